@@ -1,0 +1,15 @@
+# Libraries the layers link against, all from Debian's packages.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+if(ASHVALE_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+
+set(ASHVALE_ENGINE_LIBS PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::SDL2 PkgConfig::GLESV2
+    PkgConfig::EGL ZLIB::ZLIB Threads::Threads)
