@@ -39,8 +39,26 @@ KTDirectorCaller* KTDirectorCaller::sharedDirectorCaller()
 
 void KTDirectorCaller::destroy()
 {
-    delete s_sharedDirectorCaller;
+    KTDirectorCaller* caller = s_sharedDirectorCaller;
     s_sharedDirectorCaller = nullptr;
+    if (caller == nullptr) {
+        return;
+    }
+    caller->running_ = false;
+    caller->delegate_ = nullptr;
+    caller->quitRequested_ = true;
+    caller->destroyed_ = true;
+    if (caller->busy_ == 0) {
+        delete caller;
+    }
+}
+
+void KTDirectorCaller::leave()
+{
+    --busy_;
+    if (busy_ == 0 && destroyed_) {
+        delete this;
+    }
 }
 
 void KTDirectorCaller::startMainLoop()
@@ -83,7 +101,9 @@ bool KTDirectorCaller::tick()
     if (nextFrameTime_ <= current) {
         nextFrameTime_ = current + framePeriod();
     }
+    enter();
     doCaller();
+    leave();
     return true;
 }
 
@@ -105,6 +125,7 @@ void KTDirectorCaller::doCaller()
 
 int KTDirectorCaller::runLoop()
 {
+    enter();
     while (!quitRequested_) {
         KTSDLView* view = KTSDLView::sharedEGLView();
         if (view != nullptr && !view->processEvents()) {
@@ -124,6 +145,7 @@ int KTDirectorCaller::runLoop()
             SDL_Delay(static_cast<Uint32>(waitMilliseconds));
         }
     }
+    leave();
     return 0;
 }
 

@@ -24,6 +24,8 @@ public:
     static constexpr double kRefreshPeriod = 1.0 / 60.0;
 
     static KTDirectorCaller* sharedDirectorCaller();
+    // Forgets the shared driver and ends its run loop. A driver destroyed from inside one of its own
+    // frames (the director ends in its main loop) is deleted when that frame or loop returns.
     static void destroy();
 
     // (Re)starts the frame rhythm at the current interval.
@@ -57,6 +59,9 @@ public:
 private:
     KTDirectorCaller();
     double framePeriod() const { return interval_ * kRefreshPeriod; }
+    // Brackets work that calls out of the driver; the last one out deletes a destroyed driver.
+    void enter() { ++busy_; }
+    void leave();
 
     KTMainLoopDelegate* delegate_ = nullptr;
     std::function<double()> clock_;
@@ -64,6 +69,8 @@ private:
     bool running_ = false;
     double nextFrameTime_ = 0.0;
     std::atomic<bool> quitRequested_{false};
+    int busy_ = 0;
+    bool destroyed_ = false;
 };
 
 }  // namespace kite

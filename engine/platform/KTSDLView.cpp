@@ -162,6 +162,11 @@ void KTSDLView::layoutSubviews()
     }
 }
 
+void KTSDLView::removeFromSuperview()
+{
+    SDL_HideWindow(window_);
+}
+
 float KTSDLView::contentScaleFactor() const
 {
     int windowWidth = 0;

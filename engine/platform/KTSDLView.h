@@ -57,6 +57,8 @@ public:
     void swapBuffers();
     // Re-reads the surface size and lets the main-loop delegate draw at once.
     void layoutSubviews();
+    // Takes the window off the screen (the engine ended); the surface stays until the view is deleted.
+    void removeFromSuperview();
 
     // Surface size in pixels.
     int getWidth() const { return width_; }

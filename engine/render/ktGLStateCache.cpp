@@ -1,5 +1,7 @@
 #include "engine/render/ktGLStateCache.h"
 
+#include "engine/base/kmGLMatrixStack.h"
+
 namespace kite {
 
 namespace {
@@ -40,6 +42,7 @@ void setVertexAttrib(GLuint index, bool enabled, bool& cached)
 
 void ktGLInvalidateStateCache()
 {
+    kmGLFreeAll();
     s_vertexAttribPosition = false;
     s_vertexAttribColor = false;
     s_vertexAttribTexCoords = false;

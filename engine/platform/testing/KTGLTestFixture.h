@@ -1,10 +1,12 @@
 #pragma once
 
 // GL test fixture for rendering tests: one offscreen window per test binary (960x640 pixels for a
-// 480x320 design), frames stepped by hand on a manual clock, pixels read back from the surface.
+// 480x320 design at fixed height, so one design unit is two pixels), frames stepped by hand on a
+// manual clock, pixels read back from the surface.
 // Test binaries run with SDL_VIDEODRIVER=offscreen (set by ctest).
 
 #include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/render/ktGLStateCache.h"
 
@@ -68,7 +70,11 @@ protected:
         ASSERT_NE(nullptr, view_) << "no offscreen GL surface";
         view_->makeCurrent();
         ktGLInvalidateStateCache();
-        glViewport(0, 0, view_->getWidth(), view_->getHeight());
+        glView_ = KTEGLView::sharedOpenGLView();
+        glView_->setFrameSize(static_cast<float>(view_->getWidth()), static_cast<float>(view_->getHeight()));
+        glView_->setDesignResolutionSize(kTestDesignWidth, kTestDesignHeight, kResolutionFixedHeight);
+        const KTSize& design = glView_->getDesignResolutionSize();
+        glView_->setViewPortInPoints(0.0f, 0.0f, design.width, design.height);
         caller_ = KTDirectorCaller::sharedDirectorCaller();
         clock_ = 0.0;
         caller_->setClock([this]() { return clock_; });
@@ -117,6 +123,7 @@ protected:
     }
 
     KTSDLView* view_ = nullptr;
+    KTEGLView* glView_ = nullptr;
     KTDirectorCaller* caller_ = nullptr;
     double clock_ = 0.0;
 };
