@@ -69,6 +69,9 @@ protected:
         view_ = GLTestEnvironment::view();
         ASSERT_NE(nullptr, view_) << "no offscreen GL surface";
         view_->makeCurrent();
+        // Errors left by an earlier test are not this test's.
+        while (glGetError() != GL_NO_ERROR) {
+        }
         ktGLInvalidateStateCache();
         glView_ = KTEGLView::sharedOpenGLView();
         glView_->setFrameSize(static_cast<float>(view_->getWidth()), static_cast<float>(view_->getHeight()));
