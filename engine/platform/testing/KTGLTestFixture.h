@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& out, const Pixel& p)
     return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
 }
 
-// Owns the binary's one window from the first test to the last.
+// Opens the binary's one window before the first test.
 class GLTestEnvironment : public ::testing::Environment {
 public:
     static KTSDLView*& view()
@@ -52,12 +52,9 @@ public:
         view() = KTSDLView::viewWithFrame(kTestFrameWidth, kTestFrameHeight, kKTColorFormatRGBA8, kKTDepthFormat16);
     }
 
-    void TearDown() override
-    {
-        KTDirectorCaller::destroy();
-        delete view();
-        view() = nullptr;
-    }
+    // The window stays open until the process ends: closing it unloads the GL driver, whose
+    // caches would then show up as leaks that are not ours.
+    void TearDown() override { KTDirectorCaller::destroy(); }
 };
 
 inline ::testing::Environment* const glTestEnvironment = ::testing::AddGlobalTestEnvironment(new GLTestEnvironment());
