@@ -1,5 +1,7 @@
 #include "game/util/Executor.h"
 
+#include "engine/base/KTThread.h"
+
 namespace ostrevia {
 
 Executor::Executor(unsigned long threadCount)
@@ -68,6 +70,8 @@ void Executor::join()
 
 void Executor::work()
 {
+    kite::KTThread thread;
+    thread.createAutoreleasePool();
     for (;;) {
         std::function<void()> task;
         {
