@@ -10,7 +10,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLog.h"
+#include "engine/platform/KTLogStandIn.h"
 #include "engine/platform/KTPropertyList.h"
 
 namespace kite {
@@ -122,13 +122,11 @@ bool convertEngineObject(KTObject* object, KTPropertyList& value)
     }
     if (KTDictionary* dictionary = dynamic_cast<KTDictionary*>(object)) {
         value = KTPropertyList(KTPropertyList::Type::kDictionary);
-        KTArray* keys = dictionary->allKeys();
-        for (unsigned int i = 0; keys && i < keys->count(); ++i) {
+        for (KTDictElement* element = dictionary->firstElement(); element; element = element->next()) {
             // Integer keys have no text and cannot be written.
-            KTString* key = dynamic_cast<KTString*>(keys->objectAtIndex(i));
             KTPropertyList entry;
-            if (key && convertEngineObject(dictionary->objectForKey(key->getCString()), entry)) {
-                value.setObject(key->getCString(), entry);
+            if (*element->getStrKey() && convertEngineObject(element->getObject(), entry)) {
+                value.setObject(element->getStrKey(), entry);
             }
         }
         return true;
