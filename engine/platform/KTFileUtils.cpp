@@ -89,6 +89,10 @@ unsigned char* KTFileUtils::getFileData(const char* fileName, const char* mode, 
 
 unsigned char* KTFileUtils::getFileDataFromZip(const char* zipFilePath, const char* fileName, unsigned long* size)
 {
+    unsigned long ignoredSize = 0;
+    if (!size) {
+        size = &ignoredSize;
+    }
     *size = 0;
     if (!zipFilePath || !*zipFilePath || !fileName) {
         return nullptr;

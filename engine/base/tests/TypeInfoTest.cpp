@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "engine/base/TypeInfo.h"
 #include "engine/platform/KTFileUtils.h"
 
