@@ -19,7 +19,7 @@ KTAction* KTAction::create()
 
 KTObject* KTAction::copyWithZone(KTZone* zone)
 {
-    KTAction* copy = (zone && zone->m_pCopyObject) ? static_cast<KTAction*>(zone->m_pCopyObject) : new KTAction();
+    KTAction* copy = (zone && zone->copyObject) ? static_cast<KTAction*>(zone->copyObject) : new KTAction();
     copy->tag = tag;
     return copy;
 }

@@ -25,8 +25,8 @@ KTObject* KTActionInterval::copyWithZone(KTZone* zone)
 {
     KTZone* newZone = nullptr;
     KTActionInterval* copy = nullptr;
-    if (zone && zone->m_pCopyObject) {
-        copy = static_cast<KTActionInterval*>(zone->m_pCopyObject);
+    if (zone && zone->copyObject) {
+        copy = static_cast<KTActionInterval*>(zone->copyObject);
     } else {
         copy = new KTActionInterval();
         zone = newZone = new KTZone(copy);

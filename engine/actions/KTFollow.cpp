@@ -64,8 +64,8 @@ KTObject* KTFollow::copyWithZone(KTZone* zone)
 {
     KTZone* newZone = nullptr;
     KTFollow* copy = nullptr;
-    if (zone && zone->m_pCopyObject) {
-        copy = static_cast<KTFollow*>(zone->m_pCopyObject);
+    if (zone && zone->copyObject) {
+        copy = static_cast<KTFollow*>(zone->copyObject);
     } else {
         copy = new KTFollow();
         zone = newZone = new KTZone(copy);

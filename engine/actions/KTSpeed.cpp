@@ -34,8 +34,8 @@ KTObject* KTSpeed::copyWithZone(KTZone* zone)
 {
     KTZone* newZone = nullptr;
     KTSpeed* copy = nullptr;
-    if (zone && zone->m_pCopyObject) {
-        copy = static_cast<KTSpeed*>(zone->m_pCopyObject);
+    if (zone && zone->copyObject) {
+        copy = static_cast<KTSpeed*>(zone->copyObject);
     } else {
         copy = new KTSpeed();
         zone = newZone = new KTZone(copy);

@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "engine/base/KTString.h"
-#include "engine/base/kmGL.h"
+#include "engine/base/kmGLMatrixStack.h"
 
 namespace kite {
 

@@ -1,13 +1,8 @@
 #include "engine/base/KTComponentContainer.h"
 
-#include <string>
-
-#include "engine/base/KTArray.h"
 #include "engine/base/KTComponent.h"
 #include "engine/base/KTDictionary.h"
-#include "engine/base/KTLog.h"
 #include "engine/base/KTNode.h"
-#include "engine/base/KTString.h"
 
 namespace kite {
 
@@ -38,9 +33,9 @@ KTComponent* KTComponentContainer::get(const char* name) const
 
 bool KTComponentContainer::add(KTComponent* component)
 {
-    // The dictionary takes no empty keys.
+    // The dictionary takes no empty key: a nameless component would get an owner and
+    // onEnter without ever being held.
     if (component->getName()[0] == '\0') {
-        KTLog("Error: %s", "a component needs a name to be added");
         return false;
     }
     if (!components) {
@@ -55,20 +50,15 @@ bool KTComponentContainer::add(KTComponent* component)
     return true;
 }
 
-void KTComponentContainer::exitAndRemove(KTComponent* component, const std::string& key)
-{
-    component->onExit();
-    component->setOwner(nullptr);
-    components->removeObjectForKey(key);
-}
-
 bool KTComponentContainer::remove(const char* name)
 {
     KTComponent* component = get(name);
     if (!component) {
         return false;
     }
-    exitAndRemove(component, name);
+    component->onExit();
+    component->setOwner(nullptr);
+    components->removeObjectForKey(name);
     return true;
 }
 
@@ -77,9 +67,13 @@ bool KTComponentContainer::remove(KTComponent* component)
     if (!components) {
         return false;
     }
-    KTArray* keys = components->allKeysForObject(component);
-    if (keys && keys->count() > 0) {
-        exitAndRemove(component, static_cast<KTString*>(keys->objectAtIndex(0))->getCString());
+    for (KTDictElement* element = components->firstElement(); element; element = element->next()) {
+        if (element->getObject() == component) {
+            component->onExit();
+            component->setOwner(nullptr);
+            components->removeObjectForElememt(element);
+            break;
+        }
     }
     return true;
 }
@@ -89,18 +83,16 @@ void KTComponentContainer::removeAll()
     if (!components) {
         return;
     }
-    if (KTArray* keys = components->allKeys()) {
-        for (unsigned int i = 0; i < keys->count(); ++i) {
-            const char* key = static_cast<KTString*>(keys->objectAtIndex(i))->getCString();
-            if (auto* component = static_cast<KTComponent*>(components->objectForKey(key))) {
-                // Taken out first, kept alive until it has been told.
-                component->retain();
-                components->removeObjectForKey(key);
-                component->onExit();
-                component->setOwner(nullptr);
-                component->release();
-            }
-        }
+    KTDictElement* next = nullptr;
+    for (KTDictElement* element = components->firstElement(); element; element = next) {
+        next = element->next();
+        auto* component = static_cast<KTComponent*>(element->getObject());
+        // Taken out first, kept alive until it has been told.
+        component->retain();
+        components->removeObjectForElememt(element);
+        component->onExit();
+        component->setOwner(nullptr);
+        component->release();
     }
     owner->unscheduleUpdate();
 }
@@ -110,13 +102,10 @@ void KTComponentContainer::visit(float delta)
     if (!components) {
         return;
     }
-    if (KTArray* keys = components->allKeys()) {
-        for (unsigned int i = 0; i < keys->count(); ++i) {
-            const char* key = static_cast<KTString*>(keys->objectAtIndex(i))->getCString();
-            if (KTObject* component = components->objectForKey(key)) {
-                component->update(delta);
-            }
-        }
+    KTDictElement* next = nullptr;
+    for (KTDictElement* element = components->firstElement(); element; element = next) {
+        next = element->next();
+        element->getObject()->update(delta);
     }
 }
 

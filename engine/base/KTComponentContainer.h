@@ -1,8 +1,6 @@
 #ifndef KITE_BASE_KTCOMPONENTCONTAINER_H
 #define KITE_BASE_KTCOMPONENTCONTAINER_H
 
-#include <string>
-
 namespace kite {
 
 class KTComponent;
@@ -29,7 +27,6 @@ public:
 
 private:
     void alloc();
-    void exitAndRemove(KTComponent* component, const std::string& key);
 
     KTDictionary* components;
     KTNode* owner;

@@ -11,7 +11,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTScriptSupport.h"
 #include "engine/base/KTString.h"
-#include "engine/base/kmGL.h"
+#include "engine/base/kmGLMatrixStack.h"
 
 namespace kite {
 
@@ -720,9 +720,16 @@ void KTNode::visit()
 
 void KTNode::transform()
 {
+    const KTAffineTransform t = nodeToParentTransform();
+    // Column-major, with the vertex Z as the translation's depth.
     kmMat4 transform4x4;
-    const KTAffineTransform toParent = nodeToParentTransform();
-    CGAffineToGL(&toParent, transform4x4.mat);
+    kmMat4Identity(&transform4x4);
+    transform4x4.mat[0] = t.a;
+    transform4x4.mat[1] = t.b;
+    transform4x4.mat[4] = t.c;
+    transform4x4.mat[5] = t.d;
+    transform4x4.mat[12] = t.tx;
+    transform4x4.mat[13] = t.ty;
     transform4x4.mat[14] = vertexZ;
     kmGLMultMatrix(&transform4x4);
 
