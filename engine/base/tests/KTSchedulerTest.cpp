@@ -107,6 +107,11 @@ struct TimerCase {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const TimerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TimerFiring : public DirectorFixture, public ::testing::WithParamInterface<TimerCase> {};
 
 TEST_P(TimerFiring, FiresAtTheExpectedStepsWithTheElapsedTime)
