@@ -1,0 +1,99 @@
+#ifndef KITE_BASE_KTSCRIPTSUPPORT_H
+#define KITE_BASE_KTSCRIPTSUPPORT_H
+
+#include "engine/base/KTObject.h"
+
+namespace kite {
+
+class KTNode;
+class KTLayer;
+class KTMenuItem;
+class KTCallFunc;
+class KTNotificationCenter;
+class KTSet;
+class KTTouch;
+class KTAcceleration;
+
+// Kinds of script engine as answered by getScriptType.
+enum ktScriptType {
+    kScriptTypeNone = 0,
+    kScriptTypeLua = 1,
+    // An engine that keeps a script object for every native object; none exists here.
+    kScriptTypeTracking = 2,
+};
+
+// What the engine's objects ask of the installed script engine. Handlers are handles of
+// script functions; 0 means none.
+class KTScriptEngineProtocol : public KTObject {
+public:
+    virtual int getScriptType() = 0;
+    virtual void removeScriptObjectByKTObject(KTObject* object) = 0;
+    virtual void removeScriptHandler(int handler) = 0;
+    // Registers the handler's function again and answers the new handle (-1 when none).
+    virtual int reallocateScriptHandler(int handler) = 0;
+    virtual int executeNodeEvent(KTNode* node, int event) = 0;
+    virtual int executeMenuItemEvent(KTMenuItem* item) = 0;
+    virtual int executeNotificationEvent(KTNotificationCenter* center, const char* name) = 0;
+    virtual int executeCallFuncActionEvent(KTCallFunc* action, KTObject* target = nullptr) = 0;
+    virtual int executeSchedule(int handler, float dt, KTNode* node = nullptr) = 0;
+    virtual int executeLayerTouchesEvent(KTLayer* layer, int eventType, KTSet* touches) = 0;
+    virtual int executeLayerTouchEvent(KTLayer* layer, int eventType, KTTouch* touch) = 0;
+    virtual int executeLayerKeypadEvent(KTLayer* layer, int eventType) = 0;
+    virtual int executeAccelerometerEvent(KTLayer* layer, KTAcceleration* acceleration) = 0;
+};
+
+// Holds the one installed script engine of the process (retained); none until one is set.
+class KTScriptEngineManager {
+public:
+    static KTScriptEngineManager* sharedManager();
+    static void purgeSharedManager();
+
+    KTScriptEngineProtocol* getScriptEngine() const { return scriptEngine; }
+    void setScriptEngine(KTScriptEngineProtocol* engine);
+    void removeScriptEngine();
+
+private:
+    KTScriptEngineManager() = default;
+    ~KTScriptEngineManager();
+
+    KTScriptEngineProtocol* scriptEngine = nullptr;
+};
+
+// A script function registered by an engine object, with an id unique in the process.
+class KTScriptHandlerEntry : public KTObject {
+public:
+    static KTScriptHandlerEntry* create(int handler);
+    ~KTScriptHandlerEntry() override;
+
+    int getHandler() const { return handler; }
+    int getEntryId() const { return entryId; }
+
+protected:
+    explicit KTScriptHandlerEntry(int handler);
+
+private:
+    int handler;
+    int entryId;
+};
+
+// A layer's script touch handler with the settings it registers with.
+class KTTouchScriptHandlerEntry : public KTScriptHandlerEntry {
+public:
+    static KTTouchScriptHandlerEntry* create(int handler, bool isMultiTouches, int priority,
+                                             bool swallowsTouches);
+
+    bool isMultiTouches() const { return multiTouches; }
+    int getPriority() const { return priority; }
+    bool getSwallowsTouches() const { return swallowsTouches; }
+
+private:
+    KTTouchScriptHandlerEntry(int handler, bool isMultiTouches, int priority, bool swallowsTouches);
+
+    bool multiTouches;
+    int priority;
+    bool swallowsTouches;
+};
+
+} // namespace kite
+
+#endif
