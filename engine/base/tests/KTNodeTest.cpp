@@ -265,6 +265,35 @@ TEST_F(NodeTest, VisitLeavesTheMatrixStackBalancedAndAppliesTheTransform)
     EXPECT_FLOAT_EQ(applied.mat[14], 2);
 }
 
+TEST_F(NodeTest, CameraLooksAtItsCentreAroundTheAnchor)
+{
+    KTNode* node = KTNode::create();
+    node->setContentSize(KTSize(10, 20));
+    node->setAnchorPoint(KTPoint(0.5f, 0.5f));
+    node->setPosition(KTPoint(5, 10));
+    KTCamera* camera = node->getCamera();
+    camera->setEyeXYZ(0, 0, 1);
+    EXPECT_TRUE(camera->isDirty());
+
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    node->transform();
+    kmMat4 applied;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &applied);
+    kmGLPopMatrix();
+    // Looking down from one unit above moves everything one unit away; x and y stay.
+    EXPECT_FALSE(camera->isDirty());
+    EXPECT_NEAR(applied.mat[12], 0, 1e-5f);
+    EXPECT_NEAR(applied.mat[13], 0, 1e-5f);
+    EXPECT_NEAR(applied.mat[14], -1, 1e-5f);
+
+    camera->restore();
+    float x, y, z;
+    camera->getEyeXYZ(&x, &y, &z);
+    EXPECT_EQ(z, KTCamera::getZEye());
+    EXPECT_STREQ(camera->description(), "<KTCamera | center = (0.00,0.00,0.00)>");
+}
+
 TEST_F(NodeTest, TagsFindTheFirstChildAndRemoveOnlyIt)
 {
     RecordingNode* parent = RecordingNode::create("parent", &log);
