@@ -1,5 +1,6 @@
 #include "engine/actions/KTCallFunc.h"
 
+#include <functional>
 #include <typeinfo>
 
 #include "engine/actions/ktActionSupport.h"
@@ -82,7 +83,7 @@ void KTCallFunc::update(float)
 void KTCallFunc::execute()
 {
     if (callFunc != nullptr) {
-        (selectorTarget->*callFunc)();
+        std::invoke(callFunc, selectorTarget);
     }
     executeScript(nullptr);
 }
@@ -156,7 +157,7 @@ KTObject* KTCallFuncN::copyWithZone(KTZone* zone)
 void KTCallFuncN::execute()
 {
     if (callFuncN != nullptr) {
-        (selectorTarget->*callFuncN)(target);
+        std::invoke(callFuncN, selectorTarget, target);
     }
     executeScript(target);
 }
@@ -193,7 +194,7 @@ KTObject* KTCallFuncND::copyWithZone(KTZone* zone)
 void KTCallFuncND::execute()
 {
     if (callFuncND != nullptr) {
-        (selectorTarget->*callFuncND)(target, data);
+        std::invoke(callFuncND, selectorTarget, target, data);
     }
 }
 
@@ -241,7 +242,7 @@ KTObject* KTCallFuncO::copyWithZone(KTZone* zone)
 void KTCallFuncO::execute()
 {
     if (callFuncO != nullptr) {
-        (selectorTarget->*callFuncO)(object);
+        std::invoke(callFuncO, selectorTarget, object);
     }
 }
 

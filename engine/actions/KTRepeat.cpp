@@ -98,7 +98,9 @@ void KTRepeat::update(float t)
         innerAction->update(1.0f);
         innerAction->stop();
     } else {
-        innerAction->update(t - (nextDt - innerAction->getDuration() / duration));
+        // The time into the current round, as a fraction of the round.
+        float share = innerAction->getDuration() / duration;
+        innerAction->update(share > 0.0f ? (t - (nextDt - share)) / share : 1.0f);
     }
 }
 
