@@ -99,8 +99,6 @@ public:
     KTObject* copyWithZone(KTZone* zone) override;
     void execute() override;
 
-    KTObject* getObject() const { return object; }
-
 private:
     KTObject* object;
     SEL_CallFuncO callFuncO;

@@ -23,8 +23,6 @@ public:
     bool isDone() override;
     KTRepeat* reverse() override;
 
-    KTFiniteTimeAction* getInnerAction() const { return innerAction; }
-
 private:
     // The count this repeat was created with.
     unsigned int createdTimes() const;
