@@ -5,14 +5,16 @@
 
 namespace kite {
 
-// Case-insensitive 32-bit hash of a type name; the script bindings tell engine classes apart by it.
-uint32_t getHashCodeByString(const char* text);
-
+// Classes that answer a stable identifier of their class family.
 class TypeInfo {
 public:
-    virtual ~TypeInfo() {}
-    virtual long long getClassTypeInfo() = 0;
+    virtual ~TypeInfo() = default;
+    virtual int64_t getClassTypeInfo() = 0;
 };
+
+// A case-insensitive 32-bit hash of a type name (FNV-style multiply, then XOR of each upper-cased
+// byte); 0 for an empty or null text.
+uint32_t getHashCodeByString(const char* text);
 
 } // namespace kite
 

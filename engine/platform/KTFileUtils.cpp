@@ -31,9 +31,9 @@ KTFileUtils::~KTFileUtils()
     }
 }
 
-long long KTFileUtils::getClassTypeInfo()
+int64_t KTFileUtils::getClassTypeInfo()
 {
-    static const long long id = getHashCodeByString(typeid(KTFileUtils).name());
+    static const int64_t id = getHashCodeByString(typeid(KTFileUtils).name());
     return id;
 }
 

@@ -21,7 +21,7 @@ public:
     static void purgeFileUtils();
 
     virtual ~KTFileUtils();
-    long long getClassTypeInfo() override;
+    int64_t getClassTypeInfo() override;
 
     virtual void purgeCachedEntries();
     // The caller owns the buffer: free() it when useMalloc is true, delete[] otherwise.

@@ -1,26 +1,33 @@
+#include "engine/base/TypeInfo.h"
+
 #include <gtest/gtest.h>
 
-#include <typeinfo>
-
-#include "engine/base/TypeInfo.h"
-#include "engine/platform/KTFileUtils.h"
-
+namespace kite {
+namespace test {
 namespace {
 
-TEST(TypeInfoTest, HashesTypeNamesIgnoringCase)
+TEST(TypeInfoTest, HashesTypeNamesWithoutRegardToCase)
 {
-    EXPECT_EQ(kite::getHashCodeByString(""), 0u);
-    EXPECT_EQ(kite::getHashCodeByString(nullptr), 0u);
-    EXPECT_EQ(kite::getHashCodeByString("abc"), 1688251520u);
-    EXPECT_EQ(kite::getHashCodeByString("ABC"), kite::getHashCodeByString("abc"));
-    EXPECT_NE(kite::getHashCodeByString("abd"), kite::getHashCodeByString("abc"));
-}
-
-TEST(TypeInfoTest, FileUtilsReportTheirClassIdentifier)
-{
-    kite::KTFileUtils* utils = kite::KTFileUtils::sharedFileUtils();
-    EXPECT_EQ(utils->getClassTypeInfo(), kite::getHashCodeByString(typeid(kite::KTFileUtils).name()));
-    kite::KTFileUtils::purgeFileUtils();
+    const struct {
+        const char* text;
+        uint32_t hash;
+    } cases[] = {
+        {"", 0u},
+        {nullptr, 0u},
+        {"a", 65u},
+        {"A", 65u},
+        // (65 * 16777619) mod 2^32 = 1090545235, XOR 66.
+        {"ab", 1090545169u},
+        {"abc", 1688251520u},
+        {"ABC", 1688251520u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(getHashCodeByString(c.text), c.hash) << (c.text ? c.text : "(null)");
+    }
+    EXPECT_NE(getHashCodeByString("abc"), getHashCodeByString("abd"));
+    EXPECT_EQ(getHashCodeByString("KTCallFunc"), getHashCodeByString("ktcallfunc"));
 }
 
 } // namespace
+} // namespace test
+} // namespace kite

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/KTAutoreleasePool.h"
@@ -207,6 +208,12 @@ TEST_F(KTFileUtilsTest, ExistenceAndWritableFolderFollowTheEnvironment)
     setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(fallbackWritable, (home / ".local/share/ashvale/").string());
     EXPECT_EQ(fallbackCaches, (home / ".cache/ashvale").string());
+}
+
+TEST_F(KTFileUtilsTest, ReportsTheClassIdentifierOfTheFileUtilities)
+{
+    EXPECT_EQ(KTFileUtils::sharedFileUtils()->getClassTypeInfo(),
+              kite::getHashCodeByString(typeid(KTFileUtils).name()));
 }
 
 TEST_F(KTFileUtilsTest, PopupNotifyFlagIsProcessWide)
