@@ -1,27 +1,17 @@
 #include "framework/core/Log.h"
 
-#include <cstdio>
+#include "engine/platform/KTLogStandIn.h"
 
 namespace qvutil {
 
-namespace {
-
-void writeLine(const char* kind, const std::string& text)
-{
-    std::printf("Kite: %s: %s\n", kind, text.c_str());
-    std::fflush(stdout);
-}
-
-} // namespace
-
 void logWarning(const std::string& text)
 {
-    writeLine("Warning", text);
+    kite::KTLog("Warning: %s", text.c_str());
 }
 
 void logError(const std::string& text)
 {
-    writeLine("Error", text);
+    kite::KTLog("Error: %s", text.c_str());
 }
 
 } // namespace qvutil

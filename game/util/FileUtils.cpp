@@ -1,5 +1,6 @@
 #include "game/util/FileUtils.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
 #include "game/util/AtomicFile.h"
 
@@ -58,6 +59,22 @@ bool isDirectory(const std::string& path)
 }
 
 } // namespace
+
+DataBuffer FileUtils::loadFile(const std::string& name)
+{
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    const bool popupNotify = files->isPopupNotify();
+    files->setPopupNotify(false);
+    const std::string fullPath = files->fullPathForFilename(name.c_str());
+    unsigned long size = 0;
+    unsigned char* bytes = files->getFileData(fullPath.c_str(), "rb", &size);
+    files->setPopupNotify(popupNotify);
+    if (bytes == nullptr || size == 0) {
+        delete[] bytes;
+        return DataBuffer();
+    }
+    return DataBuffer::takeover(bytes, size);
+}
 
 bool FileUtils::createDirectory(const std::string& path)
 {

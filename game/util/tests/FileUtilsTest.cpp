@@ -1,5 +1,6 @@
 #include "game/util/FileUtils.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "game/util/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,23 @@ protected:
 };
 
 } // namespace
+
+TEST_F(FileUtilsTest, LoadFileReadsWholeFilesQuietly)
+{
+    const std::string bytes("a\0b\r\n", 5);
+    writeText(path("data.bin"), bytes);
+    EXPECT_EQ(FileUtils::loadFile(path("data.bin")).str(), bytes);
+
+    writeText(path("empty"), "");
+    EXPECT_EQ(FileUtils::loadFile(path("empty")).size(), 0u);
+
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    files->setPopupNotify(true);
+    const ostrevia::DataBuffer missing = FileUtils::loadFile(path("missing"));
+    EXPECT_EQ(missing.size(), 0u);
+    EXPECT_EQ(missing.cbegin(), missing.cend());
+    EXPECT_TRUE(files->isPopupNotify());
+}
 
 TEST_F(FileUtilsTest, CreateDirectoryMakesEveryParentBeforeASlash)
 {
