@@ -166,6 +166,7 @@ TEST_F(GameEventDispatcherTest, TheLastOfRegistrationAndRemovalDuringADispatchWi
     RecordingReceiver* removedThenAdded = receiver("removedThenAdded");
     RecordingReceiver* addedThenRemoved = receiver("addedThenRemoved");
     RecordingReceiver* newcomer = receiver("newcomer");
+    RecordingReceiver* fleeting = receiver("fleeting");
     dispatcher->registerEventReceiver(removedThenAdded, kE, 10);
     dispatcher->registerEventReceiver(addedThenRemoved, kE, 20);
     a->reaction = [&](const Message&) {
@@ -175,6 +176,8 @@ TEST_F(GameEventDispatcherTest, TheLastOfRegistrationAndRemovalDuringADispatchWi
         dispatcher->unregisterEventReceiver(addedThenRemoved, kE);
         dispatcher->registerEventReceiver(newcomer, kE, 0);
         dispatcher->unregisterEventReceiver(newcomer);
+        dispatcher->registerEventReceiver(fleeting, kE, 0);
+        dispatcher->unregisterEventReceiver(fleeting, kE);
     };
     dispatcher->registerEventReceiver(a, kE, 0);
 
