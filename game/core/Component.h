@@ -26,7 +26,7 @@ public:
     {
         T* component = new T();
         if (!component->initForObject(object, priority, identifier)) {
-            delete component;
+            component->release();
             return nullptr;
         }
         component->autorelease();
