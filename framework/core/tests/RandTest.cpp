@@ -97,11 +97,17 @@ TEST(Rand, SwappedBoundsAndSingleValueRanges)
     reference.nextNumber();
     EXPECT_EQ(single.getCurrentSeed(), reference.getCurrentSeed());
 
+    // The full int range must not wrap into a single value.
     Rand wide(77);
+    int negative = 0;
+    int positive = 0;
     for (int i = 0; i < 200; ++i) {
         const int v = wide.inRange(INT32_MIN, INT32_MAX);
-        EXPECT_GE(v, INT32_MIN);
+        negative += v < 0;
+        positive += v > 0;
     }
+    EXPECT_GT(negative, 50);
+    EXPECT_GT(positive, 50);
 }
 
 TEST(Rand, HighSeedBitsAreDroppedByTheFirstStep)
