@@ -15,6 +15,7 @@ namespace kite {
 namespace {
 
 KTConfiguration* s_sharedConfiguration = nullptr;
+KTConfiguration::ReloadHandler s_reloadHandler = nullptr;
 
 // GL_MAX_SAMPLES_APPLE; the same value names the other vendors' multisample limits.
 constexpr GLenum kGLMaxSamples = 0x8D57;
@@ -51,6 +52,11 @@ void KTConfiguration::purgeConfiguration()
         s_sharedConfiguration->release();
         s_sharedConfiguration = nullptr;
     }
+}
+
+void KTConfiguration::setReloadHandler(ReloadHandler handler)
+{
+    s_reloadHandler = handler;
 }
 
 bool KTConfiguration::init()
@@ -151,6 +157,28 @@ KTObject* KTConfiguration::getObject(const char* key) const
 void KTConfiguration::setObject(const char* key, KTObject* value)
 {
     valueDict_->setObject(value, key);
+}
+
+void KTConfiguration::loadConfigFile(const char* filename)
+{
+    KTDictionary* file = KTDictionary::createWithContentsOfFile(filename);
+    if (file == nullptr) {
+        return;
+    }
+    auto* metadata = dynamic_cast<KTDictionary*>(file->objectForKey("metadata"));
+    auto* format = metadata != nullptr ? dynamic_cast<KTString*>(metadata->objectForKey("format")) : nullptr;
+    auto* data = dynamic_cast<KTDictionary*>(file->objectForKey("data"));
+    if (format == nullptr || format->intValue() != 1 || data == nullptr) {
+        return;
+    }
+    for (KTDictElement* element = data->firstElement(); element != nullptr; element = element->next()) {
+        if (getObject(element->getStrKey()) == nullptr) {
+            setObject(element->getStrKey(), element->getObject());
+        }
+    }
+    if (s_reloadHandler != nullptr) {
+        s_reloadHandler();
+    }
 }
 
 }  // namespace kite

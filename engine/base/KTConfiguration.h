@@ -12,11 +12,16 @@ class KTDictionary;
 // facts, and settings from a configuration file, as values under dotted keys.
 class KTConfiguration : public KTObject {
 public:
+    // Called after a configuration file added settings, so that their readers take them again
+    // (the director installs its setDefaultValues).
+    using ReloadHandler = void (*)();
+
     KTConfiguration();
     ~KTConfiguration() override;
 
     static KTConfiguration* sharedConfiguration();
     static void purgeConfiguration();
+    static void setReloadHandler(ReloadHandler handler);
 
     bool init();
     // Reads the GL facts of the current context into the fields and the table.
@@ -41,6 +46,10 @@ public:
     double getNumber(const char* key, double defaultValue = 0.0) const;
     KTObject* getObject(const char* key) const;
     void setObject(const char* key, KTObject* value);
+
+    // Adds the settings of a configuration property list; keys already present keep their values.
+    // A malformed file is ignored.
+    void loadConfigFile(const char* filename);
 
 private:
     int maxTextureSize_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/base/KTString.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/ktGLStateCache.h"
 
@@ -94,6 +95,20 @@ bool KTGLProgram::initWithVertexShaderByteArray(const char* vertexSource, const 
     }
     uniformValues_.clear();
     return true;
+}
+
+bool KTGLProgram::initWithVertexShaderFilename(const char* vertexFile, const char* fragmentFile)
+{
+    KTFileUtils* fileUtils = KTFileUtils::sharedFileUtils();
+    KTString* vertexSource = KTString::createWithContentsOfFile(fileUtils->fullPathForFilename(vertexFile).c_str());
+    KTString* fragmentSource =
+        KTString::createWithContentsOfFile(fileUtils->fullPathForFilename(fragmentFile).c_str());
+    // A missing file would otherwise silently skip its stage.
+    if (vertexSource == nullptr || fragmentSource == nullptr) {
+        logError(std::string("kite: ERROR: Failed to read shader files ") + vertexFile + ", " + fragmentFile);
+        return false;
+    }
+    return initWithVertexShaderByteArray(vertexSource->getCString(), fragmentSource->getCString());
 }
 
 bool KTGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)

@@ -62,6 +62,8 @@ public:
     // Compiles and attaches the stages; a null source skips its stage. False (and a log line) when
     // a stage does not compile. Attributes, then link() and updateUniforms() follow.
     bool initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource);
+    // The same with the sources read from two files found through the file lookup.
+    bool initWithVertexShaderFilename(const char* vertexFile, const char* fragmentFile);
     void addAttribute(const char* attributeName, GLuint index);
     // Links and frees the stages; false (and a log line) when linking fails.
     bool link();

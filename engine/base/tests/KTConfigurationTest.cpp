@@ -6,6 +6,9 @@
 #include "engine/base/KTString.h"
 #include "engine/platform/testing/KTGLTestFixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace kite {
@@ -13,13 +16,44 @@ namespace {
 
 using testing::GLTestFixture;
 
+int g_reloads = 0;
+
+void countReload()
+{
+    ++g_reloads;
+}
+
 class KTConfigurationTest : public GLTestFixture {
 protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        char pattern[] = "/tmp/ktconfigXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder_ = pattern;
+        g_reloads = 0;
+        KTConfiguration::setReloadHandler(countReload);
+    }
     void TearDown() override
     {
+        KTConfiguration::setReloadHandler(nullptr);
         KTConfiguration::purgeConfiguration();
+        std::remove((folder_ + "/config.plist").c_str());
+        std::remove(folder_.c_str());
         GLTestFixture::TearDown();
     }
+
+    std::string writeConfig(const std::string& format, const std::string& data)
+    {
+        std::string path = folder_ + "/config.plist";
+        std::ofstream out(path);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            << "<key>metadata</key><dict><key>format</key>" << format << "</dict>"
+            << "<key>data</key>" << data << "</dict></plist>\n";
+        return path;
+    }
+
+    std::string folder_;
 };
 
 TEST_F(KTConfigurationTest, BuildFactsAreThereBeforeTheProbe)
@@ -93,6 +127,40 @@ TEST_F(KTConfigurationTest, ReadersTakeOnlyTheirTypesAndFallBackToTheDefault)
 
     configuration->setObject("number.integer", KTString::create("2d"));
     EXPECT_STREQ("2d", configuration->getCString("number.integer", "dflt"));
+}
+
+TEST_F(KTConfigurationTest, FileAddsSettingsButNeverReplacesKnownValues)
+{
+    KTConfiguration* configuration = KTConfiguration::sharedConfiguration();
+    configuration->gatherGPUInfo();
+    int probedSize = configuration->getMaxTextureSize();
+    std::string path = writeConfig("<integer>1</integer>",
+                                   "<dict><key>kite.fps</key><string>30</string>"
+                                   "<key>kite.display_fps</key><true/>"
+                                   "<key>gl.max_texture_size</key><integer>16</integer>"
+                                   "<key>kite.version</key><string>other</string></dict>");
+    configuration->loadConfigFile(path.c_str());
+    EXPECT_EQ(1, g_reloads);
+    EXPECT_DOUBLE_EQ(30.0, configuration->getNumber("kite.fps", 60));
+    EXPECT_TRUE(configuration->getBool("kite.display_fps", false));
+    EXPECT_DOUBLE_EQ(probedSize, configuration->getNumber("gl.max_texture_size", 0));
+    EXPECT_STREQ("kite 2.6.0", configuration->getCString("kite.version"));
+}
+
+TEST_F(KTConfigurationTest, MalformedFilesAreIgnored)
+{
+    KTConfiguration* configuration = KTConfiguration::sharedConfiguration();
+    const std::pair<const char*, const char*> files[] = {
+        {"<integer>2</integer>", "<dict><key>kite.fps</key><string>30</string></dict>"},
+        {"<string>x</string>", "<dict><key>kite.fps</key><string>30</string></dict>"},
+        {"<integer>1</integer>", "<string>not a dictionary</string>"},
+    };
+    for (const auto& [format, data] : files) {
+        configuration->loadConfigFile(writeConfig(format, data).c_str());
+    }
+    configuration->loadConfigFile((folder_ + "/missing.plist").c_str());
+    EXPECT_EQ(0, g_reloads);
+    EXPECT_EQ(nullptr, configuration->getObject("kite.fps"));
 }
 
 TEST_F(KTConfigurationTest, PurgeGivesAFreshUnprobedInstance)

@@ -5,6 +5,8 @@
 #include "engine/render/ktGLStateCache.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace kite {
@@ -175,6 +177,32 @@ void main()
     EXPECT_FALSE(build(kVertex, fragmentWithUnknownVarying));
     std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, log.find("Kite: Error: kite: ERROR: Failed to link program")) << log;
+}
+
+TEST_F(KTGLProgramTest, SourcesCanComeFromFiles)
+{
+    char pattern[] = "/tmp/ktshaderXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string folder = pattern;
+    std::ofstream(folder + "/test.vsh") << kVertex;
+    std::ofstream(folder + "/test.fsh") << kFragment;
+
+    EXPECT_TRUE(program_->initWithVertexShaderFilename((folder + "/test.vsh").c_str(),
+                                                       (folder + "/test.fsh").c_str()));
+    program_->addAttribute(kKTAttributeNamePosition, kKTVertexAttrib_Position);
+    EXPECT_TRUE(program_->link());
+
+    KTGLProgram* missing = new KTGLProgram();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(missing->initWithVertexShaderFilename((folder + "/none.vsh").c_str(),
+                                                       (folder + "/test.fsh").c_str()));
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, log.find("Failed to read shader files")) << log;
+    missing->release();
+
+    std::remove((folder + "/test.vsh").c_str());
+    std::remove((folder + "/test.fsh").c_str());
+    std::remove(folder.c_str());
 }
 
 TEST_F(KTGLProgramTest, ResetForgetsNamesAndDescriptionShowsThem)
