@@ -1,5 +1,7 @@
 #include "engine/base/KTScriptSupport.h"
 
+#include "engine/base/KTTimer.h"
+
 namespace kite {
 
 namespace {
@@ -87,6 +89,24 @@ KTTouchScriptHandlerEntry* KTTouchScriptHandlerEntry::create(int handler, bool i
         new KTTouchScriptHandlerEntry(handler, isMultiTouches, priority, swallowsTouches);
     entry->autorelease();
     return entry;
+}
+
+KTSchedulerScriptHandlerEntry::KTSchedulerScriptHandlerEntry(int handler, float interval, bool isPaused)
+    : KTScriptHandlerEntry(handler), timer(new KTTimer()), paused(isPaused), markedForDeletion(false)
+{
+    timer->initWithScriptHandler(handler, interval);
+}
+
+KTSchedulerScriptHandlerEntry* KTSchedulerScriptHandlerEntry::create(int handler, float interval, bool paused)
+{
+    KTSchedulerScriptHandlerEntry* entry = new KTSchedulerScriptHandlerEntry(handler, interval, paused);
+    entry->autorelease();
+    return entry;
+}
+
+KTSchedulerScriptHandlerEntry::~KTSchedulerScriptHandlerEntry()
+{
+    timer->release();
 }
 
 } // namespace kite

@@ -13,6 +13,7 @@ class KTNotificationCenter;
 class KTSet;
 class KTTouch;
 class KTAcceleration;
+class KTTimer;
 
 // Kinds of script engine as answered by getScriptType.
 enum ktScriptType {
@@ -92,6 +93,26 @@ private:
     bool multiTouches;
     int priority;
     bool swallowsTouches;
+};
+
+// A script function scheduled on the scheduler: the timer that calls it, and whether it is
+// paused or due for removal at the scheduler's next step.
+class KTSchedulerScriptHandlerEntry : public KTScriptHandlerEntry {
+public:
+    static KTSchedulerScriptHandlerEntry* create(int handler, float interval, bool paused);
+    ~KTSchedulerScriptHandlerEntry() override;
+
+    KTTimer* getTimer() const { return timer; }
+    bool isPaused() const { return paused; }
+    bool isMarkedForDeletion() const { return markedForDeletion; }
+    void markForDeletion() { markedForDeletion = true; }
+
+private:
+    KTSchedulerScriptHandlerEntry(int handler, float interval, bool paused);
+
+    KTTimer* timer;
+    bool paused;
+    bool markedForDeletion;
 };
 
 } // namespace kite

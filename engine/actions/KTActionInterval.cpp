@@ -1,0 +1,70 @@
+#include "engine/actions/KTActionInterval.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace kite {
+
+bool KTActionInterval::initWithDuration(float d)
+{
+    duration = d == 0.0f ? FLT_EPSILON : d;
+    elapsed = 0.0f;
+    firstTick = true;
+    return true;
+}
+
+KTActionInterval* KTActionInterval::create(float d)
+{
+    KTActionInterval* action = new KTActionInterval();
+    action->initWithDuration(d);
+    action->autorelease();
+    return action;
+}
+
+KTObject* KTActionInterval::copyWithZone(KTZone* zone)
+{
+    KTZone* newZone = nullptr;
+    KTActionInterval* copy = nullptr;
+    if (zone && zone->copyObject) {
+        copy = static_cast<KTActionInterval*>(zone->copyObject);
+    } else {
+        copy = new KTActionInterval();
+        zone = newZone = new KTZone(copy);
+    }
+    KTFiniteTimeAction::copyWithZone(zone);
+    copy->initWithDuration(duration);
+    delete newZone;
+    return copy;
+}
+
+bool KTActionInterval::isDone()
+{
+    return elapsed >= duration;
+}
+
+void KTActionInterval::startWithTarget(KTNode* node)
+{
+    KTFiniteTimeAction::startWithTarget(node);
+    elapsed = 0.0f;
+    firstTick = true;
+}
+
+void KTActionInterval::step(float dt)
+{
+    if (firstTick) {
+        firstTick = false;
+        elapsed = 0.0f;
+    } else {
+        elapsed += dt;
+    }
+    float t = elapsed / std::max(duration, FLT_EPSILON);
+    t = std::max(0.0f, std::min(t, 1.0f));
+    update(t);
+}
+
+KTFiniteTimeAction* KTActionInterval::reverse()
+{
+    return nullptr;
+}
+
+} // namespace kite

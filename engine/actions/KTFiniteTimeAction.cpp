@@ -1,0 +1,10 @@
+#include "engine/actions/KTFiniteTimeAction.h"
+
+namespace kite {
+
+KTFiniteTimeAction* KTFiniteTimeAction::reverse()
+{
+    return nullptr;
+}
+
+} // namespace kite
