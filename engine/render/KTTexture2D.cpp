@@ -176,6 +176,10 @@ bool KTTexture2D::initWithData(const void* data, KTTexture2DPixelFormat format, 
     unsigned bytesPerRow = bitsPerPixel * wide / 8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentForRow(bytesPerRow));
 
+    // A texture initialised again (a reload) gives its old GL texture back first.
+    if (name != 0) {
+        ktGLDeleteTexture(name);
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     name = texture;

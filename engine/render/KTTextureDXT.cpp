@@ -120,7 +120,7 @@ bool KTTextureDXT::uploadLevel0(const unsigned char* data, unsigned long length,
     if (error == GL_NO_ERROR) {
         return true;
     }
-    char hex[8];
+    char hex[16];
     snprintf(hex, sizeof(hex), "%04X", error);
     KTLog("Error: %s", ("width " + std::to_string(width) + ", height " + std::to_string(height) + ", lenght " +
                         std::to_string(length)).c_str());

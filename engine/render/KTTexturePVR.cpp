@@ -268,7 +268,7 @@ bool KTTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned length)
     unsigned pixelType = flags & 0xFFu;
     pixelFormatInfo = findFormat(kV2Types, sizeof(kV2Types) / sizeof(kV2Types[0]), pixelType);
     if (pixelFormatInfo == nullptr) {
-        char hex[8];
+        char hex[16];
         snprintf(hex, sizeof(hex), "%02X", pixelType);
         logError(std::string("kite: WARNING: Unsupported PVR Pixel Format: 0x") + hex +
                  ". Re-encode it with a OpenGL pixel format variant");
@@ -369,7 +369,7 @@ bool KTTexturePVR::createGLTexture()
         }
         GLenum error = glGetError();
         if (error != GL_NO_ERROR) {
-            char hex[8];
+            char hex[16];
             snprintf(hex, sizeof(hex), "%04X", error);
             logError("kite: TexturePVR: Error uploading compressed texture level: " + std::to_string(i) +
                      " . glError: 0x" + hex);
