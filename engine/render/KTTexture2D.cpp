@@ -297,7 +297,7 @@ bool KTTexture2D::initPremultipliedATextureWithImage(KTImage* image, unsigned wi
     bool fourBytePixels = image->hasAlpha() || oneChannel;
     unsigned char* pixels = image->getData();
     unsigned char* repacked = repackPixels(pixels, fourBytePixels, width, height, format);
-    if (repacked == nullptr) {
+    if (repacked == nullptr && pixels != nullptr) {
         logError("kite: KTTexture2D. Can't create Texture. Out of memory");
         return false;
     }
