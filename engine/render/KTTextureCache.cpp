@@ -75,10 +75,10 @@ int asyncImageFormat(const std::string& path)
     return -1;
 }
 
-void pushResult(AsyncLoader* state, _AsyncStruct* request, KTImage* image, int imageType)
+void pushResult(AsyncLoader* state, _AsyncStruct* request, KTImage* image, int imageType, bool decoded)
 {
     std::lock_guard<std::mutex> lock(state->resultMutex);
-    state->results.push_back(new _ImageInfo{request, image, imageType});
+    state->results.push_back(new _ImageInfo{request, image, imageType, decoded});
 }
 
 bool hasRequest(AsyncLoader* state)
@@ -113,17 +113,16 @@ void loadImage(AsyncLoader* state)
         int format = asyncImageFormat(request->filename);
         if (format < 0) {
             logError("unsupported format " + request->filename);
-            pushResult(state, request, nullptr, format);
+            pushResult(state, request, nullptr, format, false);
             continue;
         }
         KTImage* image = new KTImage();
-        if (!image->initWithImageFileThreadSafe(request->filename.c_str(), static_cast<KTImage::EImageFormat>(format))) {
-            image->release();
+        bool decoded = image->initWithImageFileThreadSafe(request->filename.c_str(),
+                                                          static_cast<KTImage::EImageFormat>(format));
+        if (!decoded) {
             logError("can not load " + request->filename);
-            pushResult(state, request, nullptr, format);
-            continue;
         }
-        pushResult(state, request, image, format);
+        pushResult(state, request, image, format, decoded);
     }
 }
 
@@ -387,7 +386,7 @@ void KTTextureCache::addImageAsyncCallBack(float)
     }
     _AsyncStruct* request = result->asyncStruct;
     // A failed request only ends: its target is let go without a call.
-    if (result->image != nullptr) {
+    if (result->decoded) {
         KTTexture2D* texture = new KTTexture2D();
         texture->initWithImage(result->image);
         textures->setObject(texture, request->filename);
@@ -395,6 +394,8 @@ void KTTextureCache::addImageAsyncCallBack(float)
         if (request->target != nullptr && request->selector != nullptr) {
             (request->target->*request->selector)(texture);
         }
+    }
+    if (result->image != nullptr) {
         result->image->release();
     }
     finishRequest(request);

@@ -20,11 +20,13 @@ struct _AsyncStruct {
     SEL_CallFuncO selector;
 };
 
-// One decoded answer of the loader thread; a null image marks a request that failed.
+// One answer of the loader thread. A request that failed comes back too, not decoded, so that the
+// main thread lets its target and its image go: engine objects are destroyed on the main thread.
 struct _ImageInfo {
     _AsyncStruct* asyncStruct;
     KTImage* image;
     int imageType;
+    bool decoded;
 };
 
 // The shared table of loaded textures, keyed by the full path of the file. Image files can also

@@ -113,6 +113,24 @@ TEST_F(KTTextureCacheTest, AddImageReusesTheTextureOfAPath)
     first->release();
 }
 
+TEST_F(KTTextureCacheTest, TexturesAreKeyedByTheirFullPath)
+{
+    std::string path = folder_.write("relative.png", pngOf(90));
+    KTFileUtils* fileUtils = KTFileUtils::sharedFileUtils();
+    std::string folder = path.substr(0, path.rfind('/'));
+    fileUtils->addSearchPath(folder.c_str());
+    KTTexture2D* byName = cache_->addImage("relative.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(cache_->addImage(path.c_str()), byName);
+    EXPECT_EQ(cache_->textureForKey(path.c_str()), byName);
+    EXPECT_EQ(cache_->snapshotTextures()->objectForKey(path), byName);
+    cache_->removeTextureForKey("relative.png");
+    EXPECT_EQ(cache_->textureForKey(path.c_str()), nullptr);
+    fileUtils->removeSearchPath(folder.c_str());
+    fileUtils->purgeCachedEntries();
+    EXPECT_EQ(cache_->addImage("relative.png"), nullptr);
+}
+
 TEST_F(KTTextureCacheTest, TheLoaderFollowsTheNameWhereverTheExtensionStands)
 {
     struct Case {
