@@ -10,6 +10,7 @@
 #include <png.h>
 #include <webp/decode.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -62,6 +63,10 @@ bool writeFileAtomically(const char* path, const void* bytes, size_t length)
     if (descriptor < 0) {
         return false;
     }
+    // mkstemp makes the file private; a saved image gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
     FILE* file = fdopen(descriptor, "wb");
     if (file == nullptr) {
         close(descriptor);

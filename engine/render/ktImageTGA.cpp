@@ -99,7 +99,7 @@ void tgaFlipImage(sImageTGA* info)
     size_t rowSize = static_cast<size_t>(info->width) * bytesPerPixel(info);
     unsigned char* row = static_cast<unsigned char*>(malloc(rowSize));
     if (row == nullptr) {
-        info->status = TGA_ERROR_MEMORY;
+        info->status = kTGAHeaderOrMemoryFailure;
         return;
     }
     for (int y = 0; y < info->height / 2; ++y) {
@@ -116,35 +116,35 @@ void tgaFlipImage(sImageTGA* info)
 void tgaLoadFromBuffer(const unsigned char* buffer, unsigned long size, sImageTGA* info)
 {
     if (!tgaLoadHeader(buffer, size, info)) {
-        info->status = TGA_ERROR_MEMORY;
+        info->status = kTGAHeaderOrMemoryFailure;
         return;
     }
     if (info->type == 1) {
-        info->status = TGA_ERROR_INDEXED_COLOR;
+        info->status = kTGAIndexedColour;
         return;
     }
     if (info->type != 2 && info->type != 3 && info->type != 10) {
-        info->status = TGA_ERROR_COMPRESSED_FILE;
+        info->status = kTGAUnsupportedType;
         return;
     }
     // Depths that are not whole bytes, or wider than the 4-byte pixel holder, cannot be sized.
     if (info->width <= 0 || info->height <= 0 || info->pixelDepth == 0 || info->pixelDepth > 32 ||
         info->pixelDepth % 8 != 0) {
-        info->status = TGA_ERROR_MEMORY;
+        info->status = kTGAHeaderOrMemoryFailure;
         return;
     }
     info->imageData = static_cast<unsigned char*>(calloc(pixelCount(info), bytesPerPixel(info)));
     if (info->imageData == nullptr) {
-        info->status = TGA_ERROR_MEMORY;
+        info->status = kTGAHeaderOrMemoryFailure;
         return;
     }
     if (info->type == 10) {
         loadRunLengthData(buffer, size, info);
     } else if (!tgaLoadImageData(buffer, size, info)) {
-        info->status = TGA_ERROR_READING_FILE;
+        info->status = kTGAReadingFailed;
         return;
     }
-    info->status = TGA_OK;
+    info->status = kTGALoaded;
     if (info->flipped) {
         tgaFlipImage(info);
     }

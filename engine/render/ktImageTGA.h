@@ -7,12 +7,11 @@ namespace kite {
 
 // Outcome of a TGA load.
 enum {
-    TGA_OK = 0,
-    TGA_ERROR_FILE_OPEN = 1,
-    TGA_ERROR_READING_FILE = 2,
-    TGA_ERROR_INDEXED_COLOR = 3,
-    TGA_ERROR_MEMORY = 4,
-    TGA_ERROR_COMPRESSED_FILE = 5
+    kTGALoaded = 0,
+    kTGAReadingFailed = 2,
+    kTGAIndexedColour = 3,
+    kTGAHeaderOrMemoryFailure = 4,
+    kTGAUnsupportedType = 5
 };
 
 // A TGA image as the tile-map atlas reads it: rows in RGB(A) byte order, bottom row first

@@ -44,22 +44,22 @@ std::vector<TgaCase> tgaCases()
 {
     return {
         // BGR on disk becomes RGB.
-        {"true colour 24 bit", tga(2, 2, 1, 24, 0, {1, 2, 3, 4, 5, 6}), TGA_OK, {3, 2, 1, 6, 5, 4}, 0},
+        {"true colour 24 bit", tga(2, 2, 1, 24, 0, {1, 2, 3, 4, 5, 6}), kTGALoaded, {3, 2, 1, 6, 5, 4}, 0},
         {"true colour 32 bit top-down is flipped",
-         tga(2, 1, 2, 32, 0x20, {10, 20, 30, 40, 50, 60, 70, 80}), TGA_OK, {70, 60, 50, 80, 30, 20, 10, 40}, 0},
-        {"grey", tga(3, 3, 1, 8, 0, {7, 8, 9}), TGA_OK, {7, 8, 9}, 0},
+         tga(2, 1, 2, 32, 0x20, {10, 20, 30, 40, 50, 60, 70, 80}), kTGALoaded, {70, 60, 50, 80, 30, 20, 10, 40}, 0},
+        {"grey", tga(3, 3, 1, 8, 0, {7, 8, 9}), kTGALoaded, {7, 8, 9}, 0},
         // One repeated run of 3 and one raw run of 1.
-        {"run-length", tga(10, 4, 1, 24, 0, {0x82, 1, 2, 3, 0x00, 4, 5, 6}), TGA_OK,
+        {"run-length", tga(10, 4, 1, 24, 0, {0x82, 1, 2, 3, 0x00, 4, 5, 6}), kTGALoaded,
          {3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4}, 0},
         // The data ends after the first run: the rest stays zero.
-        {"run-length cut short", tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3}), TGA_OK, {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}, 0},
-        {"colour-mapped", tga(1, 1, 1, 8, 0, {0}), TGA_ERROR_INDEXED_COLOR, {}, 0},
-        {"unknown type", tga(9, 1, 1, 8, 0, {0}), TGA_ERROR_COMPRESSED_FILE, {}, 0},
-        {"shorter than a header", Bytes(17, 0), TGA_ERROR_MEMORY, {}, 0},
-        {"truncated pixels", tga(2, 2, 2, 24, 0, {1, 2, 3}), TGA_ERROR_READING_FILE, {}, 0},
-        {"pixels wider than 32 bits", tga(2, 1, 1, 40, 0, Bytes(5, 0)), TGA_ERROR_MEMORY, {}, 0},
-        {"partial bytes per pixel", tga(2, 1, 1, 15, 0, Bytes(2, 0)), TGA_ERROR_MEMORY, {}, 0},
-        {"negative size", tga(2, -1, 1, 24, 0, Bytes(3, 0)), TGA_ERROR_MEMORY, {}, 0},
+        {"run-length cut short", tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3}), kTGALoaded, {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}, 0},
+        {"colour-mapped", tga(1, 1, 1, 8, 0, {0}), kTGAIndexedColour, {}, 0},
+        {"unknown type", tga(9, 1, 1, 8, 0, {0}), kTGAUnsupportedType, {}, 0},
+        {"shorter than a header", Bytes(17, 0), kTGAHeaderOrMemoryFailure, {}, 0},
+        {"truncated pixels", tga(2, 2, 2, 24, 0, {1, 2, 3}), kTGAReadingFailed, {}, 0},
+        {"pixels wider than 32 bits", tga(2, 1, 1, 40, 0, Bytes(5, 0)), kTGAHeaderOrMemoryFailure, {}, 0},
+        {"partial bytes per pixel", tga(2, 1, 1, 15, 0, Bytes(2, 0)), kTGAHeaderOrMemoryFailure, {}, 0},
+        {"negative size", tga(2, -1, 1, 24, 0, Bytes(3, 0)), kTGAHeaderOrMemoryFailure, {}, 0},
     };
 }
 
@@ -72,7 +72,7 @@ TEST(ktImageTGA, LoadsSupportedTypesAndReportsTheRest)
         sImageTGA* info = tgaLoad(path.c_str());
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->status, c.status);
-        if (c.status == TGA_OK) {
+        if (c.status == kTGALoaded) {
             size_t size = static_cast<size_t>(info->width) * info->height * (info->pixelDepth / 8);
             EXPECT_EQ(Bytes(info->imageData, info->imageData + size), c.pixels);
             EXPECT_EQ(info->flipped, c.flipped);
