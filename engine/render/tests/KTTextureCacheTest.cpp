@@ -295,7 +295,9 @@ TEST_F(KTTextureCacheTest, AsyncLoadsArriveThroughTheFrameLoopOnePerFrame)
     Receiver* receiver = new Receiver();
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
-        paths.push_back(folder_.write("async" + std::to_string(i) + ".png", pngOf(static_cast<unsigned char>(i * 40))));
+        // The loader thread knows the upper-case PNG extension too.
+        const char* extension = i == 2 ? ".PNG" : ".png";
+        paths.push_back(folder_.write("async" + std::to_string(i) + extension, pngOf(static_cast<unsigned char>(i * 40))));
     }
     std::thread::id mainThread = std::this_thread::get_id();
     for (const std::string& path : paths) {
