@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTAutoreleasePool.h"
+#include "engine/base/KTDictionary.h"
+#include "engine/base/KTString.h"
+#include "engine/render/KTTMXObjectGroup.h"
+#include "engine/render/KTTMXXMLParser.h"
+#include "engine/render/tests/RenderTestFiles.h"
+#include "engine/render/tests/TileMapFixtures.h"
+
+using namespace kite;
+using namespace kite::test;
+
+namespace {
+
+const std::vector<uint32_t> kIds = {1, 2, 0, 3 | kKTTMXTileHorizontalFlag, 4 | kKTTMXTileVerticalFlag,
+                                    2 | kKTTMXTileDiagonalFlag};
+
+std::string stringValue(KTDictionary* dictionary, const char* key)
+{
+    auto* value = dynamic_cast<KTString*>(dictionary->objectForKey(std::string(key)));
+    return value ? value->getCString() : "<none>";
+}
+
+KTTMXLayerInfo* layerAt(KTTMXMapInfo* info, unsigned index)
+{
+    return static_cast<KTTMXLayerInfo*>(info->getLayers()->objectAtIndex(index));
+}
+
+std::string captureLog(const std::function<void()>& body)
+{
+    ::testing::internal::CaptureStdout();
+    body();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+class KTTMXXMLParserTest : public ::testing::Test {
+protected:
+    void SetUp() override { KTPoolManager::sharedPoolManager()->push(); }
+    void TearDown() override { KTPoolManager::sharedPoolManager()->pop(); }
+
+    KTTMXMapInfo* load(const std::string& name, const std::string& xml)
+    {
+        return KTTMXMapInfo::formatWithTMXFile(folder.write(name, std::vector<unsigned char>(xml.begin(), xml.end())).c_str());
+    }
+
+    TemporaryFolder folder;
+};
+
+struct EncodingCase {
+    const char* orientationName;
+    int orientation;
+    Encoding encoding;
+};
+
+TEST_F(KTTMXXMLParserTest, EveryOrientationAndEncodingDecodesTheLayer)
+{
+    const EncodingCase cases[] = {
+        {"orthogonal", KTTMXOrientationOrtho, Encoding::Base64},
+        {"isometric", KTTMXOrientationIso, Encoding::Zlib},
+        {"hexagonal", KTTMXOrientationHex, Encoding::Gzip},
+        {"orthogonal", KTTMXOrientationOrtho, Encoding::Csv},
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.orientationName) + " " + std::to_string(static_cast<int>(c.encoding)));
+        const std::string xml = mapHeader(c.orientationName, 3, 2, 32, 16) +
+                                " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"32\" tileheight=\"16\">\n"
+                                "  <image source=\"ground.png\" width=\"64\" height=\"32\"/>\n </tileset>\n" +
+                                layerElement("floor", 3, 2, layerData(kIds, c.encoding)) + "</map>\n";
+        KTTMXMapInfo* info = load("map.tmx", xml);
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(c.orientation, info->getOrientation());
+        EXPECT_TRUE(info->getMapSize().equals(KTSize(3, 2)));
+        EXPECT_TRUE(info->getTileSize().equals(KTSize(32, 16)));
+        ASSERT_EQ(1u, info->getLayers()->count());
+        KTTMXLayerInfo* layer = layerAt(info, 0);
+        EXPECT_EQ("floor", layer->name);
+        ASSERT_NE(nullptr, layer->tiles);
+        EXPECT_EQ(kIds, std::vector<uint32_t>(layer->tiles, layer->tiles + 6));
+        EXPECT_TRUE(layer->visible);
+        EXPECT_EQ(255, layer->opacity);
+
+        ASSERT_EQ(1u, info->getTilesets()->count());
+        auto* tileset = static_cast<KTTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(0));
+        EXPECT_EQ("ground", tileset->name);
+        EXPECT_EQ(1u, tileset->firstGid);
+        EXPECT_TRUE(tileset->tileSize.equals(KTSize(32, 16)));
+        EXPECT_EQ(folder.file("ground.png"), tileset->sourceImage);
+    }
+}
+
+TEST_F(KTTMXXMLParserTest, LayersMixingEncodingsEachDecodeTheirOwn)
+{
+    const std::vector<uint32_t> ids = {5, 6, 7, 8};
+    const std::string xml = mapHeader("orthogonal", 2, 2, 8, 8) +
+                            "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"/>" +
+                            layerElement("a", 2, 2, layerData(ids, Encoding::Gzip)) +
+                            layerElement("b", 2, 2, layerData(ids, Encoding::Base64)) +
+                            layerElement("c", 2, 2, layerData(ids, Encoding::Csv)) + "</map>";
+    KTTMXMapInfo* info = load("mixed.tmx", xml);
+    ASSERT_NE(nullptr, info);
+    for (unsigned i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(nullptr, layerAt(info, i)->tiles);
+        EXPECT_EQ(ids, std::vector<uint32_t>(layerAt(info, i)->tiles, layerAt(info, i)->tiles + 4));
+    }
+}
+
+TEST_F(KTTMXXMLParserTest, LayerAttributesAndObjects)
+{
+    const std::string xml =
+        mapHeader("orthogonal", 10, 10, 32, 32) +
+        " <properties><property name=\"music\" value=\"march.ogg\"/></properties>\n" +
+        layerElement("hidden", 1, 1, layerData({1}, Encoding::Base64), " visible=\"0\" opacity=\"0.5\" x=\"2\" y=\"3\"") +
+        layerElement("shown", 1, 1, layerData({1}, Encoding::Base64), " visible=\"false\"") +
+        " <objectgroup name=\"spawns\" x=\"1\" y=\"2\">\n"
+        "  <properties><property name=\"team\" value=\"red\"/></properties>\n"
+        "  <object name=\"hq\" type=\"base\" x=\"10\" y=\"32\" width=\"24\" height=\"16\">\n"
+        "   <properties><property name=\"hp\" value=\"50\"/></properties>\n"
+        "  </object>\n"
+        "  <object name=\"path\" x=\"0\" y=\"0\"><polygon points=\"0,0 5,-7 10,3\"/></object>\n"
+        " </objectgroup>\n</map>\n";
+    KTTMXMapInfo* info = load("objects.tmx", xml);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ("march.ogg", stringValue(info->getProperties(), "music"));
+
+    KTTMXLayerInfo* hidden = layerAt(info, 0);
+    EXPECT_FALSE(hidden->visible);
+    EXPECT_EQ(127, hidden->opacity);
+    EXPECT_TRUE(hidden->offset.equals(KTPoint(2, 3)));
+    EXPECT_TRUE(layerAt(info, 1)->visible);
+
+    ASSERT_EQ(1u, info->getObjectGroups()->count());
+    auto* group = static_cast<KTTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0));
+    EXPECT_STREQ("spawns", group->getGroupName());
+    EXPECT_TRUE(group->getPositionOffset().equals(KTPoint(32, 64)));
+    EXPECT_STREQ("red", group->propertyNamed("team")->getCString());
+    EXPECT_EQ(nullptr, group->propertyNamed("missing"));
+
+    KTDictionary* hq = group->objectNamed("hq");
+    ASSERT_NE(nullptr, hq);
+    EXPECT_EQ("base", stringValue(hq, "type"));
+    EXPECT_EQ("24", stringValue(hq, "width"));
+    EXPECT_EQ("", stringValue(hq, "gid"));
+    EXPECT_EQ("42", stringValue(hq, "x"));
+    // 320 - 16 - 32, less the group's 64-pixel offset.
+    EXPECT_EQ("208", stringValue(hq, "y"));
+    EXPECT_EQ("50", stringValue(hq, "hp"));
+
+    KTDictionary* path = group->objectNamed("path");
+    ASSERT_NE(nullptr, path);
+    auto* points = dynamic_cast<KTArray*>(path->objectForKey(std::string("points")));
+    ASSERT_NE(nullptr, points);
+    ASSERT_EQ(3u, points->count());
+    EXPECT_EQ("37", stringValue(static_cast<KTDictionary*>(points->objectAtIndex(1)), "x"));
+    EXPECT_EQ("57", stringValue(static_cast<KTDictionary*>(points->objectAtIndex(1)), "y"));
+    EXPECT_EQ(nullptr, group->objectNamed("nobody"));
+}
+
+TEST_F(KTTMXXMLParserTest, ObjectYIsFlippedToABottomUpAxis)
+{
+    KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(
+        (mapHeader("orthogonal", 10, 10, 32, 32) +
+         "<objectgroup name=\"g\"><object name=\"o\" x=\"4\" y=\"32\" height=\"16\"/></objectgroup></map>")
+            .c_str(),
+        "");
+    ASSERT_NE(nullptr, info);
+    KTDictionary* object = static_cast<KTTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0))->objectNamed("o");
+    EXPECT_EQ("272", stringValue(object, "y"));
+    EXPECT_EQ("4", stringValue(object, "x"));
+}
+
+TEST_F(KTTMXXMLParserTest, TilePropertiesAndExternalTilesets)
+{
+    const std::string tsx = "<?xml version=\"1.0\"?>\n<tileset name=\"units\" firstgid=\"99\" tilewidth=\"16\" "
+                            "tileheight=\"16\" spacing=\"2\" margin=\"1\">\n"
+                            " <image source=\"units.png\"/>\n"
+                            " <tile id=\"3\"><properties><property name=\"kind\" value=\"tank\"/></properties></tile>\n"
+                            "</tileset>\n";
+    folder.write("units.tsx", std::vector<unsigned char>(tsx.begin(), tsx.end()));
+    const std::string xml = mapHeader("orthogonal", 2, 1, 16, 16) +
+                            " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"16\" tileheight=\"16\">\n"
+                            "  <tile id=\"0\"><properties><property name=\"walk\" value=\"yes\"/></properties></tile>\n"
+                            " </tileset>\n"
+                            " <tileset firstgid=\"10\" source=\"units.tsx\"/>\n" +
+                            layerElement("l", 2, 1, layerData({1, 13}, Encoding::Csv)) + "</map>";
+    KTTMXMapInfo* info = load("external.tmx", xml);
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(2u, info->getTilesets()->count());
+    auto* units = static_cast<KTTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(1));
+    EXPECT_EQ("units", units->name);
+    EXPECT_EQ(10u, units->firstGid);
+    EXPECT_EQ(2u, units->spacing);
+    EXPECT_EQ(1u, units->margin);
+    EXPECT_EQ(folder.file("units.png"), units->sourceImage);
+
+    KTDictionary* tiles = info->getTileProperties();
+    EXPECT_EQ("yes", stringValue(static_cast<KTDictionary*>(tiles->objectForKey(intptr_t(1))), "walk"));
+    EXPECT_EQ("tank", stringValue(static_cast<KTDictionary*>(tiles->objectForKey(intptr_t(13))), "kind"));
+}
+
+TEST_F(KTTMXXMLParserTest, RectForGIDSkipsMarginAndSpacing)
+{
+    KTTMXTilesetInfo tileset;
+    tileset.firstGid = 5;
+    tileset.margin = 1;
+    tileset.spacing = 2;
+    tileset.tileSize = KTSize(32, 32);
+    tileset.imageSize = KTSize(200, 100);
+    EXPECT_TRUE(tileset.rectForGID(5 + 7).equals(KTRect(69, 35, 32, 32)));
+    EXPECT_TRUE(tileset.rectForGID((5 + 7) | kKTFlipedAll).equals(KTRect(69, 35, 32, 32)));
+    EXPECT_TRUE(tileset.rectForGID(5).equals(KTRect(1, 1, 32, 32)));
+
+    // An image narrower than a tile is one column.
+    tileset.imageSize = KTSize(20, 100);
+    EXPECT_TRUE(tileset.rectForGID(6).equals(KTRect(1, 35, 32, 32)));
+}
+
+TEST_F(KTTMXXMLParserTest, WarningsKeepReading)
+{
+    KTTMXMapInfo* info = nullptr;
+    const std::string log = captureLog([&]() {
+        info = KTTMXMapInfo::formatWithXML(
+            "<map version=\"0.9\" orientation=\"staggered\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+            "</map><!-- after -->",
+            "res");
+    });
+    ASSERT_NE(nullptr, info);
+    EXPECT_NE(std::string::npos, log.find("Warning: kite: TMXFormat: Unsupported TMX version: 0.9"));
+    EXPECT_NE(std::string::npos, log.find("Warning: kite: TMXFomat: Unsupported orientation: 0"));
+    EXPECT_TRUE(info->getMapSize().equals(KTSize(1, 1)));
+}
+
+TEST_F(KTTMXXMLParserTest, PropertyWithoutParentIsOnlyLogged)
+{
+    KTTMXMapInfo* info = nullptr;
+    const std::string log = captureLog([&]() {
+        info = KTTMXMapInfo::formatWithXML("<properties><property name=\"a\" value=\"b\"/></properties>", "");
+    });
+    ASSERT_NE(nullptr, info);
+    EXPECT_NE(std::string::npos, log.find("Warning: TMX tile map: Parent element is unsupported. Cannot add property "
+                                          "named 'a' with value 'b'"));
+    EXPECT_EQ(0u, info->getProperties()->count());
+}
+
+struct BrokenDataCase {
+    const char* what;
+    std::string data;
+    const char* message;
+};
+
+TEST_F(KTTMXXMLParserTest, UndecodableLayerDataLeavesTheLayerWithoutTiles)
+{
+    const std::vector<unsigned char> fourIds = littleEndianIds({1, 2, 3, 4});
+    const BrokenDataCase cases[] = {
+        {"bad base64", "<data encoding=\"base64\">@@@@</data>", "Error: kite: TiledMap: decode data error"},
+        {"not zlib", "<data encoding=\"base64\" compression=\"zlib\">" + base64Encode(fourIds) + "</data>",
+         "Error: kite: TiledMap: inflate data error"},
+        {"too few ids", "<data encoding=\"base64\">" + base64Encode(littleEndianIds({1, 2, 3})) + "</data>",
+         "Error: kite: TiledMap: layer data holds fewer tiles than the layer"},
+        {"csv too short", "<data encoding=\"csv\">1,2,3</data>", "Error: kite: TiledMap: decode data error"},
+        {"csv not numbers", "<data encoding=\"csv\">1,x,3,4</data>", "Error: kite: TiledMap: decode data error"},
+    };
+    for (const BrokenDataCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTTMXMapInfo* info = nullptr;
+        const std::string log = captureLog([&]() {
+            info = KTTMXMapInfo::formatWithXML(
+                (mapHeader("orthogonal", 2, 2, 8, 8) + layerElement("l", 2, 2, c.data) + "</map>").c_str(), "");
+        });
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(nullptr, layerAt(info, 0)->tiles);
+        EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+    }
+}
+
+TEST_F(KTTMXXMLParserTest, UnreadableInputFails)
+{
+    EXPECT_EQ(nullptr, KTTMXMapInfo::formatWithXML("", ""));
+    EXPECT_EQ(nullptr, KTTMXMapInfo::formatWithXML("<map><layer></map>", ""));
+    EXPECT_EQ(nullptr, KTTMXMapInfo::formatWithTMXFile(folder.file("missing.tmx").c_str()));
+    EXPECT_EQ(nullptr, load("broken.tmx", "<map version=\"1.0\"><tileset"));
+}
+
+TEST_F(KTTMXXMLParserTest, StrayElementsAreIgnoredWithoutCrashing)
+{
+    KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(
+        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+        "<tile id=\"1\"/><image source=\"a.png\"/><object name=\"o\"/><polygon points=\"1,1\"/>"
+        "<data encoding=\"base64\">AQAAAA==</data></map>",
+        "");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(0u, info->getTileProperties()->count());
+    EXPECT_EQ(0u, info->getObjectGroups()->count());
+}
+
+} // namespace
