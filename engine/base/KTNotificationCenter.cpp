@@ -143,8 +143,8 @@ void KTNotificationCenter::postNotification(const char* name)
 void KTNotificationCenter::postNotification(const char* name, KTObject* sender)
 {
     // Observers added or removed by the calls below do not change this post.
-    KTArray* snapshot = KTArray::createWithArray(observers);
-    snapshot->retain();
+    auto* snapshot = new KTArray(observers->count());
+    snapshot->addObjectsFromArray(observers);
     forEachObserver(snapshot, [&](KTNotificationObserver* observer) {
         if (!sameName(observer, name)) {
             return true;
