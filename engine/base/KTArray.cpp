@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/base/KTDataVisitor.h"
+#include "engine/platform/KTFileUtils.h"
 
 namespace kite {
 
@@ -64,6 +65,20 @@ KTArray* KTArray::createWithArray(KTArray* otherArray)
     KTObject* copied = otherArray->copy();
     copied->autorelease();
     return static_cast<KTArray*>(copied);
+}
+
+KTArray* KTArray::createWithContentsOfFile(const char* fileName)
+{
+    KTArray* array = createWithContentsOfFileThreadSafe(fileName);
+    if (array) {
+        array->autorelease();
+    }
+    return array;
+}
+
+KTArray* KTArray::createWithContentsOfFileThreadSafe(const char* fileName)
+{
+    return KTFileUtils::sharedFileUtils()->createKTArrayWithContentsOfFile(fileName ? fileName : "");
 }
 
 void KTArray::replaceStorage(unsigned int capacity)

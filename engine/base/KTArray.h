@@ -19,6 +19,10 @@ public:
     // A null-terminated list; null when the list is empty.
     static KTArray* create(KTObject* object, ...);
     static KTArray* createWithArray(KTArray* otherArray);
+    // A property-list array from a file: autoreleased, and empty when the file holds none.
+    static KTArray* createWithContentsOfFile(const char* fileName);
+    // The same, not autoreleased: the caller owns the one reference (safe off the main thread).
+    static KTArray* createWithContentsOfFileThreadSafe(const char* fileName);
 
     bool init();
     bool initWithCapacity(unsigned int capacity);

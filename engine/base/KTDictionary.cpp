@@ -4,6 +4,7 @@
 #include "engine/base/KTDataVisitor.h"
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTString.h"
+#include "engine/platform/KTFileUtils.h"
 
 namespace kite {
 
@@ -38,6 +39,34 @@ KTDictionary* KTDictionary::createWithDictionary(KTDictionary* other)
     KTObject* copied = other->copy();
     copied->autorelease();
     return static_cast<KTDictionary*>(copied);
+}
+
+KTDictionary* KTDictionary::createWithContentsOfFile(const char* fileName)
+{
+    KTDictionary* dictionary = createWithContentsOfFileThreadSafe(fileName);
+    if (dictionary) {
+        dictionary->autorelease();
+    }
+    return dictionary;
+}
+
+KTDictionary* KTDictionary::createWithContentsOfFileThreadSafe(const char* fileName)
+{
+    return KTFileUtils::sharedFileUtils()->createKTDictionaryWithContentsOfFile(fileName ? fileName : "");
+}
+
+KTDictionary* KTDictionary::createWithData(const char* data, unsigned int length)
+{
+    KTDictionary* dictionary = KTFileUtils::sharedFileUtils()->createKTDictionaryWithData(data, length);
+    if (dictionary) {
+        dictionary->autorelease();
+    }
+    return dictionary;
+}
+
+bool KTDictionary::writeToFile(const char* fullPath)
+{
+    return KTFileUtils::sharedFileUtils()->writeToFile(this, fullPath ? fullPath : "");
 }
 
 unsigned int KTDictionary::count() const

@@ -51,6 +51,15 @@ public:
 
     static KTDictionary* create();
     static KTDictionary* createWithDictionary(KTDictionary* other);
+    // A property-list dictionary from a file, autoreleased; null when the file holds none.
+    static KTDictionary* createWithContentsOfFile(const char* fileName);
+    // The same, not autoreleased: the caller owns the one reference (safe off the main thread).
+    static KTDictionary* createWithContentsOfFileThreadSafe(const char* fileName);
+    // A property list in memory, autoreleased; empty when the bytes hold no dictionary.
+    static KTDictionary* createWithData(const char* data, unsigned int length);
+
+    // Writes the dictionary as a property list; false when the file could not be written.
+    bool writeToFile(const char* fullPath);
 
     unsigned int count() const;
     KeyKind getKeyKind() const { return keyKind; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/KTDataVisitor.h"
+#include "engine/platform/KTFileUtils.h"
 
 namespace kite {
 
@@ -45,6 +46,15 @@ KTString* KTString::createWithData(const unsigned char* bytes, unsigned long len
     const void* zero = memchr(start, 0, length);
     const size_t used = zero != nullptr ? static_cast<const char*>(zero) - start : length;
     return create(std::string(start, used));
+}
+
+KTString* KTString::createWithContentsOfFile(const char* fileName)
+{
+    unsigned long size = 0;
+    unsigned char* data = KTFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size, false);
+    KTString* result = createWithData(data, size);
+    delete[] data;
+    return result;
 }
 
 KTString* KTString::createWithFormat(const char* format, ...)

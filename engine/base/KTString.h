@@ -26,6 +26,8 @@ public:
     // The bytes up to the first zero byte; null for null bytes.
     static KTString* createWithData(const unsigned char* bytes, unsigned long length);
     static KTString* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // The whole file as text (up to its first zero byte); null when it cannot be read.
+    static KTString* createWithContentsOfFile(const char* fileName);
 
     bool initWithFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool initWithFormatAndValist(const char* format, va_list arguments)

@@ -1,0 +1,86 @@
+#ifndef KITE_PLATFORM_KTFILEUTILS_H
+#define KITE_PLATFORM_KTFILEUTILS_H
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/TypeInfo.h"
+
+namespace kite {
+
+class KTArray;
+class KTDictionary;
+
+// Turns resource names into full paths through the search paths, the resolution directories
+// and the name lookup dictionary; reads whole files and zip entries; converts property lists.
+class KTFileUtils : public TypeInfo {
+public:
+    static KTFileUtils* sharedFileUtils();
+    static void purgeFileUtils();
+
+    virtual ~KTFileUtils();
+    int64_t getClassTypeInfo() override;
+
+    virtual void purgeCachedEntries();
+    // The caller owns the buffer: free() it when useMalloc is true, delete[] otherwise.
+    virtual unsigned char* getFileData(const char* fileName, const char* mode, unsigned long* size,
+                                       bool useMalloc = false);
+    // The caller owns the buffer (delete[]).
+    virtual unsigned char* getFileDataFromZip(const char* zipFilePath, const char* fileName, unsigned long* size);
+    virtual std::string fullPathForFilename(const char* fileName);
+    virtual void loadFilenameLookupDictionaryFromFile(const char* fileName);
+    virtual void setFilenameLookupDictionary(KTDictionary* dictionary);
+    // The text stays valid until the autorelease pool is drained.
+    virtual const char* fullPathFromRelativeFile(const char* fileName, const char* relativeFile);
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& orders);
+    virtual void addSearchResolutionsOrder(const char* order);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder();
+    virtual void setSearchPaths(const std::vector<std::string>& paths);
+    virtual void addSearchPath(const char* path);
+    virtual void removeSearchPath(const char* path);
+    virtual const std::vector<std::string>& getSearchPaths();
+    // The writable folder, ending with "/".
+    virtual std::string getWritablePath() = 0;
+    virtual bool isFileExist(const std::string& path) = 0;
+    virtual bool isAbsolutePath(const std::string& path);
+    virtual void setPopupNotify(bool notify);
+    virtual bool isPopupNotify();
+    virtual bool init();
+
+    void removeAllPaths();
+
+    // Writes to a temporary file beside the target and renames it into place, so a crash never
+    // leaves a half-written file; false (logged) when any step fails.
+    static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+
+protected:
+    KTFileUtils();
+
+    virtual std::string getNewFilename(const char* fileName);
+    virtual std::string getPathForFilename(const std::string& fileName, const std::string& resolutionDirectory,
+                                           const std::string& searchPath);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                           const std::string& fileName);
+
+public:
+    // Property lists; the created objects carry one reference that the caller owns.
+    virtual KTDictionary* createKTDictionaryWithContentsOfFile(const std::string& fileName);
+    virtual KTDictionary* createKTDictionaryWithData(const char* data, unsigned int length);
+    virtual bool writeToFile(KTDictionary* dictionary, const std::string& fullPath);
+    virtual KTArray* createKTArrayWithContentsOfFile(const std::string& fileName);
+
+protected:
+    std::string normalizedSearchPath(const std::string& path);
+
+    KTDictionary* m_filenameLookupDict;
+    std::vector<std::string> m_searchResolutionsOrderArray;
+    std::vector<std::string> m_searchPathArray;
+    std::string m_defaultResRootPath;
+    std::unordered_map<std::string, std::string> m_fullPathCache;
+};
+
+} // namespace kite
+
+#endif
