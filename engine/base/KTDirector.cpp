@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTAccelerometer.h"
@@ -19,7 +20,9 @@
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/kmVec3.h"
 #include "engine/platform/KTApplication.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTFrameworkHooks.h"
+#include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
 #include "engine/render/ktGLTransforms.h"
@@ -178,6 +181,12 @@ bool KTDirector::init()
 
     KTPoolManager::sharedPoolManager()->push();
     return true;
+}
+
+int64_t KTDirector::getClassTypeInfo()
+{
+    static const int64_t id = getHashCodeByString(typeid(KTDirector).name());
+    return id;
 }
 
 void KTDirector::setScheduler(KTScheduler* value)
@@ -451,7 +460,9 @@ void KTDirector::purgeDirectorNow()
     stopAnimation();
 
     KTShaderCache::purgeSharedShaderCache();
+    KTFileUtils::purgeFileUtils();
     KTConfiguration::purgeConfiguration();
+    KTUserDefault::purgeSharedUserDefault();
     KTNotificationCenter::purgeNotificationCenter();
     ktGLInvalidateStateCache();
 
@@ -460,6 +471,11 @@ void KTDirector::purgeDirectorNow()
         openGLView = nullptr;
     }
     release();
+}
+
+void KTDirector::purgeCachedData()
+{
+    KTFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
 void KTDirector::setOpenGLView(KTEGLViewProtocol* view)

@@ -4,6 +4,7 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
 #include "engine/base/KTTime.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/platform/KTDirectorCaller.h"
 
 namespace kite {
@@ -45,7 +46,7 @@ public:
 // scheduler; clears the screen; switches to a requested scene; draws the running scene and the
 // notification node; swaps the buffers; drains the autorelease pool. Scene changes take effect
 // at the next frame's drawing, never inside the call that asks for them.
-class KTDirector : public KTObject, public KTMainLoopDelegate {
+class KTDirector : public KTObject, public TypeInfo, public KTMainLoopDelegate {
 public:
     static KTDirector* sharedDirector();
     static bool isSchedulerAvailable();
@@ -53,6 +54,8 @@ public:
     ~KTDirector() override;
 
     virtual bool init();
+    // The same identifier for every director.
+    int64_t getClassTypeInfo() override;
 
     virtual void setAnimationInterval(double interval) = 0;
     virtual void stopAnimation() = 0;
@@ -75,6 +78,8 @@ public:
     // The purge happens at the next main loop.
     void end();
     void purgeDirector();
+    // Lets the caches drop what they can rebuild.
+    void purgeCachedData();
 
     // One frame.
     void drawScene() override;

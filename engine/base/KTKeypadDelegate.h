@@ -1,11 +1,13 @@
 #ifndef KITE_BASE_KTKEYPADDELEGATE_H
 #define KITE_BASE_KTKEYPADDELEGATE_H
 
+#include <cstdint>
+
 namespace kite {
 
 // Messages of the keypad dispatcher; the script bindings name them kTypeBackClicked and
 // kTypeMenuClicked.
-enum ktKeypadMSGType {
+enum ktKeypadMSGType : int32_t {
     kTypeBackClicked = 1,
     kTypeMenuClicked = 2,
 };
