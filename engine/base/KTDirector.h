@@ -139,6 +139,9 @@ public:
     virtual void resume();
 
 protected:
+    // The view sets the window size when its design resolution changes.
+    friend class KTEGLViewProtocol;
+
     KTDirector();
 
     void purgeDirectorNow();

@@ -302,6 +302,12 @@ TEST_F(KTDirectorTest, DesignResolutionMapsToTheWindowAndTouchesToGLCoordinates)
     EXPECT_NEAR(50.0f, ui.x, 1e-3);
     EXPECT_NEAR(20.0f, ui.y, 1e-3);
 
+    // A design resolution set later reaches the director.
+    view->setDesignResolutionSize(400, 300, kResolutionExactFit);
+    EXPECT_TRUE(director->getWinSize().equals(KTSize(400, 300)));
+    EXPECT_TRUE(director->convertToGL(KTPoint(400, 0)).fuzzyEquals(KTPoint(400, 300), 1e-3f));
+    view->setDesignResolutionSize(480, 320, kResolutionFixedHeight);
+
     director->setProjection(kKTDirectorProjection3D);
     const KTPoint perspective = director->convertToGL(KTPoint(240, 0));
     // The perspective round trip loses some single-precision bits.
