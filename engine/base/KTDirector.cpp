@@ -91,7 +91,7 @@ KTDirector::KTDirector()
     : scheduler(nullptr), actionManager(nullptr), touchDispatcher(nullptr), keypadDispatcher(nullptr),
       mouseDispatcher(nullptr), accelerometer(nullptr), deltaTime(0.0f), purgeDirectorInNextLoop(false),
       openGLView(nullptr), animationInterval(1.0 / 60), oldAnimationInterval(1.0 / 60), displayStats(false),
-      accumDt(0.0f), frameRate(0.0f), paused(false), totalFrames(0), frames(0), secondsPerFrame(0.0f),
+      paused(false), totalFrames(0), secondsPerFrame(0.0f),
       runningScene(nullptr), nextScene(nullptr), sendCleanupToScene(false), scenesStack(nullptr),
       lastUpdate(nullptr), nextDeltaTimeZero(false), projection(kKTDirectorProjectionDefault), winSizeInPoints(),
       contentScaleFactor(1.0f), notificationNode(nullptr), projectionDelegate(nullptr), waitingTransition(nullptr),
@@ -156,9 +156,7 @@ bool KTDirector::init()
     nextScene = nullptr;
     scenesStack = new KTArray(1);
     projectionDelegate = nullptr;
-    accumDt = 0.0f;
-    frameRate = 0.0f;
-    totalFrames = frames = 0;
+    totalFrames = 0;
     secondsPerFrame = 0.0f;
     lastUpdate = new kt_timeval{0, 0};
     paused = false;
@@ -301,8 +299,6 @@ void KTDirector::drawScene()
 
 void KTDirector::showStats()
 {
-    ++frames;
-    accumDt += deltaTime;
     g_uNumberOfDraws = 0;
 }
 

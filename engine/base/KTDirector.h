@@ -85,7 +85,8 @@ public:
     void drawScene() override;
 
     KTEGLViewProtocol* getOpenGLView() const { return openGLView; }
-    // Takes ownership of the view and connects the touch and mouse dispatchers to it.
+    // Draws through the view (which outlives the director) and connects the touch and mouse
+    // dispatchers to it.
     void setOpenGLView(KTEGLViewProtocol* view);
     void setGLDefaultValues();
     void setAlphaBlending(bool on);
@@ -101,7 +102,7 @@ public:
 
     bool isDisplayStats() const { return displayStats; }
     // The statistics labels need text drawing, which the engine does not have yet: the flag is
-    // kept and the statistics step runs, but nothing is shown.
+    // kept and the draw counter is reset every frame, but nothing is shown.
     void setDisplayStats(bool displayStats);
     double getAnimationInterval() const { return animationInterval; }
     bool isPaused() const { return paused; }
@@ -163,11 +164,8 @@ protected:
     double animationInterval;
     double oldAnimationInterval;
     bool displayStats;
-    float accumDt;
-    float frameRate;
     bool paused;
     unsigned int totalFrames;
-    unsigned int frames;
     float secondsPerFrame;
     KTScene* runningScene;
     KTScene* nextScene;
