@@ -24,6 +24,8 @@
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTShaderCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"
 #include "engine/render/ktGLTransforms.h"
 
@@ -150,6 +152,16 @@ bool KTDirector::init()
     displayStats = configuration->getBool("kite.display_fps", false);
     nextDeltaTimeZero = false;
     projection = projectionFromName(configuration->getCString("kite.gl.projection", "3d"), projection);
+    const std::string pngFormat = configuration->getCString("kite.texture.pixel_format_for_png", "rgba8888");
+    if (pngFormat == "rgba8888") {
+        KTTexture2D::setDefaultAlphaPixelFormat(kKTTexture2DPixelFormat_RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        KTTexture2D::setDefaultAlphaPixelFormat(kKTTexture2DPixelFormat_RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        KTTexture2D::setDefaultAlphaPixelFormat(kKTTexture2DPixelFormat_RGB5A1);
+    }
+    KTTexture2D::PVRImagesHavePremultipliedAlpha(
+        configuration->getBool("kite.texture.pvrv2_has_alpha_premultiplied", false));
 
     notificationNode = nullptr;
     runningScene = nullptr;
@@ -455,6 +467,7 @@ void KTDirector::purgeDirectorNow()
     scenesStack->removeAllObjects();
     stopAnimation();
 
+    KTTextureCache::purgeSharedTextureCache();
     KTShaderCache::purgeSharedShaderCache();
     KTFileUtils::purgeFileUtils();
     KTConfiguration::purgeConfiguration();
@@ -471,6 +484,9 @@ void KTDirector::purgeDirectorNow()
 
 void KTDirector::purgeCachedData()
 {
+    if (openGLView) {
+        KTTextureCache::sharedTextureCache()->removeUnusedTextures();
+    }
     KTFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
