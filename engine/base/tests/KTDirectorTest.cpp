@@ -3,7 +3,11 @@
 #include <vector>
 
 #include "engine/base/KTArray.h"
+#include "engine/base/KTBool.h"
+#include "engine/base/KTConfiguration.h"
 #include "engine/base/KTNode.h"
+#include "engine/base/KTString.h"
+#include "engine/render/KTTexture2D.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "framework/core/Framework.h"
 
@@ -314,6 +318,39 @@ TEST_F(KTDirectorTest, DesignResolutionMapsToTheWindowAndTouchesToGLCoordinates)
     EXPECT_NEAR(240.0f, perspective.x, 0.5);
     EXPECT_NEAR(320.0f, perspective.y, 0.5);
     EXPECT_NEAR(320.0f / 1.1566f, director->getZEye(), 1e-3);
+}
+
+TEST_F(KTDirectorTest, StartsWithTheConfiguredSettings)
+{
+    struct Case {
+        const char* projection;
+        const char* pngFormat;
+        ktDirectorProjection expectedProjection;
+        KTTexture2DPixelFormat expectedFormat;
+    };
+    const Case cases[] = {
+        {"2d", "rgba4444", kKTDirectorProjection2D, kKTTexture2DPixelFormat_RGBA4444},
+        {"custom", "rgba5551", kKTDirectorProjectionCustom, kKTTexture2DPixelFormat_RGB5A1},
+        {"3d", "rgba8888", kKTDirectorProjection3D, kKTTexture2DPixelFormat_RGBA8888},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.projection);
+        director->purgeDirector();
+        KTConfiguration* configuration = KTConfiguration::sharedConfiguration();
+        configuration->setObject("kite.gl.projection", KTString::create(c.projection));
+        configuration->setObject("kite.texture.pixel_format_for_png", KTString::create(c.pngFormat));
+        configuration->setObject("kite.display_fps", KTBool::create(true));
+        configuration->setObject("kite.fps", KTString::create("30"));
+        director = KTDirector::sharedDirector();
+        EXPECT_EQ(c.expectedProjection, director->getProjection());
+        EXPECT_EQ(c.expectedFormat, KTTexture2D::defaultAlphaPixelFormat());
+        EXPECT_TRUE(director->isDisplayStats());
+        EXPECT_DOUBLE_EQ(1.0 / 30, director->getAnimationInterval());
+    }
+    director->purgeDirector();
+    director = KTDirector::sharedDirector();
+    director->setOpenGLView(view);
+    EXPECT_FALSE(director->isDisplayStats());
 }
 
 TEST_F(KTDirectorTest, WithoutAViewSizesAreZero)
