@@ -346,7 +346,8 @@ void KTSprite::setTextureCoords(KTRect textureRect)
 {
     textureRect = ktRectPointsToPixels(textureRect);
     KTTexture2D* source = batchNode != nullptr ? textureAtlas->getTexture() : texture;
-    if (source == nullptr) {
+    // A texture without pixels (one that failed to load) has no coordinates to give.
+    if (source == nullptr || source->getPixelsWide() == 0 || source->getPixelsHigh() == 0) {
         return;
     }
     const float width = static_cast<float>(source->getPixelsWide());
