@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/KTNode.h"
+
 #include <GLES2/gl2.h>
 
 // Wrappers of the GL calls for the current program, the blend function, texture bindings and the
@@ -25,10 +27,8 @@ enum {
         kKTVertexAttribFlag_Position | kKTVertexAttribFlag_Color | kKTVertexAttribFlag_TexCoords
 };
 
-// Server states a node hands over at draw time; blending is switched by the blend function alone.
-enum ktGLServerState {
-    KT_GL_ALL = 0
-};
+// Server states a node hands over at draw time (ktGLServerState, declared with the node);
+// blending is switched by the blend function alone.
 
 // Texture units the cache keeps track of.
 constexpr int kKTMaxActiveTexture = 16;
