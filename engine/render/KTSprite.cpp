@@ -694,12 +694,11 @@ void KTSprite::addChild(KTNode* child, int z)
 void KTSprite::addChild(KTNode* child, int z, int childTag)
 {
     if (batchNode != nullptr) {
-        auto* sprite = dynamic_cast<KTSprite*>(child);
-        if (sprite == nullptr) {
+        if (!KTSpriteBatchNode::isSpriteTree(child)) {
             KTLog("Error: %s", "kite: KTSprite: only sprites can be children of a batched sprite");
             return;
         }
-        batchNode->appendChild(sprite);
+        batchNode->appendChild(static_cast<KTSprite*>(child));
         if (!reorderChildDirty) {
             setReorderChildDirtyRecursively();
         }

@@ -143,6 +143,21 @@ void KTSpriteBatchNode::setTextureAtlas(KTTextureAtlas* atlas)
     textureAtlas = atlas;
 }
 
+bool KTSpriteBatchNode::isSpriteTree(KTNode* node)
+{
+    if (dynamic_cast<KTSprite*>(node) == nullptr) {
+        return false;
+    }
+    if (KTArray* nodeChildren = node->getChildren()) {
+        for (KTObject* object : *nodeChildren) {
+            if (!isSpriteTree(static_cast<KTNode*>(object))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void KTSpriteBatchNode::reorderBatch(bool reorder)
 {
     reorderChildDirty = reorder;
@@ -160,11 +175,11 @@ void KTSpriteBatchNode::addChild(KTNode* child, int z)
 
 void KTSpriteBatchNode::addChild(KTNode* child, int z, int childTag)
 {
-    auto* sprite = dynamic_cast<KTSprite*>(child);
-    if (sprite == nullptr) {
+    if (!isSpriteTree(child)) {
         KTLog("Error: %s", "kite: KTSpriteBatchNode only takes sprites as children");
         return;
     }
+    auto* sprite = static_cast<KTSprite*>(child);
     KTTexture2D* texture = textureAtlas->getTexture();
     if (texture != nullptr && sprite->getTexture() != nullptr && sprite->getTexture()->getName() != texture->getName()) {
         KTLog("Error: %s", "kite: KTSprite is not using the same texture id as its KTSpriteBatchNode");

@@ -52,6 +52,9 @@ public:
     void setTextureAtlas(KTTextureAtlas* atlas);
     KTArray* getDescendants() const { return descendants; }
 
+    // True when the node and all its descendants are sprites, as everything a batch draws must be.
+    static bool isSpriteTree(KTNode* node);
+
     void reorderBatch(bool reorder);
     void removeChildAtIndex(unsigned index, bool cleanup);
     void increaseAtlasCapacity();

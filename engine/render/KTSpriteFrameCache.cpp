@@ -246,6 +246,9 @@ void KTSpriteFrameCache::addSpriteFramesWithDictionary(KTDictionary* dictionary,
 
 void KTSpriteFrameCache::addSpriteFrame(KTSpriteFrame* frame, const char* name)
 {
+    if (frame == nullptr || name == nullptr) {
+        return;
+    }
     spriteFrames->setObject(frame, std::string(name));
 }
 

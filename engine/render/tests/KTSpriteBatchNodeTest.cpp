@@ -229,13 +229,20 @@ TEST_F(KTSpriteBatchNodeTest, OnlySpritesOfTheBatchTextureAreTaken)
     ::testing::internal::CaptureStdout();
     batch->addChild(KTNode::create());
     batch->addChild(KTSprite::createWithTexture(quadrantTexture()));
+    KTSprite* holder = KTSprite::createWithTexture(texture);
+    holder->addChild(KTNode::create());
+    batch->addChild(holder);
+    batch->addChild(sprite('A'));
+    sprite('A')->addChild(KTNode::create());
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, log.find("only takes sprites"));
     EXPECT_NE(std::string::npos, log.find("same texture"));
-    EXPECT_EQ(0u, batch->getChildrenCount());
+    EXPECT_NE(std::string::npos, log.find("only sprites can be children of a batched sprite"));
+    EXPECT_EQ(1u, batch->getChildrenCount());
+    EXPECT_EQ(0u, sprite('A')->getChildrenCount());
     batch->removeChild(nullptr, true);
     batch->removeChild(KTSprite::createWithTexture(texture), true);
-    EXPECT_EQ(0u, batch->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(1u, batch->getTextureAtlas()->getTotalQuads());
 }
 
 TEST_F(KTSpriteBatchNodeTest, BlendFunctionFollowsOnlyAStraightAlphaTexture)
