@@ -73,9 +73,12 @@ public:
     void updateQuadFromSprite(KTSprite* sprite, unsigned index);
     KTSpriteBatchNode* addSpriteWithoutQuad(KTSprite* child, unsigned z, int tag);
 
-protected:
+    // Straight-alpha textures blend by source alpha; the function is never set back to GL_ONE.
     void updateBlendFunc();
+    // Exchanges two descendants and their quads.
     void swap(unsigned oldIndex, unsigned newIndex);
+    // Places the sprite and its descendants at consecutive indices from *curIndex, each parent
+    // between its negative and non-negative children.
     void updateAtlasIndex(KTSprite* sprite, int* curIndex);
 
 private:
