@@ -181,7 +181,8 @@ void KTSpriteBatchNode::addChild(KTNode* child, int z, int childTag)
     }
     auto* sprite = static_cast<KTSprite*>(child);
     KTTexture2D* texture = textureAtlas->getTexture();
-    if (texture != nullptr && sprite->getTexture() != nullptr && sprite->getTexture()->getName() != texture->getName()) {
+    KTTexture2D* spriteTexture = sprite->getTexture();
+    if (texture != nullptr && spriteTexture != nullptr && spriteTexture->getName() != texture->getName()) {
         KTLog("Error: %s", "kite: KTSprite is not using the same texture id as its KTSpriteBatchNode");
         return;
     }

@@ -33,7 +33,10 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    KTTexture2D* sheetTexture() { return KTTextureCache::sharedTextureCache()->addImage(dataFile("quadrants.png").c_str()); }
+    KTTexture2D* sheetTexture()
+    {
+        return KTTextureCache::sharedTextureCache()->addImage(dataFile("quadrants.png").c_str());
+    }
 
     KTSpriteFrameCache* cache = nullptr;
 };
@@ -135,7 +138,8 @@ TEST_F(KTSpriteFrameCacheTest, ALaterSheetsAliasReplacesAnEarlierOne)
 {
     load("sheet-format3.plist");
     EXPECT_EQ(cache->spriteFrameByName("yellow"), cache->spriteFrameByName("lemon"));
-    EXPECT_EQ("Kite: Warning: kite: WARNING: an alias with name lemon already exists\n", load("sheet-format3-more.plist"));
+    EXPECT_EQ("Kite: Warning: kite: WARNING: an alias with name lemon already exists\n",
+              load("sheet-format3-more.plist"));
     EXPECT_EQ(cache->spriteFrameByName("gold"), cache->spriteFrameByName("lemon"));
 }
 
