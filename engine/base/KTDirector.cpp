@@ -5,6 +5,8 @@
 
 namespace kite {
 
+unsigned long g_uNumberOfDraws = 0;
+
 namespace {
 KTDirector* s_sharedDirector = nullptr;
 }

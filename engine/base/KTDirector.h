@@ -9,6 +9,9 @@ namespace kite {
 class KTActionManager;
 class KTScheduler;
 
+// Draw calls made since the statistics last looked; every engine draw adds one.
+extern unsigned long g_uNumberOfDraws;
+
 // The process-wide owner of the engine's per-process services. This holds the scheduler and
 // the action manager that nodes reach through it; the frame loop, the scene stack, the GL view
 // and the input dispatchers come with the display-link director.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/base/KTNode.h"
-
 #include <GLES2/gl2.h>
+
+#include "engine/base/KTNode.h"
 
 // Wrappers of the GL calls for the current program, the blend function, texture bindings and the
 // enabled vertex attribute arrays. Each remembers the last value it set and skips calls that would
@@ -27,8 +27,6 @@ enum {
         kKTVertexAttribFlag_Position | kKTVertexAttribFlag_Color | kKTVertexAttribFlag_TexCoords
 };
 
-// Server states a node hands over at draw time (ktGLServerState, declared with the node);
-// blending is switched by the blend function alone.
 
 // Texture units the cache keeps track of.
 constexpr int kKTMaxActiveTexture = 16;
