@@ -1,0 +1,35 @@
+#ifndef ASHVALE_CORE_NODECONTAINER_H
+#define ASHVALE_CORE_NODECONTAINER_H
+
+#include <cstdint>
+
+#include "engine/base/KTNode.h"
+
+namespace ashvale {
+
+class GameObject;
+
+// A node that lives in one place of the scene graph but draws as if it were a child of a game
+// object, so that markers can sit in a map layer above all units while following their unit.
+// It belongs under a node that shares the object's parent space, and does not keep the object
+// alive: its owner removes it before the object goes.
+class NodeContainer : public kite::KTNode {
+public:
+    NodeContainer();
+
+    static NodeContainer* createWithParentObject(GameObject* parent, int layer);
+    bool initWithParentObject(GameObject* parent, int layer);
+
+    // The map layer the container is meant for.
+    int getLayer() const { return layer; }
+
+    void visit() override;
+
+private:
+    int32_t layer;
+    GameObject* parentObject;
+};
+
+} // namespace ashvale
+
+#endif

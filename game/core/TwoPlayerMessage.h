@@ -1,0 +1,29 @@
+#ifndef ASHVALE_CORE_TWOPLAYERMESSAGE_H
+#define ASHVALE_CORE_TWOPLAYERMESSAGE_H
+
+#include "game/core/Message.h"
+
+namespace ashvale {
+
+class Player;
+
+// A message about two players, both kept alive by the message; either may be null.
+class TwoPlayerMessage : public Message {
+public:
+    TwoPlayerMessage(GameEvent eventId, int arg1, int arg2, Player* player1, Player* player2);
+    ~TwoPlayerMessage() override;
+
+    TwoPlayerMessage(const TwoPlayerMessage&) = delete;
+    TwoPlayerMessage& operator=(const TwoPlayerMessage&) = delete;
+
+    Player* getPlayer1() const { return player1; }
+    Player* getPlayer2() const { return player2; }
+
+private:
+    Player* player1;
+    Player* player2;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,27 @@
+#ifndef ASHVALE_CORE_UNITMESSAGE_H
+#define ASHVALE_CORE_UNITMESSAGE_H
+
+#include "game/core/Message.h"
+
+namespace ashvale {
+
+class Unit;
+
+// A message about one unit, kept alive by the message; the unit may be null.
+class UnitMessage : public Message {
+public:
+    UnitMessage(GameEvent eventId, int arg1, int arg2, Unit* unit);
+    ~UnitMessage() override;
+
+    UnitMessage(const UnitMessage&) = delete;
+    UnitMessage& operator=(const UnitMessage&) = delete;
+
+    Unit* getUnit() const { return unit; }
+
+private:
+    Unit* unit;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,91 @@
+#include "engine/base/KTDictionary.h"
+#include "game/core/MessageEx.h"
+#include "game/core/MissionMessage.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TargetedUnitInteractionMessage.h"
+#include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/tests/CoreTestSupport.h"
+#include "game/match/Player.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+namespace test {
+namespace {
+
+class MessageTest : public CoreTest {
+protected:
+    void TearDown() override
+    {
+        unit->release();
+        player->release();
+        CoreTest::TearDown();
+    }
+
+    Unit* unit = new Unit();
+    Player* player = new Player();
+};
+
+TEST_F(MessageTest, TargetedInteractionReadsBackWithBothArgumentsZero)
+{
+    TargetedUnitInteractionMessage message(kGameEventUnloadingFinished, unit, nullptr, 3, 7, 1);
+    EXPECT_EQ(message.getEventID(), 48);
+    EXPECT_EQ(message.getTargetTileX(), 3);
+    EXPECT_EQ(message.getTargetTileY(), 7);
+    EXPECT_EQ(message.getMeta(), 1);
+    EXPECT_EQ(message.getArg1(), 0);
+    EXPECT_EQ(message.getArg2(), 0);
+    EXPECT_EQ(message.getActiveUnit(), unit);
+    EXPECT_EQ(message.getPassiveUnit(), nullptr);
+}
+
+TEST_F(MessageTest, MessagesKeepTheirObjectsAliveWhileTheyLive)
+{
+    {
+        UnitMessage unitMessage(kGameEventUnitCreated, 4, 5, unit);
+        PlayerMessage playerMessage(kGameEventTurnStarted, -1, 3, player);
+        TwoPlayerMessage twoPlayers(kGameEventReplayStarted, 0, 0, player, player);
+        EXPECT_EQ(unit->retainCount(), 2u);
+        EXPECT_EQ(player->retainCount(), 4u);
+        EXPECT_EQ(unitMessage.getUnit(), unit);
+        EXPECT_EQ(unitMessage.getArg1(), 4);
+        EXPECT_EQ(playerMessage.getPlayer(), player);
+        EXPECT_EQ(playerMessage.getArg2(), 3);
+        EXPECT_EQ(twoPlayers.getPlayer1(), player);
+        EXPECT_EQ(twoPlayers.getPlayer2(), player);
+    }
+    EXPECT_EQ(unit->retainCount(), 1u);
+    EXPECT_EQ(player->retainCount(), 1u);
+}
+
+TEST_F(MessageTest, MessagesWithoutObjectsDestroyCleanly)
+{
+    UnitMessage unitMessage(kGameEventSelectionChanged, 0, 0, nullptr);
+    PlayerMessage playerMessage(kGameEventGameOver, 1, 0, nullptr);
+    TwoPlayerMessage twoPlayers(kGameEventReplayStarted, 0, 0, nullptr, player);
+    MissionMessage mission(kGameEventMissionStatusChanged, nullptr);
+    MessageEx extended(kGameEventMatchStarted, 0, 0, nullptr);
+    EXPECT_EQ(unitMessage.getUnit(), nullptr);
+    EXPECT_EQ(playerMessage.getPlayer(), nullptr);
+    EXPECT_EQ(twoPlayers.getPlayer1(), nullptr);
+    EXPECT_EQ(mission.getMission(), nullptr);
+    EXPECT_EQ(mission.getArg1(), 0);
+    EXPECT_EQ(extended.getDictionary(), nullptr);
+}
+
+TEST_F(MessageTest, MessageExKeepsItsDictionary)
+{
+    kite::KTDictionary* dictionary = kite::KTDictionary::create();
+    dictionary->retain();
+    {
+        MessageEx message(kGameEventMatchStarted, 1, 2, dictionary);
+        EXPECT_EQ(message.getDictionary(), dictionary);
+        EXPECT_EQ(dictionary->retainCount(), 3u);
+    }
+    EXPECT_EQ(dictionary->retainCount(), 2u);
+    dictionary->release();
+}
+
+} // namespace
+} // namespace test
+} // namespace ashvale
