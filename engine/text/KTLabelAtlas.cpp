@@ -65,7 +65,7 @@ bool KTLabelAtlas::initWithString(const char* text, const char* fntFile)
     KTDictionary* dict = KTDictionary::createWithContentsOfFile(fullPath.c_str());
     const char* keys[] = {"version", "textureFilename", "itemWidth", "itemHeight", "firstChar"};
     for (const char* key : keys) {
-        if (!dict || !dict->valueForKey(key)) {
+        if (!dict || !dict->objectForKey(key)) {
             KTLog("Error: %s", (std::string("kite: KTLabelAtlas: character map ") + (fntFile ? fntFile : "") +
                                 " cannot be read or lacks the key " + key)
                                    .c_str());

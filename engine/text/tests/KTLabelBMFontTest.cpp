@@ -62,7 +62,7 @@ TEST_F(LabelBMFont, LaysGlyphsOutWithOffsetsAdvancesAndKerning)
 
 TEST_F(LabelBMFont, LineFeedsStackLinesFromTheTop)
 {
-    KTLabelBMFont* label = KTLabelBMFont::create("A\n\nB", fnt.c_str());
+    KTLabelBMFont* label = KTLabelBMFont::create("A\n\nA", fnt.c_str());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize().height, 60);
     expectAt(label, 0, 5, 50);

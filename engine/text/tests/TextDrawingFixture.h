@@ -21,10 +21,10 @@
 namespace kite {
 namespace test {
 
-using testing::Pixel;
-
 class TextDrawingTest : public testing::GLTestFixture {
 protected:
+    using Pixel = testing::Pixel;
+
     void SetUp() override
     {
         testing::GLTestFixture::SetUp();
