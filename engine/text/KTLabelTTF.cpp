@@ -11,6 +11,17 @@ namespace kite {
 
 namespace {
 
+template <class T>
+bool differs(const T& a, const T& b)
+{
+    return a != b;
+}
+
+bool differs(const KTSize& a, const KTSize& b)
+{
+    return a.width != b.width || a.height != b.height;
+}
+
 bool sameColor(const ktColor3B& a, const ktColor3B& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b;
@@ -155,44 +166,35 @@ void KTLabelTTF::setFontName(const char* name)
     }
 }
 
-void KTLabelTTF::setFontSize(float size)
+template <class T>
+void KTLabelTTF::replaceProperty(T& property, const T& value)
 {
-    if (size != fontSize) {
-        fontSize = size;
+    if (differs(property, value)) {
+        property = value;
         if (!string.empty()) {
             updateTexture();
         }
     }
+}
+
+void KTLabelTTF::setFontSize(float size)
+{
+    replaceProperty(fontSize, size);
 }
 
 void KTLabelTTF::setDimensions(const KTSize& dim)
 {
-    if (dim.width != dimensions.width || dim.height != dimensions.height) {
-        dimensions = dim;
-        if (!string.empty()) {
-            updateTexture();
-        }
-    }
+    replaceProperty(dimensions, dim);
 }
 
 void KTLabelTTF::setHorizontalAlignment(KTTextAlignment alignment)
 {
-    if (alignment != hAlignment) {
-        hAlignment = alignment;
-        if (!string.empty()) {
-            updateTexture();
-        }
-    }
+    replaceProperty(hAlignment, alignment);
 }
 
 void KTLabelTTF::setVerticalAlignment(KTVerticalTextAlignment alignment)
 {
-    if (alignment != vAlignment) {
-        vAlignment = alignment;
-        if (!string.empty()) {
-            updateTexture();
-        }
-    }
+    replaceProperty(vAlignment, alignment);
 }
 
 void KTLabelTTF::enableShadow(const KTSize& offset, float opacity, float blur, bool mustUpdateTexture)

@@ -64,6 +64,9 @@ public:
 
 protected:
     bool updateTexture();
+    // Stores a changed value and renders again when there is text.
+    template <class T>
+    void replaceProperty(T& property, const T& value);
     _ktFontDefinition _prepareTextDefinition(bool adjustForResolution);
     void _updateWithTextDefinition(_ktFontDefinition& definition, bool mustUpdateTexture);
 

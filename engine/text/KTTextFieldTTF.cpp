@@ -27,6 +27,22 @@ std::string firstCharacters(const std::string& text, int count)
     return text.substr(0, end);
 }
 
+// A new autoreleased field initialised by `init`, showing `placeholder` when it is not null.
+template <class Init>
+KTTextFieldTTF* createField(const char* placeholder, Init init)
+{
+    KTTextFieldTTF* field = new KTTextFieldTTF();
+    if (!init(field)) {
+        field->release();
+        return nullptr;
+    }
+    field->autorelease();
+    if (placeholder) {
+        field->setPlaceHolder(placeholder);
+    }
+    return field;
+}
+
 void setKeyboardState(bool open, int maxCharSize)
 {
     if (KTEGLViewProtocol* view = KTDirector::sharedDirector()->getOpenGLView()) {
@@ -52,30 +68,15 @@ KTTextFieldTTF* KTTextFieldTTF::textFieldWithPlaceHolder(const char* placeholder
                                                          KTTextAlignment alignment, const char* fontName,
                                                          float fontSize)
 {
-    KTTextFieldTTF* field = new KTTextFieldTTF();
-    if (!field->initWithPlaceHolder("", dimensions, alignment, fontName, fontSize)) {
-        field->release();
-        return nullptr;
-    }
-    field->autorelease();
-    if (placeholder) {
-        field->setPlaceHolder(placeholder);
-    }
-    return field;
+    return createField(placeholder, [&](KTTextFieldTTF* field) {
+        return field->initWithPlaceHolder("", dimensions, alignment, fontName, fontSize);
+    });
 }
 
 KTTextFieldTTF* KTTextFieldTTF::textFieldWithPlaceHolder(const char* placeholder, const char* fontName, float fontSize)
 {
-    KTTextFieldTTF* field = new KTTextFieldTTF();
-    if (!field->KTLabelTTF::initWithString("", fontName, fontSize)) {
-        field->release();
-        return nullptr;
-    }
-    field->autorelease();
-    if (placeholder) {
-        field->setPlaceHolder(placeholder);
-    }
-    return field;
+    return createField(placeholder,
+                       [&](KTTextFieldTTF* field) { return field->KTLabelTTF::initWithString("", fontName, fontSize); });
 }
 
 bool KTTextFieldTTF::initWithPlaceHolder(const char* placeholder, const KTSize& dimensions, KTTextAlignment alignment,
