@@ -2,6 +2,7 @@
 
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureAtlas.h"
+#include "engine/render/KTTextureCache.h"
 #include "engine/text/tests/TextDrawingFixture.h"
 #include "engine/text/tests/TextTestFiles.h"
 
@@ -72,6 +73,22 @@ TEST_F(LabelAtlas, GrowsForLongerStringsAndEmptiesForEmptyOnes)
     EXPECT_EQ(label->getContentSize().width, 0);
     EXPECT_EQ(label->getQuadsToDraw(), 0u);
     EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 10u);
+}
+
+TEST_F(LabelAtlas, CellsArePixelsTimesTheContentScaleUnlessIgnored)
+{
+    KTDirector::sharedDirector()->setContentScaleFactor(2.0f);
+    KTTexture2D* texture = KTTextureCache::sharedTextureCache()->addImage(image.c_str());
+    KTLabelAtlas* scaled = new KTLabelAtlas();
+    ASSERT_TRUE(scaled->initWithString("1", texture, 10, 5, '0'));
+    EXPECT_FLOAT_EQ(scaled->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 0.5f);
+    scaled->release();
+
+    KTLabelAtlas* unscaled = new KTLabelAtlas();
+    unscaled->setIgnoreContentScaleFactor(true);
+    ASSERT_TRUE(unscaled->initWithString("1", texture, 10, 5, '0'));
+    EXPECT_FLOAT_EQ(unscaled->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 0.25f);
+    unscaled->release();
 }
 
 TEST_F(LabelAtlas, ReadsCharacterMapPropertyLists)
