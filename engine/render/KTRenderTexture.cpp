@@ -281,7 +281,9 @@ void KTRenderTexture::visit()
         transformAncestors();
     }
     transform();
-    sprite->visit();
+    if (sprite != nullptr) {
+        sprite->visit();
+    }
     draw();
     if (activeGrid != nullptr) {
         activeGrid->afterDraw(this);
