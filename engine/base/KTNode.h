@@ -9,6 +9,7 @@
 namespace kite {
 
 class KTAction;
+class KTGridBase;
 class KTActionManager;
 class KTArray;
 class KTCamera;
@@ -123,6 +124,9 @@ public:
     virtual bool isRunning() const;
     virtual void registerScriptHandler(int handler);
     virtual void unregisterScriptHandler();
+    // The grid full-screen effects render the node through while it is active; retained.
+    virtual KTGridBase* getGrid() const;
+    virtual void setGrid(KTGridBase* grid);
 
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -230,6 +234,7 @@ protected:
     int updateScriptHandler;
     int scriptType;
     KTComponentContainer* componentContainer;
+    KTGridBase* grid;
 
     static unsigned int s_globalOrderOfArrival;
 };
