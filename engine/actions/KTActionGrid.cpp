@@ -1,6 +1,7 @@
 #include "engine/actions/KTActionGrid.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "engine/actions/KTGrid3D.h"
@@ -9,6 +10,11 @@
 #include "engine/base/KTNode.h"
 
 namespace kite {
+
+float ktRandomGridOffset(int range)
+{
+    return static_cast<float>(rand() % (range * 2) - range);
+}
 
 KTGridAction* KTGridAction::create(float duration, const KTSize& gridSize)
 {

@@ -156,6 +156,20 @@ T* ktCreateGridAction(Args... args)
     return action;
 }
 
+// The copy of a grid effect: the interval action's copy, then the effect's own init with `args`.
+template <typename T, typename... Args>
+T* ktCopyGridAction(KTGridAction* original, KTZone* zone, Args... args)
+{
+    T* copy = (zone != nullptr && zone->copyObject != nullptr) ? static_cast<T*>(zone->copyObject) : new T();
+    KTZone copyZone(copy);
+    original->KTActionInterval::copyWithZone(&copyZone);
+    copy->initWithDuration(args...);
+    return copy;
+}
+
+// A whole random offset in [-range, range) from the platform's generator; range is at least 1.
+float ktRandomGridOffset(int range);
+
 } // namespace kite
 
 #endif

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/actions/ktActionSupport.h"
 #include "engine/base/KTPointExtension.h"
 
 namespace kite {
@@ -34,23 +33,6 @@ void forEachVertex(KTGrid3DAction* action, const KTSize& gridSize, Change change
     forEachVertex(action, 0, static_cast<int>(gridSize.width), 0, static_cast<int>(gridSize.height), change);
 }
 
-// A whole offset in [-range, range).
-float shake(int range)
-{
-    return static_cast<float>(rand() % (range * 2) - range);
-}
-
-// The copy of an effect: the interval action's copy, then the effect's own init with `args`.
-template <typename T, typename... Args>
-T* copyEffect(KTGridAction* original, KTZone* zone, Args... args)
-{
-    T* copy = ktCopyTarget<T>(zone);
-    KTZone copyZone(copy);
-    original->KTActionInterval::copyWithZone(&copyZone);
-    copy->initWithDuration(args...);
-    return copy;
-}
-
 } // namespace
 
 KTWaves3D* KTWaves3D::create(float duration, const KTSize& gridSize, unsigned int waves, float amplitude)
@@ -71,7 +53,7 @@ bool KTWaves3D::initWithDuration(float d, const KTSize& size, unsigned int waves
 
 KTObject* KTWaves3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTWaves3D>(this, zone, duration, gridSize, waves, amplitude);
+    return ktCopyGridAction<KTWaves3D>(this, zone, duration, gridSize, waves, amplitude);
 }
 
 void KTWaves3D::update(float t)
@@ -116,7 +98,7 @@ bool KTFlipX3D::initWithSize(const KTSize& size, float d)
 
 KTObject* KTFlipX3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTFlipX3D>(this, zone, duration, gridSize);
+    return ktCopyGridAction<KTFlipX3D>(this, zone, duration, gridSize);
 }
 
 void KTFlipX3D::update(float t)
@@ -169,7 +151,7 @@ KTFlipY3D* KTFlipY3D::create(float d)
 
 KTObject* KTFlipY3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTFlipY3D>(this, zone, duration, gridSize);
+    return ktCopyGridAction<KTFlipY3D>(this, zone, duration, gridSize);
 }
 
 void KTFlipY3D::update(float t)
@@ -236,7 +218,7 @@ bool KTLens3D::initWithDuration(float d, const KTSize& size, const KTPoint& pos,
 
 KTObject* KTLens3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTLens3D>(this, zone, duration, gridSize, position, radius);
+    return ktCopyGridAction<KTLens3D>(this, zone, duration, gridSize, position, radius);
 }
 
 void KTLens3D::setPosition(const KTPoint& pos)
@@ -292,7 +274,7 @@ bool KTRipple3D::initWithDuration(float d, const KTSize& size, const KTPoint& po
 
 KTObject* KTRipple3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTRipple3D>(this, zone, duration, gridSize, position, radius, waves, amplitude);
+    return ktCopyGridAction<KTRipple3D>(this, zone, duration, gridSize, position, radius, waves, amplitude);
 }
 
 void KTRipple3D::update(float t)
@@ -327,7 +309,7 @@ bool KTShaky3D::initWithDuration(float d, const KTSize& size, int value, bool z)
 
 KTObject* KTShaky3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTShaky3D>(this, zone, duration, gridSize, range, shakeZ);
+    return ktCopyGridAction<KTShaky3D>(this, zone, duration, gridSize, range, shakeZ);
 }
 
 void KTShaky3D::update(float)
@@ -336,10 +318,10 @@ void KTShaky3D::update(float)
         return;
     }
     forEachVertex(this, gridSize, [&](int, int, ktVertex3F& v) {
-        v.x += shake(range);
-        v.y += shake(range);
+        v.x += ktRandomGridOffset(range);
+        v.y += ktRandomGridOffset(range);
         if (shakeZ) {
-            v.z += shake(range);
+            v.z += ktRandomGridOffset(range);
         }
     });
 }
@@ -362,7 +344,7 @@ bool KTLiquid::initWithDuration(float d, const KTSize& size, unsigned int wavesC
 
 KTObject* KTLiquid::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTLiquid>(this, zone, duration, gridSize, waves, amplitude);
+    return ktCopyGridAction<KTLiquid>(this, zone, duration, gridSize, waves, amplitude);
 }
 
 void KTLiquid::update(float t)
@@ -398,7 +380,7 @@ bool KTWaves::initWithDuration(float d, const KTSize& size, unsigned int wavesCo
 
 KTObject* KTWaves::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTWaves>(this, zone, duration, gridSize, waves, amplitude, horizontal, vertical);
+    return ktCopyGridAction<KTWaves>(this, zone, duration, gridSize, waves, amplitude, horizontal, vertical);
 }
 
 void KTWaves::update(float t)
@@ -436,7 +418,7 @@ bool KTTwirl::initWithDuration(float d, const KTSize& size, KTPoint pos, unsigne
 
 KTObject* KTTwirl::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTTwirl>(this, zone, duration, gridSize, position, twirls, amplitude);
+    return ktCopyGridAction<KTTwirl>(this, zone, duration, gridSize, position, twirls, amplitude);
 }
 
 void KTTwirl::update(float t)
@@ -464,7 +446,7 @@ KTPageTurn3D* KTPageTurn3D::create(float duration, const KTSize& gridSize)
 
 KTObject* KTPageTurn3D::copyWithZone(KTZone* zone)
 {
-    return copyEffect<KTPageTurn3D>(this, zone, duration, gridSize);
+    return ktCopyGridAction<KTPageTurn3D>(this, zone, duration, gridSize);
 }
 
 void KTPageTurn3D::update(float t)
