@@ -168,6 +168,14 @@ void KTTransitionScene::draw()
 
 void KTTransitionScene::onEnter()
 {
+    // Made while another transition ran, this one was held back until that one handed over:
+    // what goes out is the scene it handed over to, not the finished transition.
+    while (auto* earlier = dynamic_cast<KTTransitionScene*>(outScene)) {
+        KTScene* handedOver = earlier->getInScene();
+        handedOver->retain();
+        outScene->release();
+        outScene = handedOver;
+    }
     KTScene::onEnter();
     setTouchDispatch(false);
     outScene->onExitTransitionDidStart();
