@@ -1,0 +1,174 @@
+#include "game/core/DataInputStream.h"
+
+#include "framework/core/Log.h"
+#include "game/core/ByteOrder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ashvale {
+
+DataInputStream* DataInputStream::createWithFileName(const std::string& path)
+{
+    DataInputStream* input = new DataInputStream();
+    if (!input->initWithFileName(path)) {
+        delete input;
+        return nullptr;
+    }
+    input->autorelease();
+    return input;
+}
+
+DataInputStream::DataInputStream()
+    : fileSize(0)
+    , failed(false)
+{
+}
+
+DataInputStream::~DataInputStream()
+{
+    close();
+}
+
+bool DataInputStream::initWithFileName(const std::string& filePath)
+{
+    close();
+    path = filePath;
+    failed = false;
+    std::unique_ptr<std::ifstream> file(new std::ifstream(filePath, std::ios::in | std::ios::binary));
+    if (!file->good()) {
+        return false;
+    }
+    file->seekg(0, std::ios::end);
+    fileSize = static_cast<int64_t>(file->tellg());
+    file->seekg(0, std::ios::beg);
+    if (!file->good() || fileSize < 0) {
+        return false;
+    }
+    stream = std::move(file);
+    return true;
+}
+
+void DataInputStream::fail(const std::string& message)
+{
+    if (!failed) {
+        qvutil::logError("DataInputStream " + path + ": " + message);
+    }
+    failed = true;
+    if (stream) {
+        stream->setstate(std::ios::failbit);
+    }
+}
+
+int64_t DataInputStream::remaining()
+{
+    if (!stream || !stream->good()) {
+        return 0;
+    }
+    const int64_t position = static_cast<int64_t>(stream->tellg());
+    return position < 0 ? 0 : fileSize - position;
+}
+
+bool DataInputStream::readBytes(void* destination, int64_t count, const char* item)
+{
+    std::memset(destination, 0, static_cast<size_t>(count));
+    if (!stream) {
+        fail(std::string("read of ") + item + " from a closed stream");
+        return false;
+    }
+    if (remaining() < count) {
+        fail(std::string("read of ") + item + " past the end of the file");
+        return false;
+    }
+    stream->read(static_cast<char*>(destination), count);
+    if (stream->gcount() != count) {
+        std::memset(destination, 0, static_cast<size_t>(count));
+        fail(std::string("read of ") + item + " failed");
+        return false;
+    }
+    return true;
+}
+
+int DataInputStream::readInt8()
+{
+    int8_t value;
+    readBytes(&value, 1, "an int8");
+    return value;
+}
+
+int DataInputStream::readInt16()
+{
+    int16_t value;
+    readBytes(&value, 2, "an int16");
+    return ntohx(value);
+}
+
+int DataInputStream::readInt32()
+{
+    int32_t value;
+    readBytes(&value, 4, "an int32");
+    return ntohx(value);
+}
+
+int64_t DataInputStream::readInt64()
+{
+    int64_t value;
+    readBytes(&value, 8, "an int64");
+    return ntohx(value);
+}
+
+float DataInputStream::readFloat32()
+{
+    const int32_t bits = readInt32();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string DataInputStream::readSizedString()
+{
+    const int32_t length = readInt32();
+    if (length <= 0) {
+        if (length < 0) {
+            fail("negative string length " + std::to_string(length));
+        }
+        return std::string();
+    }
+    if (length > remaining()) {
+        fail("string length " + std::to_string(length) + " exceeds the " + std::to_string(remaining()) +
+             " bytes left");
+        return std::string();
+    }
+    std::vector<char> bytes(static_cast<size_t>(length));
+    if (!readBytes(bytes.data(), length, "a string")) {
+        return std::string();
+    }
+    // A zero byte ends the text; the bytes behind it are consumed all the same.
+    const auto zero = std::find(bytes.begin(), bytes.end(), '\0');
+    return std::string(bytes.begin(), zero);
+}
+
+std::istream* DataInputStream::getIstream() const
+{
+    return stream.get();
+}
+
+bool DataInputStream::hasFailed() const
+{
+    return failed;
+}
+
+void DataInputStream::close()
+{
+    if (!stream) {
+        return;
+    }
+    stream->close();
+    if (stream->fail()) {
+        failed = true;
+    }
+    stream.reset();
+}
+
+} // namespace ashvale

@@ -1,0 +1,53 @@
+#ifndef ASHVALE_DATAINPUTSTREAM_H
+#define ASHVALE_DATAINPUTSTREAM_H
+
+#include "engine/base/KTObject.h"
+
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <string>
+
+namespace ashvale {
+
+// Reads the big-endian items of the game's files. Save games and match data from other devices
+// come through here, so a read past the end of the file, or a string longer than the bytes left,
+// fails: the first failure is logged, the stream stays failed, and every read from then on
+// yields 0 or an empty string. Callers check hasFailed().
+class DataInputStream : public kite::KTObject
+{
+public:
+    static DataInputStream* createWithFileName(const std::string& path);
+
+    DataInputStream();
+    ~DataInputStream() override;
+
+    bool initWithFileName(const std::string& path);
+
+    int readInt8();
+    int readInt16();
+    int readInt32();
+    int64_t readInt64();
+    float readFloat32();
+    std::string readSizedString();
+
+    std::istream* getIstream() const;
+    bool hasFailed() const;
+    void close();
+
+private:
+    // Fills `destination` completely or fails and zeroes it.
+    bool readBytes(void* destination, int64_t count, const char* item);
+    int64_t remaining();
+    void fail(const std::string& message);
+
+    std::unique_ptr<std::ifstream> stream;
+    std::string path;
+    int64_t fileSize;
+    bool failed;
+};
+
+} // namespace ashvale
+
+#endif
