@@ -44,7 +44,6 @@ protected:
 // Turns the picture over around its horizontal axis.
 class KTFlipY3D : public KTFlipX3D {
 public:
-    using KTGridAction::initWithDuration;
     static KTFlipY3D* create(float duration);
     KTObject* copyWithZone(KTZone* zone) override;
     void update(float time) override;

@@ -5,6 +5,7 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
 #include "engine/base/KTTimer.h"
+#include "engine/base/KTTypes.h"
 
 namespace kite {
 
@@ -26,11 +27,6 @@ enum {
     kKTNodeOnEnterTransitionDidFinish = 2,
     kKTNodeOnExitTransitionDidStart = 3,
     kKTNodeOnCleanup = 4,
-};
-
-// GL server-side state a node asks for; stored and returned only.
-enum ktGLServerState : uint32_t {
-    KT_GL_ALL = 0,
 };
 
 // An element of the scene graph: a transform to its parent, children in drawing order
