@@ -5,7 +5,9 @@
 
 #include "engine/actions/KTGridBase.h"
 #include "engine/actions/KTTransition.h"
+#include "engine/actions/KTTransitionCrossFade.h"
 #include "engine/actions/KTTransitionPageTurn.h"
+#include "engine/actions/KTTransitionProgress.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
@@ -66,6 +68,14 @@ const std::vector<TransitionCase>& allTransitions()
         {"FadeBL", plain<KTTransitionFadeBL>()},
         {"FadeUp", plain<KTTransitionFadeUp>()},
         {"FadeDown", plain<KTTransitionFadeDown>()},
+        {"CrossFade", plain<KTTransitionCrossFade>()},
+        {"Progress", plain<KTTransitionProgress>()},
+        {"ProgressRadialCCW", plain<KTTransitionProgressRadialCCW>()},
+        {"ProgressRadialCW", plain<KTTransitionProgressRadialCW>()},
+        {"ProgressHorizontal", plain<KTTransitionProgressHorizontal>()},
+        {"ProgressVertical", plain<KTTransitionProgressVertical>()},
+        {"ProgressInOut", plain<KTTransitionProgressInOut>()},
+        {"ProgressOutIn", plain<KTTransitionProgressOutIn>()},
         {"PageTurn",
          [](float t, KTScene* s) -> KTTransitionScene* { return KTTransitionPageTurn::create(t, s, false); }},
         {"PageTurnBack",
