@@ -249,6 +249,27 @@ TEST_F(KTTransitionTest, SceneOrderAndDefaultOrientations)
     EXPECT_EQ((std::vector<int>{10, 20, 30, 0}), (std::vector<int>{colour.r, colour.g, colour.b, colour.a}));
 }
 
+TEST_F(KTTransitionTest, PopWithAFadeShowsTheSceneBeneath)
+{
+    RecordingScene* a = keep(RecordingScene::create("A", &log));
+    RecordingScene* b = keep(RecordingScene::create("B", &log));
+    director->runWithScene(a);
+    frame();
+    director->pushScene(b);
+    frame();
+    takeLog();
+    director->popSceneWithTransition<KTTransitionFade>(0.5f);
+    frame();
+    auto* fade = dynamic_cast<KTTransitionFade*>(director->getRunningScene());
+    ASSERT_NE(nullptr, fade);
+    EXPECT_EQ(a, fade->getInScene());
+    EXPECT_EQ(b, fade->getOutScene());
+    framesUntil([&] { return director->getRunningScene() == a; }, 60);
+    EXPECT_EQ(std::vector<KTScene*>{a}, sceneStack());
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_TRUE(a->isRunning());
+}
+
 TEST_F(KTTransitionTest, RotoZoomLeavesTheAnchorItGaveAndResetsTheRest)
 {
     RecordingScene* b = keep(RecordingScene::create("B", &log));
