@@ -1,6 +1,7 @@
 #ifndef KITE_RENDER_KTTEXTURECACHE_H
 #define KITE_RENDER_KTTEXTURECACHE_H
 
+#include "engine/actions/KTCallFunc.h"
 #include "engine/base/KTObject.h"
 
 #include <string>
@@ -10,8 +11,6 @@ namespace kite {
 class KTDictionary;
 class KTImage;
 class KTTexture2D;
-
-typedef void (KTObject::*SEL_CallFuncO)(KTObject*);
 
 // One asynchronous request: made on the main thread, finished there too.
 struct _AsyncStruct {
