@@ -5,6 +5,12 @@
 
 namespace kite {
 
+// GL server states a node hands over at draw time; blending is switched by the blend function
+// alone, so there is nothing else to switch.
+enum ktGLServerState : uint32_t {
+    KT_GL_ALL = 0,
+};
+
 // Plain value records handed to GL as they are laid out here; keep them aggregates
 // without padding so arrays of them can be uploaded and copied as raw memory.
 
