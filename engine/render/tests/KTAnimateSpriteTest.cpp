@@ -128,6 +128,14 @@ TEST_F(AnimateSpriteTest, ListLoadsItsSheetAndPlaysOnASprite)
     EXPECT_TRUE(animate->isDone());
     animate->stop();
     EXPECT_TRUE(sprite->isFrameDisplayed(original));
+
+    // A single frame of a cached animation, by index.
+    sprite->setDisplayFrameWithAnimationName("blink", 0);
+    auto* first = static_cast<KTAnimationFrame*>(blink->getFrames()->objectAtIndex(0));
+    EXPECT_TRUE(sprite->isFrameDisplayed(first->getSpriteFrame()));
+    sprite->setDisplayFrameWithAnimationName("blink", 2);
+    sprite->setDisplayFrameWithAnimationName("nothing", 0);
+    EXPECT_TRUE(sprite->isFrameDisplayed(first->getSpriteFrame()));
 }
 
 TEST_F(AnimateSpriteTest, SpriteFramesFromFilesAndTexturesJoinAnAnimation)
