@@ -94,6 +94,9 @@ public:
     void setDisplayFrame(KTSpriteFrame* frame) override;
     bool isFrameDisplayed(KTSpriteFrame* frame) override;
     KTSpriteFrame* displayFrame() override;
+    // Shows frame `frameIndex` of the animation cached under `animationName`; an unknown name or
+    // index is logged and changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const char* animationName, int frameIndex);
     virtual bool isDirty();
     virtual void setDirty(bool dirty);
     virtual void setSpriteMode(SpriteMode mode);
