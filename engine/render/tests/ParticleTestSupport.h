@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/KTAutoreleasePool.h"
@@ -35,6 +41,77 @@ int drawsMadeBy(unsigned int seed, Action action)
     }
     return -1;
 }
+
+// A property list of one dictionary; each entry is a key and its value element, such as
+// "<real>2.5</real>".
+inline std::string plistText(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& entry : entries) {
+        text += "  <key>" + entry.first + "</key>" + entry.second + "\n";
+    }
+    return text + "</dict>\n</plist>\n";
+}
+
+inline std::vector<unsigned char> gzipBytes(const std::vector<unsigned char>& data)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> out(deflateBound(&stream, static_cast<uLong>(data.size())) + 32);
+    stream.next_in = const_cast<unsigned char*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+inline std::string base64Text(const std::vector<unsigned char>& data)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        const unsigned int b0 = data[i];
+        const unsigned int b1 = i + 1 < data.size() ? data[i + 1] : 0;
+        const unsigned int b2 = i + 2 < data.size() ? data[i + 2] : 0;
+        const unsigned int triple = (b0 << 16) | (b1 << 8) | b2;
+        text += alphabet[(triple >> 18) & 63];
+        text += alphabet[(triple >> 12) & 63];
+        text += i + 1 < data.size() ? alphabet[(triple >> 6) & 63] : '=';
+        text += i + 2 < data.size() ? alphabet[triple & 63] : '=';
+    }
+    return text;
+}
+
+// A folder of its own for every test, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kite-particles-XXXXXX").string();
+        path = mkdtemp(&pattern[0]);
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    std::string write(const std::string& relative, const std::string& content) const
+    {
+        const std::filesystem::path file = path / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+        return file.string();
+    }
+
+    std::filesystem::path path;
+};
 
 // A system that notes what it hands to the renderer hooks.
 class RecordingParticleSystem : public KTParticleSystem {
