@@ -59,7 +59,7 @@ public:
     const uint8_t* getColorPointer() const { return colorPointer; }
     const ktTex2F* getTexCoords() const { return texCoords; }
 
-private:
+protected:
     void freeArrays();
 
     bool fastMode;
