@@ -76,8 +76,8 @@ TEST_F(MotionStreakTest, PointsNeedTheMinimumSegment)
     // The strip has the stroke's width across the first point.
     const ktVertex2F* vertices = streak->getVertices();
     EXPECT_NEAR(10.0f, std::fabs(vertices[0].y - vertices[1].y), 1e-4f);
-    // Within twice the minimum segment of the point before the last: still too near.
-    streak->setPosition(KTPoint(4.5f, 0.0f));
+    // Far enough from the last point but within twice the minimum segment of the one before.
+    streak->setPosition(KTPoint(0.0f, 2.5f));
     streak->update(0.0f);
     EXPECT_EQ(2u, streak->getPointCount());
 }
