@@ -212,7 +212,8 @@ bool KTParticleSystem::loadTexture(KTDictionary* dictionary, const char* dirname
         if (directory != name.substr(0, slash + 1)) {
             name = directory + name.substr(slash + 1);
         }
-    } else {
+    } else if (!name.empty()) {
+        // Without a file name the directory alone names nothing.
         name = directory + name;
     }
 

@@ -40,7 +40,8 @@ std::vector<unsigned char> dotScanlines()
         for (int x = 0; x < kKTParticleDotSize; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - centre;
             const float dy = static_cast<float>(y) + 0.5f - centre;
-            const float edge = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / centre);
+            // Zero by the outermost pixel centres of the middle rows.
+            const float edge = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / (centre - 0.5f));
             // Smoothstep: flat at the centre, soft towards the rim.
             const float alpha = kCentreAlpha * edge * edge * (3.0f - 2.0f * edge);
             rows.insert(rows.end(), {255, 255, 255, static_cast<unsigned char>(std::lround(alpha))});

@@ -7,7 +7,7 @@
 #include "engine/render/tests/ParticleGLSupport.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 namespace {
 
 // A streak whose point states a test may set directly.
@@ -152,5 +152,5 @@ TEST_F(MotionStreakTest, TheRibbonIsDrawnAlongThePath)
 }
 
 } // namespace
-} // namespace test
+} // namespace particletest
 } // namespace kite

@@ -10,7 +10,7 @@
 #include "engine/render/tests/ParticleGLSupport.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 namespace {
 
 class ParticleBatchNodeTest : public ParticleGLTest {
@@ -184,5 +184,5 @@ TEST_F(ParticleBatchNodeTest, TheBatchDrawsEveryChildInOneCall)
 }
 
 } // namespace
-} // namespace test
+} // namespace particletest
 } // namespace kite

@@ -12,7 +12,7 @@
 #include "engine/render/tests/ParticleGLSupport.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 namespace {
 
 using ParticleExamplesTest = ParticleGLTest;
@@ -93,16 +93,14 @@ TEST_F(ParticleExamplesTest, PresetsHaveTheirCountsRatesAndBlending)
 
 TEST_F(ParticleExamplesTest, PresetValuesFollowTheWindow)
 {
-    const KTSize& win = KTDirector::sharedDirector()->getWinSize();
-    ASSERT_FLOAT_EQ(480.0f, win.width);
-    ASSERT_FLOAT_EQ(320.0f, win.height);
+    const KTSize win = KTDirector::sharedDirector()->getWinSize();
 
     KTParticleSnow* snow = KTParticleSnow::create();
     ASSERT_NE(nullptr, snow);
     EXPECT_EQ(700u, snow->getTotalParticles());
-    EXPECT_FLOAT_EQ(240.0f, snow->getPositionX());
-    EXPECT_FLOAT_EQ(330.0f, snow->getPositionY());
-    EXPECT_FLOAT_EQ(240.0f, snow->getPosVar().x);
+    EXPECT_FLOAT_EQ(win.width / 2.0f, snow->getPositionX());
+    EXPECT_FLOAT_EQ(win.height + 10.0f, snow->getPositionY());
+    EXPECT_FLOAT_EQ(win.width / 2.0f, snow->getPosVar().x);
     EXPECT_FLOAT_EQ(0.0f, snow->getPosVar().y);
     EXPECT_FLOAT_EQ(10.0f, snow->getEmissionRate());
     EXPECT_FLOAT_EQ(-90.0f, snow->getAngle());
@@ -110,19 +108,24 @@ TEST_F(ParticleExamplesTest, PresetValuesFollowTheWindow)
     EXPECT_FLOAT_EQ(0.0f, snow->getEndColor().a);
 
     KTParticleFire* fire = KTParticleFire::create();
-    EXPECT_FLOAT_EQ(240.0f, fire->getPositionX());
+    EXPECT_FLOAT_EQ(win.width / 2.0f, fire->getPositionX());
     EXPECT_FLOAT_EQ(60.0f, fire->getPositionY());
     EXPECT_FLOAT_EQ(40.0f, fire->getPosVar().x);
+    EXPECT_FLOAT_EQ(20.0f, fire->getPosVar().y);
     EXPECT_FLOAT_EQ(0.76f, fire->getStartColor().r);
 
     KTParticleMeteor* meteor = KTParticleMeteor::create();
-    EXPECT_FLOAT_EQ(240.0f, meteor->getPositionX());
-    EXPECT_FLOAT_EQ(160.0f, meteor->getPositionY());
+    EXPECT_FLOAT_EQ(win.width / 2.0f, meteor->getPositionX());
+    EXPECT_FLOAT_EQ(win.height / 2.0f, meteor->getPositionY());
     EXPECT_FLOAT_EQ(-200.0f, meteor->getGravity().x);
     EXPECT_FLOAT_EQ(0.2f, meteor->getStartColorVar().b);
 
+    KTParticleSmoke* smoke = KTParticleSmoke::create();
+    EXPECT_FLOAT_EQ(0.0f, smoke->getPositionY());
+    EXPECT_FLOAT_EQ(20.0f, smoke->getPosVar().x);
+
     KTParticleRain* rain = KTParticleRain::create();
-    EXPECT_FLOAT_EQ(320.0f, rain->getPositionY());
+    EXPECT_FLOAT_EQ(win.height, rain->getPositionY());
     EXPECT_FLOAT_EQ(1.0f, rain->getRadialAccelVar());
     EXPECT_FLOAT_EQ(0.5f, rain->getEndColor().a);
 }
@@ -141,5 +144,5 @@ TEST_F(ParticleExamplesTest, TheExplosionStopsAfterATenthOfASecond)
 }
 
 } // namespace
-} // namespace test
+} // namespace particletest
 } // namespace kite

@@ -11,7 +11,7 @@
 #include "engine/render/tests/ParticleTestSupport.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -242,5 +242,5 @@ TEST_F(ParticleSystemPlistTest, BadListsFailTheInit)
 }
 
 } // namespace
-} // namespace test
+} // namespace particletest
 } // namespace kite

@@ -13,7 +13,7 @@
 #include "engine/render/tests/ParticleTestSupport.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 namespace {
 
 sKTParticle particleAt(float size, float rotation, ktColor4F color)
@@ -262,5 +262,5 @@ TEST_F(ParticleSystemQuadTest, AStandaloneSystemDrawsItsParticles)
 }
 
 } // namespace
-} // namespace test
+} // namespace particletest
 } // namespace kite

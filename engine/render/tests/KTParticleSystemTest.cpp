@@ -9,7 +9,7 @@
 #include "engine/render/tests/ParticleTestSupport.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 namespace {
 
 constexpr float kDegrees = 0.017453292f;
@@ -382,5 +382,5 @@ TEST_F(ParticleSystemTest, AdditiveBlendingWithoutATexture)
 }
 
 } // namespace
-} // namespace test
+} // namespace particletest
 } // namespace kite

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/KTAutoreleasePool.h"
+#include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/kmGLMatrixStack.h"
@@ -18,7 +19,7 @@
 #include "engine/render/ktParticleDot.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 
 // The offscreen surface with a plain orthographic projection of the 480 x 320 design (two
 // pixels a point), cleared to opaque black; nodes are visited by hand, not by the director.
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         GLTestFixture::SetUp();
+        KTConfiguration::sharedConfiguration()->gatherGPUInfo();
         KTPoolManager::sharedPoolManager()->push();
     }
 
@@ -82,7 +84,7 @@ protected:
     }
 };
 
-} // namespace test
+} // namespace particletest
 } // namespace kite
 
 #endif

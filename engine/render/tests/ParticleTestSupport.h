@@ -18,7 +18,7 @@
 #include "engine/render/KTParticleSystem.h"
 
 namespace kite {
-namespace test {
+namespace particletest {
 
 // One draw of rand() as the particle systems map it, for replaying their births.
 inline float replayDraw()
@@ -93,8 +93,14 @@ class TemporaryFolder {
 public:
     TemporaryFolder()
     {
+        // Other tests may have pointed the temporary folder at one they removed since.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::temp_directory_path(), ignored);
         std::string pattern = (std::filesystem::temp_directory_path() / "kite-particles-XXXXXX").string();
-        path = mkdtemp(&pattern[0]);
+        if (mkdtemp(&pattern[0]) == nullptr) {
+            ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+        }
+        path = pattern;
     }
     ~TemporaryFolder()
     {
@@ -164,7 +170,7 @@ protected:
     }
 };
 
-} // namespace test
+} // namespace particletest
 } // namespace kite
 
 #endif
