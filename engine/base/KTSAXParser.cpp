@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLogStandIn.h"
+#include "engine/platform/KTLog.h"
 
 namespace kite {
 

@@ -12,7 +12,7 @@
 
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLogStandIn.h"
+#include "engine/platform/KTLog.h"
 
 namespace kite {
 

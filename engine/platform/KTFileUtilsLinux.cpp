@@ -10,7 +10,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLogStandIn.h"
+#include "engine/platform/KTLog.h"
 #include "engine/platform/KTPropertyList.h"
 
 namespace kite {

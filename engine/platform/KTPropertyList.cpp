@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLogStandIn.h"
+#include "engine/platform/KTLog.h"
 
 namespace kite {
 

@@ -1,6 +1,6 @@
 #include "framework/core/Log.h"
 
-#include "engine/platform/KTLogStandIn.h"
+#include "engine/platform/KTLog.h"
 
 namespace qvutil {
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kite {
+
+class KTDevice {
+public:
+    // Screen density in dots per inch, computed on the first call and kept for the process.
+    static int getDPI();
+};
+
+}  // namespace kite

@@ -1,0 +1,152 @@
+#include "engine/platform/KTDirectorCaller.h"
+
+#include "engine/platform/KTSDLView.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace kite {
+
+namespace {
+
+KTDirectorCaller* s_sharedDirectorCaller = nullptr;
+
+// A frame may start this early: the loop wakes up with some jitter, and waiting a whole extra
+// refresh for a few microseconds would halve the frame rate under vsync.
+constexpr double kEarlyTolerance = KTDirectorCaller::kRefreshPeriod / 2;
+// How long the loop sleeps when no frame rhythm runs, waiting for events.
+constexpr int kIdleWaitMilliseconds = 100;
+
+double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+KTDirectorCaller::KTDirectorCaller() : clock_(steadySeconds) {}
+
+KTDirectorCaller* KTDirectorCaller::sharedDirectorCaller()
+{
+    if (s_sharedDirectorCaller == nullptr) {
+        s_sharedDirectorCaller = new KTDirectorCaller();
+    }
+    return s_sharedDirectorCaller;
+}
+
+void KTDirectorCaller::destroy()
+{
+    KTDirectorCaller* caller = s_sharedDirectorCaller;
+    s_sharedDirectorCaller = nullptr;
+    if (caller == nullptr) {
+        return;
+    }
+    caller->running_ = false;
+    caller->delegate_ = nullptr;
+    caller->quitRequested_ = true;
+    caller->destroyed_ = true;
+    if (caller->busy_ == 0) {
+        delete caller;
+    }
+}
+
+void KTDirectorCaller::leave()
+{
+    --busy_;
+    if (busy_ == 0 && destroyed_) {
+        delete this;
+    }
+}
+
+void KTDirectorCaller::startMainLoop()
+{
+    running_ = true;
+    nextFrameTime_ = now() + framePeriod();
+}
+
+void KTDirectorCaller::setAnimationInterval(double seconds)
+{
+    setInterval(static_cast<int>(seconds * 60.0));
+    startMainLoop();
+}
+
+void KTDirectorCaller::setInterval(int interval)
+{
+    // Like a display link, no rhythm runs faster than the display refreshes.
+    interval_ = interval < 1 ? 1 : interval;
+}
+
+void KTDirectorCaller::setClock(std::function<double()> clock)
+{
+    clock_ = clock ? std::move(clock) : std::function<double()>(steadySeconds);
+    if (running_) {
+        nextFrameTime_ = now() + framePeriod();
+    }
+}
+
+bool KTDirectorCaller::tick()
+{
+    if (!running_) {
+        return false;
+    }
+    double current = now();
+    if (current + kEarlyTolerance < nextFrameTime_) {
+        return false;
+    }
+    nextFrameTime_ += framePeriod();
+    // After a stall the rhythm starts again from now instead of running the missed frames in a burst.
+    if (nextFrameTime_ <= current) {
+        nextFrameTime_ = current + framePeriod();
+    }
+    enter();
+    doCaller();
+    leave();
+    return true;
+}
+
+double KTDirectorCaller::secondsUntilNextFrame() const
+{
+    double left = nextFrameTime_ - now();
+    return left > 0.0 ? left : 0.0;
+}
+
+void KTDirectorCaller::doCaller()
+{
+    if (KTSDLView* view = KTSDLView::sharedEGLView()) {
+        view->makeCurrent();
+    }
+    if (delegate_ != nullptr) {
+        delegate_->mainLoop();
+    }
+}
+
+int KTDirectorCaller::runLoop()
+{
+    enter();
+    while (!quitRequested_) {
+        KTSDLView* view = KTSDLView::sharedEGLView();
+        if (view != nullptr && !view->processEvents()) {
+            break;
+        }
+        if (quitRequested_ || tick()) {
+            continue;
+        }
+        int waitMilliseconds = running_ ? static_cast<int>(std::ceil(secondsUntilNextFrame() * 1000.0))
+                                        : kIdleWaitMilliseconds;
+        if (waitMilliseconds <= 0) {
+            continue;
+        }
+        if (view != nullptr) {
+            SDL_WaitEventTimeout(nullptr, waitMilliseconds);
+        } else {
+            SDL_Delay(static_cast<Uint32>(waitMilliseconds));
+        }
+    }
+    leave();
+    return 0;
+}
+
+}  // namespace kite

@@ -1,0 +1,284 @@
+#include "engine/platform/KTSDLView.h"
+
+#include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTLog.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace kite {
+
+const char* const kKTColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+const char* const kKTColorFormatRGB565 = "EAGLColorFormat565";
+
+namespace {
+
+KTSDLView* s_sharedView = nullptr;
+
+constexpr unsigned kGLRGB565 = 0x8D62;
+constexpr unsigned kGLRGBA8 = 0x8058;
+
+void checkGLError(const char* where, int line)
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        printf("OpenGL error 0x%04X in %s %d\n", error, where, line);
+    }
+}
+
+int depthBits(unsigned depthFormat)
+{
+    switch (depthFormat) {
+    case 0:
+        return 0;
+    case kKTDepthFormat16:
+        return 16;
+    default:
+        return 24;
+    }
+}
+
+}  // namespace
+
+KTSDLView::KTSDLView(const char* pixelFormat, unsigned depthFormat, bool preserveBackbuffer, bool multiSampling,
+                     unsigned numberOfSamples)
+    : pixelFormat_(pixelFormat != nullptr ? pixelFormat : kKTColorFormatRGB565),
+      depthFormat_(depthFormat),
+      preserveBackbuffer_(preserveBackbuffer),
+      multiSampling_(multiSampling),
+      requestedSamples_(numberOfSamples)
+{
+}
+
+KTSDLView* KTSDLView::viewWithFrame(int width, int height, const char* pixelFormat, unsigned depthFormat,
+                                    bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples)
+{
+    KTSDLView* view = new KTSDLView(pixelFormat, depthFormat, preserveBackbuffer, multiSampling, numberOfSamples);
+    if (!view->setupSurface(width, height)) {
+        delete view;
+        return nullptr;
+    }
+    s_sharedView = view;
+    return view;
+}
+
+KTSDLView* KTSDLView::sharedEGLView()
+{
+    return s_sharedView;
+}
+
+unsigned KTSDLView::convertPixelFormat(const char* pixelFormat)
+{
+    return pixelFormat != nullptr && strcmp(pixelFormat, kKTColorFormatRGB565) == 0 ? kGLRGB565 : kGLRGBA8;
+}
+
+bool KTSDLView::setupSurface(int width, int height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        KTLog("Error: %s", (std::string("kite: cannot start the video system: ") + SDL_GetError()).c_str());
+        return false;
+    }
+    videoStarted_ = true;
+
+    bool rgb565 = convertPixelFormat(pixelFormat_.c_str()) == kGLRGB565;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, rgb565 ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, rgb565 ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, rgb565 ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, rgb565 ? 0 : 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits(depthFormat_));
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthFormat_ == kKTDepthFormat24Stencil8 ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multiSampling_ ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multiSampling_ ? static_cast<int>(requestedSamples_) : 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    window_ = SDL_CreateWindow("Ashvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) {
+        KTLog("Error: %s", (std::string("kite: cannot open the window: ") + SDL_GetError()).c_str());
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) {
+        KTLog("Error: %s", (std::string("kite: cannot create the OpenGL ES 2.0 context: ") + SDL_GetError()).c_str());
+        return false;
+    }
+    // Vsync where the display offers it; the frame driver paces by time either way.
+    SDL_GL_SetSwapInterval(1);
+    // The window system starts text input on its own; the view takes it only as first responder.
+    SDL_StopTextInput();
+    readSurfaceSize();
+    checkGLError("KTSDLView::setupSurface", __LINE__);
+    return true;
+}
+
+KTSDLView::~KTSDLView()
+{
+    if (s_sharedView == this) {
+        s_sharedView = nullptr;
+    }
+    if (context_ != nullptr) {
+        if (SDL_GL_GetCurrentContext() == context_) {
+            SDL_GL_MakeCurrent(window_, nullptr);
+        }
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void KTSDLView::makeCurrent()
+{
+    if (SDL_GL_GetCurrentContext() != context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+    }
+}
+
+void KTSDLView::swapBuffers()
+{
+    SDL_GL_SwapWindow(window_);
+}
+
+void KTSDLView::readSurfaceSize()
+{
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+}
+
+void KTSDLView::layoutSubviews()
+{
+    readSurfaceSize();
+    if (KTMainLoopDelegate* delegate = KTDirectorCaller::sharedDirectorCaller()->getMainLoopDelegate()) {
+        delegate->drawScene();
+    }
+}
+
+void KTSDLView::removeFromSuperview()
+{
+    SDL_HideWindow(window_);
+}
+
+float KTSDLView::contentScaleFactor() const
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    return windowWidth > 0 ? static_cast<float>(width_) / static_cast<float>(windowWidth) : 1.0f;
+}
+
+void KTSDLView::becomeFirstResponder()
+{
+    isUseUITextField_ = false;
+    SDL_StartTextInput();
+}
+
+void KTSDLView::resignFirstResponder()
+{
+    isUseUITextField_ = true;
+    SDL_StopTextInput();
+}
+
+bool KTSDLView::processEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handleEvent(event);
+    }
+    return !closeRequested_;
+}
+
+void KTSDLView::dispatchTouch(unsigned type, unsigned long id, float x, float y)
+{
+    if (inputDelegate_ == nullptr) {
+        return;
+    }
+    unsigned long ids[] = {id};
+    float xs[] = {x};
+    float ys[] = {y};
+    switch (type) {
+    case SDL_FINGERDOWN:
+        inputDelegate_->touchesBegan(1, ids, xs, ys);
+        break;
+    case SDL_FINGERMOTION:
+        inputDelegate_->touchesMoved(1, ids, xs, ys);
+        break;
+    default:
+        inputDelegate_->touchesEnded(1, ids, xs, ys);
+        break;
+    }
+}
+
+void KTSDLView::handleEvent(const SDL_Event& event)
+{
+    float scale = contentScaleFactor();
+    switch (event.type) {
+    case SDL_QUIT:
+        closeRequested_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            closeRequested_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            layoutSubviews();
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        // Finger positions come normalised to the window.
+        dispatchTouch(event.type, static_cast<unsigned long>(event.tfinger.fingerId), event.tfinger.x * width_,
+                      event.tfinger.y * height_);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // Touches also arrive as mouse events of their own; those are already handled as fingers.
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = true;
+            dispatchTouch(SDL_FINGERDOWN, kKTMouseTouchId, event.button.x * scale, event.button.y * scale);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+            dispatchTouch(SDL_FINGERMOTION, kKTMouseTouchId, event.motion.x * scale, event.motion.y * scale);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (mouseDown_ && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = false;
+            dispatchTouch(SDL_FINGERUP, kKTMouseTouchId, event.button.x * scale, event.button.y * scale);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (!isUseUITextField_ && inputDelegate_ != nullptr) {
+            inputDelegate_->insertText(event.text.text, static_cast<int>(strlen(event.text.text)));
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (inputDelegate_ == nullptr) {
+            break;
+        }
+        if (!isUseUITextField_ && event.key.keysym.sym == SDLK_BACKSPACE) {
+            inputDelegate_->deleteBackward();
+        } else {
+            inputDelegate_->keyDown(event.key.keysym.sym);
+        }
+        break;
+    case SDL_KEYUP:
+        if (inputDelegate_ != nullptr) {
+            inputDelegate_->keyUp(event.key.keysym.sym);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace kite

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace kite {
+
+// Colour formats of the surface.
+extern const char* const kKTColorFormatRGBA8;
+extern const char* const kKTColorFormatRGB565;
+
+// GL depth formats a surface can ask for; 0 asks for none.
+constexpr unsigned kKTDepthFormat16 = 0x81A5;
+constexpr unsigned kKTDepthFormat24 = 0x81A6;
+constexpr unsigned kKTDepthFormat24Stencil8 = 0x88F0;
+
+// The touch identity of the left mouse button, which acts as one finger.
+constexpr unsigned long kKTMouseTouchId = ~0UL;
+
+// Receives the window's input, already turned into the engine's terms: touches as parallel arrays
+// of identities and positions in pixels (origin top left), text as UTF-8 bytes.
+class KTViewInputDelegate {
+public:
+    virtual ~KTViewInputDelegate() = default;
+    virtual void touchesBegan(int count, unsigned long* ids, float* xs, float* ys) = 0;
+    virtual void touchesMoved(int count, unsigned long* ids, float* xs, float* ys) = 0;
+    virtual void touchesEnded(int count, unsigned long* ids, float* xs, float* ys) = 0;
+    virtual void touchesCancelled(int count, unsigned long* ids, float* xs, float* ys) = 0;
+    virtual void insertText(const char* text, int length) = 0;
+    virtual void deleteBackward() = 0;
+    // Key presses and releases, with the window system's key code.
+    virtual void keyDown(int keyCode) = 0;
+    virtual void keyUp(int keyCode) = 0;
+};
+
+// The platform view: a window with an OpenGL ES 2.0 context. Created once at start-up; the last
+// view whose surface was set up is the shared one. Headless with SDL_VIDEODRIVER=offscreen.
+class KTSDLView {
+public:
+    // Opens a window of `width` × `height` points; null (and a log line) when the window or its
+    // context cannot be made.
+    static KTSDLView* viewWithFrame(int width, int height, const char* pixelFormat = kKTColorFormatRGB565,
+                                    unsigned depthFormat = 0, bool preserveBackbuffer = false,
+                                    bool multiSampling = false, unsigned numberOfSamples = 0);
+    static KTSDLView* sharedEGLView();
+
+    ~KTSDLView();
+    KTSDLView(const KTSDLView&) = delete;
+    KTSDLView& operator=(const KTSDLView&) = delete;
+
+    // GL colour format of a colour format name: RGB565 for "EAGLColorFormat565", else RGBA8.
+    static unsigned convertPixelFormat(const char* pixelFormat);
+
+    void makeCurrent();
+    void swapBuffers();
+    // Re-reads the surface size and lets the main-loop delegate draw at once.
+    void layoutSubviews();
+    // Takes the window off the screen (the engine ended); the surface stays until the view is deleted.
+    void removeFromSuperview();
+
+    // Surface size in pixels.
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    // Pixels per window point.
+    float contentScaleFactor() const;
+
+    const std::string& pixelFormat() const { return pixelFormat_; }
+    unsigned depthFormat() const { return depthFormat_; }
+    bool preserveBackbuffer() const { return preserveBackbuffer_; }
+    bool multiSampling() const { return multiSampling_; }
+    bool isKeyboardShown() const { return false; }
+
+    // Text input: the view takes it while it is the first responder.
+    bool canBecomeFirstResponder() const { return !isUseUITextField_; }
+    void becomeFirstResponder();
+    void resignFirstResponder();
+
+    void setInputDelegate(KTViewInputDelegate* delegate) { inputDelegate_ = delegate; }
+    KTViewInputDelegate* getInputDelegate() const { return inputDelegate_; }
+
+    // Handles every pending event; false once the window was asked to close.
+    bool processEvents();
+    void handleEvent(const SDL_Event& event);
+    bool isCloseRequested() const { return closeRequested_; }
+
+private:
+    KTSDLView(const char* pixelFormat, unsigned depthFormat, bool preserveBackbuffer, bool multiSampling,
+              unsigned numberOfSamples);
+    bool setupSurface(int width, int height);
+    void readSurfaceSize();
+    void dispatchTouch(unsigned type, unsigned long id, float x, float y);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool videoStarted_ = false;
+    std::string pixelFormat_;
+    unsigned depthFormat_;
+    bool preserveBackbuffer_;
+    bool multiSampling_;
+    unsigned requestedSamples_;
+    int width_ = 0;
+    int height_ = 0;
+    bool isUseUITextField_ = true;
+    bool mouseDown_ = false;
+    bool closeRequested_ = false;
+    KTViewInputDelegate* inputDelegate_ = nullptr;
+};
+
+}  // namespace kite

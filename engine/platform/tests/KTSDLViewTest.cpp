@@ -1,0 +1,216 @@
+#include "engine/platform/KTSDLView.h"
+#include "engine/platform/testing/KTGLTestFixture.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace kite {
+namespace {
+
+using testing::GLTestFixture;
+using testing::Pixel;
+
+class KTSDLViewTest : public GLTestFixture {};
+
+TEST_F(KTSDLViewTest, SurfaceHasTheRequestedSizeAndFormat)
+{
+    EXPECT_EQ(KTSDLView::sharedEGLView(), view_);
+    EXPECT_EQ(960, view_->getWidth());
+    EXPECT_EQ(640, view_->getHeight());
+    EXPECT_EQ(kKTDepthFormat16, view_->depthFormat());
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 16);
+    EXPECT_EQ(0x8058u, KTSDLView::convertPixelFormat(kKTColorFormatRGBA8));
+    EXPECT_EQ(0x8D62u, KTSDLView::convertPixelFormat(kKTColorFormatRGB565));
+}
+
+TEST_F(KTSDLViewTest, ClearedColourReadsBackEverywhere)
+{
+    const Pixel colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {51, 102, 153, 255}};
+    for (const Pixel& colour : colours) {
+        glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(pixelNear(readPixel(0, 0), colour));
+        EXPECT_TRUE(pixelNear(readPixel(959, 639), colour));
+        EXPECT_TRUE(pixelNear(readPixel(480, 320), colour));
+    }
+}
+
+// A frame delegate that clears to its colour and samples the surface before presenting it.
+class ClearingFrame : public KTMainLoopDelegate {
+public:
+    void mainLoop() override
+    {
+        ++frames;
+        float level = (frames % 2 == 1) ? 1.0f : 0.0f;
+        glClearColor(level, 0.0f, 1.0f - level, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<Pixel> pixel(1);
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        samples.push_back(pixel[0]);
+        KTSDLView::sharedEGLView()->swapBuffers();
+    }
+    void drawScene() override { ++scenesDrawn; }
+
+    int frames = 0;
+    int scenesDrawn = 0;
+    std::vector<Pixel> samples;
+};
+
+TEST_F(KTSDLViewTest, FramesSteppedThroughTheDriverDrawOnTheSurface)
+{
+    ClearingFrame frame;
+    caller_->setMainLoopDelegate(&frame);
+    stepFrames(3);
+    ASSERT_EQ(3, frame.frames);
+    EXPECT_TRUE(pixelNear(frame.samples[0], {255, 0, 0, 255}));
+    EXPECT_TRUE(pixelNear(frame.samples[1], {0, 0, 255, 255}));
+    EXPECT_TRUE(pixelNear(frame.samples[2], {255, 0, 0, 255}));
+
+    view_->layoutSubviews();
+    EXPECT_EQ(1, frame.scenesDrawn);
+    EXPECT_EQ(960, view_->getWidth());
+}
+
+struct RecordedInput {
+    std::string kind;
+    int count;
+    unsigned long id;
+    float x;
+    float y;
+};
+
+class RecordingInput : public KTViewInputDelegate {
+public:
+    void touchesBegan(int n, unsigned long* ids, float* xs, float* ys) override { record("began", n, ids, xs, ys); }
+    void touchesMoved(int n, unsigned long* ids, float* xs, float* ys) override { record("moved", n, ids, xs, ys); }
+    void touchesEnded(int n, unsigned long* ids, float* xs, float* ys) override { record("ended", n, ids, xs, ys); }
+    void touchesCancelled(int n, unsigned long* ids, float* xs, float* ys) override
+    {
+        record("cancelled", n, ids, xs, ys);
+    }
+    void insertText(const char* text, int length) override { events.push_back({"text:" + std::string(text, length), 0, 0, 0, 0}); }
+    void deleteBackward() override { events.push_back({"delete", 0, 0, 0, 0}); }
+    void keyDown(int key) override { events.push_back({"down:" + std::to_string(key), 0, 0, 0, 0}); }
+    void keyUp(int key) override { events.push_back({"up:" + std::to_string(key), 0, 0, 0, 0}); }
+
+    std::vector<RecordedInput> events;
+
+private:
+    void record(const char* kind, int n, unsigned long* ids, float* xs, float* ys)
+    {
+        events.push_back({kind, n, ids[0], xs[0], ys[0]});
+    }
+};
+
+SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.which = 0;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = sym;
+    return event;
+}
+
+class KTSDLViewInputTest : public GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        view_->setInputDelegate(&input_);
+    }
+    void TearDown() override
+    {
+        view_->resignFirstResponder();
+        view_->setInputDelegate(nullptr);
+        GLTestFixture::TearDown();
+    }
+    RecordingInput input_;
+};
+
+TEST_F(KTSDLViewInputTest, LeftMouseButtonActsAsOneTouchInPixels)
+{
+    float scale = view_->contentScaleFactor();
+    view_->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5));
+    view_->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 110;
+    motion.motion.y = 50;
+    view_->handleEvent(motion);
+    view_->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 120, 60));
+    view_->handleEvent(motion);
+
+    ASSERT_EQ(3u, input_.events.size());
+    const char* kinds[] = {"began", "moved", "ended"};
+    const float xs[] = {100, 110, 120};
+    const float ys[] = {40, 50, 60};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(kinds[i], input_.events[i].kind);
+        EXPECT_EQ(1, input_.events[i].count);
+        EXPECT_EQ(kKTMouseTouchId, input_.events[i].id);
+        EXPECT_FLOAT_EQ(xs[i] * scale, input_.events[i].x);
+        EXPECT_FLOAT_EQ(ys[i] * scale, input_.events[i].y);
+    }
+}
+
+TEST_F(KTSDLViewInputTest, FingersKeepTheirIdentityAndBecomePixels)
+{
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    view_->handleEvent(finger);
+    finger.type = SDL_FINGERUP;
+    view_->handleEvent(finger);
+
+    ASSERT_EQ(2u, input_.events.size());
+    EXPECT_EQ("began", input_.events[0].kind);
+    EXPECT_EQ("ended", input_.events[1].kind);
+    EXPECT_EQ(7ul, input_.events[0].id);
+    EXPECT_FLOAT_EQ(480.0f, input_.events[0].x);
+    EXPECT_FLOAT_EQ(160.0f, input_.events[0].y);
+}
+
+TEST_F(KTSDLViewInputTest, TextGoesInOnlyWhileTheViewIsFirstResponder)
+{
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "h\xC3\xA9", sizeof(text.text.text));
+
+    EXPECT_FALSE(view_->canBecomeFirstResponder());
+    view_->handleEvent(text);
+    view_->handleEvent(key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    view_->becomeFirstResponder();
+    EXPECT_TRUE(view_->canBecomeFirstResponder());
+    view_->handleEvent(text);
+    view_->handleEvent(key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    view_->handleEvent(key(SDL_KEYUP, SDLK_BACKSPACE));
+    view_->resignFirstResponder();
+    view_->handleEvent(text);
+
+    std::vector<std::string> kinds;
+    for (const RecordedInput& event : input_.events) {
+        kinds.push_back(event.kind);
+    }
+    std::vector<std::string> expected = {"down:" + std::to_string(SDLK_BACKSPACE), "text:h\xC3\xA9", "delete",
+                                         "up:" + std::to_string(SDLK_BACKSPACE)};
+    EXPECT_EQ(expected, kinds);
+}
+
+}  // namespace
+}  // namespace kite

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+// Wrappers of the GL calls for the current program, the blend function, texture bindings and the
+// enabled vertex attribute arrays. Each remembers the last value it set and skips calls that would
+// change nothing; a GL call that bypasses them leaves the cache wrong until the next invalidation.
+namespace kite {
+
+// Fixed vertex attribute indices of every program and every draw.
+enum {
+    kKTVertexAttrib_Position = 0,
+    kKTVertexAttrib_Color = 1,
+    kKTVertexAttrib_TexCoords = 2,
+    kKTVertexAttrib_MAX
+};
+
+// Flags for ktGLEnableVertexAttribs, one bit per attribute array.
+enum {
+    kKTVertexAttribFlag_None = 0,
+    kKTVertexAttribFlag_Position = 1 << 0,
+    kKTVertexAttribFlag_Color = 1 << 1,
+    kKTVertexAttribFlag_TexCoords = 1 << 2,
+    kKTVertexAttribFlag_PosColorTex =
+        kKTVertexAttribFlag_Position | kKTVertexAttribFlag_Color | kKTVertexAttribFlag_TexCoords
+};
+
+// Server states a node hands over at draw time; blending is switched by the blend function alone.
+enum ktGLServerState {
+    KT_GL_ALL = 0
+};
+
+// Texture units the cache keeps track of.
+constexpr int kKTMaxActiveTexture = 16;
+
+// Forgets everything the cache knows (and the matrix stacks), so that the next calls reach GL.
+void ktGLInvalidateStateCache();
+void ktGLUseProgram(GLuint program);
+void ktGLDeleteProgram(GLuint program);
+// GL_ONE, GL_ZERO switches blending off instead of setting that function.
+void ktGLBlendFunc(GLenum sfactor, GLenum dfactor);
+// Sets the blend equation to addition and the cached blend function again, without comparing.
+void ktGLBlendResetToCache();
+void ktGLBindTexture2D(GLuint textureId);
+// `textureUnit` is 0 to 15; other units are ignored.
+void ktGLBindTexture2DN(GLuint textureUnit, GLuint textureId);
+void ktGLDeleteTexture(GLuint textureId);
+void ktGLDeleteTextureN(GLuint textureUnit, GLuint textureId);
+// Enables the attribute arrays whose flag is set and disables the others.
+void ktGLEnableVertexAttribs(unsigned flags);
+void ktGLEnable(ktGLServerState flags);
+void ktGLBindVAO(GLuint vaoId);
+void ktSetProjectionMatrixDirty();
+
+}  // namespace kite

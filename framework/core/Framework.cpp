@@ -1,0 +1,92 @@
+#include "framework/core/Framework.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace qvutil {
+
+namespace {
+
+using FunctionBuffer = std::vector<std::function<void()>>;
+
+FunctionBuffer selectorBuffer01;
+FunctionBuffer selectorBuffer02;
+// Assigned here already, so that functions queued before start-up wait safely for the first frame.
+FunctionBuffer* selectorPushBuffer = &selectorBuffer02;
+FunctionBuffer* selectorQueryBuffer = &selectorBuffer01;
+std::mutex selectorBufferLock;
+
+std::function<void()> sInputUpdateFunc;
+std::function<void()> sSoundUpdateFunc;
+
+}  // namespace
+
+void Framework::startup()
+{
+    static bool isInitialized = false;
+    if (isInitialized) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(selectorBufferLock);
+        selectorQueryBuffer = &selectorBuffer01;
+        selectorPushBuffer = &selectorBuffer02;
+    }
+    isInitialized = true;
+}
+
+void Framework::processFrameworkUpdates()
+{
+    FunctionBuffer* batch;
+    {
+        std::lock_guard<std::mutex> lock(selectorBufferLock);
+        std::swap(selectorPushBuffer, selectorQueryBuffer);
+        batch = selectorQueryBuffer;
+    }
+    // Run without the lock: a function may queue more, which then waits for the next frame.
+    for (std::function<void()>& fn : *batch) {
+        if (fn) {
+            fn();
+        }
+    }
+    while (!batch->empty()) {
+        batch->pop_back();
+    }
+    if (sInputUpdateFunc) {
+        sInputUpdateFunc();
+    }
+    if (sSoundUpdateFunc) {
+        sSoundUpdateFunc();
+    }
+}
+
+void Framework::runOnGLThread(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(selectorBufferLock);
+    selectorPushBuffer->push_back(std::move(fn));
+}
+
+void Framework::setSoundUpdateFunction(std::function<void()> fn)
+{
+    sSoundUpdateFunc = std::move(fn);
+}
+
+void Framework::setInputUpdateFunction(std::function<void()> fn)
+{
+    sInputUpdateFunc = std::move(fn);
+}
+
+}  // namespace qvutil
+
+void qvutil_framework_startup()
+{
+    qvutil::Framework::startup();
+}
+
+void qvutil_process_framework_updates()
+{
+    qvutil::Framework::processFrameworkUpdates();
+}
+
+void qvutil_run_testsuite() {}
