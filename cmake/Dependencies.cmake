@@ -7,9 +7,13 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(LIBWEBP REQUIRED IMPORTED_TARGET libwebp)
 if(ASHVALE_TESTS)
   find_package(GTest REQUIRED)
 endif()
 
 set(ASHVALE_ENGINE_LIBS PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::SDL2 PkgConfig::GLESV2
     PkgConfig::EGL ZLIB::ZLIB Threads::Threads)
+list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBWEBP)

@@ -3,16 +3,50 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
+#include "engine/base/KTTime.h"
+#include "engine/base/TypeInfo.h"
+#include "engine/platform/KTDirectorCaller.h"
 
 namespace kite {
 
+class KTAccelerometer;
 class KTActionManager;
+class KTArray;
+class KTEGLViewProtocol;
+class KTKeypadDispatcher;
+class KTMouseDispatcher;
+class KTNode;
+class KTScene;
 class KTScheduler;
+class KTTouchDispatcher;
 
-// The process-wide owner of the engine's per-process services. This holds the scheduler and
-// the action manager that nodes reach through it; the frame loop, the scene stack, the GL view
-// and the input dispatchers come with the display-link director.
-class KTDirector : public KTObject {
+// Draw calls made since the statistics last looked; every engine draw adds one.
+extern unsigned long g_uNumberOfDraws;
+
+enum ktDirectorProjection {
+    // Orthographic: one unit per point, origin bottom left.
+    kKTDirectorProjection2D = 0,
+    // Perspective with a 60 degree field of view, the z = 0 plane showing the window.
+    kKTDirectorProjection3D = 1,
+    // Set up by the director's delegate.
+    kKTDirectorProjectionCustom = 2,
+    kKTDirectorProjectionDefault = kKTDirectorProjection3D,
+};
+
+// Sets up a custom projection.
+class KTDirectorDelegate {
+public:
+    virtual ~KTDirectorDelegate() = default;
+    virtual void updateProjection() = 0;
+};
+
+// The process-wide owner of the running scene and the scene stack, the frame loop and the
+// engine's per-process services (scheduler, action manager, input dispatchers, accelerometer).
+// A frame measures its time step; unless paused runs the framework's per-frame work and the
+// scheduler; clears the screen; switches to a requested scene; draws the running scene and the
+// notification node; swaps the buffers; drains the autorelease pool. Scene changes take effect
+// at the next frame's drawing, never inside the call that asks for them.
+class KTDirector : public KTObject, public TypeInfo, public KTMainLoopDelegate {
 public:
     static KTDirector* sharedDirector();
     static bool isSchedulerAvailable();
@@ -20,30 +54,148 @@ public:
     ~KTDirector() override;
 
     virtual bool init();
+    // The same identifier for every director.
+    int64_t getClassTypeInfo() override;
 
-    // Unschedules everything, then destroys the shared director; the next sharedDirector()
-    // builds a new one.
-    void purgeDirector();
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
 
     virtual KTScheduler* getScheduler() { return scheduler; }
     virtual void setScheduler(KTScheduler* scheduler);
     virtual KTActionManager* getActionManager() { return actionManager; }
     virtual void setActionManager(KTActionManager* actionManager);
+    virtual KTTouchDispatcher* getTouchDispatcher() { return touchDispatcher; }
+    virtual void setTouchDispatcher(KTTouchDispatcher* touchDispatcher);
+    virtual KTKeypadDispatcher* getKeypadDispatcher() { return keypadDispatcher; }
+    virtual void setKeypadDispatcher(KTKeypadDispatcher* keypadDispatcher);
+    virtual KTMouseDispatcher* getMouseDispatcher() { return mouseDispatcher; }
+    virtual void setMouseDispatcher(KTMouseDispatcher* mouseDispatcher);
+    virtual KTAccelerometer* getAccelerometer() { return accelerometer; }
+    virtual void setAccelerometer(KTAccelerometer* accelerometer);
+    virtual float getDeltaTime() { return deltaTime; }
 
-    // Window size in points; zero until a GL view gives its design resolution.
-    const KTSize& getWinSize() const { return winSizeInPoints; }
+    // The purge happens at the next main loop.
+    void end();
+    void purgeDirector();
+    // Lets the caches drop what they can rebuild.
+    void purgeCachedData();
+
+    // One frame.
+    void drawScene() override;
+
+    KTEGLViewProtocol* getOpenGLView() const { return openGLView; }
+    // Draws through the view (which outlives the director) and connects the touch and mouse
+    // dispatchers to it.
+    void setOpenGLView(KTEGLViewProtocol* view);
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    void setProjection(ktDirectorProjection projection);
+    ktDirectorProjection getProjection() const { return projection; }
+    float getZEye() const;
+    void setViewport();
+    void reshapeProjection(const KTSize& newWindowSize);
 
     float getContentScaleFactor() const { return contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
 
+    bool isDisplayStats() const { return displayStats; }
+    // The statistics labels need text drawing, which the engine does not have yet: the flag is
+    // kept and the draw counter is reset every frame, but nothing is shown.
+    void setDisplayStats(bool displayStats);
+    double getAnimationInterval() const { return animationInterval; }
+    bool isPaused() const { return paused; }
+    unsigned int getTotalFrames() const { return totalFrames; }
+    float getSecondsPerFrame() const { return secondsPerFrame; }
+
+    KTNode* getNotificationNode() const { return notificationNode; }
+    void setNotificationNode(KTNode* node);
+    KTDirectorDelegate* getDelegate() const { return projectionDelegate; }
+    void setDelegate(KTDirectorDelegate* delegate) { projectionDelegate = delegate; }
+    void setNextDeltaTimeZero(bool zero) { nextDeltaTimeZero = zero; }
+
+    // Window size in points; zero until a GL view gives its design resolution.
+    const KTSize& getWinSize() const { return winSizeInPoints; }
+    KTSize getWinSizeInPixels() const;
+    KTSize getVisibleSize() const;
+    KTPoint getVisibleOrigin() const;
+    // View coordinates (design units, origin top left) to GL coordinates and back.
+    KTPoint convertToGL(const KTPoint& point);
+    KTPoint convertToUI(const KTPoint& point);
+
+    KTScene* getRunningScene() const { return runningScene; }
+    KTScene* getNextScene() const { return nextScene; }
+    bool isSendCleanupToScene() const { return sendCleanupToScene; }
+    // Scenes on the stack, bottom first.
+    KTArray* getSceneStack() const { return scenesStack; }
+    void runWithScene(KTScene* scene);
+    void pushScene(KTScene* scene);
+    void replaceScene(KTScene* scene);
+    void popScene();
+    void popToRootScene();
+    void popToSceneStackLevel(int level);
+
+    virtual void pause();
+    virtual void resume();
+
 protected:
+    // The view sets the window size when its design resolution changes.
+    friend class KTEGLViewProtocol;
+
     KTDirector();
 
-private:
+    void purgeDirectorNow();
+    void setNextScene();
+    void calculateDeltaTime();
+    void showStats();
+    // A transition asked for while another one runs waits until that one has handed over.
+    bool deferWhileTransitionRuns(KTScene* scene, bool push);
+
     KTScheduler* scheduler;
     KTActionManager* actionManager;
+    KTTouchDispatcher* touchDispatcher;
+    KTKeypadDispatcher* keypadDispatcher;
+    KTMouseDispatcher* mouseDispatcher;
+    KTAccelerometer* accelerometer;
+    float deltaTime;
+    bool purgeDirectorInNextLoop;
+    KTEGLViewProtocol* openGLView;
+    double animationInterval;
+    double oldAnimationInterval;
+    bool displayStats;
+    bool paused;
+    unsigned int totalFrames;
+    float secondsPerFrame;
+    KTScene* runningScene;
+    KTScene* nextScene;
+    bool sendCleanupToScene;
+    KTArray* scenesStack;
+    kt_timeval* lastUpdate;
+    bool nextDeltaTimeZero;
+    ktDirectorProjection projection;
     KTSize winSizeInPoints;
     float contentScaleFactor;
+    KTNode* notificationNode;
+    KTDirectorDelegate* projectionDelegate;
+    KTScene* waitingTransition;
+    bool waitingTransitionIsPush;
+};
+
+// The director driven by the frame driver: stopping the animation skips whole frames.
+class KTDisplayLinkDirector : public KTDirector {
+public:
+    KTDisplayLinkDirector() : invalid(false) {}
+
+    void mainLoop() override;
+    void setAnimationInterval(double interval) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+
+    bool isAnimationStopped() const { return invalid; }
+
+private:
+    bool invalid;
 };
 
 } // namespace kite

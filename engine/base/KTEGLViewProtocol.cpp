@@ -1,5 +1,13 @@
 #include "engine/base/KTEGLViewProtocol.h"
 
+#include "engine/base/KTDictionary.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTInteger.h"
+#include "engine/base/KTMouseDelegate.h"
+#include "engine/base/KTSet.h"
+#include "engine/base/KTTouch.h"
+#include "engine/base/KTTouchDelegate.h"
+
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -7,6 +15,45 @@
 #include <cstring>
 
 namespace kite {
+
+namespace {
+
+// The touch slots of the process: a slot holds the only reference of its touch.
+KTTouch* s_pTouches[KT_MAX_TOUCHES] = {};
+// Bit i set: slot i is in use.
+unsigned int s_indexBitsUsed = 0;
+
+// Platform touch identity to the slot index of its touch.
+KTDictionary& touchesIntegerDict()
+{
+    static KTDictionary s_TouchesIntergerDict;
+    return s_TouchesIntergerDict;
+}
+
+int getUnUsedIndex()
+{
+    for (int i = 0; i < KT_MAX_TOUCHES; ++i) {
+        if (!(s_indexBitsUsed & (1u << i))) {
+            s_indexBitsUsed |= 1u << i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void removeUsedIndexBit(int index)
+{
+    if (index >= 0 && index < KT_MAX_TOUCHES) {
+        s_indexBitsUsed &= ~(1u << index);
+    }
+}
+
+KTInteger* slotOf(unsigned long id)
+{
+    return static_cast<KTInteger*>(touchesIntegerDict().objectForKey(static_cast<intptr_t>(id)));
+}
+
+}  // namespace
 
 KTEGLViewProtocol::KTEGLViewProtocol()
     : viewName_(), scaleX_(1.0f), scaleY_(1.0f), resolutionPolicy_(kResolutionUnKnown)
@@ -80,11 +127,167 @@ void KTEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
     viewPortRect_.setRect((screenSize_.width - viewPortWidth) * 0.5f, (screenSize_.height - viewPortHeight) * 0.5f,
                           viewPortWidth, viewPortHeight);
     resolutionPolicy_ = policy;
+
+    // The director lays its scenes out in the design area.
+    if (KTDirector::isSchedulerAvailable()) {
+        KTDirector* director = KTDirector::sharedDirector();
+        director->winSizeInPoints = getDesignResolutionSize();
+        director->setGLDefaultValues();
+    }
 }
 
 const KTSize& KTEGLViewProtocol::getDesignResolutionSize() const
 {
     return designResolutionSize_;
+}
+
+void KTEGLViewProtocol::setTouchDelegate(EGLTouchDelegate* delegate)
+{
+    touchDelegate_ = delegate;
+}
+
+void KTEGLViewProtocol::setMouseDelegate(KTMouseDelegate* delegate)
+{
+    mouseDelegate_ = delegate;
+}
+
+KTPoint KTEGLViewProtocol::toDesign(float x, float y) const
+{
+    return KTPoint((x - viewPortRect_.origin.x) / scaleX_, (y - viewPortRect_.origin.y) / scaleY_);
+}
+
+void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
+{
+    const float factor = KTDirector::sharedDirector()->getContentScaleFactor();
+    const float scaleX = scaleX_ / factor;
+    const float scaleY = scaleY_ / factor;
+    glScissor(static_cast<GLint>(x * scaleX + viewPortRect_.origin.x),
+              static_cast<GLint>(y * scaleY + viewPortRect_.origin.y), static_cast<GLsizei>(w * scaleX),
+              static_cast<GLsizei>(h * scaleY));
+}
+
+void KTEGLViewProtocol::handleTouchesBegin(int count, unsigned long* ids, float* xs, float* ys)
+{
+    // On the heap: a handler may keep the set.
+    KTSet* set = new KTSet();
+    for (int i = 0; i < count; ++i) {
+        if (slotOf(ids[i])) {
+            continue;
+        }
+        int index = getUnUsedIndex();
+        if (index < 0) {
+            continue;
+        }
+        KTTouch* touch = new KTTouch();
+        s_pTouches[index] = touch;
+        const KTPoint point = toDesign(xs[i], ys[i]);
+        touch->setTouchInfo(index, point.x, point.y);
+        KTInteger* slot = new KTInteger(index);
+        touchesIntegerDict().setObject(slot, static_cast<intptr_t>(ids[i]));
+        slot->release();
+        set->addObject(touch);
+    }
+    if (set->count() > 0 && touchDelegate_) {
+        touchDelegate_->touchesBegan(set, nullptr);
+    }
+    set->release();
+}
+
+void KTEGLViewProtocol::handleTouchesMove(int count, unsigned long* ids, float* xs, float* ys)
+{
+    KTSet* set = new KTSet();
+    for (int i = 0; i < count; ++i) {
+        KTInteger* slot = slotOf(ids[i]);
+        if (!slot) {
+            continue;
+        }
+        KTTouch* touch = s_pTouches[slot->getValue()];
+        if (!touch) {
+            set->release();
+            return;
+        }
+        const KTPoint point = toDesign(xs[i], ys[i]);
+        touch->setTouchInfo(slot->getValue(), point.x, point.y);
+        set->addObject(touch);
+    }
+    if (set->count() > 0 && touchDelegate_) {
+        touchDelegate_->touchesMoved(set, nullptr);
+    }
+    set->release();
+}
+
+void KTEGLViewProtocol::getSetOfTouchesEndOrCancel(KTSet& set, int count, unsigned long* ids, float* xs, float* ys)
+{
+    for (int i = 0; i < count; ++i) {
+        KTInteger* slot = slotOf(ids[i]);
+        if (!slot) {
+            continue;
+        }
+        const int index = slot->getValue();
+        KTTouch* touch = s_pTouches[index];
+        if (touch) {
+            const KTPoint point = toDesign(xs[i], ys[i]);
+            touch->setTouchInfo(index, point.x, point.y);
+            set.addObject(touch);
+            touch->release();
+            s_pTouches[index] = nullptr;
+        }
+        // The slot and the identity are freed even when the touch went missing, so that no slot
+        // stays taken for good.
+        removeUsedIndexBit(index);
+        touchesIntegerDict().removeObjectForKey(static_cast<intptr_t>(ids[i]));
+    }
+}
+
+void KTEGLViewProtocol::handleTouchesEnd(int count, unsigned long* ids, float* xs, float* ys)
+{
+    KTSet* set = new KTSet();
+    getSetOfTouchesEndOrCancel(*set, count, ids, xs, ys);
+    if (touchDelegate_) {
+        touchDelegate_->touchesEnded(set, nullptr);
+    }
+    set->release();
+}
+
+void KTEGLViewProtocol::handleTouchesCancel(int count, unsigned long* ids, float* xs, float* ys)
+{
+    KTSet* set = new KTSet();
+    getSetOfTouchesEndOrCancel(*set, count, ids, xs, ys);
+    if (touchDelegate_) {
+        touchDelegate_->touchesCancelled(set, nullptr);
+    }
+    set->release();
+}
+
+void KTEGLViewProtocol::handleMousePressed(int button, float x, float y)
+{
+    if (mouseDelegate_) {
+        const KTPoint point = toDesign(x, y);
+        mouseDelegate_->ktMouseButtonPressed(button, point.x, point.y);
+    }
+}
+
+void KTEGLViewProtocol::handleMouseReleased(int button, float x, float y)
+{
+    if (mouseDelegate_) {
+        const KTPoint point = toDesign(x, y);
+        mouseDelegate_->ktMouseButtonReleased(button, point.x, point.y);
+    }
+}
+
+void KTEGLViewProtocol::handleMouseWheel(int delta)
+{
+    if (mouseDelegate_) {
+        mouseDelegate_->ktMouseWheelMoved(delta);
+    }
+}
+
+void KTEGLViewProtocol::handleMouseMoved(float x, float y)
+{
+    if (mouseDelegate_) {
+        const KTPoint point = toDesign(x, y);
+        mouseDelegate_->ktMouseMoved(point.x, point.y);
+    }
 }
 
 void KTEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)

@@ -4,6 +4,13 @@
 
 namespace kite {
 
+class EGLTouchDelegate;
+class KTMouseDelegate;
+class KTSet;
+
+// Touches the view follows at once; more are ignored for their whole life.
+constexpr int KT_MAX_TOUCHES = 15;
+
 // How the design resolution is fitted into the frame.
 enum ResolutionPolicy {
     // Independent scales; the design area fills the frame, distorted when the aspect ratios differ.
@@ -41,21 +48,48 @@ public:
     // Fits a design area of `width` × `height` into the frame; a zero width or height changes nothing.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     virtual const KTSize& getDesignResolutionSize() const;
+    // Receives the touches, as sets of KTTouch in design units.
+    virtual void setTouchDelegate(EGLTouchDelegate* delegate);
     // The GL viewport of a rectangle in design units.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // The GL scissor box of a rectangle in design units.
+    virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
     // The GL scissor box in design units.
     virtual KTRect getScissorRect();
     // A null or empty name is ignored; longer names are cut.
     virtual void setViewName(const char* viewName);
 
+    // Platform touches: `count` touches as parallel arrays of platform identities and positions
+    // in frame pixels (origin top left). Each new touch takes the lowest free of the 15 slots,
+    // whose index becomes its id; a slot is free again as soon as its touch ends or is cancelled.
+    virtual void handleTouchesBegin(int count, unsigned long* ids, float* xs, float* ys);
+    virtual void handleTouchesMove(int count, unsigned long* ids, float* xs, float* ys);
+    virtual void handleTouchesEnd(int count, unsigned long* ids, float* xs, float* ys);
+    virtual void handleTouchesCancel(int count, unsigned long* ids, float* xs, float* ys);
+
+    // Mouse events in frame pixels, passed on in design units.
+    virtual void setMouseDelegate(KTMouseDelegate* delegate);
+    virtual void handleMousePressed(int button, float x, float y);
+    virtual void handleMouseReleased(int button, float x, float y);
+    virtual void handleMouseWheel(int delta);
+    virtual void handleMouseMoved(float x, float y);
+
     const KTRect& getViewPortRect() const { return viewPortRect_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     const char* getViewName() const { return viewName_; }
     ResolutionPolicy getResolutionPolicy() const { return resolutionPolicy_; }
+    EGLTouchDelegate* getTouchDelegate() const { return touchDelegate_; }
+    KTMouseDelegate* getMouseDelegate() const { return mouseDelegate_; }
 
 protected:
+    // Takes the ended or cancelled touches out of their slots into `set`.
+    void getSetOfTouchesEndOrCancel(KTSet& set, int count, unsigned long* ids, float* xs, float* ys);
+    KTPoint toDesign(float x, float y) const;
+
+    EGLTouchDelegate* touchDelegate_ = nullptr;
+    KTMouseDelegate* mouseDelegate_ = nullptr;
     KTSize screenSize_;
     KTSize designResolutionSize_;
     KTRect viewPortRect_;

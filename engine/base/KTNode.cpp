@@ -12,6 +12,7 @@
 #include "engine/base/KTScriptSupport.h"
 #include "engine/base/KTString.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTGLProgram.h"
 
 namespace kite {
 
@@ -41,7 +42,7 @@ KTNode::KTNode()
     : rotationX(0.0f), rotationY(0.0f), scaleX(1.0f), scaleY(1.0f), vertexZ(0.0f), position(), skewX(0.0f),
       skewY(0.0f), anchorPointInPoints(), anchorPoint(), contentSize(),
       additionalTransform(KTAffineTransformMakeIdentity()), cachedTransform(KTAffineTransformMakeIdentity()),
-      cachedInverse(KTAffineTransformMakeIdentity()), camera(nullptr), zOrder(0), children(nullptr),
+      cachedInverse(KTAffineTransformMakeIdentity()), camera(nullptr), shaderProgram(nullptr), zOrder(0), children(nullptr),
       parent(nullptr), tag(kKTNodeTagInvalid), userData(nullptr), userObject(nullptr), glServerState(KT_GL_ALL),
       orderOfArrival(0), scheduler(nullptr), actionManager(nullptr), running(false), transformDirty(true),
       inverseDirty(true), additionalTransformDirty(false), visible(true), ignoreAnchorPoint(false),
@@ -78,6 +79,9 @@ KTNode::~KTNode()
     scheduler->release();
     if (camera) {
         camera->release();
+    }
+    if (shaderProgram) {
+        shaderProgram->release();
     }
     if (userObject) {
         userObject->release();
@@ -574,6 +578,22 @@ void KTNode::setUserObject(KTObject* value)
         userObject->release();
     }
     userObject = value;
+}
+
+KTGLProgram* KTNode::getShaderProgram() const
+{
+    return shaderProgram;
+}
+
+void KTNode::setShaderProgram(KTGLProgram* program)
+{
+    if (program) {
+        program->retain();
+    }
+    if (shaderProgram) {
+        shaderProgram->release();
+    }
+    shaderProgram = program;
 }
 
 KTCamera* KTNode::getCamera()

@@ -14,6 +14,7 @@ class KTArray;
 class KTCamera;
 class KTComponent;
 class KTComponentContainer;
+class KTGLProgram;
 class KTScheduler;
 
 constexpr int kKTNodeTagInvalid = -1;
@@ -119,6 +120,8 @@ public:
     virtual void setUserData(void* userData);
     virtual KTObject* getUserObject() const;
     virtual void setUserObject(KTObject* userObject);
+    virtual KTGLProgram* getShaderProgram() const;
+    virtual void setShaderProgram(KTGLProgram* program);
     virtual KTCamera* getCamera();
     virtual bool isRunning() const;
     virtual void registerScriptHandler(int handler);
@@ -209,6 +212,7 @@ protected:
     KTAffineTransform cachedTransform;
     KTAffineTransform cachedInverse;
     KTCamera* camera;
+    KTGLProgram* shaderProgram;
     int zOrder;
     KTArray* children;
     KTNode* parent;

@@ -4,11 +4,13 @@
 #include "engine/base/KTDataVisitor.h"
 #include "engine/base/KTScriptSupport.h"
 
+#include <atomic>
+
 namespace kite {
 
 namespace {
-// Main thread only, like every reference count.
-uint32_t lastObjectId = 0;
+// Reference counts belong to the main thread, but the texture loader thread creates images too.
+std::atomic<uint32_t> lastObjectId{0};
 }
 
 KTObject* KTCopying::copyWithZone(KTZone*)

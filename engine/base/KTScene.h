@@ -12,6 +12,10 @@ public:
 
     static KTScene* create();
     bool init() override;
+
+    // True for a scene that animates the change from one scene to another: the director then
+    // leaves the entering and exiting of the two scenes to it.
+    virtual bool isTransitionScene() const { return false; }
 };
 
 } // namespace kite

@@ -1,7 +1,12 @@
 #include "engine/platform/KTEGLView.h"
 
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTIMEDispatcher.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTSDLView.h"
+
+#include <SDL.h>
 
 namespace kite {
 
@@ -12,6 +17,9 @@ KTEGLView::KTEGLView()
     float height = view != nullptr ? static_cast<float>(view->getHeight()) : 0.0f;
     screenSize_ = KTSize(width, height);
     designResolutionSize_ = screenSize_;
+    if (view != nullptr) {
+        view->setInputDelegate(this);
+    }
 }
 
 KTEGLView* KTEGLView::sharedOpenGLView()
@@ -61,6 +69,52 @@ bool KTEGLView::setContentScaleFactor(float contentScaleFactor)
         view->layoutSubviews();
     }
     return true;
+}
+
+void KTEGLView::touchesBegan(int count, unsigned long* ids, float* xs, float* ys)
+{
+    handleTouchesBegin(count, ids, xs, ys);
+}
+
+void KTEGLView::touchesMoved(int count, unsigned long* ids, float* xs, float* ys)
+{
+    handleTouchesMove(count, ids, xs, ys);
+}
+
+void KTEGLView::touchesEnded(int count, unsigned long* ids, float* xs, float* ys)
+{
+    handleTouchesEnd(count, ids, xs, ys);
+}
+
+void KTEGLView::touchesCancelled(int count, unsigned long* ids, float* xs, float* ys)
+{
+    handleTouchesCancel(count, ids, xs, ys);
+}
+
+void KTEGLView::insertText(const char* text, int length)
+{
+    KTIMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
+}
+
+void KTEGLView::deleteBackward()
+{
+    KTIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void KTEGLView::keyDown(int keyCode)
+{
+    KTKeypadDispatcher* keypad = KTDirector::sharedDirector()->getKeypadDispatcher();
+    keypad->dispatchKeypadDown(keyCode);
+    if (keyCode == SDLK_ESCAPE || keyCode == SDLK_AC_BACK) {
+        keypad->dispatchKeypadMSG(kTypeBackClicked);
+    } else if (keyCode == SDLK_MENU || keyCode == SDLK_APPLICATION) {
+        keypad->dispatchKeypadMSG(kTypeMenuClicked);
+    }
+}
+
+void KTEGLView::keyUp(int keyCode)
+{
+    KTDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadUp(keyCode);
 }
 
 }  // namespace kite

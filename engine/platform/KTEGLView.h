@@ -1,11 +1,12 @@
 #pragma once
 
 #include "engine/base/KTEGLViewProtocol.h"
+#include "engine/platform/KTSDLView.h"
 
 namespace kite {
 
 // The engine's facade over the one platform view (KTSDLView).
-class KTEGLView : public KTEGLViewProtocol {
+class KTEGLView : public KTEGLViewProtocol, public KTViewInputDelegate {
 public:
     static KTEGLView* sharedOpenGLView();
 
@@ -18,6 +19,18 @@ public:
     // Opens or closes text input; the character limit is the text field's business.
     void setIMEKeyboardState(bool open, int maxCharacters) override;
     virtual bool setContentScaleFactor(float contentScaleFactor);
+
+    // The platform view's input: touches go to the touch slots, typed text to the text-input
+    // dispatcher, keys to the director's keypad dispatcher (Escape and the back key also as back
+    // clicked, the menu key as menu clicked).
+    void touchesBegan(int count, unsigned long* ids, float* xs, float* ys) override;
+    void touchesMoved(int count, unsigned long* ids, float* xs, float* ys) override;
+    void touchesEnded(int count, unsigned long* ids, float* xs, float* ys) override;
+    void touchesCancelled(int count, unsigned long* ids, float* xs, float* ys) override;
+    void insertText(const char* text, int length) override;
+    void deleteBackward() override;
+    void keyDown(int keyCode) override;
+    void keyUp(int keyCode) override;
 
 private:
     KTEGLView();

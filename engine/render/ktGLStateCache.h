@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/base/KTNode.h"
+
 // Wrappers of the GL calls for the current program, the blend function, texture bindings and the
 // enabled vertex attribute arrays. Each remembers the last value it set and skips calls that would
 // change nothing; a GL call that bypasses them leaves the cache wrong until the next invalidation.
@@ -25,10 +27,6 @@ enum {
         kKTVertexAttribFlag_Position | kKTVertexAttribFlag_Color | kKTVertexAttribFlag_TexCoords
 };
 
-// Server states a node hands over at draw time; blending is switched by the blend function alone.
-enum ktGLServerState {
-    KT_GL_ALL = 0
-};
 
 // Texture units the cache keeps track of.
 constexpr int kKTMaxActiveTexture = 16;

@@ -1,0 +1,69 @@
+#ifndef KITE_BASE_KTKEYPADDISPATCHER_H
+#define KITE_BASE_KTKEYPADDISPATCHER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/KTGeometry.h"
+#include "engine/base/KTKeypadDelegate.h"
+#include "engine/base/KTObject.h"
+#include "engine/base/ktCArray.h"
+
+namespace kite {
+
+class KTArray;
+
+// The state of one game controller as last reported. Id 0 marks a free record.
+struct KTControllerInformation {
+    int32_t controllerId;
+    KTPoint firstPoint;
+    KTPoint secondPoint;
+    uint8_t state[8];
+};
+
+// Delivers the back and menu keys and key presses to every delegate, oldest first, and keeps
+// the controllers' state records. Registration changes made from a callback wait until the
+// dispatch ends; removals are applied before additions.
+class KTKeypadDispatcher : public KTObject {
+public:
+    KTKeypadDispatcher();
+    ~KTKeypadDispatcher() override;
+
+    void addDelegate(KTKeypadDelegate* delegate);
+    void removeDelegate(KTKeypadDelegate* delegate);
+    void forceAddDelegate(KTKeypadDelegate* delegate);
+    void forceRemoveDelegate(KTKeypadDelegate* delegate);
+
+    void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
+    bool isDispatchEvents() const { return dispatchEvents; }
+
+    // Sends back or menu clicked, whether dispatch events is on or not.
+    bool dispatchKeypadMSG(ktKeypadMSGType type);
+    // Key presses and releases reach the delegates only while dispatch events is on.
+    bool dispatchKeypadDown(ktKeypadCode code);
+    bool dispatchKeypadUp(ktKeypadCode code);
+
+    // Overwrites the first free record or the one of the same controller, else appends.
+    void updateControllerInformation(const KTControllerInformation& info);
+    const KTControllerInformation& getFirstControllerInfo() const { return controllerInfo.front(); }
+    std::vector<KTControllerInformation>& getAllControllerInfo() { return controllerInfo; }
+
+    KTArray* getDelegates() const { return delegates; }
+
+private:
+    template <typename Fn>
+    void dispatch(Fn fn);
+
+    KTArray* delegates;
+    bool locked;
+    bool toAdd;
+    bool toRemove;
+    bool dispatchEvents;
+    ktCArray* handlersToAdd;
+    ktCArray* handlersToRemove;
+    std::vector<KTControllerInformation> controllerInfo;
+};
+
+} // namespace kite
+
+#endif

@@ -1,0 +1,94 @@
+#ifndef KITE_RENDER_KTIMAGE_H
+#define KITE_RENDER_KTIMAGE_H
+
+#include "engine/base/KTObject.h"
+
+#include <cstdint>
+
+namespace kite {
+
+// One decoded bitmap: rows from the top, 4 bytes per pixel R, G, B, A in memory order.
+// PNG and JPEG decode through libpng and libjpeg (the format is sniffed from the data), WebP
+// through libwebp; an image whose source has alpha is premultiplied, an opaque one has A = 255.
+class KTImage : public KTObject {
+public:
+    enum EImageFormat {
+        kFmtJpg = 0,
+        kFmtPng = 1,
+        kFmtTiff = 2,
+        kFmtWebp = 3,
+        kFmtRawData = 5,
+        kFmtUnKnown = 6
+    };
+
+    // High nibble vertical (1 top, 2 bottom, 3 centre), low nibble horizontal (1 left, 2 right,
+    // 3 centre).
+    enum ETextAlign {
+        kAlignCenter = 0x33,
+        kAlignTop = 0x13,
+        kAlignTopRight = 0x12,
+        kAlignRight = 0x32,
+        kAlignBottomRight = 0x22,
+        kAlignBottom = 0x23,
+        kAlignBottomLeft = 0x21,
+        kAlignLeft = 0x31,
+        kAlignTopLeft = 0x11
+    };
+
+    KTImage();
+    ~KTImage() override;
+
+    virtual uint16_t getWidth() const { return width; }
+    virtual uint16_t getHeight() const { return height; }
+    virtual int getBitsPerComponent() const { return bitsPerComponent; }
+    virtual int getChannels() const { return channels; }
+
+    unsigned char* getData() const { return data; }
+    int getDataLen() const { return static_cast<int>(width) * static_cast<int>(height); }
+    bool hasAlpha() const { return alpha; }
+    bool isPremultipliedAlpha() const { return premultipliedAlpha; }
+
+    // Resolves `path` through the file lookup; `initWithImageFileThreadSafe` takes a full path
+    // and touches nothing but the file, so the texture loader thread may call it.
+    bool initWithImageFile(const char* path, EImageFormat format = kFmtPng);
+    bool initWithImageFileThreadSafe(const char* fullPath, EImageFormat format = kFmtPng);
+    // Width, height and bits per component are read only for raw data, which must hold
+    // width x height x 4 bytes.
+    bool initWithImageData(void* data, int length, EImageFormat format = kFmtUnKnown, int width = 0,
+                           int height = 0, int bitsPerComponent = 8);
+
+    // PNG when the path contains ".png" (case-sensitive), JPEG otherwise; `toRGB` drops the
+    // alpha channel from a PNG. Colours are written un-premultiplied; the file appears at once,
+    // written under a temporary name first.
+    bool saveToFile(const char* path, bool toRGB = true);
+
+    // Kept for callers that set it; no decoding path reads it.
+    static void setPremultiplyAlphaOnLoading(bool premultiply);
+    static bool getPremultiplyAlphaOnLoading();
+
+protected:
+    bool initWithFileBytes(const char* fullPath, EImageFormat format);
+    // The desktop stand-in of the platform decoder: PNG or JPEG, whichever the bytes are.
+    bool _initWithPlatformData(const unsigned char* bytes, int length);
+    bool _initWithPngData(const unsigned char* bytes, int length);
+    bool _initWithJpgData(const unsigned char* bytes, int length);
+    bool _initWithWebpData(const unsigned char* bytes, int length);
+    bool _initWithRawData(const unsigned char* bytes, int length, int width, int height,
+                          int bitsPerComponent);
+    bool _saveImageToPNG(const char* path, bool toRGB);
+    bool _saveImageToJPG(const char* path);
+    // Takes over `pixels` (array new) as the image's 4-byte pixels.
+    void setPixels(unsigned char* pixels, unsigned w, unsigned h);
+
+    uint16_t width;
+    uint16_t height;
+    int bitsPerComponent;
+    int channels;
+    unsigned char* data;
+    bool alpha;
+    bool premultipliedAlpha;
+};
+
+} // namespace kite
+
+#endif

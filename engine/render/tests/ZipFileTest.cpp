@@ -1,0 +1,108 @@
+#include "engine/render/ZipFile.h"
+
+#include "engine/render/tests/RenderTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kite {
+namespace test {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::string writeZip(const TemporaryFolder& folder, const std::string& name, const Entries& entries)
+{
+    std::string path = folder.file(name);
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& entry : entries) {
+        zipOpenNewFileInZip(zip, entry.first.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return path;
+}
+
+std::string read(ZipFile& zip, const std::string& name, bool* found)
+{
+    unsigned long size = 99;
+    unsigned char* bytes = zip.getFileData(name, &size);
+    *found = bytes != nullptr;
+    std::string text = bytes != nullptr ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
+    if (bytes == nullptr) {
+        EXPECT_EQ(size, 0u);
+    }
+    delete[] bytes;
+    return text;
+}
+
+TEST(ZipFile, ReadsEntriesThatMatchTheFilter)
+{
+    TemporaryFolder folder;
+    std::string path = writeZip(folder, "archive.zip",
+                                {{"assets/a.txt", "alpha"}, {"assets/b.txt", std::string(70000, 'b')}, {"other.txt", "o"},
+                                 {"assets/empty", ""}});
+    ZipFile zip(path, "assets/");
+    EXPECT_TRUE(zip.fileExists("assets/a.txt"));
+    EXPECT_FALSE(zip.fileExists("other.txt"));
+    bool found = false;
+    EXPECT_EQ(read(zip, "assets/a.txt", &found), "alpha");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(read(zip, "assets/b.txt", &found), std::string(70000, 'b'));
+    EXPECT_EQ(read(zip, "assets/empty", &found), "");
+    EXPECT_TRUE(found);
+    read(zip, "other.txt", &found);
+    EXPECT_FALSE(found);
+    read(zip, "", &found);
+    EXPECT_FALSE(found);
+
+    EXPECT_TRUE(zip.setFilter(""));
+    EXPECT_EQ(read(zip, "other.txt", &found), "o");
+    EXPECT_FALSE(zip.fileExists("assets/"));
+}
+
+TEST(ZipFile, MissingOrDamagedArchivesReadNothing)
+{
+    TemporaryFolder folder;
+    folder.write("broken.zip", std::vector<unsigned char>(100, 'x'));
+    for (const std::string& name : {std::string("missing.zip"), std::string("broken.zip")}) {
+        SCOPED_TRACE(name);
+        ZipFile zip(folder.file(name));
+        EXPECT_FALSE(zip.setFilter(""));
+        EXPECT_FALSE(zip.fileExists("a.txt"));
+        bool found = true;
+        read(zip, "a.txt", &found);
+        EXPECT_FALSE(found);
+    }
+}
+
+TEST(ZipFile, DamagedEntryGivesNothing)
+{
+    TemporaryFolder folder;
+    std::string content(5000, 'z');
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>('a' + (i * 31) % 26);
+    }
+    std::string path = writeZip(folder, "archive.zip", {{"data.bin", content}});
+    std::vector<unsigned char> bytes = folder.read("archive.zip");
+    // Flip bytes inside the compressed data (after the 30-byte local header and the name).
+    for (size_t i = 60; i < 80; ++i) {
+        bytes[i] ^= 0x5A;
+    }
+    folder.write("archive.zip", bytes);
+    ZipFile zip(path);
+    ASSERT_TRUE(zip.fileExists("data.bin"));
+    bool found = true;
+    read(zip, "data.bin", &found);
+    EXPECT_FALSE(found);
+}
+
+} // namespace
+} // namespace test
+} // namespace kite
