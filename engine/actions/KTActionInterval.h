@@ -22,8 +22,9 @@ public:
     KTFiniteTimeAction* reverse() override;
 
     float getElapsed() const { return elapsed; }
-    void setAmplitudeRate(float) {}
-    float getAmplitudeRate() const { return 0.0f; }
+    // Effects with an amplitude take the rate the amplitude wrappers hand on; others ignore it.
+    virtual void setAmplitudeRate(float) {}
+    virtual float getAmplitudeRate() const { return 0.0f; }
 
 protected:
     float elapsed;

@@ -409,6 +409,23 @@ void KTDirector::popScene()
     nextScene = static_cast<KTScene*>(scenesStack->objectAtIndex(count - 1));
 }
 
+KTScene* KTDirector::popToNextTopScene()
+{
+    scenesStack->removeLastObject();
+    const unsigned int count = scenesStack->count();
+    if (count == 0) {
+        end();
+        return nullptr;
+    }
+    return static_cast<KTScene*>(scenesStack->objectAtIndex(count - 1));
+}
+
+void KTDirector::replaceTopScene(KTScene* scene)
+{
+    scenesStack->replaceObjectAtIndex(scenesStack->count() - 1, scene);
+    nextScene = scene;
+}
+
 void KTDirector::popToRootScene()
 {
     popToSceneStackLevel(1);

@@ -135,6 +135,15 @@ public:
     void popScene();
     void popToRootScene();
     void popToSceneStackLevel(int level);
+    // Pops the top scene and shows the new top one through a transition of class T, made with
+    // T::create(duration, scene); the send-cleanup flag stays as it was.
+    template <typename T>
+    void popSceneWithTransition(float duration)
+    {
+        if (KTScene* top = popToNextTopScene()) {
+            replaceTopScene(T::create(duration, top));
+        }
+    }
 
     virtual void pause();
     virtual void resume();
@@ -151,6 +160,10 @@ protected:
     void showStats();
     // A transition asked for while another one runs waits until that one has handed over.
     bool deferWhileTransitionRuns(KTScene* scene, bool push);
+    // Removes the top scene; the new top one, or null after ending the director on an empty stack.
+    KTScene* popToNextTopScene();
+    // Puts the scene in place of the top entry and makes it the next scene.
+    void replaceTopScene(KTScene* scene);
 
     KTScheduler* scheduler;
     KTActionManager* actionManager;

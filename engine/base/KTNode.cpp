@@ -4,6 +4,7 @@
 
 #include "engine/actions/KTAction.h"
 #include "engine/actions/KTActionManager.h"
+#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTCamera.h"
 #include "engine/base/KTComponentContainer.h"
@@ -47,7 +48,7 @@ KTNode::KTNode()
       orderOfArrival(0), scheduler(nullptr), actionManager(nullptr), running(false), transformDirty(true),
       inverseDirty(true), additionalTransformDirty(false), visible(true), ignoreAnchorPoint(false),
       reorderChildDirty(false), scriptHandler(0), updateScriptHandler(0), scriptType(0),
-      componentContainer(nullptr)
+      componentContainer(nullptr), grid(nullptr)
 {
     KTDirector* director = KTDirector::sharedDirector();
     actionManager = director->getActionManager();
@@ -85,6 +86,9 @@ KTNode::~KTNode()
     }
     if (userObject) {
         userObject->release();
+    }
+    if (grid) {
+        grid->release();
     }
     if (children) {
         for (unsigned int i = 0; i < children->count(); ++i) {
@@ -713,6 +717,10 @@ void KTNode::visit()
         return;
     }
     kmGLPushMatrix();
+    KTGridBase* activeGrid = grid && grid->isActive() ? grid : nullptr;
+    if (activeGrid) {
+        activeGrid->beforeDraw();
+    }
     transform();
     if (children && children->count() > 0) {
         sortAllChildren();
@@ -735,7 +743,27 @@ void KTNode::visit()
         draw();
     }
     orderOfArrival = 0;
+    // The grid tested at the start: a grid switched on while drawing has rendered nothing yet.
+    if (activeGrid) {
+        activeGrid->afterDraw(this);
+    }
     kmGLPopMatrix();
+}
+
+KTGridBase* KTNode::getGrid() const
+{
+    return grid;
+}
+
+void KTNode::setGrid(KTGridBase* value)
+{
+    if (value) {
+        value->retain();
+    }
+    if (grid) {
+        grid->release();
+    }
+    grid = value;
 }
 
 void KTNode::transform()
@@ -753,7 +781,8 @@ void KTNode::transform()
     transform4x4.mat[14] = vertexZ;
     kmGLMultMatrix(&transform4x4);
 
-    if (camera) {
+    // A grid's camera is applied when the grid draws its texture.
+    if (camera && !(grid && grid->isActive())) {
         const bool translate = !(anchorPointInPoints.x == 0.0f && anchorPointInPoints.y == 0.0f);
         if (translate) {
             kmGLTranslatef(anchorPointInPoints.x, anchorPointInPoints.y, 0.0f);

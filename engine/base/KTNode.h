@@ -5,10 +5,12 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
 #include "engine/base/KTTimer.h"
+#include "engine/base/KTTypes.h"
 
 namespace kite {
 
 class KTAction;
+class KTGridBase;
 class KTActionManager;
 class KTArray;
 class KTCamera;
@@ -26,11 +28,6 @@ enum {
     kKTNodeOnEnterTransitionDidFinish = 2,
     kKTNodeOnExitTransitionDidStart = 3,
     kKTNodeOnCleanup = 4,
-};
-
-// GL server-side state a node asks for; stored and returned only.
-enum ktGLServerState : uint32_t {
-    KT_GL_ALL = 0,
 };
 
 // An element of the scene graph: a transform to its parent, children in drawing order
@@ -126,6 +123,9 @@ public:
     virtual bool isRunning() const;
     virtual void registerScriptHandler(int handler);
     virtual void unregisterScriptHandler();
+    // The grid full-screen effects render the node through while it is active; retained.
+    virtual KTGridBase* getGrid() const;
+    virtual void setGrid(KTGridBase* grid);
 
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -234,6 +234,7 @@ protected:
     int updateScriptHandler;
     int scriptType;
     KTComponentContainer* componentContainer;
+    KTGridBase* grid;
 
     static unsigned int s_globalOrderOfArrival;
 };

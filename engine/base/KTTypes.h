@@ -5,6 +5,12 @@
 
 namespace kite {
 
+// GL server states a node hands over at draw time; blending is switched by the blend function
+// alone, so there is nothing else to switch.
+enum ktGLServerState : uint32_t {
+    KT_GL_ALL = 0,
+};
+
 // Plain value records handed to GL as they are laid out here; keep them aggregates
 // without padding so arrays of them can be uploaded and copied as raw memory.
 
@@ -66,6 +72,14 @@ struct ktV3F_C4B_T2F_Quad {
     ktV3F_C4B_T2F br;
 };
 
+// One 2D textured vertex: position at byte 0, colour at byte 8, texture coordinate at byte 12.
+struct ktV2F_C4B_T2F {
+    ktVertex2F vertices;
+    ktColor4B colors;
+    ktTex2F texCoords;
+};
+
+static_assert(sizeof(ktV2F_C4B_T2F) == 20, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV3F_C4B_T2F) == 24, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV3F_C4B_T2F_Quad) == 96, "quad size is part of the GL layout");
 

@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/base/KTNode.h"
+#include "engine/base/KTTypes.h"
 
 // Wrappers of the GL calls for the current program, the blend function, texture bindings and the
 // enabled vertex attribute arrays. Each remembers the last value it set and skips calls that would
@@ -26,7 +26,6 @@ enum {
     kKTVertexAttribFlag_PosColorTex =
         kKTVertexAttribFlag_Position | kKTVertexAttribFlag_Color | kKTVertexAttribFlag_TexCoords
 };
-
 
 // Texture units the cache keeps track of.
 constexpr int kKTMaxActiveTexture = 16;
