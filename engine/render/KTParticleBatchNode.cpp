@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/platform/KTLog.h"
@@ -215,8 +216,17 @@ void KTParticleBatchNode::visit()
         return;
     }
     kmGLPushMatrix();
+    KTGridBase* activeGrid = grid && grid->isActive() ? grid : nullptr;
+    if (activeGrid) {
+        // The grid's picture is taken in window space, so the ancestors' transforms go in first.
+        activeGrid->beforeDraw();
+        transformAncestors();
+    }
     transform();
     draw();
+    if (activeGrid) {
+        activeGrid->afterDraw(this);
+    }
     kmGLPopMatrix();
 }
 

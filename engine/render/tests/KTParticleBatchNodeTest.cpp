@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "engine/actions/KTGrid3D.h"
 #include "engine/base/KTArray.h"
+#include "engine/base/KTScene.h"
+#include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTParticleBatchNode.h"
 #include "engine/render/KTParticleSystemQuad.h"
 #include "engine/render/KTTextureAtlas.h"
@@ -180,6 +183,41 @@ TEST_F(ParticleBatchNodeTest, TheBatchDrawsEveryChildInOneCall)
     EXPECT_TRUE(pixelNear(pixelAt(100.0f, 160.0f), {255, 255, 255, 255}));
     EXPECT_TRUE(pixelNear(pixelAt(380.0f, 160.0f), {255, 255, 255, 255}));
     EXPECT_TRUE(pixelNear(pixelAt(240.0f, 160.0f), {0, 0, 0, 255}));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+class ParticleBatchGridTest : public test::SceneFixture {};
+
+TEST_F(ParticleBatchGridTest, ABatchWithAnActiveGridDrawsThroughIt)
+{
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 255);
+    auto* texture = new KTTexture2D();
+    texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, 4, 4, KTSize(4.0f, 4.0f));
+    KTParticleBatchNode* batch = KTParticleBatchNode::createWithTexture(texture, 4);
+    KTParticleSystemQuad* system = KTParticleSystemQuad::createWithTotalParticles(1);
+    system->setTexture(texture);
+    texture->release();
+    system->setLife(100.0f);
+    system->setStartColor({1.0f, 1.0f, 1.0f, 1.0f});
+    system->setEndColor({1.0f, 1.0f, 1.0f, 1.0f});
+    system->setStartSize(20.0f);
+    system->setEndSize(kKTParticleStartSizeEqualToEndSize);
+    system->setPosition(KTPoint(240.0f, 160.0f));
+    batch->addChild(system);
+    system->addParticle();
+    KTScene* scene = KTScene::create();
+    scene->addChild(batch);
+    director->runWithScene(scene);
+
+    KTGrid3D* grid = KTGrid3D::create(KTSize(2.0f, 2.0f));
+    ASSERT_NE(nullptr, grid);
+    grid->setActive(true);
+    batch->setGrid(grid);
+    frame();
+    frame();
+    glFinish();
+    EXPECT_TRUE(pixelNear(readPixel(480, 320), {255, 255, 255, 255}));
+    EXPECT_TRUE(pixelNear(readPixel(480, 400), {0, 0, 0, 255}));
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
