@@ -2,6 +2,7 @@
 
 #include "engine/actions/ktActionSupport.h"
 #include "engine/base/KTNode.h"
+#include "engine/render/KTSprite.h"
 
 namespace kite {
 
@@ -138,6 +139,72 @@ void KTRemoveSelf::update(float)
 KTFiniteTimeAction* KTRemoveSelf::reverse()
 {
     return KTRemoveSelf::create(isNeedCleanUp);
+}
+
+KTFlipX* KTFlipX::create(bool flip)
+{
+    KTFlipX* action = new KTFlipX();
+    action->initWithFlipX(flip);
+    action->autorelease();
+    return action;
+}
+
+bool KTFlipX::initWithFlipX(bool flip)
+{
+    flipX = flip;
+    return true;
+}
+
+KTObject* KTFlipX::copyWithZone(KTZone* zone)
+{
+    KTFlipX* copy = static_cast<KTFlipX*>(copyInstant<KTFlipX>(this, zone));
+    copy->initWithFlipX(flipX);
+    return copy;
+}
+
+void KTFlipX::update(float)
+{
+    if (auto* sprite = dynamic_cast<KTSprite*>(target)) {
+        sprite->setFlipX(flipX);
+    }
+}
+
+KTFiniteTimeAction* KTFlipX::reverse()
+{
+    return KTFlipX::create(!flipX);
+}
+
+KTFlipY* KTFlipY::create(bool flip)
+{
+    KTFlipY* action = new KTFlipY();
+    action->initWithFlipY(flip);
+    action->autorelease();
+    return action;
+}
+
+bool KTFlipY::initWithFlipY(bool flip)
+{
+    flipY = flip;
+    return true;
+}
+
+KTObject* KTFlipY::copyWithZone(KTZone* zone)
+{
+    KTFlipY* copy = static_cast<KTFlipY*>(copyInstant<KTFlipY>(this, zone));
+    copy->initWithFlipY(flipY);
+    return copy;
+}
+
+void KTFlipY::update(float)
+{
+    if (auto* sprite = dynamic_cast<KTSprite*>(target)) {
+        sprite->setFlipY(flipY);
+    }
+}
+
+KTFiniteTimeAction* KTFlipY::reverse()
+{
+    return KTFlipY::create(!flipY);
 }
 
 KTPlace* KTPlace::create(const KTPoint& position)

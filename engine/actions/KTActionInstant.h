@@ -63,6 +63,38 @@ private:
     bool isNeedCleanUp;
 };
 
+// Mirrors a sprite horizontally (or undoes it); other nodes are left alone.
+class KTFlipX : public KTActionInstant {
+public:
+    KTFlipX() : flipX(false) {}
+
+    static KTFlipX* create(bool flipX);
+    bool initWithFlipX(bool flipX);
+
+    KTObject* copyWithZone(KTZone* zone) override;
+    void update(float time) override;
+    KTFiniteTimeAction* reverse() override;
+
+private:
+    bool flipX;
+};
+
+// Mirrors a sprite vertically (or undoes it); other nodes are left alone.
+class KTFlipY : public KTActionInstant {
+public:
+    KTFlipY() : flipY(false) {}
+
+    static KTFlipY* create(bool flipY);
+    bool initWithFlipY(bool flipY);
+
+    KTObject* copyWithZone(KTZone* zone) override;
+    void update(float time) override;
+    KTFiniteTimeAction* reverse() override;
+
+private:
+    bool flipY;
+};
+
 // Puts the node at a position.
 class KTPlace : public KTActionInstant {
 public:

@@ -8,6 +8,11 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/tests/ActionProbes.h"
 #include "engine/base/KTArray.h"
+#include "engine/base/KTConfiguration.h"
+#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/KTShaderCache.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTTextureCache.h"
 
 namespace kite {
 namespace test {
@@ -90,6 +95,63 @@ TEST_F(InstantTest, RemoveSelfWithoutCleanupKeepsTheNodesActions)
     EXPECT_EQ(child->numberOfRunningActions(), 1u);
     child->stopAllActions();
     child->release();
+}
+
+// Sprites need the GL surface for their shader and the white texture.
+class FlipTest : public InstantTest {
+protected:
+    void SetUp() override
+    {
+        InstantTest::SetUp();
+        ASSERT_NE(nullptr, testing::GLTestEnvironment::view());
+        testing::GLTestEnvironment::view()->makeCurrent();
+        KTConfiguration::sharedConfiguration()->gatherGPUInfo();
+    }
+
+    void TearDown() override
+    {
+        InstantTest::TearDown();
+        KTTextureCache::purgeSharedTextureCache();
+        KTShaderCache::purgeSharedShaderCache();
+    }
+};
+
+TEST_F(FlipTest, FlipsMirrorSpritesAndReverseToTheOtherSide)
+{
+    const struct {
+        const char* name;
+        std::function<KTActionInstant*(bool)> make;
+        std::function<bool(KTSprite*)> flipped;
+    } cases[] = {
+        {"x", [](bool flip) { return KTFlipX::create(flip); }, [](KTSprite* s) { return s->isFlipX(); }},
+        {"y", [](bool flip) { return KTFlipY::create(flip); }, [](KTSprite* s) { return s->isFlipY(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KTSprite* sprite = runningNode<KTSprite>();
+        sprite->setTextureRect(KTRect(0.0f, 0.0f, 2.0f, 2.0f));
+        const float left = sprite->getQuad().bl.texCoords.u;
+        KTActionInstant* action = c.make(true);
+        sprite->runAction(action);
+        EXPECT_EQ(runFrames(sprite, 0.1f), 1);
+        EXPECT_TRUE(c.flipped(sprite));
+        EXPECT_FALSE(sprite->isFlipX() && sprite->isFlipY());
+
+        auto* copy = static_cast<KTActionInstant*>(action->copy()->autorelease());
+        sprite->runAction(copy->reverse());
+        EXPECT_EQ(runFrames(sprite, 0.1f), 1);
+        EXPECT_FALSE(c.flipped(sprite));
+        EXPECT_FLOAT_EQ(left, sprite->getQuad().bl.texCoords.u);
+
+        sprite->runAction(copy);
+        EXPECT_EQ(runFrames(sprite, 0.1f), 1);
+        EXPECT_TRUE(c.flipped(sprite));
+        sprite->onExit();
+    }
+    // A node that is not a sprite has nothing to flip.
+    KTNode* node = runningNode();
+    node->runAction(KTFlipX::create(true));
+    EXPECT_EQ(runFrames(node, 0.1f), 1);
 }
 
 } // namespace
