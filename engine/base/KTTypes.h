@@ -72,6 +72,14 @@ struct ktV3F_C4B_T2F_Quad {
     ktV3F_C4B_T2F br;
 };
 
+// One 2D textured vertex: position at byte 0, colour at byte 8, texture coordinate at byte 12.
+struct ktV2F_C4B_T2F {
+    ktVertex2F vertices;
+    ktColor4B colors;
+    ktTex2F texCoords;
+};
+
+static_assert(sizeof(ktV2F_C4B_T2F) == 20, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV3F_C4B_T2F) == 24, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV3F_C4B_T2F_Quad) == 96, "quad size is part of the GL layout");
 
