@@ -17,3 +17,7 @@ endif()
 set(ASHVALE_ENGINE_LIBS PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::SDL2 PkgConfig::GLESV2
     PkgConfig::EGL ZLIB::ZLIB Threads::Threads)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBWEBP)
+# Text rendering: FreeType draws the glyphs, fontconfig finds the installed fonts.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)

@@ -2,6 +2,7 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
+#include "engine/render/ktTextRasterizer.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -486,6 +487,34 @@ bool KTImage::_saveImageToJPG(const char* path)
     bool written = writeFileAtomically(path, encoded, encodedSize);
     free(encoded);
     return written;
+}
+
+bool KTImage::initWithString(const char* text, int width, int height, ETextAlign align, const char* fontName,
+                             int fontSize, int outlineSize)
+{
+    return initWithStringShadowStroke(text, width, height, align, fontName, fontSize, outlineSize, 1, 1, 1, false, 0, 0,
+                                      0, 0, false, 1, 1, 1, 1);
+}
+
+bool KTImage::initWithStringShadowStroke(const char* text, int width, int height, ETextAlign align,
+                                         const char* fontName, int fontSize, int outlineSize, float, float, float, bool,
+                                         float, float, float, float, bool, float, float, float, float)
+{
+    KTTextBitmap bitmap;
+    if (!ktRasterizeText(text, width, height, align, fontName, fontSize, outlineSize, bitmap)) {
+        return false;
+    }
+    // The image's sides are 16-bit.
+    if (bitmap.width > 0xFFFF || bitmap.height > 0xFFFF) {
+        delete[] bitmap.data;
+        return false;
+    }
+    setPixels(bitmap.data, bitmap.width, bitmap.height);
+    bitsPerComponent = 8;
+    channels = 1;
+    alpha = true;
+    premultipliedAlpha = false;
+    return true;
 }
 
 } // namespace kite

@@ -57,6 +57,16 @@ public:
     bool initWithImageData(void* data, int length, EImageFormat format = kFmtUnKnown, int width = 0,
                            int height = 0, int bitsPerComponent = 8);
 
+    // White text whose coverage fills every byte of each pixel (channels 1), laid out in a box of
+    // `width` x `height` pixels (0 = the text's own size); the vertical part of `align` is not
+    // used. The tint, shadow and stroke inputs are accepted and not used.
+    bool initWithString(const char* text, int width = 0, int height = 0, ETextAlign align = kAlignCenter,
+                        const char* fontName = nullptr, int fontSize = 0, int outlineSize = 0);
+    bool initWithStringShadowStroke(const char* text, int width, int height, ETextAlign align, const char* fontName,
+                                    int fontSize, int outlineSize, float tintR, float tintG, float tintB, bool shadow,
+                                    float shadowOffsetX, float shadowOffsetY, float shadowOpacity, float shadowBlur,
+                                    bool stroke, float strokeR, float strokeG, float strokeB, float strokeSize);
+
     // PNG when the path contains ".png" (case-sensitive), JPEG otherwise; `toRGB` drops the
     // alpha channel from a PNG. Colours are written un-premultiplied; the file appears at once,
     // written under a temporary name first.

@@ -444,4 +444,52 @@ void KTTexture2D::releaseData(void* data)
     free(data);
 }
 
+bool KTTexture2D::initWithString(const char* text, const char* fontName, float fontSize)
+{
+    return initWithString(text, fontName, fontSize, KTSize(0, 0), kKTTextAlignmentCenter, kKTVerticalTextAlignmentTop,
+                          0);
+}
+
+bool KTTexture2D::initWithString(const char* text, const char* fontName, float fontSize, const KTSize& dimensions,
+                                 KTTextAlignment hAlignment, KTVerticalTextAlignment vAlignment, int outlineSize)
+{
+    _ktFontDefinition definition;
+    definition.m_fontName = fontName ? fontName : "";
+    definition.m_fontSize = static_cast<int>(fontSize);
+    definition.m_outlineSize = outlineSize;
+    definition.m_alignment = hAlignment;
+    definition.m_vertAlignment = vAlignment;
+    definition.m_dimensions = dimensions;
+    return initWithString(text, &definition);
+}
+
+bool KTTexture2D::initWithString(const char* text, _ktFontDefinition* definition)
+{
+    // High nibble vertical (1 top, 3 centre, 2 bottom), low nibble horizontal (1 left, 3 centre, 2 right).
+    static const int kVerticalCodes[] = {0x10, 0x30, 0x20};
+    int vertical = static_cast<int>(definition->m_vertAlignment);
+    if (vertical < 0 || vertical > 2) {
+        return false;
+    }
+    int horizontal = definition->m_alignment == kKTTextAlignmentLeft     ? 0x1
+                     : definition->m_alignment == kKTTextAlignmentCenter ? 0x3
+                                                                         : 0x2;
+    const _ktFontShadow& shadow = definition->m_shadow;
+    const _ktFontStroke& stroke = definition->m_stroke;
+    KTImage* image = new KTImage();
+    bool rendered = image->initWithStringShadowStroke(
+        text, static_cast<int>(definition->m_dimensions.width), static_cast<int>(definition->m_dimensions.height),
+        static_cast<KTImage::ETextAlign>(kVerticalCodes[vertical] | horizontal), definition->m_fontName.c_str(),
+        definition->m_fontSize, definition->m_outlineSize, definition->m_fontFillColor.r / 255.0f,
+        definition->m_fontFillColor.g / 255.0f, definition->m_fontFillColor.b / 255.0f, shadow.m_shadowEnabled,
+        shadow.m_shadowEnabled ? shadow.m_shadowOffset.width : 0, shadow.m_shadowEnabled ? shadow.m_shadowOffset.height : 0,
+        shadow.m_shadowEnabled ? shadow.m_shadowOpacity : 0, shadow.m_shadowEnabled ? shadow.m_shadowBlur : 0,
+        stroke.m_strokeEnabled, stroke.m_strokeEnabled ? stroke.m_strokeColor.r / 255.0f : 0,
+        stroke.m_strokeEnabled ? stroke.m_strokeColor.g / 255.0f : 0,
+        stroke.m_strokeEnabled ? stroke.m_strokeColor.b / 255.0f : 0, stroke.m_strokeEnabled ? stroke.m_strokeSize : 0);
+    bool result = rendered && initWithImage(image);
+    image->release();
+    return result;
+}
+
 } // namespace kite

@@ -3,6 +3,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
+#include "engine/text/ktFontDefinition.h"
 
 #include <cstdint>
 #include <string>
@@ -66,6 +67,12 @@ public:
                       unsigned pixelsHigh, const KTSize& contentSize);
     bool initWithImage(KTImage* image);
     bool initPremultipliedATextureWithImage(KTImage* image, unsigned width, unsigned height);
+    // Text rendered into an A8 texture (the font size truncated to whole pixels).
+    bool initWithString(const char* text, const char* fontName, float fontSize);
+    bool initWithString(const char* text, const char* fontName, float fontSize, const KTSize& dimensions,
+                        KTTextAlignment hAlignment, KTVerticalTextAlignment vAlignment, int outlineSize = 0);
+    // False for a vertical alignment outside top, centre and bottom.
+    bool initWithString(const char* text, _ktFontDefinition* definition);
     bool initWithPVRFile(const char* path);
     bool initWithETCFile(const char* path);
     bool initWithDXTFile(const char* path);
