@@ -254,7 +254,11 @@ KTTexture2D* KTTextureCache::addImage(const char* path)
     return texture;
 }
 
-KTTexture2D* KTTextureCache::addPVRImage(const char* path)
+// Compressed containers load straight from their file, each kind through its own initialiser.
+typedef bool (KTTexture2D::*ContainerInit)(const char*);
+
+static KTTexture2D* addContainerImage(KTDictionary* textures, const char* path, ContainerInit initWith,
+                                      const char* failurePrefix, const char* failureSuffix)
 {
     if (path == nullptr) {
         return nullptr;
@@ -263,58 +267,33 @@ KTTexture2D* KTTextureCache::addPVRImage(const char* path)
     if (texture != nullptr) {
         return texture;
     }
-    std::string fullPath = fullPathOf(path);
     texture = new KTTexture2D();
-    if (!texture->initWithPVRFile(fullPath.c_str())) {
-        logError(std::string("kite: Couldn't add PVRImage:") + path + "in KTTextureCache");
+    if (!(texture->*initWith)(fullPathOf(path).c_str())) {
+        logError(std::string(failurePrefix) + path + failureSuffix);
         texture->release();
         return nullptr;
     }
     textures->setObject(texture, path);
     texture->autorelease();
     return texture;
+}
+
+KTTexture2D* KTTextureCache::addPVRImage(const char* path)
+{
+    return addContainerImage(textures, path, &KTTexture2D::initWithPVRFile, "kite: Couldn't add PVRImage:",
+                             "in KTTextureCache");
 }
 
 KTTexture2D* KTTextureCache::addETCImage(const char* path)
 {
-    if (path == nullptr) {
-        return nullptr;
-    }
-    KTTexture2D* texture = static_cast<KTTexture2D*>(textures->objectForKey(path));
-    if (texture != nullptr) {
-        return texture;
-    }
-    std::string fullPath = fullPathOf(path);
-    texture = new KTTexture2D();
-    if (!texture->initWithETCFile(fullPath.c_str())) {
-        logError(std::string("kite: Couldn't add ETCImage: ") + path + " in KTTextureCache");
-        texture->release();
-        return nullptr;
-    }
-    textures->setObject(texture, path);
-    texture->autorelease();
-    return texture;
+    return addContainerImage(textures, path, &KTTexture2D::initWithETCFile, "kite: Couldn't add ETCImage: ",
+                             " in KTTextureCache");
 }
 
 KTTexture2D* KTTextureCache::addDXTImage(const char* path)
 {
-    if (path == nullptr) {
-        return nullptr;
-    }
-    KTTexture2D* texture = static_cast<KTTexture2D*>(textures->objectForKey(path));
-    if (texture != nullptr) {
-        return texture;
-    }
-    std::string fullPath = fullPathOf(path);
-    texture = new KTTexture2D();
-    if (!texture->initWithDXTFile(fullPath.c_str())) {
-        logError(std::string("kite: Couldn't add DXTImage: ") + path + " in KTTextureCache");
-        texture->release();
-        return nullptr;
-    }
-    textures->setObject(texture, path);
-    texture->autorelease();
-    return texture;
+    return addContainerImage(textures, path, &KTTexture2D::initWithDXTFile, "kite: Couldn't add DXTImage: ",
+                             " in KTTextureCache");
 }
 
 KTTexture2D* KTTextureCache::addUIImage(KTImage* image, const char* key)
