@@ -1,5 +1,6 @@
 #include "engine/render/KTSpriteBatchNode.h"
 
+#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/ktCArray.h"
@@ -442,9 +443,18 @@ void KTSpriteBatchNode::visit()
         return;
     }
     kmGLPushMatrix();
+    KTGridBase* activeGrid = grid && grid->isActive() ? grid : nullptr;
+    if (activeGrid) {
+        // The grid's picture is taken in window space, so the ancestors' transforms go in first.
+        activeGrid->beforeDraw();
+        transformAncestors();
+    }
     sortAllChildren();
     transform();
     draw();
+    if (activeGrid) {
+        activeGrid->afterDraw(this);
+    }
     kmGLPopMatrix();
     orderOfArrival = 0;
 }
