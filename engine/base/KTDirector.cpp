@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/actions/KTActionManager.h"
+#include "engine/actions/KTAnimationCache.h"
 #include "engine/base/KTAccelerometer.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTAutoreleasePool.h"
@@ -23,11 +24,14 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTUserDefault.h"
+#include "engine/render/KTDrawingPrimitives.h"
 #include "engine/render/KTShaderCache.h"
+#include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"
 #include "engine/render/ktGLTransforms.h"
+#include "engine/text/KTLabelBMFont.h"
 
 namespace kite {
 
@@ -484,6 +488,10 @@ void KTDirector::purgeDirectorNow()
     scenesStack->removeAllObjects();
     stopAnimation();
 
+    KTLabelBMFont::purgeCachedData();
+    ktDrawFree();
+    KTAnimationCache::purgeSharedAnimationCache();
+    KTSpriteFrameCache::purgeSharedSpriteFrameCache();
     KTTextureCache::purgeSharedTextureCache();
     KTShaderCache::purgeSharedShaderCache();
     KTFileUtils::purgeFileUtils();
@@ -501,7 +509,9 @@ void KTDirector::purgeDirectorNow()
 
 void KTDirector::purgeCachedData()
 {
+    KTLabelBMFont::purgeCachedData();
     if (openGLView) {
+        KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         KTTextureCache::sharedTextureCache()->removeUnusedTextures();
     }
     KTFileUtils::sharedFileUtils()->purgeCachedEntries();
