@@ -10,6 +10,7 @@
 #include "engine/base/KTComponentContainer.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/base/KTTouch.h"
 #include "engine/base/KTScriptSupport.h"
 #include "engine/base/KTString.h"
 #include "engine/base/kmGLMatrixStack.h"
@@ -952,6 +953,21 @@ KTPoint KTNode::convertToNodeSpaceAR(const KTPoint& worldPoint)
 KTPoint KTNode::convertToWorldSpaceAR(const KTPoint& nodePoint)
 {
     return convertToWorldSpace(nodePoint + anchorPointInPoints);
+}
+
+KTPoint KTNode::convertToWindowSpace(const KTPoint& nodePoint)
+{
+    return KTDirector::sharedDirector()->convertToUI(convertToWorldSpace(nodePoint));
+}
+
+KTPoint KTNode::convertTouchToNodeSpace(KTTouch* touch)
+{
+    return convertToNodeSpace(touch->getLocation());
+}
+
+KTPoint KTNode::convertTouchToNodeSpaceAR(KTTouch* touch)
+{
+    return convertToNodeSpaceAR(touch->getLocation());
 }
 
 bool KTNode::addComponent(KTComponent* component)

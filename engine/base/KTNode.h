@@ -18,6 +18,7 @@ class KTComponent;
 class KTComponentContainer;
 class KTGLProgram;
 class KTScheduler;
+class KTTouch;
 
 constexpr int kKTNodeTagInvalid = -1;
 
@@ -184,6 +185,9 @@ public:
     KTPoint convertToWorldSpace(const KTPoint& nodePoint);
     KTPoint convertToNodeSpaceAR(const KTPoint& worldPoint);
     KTPoint convertToWorldSpaceAR(const KTPoint& nodePoint);
+    KTPoint convertToWindowSpace(const KTPoint& nodePoint);
+    KTPoint convertTouchToNodeSpace(KTTouch* touch);
+    KTPoint convertTouchToNodeSpaceAR(KTTouch* touch);
 
     // Concatenated after the node's own transform at the next recomputation.
     void setAdditionalTransform(const KTAffineTransform& additionalTransform);
