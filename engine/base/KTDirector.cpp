@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdio>
 #include <string>
 #include <typeinfo>
 
@@ -22,15 +23,19 @@
 #include "engine/base/kmVec3.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTLog.h"
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTDrawingPrimitives.h"
+#include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"
+#include "engine/render/ktFPSImages.h"
 #include "engine/render/ktGLTransforms.h"
+#include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelBMFont.h"
 
 namespace kite {
@@ -97,7 +102,8 @@ KTDirector::KTDirector()
     : scheduler(nullptr), actionManager(nullptr), touchDispatcher(nullptr), keypadDispatcher(nullptr),
       mouseDispatcher(nullptr), accelerometer(nullptr), deltaTime(0.0f), purgeDirectorInNextLoop(false),
       openGLView(nullptr), animationInterval(1.0 / 60), oldAnimationInterval(1.0 / 60), displayStats(false),
-      paused(false), totalFrames(0), secondsPerFrame(0.0f),
+      paused(false), totalFrames(0), secondsPerFrame(0.0f), accumDt(0.0f), frameRate(0.0f), frames(0),
+      fpsLabel(nullptr), spfLabel(nullptr), drawsLabel(nullptr),
       runningScene(nullptr), nextScene(nullptr), sendCleanupToScene(false), scenesStack(nullptr),
       lastUpdate(nullptr), nextDeltaTimeZero(false), projection(kKTDirectorProjectionDefault), winSizeInPoints(),
       contentScaleFactor(1.0f), notificationNode(nullptr), projectionDelegate(nullptr), waitingTransition(nullptr),
@@ -107,6 +113,7 @@ KTDirector::KTDirector()
 
 KTDirector::~KTDirector()
 {
+    releaseStatsLabels();
     if (runningScene) {
         runningScene->release();
     }
@@ -257,6 +264,63 @@ void KTDirector::setContentScaleFactor(float scaleFactor)
 void KTDirector::setDisplayStats(bool on)
 {
     displayStats = on;
+    if (on && (fpsLabel == nullptr || spfLabel == nullptr)) {
+        createStatsLabel();
+    }
+}
+
+void KTDirector::getFPSImageData(const unsigned char** data, unsigned int* length)
+{
+    *data = kt_fps_images_png().data();
+    *length = kt_fps_images_len();
+}
+
+void KTDirector::releaseStatsLabels()
+{
+    for (KTLabelAtlas** label : {&fpsLabel, &spfLabel, &drawsLabel}) {
+        if (*label) {
+            (*label)->release();
+            *label = nullptr;
+        }
+    }
+}
+
+void KTDirector::createStatsLabel()
+{
+    if (fpsLabel && spfLabel) {
+        releaseStatsLabels();
+        KTTextureCache::sharedTextureCache()->removeTextureForKey("kt_fps_images");
+        KTFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+    const KTTexture2DPixelFormat previousFormat = KTTexture2D::defaultAlphaPixelFormat();
+    KTTexture2D::setDefaultAlphaPixelFormat(kKTTexture2DPixelFormat_RGBA4444);
+    const unsigned char* data = nullptr;
+    unsigned int length = 0;
+    getFPSImageData(&data, &length);
+    KTImage* image = new KTImage();
+    KTTexture2D* texture = nullptr;
+    if (image->initWithImageData(const_cast<unsigned char*>(data), static_cast<int>(length))) {
+        texture = KTTextureCache::sharedTextureCache()->addUIImage(image, "kt_fps_images");
+    }
+    image->release();
+    if (texture == nullptr) {
+        KTTexture2D::setDefaultAlphaPixelFormat(previousFormat);
+        KTLog("Error: %s", "kite: the statistics glyph image could not be made");
+        return;
+    }
+    const float factor = openGLView ? openGLView->getDesignResolutionSize().height / 320.0f : 1.0f;
+    const KTPoint origin = getVisibleOrigin();
+    const char* texts[3] = {"00.0", "0.000", "000"};
+    KTLabelAtlas** labels[3] = {&fpsLabel, &spfLabel, &drawsLabel};
+    for (int i = 0; i < 3; ++i) {
+        KTLabelAtlas* label = new KTLabelAtlas();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(texts[i], texture, 12, 32, '.');
+        label->setScale(factor);
+        label->setPosition(origin + KTPoint(0.0f, 17.0f * factor * static_cast<float>(i)));
+        *labels[i] = label;
+    }
+    KTTexture2D::setDefaultAlphaPixelFormat(previousFormat);
 }
 
 void KTDirector::calculateDeltaTime()
@@ -315,6 +379,25 @@ void KTDirector::drawScene()
 
 void KTDirector::showStats()
 {
+    ++frames;
+    accumDt += deltaTime;
+    if (fpsLabel && spfLabel && drawsLabel) {
+        if (accumDt > 0.5f) {
+            char text[10];
+            snprintf(text, sizeof(text), "%.3f", secondsPerFrame);
+            spfLabel->setString(text);
+            frameRate = static_cast<float>(frames) / accumDt;
+            frames = 0;
+            accumDt = 0.0f;
+            snprintf(text, sizeof(text), "%.1f", frameRate);
+            fpsLabel->setString(text);
+            snprintf(text, sizeof(text), "%4lu", g_uNumberOfDraws);
+            drawsLabel->setString(text);
+        }
+        drawsLabel->visit();
+        fpsLabel->visit();
+        spfLabel->visit();
+    }
     g_uNumberOfDraws = 0;
 }
 
@@ -487,6 +570,7 @@ void KTDirector::purgeDirectorNow()
     }
     scenesStack->removeAllObjects();
     stopAnimation();
+    releaseStatsLabels();
 
     KTLabelBMFont::purgeCachedData();
     ktDrawFree();

@@ -14,6 +14,7 @@ class KTActionManager;
 class KTArray;
 class KTEGLViewProtocol;
 class KTKeypadDispatcher;
+class KTLabelAtlas;
 class KTMouseDispatcher;
 class KTNode;
 class KTScene;
@@ -101,9 +102,10 @@ public:
     void setContentScaleFactor(float scaleFactor);
 
     bool isDisplayStats() const { return displayStats; }
-    // The statistics labels need text drawing, which the engine does not have yet: the flag is
-    // kept and the draw counter is reset every frame, but nothing is shown.
+    // Switching on makes the statistics labels when they are missing.
     void setDisplayStats(bool displayStats);
+    // The embedded statistics glyph image (PNG) and its length.
+    static void getFPSImageData(const unsigned char** data, unsigned int* length);
     double getAnimationInterval() const { return animationInterval; }
     bool isPaused() const { return paused; }
     unsigned int getTotalFrames() const { return totalFrames; }
@@ -158,6 +160,8 @@ protected:
     void setNextScene();
     void calculateDeltaTime();
     void showStats();
+    void createStatsLabel();
+    void releaseStatsLabels();
     // A transition asked for while another one runs waits until that one has handed over.
     bool deferWhileTransitionRuns(KTScene* scene, bool push);
     // Removes the top scene; the new top one, or null after ending the director on an empty stack.
@@ -180,6 +184,12 @@ protected:
     bool paused;
     unsigned int totalFrames;
     float secondsPerFrame;
+    float accumDt;
+    float frameRate;
+    unsigned int frames;
+    KTLabelAtlas* fpsLabel;
+    KTLabelAtlas* spfLabel;
+    KTLabelAtlas* drawsLabel;
     KTScene* runningScene;
     KTScene* nextScene;
     bool sendCleanupToScene;
