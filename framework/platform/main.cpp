@@ -3,6 +3,7 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
 #include "engine/platform/KTSDLView.h"
+#include "framework/core/Framework.h"
 
 #include <GLES2/gl2.h>
 
@@ -95,6 +96,8 @@ int main()
         result = kite::KTDirectorCaller::sharedDirectorCaller()->runLoop();
         kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(nullptr);
     }
+    // The singletons go while everything they use still exists.
+    qvutil::Framework::shutdown();
     kite::KTDirectorCaller::destroy();
     delete view;
     return result;
