@@ -120,6 +120,11 @@ const std::map<std::string, std::string>* FrameworkWrapper::getTempBackendData()
     return sTempBackendData.get();
 }
 
+std::string FrameworkWrapperInterop::generateNSStringFromCString(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
 void FrameworkWrapper_startup()
 {
     kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();

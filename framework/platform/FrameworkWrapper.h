@@ -19,6 +19,15 @@ public:
     static const std::map<std::string, std::string>* getTempBackendData();
 };
 
+// Text conversion for the bridge functions of the services' platform halves.
+class FrameworkWrapperInterop {
+public:
+    FrameworkWrapperInterop() = delete;
+
+    // A null text becomes the empty one.
+    static std::string generateNSStringFromCString(const char* text);
+};
+
 // Device facts.
 void FrameworkWrapper_startup();
 std::string FrameworkWrapper_getPackageName();
