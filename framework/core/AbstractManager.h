@@ -276,6 +276,12 @@ public:
     }
 
 protected:
+    // The connector a service operation goes to: none before init(), misses logged.
+    C* getInitializedModule(const std::string& moduleIdentifier)
+    {
+        return initialized ? getModule(moduleIdentifier, true) : nullptr;
+    }
+
     bool initialized = false;
     std::map<std::string, BackendData> backendData;
     std::map<std::string, std::string> declaredModules;

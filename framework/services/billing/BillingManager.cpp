@@ -52,33 +52,27 @@ void BillingManager::requestInAppPurchaseAvailable(const std::string& moduleIden
 
 void BillingManager::requestRestoreTransactions(const std::string& moduleIdentifier)
 {
-    if (!initialized) {
-        return;
-    }
-    if (qvinternal::BillingConnector* connector = getModule(moduleIdentifier, true)) {
+    if (qvinternal::BillingConnector* connector = getInitializedModule(moduleIdentifier)) {
         connector->requestRestoreTransactions();
     }
 }
 
 void BillingManager::requestPurchase(const std::string& itemIdentifier, const std::string& moduleIdentifier)
 {
-    if (!initialized) {
-        return;
-    }
-    if (qvinternal::BillingConnector* connector = getModule(moduleIdentifier, true)) {
+    if (qvinternal::BillingConnector* connector = getInitializedModule(moduleIdentifier)) {
         connector->requestPurchase(itemIdentifier);
     }
 }
 
 bool BillingManager::isItemEnabled(const std::string& itemIdentifier, const std::string& moduleIdentifier)
 {
-    qvinternal::BillingConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::BillingConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr && connector->isItemEnabled(itemIdentifier);
 }
 
 bool BillingManager::isItemConsumable(const std::string& itemIdentifier, const std::string& moduleIdentifier)
 {
-    qvinternal::BillingConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::BillingConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr && connector->isItemConsumable(itemIdentifier);
 }
 

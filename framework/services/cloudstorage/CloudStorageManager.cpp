@@ -23,7 +23,7 @@ bool CloudStorageManager::onNativeCallback(int /*callbackId*/, const std::string
 
 bool CloudStorageManager::isCloudStorageAvailable(const std::string& moduleIdentifier)
 {
-    qvinternal::CloudStorageConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::CloudStorageConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr && connector->isCloudStorageAvailable();
 }
 

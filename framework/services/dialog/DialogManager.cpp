@@ -23,13 +23,13 @@ bool DialogManager::onNativeCallback(int /*callbackId*/, const std::string& /*mo
 
 bool DialogManager::requestDialog(DialogRequestType type, const std::string& moduleIdentifier)
 {
-    qvinternal::DialogConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::DialogConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr && connector->requestDialog(type);
 }
 
 bool DialogManager::checkShowDialog(DialogRequestType type, const std::string& moduleIdentifier)
 {
-    qvinternal::DialogConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::DialogConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr && connector->checkShowDialog(type);
 }
 

@@ -36,10 +36,7 @@ bool ExpansionFileManager::onNativeCallback(int callbackId, const std::string& m
 
 void ExpansionFileManager::checkForExpansionFiles(const std::string& moduleIdentifier)
 {
-    if (!initialized) {
-        return;
-    }
-    if (qvinternal::ExpansionFileConnector* connector = getModule(moduleIdentifier, true)) {
+    if (qvinternal::ExpansionFileConnector* connector = getInitializedModule(moduleIdentifier)) {
         connector->checkForExpansionFiles();
     }
 }

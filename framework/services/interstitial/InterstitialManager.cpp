@@ -43,7 +43,7 @@ bool InterstitialManager::onNativeCallback(int callbackId, const std::string& mo
 
 void InterstitialManager::requestInterstitial(const std::string& moduleIdentifier)
 {
-    qvinternal::InterstitialConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::InterstitialConnector* connector = getInitializedModule(moduleIdentifier);
     if (connector != nullptr) {
         connector->requestInterstitial();
     }
@@ -51,13 +51,13 @@ void InterstitialManager::requestInterstitial(const std::string& moduleIdentifie
 
 bool InterstitialManager::isInterstitialReady(const std::string& moduleIdentifier)
 {
-    qvinternal::InterstitialConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::InterstitialConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr && connector->isInterstitialReady();
 }
 
 void InterstitialManager::showInterstitial(const std::string& moduleIdentifier)
 {
-    qvinternal::InterstitialConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::InterstitialConnector* connector = getInitializedModule(moduleIdentifier);
     if (connector != nullptr) {
         connector->showInterstitial();
     }

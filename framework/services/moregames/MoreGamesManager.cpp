@@ -32,7 +32,7 @@ bool MoreGamesManager::onNativeCallback(int callbackId, const std::string& modul
 
 void MoreGamesManager::displayMoreGames(const std::string& moduleIdentifier)
 {
-    qvinternal::MoreGamesConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::MoreGamesConnector* connector = getInitializedModule(moduleIdentifier);
     if (connector != nullptr) {
         connector->displayMoreGames();
     }

@@ -33,7 +33,7 @@ void MultiplayerManager::init()
 int MultiplayerManager::getParticipantState(const std::string& moduleIdentifier, const std::string& matchId,
                                             const std::string& participantId)
 {
-    qvinternal::MultiplayerConnector* connector = initialized ? getModule(moduleIdentifier, true) : nullptr;
+    qvinternal::MultiplayerConnector* connector = getInitializedModule(moduleIdentifier);
     return connector != nullptr ? connector->getParticipantState(matchId, participantId) : kParticipantStateUnknown;
 }
 

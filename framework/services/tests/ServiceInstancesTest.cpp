@@ -146,6 +146,8 @@ TEST_F(ServiceInstancesTest, BillingNoOpSaysPurchasesAreUnavailableOnEveryReques
 {
     BillingManager* manager = BillingManager::sharedInstance();
     manager->addDelegate(&listener, "MyBilling");
+    manager->requestInAppPurchaseAvailable("MyBilling");
+    EXPECT_FALSE(manager->isItemEnabled("com.qv.ashvalefree.gold_pack_03", "MyBilling"));
     manager->init();
     manager->requestInAppPurchaseAvailable("MyBilling");
     manager->requestInAppPurchaseAvailable("MyBilling");
