@@ -202,6 +202,12 @@ bool SpriteSheetParser_LibGDX::parseSprite(bool& haveLine)
             offset = readPoint(value);
         }
     }
+    if (haveLine && !lineIsIndented() && std::strchr(lineStart, ':') != nullptr) {
+        // The "name" was the texture line of another page, and this its header.
+        qvutil::logError("Text atlas " + path + ": a second page is not supported");
+        haveLine = false;
+        return false;
+    }
     if (!haveOrig) {
         orig = spriteSize;
     }

@@ -3,6 +3,7 @@
 #include "tools/artgen/FramePainter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,9 @@ constexpr int kPadding = 2;
 // A polygon pays off when it covers at most this share of its trimmed rectangle.
 constexpr double kPolygonWorthIt = 0.85;
 // Outline points are snapped outwards to this grid (pixels) to keep the outlines short.
-constexpr int kOutlineGrid = 4;
+constexpr int kOutlineGrid = 1;
+// Longer outlines cost more vertices than the fill they save.
+constexpr size_t kMaxOutlineVertices = 8;
 
 struct Point {
     long x;
@@ -138,6 +141,70 @@ std::vector<Point> hull(const Packed& frame)
         result[k++] = points[i];
     }
     result.resize(k - 1);
+    return result;
+}
+
+// Fewer corners for an outline that still holds every pixel: repeatedly drop the edge whose
+// neighbours, extended to their crossing, add the least area; corners are then rounded outwards
+// and kept inside the trimmed region.
+std::vector<Point> reduce(const std::vector<Point>& hull, size_t maxCorners, const Packed& frame)
+{
+    struct P {
+        double x, y;
+    };
+    std::vector<P> polygon;
+    for (const Point& p : hull) {
+        polygon.push_back({double(p.x), double(p.y)});
+    }
+    auto crossOf = [](const P& u, const P& v) { return u.x * v.y - u.y * v.x; };
+    while (polygon.size() > maxCorners) {
+        const size_t n = polygon.size();
+        size_t best = n;
+        double bestArea = 0;
+        P bestPoint{};
+        for (size_t i = 0; i < n; ++i) {
+            const P& a = polygon[(i + n - 1) % n];
+            const P& b = polygon[i];
+            const P& c = polygon[(i + 1) % n];
+            const P& d = polygon[(i + 2) % n];
+            const P ab{b.x - a.x, b.y - a.y};
+            const P dc{d.x - c.x, d.y - c.y};
+            const double denominator = crossOf(ab, dc);
+            if (std::abs(denominator) < 1e-9) {
+                continue;
+            }
+            const P ac{c.x - a.x, c.y - a.y};
+            const double t = crossOf(ac, dc) / denominator;
+            const double u = crossOf(ac, ab) / denominator;
+            if (t < 1.0 || u > 0.0) {
+                continue;
+            }
+            const P x{a.x + t * ab.x, a.y + t * ab.y};
+            const double added = std::abs(crossOf({x.x - b.x, x.y - b.y}, {c.x - b.x, c.y - b.y})) / 2;
+            if (best == n || added < bestArea) {
+                best = i;
+                bestArea = added;
+                bestPoint = x;
+            }
+        }
+        if (best == n) {
+            return {};
+        }
+        polygon[best] = bestPoint;
+        polygon.erase(polygon.begin() + static_cast<long>((best + 1) % n));
+    }
+    P centre{0, 0};
+    for (const P& p : polygon) {
+        centre.x += p.x / polygon.size();
+        centre.y += p.y / polygon.size();
+    }
+    std::vector<Point> result;
+    for (const P& p : polygon) {
+        const double x = p.x > centre.x ? std::ceil(p.x - 1e-6) : std::floor(p.x + 1e-6);
+        const double y = p.y > centre.y ? std::ceil(p.y - 1e-6) : std::floor(p.y + 1e-6);
+        result.push_back({std::clamp(static_cast<long>(x), long(frame.trimX), long(frame.trimX + frame.trimW)),
+                          std::clamp(static_cast<long>(y), long(frame.trimY), long(frame.trimY + frame.trimH))});
+    }
     return result;
 }
 
@@ -301,7 +368,7 @@ bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
         frame.height = spec.height * scale;
         trim(frame);
         if (sheet.form == "xml") {
-            std::vector<Point> outline = hull(frame);
+            std::vector<Point> outline = reduce(hull(frame), kMaxOutlineVertices, frame);
             if (outline.size() >= 3 && area(outline) <= kPolygonWorthIt * frame.trimW * frame.trimH) {
                 frame.outline = std::move(outline);
             }
