@@ -3,6 +3,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
+#include "engine/base/ktRetained.h"
 #include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
 #include "framework/extensions/KTJson.h"
@@ -142,13 +143,7 @@ void KTDictionaryExtensions::setUrl(const char* value)
 
 void KTDictionaryExtensions::setSuccessCallback(kite::KTObject* newTarget, kite::SEL_CallFuncO newSelector)
 {
-    if (newTarget != nullptr) {
-        newTarget->retain();
-    }
-    if (target != nullptr) {
-        target->release();
-    }
-    target = newTarget;
+    kite::ktSetRetained(target, newTarget);
     selector = newSelector;
 }
 

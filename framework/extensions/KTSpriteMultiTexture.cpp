@@ -1,6 +1,7 @@
 #include "framework/extensions/KTSpriteMultiTexture.h"
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -161,40 +162,32 @@ void KTSpriteMultiTexture::reloadDefaultShaders()
 
 void KTSpriteMultiTexture::loadPrecompiledShaders() {}
 
+bool KTSpriteMultiTexture::initialised(bool spriteReady)
+{
+    if (spriteReady) {
+        initDefaultValues();
+    }
+    return spriteReady;
+}
+
 bool KTSpriteMultiTexture::initWithTexture(kite::KTTexture2D* texture)
 {
-    if (!KTSprite::initWithTexture(texture)) {
-        return false;
-    }
-    initDefaultValues();
-    return true;
+    return initialised(KTSprite::initWithTexture(texture));
 }
 
 bool KTSpriteMultiTexture::initWithSpriteFrame(kite::KTSpriteFrame* frame)
 {
-    if (!KTSprite::initWithSpriteFrame(frame)) {
-        return false;
-    }
-    initDefaultValues();
-    return true;
+    return initialised(KTSprite::initWithSpriteFrame(frame));
 }
 
 bool KTSpriteMultiTexture::initWithSpriteFrameName(const char* name)
 {
-    if (!KTSprite::initWithSpriteFrameName(name)) {
-        return false;
-    }
-    initDefaultValues();
-    return true;
+    return initialised(KTSprite::initWithSpriteFrameName(name));
 }
 
 bool KTSpriteMultiTexture::initWithFile(const char* file)
 {
-    if (!KTSprite::initWithFile(file)) {
-        return false;
-    }
-    initDefaultValues();
-    return true;
+    return initialised(KTSprite::initWithFile(file));
 }
 
 void KTSpriteMultiTexture::initDefaultValues()
@@ -228,13 +221,7 @@ void KTSpriteMultiTexture::setShaderProgram(kite::KTGLProgram* program)
 
 void KTSpriteMultiTexture::setSecondTexture(kite::KTTexture2D* texture)
 {
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (secondTexture != nullptr) {
-        secondTexture->release();
-    }
-    secondTexture = texture;
+    kite::ktSetRetained(secondTexture, texture);
 }
 
 void KTSpriteMultiTexture::setSecondaryFrame(kite::KTSpriteFrame* frame)

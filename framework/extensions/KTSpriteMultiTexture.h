@@ -62,6 +62,9 @@ private:
     using KTSprite::initWithFile;
     using KTSprite::initWithTexture;
 
+    // The sprite's own initialiser succeeded: the default combine mode and blending follow.
+    bool initialised(bool spriteReady);
+
     kite::KTTexture2D* secondTexture;
     kite::ktV3F_C4B_T2F_Quad secondQuad;
     bool secondRotated;

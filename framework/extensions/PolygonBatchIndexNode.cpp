@@ -3,6 +3,7 @@
 #include "engine/actions/KTAnimation.h"
 #include "engine/actions/KTAnimationFrame.h"
 #include "engine/base/KTArray.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 
@@ -126,13 +127,7 @@ bool PolygonBatchIndexNode::init(PolygonBatchNodeBase* newBatch, kite::KTAnimati
 
 void PolygonBatchIndexNode::setDisplayFrame(kite::KTSpriteFrame* newFrame)
 {
-    if (newFrame != nullptr) {
-        newFrame->retain();
-    }
-    if (frame != nullptr) {
-        frame->release();
-    }
-    frame = newFrame;
+    kite::ktSetRetained(frame, newFrame);
     if (frame != nullptr) {
         setContentSize(frame->getOriginalSize());
     }

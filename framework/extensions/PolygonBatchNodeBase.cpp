@@ -1,6 +1,7 @@
 #include "framework/extensions/PolygonBatchNodeBase.h"
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -95,13 +96,7 @@ kite::ktBlendFunc PolygonBatchNodeBase::getBlendFunc()
 
 void PolygonBatchNodeBase::setTexture(kite::KTTexture2D* value)
 {
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (texture != nullptr) {
-        texture->release();
-    }
-    texture = value;
+    kite::ktSetRetained(texture, value);
 }
 
 kite::KTTexture2D* PolygonBatchNodeBase::getTexture()
@@ -116,13 +111,7 @@ kite::KTGLProgram* PolygonBatchNodeBase::getShaderProgram() const
 
 void PolygonBatchNodeBase::setShaderProgram(kite::KTGLProgram* value)
 {
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (program != nullptr) {
-        program->release();
-    }
-    program = value;
+    kite::ktSetRetained(program, value);
 }
 
 void PolygonBatchNodeBase::cleanup()
