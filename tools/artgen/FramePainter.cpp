@@ -570,26 +570,41 @@ void paintExplosion(cairo_t* cr, double w, double h, const FrameSpec& f)
     const double index = number(f, 0, 0);
     const double count = std::max(2.0, number(f, 1, 10));
     const double t = index / (count - 1);
-    Random random(arg(f, 2, "blast"));
     const double cx = w / 2;
     const double cy = h / 2;
-    const double radius = std::min(w, h) * 0.5 * (0.25 + 0.75 * std::sqrt(t));
-    const double heat = std::max(0.0, 1.0 - t * 1.4);
-    for (int puff = 0; puff < 9; ++puff) {
-        const double angle = random.next() * 2 * M_PI;
-        const double distance = random.next() * radius * 0.55;
-        const double r = radius * (0.35 + 0.25 * random.next());
-        const double x = cx + std::cos(angle) * distance;
-        const double y = cy + std::sin(angle) * distance;
-        cairo_pattern_t* gradient = cairo_pattern_create_radial(x, y, 0, x, y, r);
-        const double fade = 1.0 - t * 0.85;
-        cairo_pattern_add_color_stop_rgba(gradient, 0, 1.0, 0.95 * heat + 0.4 * (1 - heat), 0.6 * heat + 0.35 * (1 - heat), fade);
-        cairo_pattern_add_color_stop_rgba(gradient, 0.6, 0.95 * heat + 0.35 * (1 - heat), 0.45 * heat + 0.33 * (1 - heat), 0.1 + 0.2 * (1 - heat), fade * 0.8);
-        cairo_pattern_add_color_stop_rgba(gradient, 1, 0.3, 0.28, 0.26, 0.0);
-        cairo_set_source(cr, gradient);
-        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-        cairo_fill(cr);
-        cairo_pattern_destroy(gradient);
+    const double radius = std::min(w, h) * 0.5 * (0.3 + 0.7 * std::sqrt(t));
+    // A fireball that burns out in the first 60 %, smoke that thickens and then thins away.
+    const double fire = t < 0.6 ? 1.0 - t / 0.6 : 0.0;
+    const double smoke = t < 0.25 ? 0.0 : std::min(1.0, (t - 0.25) / 0.3) * (t > 0.7 ? (1.0 - t) / 0.3 : 1.0);
+    for (int layer = 0; layer < 2; ++layer) {
+        Random random(arg(f, 2, "blast"));
+        const double strength = layer == 0 ? smoke : fire;
+        if (strength <= 0.0) {
+            continue;
+        }
+        for (int puff = 0; puff < 7; ++puff) {
+            const double angle = random.next() * 2 * M_PI;
+            const double distance = random.next() * radius * (layer == 0 ? 0.55 : 0.4);
+            const double r = radius * (layer == 0 ? 0.45 + 0.2 * random.next() : 0.35 + 0.2 * random.next()) *
+                             (layer == 0 ? 1.0 : 0.6 + 0.4 * fire);
+            const double x = cx + std::cos(angle) * distance;
+            const double y = cy + std::sin(angle) * distance - (layer == 0 ? t * radius * 0.3 : 0.0);
+            cairo_pattern_t* gradient = cairo_pattern_create_radial(x, y, 0, x, y, r);
+            if (layer == 0) {
+                cairo_pattern_add_color_stop_rgba(gradient, 0, 0.30, 0.29, 0.28, 0.85 * strength);
+                cairo_pattern_add_color_stop_rgba(gradient, 0.7, 0.36, 0.35, 0.33, 0.6 * strength);
+                cairo_pattern_add_color_stop_rgba(gradient, 1, 0.40, 0.39, 0.37, 0.0);
+            } else {
+                cairo_pattern_add_color_stop_rgba(gradient, 0, 1.0, 1.0, 0.85, strength);
+                cairo_pattern_add_color_stop_rgba(gradient, 0.45, 1.0, 0.80, 0.25, strength);
+                cairo_pattern_add_color_stop_rgba(gradient, 0.8, 0.95, 0.40, 0.05, 0.9 * strength);
+                cairo_pattern_add_color_stop_rgba(gradient, 1, 0.80, 0.20, 0.02, 0.0);
+            }
+            cairo_set_source(cr, gradient);
+            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_pattern_destroy(gradient);
+        }
     }
 }
 
