@@ -1040,7 +1040,14 @@ void paintIcon(cairo_t* cr, double w, double h, const FrameSpec& f)
         cairo_set_line_width(cr, s * 0.06);
         set(cr, state == "active" ? colour("gold") : colour("dark"));
         cairo_stroke(cr);
-        symbol(cr, arg(f, 0), (w - s * 0.6) / 2, (h - s * 0.6) / 2, s * 0.6, colour("white"));
+        const std::string label = arg(f, 4);
+        if (label.empty()) {
+            symbol(cr, arg(f, 0), (w - s * 0.6) / 2, (h - s * 0.6) / 2, s * 0.6, colour("white"));
+        } else {
+            // The symbol moves up to leave room for a short label naming what it applies to.
+            symbol(cr, arg(f, 0), (w - s * 0.42) / 2, h * 0.12, s * 0.42, colour("white"));
+            text(cr, label, w / 2, h * 0.72, s * 0.26, colour("white"));
+        }
     } else {
         symbol(cr, arg(f, 0), (w - s * 0.9) / 2, (h - s * 0.9) / 2, s * 0.9,
                state == "inactive" || state == "gray" ? colour("grey") : colour(badge));
