@@ -57,6 +57,9 @@ SpriteSheetParser_LibGDX::~SpriteSheetParser_LibGDX()
 bool SpriteSheetParser_LibGDX::parse(const char* name, kite::KTTexture2D* texture, kite::KTSpriteFrameCache* cache,
                                      uint32_t flags)
 {
+    if (cache == nullptr) {
+        cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    }
     SpriteSheetParser_LibGDX parser(cache, texture, std::string(name) + ".atlas", flags);
     if (!parser.readFile() || !parser.parseHeader()) {
         return false;

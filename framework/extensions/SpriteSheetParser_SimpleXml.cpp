@@ -51,6 +51,9 @@ SpriteSheetParser_SimpleXml::~SpriteSheetParser_SimpleXml() = default;
 bool SpriteSheetParser_SimpleXml::parse(const char* name, kite::KTTexture2D* texture,
                                         kite::KTSpriteFrameCache* cache, uint32_t flags)
 {
+    if (cache == nullptr) {
+        cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    }
     ParserCallbacks callbacks;
     callbacks.onSprite = [texture, cache](const SpriteData& sprite) {
         if (cache->spriteFrameByName(sprite.name.c_str()) != nullptr) {
