@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,20 @@ TEST_F(SpriteSheetParserTest, GeneratedSheetsFillTheFrameCache)
         KTSpriteFrame* frame = KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(c.frame);
         ASSERT_NE(nullptr, frame) << c.frame;
         EXPECT_EQ(c.polygon, frame->getPolygonData() != nullptr) << c.frame;
+    }
+    // Every sheet the scenes load, read by the framework's readers, provides every referenced frame.
+    std::ifstream list(std::string(ASHVALE_SOURCE_DIR) + "/content/art/referenced.frames");
+    std::vector<std::string> frames;
+    for (std::string line; std::getline(list, line);) {
+        if (line.rfind("sheet ", 0) == 0) {
+            EXPECT_TRUE(SpriteSheetParser::loadSpriteSheet((root + line.substr(6)).c_str(), 0)) << line;
+        } else if (!line.empty() && line[0] != '#') {
+            frames.push_back(line);
+        }
+    }
+    EXPECT_GT(frames.size(), 500u);
+    for (const std::string& name : frames) {
+        EXPECT_NE(nullptr, KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str())) << name;
     }
     // The hex tile fixes the map geometry: 34 x 40 points.
     KTSpriteFrame* tile = KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("TileSnow1");
