@@ -21,3 +21,7 @@ list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# JSON text into engine dictionaries (framework extensions).
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+# Drawing of the generated sprite sheets (tools).
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)

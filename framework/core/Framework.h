@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qvutil {
+
+class KTData;
 
 // The framework's static entry points: start-up, the per-frame update pump and the queue that
 // brings work from any thread onto the GL thread.
@@ -40,6 +43,8 @@ public:
     // Per-frame hooks; an empty function clears one.
     static void setSoundUpdateFunction(std::function<void()> fn);
     static void setInputUpdateFunction(std::function<void()> fn);
+    // HTTP GET of `url`; `onResult` runs on the GL thread with the status and the body.
+    static void httpGetRequest(const std::string& url, std::function<void(int, KTData*)> onResult);
 };
 
 }  // namespace qvutil
