@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -37,18 +36,6 @@ std::string ContentFile::Section::get(const std::string& key, const std::string&
 {
     const Entry* entry = find(key);
     return entry == nullptr ? fallback : entry->value;
-}
-
-bool ContentFile::load(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        name = path;
-        return error(0, "cannot be read");
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
 }
 
 bool ContentFile::parse(const std::string& text, const std::string& sourceName)

@@ -26,8 +26,7 @@ public:
         std::string get(const std::string& key, const std::string& fallback = std::string()) const;
     };
 
-    // False (with a message on stderr) when the file cannot be read or a line is malformed.
-    bool load(const std::string& path);
+    // False (with a message on stderr) when a line is malformed.
     bool parse(const std::string& text, const std::string& sourceName);
 
     const std::vector<Section>& getSections() const { return sections; }

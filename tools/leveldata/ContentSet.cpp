@@ -313,41 +313,39 @@ bool ContentSet::load(const std::string& folder)
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0) {
-                names.push_back(name);
+                names.push_back(campaignFolder + "/" + name);
             }
         }
         closedir(dir);
     }
     std::sort(names.begin(), names.end());
+    std::vector<std::string> campaignTexts(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!readText(names[i], campaignTexts[i])) {
+            return false;
+        }
+    }
     if (names.empty()) {
         std::cerr << campaignFolder << ": no campaign files" << std::endl;
         return false;
     }
-    tiles.clear();
-    units.clear();
-    animations.clear();
-    campaigns.clear();
-    ContentFile tileFile;
-    ContentFile unitFile;
-    ContentFile animationFile;
-    if (!tileFile.parse(tilesText, folder + "/tiles.ini") || !readTiles(tileFile) ||
-        !unitFile.parse(unitsText, folder + "/units.ini") || !readUnits(unitFile) ||
-        !animationFile.parse(animationsText, folder + "/animations.ini") || !readAnimations(animationFile) ||
-        !readObjects(objectsText)) {
-        return false;
-    }
-    for (const std::string& name : names) {
-        ContentFile campaignFile;
-        if (!campaignFile.load(campaignFolder + "/" + name) || !readCampaigns(campaignFile)) {
-            return false;
-        }
-    }
-    return finish();
+    return parse(folder + "/", tilesText, unitsText, animationsText, objectsText, campaignTexts, names);
 }
 
 bool ContentSet::loadTexts(const std::string& tilesText, const std::string& unitsText,
                            const std::string& animationsText, const std::string& objectsText,
                            const std::vector<std::string>& campaignTexts)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < campaignTexts.size(); ++i) {
+        names.push_back("campaign " + std::to_string(i));
+    }
+    return parse(std::string(), tilesText, unitsText, animationsText, objectsText, campaignTexts, names);
+}
+
+bool ContentSet::parse(const std::string& prefix, const std::string& tilesText, const std::string& unitsText,
+                       const std::string& animationsText, const std::string& objectsText,
+                       const std::vector<std::string>& campaignTexts, const std::vector<std::string>& campaignNames)
 {
     tiles.clear();
     units.clear();
@@ -356,14 +354,15 @@ bool ContentSet::loadTexts(const std::string& tilesText, const std::string& unit
     ContentFile tileFile;
     ContentFile unitFile;
     ContentFile animationFile;
-    if (!tileFile.parse(tilesText, "tiles") || !readTiles(tileFile) || !unitFile.parse(unitsText, "units") ||
-        !readUnits(unitFile) || !animationFile.parse(animationsText, "animations") ||
-        !readAnimations(animationFile) || !readObjects(objectsText)) {
+    if (!tileFile.parse(tilesText, prefix + "tiles.ini") || !readTiles(tileFile) ||
+        !unitFile.parse(unitsText, prefix + "units.ini") || !readUnits(unitFile) ||
+        !animationFile.parse(animationsText, prefix + "animations.ini") || !readAnimations(animationFile) ||
+        !readObjects(objectsText)) {
         return false;
     }
     for (size_t i = 0; i < campaignTexts.size(); ++i) {
         ContentFile campaignFile;
-        if (!campaignFile.parse(campaignTexts[i], "campaign " + std::to_string(i)) || !readCampaigns(campaignFile)) {
+        if (!campaignFile.parse(campaignTexts[i], campaignNames[i]) || !readCampaigns(campaignFile)) {
             return false;
         }
     }

@@ -37,6 +37,9 @@ public:
     std::vector<std::string> objectFrames;
 
 private:
+    bool parse(const std::string& prefix, const std::string& tiles, const std::string& units,
+               const std::string& animations, const std::string& objects,
+               const std::vector<std::string>& campaignTexts, const std::vector<std::string>& campaignNames);
     bool readTiles(const ContentFile& file);
     bool readUnits(const ContentFile& file);
     bool readAnimations(const ContentFile& file);

@@ -31,8 +31,12 @@ void LevelDataWriter::writeFlag(DataOutputStream& out, bool flag)
     out.writeInt32(flag ? 1 : 0);
 }
 
-bool LevelDataWriter::finish(DataOutputStream& out, const std::string& path)
+bool LevelDataWriter::writeFile(const std::string& path, const std::function<void(DataOutputStream&)>& body)
 {
+    DataOutputStream out;
+    if (out.initWithFileName(path)) {
+        body(out);
+    }
     if (out.hasFailed() || !out.close()) {
         std::cerr << path << ": cannot be written" << std::endl;
         return false;
@@ -42,10 +46,11 @@ bool LevelDataWriter::finish(DataOutputStream& out, const std::string& path)
 
 bool LevelDataWriter::writeTileFile(const std::string& path, const std::vector<TileSource>& tiles)
 {
-    DataOutputStream out;
-    if (!out.initWithFileName(path)) {
-        return finish(out, path);
-    }
+    return writeFile(path, [&](DataOutputStream& out) { writeTiles(out, tiles); });
+}
+
+void LevelDataWriter::writeTiles(DataOutputStream& out, const std::vector<TileSource>& tiles)
+{
     writeTag(out, "TILE");
     out.writeInt32(static_cast<int>(tiles.size()));
     for (const TileSource& tile : tiles) {
@@ -62,22 +67,18 @@ bool LevelDataWriter::writeTileFile(const std::string& path, const std::vector<T
         writeFlag(out, category.canFortify);
         writeFlag(out, category.isAirfield);
     }
-    return finish(out, path);
 }
 
 bool LevelDataWriter::writeUnitFile(const std::string& path, const std::vector<UnitData>& units,
                                     const std::vector<TileSource>& tiles)
 {
-    DataOutputStream out;
-    if (!out.initWithFileName(path)) {
-        return finish(out, path);
-    }
-    writeTag(out, "UNIT");
-    out.writeInt32(static_cast<int>(units.size()));
-    for (const UnitData& unit : units) {
-        writeUnit(out, unit, tiles);
-    }
-    return finish(out, path);
+    return writeFile(path, [&](DataOutputStream& out) {
+        writeTag(out, "UNIT");
+        out.writeInt32(static_cast<int>(units.size()));
+        for (const UnitData& unit : units) {
+            writeUnit(out, unit, tiles);
+        }
+    });
 }
 
 void LevelDataWriter::writeUnit(DataOutputStream& out, const UnitData& unit, const std::vector<TileSource>& tiles)
@@ -177,21 +178,18 @@ void LevelDataWriter::writeUnit(DataOutputStream& out, const UnitData& unit, con
 
 bool LevelDataWriter::writeAnimationFile(const std::string& path, const std::vector<AnimationSource>& animations)
 {
-    DataOutputStream out;
-    if (!out.initWithFileName(path)) {
-        return finish(out, path);
-    }
-    writeTag(out, "ANIM");
-    out.writeInt32(static_cast<int>(animations.size()));
-    for (const AnimationSource& animation : animations) {
-        out.writeSizedString(animation.name);
-        out.writeInt32(animation.framesPerSecond);
-        out.writeInt32(static_cast<int>(animation.frames.size()));
-        for (const std::string& frame : animation.frames) {
-            out.writeSizedString(frame);
+    return writeFile(path, [&](DataOutputStream& out) {
+        writeTag(out, "ANIM");
+        out.writeInt32(static_cast<int>(animations.size()));
+        for (const AnimationSource& animation : animations) {
+            out.writeSizedString(animation.name);
+            out.writeInt32(animation.framesPerSecond);
+            out.writeInt32(static_cast<int>(animation.frames.size()));
+            for (const std::string& frame : animation.frames) {
+                out.writeSizedString(frame);
+            }
         }
-    }
-    return finish(out, path);
+    });
 }
 
 void LevelDataWriter::writeSheet(DataOutputStream& out, const char* sheet, const std::vector<std::string>& frames)
@@ -209,10 +207,13 @@ bool LevelDataWriter::writeLevelFile(const std::string& path, const std::vector<
                                      const std::vector<std::string>& objectFrames,
                                      const std::vector<CampaignSource>& campaigns)
 {
-    DataOutputStream out;
-    if (!out.initWithFileName(path)) {
-        return finish(out, path);
-    }
+    return writeFile(path, [&](DataOutputStream& out) { writeCampaigns(out, terrainFrames, objectFrames, campaigns); });
+}
+
+void LevelDataWriter::writeCampaigns(DataOutputStream& out, const std::vector<std::string>& terrainFrames,
+                                     const std::vector<std::string>& objectFrames,
+                                     const std::vector<CampaignSource>& campaigns)
+{
     writeTag(out, "SPRT");
     out.writeInt32(2);
     writeSheet(out, TERRAIN_SHEET, terrainFrames);
@@ -234,7 +235,6 @@ bool LevelDataWriter::writeLevelFile(const std::string& path, const std::vector<
             writeLevel(out, level);
         }
     }
-    return finish(out, path);
 }
 
 void LevelDataWriter::writeLevel(DataOutputStream& out, const LevelSource& level)

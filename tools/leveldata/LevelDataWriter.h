@@ -6,6 +6,7 @@
 #include "tools/leveldata/CampaignSource.h"
 #include "tools/leveldata/TileSource.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,12 @@ private:
     static void writeUnit(DataOutputStream& out, const UnitData& unit, const std::vector<TileSource>& tiles);
     static void writeLevel(DataOutputStream& out, const LevelSource& level);
     static void writeSheet(DataOutputStream& out, const char* sheet, const std::vector<std::string>& frames);
-    static bool finish(DataOutputStream& out, const std::string& path);
+    static void writeTiles(DataOutputStream& out, const std::vector<TileSource>& tiles);
+    static void writeCampaigns(DataOutputStream& out, const std::vector<std::string>& terrainFrames,
+                               const std::vector<std::string>& objectFrames,
+                               const std::vector<CampaignSource>& campaigns);
+    // Opens the file, lets `body` write it and commits it; false (logged) when any write failed.
+    static bool writeFile(const std::string& path, const std::function<void(DataOutputStream&)>& body);
 };
 
 } // namespace tools
