@@ -117,9 +117,9 @@ bool MapGenerator::generate(LevelSource& level, const std::string& style, uint32
     const int base = style == "winter" ? snow : plain;
     level.tiles.assign(static_cast<size_t>(level.width), std::vector<int>(static_cast<size_t>(level.height), base));
     const int area = level.width * level.height;
-    const int forests = style == "steppe" ? area / 80 : area / 40;
-    scatter(level, forest, forests, 6);
-    scatter(level, hill, area / (style == "steppe" ? 50 : 90), 4);
+    const int forests = style == "steppe" ? area / 70 : area / 30;
+    scatter(level, forest, forests, 7);
+    scatter(level, hill, area / (style == "steppe" ? 40 : 60), 4);
     scatter(level, mountain, area / 200, 3);
     if (style != "winter" && style != "steppe") {
         scatter(level, swamp, area / 250, 3);
@@ -127,7 +127,7 @@ bool MapGenerator::generate(LevelSource& level, const std::string& style, uint32
     if (style == "river") {
         river(level);
     }
-    scatter(level, town, std::max(1, area / 150), 3);
+    scatter(level, town, std::max(1, area / 120), 3);
     protectStarts(level, base);
 
     // Roads join every player's start to the next one's, bridging water on the way.
