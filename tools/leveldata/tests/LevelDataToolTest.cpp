@@ -212,8 +212,10 @@ TEST_F(LevelDataToolTest, ContentHoldsEveryIdTheGameNames)
         }
     }
     EXPECT_NE(sUnitData[2].spriteName.find("German"), std::string::npos);
-    EXPECT_EQ(sUnitData[4].spriteName, "GermanTiger");
-    EXPECT_EQ(sUnitData[20].spriteName, "SovietKatyusha");
+    EXPECT_EQ(sUnitData[4].name, "T_UNIT_GER_TIGER");
+    EXPECT_EQ(sUnitData[4].category, UNIT_CATEGORY_TANK);
+    EXPECT_EQ(sUnitData[20].name, "T_UNIT_SOV_KATYUSHA");
+    EXPECT_EQ(sUnitData[20].category, UNIT_CATEGORY_ARTILLERY);
     for (int tile = 0; tile < sTileCategoriesSize; ++tile) {
         EXPECT_GE(sUnitData[65].movementCosts[tile], 0) << "the controller cursor crosses every tile";
     }
