@@ -1,13 +1,15 @@
 #ifndef ASHVALE_CORE_IATTACKSTATS_H
 #define ASHVALE_CORE_IATTACKSTATS_H
 
+#include "game/core/UnitCategory.h"
+
 namespace ashvale {
 
 // What the combat rules read of a unit's attack component.
 class IAttackStats {
 public:
     virtual ~IAttackStats() = default;
-    virtual float getStrongAgainst(int category) = 0;
+    virtual float getStrongAgainst(UnitCategory category) = 0;
     virtual int getDamage() = 0;
     virtual int getFiringRange() = 0;
     virtual int getMinFiringRange() = 0;

@@ -1,6 +1,8 @@
 #ifndef ASHVALE_CORE_ICOMBATUNIT_H
 #define ASHVALE_CORE_ICOMBATUNIT_H
 
+#include "game/core/UnitCategory.h"
+
 namespace ashvale {
 
 class GameObject;
@@ -14,7 +16,7 @@ class ICombatUnit {
 public:
     virtual ~ICombatUnit() = default;
     virtual GameObject* getGameObject() = 0;
-    virtual int getCategory() = 0;
+    virtual UnitCategory getCategory() = 0;
     // Null when the unit has no attack or aircraft component, or no player.
     virtual IAttackStats* getCombatComp() = 0;
     virtual IAirplaneState* getAirplaneComp() = 0;

@@ -11,6 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
 #include "framework/core/Log.h"
+#include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/GameObject.h"
 #include "game/core/IAirplaneState.h"
@@ -21,6 +22,7 @@
 #include "game/core/IRulesTile.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/Integer.h"
+#include "game/core/LevelData.h"
 #include "game/core/TaskData.h"
 #include "game/map/PathFinder.h"
 #include "game/match/Player.h"
@@ -44,8 +46,8 @@ std::string Utility::lastControllerIdentifier;
 
 namespace {
 
-const int kCategoryAirplanes = 1;
-const int kCategoryAntiAirplanes = 2;
+const UnitCategory kCategoryAirplanes = UNIT_CATEGORY_AIRPLANES;
+const UnitCategory kCategoryAntiAirplanes = UNIT_CATEGORY_ANTI_AIRPLANES;
 const int kMaxRank = 6;
 const int kMaxStars = 4;
 
@@ -412,19 +414,36 @@ std::string Utility::getStarSpriteNameForRank(int rank)
     return rank == 5 ? "RanksStar2" : "RanksStar1";
 }
 
-std::string Utility::getMultiplayerArmyName(int fraction)
+std::string Utility::getMultiplayerArmyName(PlayerFraction fraction)
 {
     if (services == nullptr) {
         return "";
     }
     switch (fraction) {
-    case 1:
+    case PLAYER_FRACTION_GERMAN:
         return services->getLanguageString("T_MULTIPLAYER_ARMYNAME_GERMANY");
-    case 2:
+    case PLAYER_FRACTION_SOVIET:
         return services->getLanguageString("T_MULTIPLAYER_ARMYNAME_SOVIETS");
     default:
         return "";
     }
+}
+
+int Utility::getNextLevel(int levelId)
+{
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    if (level == nullptr) {
+        return -1;
+    }
+    if (const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId())) {
+        const std::vector<int32_t>& ids = campaign->levelIds;
+        const auto at = std::find(ids.begin(), ids.end(), levelId);
+        if (at != ids.end() && at + 1 != ids.end()) {
+            return *(at + 1);
+        }
+    }
+    const CampaignData* next = CampaignData::getCampaignDataById(CampaignData::getNextCampaignId(level->getCampaignId()));
+    return next != nullptr && !next->levelIds.empty() ? next->levelIds.front() : -1;
 }
 
 int Utility::eucMod(int a, int b)
@@ -450,6 +469,23 @@ bool Utility::canOpenWritableFile(const std::string& fileName)
     }
     std::fclose(file);
     return true;
+}
+
+std::vector<std::string> Utility::getAllAvailableSavegames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < sCampaignDataSize; ++i) {
+        const CampaignData campaign = sCampaignData[i];
+        for (int32_t levelId : campaign.levelIds) {
+            const std::string name = getSavegameFileName(levelId, 0);
+            if (canOpenWritableFile(name)) {
+                kite::KTLog("Utility::getAllAvailableSavegames() - %s", name.c_str());
+                names.push_back(name);
+            }
+        }
+    }
+    names.push_back("user.sav");
+    return names;
 }
 
 bool Utility::isSavegameAvailable(int levelId, int slot)

@@ -7,6 +7,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "framework/core/Rand.h"
+#include "game/core/PlayerFraction.h"
 
 namespace ashvale {
 
@@ -58,7 +59,9 @@ public:
     static int getXpForStars(int stars, int rank);
     static int getGoldForStars(int stars, int rank);
     static std::string getStarSpriteNameForRank(int rank);
-    static std::string getMultiplayerArmyName(int fraction);
+    static std::string getMultiplayerArmyName(PlayerFraction fraction);
+    // The level after this one in its campaign, else the first of the next campaign; -1 when none.
+    static int getNextLevel(int levelId);
 
     static int eucMod(int a, int b);
 
@@ -71,6 +74,8 @@ public:
     static std::string getTBMPSavegameFilepath(const std::string& matchId);
     static void removeTBMPSavegame(const std::string& matchId);
     static std::string getSavegameFileName(int levelId, int slot);
+    // The slot-0 saves of every campaign level that exist, then always "user.sav": bare names.
+    static std::vector<std::string> getAllAvailableSavegames();
 
     // The player the device's owner plays in the running match; null in local matches.
     static Player* getProfilePlayer();

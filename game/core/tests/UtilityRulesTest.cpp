@@ -99,7 +99,7 @@ public:
 
 class FakeAttack : public IAttackStats {
 public:
-    float getStrongAgainst(int category) override { return category == 6 ? strongVsInfantry : strong; }
+    float getStrongAgainst(UnitCategory) override { return strong; }
     int getDamage() override { return damage; }
     int getFiringRange() override { return range; }
     int getMinFiringRange() override { return minRange; }
@@ -109,7 +109,6 @@ public:
     int getCurrentAmmunition() override { return ammunition; }
 
     float strong = 1.5f;
-    float strongVsInfantry = 1.5f;
     int damage = 40;
     int range = 1;
     int minRange = 0;
@@ -129,7 +128,7 @@ class FakeUnit : public GameObject, public ICombatUnit {
 public:
     FakeUnit() { initWithContext(Utility::getApplicationContext()); }
     GameObject* getGameObject() override { return this; }
-    int getCategory() override { return category; }
+    UnitCategory getCategory() override { return category; }
     IAttackStats* getCombatComp() override { return attack.get(); }
     IAirplaneState* getAirplaneComp() override { return airplane.get(); }
     IMatchPlayer* getPlayer() override { return player; }
@@ -148,7 +147,7 @@ public:
         setMapPosition(tile->column, tile->row);
     }
 
-    int category = 5;
+    UnitCategory category = UNIT_CATEGORY_TANK;
     std::unique_ptr<FakeAttack> attack;
     std::unique_ptr<FakeAirplane> airplane;
     IMatchPlayer* player = nullptr;
@@ -216,9 +215,9 @@ TEST_F(UtilityRulesTest, AircraftIgnoreTheTileFactorsOnTheirSide)
 {
     map.tile(2, 2)->damageOut = 0.5f;
     EXPECT_EQ(Utility::calculateDamage(attacker, defender, false, false, false), 18);
-    attacker->category = 1;
+    attacker->category = UNIT_CATEGORY_AIRPLANES;
     EXPECT_EQ(Utility::calculateDamage(attacker, defender, false, false, false), 36);
-    defender->category = 1;
+    defender->category = UNIT_CATEGORY_AIRPLANES;
     EXPECT_EQ(Utility::calculateDamage(attacker, defender, false, false, false), 45);
 }
 
@@ -321,7 +320,7 @@ TEST_F(UtilityRulesTest, AttackPermissionStopsAtTheFirstFailingRule)
         {"no attack left", [&] { attacker->attack->attacks = 0; }},
         {"no ammunition", [&] { attacker->attack->ammunition = 0; }},
         {"out of the fire range", [&] { defender->placeOn(map.tile(5, 5)); }},
-        {"anti-aircraft at a ground unit", [&] { attacker->category = 2; }},
+        {"anti-aircraft at a ground unit", [&] { attacker->category = UNIT_CATEGORY_ANTI_AIRPLANES; }},
     };
     for (const Case& c : cases) {
         c.change();
@@ -335,7 +334,7 @@ TEST_F(UtilityRulesTest, AttackPermissionStopsAtTheFirstFailingRule)
         attacker->attack->attacks = 1;
         attacker->attack->ammunition = 1;
         defender->placeOn(map.tile(3, 2));
-        attacker->category = 5;
+        attacker->category = UNIT_CATEGORY_TANK;
     }
     EXPECT_TRUE(Utility::canAttack(attacker, defender));
     attacker->removeTaskHandler(&fireRange);
@@ -365,7 +364,7 @@ TEST_F(UtilityRulesTest, TechnicalAttackDependsOnAircraftInFlight)
         {"landed plane at tank", 1, 0, true, true, false, false, false},
     };
     for (const Case& c : cases) {
-        attacker->category = c.attackerCategory;
+        attacker->category = static_cast<UnitCategory>(c.attackerCategory);
         attacker->attackMode = c.attackMode;
         attacker->airplane.reset(c.attackerFlies ? new FakeAirplane() : nullptr);
         if (c.attackerFlies) {
@@ -467,7 +466,7 @@ TEST_F(UtilityRulesTest, SightRaysStopAfterABlockingTileUnlessAircraftOrFromAHil
 {
     int* candidates = PathFinder::getTilesInRange(5, 5, 4);
     map.tile(7, 5)->blocksSight = true;
-    attacker->category = 6;
+    attacker->category = UNIT_CATEGORY_INFANTRY;
     struct Case {
         const char* name;
         int category;
@@ -482,7 +481,7 @@ TEST_F(UtilityRulesTest, SightRaysStopAfterABlockingTileUnlessAircraftOrFromAHil
         {"fire ignores a sight block", 6, false, true, true},
     };
     for (const Case& c : cases) {
-        attacker->category = c.category;
+        attacker->category = static_cast<UnitCategory>(c.category);
         map.tile(5, 5)->ignoresBlocking = c.hill;
         int* seen = c.fire ? Utility::calculateFireTiles(attacker, 4, kite::KTPoint(5, 5), candidates, true)
                            : Utility::calculateSightTiles(attacker, 4, kite::KTPoint(5, 5), candidates, true);

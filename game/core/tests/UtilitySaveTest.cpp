@@ -8,6 +8,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/platform/KTFileUtils.h"
+#include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/IMatchPlayer.h"
 #include "game/core/IUtilityServices.h"
@@ -112,6 +113,22 @@ TEST_F(UtilitySaveTest, SaveNamesLiveInTheWritableFolder)
     EXPECT_FALSE(fs::exists(writable + "match_A1-b2.sav"));
 }
 
+TEST_F(UtilitySaveTest, AvailableSavegamesFollowTheCampaignTableAndEndWithTheProfile)
+{
+    EXPECT_EQ(Utility::getAllAvailableSavegames(), (std::vector<std::string>{"user.sav"}));
+    sCampaignData = new CampaignData[2];
+    sCampaignDataSize = 2;
+    sCampaignData[0].levelIds = {3, 1};
+    sCampaignData[1].levelIds = {7};
+    touch("level1-0.sav");
+    touch("level3-0.sav");
+    touch("level7-1.sav");
+    EXPECT_EQ(Utility::getAllAvailableSavegames(),
+              (std::vector<std::string>{"level3-0.sav", "level1-0.sav", "user.sav"}));
+    CampaignData::releaseCampaignData();
+    EXPECT_EQ(Utility::getNextLevel(3), -1) << "no such level";
+}
+
 TEST_F(UtilitySaveTest, MatchIdsThatCouldLeaveTheFolderAreRefused)
 {
     // A file beside the writable folder that a crafted id would reach.
@@ -204,9 +221,9 @@ TEST_F(UtilitySaveTest, ProfilePlayerDependsOnTheGameMode)
     context->setString("game.tbmp.match.id", "other");
     EXPECT_EQ(Utility::getProfilePlayer(), nullptr);
 
-    EXPECT_EQ(Utility::getMultiplayerArmyName(1), "<T_MULTIPLAYER_ARMYNAME_GERMANY>");
-    EXPECT_EQ(Utility::getMultiplayerArmyName(2), "<T_MULTIPLAYER_ARMYNAME_SOVIETS>");
-    EXPECT_EQ(Utility::getMultiplayerArmyName(0), "");
+    EXPECT_EQ(Utility::getMultiplayerArmyName(PLAYER_FRACTION_GERMAN), "<T_MULTIPLAYER_ARMYNAME_GERMANY>");
+    EXPECT_EQ(Utility::getMultiplayerArmyName(PLAYER_FRACTION_SOVIET), "<T_MULTIPLAYER_ARMYNAME_SOVIETS>");
+    EXPECT_EQ(Utility::getMultiplayerArmyName(PLAYER_FRACTION_NEUTRAL), "");
 }
 
 } // namespace
