@@ -10,10 +10,12 @@
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/DrawingFixture.h"
 #include "game/core/CampaignData.h"
+#include "game/core/Context.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/map/tests/MapTestSupport.h"
 
@@ -184,6 +186,62 @@ TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
     map->resetMarkers(true, true);
     EXPECT_FALSE(tile->getIsWithinCurrentPathArea());
     EXPECT_FALSE(tile->getIsRestockable());
+    test::removeTileTable();
+}
+
+TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
+{
+    test::installTileTable();
+    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    ASSERT_NE(map, nullptr);
+    test::TestSide side;
+    Utility::getApplicationContext()->set("active.player", &side);
+    test::TestUnit* unit = new test::TestUnit();
+    unit->player = &side;
+    unit->setMapPosition(0, 0);
+
+    Path* path = Path::createPathToTargetTile(unit, 3, 2, true, true, false, 1);
+    ASSERT_TRUE(path->getHasPath());
+    EXPECT_EQ(path->getPathCost(), PathFinder::getDistance(0, 0, 3, 2));
+    EXPECT_EQ(path->getPathSize(), 4);
+    EXPECT_EQ(path->getTargetTile(), map->getTile(3, 2));
+    path->markPath();
+    EXPECT_EQ(map->getTile(3, 2)->getPathCost(), 4) << "the goal shows the cost";
+    path->popFront();
+    EXPECT_EQ(path->getPathSize(), 3);
+    EXPECT_EQ(path->getTileAt(2), map->getTile(3, 2));
+    EXPECT_EQ(path->getTileAt(3), nullptr);
+    path->unmarkPath();
+
+    test::TestUnit* target = new test::TestUnit();
+    target->player = &side;
+    target->setMapPosition(4, 3);
+    map->getTile(4, 3)->addUnit(target);
+    Path* near = Path::createPathToTargetUnit(unit, target);
+    ASSERT_TRUE(near->getHasPath());
+    EXPECT_TRUE(near->getEndsNextToTarget());
+    EXPECT_EQ(PathFinder::getDistance(near->getTargetTile()->getMapPositionX(),
+                                      near->getTargetTile()->getMapPositionY(), 4, 3),
+              1);
+
+    Path* step = Path::createPathToTargetTile(unit, 1, 0, true, true, false, 1);
+    ASSERT_EQ(step->getPathSize(), 1) << "one step lists only the target";
+    step->popBack();
+    EXPECT_FALSE(step->getHasPath());
+    EXPECT_EQ(step->getPathCost(), 0);
+    step->popBack();
+    Path* empty = Path::createEmptyPath(unit);
+    EXPECT_EQ(empty->getPathData(), nullptr);
+    EXPECT_EQ(empty->front(), nullptr);
+    empty->addTile(2, 2);
+    EXPECT_TRUE(empty->getHasPath());
+    EXPECT_EQ(empty->getPathCost(), 1);
+
+    map->getTile(4, 3)->removeUnit(target);
+    target->release();
+    unit->release();
+    Utility::getApplicationContext()->set("active.player", nullptr);
+    kite::KTPoolManager::sharedPoolManager()->pop();
     test::removeTileTable();
 }
 
