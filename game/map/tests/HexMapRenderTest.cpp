@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
@@ -104,6 +106,9 @@ protected:
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
         cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 64, 72)), "TileGrass1");
+        for (const char* marker : {"TileSelectionArea", "TileSelectionPath", "TileSelectionGoal"}) {
+            cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 64, 72)), marker);
+        }
         const std::vector<unsigned char> bytes = levelFile();
         ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "render-test.dat"));
     }
@@ -243,6 +248,40 @@ TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
     Utility::getApplicationContext()->set("active.player", nullptr);
     kite::KTPoolManager::sharedPoolManager()->pop();
     test::removeTileTable();
+}
+
+TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
+{
+    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    test::TestSide side;
+    side.ai = true;
+    Utility::getApplicationContext()->set("active.player", &side);
+    HexTile* tile = map->getTile(3, 2);
+    map->onEnter();
+
+    tile->select(HexTile::kSelectMovementRange);
+    EXPECT_TRUE(tile->getIsWithinCurrentPathArea());
+    EXPECT_EQ(map->getSelectionMarkerBatchNode(0)->getChildrenCount(), 0u) << "no marker on a computer turn";
+
+    side.ai = false;
+    tile->select(HexTile::kSelectMovementRange);
+    ASSERT_EQ(map->getSelectionMarkerBatchNode(0)->getChildrenCount(), 1u);
+    // The fade runs its 0.3 s; the area is drawn green over the white snow at half opacity.
+    for (int i = 0; i < 30; ++i) {
+        director->getScheduler()->update(1.0f / 60.0f);
+    }
+    const kite::KTPoint centre = map->convertToWorldSpace(tile->getPosition());
+    glClear(GL_COLOR_BUFFER_BIT);
+    map->visit();
+    const Pixel pixel = pointPixel(centre.x, centre.y);
+    EXPECT_NEAR(pixel.r, 128, 12);
+    EXPECT_EQ(pixel.g, 255);
+
+    map->onExit();
+    Utility::getApplicationContext()->set("active.player", nullptr);
 }
 
 } // namespace
