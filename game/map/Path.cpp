@@ -105,50 +105,43 @@ bool Path::initPathToTargetTile(IMapUnit* owner, int startX, int startY, int x, 
 {
     attachToCurrentMap();
     unit = owner;
-    if (singleTarget) {
-        int* found = nullptr;
-        int count = 0;
-        int result = PathFinder::kPathNotFound;
-        int foundCost = 0;
-        PathFinder::findPath(owner, startX, startY, x, y, true, 0, useOwnerView, ignoreUnits, found, count, result,
-                             foundCost, nullptr);
-        if (result == PathFinder::kPathFound) {
-            cost = foundCost;
-            endsNextToTarget = false;
-            if (takeTiles(found, count)) {
-                for (HexTile* tile : tiles) {
-                    tile->setWarnPlane(false);
-                }
-            }
-        }
-        delete[] found;
-        return true;
-    }
     int* best = nullptr;
     int bestCount = 0;
-    int bestCost = kNoPathCost;
-    PathFinder::forEachTileInRange(x, y, range, [&](int cx, int cy) {
-        int* found = nullptr;
+    int bestCost = 0;
+    bool found = false;
+    auto search = [&](int cx, int cy, IAiKnownUnits* knownUnits) {
+        int* path = nullptr;
         int count = 0;
         int result = PathFinder::kPathNotFound;
-        int foundCost = 0;
-        PathFinder::findPath(owner, startX, startY, cx, cy, true, 0, useOwnerView, ignoreUnits, found, count, result,
-                             foundCost, aiData);
-        if (result == PathFinder::kPathFound && foundCost < bestCost) {
+        int pathCost = 0;
+        PathFinder::findPath(owner, startX, startY, cx, cy, true, 0, useOwnerView, ignoreUnits, path, count, result,
+                             pathCost, knownUnits);
+        // Near a target only a strictly cheaper path replaces the best, which starts out of reach.
+        if (result == PathFinder::kPathFound && (singleTarget || pathCost < (found ? bestCost : kNoPathCost))) {
             delete[] best;
-            best = found;
+            best = path;
             bestCount = count;
-            bestCost = foundCost;
+            bestCost = pathCost;
+            found = true;
         } else {
-            delete[] found;
+            delete[] path;
         }
-    });
-    if (best != nullptr) {
-        cost = bestCost;
-        endsNextToTarget = true;
-        takeTiles(best, bestCount);
-        delete[] best;
+    };
+    if (singleTarget) {
+        search(x, y, nullptr);
+    } else {
+        PathFinder::forEachTileInRange(x, y, range, [&](int cx, int cy) { search(cx, cy, aiData); });
     }
+    if (found) {
+        cost = bestCost;
+        endsNextToTarget = !singleTarget;
+        if (takeTiles(best, bestCount) && singleTarget) {
+            for (HexTile* tile : tiles) {
+                tile->setWarnPlane(false);
+            }
+        }
+    }
+    delete[] best;
     return true;
 }
 
