@@ -13,6 +13,9 @@
 #include "engine/render/tests/DrawingFixture.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/tests/CoreTestSupport.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -282,6 +285,39 @@ TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
 
     map->onExit();
     Utility::getApplicationContext()->set("active.player", nullptr);
+}
+
+TEST_F(HexMapRenderTest, CreatedUnitsArePlacedOnTheirTilesAndRefreshed)
+{
+    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    ASSERT_NE(map, nullptr);
+    test::EventLog log;
+    struct Case {
+        int x, y;
+        bool onMap;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{9, 9, false}}) {
+        test::TestUnit* unit = new test::TestUnit();
+        unit->setLayer(5);
+        test::RecordingComponent refresh;
+        refresh.log = &log;
+        unit->addTaskHandler(kTaskRefresh, &refresh);
+        log.clear();
+        GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitCreated, c.x, c.y, unit));
+        EXPECT_EQ(test::joined(log), ".task21") << c.x;
+        if (c.onMap) {
+            EXPECT_EQ(unit->getParent(), map);
+            EXPECT_EQ(unit->getZOrder(), map->calculateZOrderForTile(c.x, c.y, 5));
+            EXPECT_EQ(unit->getPosition().x, map->getPixelCoordinates(2, 1).x);
+            EXPECT_TRUE(map->getTile(c.x, c.y)->hasUnit(unit));
+            map->getTile(c.x, c.y)->removeUnit(unit);
+            unit->removeFromParentAndCleanup(true);
+        } else {
+            EXPECT_EQ(unit->getParent(), nullptr);
+        }
+        unit->removeTaskHandler(&refresh);
+        unit->release();
+    }
 }
 
 } // namespace

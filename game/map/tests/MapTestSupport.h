@@ -14,6 +14,7 @@
 #include "game/map/HexGrid.h"
 #include "game/map/IMapUnit.h"
 #include "game/match/Player.h"
+#include "game/units/Unit.h"
 
 namespace ashvale {
 namespace test {
@@ -56,7 +57,7 @@ public:
 };
 
 // A unit with plain fields for every question the map asks.
-class TestUnit : public GameObject, public IMapUnit {
+class TestUnit : public Unit, public IMapUnit {
 public:
     TestUnit() { initWithContext(nullptr); }
 
