@@ -115,8 +115,25 @@ protected:
         const std::vector<unsigned char> bytes = levelFile();
         ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "render-test.dat"));
     }
+
+    HexMap* makeMap()
+    {
+        HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+        if (map != nullptr) {
+            map->retain();
+            maps.push_back(map);
+        }
+        return map;
+    }
+
+    std::vector<HexMap*> maps;
     void TearDown() override
     {
+        // A map outside a scene is cleaned up by hand: its scheduled update holds it.
+        for (HexMap* map : maps) {
+            map->cleanup();
+            map->release();
+        }
         LevelData::releaseLevelData();
         CampaignData::releaseCampaignData();
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
@@ -127,7 +144,7 @@ protected:
 
 TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
 {
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(HexMap::currentMap, map);
     EXPECT_EQ(map->getMapWidth(), kWidth);
@@ -166,7 +183,7 @@ TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
 TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
 {
     test::installTileTable();
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->calculateZOrderForTile(0, 0, 1), kWidth * kHeight);
     std::vector<HexTile*> around = map->getTilesInRadius(map->getTile(0, 0), 1, false);
@@ -200,7 +217,7 @@ TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
 TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
 {
     test::installTileTable();
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     test::TestSide side;
     Utility::getApplicationContext()->set("active.player", &side);
@@ -255,7 +272,7 @@ TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
 
 TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
 {
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     map->setScale(0.5f);
     map->setPosition(kite::KTPoint(120.0f, 40.0f));
@@ -289,7 +306,7 @@ TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
 
 TEST_F(HexMapRenderTest, CreatedUnitsArePlacedOnTheirTilesAndRefreshed)
 {
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     test::EventLog log;
     struct Case {
