@@ -1,6 +1,8 @@
 #include "game/map/Path.h"
 
 #include "game/core/GameObject.h"
+#include "game/core/IAirplaneState.h"
+#include "game/core/IMatchPlayer.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
@@ -142,7 +144,40 @@ bool Path::initPathToTargetTile(IMapUnit* owner, int startX, int startY, int x, 
         }
     }
     delete[] best;
+    if (singleTarget) {
+        warnWhereAirfieldGetsOutOfReach();
+    }
     return true;
+}
+
+void Path::warnWhereAirfieldGetsOutOfReach()
+{
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    IMatchPlayer* player = unit->getPlayer();
+    if (airplane == nullptr || (player != nullptr && player->getIsAI())) {
+        return;
+    }
+    const int size = static_cast<int>(tiles.size());
+    for (int i = frontIndex; i < size; ++i) {
+        const HexTile* airfield = airplane->recalculateNearestFriendlyAirfield();
+        if (airfield == nullptr) {
+            continue;
+        }
+        const HexTile* tile = tiles[static_cast<size_t>(i)];
+        const int reach =
+            unit->getCurrentActionPoints() + airplane->getTurnsLeft() * unit->getMaxActionPoints() - i - 1;
+        if (PathFinder::getDistance(airfield->getMapPositionX(), airfield->getMapPositionY(), tile->getMapPositionX(),
+                                    tile->getMapPositionY()) < reach) {
+            continue;
+        }
+        // The warning goes where the aircraft could still stop: the nearest tile without units.
+        int warned = i;
+        while (warned > 0 && tiles[static_cast<size_t>(warned)]->hasUnits()) {
+            --warned;
+        }
+        tiles[static_cast<size_t>(warned)]->setWarnPlane(true);
+        return;
+    }
 }
 
 int Path::getPathSize() const

@@ -53,6 +53,8 @@ public:
 
 private:
     void attachToCurrentMap();
+    // Marks the first tile from which the nearest friendly airfield is out of the aircraft's reach.
+    void warnWhereAirfieldGetsOutOfReach();
     int markerKindFor(bool isLast) const;
     bool takeTiles(const int* pairs, int count);
 

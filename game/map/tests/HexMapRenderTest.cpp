@@ -262,6 +262,17 @@ TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
     EXPECT_TRUE(empty->getHasPath());
     EXPECT_EQ(empty->getPathCost(), 1);
 
+    // An aircraft with three action points and no turns left: from the second step on, its
+    // airfield at the start is out of reach.
+    unit->airplane = std::make_unique<test::TestAirplane>();
+    unit->airplane->airfield = map->getTile(0, 0);
+    unit->actionPoints = 3;
+    Path* flight = Path::createPathToTargetTile(unit, 4, 0, true, true, false, 1);
+    ASSERT_EQ(flight->getPathSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(flight->getTileAt(i)->getWarnPlane(), i == 1) << i;
+    }
+
     map->getTile(4, 3)->removeUnit(target);
     target->release();
     unit->release();
