@@ -1,0 +1,374 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/render/KTSpriteBatchNode.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/render/tests/DrawingFixture.h"
+#include "game/core/CampaignData.h"
+#include "game/core/Context.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/tests/CoreTestSupport.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/map/PathFinder.h"
+#include "game/map/tests/MapTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+using kite::testing::Pixel;
+
+// Big-endian bytes of a data file, written the way the level tools write them.
+class Bytes {
+public:
+    Bytes& tag(const char* text)
+    {
+        data.insert(data.end(), text, text + 4);
+        return *this;
+    }
+    Bytes& i32(int32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            data.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> shift));
+        }
+        return *this;
+    }
+    Bytes& i16(int value)
+    {
+        data.push_back(static_cast<unsigned char>(static_cast<uint16_t>(value) >> 8));
+        data.push_back(static_cast<unsigned char>(value));
+        return *this;
+    }
+    Bytes& str(const std::string& text)
+    {
+        i32(static_cast<int32_t>(text.size()));
+        data.insert(data.end(), text.begin(), text.end());
+        return *this;
+    }
+    std::vector<unsigned char> data;
+};
+
+const int kLevel = 5;
+const int kWidth = 5;
+const int kHeight = 4;
+
+// One campaign with one 5 x 4 level whose terrain is snow with a single grass tile at (2, 1).
+std::vector<unsigned char> levelFile()
+{
+    Bytes file;
+    file.tag("SPRT").i32(1).tag("SSHT").str("Terrain").i32(2).str("TileSnow1").i32(0).str("TileGrass1").i32(1);
+    file.tag("CAMP").i32(1).i32(1).i32(0).i32(1).i32(0).str("T_CAMPAIGN").str("T_DESC").str("Image").i32(1);
+    file.i32(kLevel).i32(kWidth).i32(kHeight).i32(2).i32(1).i32(0).i32(1).i32(2).i32(1).i32(1);
+    file.i32(0).i32(0).str("T_NAME").str("T_FLAVOUR").str("Image").str("").i32(0);
+    file.i32(2).str("Tiles").i32(1);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        file.i16(0);
+    }
+    file.str("Terrain").i32(1);
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            file.i16(x == 2 && y == 1 ? 1 : 0);
+        }
+    }
+    file.i32(0).i32(0).i32(100).i32(900).i32(500);
+    return file.data;
+}
+
+// A 128 x 72 texture: a white tile on the left half, a green one on the right.
+kite::KTTexture2D* tileTexture()
+{
+    std::vector<Pixel> pixels(128 * 72);
+    for (int y = 0; y < 72; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            pixels[static_cast<size_t>(y * 128 + x)] = x < 64 ? Pixel{255, 255, 255, 255} : Pixel{0, 255, 0, 255};
+        }
+    }
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 128, 72, kite::KTSize(128.0f, 72.0f));
+    texture->autorelease();
+    return texture;
+}
+
+class HexMapRenderTest : public kite::test::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        kite::KTTexture2D* texture = tileTexture();
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 64, 72)), "TileGrass1");
+        for (const char* marker : {"TileSelectionArea", "TileSelectionPath", "TileSelectionGoal"}) {
+            cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 64, 72)), marker);
+        }
+        const std::vector<unsigned char> bytes = levelFile();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "render-test.dat"));
+    }
+
+    HexMap* makeMap()
+    {
+        HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+        if (map != nullptr) {
+            map->retain();
+            maps.push_back(map);
+        }
+        return map;
+    }
+
+    std::vector<HexMap*> maps;
+    void TearDown() override
+    {
+        // A map outside a scene is cleaned up by hand: its scheduled update holds it.
+        for (HexMap* map : maps) {
+            map->cleanup();
+            map->release();
+        }
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        Utility::purgeApplicationContext();
+        DrawingTest::TearDown();
+    }
+};
+
+TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(HexMap::currentMap, map);
+    EXPECT_EQ(map->getMapWidth(), kWidth);
+    EXPECT_EQ(map->getTileWidth(), 64.0f);
+    EXPECT_EQ(map->getRowHeight(), 54.0f);
+    ASSERT_NE(map->getTile(4, 3), nullptr);
+    EXPECT_EQ(map->getTile(kWidth, 0), nullptr);
+    EXPECT_EQ(map->getTile(0, kHeight), nullptr);
+    EXPECT_EQ(map->getTile(-1, 0), nullptr);
+    EXPECT_EQ(map->getTileCost(-1, 0, nullptr), 0);
+
+    // Half size, shifted so the whole map is on screen.
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    map->visit();
+
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            HexTile* tile = map->getTile(x, y);
+            const kite::KTPoint centre = map->convertToWorldSpace(tile->getPosition());
+            // The tile under its own centre, picked back through the map's space.
+            const kite::KTPoint back = map->convertToNodeSpace(centre);
+            const kite::KTPoint picked = map->getTileCoordinates(back.x, back.y);
+            EXPECT_EQ(static_cast<int>(picked.x), x);
+            EXPECT_EQ(static_cast<int>(picked.y), y);
+            const Pixel pixel = pointPixel(centre.x, centre.y);
+            const bool grass = x == 2 && y == 1;
+            EXPECT_EQ(pixel.r, grass ? 0 : 255) << x << "," << y;
+            EXPECT_EQ(pixel.g, 255) << x << "," << y;
+        }
+    }
+    // Between the map and the window's edge nothing is drawn.
+    EXPECT_EQ(pointPixel(2.0f, 300.0f).a, 0);
+}
+
+TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->calculateZOrderForTile(0, 0, 1), kWidth * kHeight);
+    std::vector<HexTile*> around = map->getTilesInRadius(map->getTile(0, 0), 1, false);
+    EXPECT_EQ(around.size(), 2u) << "a corner tile of an even row has two neighbours on the map";
+    EXPECT_TRUE(map->getTilesInRadius(map->getTile(0, 0), 0, true).empty());
+
+    HexTile* tile = map->getTile(1, 1);
+    EXPECT_FALSE(tile->setHasFogOfWar(true, false));
+    EXPECT_TRUE(tile->getHasFogOfWar());
+    map->setAreaHasFogOfWar(1, 1, 1, false, false);
+    EXPECT_TRUE(tile->getHasFogOfWar()) << "more clearing undone than done keeps it fogged";
+    EXPECT_TRUE(map->getTile(2, 1)->getFogOfWarState());
+    map->setAreaHasFogOfWar(1, 1, 1, false, false);
+    EXPECT_TRUE(tile->getFogOfWarState());
+    EXPECT_TRUE(map->getTile(3, 1)->getHasFogOfWar());
+    tile->resetFogOfWar();
+    EXPECT_TRUE(tile->getHasFogOfWar());
+    EXPECT_EQ(tile->getVisibilityCount(), 0);
+
+    tile->select(HexTile::kSelectMovementRange);
+    tile->select(HexTile::kSelectRestockable);
+    EXPECT_TRUE(tile->getIsWithinCurrentPathArea());
+    tile->deselect(HexTile::kSelectRestockable);
+    EXPECT_TRUE(tile->getIsRestockable()) << "deselecting kind 12 keeps the flag";
+    map->resetMarkers(true, true);
+    EXPECT_FALSE(tile->getIsWithinCurrentPathArea());
+    EXPECT_FALSE(tile->getIsRestockable());
+    test::removeTileTable();
+}
+
+TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    test::TestSide side;
+    Utility::getApplicationContext()->set("active.player", &side);
+    test::TestUnit* unit = new test::TestUnit();
+    unit->player = &side;
+    unit->setMapPosition(0, 0);
+
+    Path* path = Path::createPathToTargetTile(unit, 3, 2, true, true, false, 1);
+    ASSERT_TRUE(path->getHasPath());
+    EXPECT_EQ(path->getPathCost(), PathFinder::getDistance(0, 0, 3, 2));
+    EXPECT_EQ(path->getPathSize(), 4);
+    EXPECT_EQ(path->getTargetTile(), map->getTile(3, 2));
+    path->markPath();
+    EXPECT_EQ(map->getTile(3, 2)->getPathCost(), 4) << "the goal shows the cost";
+    path->popFront();
+    EXPECT_EQ(path->getPathSize(), 3);
+    EXPECT_EQ(path->getTileAt(2), map->getTile(3, 2));
+    EXPECT_EQ(path->getTileAt(3), nullptr);
+    path->unmarkPath();
+
+    test::TestUnit* target = new test::TestUnit();
+    target->player = &side;
+    target->setMapPosition(4, 3);
+    map->getTile(4, 3)->addUnit(target);
+    Path* near = Path::createPathToTargetUnit(unit, target);
+    ASSERT_TRUE(near->getHasPath());
+    EXPECT_TRUE(near->getEndsNextToTarget());
+    EXPECT_EQ(PathFinder::getDistance(near->getTargetTile()->getMapPositionX(),
+                                      near->getTargetTile()->getMapPositionY(), 4, 3),
+              1);
+
+    Path* step = Path::createPathToTargetTile(unit, 1, 0, true, true, false, 1);
+    ASSERT_EQ(step->getPathSize(), 1) << "one step lists only the target";
+    step->popBack();
+    EXPECT_FALSE(step->getHasPath());
+    EXPECT_EQ(step->getPathCost(), 0);
+    step->popBack();
+    Path* empty = Path::createEmptyPath(unit);
+    EXPECT_EQ(empty->getPathData(), nullptr);
+    EXPECT_EQ(empty->front(), nullptr);
+    empty->addTile(2, 2);
+    EXPECT_TRUE(empty->getHasPath());
+    EXPECT_EQ(empty->getPathCost(), 1);
+
+    // An aircraft with three action points and no turns left: from the second step on, its
+    // airfield at the start is out of reach.
+    unit->airplane = std::make_unique<test::TestAirplane>();
+    unit->airplane->airfield = map->getTile(0, 0);
+    unit->actionPoints = 3;
+    Path* flight = Path::createPathToTargetTile(unit, 4, 0, true, true, false, 1);
+    ASSERT_EQ(flight->getPathSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(flight->getTileAt(i)->getWarnPlane(), i == 1) << i;
+    }
+
+    map->getTile(4, 3)->removeUnit(target);
+    target->release();
+    unit->release();
+    Utility::getApplicationContext()->set("active.player", nullptr);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    test::removeTileTable();
+}
+
+TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    test::TestSide side;
+    side.ai = true;
+    Utility::getApplicationContext()->set("active.player", &side);
+    HexTile* tile = map->getTile(3, 2);
+    map->onEnter();
+
+    tile->select(HexTile::kSelectMovementRange);
+    EXPECT_TRUE(tile->getIsWithinCurrentPathArea());
+    EXPECT_EQ(map->getSelectionMarkerBatchNode(0)->getChildrenCount(), 0u) << "no marker on a computer turn";
+
+    side.ai = false;
+    tile->select(HexTile::kSelectMovementRange);
+    ASSERT_EQ(map->getSelectionMarkerBatchNode(0)->getChildrenCount(), 1u);
+    // The fade runs its 0.3 s; the area is drawn green over the white snow at half opacity.
+    for (int i = 0; i < 30; ++i) {
+        director->getScheduler()->update(1.0f / 60.0f);
+    }
+    const kite::KTPoint centre = map->convertToWorldSpace(tile->getPosition());
+    glClear(GL_COLOR_BUFFER_BIT);
+    map->visit();
+    const Pixel pixel = pointPixel(centre.x, centre.y);
+    EXPECT_NEAR(pixel.r, 128, 12);
+    EXPECT_EQ(pixel.g, 255);
+
+    map->onExit();
+    Utility::getApplicationContext()->set("active.player", nullptr);
+}
+
+TEST_F(HexMapRenderTest, CreatedUnitsArePlacedOnTheirTilesAndRefreshed)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    test::EventLog log;
+    struct Case {
+        int x, y;
+        bool onMap;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{9, 9, false}}) {
+        test::TestUnit* unit = new test::TestUnit();
+        unit->setLayer(5);
+        test::RecordingComponent refresh;
+        refresh.log = &log;
+        unit->addTaskHandler(kTaskRefresh, &refresh);
+        log.clear();
+        GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitCreated, c.x, c.y, unit));
+        EXPECT_EQ(test::joined(log), ".task21") << c.x;
+        if (c.onMap) {
+            EXPECT_EQ(unit->getParent(), map);
+            EXPECT_EQ(unit->getZOrder(), map->calculateZOrderForTile(c.x, c.y, 5));
+            EXPECT_EQ(unit->getPosition().x, map->getPixelCoordinates(2, 1).x);
+            EXPECT_TRUE(map->getTile(c.x, c.y)->hasUnit(unit));
+            map->getTile(c.x, c.y)->removeUnit(unit);
+            unit->removeFromParentAndCleanup(true);
+        } else {
+            EXPECT_EQ(unit->getParent(), nullptr);
+        }
+        unit->removeTaskHandler(&refresh);
+        unit->release();
+    }
+}
+
+TEST_F(HexMapRenderTest, SightRaysRunOverTheMapsTiles)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    test::TestUnit* unit = new test::TestUnit();
+    int* candidates = PathFinder::getTilesInRange(2, 1, 2);
+    int* seen = Utility::calculateSightTiles(unit, 2, kite::KTPoint(2, 1), candidates, true);
+    // Every candidate on the map is seen once; those off the map are not.
+    int onMap = 0;
+    for (int i = 1; i + 1 < candidates[0]; i += 2) {
+        onMap += map->getTile(candidates[i], candidates[i + 1]) != nullptr;
+    }
+    EXPECT_EQ(seen[0], 2 * onMap + 1);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[2], 1);
+    delete[] seen;
+    delete[] candidates;
+    unit->release();
+    test::removeTileTable();
+}
+
+} // namespace
+} // namespace ashvale
