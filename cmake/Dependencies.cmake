@@ -21,3 +21,9 @@ list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# Sound: OpenAL Soft plays, stb_vorbis decodes the Ogg Vorbis files.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+set(ASHVALE_FRAMEWORK_LIBS PkgConfig::OPENAL PkgConfig::STB)
+# The sound generator encodes with libvorbis.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
