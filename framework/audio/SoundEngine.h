@@ -65,6 +65,9 @@ public:
     void registerAudioResource(IAudioResource* resource);
     void unregisterAudioResource(IAudioResource* resource);
 
+    // The players that have started and not yet stopped or finished, paused ones included.
+    const std::vector<AudioPlayer*>& getPlayingPlayers() const { return playingPlayers; }
+
 protected:
     SoundEngine();
 
@@ -74,8 +77,6 @@ protected:
     void addResource(SoundResource* resource, SoundPool* pool);
     void updatePlayerVolumes(AudioType type);
     void updatePlayerStereoPosition();
-
-    const std::vector<AudioPlayer*>& getPlayingPlayers() const { return playingPlayers; }
 
 private:
     float volumes[kAudioTypeCount];
