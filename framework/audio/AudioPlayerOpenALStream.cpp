@@ -1,8 +1,6 @@
 #include "framework/audio/AudioPlayerOpenALStream.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
+#include "framework/audio/OggVorbis.h"
 #include "framework/audio/OpenALSupport.h"
 #include "framework/audio/SoundEngine.h"
 #include "framework/audio/SoundPool.h"
@@ -198,7 +196,7 @@ void AudioPlayerOpenALStream::onFinished()
 void AudioPlayerOpenALStream::cleanupAfterPlay()
 {
     if (decoder != nullptr) {
-        stb_vorbis_close(decoder);
+        qvinternal::closeOggStream(decoder);
         decoder = nullptr;
     }
     if (source == 0) {

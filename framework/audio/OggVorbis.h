@@ -29,8 +29,9 @@ struct DecodedSound {
 bool decodeOggWhole(const unsigned char* data, long size, const std::string& name, DecodedSound* out);
 
 // Opens a decoder over a file image that stays alive while the decoder is open; null (logged)
-// when the image is not Ogg Vorbis of one or two channels. Close it with stb_vorbis_close.
+// when the image is not Ogg Vorbis of one or two channels. Close it with closeOggStream.
 stb_vorbis* openOggStream(const unsigned char* data, long size, const std::string& name);
+void closeOggStream(stb_vorbis* decoder);
 
 // Decodes up to `maxValues` interleaved values; with `loop`, a decoder that reached `length`
 // samples is rewound so that the next piece starts at the beginning. Answers the frames decoded.

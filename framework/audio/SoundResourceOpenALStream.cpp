@@ -29,7 +29,7 @@ bool SoundResourceOpenALStream::initWithFile(SoundPool* pool, const std::string&
     if (probe == nullptr) {
         return false;
     }
-    stb_vorbis_close(probe);
+    qvinternal::closeOggStream(probe);
     return true;
 }
 
