@@ -1,6 +1,7 @@
 #include "framework/audio/OggVorbis.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -21,7 +22,7 @@ constexpr long kMaxWholeFrames = 48000L * 600;
 
 // Each decoder works inside its own zeroed block: the library then never frees (its clean-up after
 // a failed setup frees pointers it never set) and a file cannot make it allocate more than this.
-constexpr int kDecoderArenaBytes = 2 * 1024 * 1024;
+constexpr int kDecoderArenaBytes = 1024 * 1024;
 // Codebook values a file may declare in all: far above what an encoder writes, and low enough
 // that no size the library computes from them overflows.
 constexpr uint64_t kMaxCodebookValues = 1u << 22;
@@ -31,9 +32,14 @@ bool supportedChannels(int channels)
     return channels == 1 || channels == 2;
 }
 
-std::map<stb_vorbis*, std::unique_ptr<char[]>>& decoderArenas()
+struct FreeArena {
+    void operator()(char* arena) const { std::free(arena); }
+};
+using Arena = std::unique_ptr<char, FreeArena>;
+
+std::map<stb_vorbis*, Arena>& decoderArenas()
 {
-    static std::map<stb_vorbis*, std::unique_ptr<char[]>> arenas;
+    static std::map<stb_vorbis*, Arena> arenas;
     return arenas;
 }
 
@@ -265,7 +271,12 @@ stb_vorbis* openOggStream(const unsigned char* data, long size, const std::strin
         qvutil::logError("QVAUDIO: unable to decode file: " + name);
         return nullptr;
     }
-    std::unique_ptr<char[]> arena(new char[kDecoderArenaBytes]());
+    // Fresh zeroed pages: the library sees null pointers wherever it set nothing.
+    Arena arena(static_cast<char*>(std::calloc(1, kDecoderArenaBytes)));
+    if (arena == nullptr) {
+        qvutil::logError("QVAUDIO: out of memory decoding file: " + name);
+        return nullptr;
+    }
     const stb_vorbis_alloc alloc = {arena.get(), kDecoderArenaBytes};
     int error = 0;
     stb_vorbis* decoder = stb_vorbis_open_memory(data, static_cast<int>(size), &error, &alloc);
