@@ -1,6 +1,7 @@
 #ifndef ASHVALE_SOUND_TESTS_SOUNDTESTSUPPORT_H
 #define ASHVALE_SOUND_TESTS_SOUNDTESTSUPPORT_H
 
+#include <set>
 #include <string>
 #include <vector>
 
