@@ -94,6 +94,17 @@ bool AudioPlayer::isTypeActive() const
     return SoundEngine::sharedInstance()->getIsActive(audioType);
 }
 
+void AudioPlayer::reportStopped()
+{
+    if (state == STATE_STOPPED) {
+        return;
+    }
+    state = STATE_STOPPED;
+    if (SoundPool* pool = SoundEngine::sharedInstance()->getSoundPool(soundPool)) {
+        pool->onSoundStopped(this);
+    }
+}
+
 void AudioPlayer::scheduleFinish()
 {
     retain();

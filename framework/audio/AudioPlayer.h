@@ -69,6 +69,9 @@ protected:
     // The stereo position a player kind gives its output: mirrored when the engine reverses stereo.
     float placedStereoPosition() const;
     bool isTypeActive() const;
+    // The stop bookkeeping of every player kind: a started player goes back to state 0 and its
+    // pool hears of it.
+    void reportStopped();
 
     std::string soundFile;
     std::string soundPool;

@@ -99,12 +99,7 @@ void AudioPlayerAVAudioPlayer::stop()
         platformPlayer->stop();
         platformPlayer->setCurrentTime(0.0);
     }
-    if (state != STATE_STOPPED) {
-        state = STATE_STOPPED;
-        if (SoundPool* pool = SoundEngine::sharedInstance()->getSoundPool(soundPool)) {
-            pool->onSoundStopped(this);
-        }
-    }
+    reportStopped();
 }
 
 float AudioPlayerAVAudioPlayer::getDuration()

@@ -36,11 +36,7 @@ bool AudioPlayerOpenAL::generateAlSource()
     if (source != 0) {
         return true;
     }
-    alGenSources(1, &source);
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        source = 0;
-        logError("Cannot create OpenAL source" + qvinternal::alErrorSuffix(error));
+    if (!createAlSource()) {
         return false;
     }
     auto* resource = dynamic_cast<SoundResourceOpenAL*>(getSoundResource());
@@ -48,7 +44,7 @@ bool AudioPlayerOpenAL::generateAlSource()
         return false;
     }
     alSourcei(source, AL_BUFFER, static_cast<ALint>(resource->getBufferId()));
-    error = alGetError();
+    const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
         logError("Cannot attach OpenAL buffer" + qvinternal::alErrorSuffix(error));
         return false;
@@ -56,34 +52,12 @@ bool AudioPlayerOpenAL::generateAlSource()
     return true;
 }
 
-void AudioPlayerOpenAL::releaseAlSource()
-{
-    if (source == 0) {
-        return;
-    }
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    alDeleteSources(1, &source);
-    source = 0;
-}
-
 void AudioPlayerOpenAL::play()
 {
-    if (!isTypeActive()) {
+    SoundPool* pool = poolForNewPlayback();
+    if (pool == nullptr) {
         return;
     }
-    SoundPool* pool = SoundEngine::sharedInstance()->getSoundPool(soundPool);
-    if (pool == nullptr || getSoundResource() == nullptr) {
-        return;
-    }
-    if (state != STATE_STOPPED) {
-        resume();
-        return;
-    }
-    if (!pool->hasFreeAudioTrack()) {
-        return;
-    }
-    alGetError();
     setVolume(volume);
     setStereoPosition(stereoPosition);
     alSourcei(source, AL_SAMPLE_OFFSET, 0);
@@ -93,34 +67,13 @@ void AudioPlayerOpenAL::play()
     pool->onSoundStarted(this);
 }
 
-void AudioPlayerOpenAL::pause()
-{
-    if (source != 0 && state == STATE_PLAYING) {
-        alSourcePause(source);
-        state = STATE_PAUSED;
-    }
-}
-
-void AudioPlayerOpenAL::resume()
-{
-    if (isTypeActive() && source != 0 && state == STATE_PAUSED) {
-        alSourcePlay(source);
-        state = STATE_PLAYING;
-    }
-}
-
 void AudioPlayerOpenAL::stop()
 {
     if (source == 0) {
         return;
     }
     alSourceStop(source);
-    if (state != STATE_STOPPED) {
-        state = STATE_STOPPED;
-        if (SoundPool* pool = SoundEngine::sharedInstance()->getSoundPool(soundPool)) {
-            pool->onSoundStopped(this);
-        }
-    }
+    reportStopped();
 }
 
 float AudioPlayerOpenAL::getDuration()
@@ -144,34 +97,6 @@ float AudioPlayerOpenAL::getDuration()
         return 0.0f;
     }
     return static_cast<float>(size) / static_cast<float>(bytesPerSecond);
-}
-
-void AudioPlayerOpenAL::setVolume(float value)
-{
-    AudioPlayer::setVolume(value);
-    gain = effectiveVolume();
-    if (source != 0) {
-        alSourcef(source, AL_GAIN, gain);
-    }
-}
-
-void AudioPlayerOpenAL::setStereoPosition(float position)
-{
-    AudioPlayer::setStereoPosition(position);
-    if (source != 0) {
-        qvinternal::placeAlSource(source, placedStereoPosition());
-    }
-}
-
-void AudioPlayerOpenAL::onFinished()
-{
-    cleanupAfterPlay();
-    AudioPlayer::onFinished();
-}
-
-void AudioPlayerOpenAL::cleanupAfterPlay()
-{
-    AudioPlayer::cleanupAfterPlay();
 }
 
 void AudioPlayerOpenAL::update()

@@ -57,28 +57,7 @@ void AudioPlayerOpenALStream::deleteBuffers()
 
 bool AudioPlayerOpenALStream::generateAlSource()
 {
-    if (source != 0) {
-        return true;
-    }
-    alGenSources(1, &source);
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        source = 0;
-        logError("Cannot create OpenAL source" + qvinternal::alErrorSuffix(error));
-        return false;
-    }
-    return true;
-}
-
-void AudioPlayerOpenALStream::releaseAlSource()
-{
-    if (source == 0) {
-        return;
-    }
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    alDeleteSources(1, &source);
-    source = 0;
+    return createAlSource();
 }
 
 void AudioPlayerOpenALStream::prepareBuffers()
@@ -102,20 +81,9 @@ void AudioPlayerOpenALStream::prepareBuffers()
 
 void AudioPlayerOpenALStream::play()
 {
-    if (!isTypeActive()) {
-        return;
-    }
-    SoundPool* pool = SoundEngine::sharedInstance()->getSoundPool(soundPool);
     auto* resource = dynamic_cast<SoundResourceOpenALStream*>(getSoundResource());
-    if (pool == nullptr || resource == nullptr) {
-        return;
-    }
-    if (state != STATE_STOPPED) {
-        resume();
-        return;
-    }
-    alGetError();
-    if (!pool->hasFreeAudioTrack()) {
+    SoundPool* pool = resource != nullptr ? poolForNewPlayback() : nullptr;
+    if (pool == nullptr) {
         return;
     }
     decoder = resource->createHandle();
@@ -134,63 +102,19 @@ void AudioPlayerOpenALStream::play()
     pool->onSoundStarted(this);
 }
 
-void AudioPlayerOpenALStream::pause()
-{
-    if (source != 0 && state == STATE_PLAYING) {
-        alSourcePause(source);
-        state = STATE_PAUSED;
-    }
-}
-
-void AudioPlayerOpenALStream::resume()
-{
-    if (isTypeActive() && source != 0 && state == STATE_PAUSED) {
-        alSourcePlay(source);
-        state = STATE_PLAYING;
-    }
-}
-
 void AudioPlayerOpenALStream::stop()
 {
     if (source != 0) {
         alSourceStop(source);
         cleanupAfterPlay();
     }
-    if (state != STATE_STOPPED) {
-        state = STATE_STOPPED;
-        if (SoundPool* pool = SoundEngine::sharedInstance()->getSoundPool(soundPool)) {
-            pool->onSoundStopped(this);
-        }
-    }
+    reportStopped();
 }
 
 float AudioPlayerOpenALStream::getDuration()
 {
     auto* resource = dynamic_cast<SoundResourceOpenALStream*>(getSoundResource());
     return resource != nullptr ? resource->getDuration() : 0.0f;
-}
-
-void AudioPlayerOpenALStream::setVolume(float value)
-{
-    AudioPlayer::setVolume(value);
-    gain = effectiveVolume();
-    if (source != 0) {
-        alSourcef(source, AL_GAIN, gain);
-    }
-}
-
-void AudioPlayerOpenALStream::setStereoPosition(float position)
-{
-    AudioPlayer::setStereoPosition(position);
-    if (source != 0) {
-        qvinternal::placeAlSource(source, placedStereoPosition());
-    }
-}
-
-void AudioPlayerOpenALStream::onFinished()
-{
-    cleanupAfterPlay();
-    AudioPlayer::onFinished();
 }
 
 void AudioPlayerOpenALStream::cleanupAfterPlay()
