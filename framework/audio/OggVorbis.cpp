@@ -240,27 +240,6 @@ std::string soundFilePath(const std::string& name, const char* extension)
     return "sounds/" + name + extension;
 }
 
-unsigned char* readSoundFile(const std::string& path, long* size)
-{
-    *size = 0;
-    if (path.empty()) {
-        return nullptr;
-    }
-    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
-    const bool notify = files->isPopupNotify();
-    files->setPopupNotify(false);
-    unsigned long length = 0;
-    unsigned char* data = files->getFileData(path.c_str(), "rb", &length);
-    files->setPopupNotify(notify);
-    *size = data != nullptr ? static_cast<long>(length) : 0;
-    return data;
-}
-
-void destroySoundFileData(unsigned char* data)
-{
-    delete[] data;
-}
-
 stb_vorbis* openOggStream(const unsigned char* data, long size, const std::string& name)
 {
     if (data == nullptr || size <= 0 || size > INT_MAX) {

@@ -11,11 +11,6 @@ namespace qvinternal {
 // Where a sound of the bundle lives: "sounds/" + name + extension.
 std::string soundFilePath(const std::string& name, const char* extension);
 
-// Reads a whole bundle file without the engine's missing-file notice; the caller frees the bytes
-// with destroySoundFileData. Null (size 0) when the file is missing or empty.
-unsigned char* readSoundFile(const std::string& path, long* size);
-void destroySoundFileData(unsigned char* data);
-
 // A whole Ogg Vorbis file decoded to interleaved 16-bit samples (freed with delete[]).
 struct DecodedSound {
     int channels = 0;

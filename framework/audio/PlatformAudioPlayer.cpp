@@ -8,6 +8,7 @@
 #include "engine/base/KTScheduler.h"
 #include "framework/audio/CoreAudioDelegate.h"
 #include "framework/audio/OggVorbis.h"
+#include "framework/core/Compatibility.h"
 #include "framework/core/KTData.h"
 
 namespace qvinternal {
@@ -49,7 +50,7 @@ PlatformAudioPlayer* PlatformAudioPlayer::createWithData(qvutil::KTData* data)
 PlatformAudioPlayer* PlatformAudioPlayer::createWithContentsOfFile(const std::string& path)
 {
     long size = 0;
-    std::unique_ptr<unsigned char[]> bytes(readSoundFile(path, &size));
+    std::unique_ptr<unsigned char[]> bytes(qvutil::Compatibility::readFileData(path, &size, true));
     if (bytes == nullptr) {
         return nullptr;
     }

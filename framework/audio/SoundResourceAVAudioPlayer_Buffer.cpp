@@ -6,6 +6,7 @@
 #include "engine/platform/KTLog.h"
 #include "framework/audio/OggVorbis.h"
 #include "framework/audio/SoundPool.h"
+#include "framework/core/Compatibility.h"
 #include "framework/core/KTData.h"
 
 namespace qvutil {
@@ -62,7 +63,7 @@ bool SoundResourceAVAudioPlayer_Buffer::initWithFile(SoundPool* pool, const std:
 {
     SoundResource::initWithFile(pool, name);
     long size = 0;
-    std::unique_ptr<unsigned char[]> file(qvinternal::readSoundFile(qvinternal::soundFilePath(name, ".ogg"), &size));
+    std::unique_ptr<unsigned char[]> file(qvutil::Compatibility::readFileData(qvinternal::soundFilePath(name, ".ogg"), &size, true));
     qvinternal::DecodedSound decoded;
     if (file == nullptr || size == 0 || !qvinternal::decodeOggWhole(file.get(), size, name, &decoded)) {
         kite::KTLog("QVAUDIO: unable to load file: %s", name.c_str());

@@ -4,6 +4,7 @@
 #include "framework/audio/OpenALSupport.h"
 #include "framework/audio/SoundEngine.h"
 #include "framework/audio/SoundPool.h"
+#include "framework/core/Compatibility.h"
 #include "framework/core/Log.h"
 
 namespace qvutil {
@@ -31,9 +32,9 @@ bool SoundResourceOpenAL::initWithFile(SoundPool* pool, const std::string& name)
     int channels = pool->getChannelCount();
     sampleRate = pool->getSampleRate();
     long size = 0;
-    unsigned char* file = qvinternal::readSoundFile(qvinternal::soundFilePath(name, ".ogg"), &size);
+    unsigned char* file = qvutil::Compatibility::readFileData(qvinternal::soundFilePath(name, ".ogg"), &size, true);
     if (file == nullptr || size == 0) {
-        qvinternal::destroySoundFileData(file);
+        qvutil::Compatibility::destroyFileData(file);
         logError("QVAUDIO: unable to load file: " + name);
         return false;
     }
@@ -45,7 +46,7 @@ bool SoundResourceOpenAL::initWithFile(SoundPool* pool, const std::string& name)
         keptSamples = decoded.samples;
         dataSize = channels * decoded.frames * 2;
     }
-    qvinternal::destroySoundFileData(file);
+    qvutil::Compatibility::destroyFileData(file);
 
     alGenBuffers(1, &bufferId);
     ALenum error = alGetError();

@@ -5,6 +5,7 @@
 
 #include "framework/audio/OggVorbis.h"
 #include "framework/audio/OpenALSupport.h"
+#include "framework/core/Compatibility.h"
 
 namespace qvutil {
 
@@ -19,7 +20,7 @@ bool SoundResourceOpenALStream::initWithFile(SoundPool* pool, const std::string&
 {
     SoundResource::initWithFile(pool, name);
     long size = 0;
-    fileData.reset(qvinternal::readSoundFile(qvinternal::soundFilePath(name, ".ogg"), &size));
+    fileData.reset(qvutil::Compatibility::readFileData(qvinternal::soundFilePath(name, ".ogg"), &size, true));
     fileSize = size;
     if (fileData == nullptr || fileSize <= 0) {
         return false;
