@@ -3,7 +3,8 @@
 # Builds every source below `folder` (tests excluded) into the static library `target`.
 # Each subfolder that has a `tests/` folder gets its own test binary, named after the
 # folder path ("engine/base" -> "engine_base_tests"); a tests folder with its own main.cpp
-# links plain GoogleTest, the others link gtest_main.
+# links plain GoogleTest, the others link gtest_main. With ASHVALE_BENCH, each `bench/` folder
+# becomes one Google Benchmark binary named the same way ("engine/bench" -> "engine_bench").
 function(add_layer target folder)
   set(deps ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -25,6 +26,9 @@ function(add_layer target folder)
     target_link_libraries(${target} PUBLIC ${deps})
   endif()
 
+  if(ASHVALE_BENCH)
+    add_layer_benchmarks(${target} ${folder})
+  endif()
   if(NOT ASHVALE_TESTS)
     return()
   endif()
@@ -54,5 +58,29 @@ function(add_layer target folder)
     add_test(NAME ${test_name} COMMAND ${test_name} --gtest_color=no)
     set_tests_properties(${test_name} PROPERTIES
         ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  endforeach()
+endfunction()
+
+# Timings only mean something optimised, so benchmarks refuse other build types.
+function(add_layer_benchmarks target folder)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    message(FATAL_ERROR "ASHVALE_BENCH needs CMAKE_BUILD_TYPE=Release")
+  endif()
+  file(GLOB_RECURSE bench_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*)
+  list(FILTER bench_dirs INCLUDE REGEX "/bench$")
+  foreach(dir ${bench_dirs})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT bench_sources)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    string(REPLACE "/" "_" bench_name "${rel}")
+    add_executable(${bench_name} ${bench_sources})
+    target_compile_options(${bench_name} PRIVATE -Wall -Wextra)
+    target_link_libraries(${bench_name} PRIVATE ${target} benchmark::benchmark_main)
+    set_property(GLOBAL APPEND PROPERTY ASHVALE_BENCH_TARGETS ${bench_name})
   endforeach()
 endfunction()
