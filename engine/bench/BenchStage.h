@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace kite {
 namespace bench {
@@ -54,6 +55,15 @@ public:
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         benchmark::DoNotOptimize(pixel);
+    }
+
+    // Minor page faults of the process so far: memory the C library gave back to the system and
+    // took again shows up here, whatever else runs on the machine.
+    static long pageFaults()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
     }
 
     // Drains the autorelease pool outside a frame (label creation runs without frames).

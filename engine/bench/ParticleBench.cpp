@@ -37,10 +37,13 @@ void particleFrames(benchmark::State& state, bool batched)
         stage->frame();
     }
 
+    const long faultsBefore = BenchStage::pageFaults();
     for (auto _ : state) {
         stage->frame();
     }
     state.counters["particles"] = kSystems * kParticlesEach;
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(BenchStage::pageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
     stage->show(KTScene::create());
 }
 

@@ -73,6 +73,7 @@ void spriteFrames(benchmark::State& state, bool batched)
     }
     stage->show(scene);
 
+    const long faultsBefore = BenchStage::pageFaults();
     for (auto _ : state) {
         for (Mover& m : movers) {
             KTPoint p = m.sprite->getPosition();
@@ -87,6 +88,8 @@ void spriteFrames(benchmark::State& state, bool batched)
         stage->frame();
     }
     state.counters["sprites"] = count;
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(BenchStage::pageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
     stage->show(KTScene::create());
 }
 
