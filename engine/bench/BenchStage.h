@@ -66,6 +66,13 @@ public:
         return usage.ru_minflt;
     }
 
+    // Reports the page faults per frame since `since` as the counter "faults".
+    static void countFaults(benchmark::State& state, long since)
+    {
+        state.counters["faults"] =
+            benchmark::Counter(static_cast<double>(pageFaults() - since), benchmark::Counter::kAvgIterations);
+    }
+
     // Drains the autorelease pool outside a frame (label creation runs without frames).
     static void drainPool() { KTPoolManager::sharedPoolManager()->pop(); }
 

@@ -42,8 +42,7 @@ void particleFrames(benchmark::State& state, bool batched)
         stage->frame();
     }
     state.counters["particles"] = kSystems * kParticlesEach;
-    state.counters["faults"] =
-        benchmark::Counter(static_cast<double>(BenchStage::pageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+    BenchStage::countFaults(state, faultsBefore);
     stage->show(KTScene::create());
 }
 

@@ -88,8 +88,7 @@ void spriteFrames(benchmark::State& state, bool batched)
         stage->frame();
     }
     state.counters["sprites"] = count;
-    state.counters["faults"] =
-        benchmark::Counter(static_cast<double>(BenchStage::pageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+    BenchStage::countFaults(state, faultsBefore);
     stage->show(KTScene::create());
 }
 

@@ -87,7 +87,7 @@ public:
     // not change while the program runs.
     const std::string& matchFile(const char* pattern, const char* requireName)
     {
-        auto key = std::make_pair(std::string(pattern), requireName ? std::string(requireName) : std::string(1, '\0'));
+        auto key = std::make_tuple(std::string(pattern), requireName != nullptr, std::string(requireName ? requireName : ""));
         auto found = matches.find(key);
         if (found == matches.end()) {
             found = matches.emplace(std::move(key), queryFile(pattern, requireName)).first;
@@ -157,7 +157,7 @@ private:
     bool fontconfigReady = false;
     std::vector<FT_Face> faces;
     std::map<std::tuple<std::string, int, bool>, std::unique_ptr<CustomFont>> fonts;
-    std::map<std::pair<std::string, std::string>, std::string> matches;
+    std::map<std::tuple<std::string, bool, std::string>, std::string> matches;
 };
 
 KTTextCanvas* currentCanvas = nullptr;
