@@ -13,6 +13,9 @@ pkg_check_modules(LIBWEBP REQUIRED IMPORTED_TARGET libwebp)
 if(ASHVALE_TESTS)
   find_package(GTest REQUIRED)
 endif()
+if(ASHVALE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
 
 set(ASHVALE_ENGINE_LIBS PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::SDL2 PkgConfig::GLESV2
     PkgConfig::EGL ZLIB::ZLIB Threads::Threads)

@@ -3,7 +3,8 @@
 # Builds every source below `folder` (tests excluded) into the static library `target`.
 # Each subfolder that has a `tests/` folder gets its own test binary, named after the
 # folder path ("engine/base" -> "engine_base_tests"); a tests folder with its own main.cpp
-# links plain GoogleTest, the others link gtest_main.
+# links plain GoogleTest, the others link gtest_main. With ASHVALE_BENCH, each `bench/` folder
+# becomes one Google Benchmark binary named the same way ("engine/bench" -> "engine_bench").
 function(add_layer target folder)
   set(deps ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -27,19 +28,15 @@ function(add_layer target folder)
     target_link_libraries(${target} PUBLIC ${deps})
   endif()
 
+  if(ASHVALE_BENCH)
+    add_layer_benchmarks(${target} ${folder})
+  endif()
   if(NOT ASHVALE_TESTS)
     return()
   endif()
-  file(GLOB_RECURSE test_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*)
-  list(FILTER test_dirs INCLUDE REGEX "/tests$")
+  layer_source_folders(test_dirs ${folder} tests)
   foreach(dir ${test_dirs})
-    if(NOT IS_DIRECTORY ${dir})
-      continue()
-    endif()
     file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-    if(NOT test_sources)
-      continue()
-    endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
     get_filename_component(owner ${rel} DIRECTORY)
     string(REPLACE "/" "_" test_name "${owner}_tests")
@@ -56,5 +53,36 @@ function(add_layer target folder)
     add_test(NAME ${test_name} COMMAND ${test_name} --gtest_color=no)
     set_tests_properties(${test_name} PROPERTIES
         ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  endforeach()
+endfunction()
+
+# The folders called `name` below `folder` that hold C++ sources, into `out`.
+function(layer_source_folders out folder name)
+  file(GLOB_RECURSE dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*)
+  list(FILTER dirs INCLUDE REGEX "/${name}$")
+  set(found)
+  foreach(dir ${dirs})
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(IS_DIRECTORY ${dir} AND sources)
+      list(APPEND found ${dir})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Timings only mean something optimised, so benchmarks refuse other build types.
+function(add_layer_benchmarks target folder)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    message(FATAL_ERROR "ASHVALE_BENCH needs CMAKE_BUILD_TYPE=Release")
+  endif()
+  layer_source_folders(bench_dirs ${folder} bench)
+  foreach(dir ${bench_dirs})
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    string(REPLACE "/" "_" bench_name "${rel}")
+    add_executable(${bench_name} ${bench_sources})
+    target_compile_options(${bench_name} PRIVATE -Wall -Wextra)
+    target_link_libraries(${bench_name} PRIVATE ${target} benchmark::benchmark_main)
+    set_property(GLOBAL APPEND PROPERTY ASHVALE_BENCH_TARGETS ${bench_name})
   endforeach()
 endfunction()

@@ -44,14 +44,20 @@ void KTTiledGrid3D::freeArrays()
 
 void KTTiledGrid3D::blit()
 {
-    const int n = static_cast<int>(gridSize.width * gridSize.height);
+    // 16-bit indices reach 16,384 tiles of four vertices: larger grids draw in runs of that many
+    // tiles, each run's attributes pointing at its own vertices and reusing the first indices.
+    constexpr size_t kMaxTilesPerDraw = 16384;
+    const auto n = static_cast<size_t>(gridSize.width * gridSize.height);
     shaderProgram->use();
     shaderProgram->setUniformsForBuiltins();
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_Position | kKTVertexAttribFlag_TexCoords);
-    glVertexAttribPointer(kKTVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, vertices);
-    glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates);
-    glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, indices);
-    ++g_uNumberOfDraws;
+    for (size_t first = 0; first < n; first += kMaxTilesPerDraw) {
+        const size_t run = n - first < kMaxTilesPerDraw ? n - first : kMaxTilesPerDraw;
+        glVertexAttribPointer(kKTVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, vertices + first * 12);
+        glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates + first * 8);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run * 6), GL_UNSIGNED_SHORT, indices);
+        ++g_uNumberOfDraws;
+    }
 }
 
 void KTTiledGrid3D::reuse()

@@ -26,6 +26,7 @@
 #include "engine/platform/KTLog.h"
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTUserDefault.h"
+#include "engine/render/CustomFontTextHelper.h"
 #include "engine/render/KTDrawingPrimitives.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
@@ -594,6 +595,7 @@ void KTDirector::purgeDirectorNow()
 void KTDirector::purgeCachedData()
 {
     KTLabelBMFont::purgeCachedData();
+    CustomFontTextHelper::purgeCachedData();
     if (openGLView) {
         KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         KTTextureCache::sharedTextureCache()->removeUnusedTextures();

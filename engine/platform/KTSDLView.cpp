@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 namespace kite {
 
@@ -41,6 +42,19 @@ int depthBits(unsigned depthFormat)
     }
 }
 
+// The GL driver allocates and frees large per-draw buffers every frame. The C library would hand
+// that memory back to the system after each frame and take page faults to get it again on the
+// next, which costs more than the drawing itself; keeping freed memory in the process avoids it.
+void keepFreedMemoryInProcess()
+{
+    constexpr int kTrimThreshold = 256 * 1024 * 1024;
+    constexpr int kTopPad = 64 * 1024 * 1024;
+    constexpr int kMmapThreshold = 32 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
 }  // namespace
 
 KTSDLView::KTSDLView(const char* pixelFormat, unsigned depthFormat, bool preserveBackbuffer, bool multiSampling,
@@ -56,6 +70,7 @@ KTSDLView::KTSDLView(const char* pixelFormat, unsigned depthFormat, bool preserv
 KTSDLView* KTSDLView::viewWithFrame(int width, int height, const char* pixelFormat, unsigned depthFormat,
                                     bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples)
 {
+    keepFreedMemoryInProcess();
     KTSDLView* view = new KTSDLView(pixelFormat, depthFormat, preserveBackbuffer, multiSampling, numberOfSamples);
     if (!view->setupSurface(width, height)) {
         delete view;

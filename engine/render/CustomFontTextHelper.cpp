@@ -83,7 +83,36 @@ public:
 
     // The file of the installed font matching `pattern`; with `requireName`, only when the match's
     // family, full name or PostScript name equals that name (fontconfig always offers a match).
-    std::string matchFile(const char* pattern, const char* requireName)
+    // Answers are kept: matching is the dearest step of making a label, and the installed fonts do
+    // not change while the program runs.
+    const std::string& matchFile(const char* pattern, const char* requireName)
+    {
+        auto key = std::make_tuple(std::string(pattern), requireName != nullptr, std::string(requireName ? requireName : ""));
+        auto found = matches.find(key);
+        if (found == matches.end()) {
+            found = matches.emplace(std::move(key), queryFile(pattern, requireName)).first;
+        }
+        return found->second;
+    }
+
+    void purge()
+    {
+        matches.clear();
+        for (auto& entry : fonts) {
+            entry.second->purgeGlyphs();
+        }
+    }
+
+private:
+    FontRegistry()
+    {
+        if (FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+        }
+        fontconfigReady = FcInit() == FcTrue;
+    }
+
+    std::string queryFile(const char* pattern, const char* requireName)
     {
         if (!fontconfigReady) {
             return std::string();
@@ -110,15 +139,6 @@ public:
         return file;
     }
 
-private:
-    FontRegistry()
-    {
-        if (FT_Init_FreeType(&library) != 0) {
-            library = nullptr;
-        }
-        fontconfigReady = FcInit() == FcTrue;
-    }
-
     static bool patternHasName(FcPattern* pattern, const char* name)
     {
         static const char* const kObjects[] = {FC_FAMILY, FC_FULLNAME, FC_POSTSCRIPT_NAME};
@@ -137,6 +157,7 @@ private:
     bool fontconfigReady = false;
     std::vector<FT_Face> faces;
     std::map<std::tuple<std::string, int, bool>, std::unique_ptr<CustomFont>> fonts;
+    std::map<std::tuple<std::string, bool, std::string>, std::string> matches;
 };
 
 KTTextCanvas* currentCanvas = nullptr;
@@ -147,36 +168,46 @@ struct Line {
     float width;
 };
 
-// Walks text[begin, end) with the pen, kerning included; `onGlyph` gets each loaded glyph and the
-// pen position before it. Returns the pen position after the last glyph.
-template <class OnGlyph>
-float walkGlyphs(const std::u32string& text, size_t begin, size_t end, const CustomFont& font, FT_Int32 flags,
-                 OnGlyph onGlyph)
-{
-    FT_Face face = font.getFace();
-    bool kerning = FT_HAS_KERNING(face);
-    float pen = 0;
-    FT_UInt previous = 0;
-    for (size_t i = begin; i < end; ++i) {
-        FT_UInt index = FT_Get_Char_Index(face, text[i]);
-        if (kerning && previous && index) {
+// The pen along a text: kerning and advances added glyph by glyph, as drawing places them.
+class Pen {
+public:
+    explicit Pen(const CustomFont& font) : font(font), kerning(FT_HAS_KERNING(font.getFace())) {}
+
+    // Moves past `code`; returns its glyph (check `loaded`) with the pen position before it in `before`.
+    const KTCachedGlyph& advance(char32_t code, float& before)
+    {
+        const KTCachedGlyph& glyph = font.glyph(code);
+        if (kerning && previous && glyph.index) {
             FT_Vector delta;
-            if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) {
-                pen += delta.x / 64.0f;
+            if (FT_Get_Kerning(font.getFace(), previous, glyph.index, FT_KERNING_DEFAULT, &delta) == 0) {
+                position += delta.x / 64.0f;
             }
         }
-        previous = index;
-        if (FT_Load_Char(face, text[i], flags) == 0) {
-            onGlyph(face->glyph, pen);
-            pen += face->glyph->advance.x / 64.0f;
+        previous = glyph.index;
+        before = position;
+        if (glyph.loaded) {
+            position += glyph.advance / 64.0f;
         }
+        return glyph;
     }
-    return pen;
-}
+
+    float getPosition() const { return position; }
+
+private:
+    const CustomFont& font;
+    bool kerning;
+    FT_UInt previous = 0;
+    float position = 0;
+};
 
 float advanceOf(const std::u32string& text, size_t begin, size_t end, const CustomFont& font)
 {
-    return walkGlyphs(text, begin, end, font, FT_LOAD_DEFAULT, [](FT_GlyphSlot, float) {});
+    Pen pen(font);
+    float before;
+    for (size_t i = begin; i < end; ++i) {
+        pen.advance(text[i], before);
+    }
+    return pen.getPosition();
 }
 
 size_t trimmedEnd(const std::u32string& text, size_t begin, size_t end)
@@ -207,12 +238,16 @@ std::vector<Line> layoutLines(const std::u32string& text, const CustomFont& font
             size_t next = paragraphEnd;
             if (width > 0) {
                 size_t lastBlank = std::u32string::npos;
+                // The pen runs one character ahead of `end`: its position is the width of [start, end].
+                Pen pen(font);
+                float before;
                 for (size_t end = start; end < paragraphEnd; ++end) {
+                    pen.advance(text[end], before);
                     if (text[end] == U' ') {
                         lastBlank = end;
                         continue;
                     }
-                    if (end > start && advanceOf(text, start, end + 1, font) > width) {
+                    if (end > start && pen.getPosition() > width) {
                         bool atBlank = mode == CustomFontTextHelper::kLineBreakModeWordWrap &&
                                        lastBlank != std::u32string::npos &&
                                        trimmedEnd(text, start, lastBlank) > start;
@@ -251,25 +286,20 @@ bool decode(const std::string& text, std::u32string& out)
     return kt_utf8_decode(text.data(), text.size(), out);
 }
 
-void blendGlyph(KTTextCanvas& canvas, const FT_Bitmap& bitmap, int left, int top)
+void blendGlyph(KTTextCanvas& canvas, const KTCachedGlyph& glyph, int left, int top)
 {
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
+    for (unsigned row = 0; row < glyph.rows; ++row) {
         int y = top + static_cast<int>(row);
         if (y < 0 || y >= canvas.height) {
             continue;
         }
-        const unsigned char* source = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-        for (unsigned column = 0; column < bitmap.width; ++column) {
+        const unsigned char* source = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
+        for (unsigned column = 0; column < glyph.width; ++column) {
             int x = left + static_cast<int>(column);
             if (x < 0 || x >= canvas.width) {
                 continue;
             }
-            unsigned coverage;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-                coverage = (source[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0;
-            } else {
-                coverage = source[column];
-            }
+            unsigned coverage = source[column];
             if (coverage == 0) {
                 continue;
             }
@@ -290,6 +320,40 @@ CustomFont::CustomFont(FT_FaceRec_* face, int pixelSize, bool custom)
     ascender = static_cast<int>(std::ceil(metrics.ascender / 64.0));
     int descender = static_cast<int>(std::floor(metrics.descender / 64.0));
     lineHeight = std::max(ascender - descender, static_cast<int>(std::ceil(metrics.height / 64.0)));
+}
+
+const KTCachedGlyph& CustomFont::glyph(char32_t code) const
+{
+    auto found = glyphs.find(code);
+    if (found != glyphs.end()) {
+        return found->second;
+    }
+    KTCachedGlyph& glyph = glyphs[code];
+    glyph.index = FT_Get_Char_Index(face, code);
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) {
+        return glyph;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.loaded = true;
+    glyph.advance = slot->advance.x;
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = bitmap.width;
+    glyph.rows = bitmap.rows;
+    glyph.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* source = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+        unsigned char* target = glyph.coverage.data() + static_cast<size_t>(row) * bitmap.width;
+        for (unsigned column = 0; column < bitmap.width; ++column) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                target[column] = (source[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0;
+            } else {
+                target[column] = source[column];
+            }
+        }
+    }
+    return glyph;
 }
 
 const CustomFont* CustomFontTextHelper::customFontWithName(const char* name, int pixelSize)
@@ -313,7 +377,7 @@ const CustomFont* CustomFontTextHelper::platformFontWithName(const char* name, i
     FontRegistry& registry = FontRegistry::shared();
     for (const FontNameMapping& mapping : kFontNameMappings) {
         if (std::string(mapping.platformName) == name) {
-            std::string file = registry.matchFile(mapping.pattern, nullptr);
+            const std::string& file = registry.matchFile(mapping.pattern, nullptr);
             return file.empty() ? nullptr : registry.fontForFile(file, pixelSize, false);
         }
     }
@@ -321,14 +385,14 @@ const CustomFont* CustomFontTextHelper::platformFontWithName(const char* name, i
     if (std::string(name).find_first_of(":,=\\") != std::string::npos) {
         return nullptr;
     }
-    std::string file = registry.matchFile(name, name);
+    const std::string& file = registry.matchFile(name, name);
     return file.empty() ? nullptr : registry.fontForFile(file, pixelSize, false);
 }
 
 const CustomFont* CustomFontTextHelper::systemFont(int pixelSize)
 {
     FontRegistry& registry = FontRegistry::shared();
-    std::string file = registry.matchFile("sans-serif", nullptr);
+    const std::string& file = registry.matchFile("sans-serif", nullptr);
     return file.empty() ? nullptr : registry.fontForFile(file, pixelSize, false);
 }
 
@@ -391,11 +455,21 @@ void CustomFontTextHelper::drawInRect(const std::string& text, const CustomFont&
             x += rect.size.width - line.width;
         }
         int baseline = static_cast<int>(std::lround(lineTop)) + font.getAscender();
-        walkGlyphs(points, line.begin, line.end, font, FT_LOAD_RENDER, [&](FT_GlyphSlot glyph, float pen) {
-            int left = static_cast<int>(std::lround(x + pen)) + glyph->bitmap_left;
-            blendGlyph(*currentCanvas, glyph->bitmap, left, baseline - glyph->bitmap_top);
-        });
+        Pen pen(font);
+        for (size_t i = line.begin; i < line.end; ++i) {
+            float before;
+            const KTCachedGlyph& glyph = pen.advance(points[i], before);
+            if (glyph.loaded) {
+                int left = static_cast<int>(std::lround(x + before)) + glyph.left;
+                blendGlyph(*currentCanvas, glyph, left, baseline - glyph.top);
+            }
+        }
     }
+}
+
+void CustomFontTextHelper::purgeCachedData()
+{
+    FontRegistry::shared().purge();
 }
 
 KTTextCanvas* CustomFontTextHelper::setCurrentCanvas(KTTextCanvas* canvas)

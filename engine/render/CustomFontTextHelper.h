@@ -4,12 +4,30 @@
 #include "engine/base/KTGeometry.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct FT_FaceRec_;
 
 namespace kite {
 
+// A glyph as FreeType loads and renders it at one size: its index (0 for a character the face
+// lacks), advance in 1/64 pixel and coverage bitmap (one byte per pixel, rows from the top).
+// `loaded` is false when FreeType could not load it; such a glyph neither draws nor advances.
+struct KTCachedGlyph {
+    unsigned index = 0;
+    bool loaded = false;
+    long advance = 0;
+    int left = 0;
+    int top = 0;
+    unsigned width = 0;
+    unsigned rows = 0;
+    std::vector<unsigned char> coverage;
+};
+
 // One font face at one pixel size, owned by the helper's registry for the life of the process.
+// Each glyph is loaded and rendered once and kept, so laying a text out and drawing it (many
+// times over for an outline) costs one FreeType load per distinct character.
 class CustomFont {
 public:
     CustomFont(FT_FaceRec_* face, int pixelSize, bool custom);
@@ -21,6 +39,8 @@ public:
     // Whole pixels from the top of a line to its baseline, and from line to line.
     int getAscender() const { return ascender; }
     int getLineHeight() const { return lineHeight; }
+    const KTCachedGlyph& glyph(char32_t code) const;
+    void purgeGlyphs() { glyphs.clear(); }
 
 private:
     FT_FaceRec_* face;
@@ -28,6 +48,7 @@ private:
     bool custom;
     int ascender;
     int lineHeight;
+    mutable std::unordered_map<char32_t, KTCachedGlyph> glyphs;
 };
 
 // A bitmap the helper draws into: rows from the top, 4 bytes per pixel, white premultiplied by
@@ -64,6 +85,9 @@ public:
     // draws); pixels outside the canvas are dropped.
     static void drawInRect(const std::string& text, const CustomFont& font, const KTRect& rect,
                            LineBreakMode mode, Alignment alignment);
+
+    // Forgets the kept font matches and glyphs (they are made again on use); fonts stay valid.
+    static void purgeCachedData();
 
     // Makes `canvas` the current drawing target and returns the previous one (may be null).
     static KTTextCanvas* setCurrentCanvas(KTTextCanvas* canvas);

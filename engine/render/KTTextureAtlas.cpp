@@ -20,6 +20,14 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(ktV3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(uint16_t);
+// 16-bit indices reach 65,536 vertices: one draw covers at most this many quads, and every run
+// of quads reuses the same indices with its attributes pointing at its own vertices.
+constexpr unsigned kMaxQuadsPerDraw = 16384;
+
+unsigned indexedQuads(unsigned capacity)
+{
+    return capacity < kMaxQuadsPerDraw ? capacity : kMaxQuadsPerDraw;
+}
 
 } // namespace
 
@@ -101,7 +109,7 @@ bool KTTextureAtlas::initWithTexture(KTTexture2D* newTexture, unsigned newCapaci
     capacity = newCapacity;
     setTexture(newTexture);
     quads = static_cast<ktV3F_C4B_T2F_Quad*>(malloc(capacity * kQuadBytes));
-    indices = static_cast<uint16_t*>(malloc(capacity * kIndexBytesPerQuad));
+    indices = static_cast<uint16_t*>(malloc(indexedQuads(capacity) * kIndexBytesPerQuad));
     if ((quads == nullptr || indices == nullptr) && capacity != 0) {
         free(quads);
         free(indices);
@@ -112,7 +120,7 @@ bool KTTextureAtlas::initWithTexture(KTTexture2D* newTexture, unsigned newCapaci
     }
     if (capacity != 0) {
         memset(quads, 0, capacity * kQuadBytes);
-        memset(indices, 0, capacity * kIndexBytesPerQuad);
+        memset(indices, 0, indexedQuads(capacity) * kIndexBytesPerQuad);
     }
     setupIndices();
     setupVBO();
@@ -129,7 +137,7 @@ std::string KTTextureAtlas::description() const
 
 void KTTextureAtlas::setupIndices()
 {
-    for (unsigned i = 0; i < capacity; ++i) {
+    for (unsigned i = 0; i < indexedQuads(capacity); ++i) {
         uint16_t* quad = indices + 6 * i;
         const uint16_t first = static_cast<uint16_t>(4 * i);
         quad[0] = first;
@@ -148,7 +156,7 @@ void KTTextureAtlas::mapBuffers()
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kQuadBytes), quads, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kIndexBytesPerQuad), indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexedQuads(capacity) * kIndexBytesPerQuad), indices,
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -239,12 +247,9 @@ bool KTTextureAtlas::resizeCapacity(unsigned newCapacity)
         quads = newQuads;
     }
     if (indices == nullptr) {
-        newIndices = static_cast<uint16_t*>(calloc(newCapacity, kIndexBytesPerQuad));
+        newIndices = static_cast<uint16_t*>(calloc(indexedQuads(newCapacity), kIndexBytesPerQuad));
     } else {
-        newIndices = static_cast<uint16_t*>(realloc(indices, newCapacity * kIndexBytesPerQuad));
-        if (newIndices != nullptr && newCapacity > oldCapacity) {
-            memset(newIndices + 6 * oldCapacity, 0, (newCapacity - oldCapacity) * kIndexBytesPerQuad);
-        }
+        newIndices = static_cast<uint16_t*>(realloc(indices, indexedQuads(newCapacity) * kIndexBytesPerQuad));
     }
     if (newIndices != nullptr || newCapacity == 0) {
         indices = newIndices;
@@ -321,21 +326,23 @@ void KTTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start)
     }
 
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_PosColorTex);
-    constexpr GLsizei stride = sizeof(ktV3F_C4B_T2F);
-    glVertexAttribPointer(kKTVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(ktV3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(ktV3F_C4B_T2F, colors)));
-    glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(ktV3F_C4B_T2F, texCoords)));
-
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const GLvoid*>(start * kIndexBytesPerQuad));
+    constexpr GLsizei stride = sizeof(ktV3F_C4B_T2F);
+    for (unsigned first = start; first < start + n; first += kMaxQuadsPerDraw) {
+        const unsigned run = start + n - first < kMaxQuadsPerDraw ? start + n - first : kMaxQuadsPerDraw;
+        const size_t base = first * kQuadBytes;
+        glVertexAttribPointer(kKTVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const GLvoid*>(base + offsetof(ktV3F_C4B_T2F, vertices)));
+        glVertexAttribPointer(kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const GLvoid*>(base + offsetof(ktV3F_C4B_T2F, colors)));
+        glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const GLvoid*>(base + offsetof(ktV3F_C4B_T2F, texCoords)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++g_uNumberOfDraws;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    ++g_uNumberOfDraws;
 }
 
 } // namespace kite

@@ -12,7 +12,7 @@ namespace kite {
 class KTTexture2D;
 
 // Textured quads sharing one texture, mirrored in a GL vertex buffer and drawn a contiguous run
-// at a time with one indexed draw call. Callers decide which quad goes where; the atlas keeps
+// at a time with one indexed draw call per 16,384 quads (16-bit indices). Callers decide which quad goes where; the atlas keeps
 // them in order, grows when asked to and uploads what changed. Index arguments are not checked:
 // callers keep them inside the used range and grow the atlas before inserting past its capacity.
 class KTTextureAtlas : public KTObject {

@@ -171,6 +171,9 @@ TEST_P(KTGridTest, EffectsDeformThePictureAndStoppingTheGridRestoresIt)
         {"rows apart", [] { return KTSplitRows::create(1, 2); }, 1.0f, {kBlack, kBlack, kBlack, kBlack}},
         {"tiles in place", [] { return KTShuffleTiles::create(1, KTSize(16, 12), 5); }, 0.0f,
          {kRed, kBlue, kGreen, kWhite}},
+        // Past 16,384 tiles the right-hand tiles lie beyond the reach of 16-bit indices.
+        {"many tiles in place", [] { return KTShuffleTiles::create(1, KTSize(160, 160), 5); }, 0.0f,
+         {kRed, kBlue, kGreen, kWhite}},
     };
     const int probes[4][2] = {{120, 80}, {360, 80}, {120, 240}, {360, 240}};
     auto expectPicture = [&](const std::vector<testing::Pixel>& expected, const char* name) {

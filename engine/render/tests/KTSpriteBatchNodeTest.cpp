@@ -168,6 +168,28 @@ TEST_F(KTSpriteBatchNodeTest, DrawsEverySpriteInOneCallInPaintOrder)
     EXPECT_TRUE(colourNear(at(150, 100), kBackground));
 }
 
+// 16-bit indices reach 16,384 quads; later quads must still be drawn with their own vertices.
+TEST_F(KTSpriteBatchNodeTest, QuadsPastSixteenThousandDrawWhereTheyStand)
+{
+    constexpr unsigned kSprites = 20000;
+    constexpr unsigned kLit = 18000;
+    KTSpriteBatchNode* big = KTSpriteBatchNode::createWithTexture(texture, kSprites);
+    for (unsigned i = 0; i < kSprites; ++i) {
+        const bool lit = i == kLit;
+        KTSprite* s = KTSprite::createWithTexture(texture, KTRect(lit ? 0.0f : 8.0f, 0.0f, 8.0f, 8.0f));
+        s->setPosition(lit ? KTPoint(300.0f, 200.0f) : KTPoint(50.0f + static_cast<float>(i % 50), 50.0f));
+        big->addChild(s);
+    }
+    ASSERT_EQ(kSprites, big->getTextureAtlas()->getTotalQuads());
+
+    unsigned long draws = g_uNumberOfDraws;
+    big->visit();
+    EXPECT_EQ(draws + 2, g_uNumberOfDraws);
+    EXPECT_TRUE(colourNear(at(300, 200), kRed));
+    EXPECT_TRUE(colourNear(at(60, 50), kGreen));
+    EXPECT_TRUE(colourNear(at(200, 200), kBackground));
+}
+
 TEST_F(KTSpriteBatchNodeTest, ChildSpritesPaintAroundTheirParent)
 {
     KTSprite* parent = KTSprite::createWithTexture(texture, KTRect(0.0f, 0.0f, 8.0f, 8.0f));

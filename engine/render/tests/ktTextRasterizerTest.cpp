@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -171,6 +172,35 @@ TEST(TextRasterizer, CustomFontFilesArePadded)
     Bitmap scaled = rasterize("Kite", 0, 0, 0x11, kDejaVuFile, 20);
     KTDirector::sharedDirector()->setContentScaleFactor(1);
     EXPECT_EQ(scaled.width, platform.width + 8);
+}
+
+// Glyphs and font matches are kept after first use; what a kept glyph draws must be exactly what
+// a freshly loaded one draws, kerning, wrapping, alignment and outline included.
+TEST(TextRasterizer, KeptGlyphsDrawTheSamePixelsAsFreshOnes)
+{
+    const char* const fonts[] = {"Helvetica", "GillSans-Bold", "Marker Felt", kDejaVuFile, "No Such Typeface"};
+    const struct {
+        const char* text;
+        int box;
+        int outline;
+    } texts[] = {{"AV To Wa, fly!", 0, 0}, {"Turn 12\nVictory: AVAWAY", 0, 1}, {"a long line of words that wraps", 90, 0}};
+    for (const char* font : fonts) {
+        for (int size : {9, 16, 33}) {
+            for (int align : {0x11, 0x13, 0x12}) {
+                for (const auto& t : texts) {
+                    CustomFontTextHelper::purgeCachedData();
+                    Bitmap fresh = rasterize(t.text, t.box, 0, align, font, size, t.outline);
+                    Bitmap kept = rasterize(t.text, t.box, 0, align, font, size, t.outline);
+                    ASSERT_TRUE(fresh.ok && kept.ok);
+                    ASSERT_EQ(fresh.width, kept.width);
+                    ASSERT_EQ(fresh.height, kept.height);
+                    EXPECT_GT(fresh.coveredPixels(), 0);
+                    EXPECT_EQ(0, memcmp(fresh.data.get(), kept.data.get(), size_t{fresh.width} * fresh.height * 4))
+                        << font << " " << size << " " << std::hex << align << " \"" << t.text << "\"";
+                }
+            }
+        }
+    }
 }
 
 TEST(TextRasterizer, UnknownFontFallsBackAndNullTextFails)
