@@ -38,19 +38,6 @@ int touchHandlerOf(KTLayer* layer)
     return entry != nullptr ? entry->getHandler() : 0;
 }
 
-// An object parameter of a type the bindings do not know arrives as nil.
-void pushUserType(lua_State* L, void* object, const char* typeName)
-{
-    luaL_getmetatable(L, typeName);
-    const bool known = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (object == nullptr || !known) {
-        lua_pushnil(L);
-        return;
-    }
-    tolua_pushusertype(L, object, typeName);
-}
-
 // The error on a failed coroutine's stack top with the coroutine's traceback.
 std::string coroutineFailure(lua_State* L, lua_State* coroutine)
 {
@@ -388,7 +375,7 @@ bool KTLuaEngine::executeFunction(const std::string& name)
         }
         case LuaParameter::kObject: {
             auto* object = static_cast<ObjectParameterType*>(parameter);
-            pushUserType(coroutine, object->object, object->typeName.c_str());
+            toluafix_pushusertype(coroutine, object->object, object->typeName.c_str());
             ++count;
             break;
         }

@@ -6,8 +6,10 @@
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
+#include "engine/script/KTLuaObjcBridge.h"
 #include "engine/script/KiteLuaLoader.h"
 #include "engine/script/LuaKite.h"
+#include "engine/script/LuaKiteManual.h"
 #include "engine/script/tolua_fix.h"
 #include "engine/script/xxtea.h"
 
@@ -75,6 +77,7 @@ KTLuaStack::~KTLuaStack()
 {
     cleanupXXTEAKeyAndSign();
     if (state != nullptr) {
+        KTLuaObjcBridge::luaclose_luaoc(state);
         lua_close(state);
     }
 }
@@ -98,6 +101,8 @@ bool KTLuaStack::init()
     const luaL_Reg globalFunctions[] = {{"print", silentPrint}, {nullptr, nullptr}};
     luaL_register(state, "_G", globalFunctions);
     lua_pop(state, 1);
+    KTLuaObjcBridge::luaopen_luaoc(state);
+    register_all_kite_manual(state);
     addLuaLoader(kite_lua_loader);
     return true;
 }

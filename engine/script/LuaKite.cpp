@@ -26,12 +26,6 @@ using namespace kite;
 
 namespace {
 
-template <class T>
-T* engineSelf(lua_State* L)
-{
-    return dynamic_cast<T*>(static_cast<KTObject*>(tolua_tousertype(L, 1, nullptr)));
-}
-
 void pushEngineObject(lua_State* L, KTObject* object, const char* typeName)
 {
     if (object == nullptr) {
@@ -48,7 +42,7 @@ int KTObject_retain(lua_State* L)
         tolua_error(L, "#ferror in function 'retain'.", &err);
         return 0;
     }
-    KTObject* self = engineSelf<KTObject>(L);
+    KTObject* self = toluafix_toktobject<KTObject>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'retain'", nullptr);
         return 0;
@@ -64,7 +58,7 @@ int KTObject_release(lua_State* L)
         tolua_error(L, "#ferror in function 'release'.", &err);
         return 0;
     }
-    KTObject* self = engineSelf<KTObject>(L);
+    KTObject* self = toluafix_toktobject<KTObject>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'release'", nullptr);
         return 0;
@@ -91,7 +85,7 @@ int KTNode_getTag(lua_State* L)
         tolua_error(L, "#ferror in function 'getTag'.", &err);
         return 0;
     }
-    KTNode* self = engineSelf<KTNode>(L);
+    KTNode* self = toluafix_toktobject<KTNode>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'getTag'", nullptr);
         return 0;
@@ -108,7 +102,7 @@ int KTNode_setTag(lua_State* L)
         tolua_error(L, "#ferror in function 'setTag'.", &err);
         return 0;
     }
-    KTNode* self = engineSelf<KTNode>(L);
+    KTNode* self = toluafix_toktobject<KTNode>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'setTag'", nullptr);
         return 0;
@@ -125,7 +119,7 @@ int KTNode_registerScriptHandler(lua_State* L)
         tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
         return 0;
     }
-    KTNode* self = engineSelf<KTNode>(L);
+    KTNode* self = toluafix_toktobject<KTNode>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'registerScriptHandler'", nullptr);
         return 0;
@@ -141,7 +135,7 @@ int KTNode_unregisterScriptHandler(lua_State* L)
         tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
         return 0;
     }
-    KTNode* self = engineSelf<KTNode>(L);
+    KTNode* self = toluafix_toktobject<KTNode>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'unregisterScriptHandler'", nullptr);
         return 0;
@@ -158,7 +152,7 @@ int KTMenuItem_registerScriptTapHandler(lua_State* L)
         tolua_error(L, "#ferror in function 'registerScriptTapHandler'.", &err);
         return 0;
     }
-    KTMenuItem* self = engineSelf<KTMenuItem>(L);
+    KTMenuItem* self = toluafix_toktobject<KTMenuItem>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'registerScriptTapHandler'", nullptr);
         return 0;
@@ -174,7 +168,7 @@ int KTMenuItem_unregisterScriptTapHandler(lua_State* L)
         tolua_error(L, "#ferror in function 'unregisterScriptTapHandler'.", &err);
         return 0;
     }
-    KTMenuItem* self = engineSelf<KTMenuItem>(L);
+    KTMenuItem* self = toluafix_toktobject<KTMenuItem>(L, 1);
     if (self == nullptr) {
         tolua_error(L, "invalid 'self' in function 'unregisterScriptTapHandler'", nullptr);
         return 0;

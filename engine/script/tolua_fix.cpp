@@ -30,20 +30,25 @@ void toluafix_open(lua_State* L)
     createRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
 }
 
-void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type)
+// tolua++ pushes nothing at all for an unknown type, which would shift every later value.
+void toluafix_pushusertype(lua_State* L, void* value, const char* type)
 {
-    if (value == nullptr) {
-        lua_pushnil(L);
-        return;
-    }
     luaL_getmetatable(L, type);
     const bool known = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (!known) {
+    if (value == nullptr || !known) {
         lua_pushnil(L);
         return;
     }
     tolua_pushusertype(L, value, type);
+}
+
+void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type)
+{
+    toluafix_pushusertype(L, value, type);
+    if (lua_isnil(L, -1)) {
+        return;
+    }
     pushRegistryTable(L, TOLUA_VALUE_ROOT);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);

@@ -23,9 +23,26 @@ int toluafix_totable(lua_State* L, int index, int def);
 int toluafix_istable(lua_State* L, int index, const char* typeName, int def, tolua_Error* err);
 void toluafix_stack_dump(lua_State* L, const char* label);
 
+// tolua++'s push of a user type, nil for a null object or a type the bindings do not know.
+void toluafix_pushusertype(lua_State* L, void* value, const char* type);
+// The engine object a user datum holds (engine objects are stored as KTObject pointers), or
+// null when its native object is gone or the value holds none.
+template <class T>
+T* toluafix_toktobject(lua_State* L, int index);
+
 // tolua++'s push of a user type that also anchors the user data under the object's address
 // in the registry table "tolua_value_root"; an unregistered type pushes nil.
 void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type);
 void tolua_remove_value_from_root(lua_State* L, void* ptr);
+
+namespace kite {
+class KTObject;
+}
+
+template <class T>
+T* toluafix_toktobject(lua_State* L, int index)
+{
+    return dynamic_cast<T*>(static_cast<kite::KTObject*>(tolua_tousertype(L, index, nullptr)));
+}
 
 #endif

@@ -154,7 +154,8 @@ TEST_F(LuaStackTest, ScriptFailuresAreLoggedOnce)
 TEST_F(LuaStackTest, ReleasedEngineClosesItsStateAndANewOneStartsFresh)
 {
     KTScriptEngineManager::sharedManager()->setScriptEngine(engine);
-    ASSERT_EQ(luaL_dostring(L, "marker = 1"), 0);
+    ASSERT_EQ(luaL_dostring(L, "marker = 1 function waiting() coroutine.yield(30) end"), 0);
+    EXPECT_TRUE(engine->executeFunction("waiting"));
     KTScriptEngineManager::sharedManager()->removeScriptEngine();
     engine->release();
     KTPoolManager::purgePoolManager();
