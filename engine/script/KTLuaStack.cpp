@@ -356,6 +356,8 @@ int KTLuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResu
             lua_pop(state, 1);
             return 0;
         }
+        // tolua++'s checks take absolute indices only.
+        tolua_Error err;
         for (int i = 0; i < numResults; ++i) {
             KTObject* value = nullptr;
             if (lua_isboolean(state, -1)) {
@@ -366,10 +368,11 @@ int KTLuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResu
                 size_t length = 0;
                 const char* text = lua_tolstring(state, -1, &length);
                 value = KTString::createWithData(reinterpret_cast<const unsigned char*>(text), length);
-            } else {
-                value = static_cast<KTObject*>(tolua_tousertype(state, -1, nullptr));
+            } else if (tolua_isusertype(state, lua_gettop(state), "KTObject", 0, &err)) {
+                value = static_cast<KTObject*>(tolua_tousertype(state, lua_gettop(state), nullptr));
             }
-            // nil, or an object whose native side is gone, has nothing to add.
+            // Other values, and objects whose native side is gone, have nothing to add: the
+            // user data of other kinds hold no engine object.
             if (value != nullptr) {
                 results->addObject(value);
             }

@@ -82,14 +82,23 @@ int toluafix_pushusertype_ktobject(lua_State* L, int uid, int* scriptId, void* o
     }
     if (*scriptId == 0) {
         *scriptId = uid;
+    }
+    // An object first pushed into an earlier state has an id this state has not recorded yet;
+    // without the record its user data would not be cut loose when it dies.
+    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+    lua_pushinteger(L, *scriptId);
+    lua_rawget(L, -2);
+    const bool recorded = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    if (!recorded) {
         pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-        lua_pushinteger(L, uid);
+        lua_pushinteger(L, *scriptId);
         lua_pushlightuserdata(L, object);
         lua_rawset(L, -3);
         lua_pop(L, 1);
 
         pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
-        lua_pushinteger(L, uid);
+        lua_pushinteger(L, *scriptId);
         lua_pushstring(L, typeName);
         lua_rawset(L, -3);
         lua_pop(L, 1);

@@ -80,6 +80,28 @@ TEST_F(LuaBridgeTest, PushedObjectsKeepOneUserDatumUntilTheyDie)
     lua_settop(L, 0);
 }
 
+// An object that outlives a match is cut loose in the next match's state too.
+TEST_F(LuaBridgeTest, ObjectsPushedIntoAnEarlierStateAreRecordedAgain)
+{
+    KTNode* node = new KTNode();
+    node->init();
+    stack->pushKTObject(node, "KTNode");
+    engine->release();
+    KTPoolManager::purgePoolManager();
+
+    engine = KTLuaEngine::defaultEngine();
+    engine->retain();
+    stack = engine->getLuaStack();
+    L = stack->getLuaState();
+    stack->pushKTObject(node, "KTNode");
+    lua_setglobal(L, "held");
+    KTScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    node->release();
+    lua_getglobal(L, "held");
+    EXPECT_EQ(*static_cast<void**>(lua_touserdata(L, -1)), nullptr);
+    lua_settop(L, 0);
+}
+
 TEST_F(LuaBridgeTest, FunctionReferencesAndRetainCounts)
 {
     ASSERT_EQ(luaL_dostring(L, "return function() end"), 0);

@@ -89,6 +89,13 @@ TEST_F(LuaStackTest, ResultsArriveLastFirst)
     ASSERT_NE(number, nullptr);
     EXPECT_STREQ(text->getCString(), "text");
     EXPECT_DOUBLE_EQ(number->getValue(), 4.5);
+
+    // User data of other kinds hold no engine object.
+    const int fileHandler = handlerOf("return function(x) return io.stdout end");
+    KTArray* none = KTArray::create();
+    stack->pushInt(1);
+    EXPECT_EQ(stack->executeFunctionReturnArray(fileHandler, 1, 1, none), 1);
+    EXPECT_EQ(none->count(), 0u);
 }
 
 TEST_F(LuaStackTest, NodeEventsOutsideTheNamedOnesCallNothing)
