@@ -24,6 +24,14 @@ list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# Script host: Lua 5.1 and tolua++ (no pkg-config file for tolua++).
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+find_path(TOLUAPP_INCLUDE_DIR tolua++.h REQUIRED)
+find_library(TOLUAPP_LIBRARY NAMES tolua++5.1 REQUIRED)
+add_library(ToluaPP::ToluaPP STATIC IMPORTED)
+set_target_properties(ToluaPP::ToluaPP PROPERTIES IMPORTED_LOCATION ${TOLUAPP_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES "${TOLUAPP_INCLUDE_DIR}" INTERFACE_LINK_LIBRARIES PkgConfig::LUA51)
+list(APPEND ASHVALE_ENGINE_LIBS ToluaPP::ToluaPP PkgConfig::LUA51)
 # JSON text into engine dictionaries (framework extensions).
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # Drawing of the generated sprite sheets (tools).

@@ -1,5 +1,7 @@
 #include "engine/base/KTScriptSupport.h"
 
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
 #include "engine/base/KTTimer.h"
 
 namespace kite {
@@ -37,6 +39,9 @@ void KTScriptEngineManager::setScriptEngine(KTScriptEngineProtocol* engine)
     }
     removeScriptEngine();
     scriptEngine = engine;
+    if (engine != nullptr && KTDirector::isSchedulerAvailable()) {
+        KTDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(engine, 0, false);
+    }
 }
 
 // The pointer is cleared before the release: the engine's own destruction must not find
@@ -45,9 +50,19 @@ void KTScriptEngineManager::removeScriptEngine()
 {
     KTScriptEngineProtocol* engine = scriptEngine;
     scriptEngine = nullptr;
-    if (engine != nullptr) {
-        engine->release();
+    if (engine == nullptr) {
+        return;
     }
+    if (KTDirector::isSchedulerAvailable()) {
+        KTDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(engine);
+    }
+    engine->release();
+}
+
+bool kt_assert_script_compatible(const char* message)
+{
+    KTScriptEngineProtocol* engine = KTScriptEngineManager::sharedManager()->getScriptEngine();
+    return engine != nullptr && engine->handleAssert(message);
 }
 
 KTScriptHandlerEntry::KTScriptHandlerEntry(int scriptHandler)

@@ -3,6 +3,8 @@
 
 #include "engine/base/KTObject.h"
 
+#include <string>
+
 namespace kite {
 
 class KTNode;
@@ -14,6 +16,12 @@ class KTSet;
 class KTTouch;
 class KTAcceleration;
 class KTTimer;
+class KTArray;
+
+// Kinds of configuration text a script may be asked to parse.
+enum ConfigType {
+    kConfigTypeNone = 0,
+};
 
 // Kinds of script engine as answered by getScriptType.
 enum ktScriptType {
@@ -32,6 +40,9 @@ public:
     virtual void removeScriptHandler(int handler) = 0;
     // Registers the handler's function again and answers the new handle (-1 when none).
     virtual int reallocateScriptHandler(int handler) = 0;
+    virtual int executeString(const char* code) = 0;
+    virtual int executeScriptFile(const char* file) = 0;
+    virtual int executeGlobalFunction(const char* name) = 0;
     virtual int executeNodeEvent(KTNode* node, int event) = 0;
     virtual int executeMenuItemEvent(KTMenuItem* item) = 0;
     virtual int executeNotificationEvent(KTNotificationCenter* center, const char* name) = 0;
@@ -41,9 +52,16 @@ public:
     virtual int executeLayerTouchEvent(KTLayer* layer, int eventType, KTTouch* touch) = 0;
     virtual int executeLayerKeypadEvent(KTLayer* layer, int eventType) = 0;
     virtual int executeAccelerometerEvent(KTLayer* layer, KTAcceleration* acceleration) = 0;
+    virtual int executeEvent(int handler, const char* name, KTObject* object = nullptr,
+                             const char* typeName = nullptr) = 0;
+    virtual int executeEventWithArgs(int handler, KTArray* args) = 0;
+    // Turns an engine assertion into a script error while a script runs; false otherwise.
+    virtual bool handleAssert(const char* message) = 0;
+    virtual bool parseConfig(ConfigType type, const std::string& text) = 0;
 };
 
-// Holds the one installed script engine of the process (retained); none until one is set.
+// Holds the one installed script engine of the process (retained) and runs its per-frame
+// update through the director's scheduler; none until one is set.
 class KTScriptEngineManager {
 public:
     static KTScriptEngineManager* sharedManager();
@@ -114,6 +132,9 @@ private:
     bool paused;
     bool markedForDeletion;
 };
+
+// Lets the installed engine turn an assertion into a script error; false when no engine is set.
+bool kt_assert_script_compatible(const char* message);
 
 } // namespace kite
 

@@ -83,6 +83,9 @@ public:
     void removeScriptObjectByKTObject(KTObject*) override {}
     void removeScriptHandler(int handler) override { log->push_back("removeScriptHandler(" + std::to_string(handler) + ")"); }
     int reallocateScriptHandler(int) override { return -1; }
+    int executeString(const char*) override { return 0; }
+    int executeScriptFile(const char*) override { return 0; }
+    int executeGlobalFunction(const char*) override { return 0; }
     int executeNodeEvent(KTNode* node, int event) override
     {
         static const char* const names[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart",
@@ -103,6 +106,10 @@ public:
     int executeLayerTouchEvent(KTLayer*, int, KTTouch*) override { return 0; }
     int executeLayerKeypadEvent(KTLayer*, int) override { return 0; }
     int executeAccelerometerEvent(KTLayer*, KTAcceleration*) override { return 0; }
+    int executeEvent(int, const char*, KTObject*, const char*) override { return 0; }
+    int executeEventWithArgs(int, KTArray*) override { return 0; }
+    bool handleAssert(const char*) override { return false; }
+    bool parseConfig(ConfigType, const std::string&) override { return false; }
 
     std::map<const KTNode*, std::string> nodeNames;
 

@@ -25,6 +25,9 @@ public:
     }
     void removeScriptHandler(int handler) override { log->removedHandlers.push_back(handler); }
     int reallocateScriptHandler(int) override { return -1; }
+    int executeString(const char*) override { return 0; }
+    int executeScriptFile(const char*) override { return 0; }
+    int executeGlobalFunction(const char*) override { return 0; }
     int executeNodeEvent(KTNode*, int) override { return 0; }
     int executeMenuItemEvent(KTMenuItem*) override { return 0; }
     int executeNotificationEvent(KTNotificationCenter*, const char*) override { return 0; }
@@ -34,6 +37,10 @@ public:
     int executeLayerTouchEvent(KTLayer*, int, KTTouch*) override { return 0; }
     int executeLayerKeypadEvent(KTLayer*, int) override { return 0; }
     int executeAccelerometerEvent(KTLayer*, KTAcceleration*) override { return 0; }
+    int executeEvent(int, const char*, KTObject*, const char*) override { return 0; }
+    int executeEventWithArgs(int, KTArray*) override { return 0; }
+    bool handleAssert(const char*) override { return false; }
+    bool parseConfig(ConfigType, const std::string&) override { return false; }
 
 private:
     int scriptType;

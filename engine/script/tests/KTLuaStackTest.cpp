@@ -1,0 +1,181 @@
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDouble.h"
+#include "engine/base/KTNode.h"
+#include "engine/base/KTString.h"
+#include "engine/script/KiteLuaLoader.h"
+#include "engine/script/tests/ScriptFixture.h"
+
+#include <fstream>
+#include <unistd.h>
+
+namespace kite {
+namespace test {
+namespace {
+
+int firstLoader(lua_State*)
+{
+    return 0;
+}
+
+int secondLoader(lua_State*)
+{
+    return 0;
+}
+
+using LuaStackTest = ScriptTest;
+
+TEST_F(LuaStackTest, AddedLoadersComeRightAfterThePreloadSearcher)
+{
+    stack->addLuaLoader(firstLoader);
+    stack->addLuaLoader(secondLoader);
+    stack->addLuaLoader(nullptr);
+
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    // Lua's four searchers, the module loader and the two added here.
+    ASSERT_EQ(lua_objlen(L, -1), 7u);
+    const lua_CFunction expected[] = {secondLoader, firstLoader, kite_lua_loader};
+    for (int i = 0; i < 3; ++i) {
+        lua_rawgeti(L, -1, i + 2);
+        EXPECT_EQ(lua_tocfunction(L, -1), expected[i]) << "entry " << i + 2;
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaStackTest, ProtectedCallsAnswerIntegers)
+{
+    struct Case {
+        const char* code;
+        int answer;
+    };
+    const Case cases[] = {
+        {"return true", 1}, {"return false", 0}, {"return 7.9", 7}, {"return 'text'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(luaL_loadstring(L, c.code), 0);
+        EXPECT_EQ(stack->executeFunction(0), c.answer);
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+
+    // A value that is not a function goes with its arguments.
+    lua_pushinteger(L, 5);
+    stack->pushInt(1);
+    stack->pushString("argument");
+    EXPECT_EQ(stack->executeFunction(2), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaStackTest, MissingHandlerLeavesAnEmptyStack)
+{
+    stack->pushInt(1);
+    stack->pushInt(2);
+    EXPECT_EQ(stack->executeFunctionByHandler(12345, 2), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaStackTest, ResultsArriveLastFirst)
+{
+    const int handler = handlerOf("return function(x) return x + 0.5, 'text' end");
+    KTArray* results = KTArray::create();
+    stack->pushInt(4);
+    EXPECT_EQ(stack->executeFunctionReturnArray(handler, 1, 2, results), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(results->count(), 2u);
+    KTString* text = dynamic_cast<KTString*>(results->objectAtIndex(0));
+    KTDouble* number = dynamic_cast<KTDouble*>(results->objectAtIndex(1));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(number, nullptr);
+    EXPECT_STREQ(text->getCString(), "text");
+    EXPECT_DOUBLE_EQ(number->getValue(), 4.5);
+
+    // User data of other kinds hold no engine object.
+    const int fileHandler = handlerOf("return function(x) return io.stdout end");
+    KTArray* none = KTArray::create();
+    stack->pushInt(1);
+    EXPECT_EQ(stack->executeFunctionReturnArray(fileHandler, 1, 1, none), 1);
+    EXPECT_EQ(none->count(), 0u);
+}
+
+TEST_F(LuaStackTest, NodeEventsOutsideTheNamedOnesCallNothing)
+{
+    const int handler = handlerOf("events = {} return function(name) events[#events + 1] = name end");
+    KTNode* node = KTNode::create();
+    node->registerScriptHandler(handler);
+    EXPECT_EQ(engine->executeNodeEvent(node, 5), 0);
+    EXPECT_EQ(luaL_dostring(L, "count = #events"), 0);
+    EXPECT_EQ(globalNumber("count"), 0);
+    engine->executeNodeEvent(node, 0);
+    EXPECT_EQ(luaL_dostring(L, "first = events[1]"), 0);
+    EXPECT_EQ(globalString("first"), "enter");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Failures of script files and protected calls are each reported once, with Lua's message.
+TEST_F(LuaStackTest, ScriptFailuresAreLoggedOnce)
+{
+    char pattern[] = "/tmp/ktluaXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    struct Case {
+        const char* what;
+        const char* code;
+        bool asFile;
+        bool scriptReports;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"syntax error in a file", "x = = 1", true, false, "unexpected symbol"},
+        {"run-time error in a file", "error('boom in file')", true, false, "boom in file"},
+        {"run-time error in a call", "error('boom in call')", false, false, "stack traceback"},
+        {"reported by the script", "error('boom reported')", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.scriptReports) {
+            ASSERT_EQ(luaL_dostring(L, "function __SCRIPT_TRACEBACK__(m) reported = m return m end"), 0);
+        }
+        testing::internal::CaptureStdout();
+        if (c.asFile) {
+            const std::string path = folder + "/failing.lua";
+            std::ofstream(path) << c.code;
+            EXPECT_EQ(engine->executeScriptFile(path.c_str()), 1);
+            std::remove(path.c_str());
+        } else {
+            EXPECT_EQ(engine->executeString(c.code), 0);
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lua_gettop(L), 0);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(occurrences(output, "Error: "), 1) << output;
+            EXPECT_NE(output.find(c.logged), std::string::npos) << output;
+        } else {
+            EXPECT_EQ(output, "");
+            EXPECT_NE(globalString("reported").find("boom reported"), std::string::npos);
+        }
+    }
+    rmdir(folder.c_str());
+}
+
+TEST_F(LuaStackTest, ReleasedEngineClosesItsStateAndANewOneStartsFresh)
+{
+    KTScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    ASSERT_EQ(luaL_dostring(L, "marker = 1 function waiting() coroutine.yield(30) end"), 0);
+    EXPECT_TRUE(engine->executeFunction("waiting"));
+    KTScriptEngineManager::sharedManager()->removeScriptEngine();
+    engine->release();
+    KTPoolManager::purgePoolManager();
+
+    engine = KTLuaEngine::defaultEngine();
+    engine->retain();
+    stack = engine->getLuaStack();
+    L = stack->getLuaState();
+    lua_getglobal(L, "marker");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+}
+
+} // namespace
+} // namespace test
+} // namespace kite
