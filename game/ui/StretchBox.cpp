@@ -60,9 +60,10 @@ bool StretchBox::initWithFile(const char* file, float width, float height)
         return false;
     }
     texture = kite::KTTextureCache::sharedTextureCache()->addImage(file);
-    if (texture != nullptr) {
-        texture->retain();
+    if (texture == nullptr) {
+        return false;
     }
+    texture->retain();
     setOpacity(255);
     setShaderProgram(kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTextureColor));
     setContentSize(kite::KTSize(width, height));
@@ -71,13 +72,11 @@ bool StretchBox::initWithFile(const char* file, float width, float height)
 
 bool StretchBox::initWithSpriteFrame(kite::KTSpriteFrame* frame, kite::KTSize size)
 {
-    if (!kite::KTNode::init()) {
+    if (frame == nullptr || !kite::KTNode::init()) {
         return false;
     }
     spriteFrame = frame;
-    if (spriteFrame != nullptr) {
-        spriteFrame->retain();
-    }
+    spriteFrame->retain();
     setOpacity(255);
     setShaderProgram(kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTextureColor));
     setContentSize(size);

@@ -31,6 +31,7 @@ public:
     StretchBox();
     ~StretchBox() override;
 
+    // Null when the picture cannot be loaded or the frame is null.
     static StretchBox* createWithFile(const char* file, float width, float height);
     static StretchBox* createWithSpriteFrame(kite::KTSpriteFrame* frame, kite::KTSize size);
     bool initWithFile(const char* file, float width, float height);
