@@ -130,5 +130,11 @@ TEST_F(StretchBoxTest, DrawsTintedInOneCallAndRecoloursAtTheNextDraw)
     EXPECT_TRUE(colourNear(at(200.0f, 130.0f), kite::test::kGreen));
 }
 
+TEST_F(StretchBoxTest, MissingPictureOrFrameGivesNoBox)
+{
+    EXPECT_EQ(nullptr, StretchBox::createWithFile(folder.file("missing.png").c_str(), 200.0f, 60.0f));
+    EXPECT_EQ(nullptr, StretchBox::createWithSpriteFrame(nullptr, kite::KTSize(200.0f, 60.0f)));
+}
+
 } // namespace
 } // namespace ostrevia
