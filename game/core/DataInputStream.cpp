@@ -20,9 +20,21 @@ DataInputStream* DataInputStream::createWithFileName(const std::string& path)
     return input;
 }
 
+DataInputStream* DataInputStream::createWithData(const unsigned char* data, size_t size, const std::string& name)
+{
+    DataInputStream* input = new DataInputStream();
+    if (!input->initWithData(data, size, name)) {
+        delete input;
+        return nullptr;
+    }
+    input->autorelease();
+    return input;
+}
+
 DataInputStream::DataInputStream()
     : fileSize(0)
     , failed(false)
+    , logsFailures(true)
 {
 }
 
@@ -36,6 +48,7 @@ bool DataInputStream::initWithFileName(const std::string& filePath)
     close();
     path = filePath;
     failed = false;
+    failureReason.clear();
     std::unique_ptr<std::ifstream> file(new std::ifstream(filePath, std::ios::in | std::ios::binary));
     if (!file->good()) {
         return false;
@@ -50,10 +63,31 @@ bool DataInputStream::initWithFileName(const std::string& filePath)
     return true;
 }
 
+bool DataInputStream::initWithData(const unsigned char* data, size_t size, const std::string& name)
+{
+    close();
+    path = name;
+    failed = false;
+    failureReason.clear();
+    std::string bytes;
+    if (size > 0) {
+        if (data == nullptr) {
+            return false;
+        }
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+    }
+    stream.reset(new std::istringstream(std::move(bytes), std::ios::in | std::ios::binary));
+    fileSize = static_cast<int64_t>(size);
+    return true;
+}
+
 void DataInputStream::fail(const std::string& message)
 {
     if (!failed) {
-        qvutil::logError("DataInputStream " + path + ": " + message);
+        failureReason = message;
+        if (logsFailures) {
+            qvutil::logError("DataInputStream " + path + ": " + message);
+        }
     }
     failed = true;
     if (stream) {
@@ -159,14 +193,26 @@ bool DataInputStream::hasFailed() const
     return failed;
 }
 
+const std::string& DataInputStream::getFailureReason() const
+{
+    return failureReason;
+}
+
+void DataInputStream::setLogsFailures(bool logs)
+{
+    logsFailures = logs;
+}
+
 void DataInputStream::close()
 {
     if (!stream) {
         return;
     }
-    stream->close();
-    if (stream->fail()) {
-        failed = true;
+    if (auto* file = dynamic_cast<std::ifstream*>(stream.get())) {
+        file->close();
+        if (file->fail()) {
+            failed = true;
+        }
     }
     stream.reset();
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <istream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace ashvale {
@@ -19,11 +20,14 @@ class DataInputStream : public kite::KTObject
 {
 public:
     static DataInputStream* createWithFileName(const std::string& path);
+    // Reads a copy of bytes already in memory; `name` stands for the file in log lines.
+    static DataInputStream* createWithData(const unsigned char* data, size_t size, const std::string& name);
 
     DataInputStream();
     ~DataInputStream() override;
 
     bool initWithFileName(const std::string& path);
+    bool initWithData(const unsigned char* data, size_t size, const std::string& name);
 
     int readInt8();
     int readInt16();
@@ -34,18 +38,25 @@ public:
 
     std::istream* getIstream() const;
     bool hasFailed() const;
+    // What went wrong first; empty while the stream is good.
+    const std::string& getFailureReason() const;
+    // A reader that reports failures with its own context turns the stream's log line off.
+    void setLogsFailures(bool logs);
+    // Bytes left to read; 0 once the stream has failed or is closed.
+    int64_t remaining();
     void close();
 
 private:
     // Fills `destination` completely or fails and zeroes it.
     bool readBytes(void* destination, int64_t count, const char* item);
-    int64_t remaining();
     void fail(const std::string& message);
 
-    std::unique_ptr<std::ifstream> stream;
+    std::unique_ptr<std::istream> stream;
     std::string path;
+    std::string failureReason;
     int64_t fileSize;
     bool failed;
+    bool logsFailures;
 };
 
 } // namespace ashvale

@@ -1,10 +1,99 @@
 #include "game/core/Utility.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTNode.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTLog.h"
+#include "framework/core/Log.h"
+#include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/GameObject.h"
+#include "game/core/IAirplaneState.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/ICombatUnit.h"
+#include "game/core/IMatchPlayer.h"
+#include "game/core/IRulesMap.h"
+#include "game/core/IRulesTile.h"
+#include "game/core/IUtilityServices.h"
+#include "game/core/Integer.h"
+#include "game/core/LevelData.h"
+#include "game/core/TaskData.h"
+#include "game/map/PathFinder.h"
+#include "game/match/Player.h"
 
 namespace ashvale {
 
+qvutil::Rand random;
+
+const char* const PLAYER_RANK_IDENTIFIERS[7] = {"Corporal", "Sergeant", "Leutenant", "Captain",
+                                                "Major",    "Colonel",  "General"};
+
 Context* Utility::applicationContext = nullptr;
+IUtilityServices* Utility::services = nullptr;
+int Utility::uiBlockCount = 0;
+int Utility::uiBlockCountPause = 0;
+int Utility::controllerBlockCount = 0;
+int Utility::controllerBlockCountPause = 0;
+int Utility::soundPauseCount = 0;
+int Utility::disableDisplayTimeoutCount = 0;
+std::string Utility::lastControllerIdentifier;
+
+namespace {
+
+const UnitCategory kCategoryAirplanes = UNIT_CATEGORY_AIRPLANES;
+const UnitCategory kCategoryAntiAirplanes = UNIT_CATEGORY_ANTI_AIRPLANES;
+const int kMaxRank = 6;
+const int kMaxStars = 4;
+
+IRulesTile* tileAt(int column, int row)
+{
+    return IRulesMap::currentMap != nullptr ? IRulesMap::currentMap->getRulesTile(column, row) : nullptr;
+}
+
+// The tile under a unit's node position.
+IRulesTile* tileUnder(GameObject* object)
+{
+    if (IRulesMap::currentMap == nullptr) {
+        return nullptr;
+    }
+    const kite::KTPoint at = IRulesMap::currentMap->getTileCoordinates(object->getPositionX(), object->getPositionY());
+    return tileAt(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+IRulesTile* tileAtMapPosition(GameObject* object)
+{
+    return tileAt(object->getMapPositionX(), object->getMapPositionY());
+}
+
+bool isFlying(ICombatUnit* unit)
+{
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    return airplane != nullptr && !airplane->isLanded();
+}
+
+bool listHolds(const int* list, int used, int column, int row)
+{
+    for (int i = 1; i + 1 < used; i += 2) {
+        if (list[i] == column && list[i + 1] == row) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A match id names a file in the writable folder only: no separators and no NUL.
+bool isSafeFileComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+} // namespace
 
 Context* Utility::getApplicationContext()
 {
@@ -22,6 +111,606 @@ void Utility::purgeApplicationContext()
         applicationContext = nullptr;
         context->clearValues();
         context->release();
+    }
+}
+
+void Utility::setServices(IUtilityServices* value)
+{
+    services = value;
+}
+
+int Utility::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool counter, bool halfDamage,
+                             bool randomize)
+{
+    return calculateDamage(attacker, defender, counter, halfDamage, randomize, 0, false);
+}
+
+int Utility::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool, bool halfDamage, bool randomize,
+                             int healthLoss, bool expected)
+{
+    IAttackStats* attack = attacker->getCombatComp();
+    if (attack == nullptr) {
+        return 0;
+    }
+    GameObject* attackerObject = attacker->getGameObject();
+    GameObject* defenderObject = defender->getGameObject();
+    IRulesTile* attackerTile = tileUnder(attackerObject);
+    IRulesTile* defenderTile = tileUnder(defenderObject);
+
+    const float strong = attack->getStrongAgainst(defender->getCategory());
+    const int damage = attack->getDamage();
+    // Aircraft take and deal damage regardless of the ground; a unit off the map has no factor.
+    const float out = attacker->getCategory() == kCategoryAirplanes || attackerTile == nullptr
+                          ? 1.0f
+                          : attackerTile->getDamageOutMultiplier();
+    const float in = defender->getCategory() == kCategoryAirplanes || defenderTile == nullptr
+                         ? 1.0f
+                         : defenderTile->getDamageInMultiplier();
+    float p = strong * static_cast<float>(damage);
+    p = p * out;
+    p = p * in;
+    p = (halfDamage ? 0.5f : 1.0f) * p;
+    const int base = static_cast<int>(p);
+
+    const float q = static_cast<float>(attacker->getMaxHealth()) /
+                    static_cast<float>(attacker->getCurrentHealth() - healthLoss);
+    const float f = 1.0f - attacker->getHealthDamageRatio() * (1.0f - 1.0f / q);
+    int d = static_cast<int>(f * static_cast<float>(base));
+
+    if (randomize || expected) {
+        const int distance = std::abs(PathFinder::getDistance(
+            attackerObject->getMapPositionX(), attackerObject->getMapPositionY(), defenderObject->getMapPositionX(),
+            defenderObject->getMapPositionY()));
+        const int range = attack->getFiringRange();
+        const int minRange = attack->getMinFiringRange();
+        const int rmax = attack->getDamageRandomizationMax();
+        const int rmin = attack->getDamageRandomizationMin();
+        const int k = distance - minRange;
+        float t;
+        if (k == 1) {
+            t = 0.0f;
+        } else if (k == range - minRange) {
+            t = 1.0f;
+        } else {
+            t = static_cast<float>(k) / static_cast<float>(range - minRange + 1);
+            if (rmax < rmin) {
+                t = 1.0f - t;
+            }
+        }
+        const int h = static_cast<int>(std::fma(static_cast<float>(rmax - rmin), t, static_cast<float>(rmin)));
+        const int roll = expected ? (200 - h) / 2 : random.inRange(100 - h, 100);
+        defenderObject->getContext()->modify("damage.modifier", Integer::createWithValue(roll));
+        d = static_cast<int>(static_cast<float>(roll * d) / 100.0f);
+    }
+    return static_cast<int>((defender->getIsFortified() ? 0.75f : 1.0f) * static_cast<float>(d));
+}
+
+bool Utility::canAttack(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    if (defender->getCurrentHealth() < 1) {
+        return false;
+    }
+    IMatchPlayer* player = attacker->getPlayer();
+    if (player != nullptr && player->getIsAI() && !defender->IsAttackableByAI()) {
+        return false;
+    }
+    IAttackStats* attack = attacker->getCombatComp();
+    if (attack == nullptr || player == nullptr || defender->getPlayer() == player || defender->getIsHidden()) {
+        return false;
+    }
+    if (attack->getCurrentNumAttacks() < 1 || attack->getCurrentAmmunition() < 1 ||
+        !canTechnicallyAttack(attacker, defender)) {
+        return false;
+    }
+    GameObject* attackerObject = attacker->getGameObject();
+    attackerObject->scheduleTask(TaskData(kTaskFireRange, 2, 0));
+    auto* fireRange = dynamic_cast<kite::KTArray*>(attackerObject->getContext()->get("fire.range"));
+    IRulesTile* target = tileAtMapPosition(defender->getGameObject());
+    return fireRange != nullptr && target != nullptr &&
+           fireRange->containsObject(dynamic_cast<kite::KTObject*>(target));
+}
+
+bool Utility::canTechnicallyAttack(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    if (attacker->getCombatComp() == nullptr) {
+        return false;
+    }
+    // Anti-aircraft guns fire at aircraft in flight only.
+    bool ok = attacker->getCategory() != kCategoryAntiAirplanes;
+    if (isFlying(defender)) {
+        ok = attacker->getCategory() == kCategoryAntiAirplanes || attacker->getAttackMode() == 1;
+    }
+    if (attacker->getAirplaneComp() != nullptr) {
+        return ok && !attacker->getAirplaneComp()->isLanded();
+    }
+    return ok;
+}
+
+bool Utility::isUnitVisisble(ICombatUnit* unit)
+{
+    IRulesTile* tile = tileAtMapPosition(unit->getGameObject());
+    if (tile == nullptr || tile->getHasFogOfWar()) {
+        return false;
+    }
+    if (unit->getIsHidden()) {
+        auto* active = dynamic_cast<IMatchPlayer*>(getApplicationContext()->get("active.player"));
+        if (unit->getPlayer() != active) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int* Utility::calculateSightTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
+                                  bool includeOrigin)
+{
+    return calculateRayTiles(unit, range, origin, candidates, includeOrigin, false);
+}
+
+int* Utility::calculateFireTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
+                                 bool includeOrigin)
+{
+    return calculateRayTiles(unit, range, origin, candidates, includeOrigin, true);
+}
+
+int* Utility::calculateRayTiles(ICombatUnit* unit, int range, kite::KTPoint origin, int* candidates,
+                                bool includeOrigin, bool fire)
+{
+    const int capacity = std::max(candidates[0], 1);
+    int* result = new int[capacity];
+    int used = 1;
+    const int ox = static_cast<int>(origin.x);
+    const int oy = static_cast<int>(origin.y);
+    IRulesTile* originTile = tileAt(ox, oy);
+    auto append = [&](int column, int row) {
+        // The candidates bound the result; a caller that breaks that promise loses tiles, not memory.
+        if (used + 2 <= capacity) {
+            result[used++] = column;
+            result[used++] = row;
+        }
+    };
+    if (originTile == nullptr) {
+        result[0] = used;
+        return result;
+    }
+    if (includeOrigin) {
+        append(ox, oy);
+    }
+    const auto* originNode = dynamic_cast<kite::KTNode*>(originTile);
+    const bool seesThrough = unit->getCategory() == kCategoryAirplanes || originTile->getIgnoreSightBlocking();
+
+    PathFinder::forEachTileInRange(ox, oy, std::max(range, 5), [&](int tx, int ty) {
+        IRulesTile* targetTile = tileAt(tx, ty);
+        if (targetTile == nullptr || targetTile == originTile) {
+            return;
+        }
+        const auto* targetNode = dynamic_cast<kite::KTNode*>(targetTile);
+        const int dx = static_cast<int>(targetNode->getPositionX() - originNode->getPositionX());
+        const int dy = static_cast<int>(targetNode->getPositionY() - originNode->getPositionY());
+        const float len = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+
+        walkRay(ox, oy, tx, ty, [&](int column, int row) {
+            IRulesTile* stepped = tileAt(column, row);
+            if (stepped == nullptr || !listHolds(candidates, candidates[0], column, row)) {
+                return true;
+            }
+            const auto* steppedNode = dynamic_cast<kite::KTNode*>(stepped);
+            const int px = static_cast<int>(steppedNode->getPositionX() - originNode->getPositionX());
+            const int py = static_cast<int>(steppedNode->getPositionY() - originNode->getPositionY());
+            const float offset = std::fma(static_cast<float>(dy) / len, static_cast<float>(px),
+                                          (static_cast<float>(-dx) / len) * static_cast<float>(py));
+            if (std::fabs(offset / steppedNode->getContentSize().width) < 0.5f && !listHolds(result, used, column, row)) {
+                append(column, row);
+            }
+            return seesThrough || !(fire ? stepped->getIsBlockingFireRange() : stepped->getIsBlockingSight());
+        });
+    });
+    result[0] = used;
+    return result;
+}
+
+void Utility::walkRay(int ox, int oy, int tx, int ty, const std::function<bool(int, int)>& visit)
+{
+    const int stepX = tx - ox + (ty & 1) - (oy & 1);
+    const int stepY = ty - oy;
+    const int sx = stepX < 0 ? -1 : 1;
+    const int sy = stepY < 0 ? -1 : 1;
+    const int a = std::abs(2 * stepX);
+    const int b = std::abs(stepY);
+    int e = -2 * a;
+    int column = ox;
+    int row = oy;
+    // Every step moves one tile closer; the bound only guards against a broken walk.
+    for (int steps = 4 * (std::abs(stepX) + b) + 4; steps > 0 && (column != tx || row != ty); --steps) {
+        if (e >= 0) {
+            getNextTile(column, row, -sx, sy);
+            e -= 3 * (a + b);
+        } else {
+            const int e2 = e + 3 * b;
+            if (e2 > -a) {
+                getNextTile(column, row, sx, sy);
+                e = e2 - 3 * a;
+            } else if (e2 < -3 * a) {
+                getNextTile(column, row, sx, -sy);
+                e = e2 + 3 * a;
+            } else {
+                getNextTile(column, row, 0, sx);
+                e = e2 + 3 * b;
+            }
+        }
+        if (!visit(column, row)) {
+            return;
+        }
+    }
+}
+
+void Utility::getNextTile(int& column, int& row, int dirX, int dirY)
+{
+    const int step = dirY == -1 ? -1 : 1;
+    if (dirX == 1) {
+        column += row & 1;
+        row += step;
+    } else if (dirX == -1) {
+        column += (row & 1) - 1;
+        row += step;
+    } else if (dirX == 0) {
+        column += dirY;
+    }
+}
+
+int Utility::getXpForRank(int rank)
+{
+    if (rank <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::pow(2.0, rank - 1) * 1000.0 + getXpForRank(rank - 1));
+}
+
+int Utility::getRank(int xp)
+{
+    int rank = 0;
+    while (rank < kMaxRank && getXpForRank(rank + 1) <= xp) {
+        ++rank;
+    }
+    return rank;
+}
+
+int Utility::getXpForStars(int stars, int rank)
+{
+    float sum = 0.0f;
+    for (int k = 0; k < stars; ++k) {
+        sum = static_cast<float>(sum + std::fma(0.05, static_cast<double>(k), 0.1));
+    }
+    const int low = getXpForRank(rank);
+    return low + static_cast<int>(sum * static_cast<float>(getXpForRank(rank + 1) - low));
+}
+
+int Utility::getStars(int xp)
+{
+    const int rank = getRank(xp);
+    int stars = 0;
+    while (stars < kMaxStars && getXpForStars(stars + 1, rank) <= xp) {
+        ++stars;
+    }
+    return stars;
+}
+
+int Utility::getGoldForStars(int stars, int rank)
+{
+    int gold;
+    if (rank <= 0) {
+        gold = stars >= 1 ? getXpForStars(stars, rank) : 0;
+    } else {
+        gold = static_cast<int>(1000.0 * std::pow(1.5, rank - 1));
+        if (stars >= 1) {
+            gold += getXpForStars(stars, rank) - getXpForStars(stars - 1, rank);
+        }
+    }
+    return static_cast<int>(std::fma(0.5f, static_cast<float>(gold), 350.0f));
+}
+
+std::string Utility::getStarSpriteNameForRank(int rank)
+{
+    return rank == 5 ? "RanksStar2" : "RanksStar1";
+}
+
+std::string Utility::getMultiplayerArmyName(PlayerFraction fraction)
+{
+    if (services == nullptr) {
+        return "";
+    }
+    switch (fraction) {
+    case PLAYER_FRACTION_GERMAN:
+        return services->getLanguageString("T_MULTIPLAYER_ARMYNAME_GERMANY");
+    case PLAYER_FRACTION_SOVIET:
+        return services->getLanguageString("T_MULTIPLAYER_ARMYNAME_SOVIETS");
+    default:
+        return "";
+    }
+}
+
+int Utility::getNextLevel(int levelId)
+{
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    if (level == nullptr) {
+        return -1;
+    }
+    if (const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId())) {
+        const std::vector<int32_t>& ids = campaign->levelIds;
+        const auto at = std::find(ids.begin(), ids.end(), levelId);
+        if (at != ids.end() && at + 1 != ids.end()) {
+            return *(at + 1);
+        }
+    }
+    const CampaignData* next = CampaignData::getCampaignDataById(CampaignData::getNextCampaignId(level->getCampaignId()));
+    return next != nullptr && !next->levelIds.empty() ? next->levelIds.front() : -1;
+}
+
+int Utility::eucMod(int a, int b)
+{
+    if (b == 0) {
+        return a;
+    }
+    const int r = a % b;
+    return r < 0 ? r + std::abs(b) : r;
+}
+
+std::string Utility::getSavegameFileName(int levelId, int slot)
+{
+    return "level" + std::to_string(levelId) + "-" + std::to_string(slot) + ".sav";
+}
+
+bool Utility::canOpenWritableFile(const std::string& fileName)
+{
+    const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + fileName;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::vector<std::string> Utility::getAllAvailableSavegames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < sCampaignDataSize; ++i) {
+        const CampaignData campaign = sCampaignData[i];
+        for (int32_t levelId : campaign.levelIds) {
+            const std::string name = getSavegameFileName(levelId, 0);
+            if (canOpenWritableFile(name)) {
+                kite::KTLog("Utility::getAllAvailableSavegames() - %s", name.c_str());
+                names.push_back(name);
+            }
+        }
+    }
+    names.push_back("user.sav");
+    return names;
+}
+
+bool Utility::isSavegameAvailable(int levelId, int slot)
+{
+    return canOpenWritableFile(getSavegameFileName(levelId, slot));
+}
+
+bool Utility::isAnySavegameAvailable(int levelId)
+{
+    return isSavegameAvailable(levelId, 0);
+}
+
+void Utility::removeSavegame(int levelId, int slot)
+{
+    removeSavegame(getSavegameFileName(levelId, slot));
+}
+
+void Utility::removeSavegame(std::string fileName)
+{
+    kite::KTLog("Utility::removeSavegame(int levelId: %s)", fileName.c_str());
+    if (!isSafeFileComponent(fileName)) {
+        qvutil::logError("Utility::removeSavegame: refused the file name " + fileName);
+        return;
+    }
+    if (canOpenWritableFile(fileName)) {
+        std::remove((kite::KTFileUtils::sharedFileUtils()->getWritablePath() + fileName).c_str());
+    }
+}
+
+std::string Utility::getTBMPSavegameFilepath(const std::string& matchId)
+{
+    if (!isSafeFileComponent(matchId)) {
+        qvutil::logError("Utility::getTBMPSavegameFilepath: refused the match id " + matchId);
+        return "";
+    }
+    return kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "match_" + matchId + ".sav";
+}
+
+void Utility::removeTBMPSavegame(const std::string& matchId)
+{
+    const std::string path = getTBMPSavegameFilepath(matchId);
+    if (path.empty()) {
+        return;
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr) {
+        std::fclose(file);
+        std::remove(path.c_str());
+    }
+}
+
+Player* Utility::getProfilePlayer()
+{
+    Context* context = getApplicationContext();
+    auto* players = dynamic_cast<kite::KTArray*>(context->get("player.list"));
+    if (players == nullptr) {
+        return nullptr;
+    }
+    const int mode = context->getInt("game.mode");
+    if (mode == 0) {
+        return players->count() > 0 ? dynamic_cast<Player*>(players->objectAtIndex(0)) : nullptr;
+    }
+    if (mode != 2) {
+        return nullptr;
+    }
+    const std::string profileId = services != nullptr ? services->getOnlineParticipantId() : "";
+    const std::string matchId = context->getString("game.tbmp.match.id");
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        kite::KTObject* entry = players->objectAtIndex(i);
+        auto* player = dynamic_cast<Player*>(entry);
+        auto* matchPlayer = dynamic_cast<IMatchPlayer*>(entry);
+        std::string playerIdentifier;
+        if (player != nullptr && matchPlayer != nullptr && services != nullptr &&
+            services->getParticipantPlayerIdentifier(matchId, matchPlayer->getTBMPParticipantId(), playerIdentifier) &&
+            playerIdentifier == profileId) {
+            return player;
+        }
+    }
+    kite::KTLog("Unkown Profile Player: %s", profileId.c_str());
+    return nullptr;
+}
+
+unsigned long Utility::generateRandomSeed()
+{
+    return static_cast<unsigned long>(std::time(nullptr));
+}
+
+void Utility::setRandomSeed(unsigned long seed)
+{
+    random.seed(seed);
+}
+
+unsigned long Utility::getRandomSeed()
+{
+    return random.getCurrentSeed();
+}
+
+void Utility::incrementBlockCount()
+{
+    ++uiBlockCount;
+}
+
+void Utility::decrementBlockCount()
+{
+    uiBlockCount = std::max(uiBlockCount - 1, 0);
+}
+
+bool Utility::isUIBlocked()
+{
+    return uiBlockCount > 0;
+}
+
+int Utility::getUIBlockCount()
+{
+    return uiBlockCount;
+}
+
+void Utility::resetBlockCount()
+{
+    uiBlockCount = 0;
+    uiBlockCountPause = 0;
+}
+
+void Utility::pauseUiBlock()
+{
+    uiBlockCountPause = uiBlockCount;
+    uiBlockCount = 0;
+}
+
+void Utility::resumeUiBlock()
+{
+    uiBlockCount = uiBlockCountPause;
+}
+
+void Utility::incrementControllerBlockCount()
+{
+    ++controllerBlockCount;
+    if (services != nullptr) {
+        services->setControllerDispatchEvents(false);
+    }
+}
+
+void Utility::decrementControllerBlockCount()
+{
+    --controllerBlockCount;
+    if (controllerBlockCount > 0) {
+        return;
+    }
+    releaseControllerBlock();
+}
+
+void Utility::resetControllerBlockCount()
+{
+    controllerBlockCountPause = 0;
+    releaseControllerBlock();
+}
+
+void Utility::releaseControllerBlock()
+{
+    controllerBlockCount = 0;
+    if (services != nullptr) {
+        services->resetControllerDevices();
+        services->setControllerDispatchEvents(true);
+    }
+}
+
+bool Utility::isControllerBlocked()
+{
+    return controllerBlockCount > 0;
+}
+
+void Utility::pauseControllerBlock()
+{
+    controllerBlockCountPause = controllerBlockCount;
+    controllerBlockCount = 0;
+}
+
+void Utility::resumeControllerBlock()
+{
+    controllerBlockCount = controllerBlockCountPause;
+}
+
+void Utility::incrementSoundPauseCount()
+{
+    ++soundPauseCount;
+    if (services != nullptr) {
+        services->pauseSound();
+    }
+}
+
+void Utility::decrementSoundPauseCount()
+{
+    --soundPauseCount;
+    if (soundPauseCount <= 0) {
+        resetSoundPauseCount();
+    }
+}
+
+void Utility::resetSoundPauseCount()
+{
+    soundPauseCount = 0;
+    if (services != nullptr) {
+        services->resumeSound();
+    }
+}
+
+bool Utility::isSoundPaused()
+{
+    return soundPauseCount > 0;
+}
+
+void Utility::disableDisplayTimeout()
+{
+    if (disableDisplayTimeoutCount == 0 && services != nullptr) {
+        services->setKeepScreenOn(true);
+    }
+    ++disableDisplayTimeoutCount;
+}
+
+void Utility::enableDisplayTimeout()
+{
+    const int before = disableDisplayTimeoutCount;
+    disableDisplayTimeoutCount = std::max(before - 1, 0);
+    if (before < 2 && services != nullptr) {
+        services->setKeepScreenOn(false);
     }
 }
 

@@ -1,0 +1,19 @@
+#ifndef ASHVALE_CORE_IMATCHPLAYER_H
+#define ASHVALE_CORE_IMATCHPLAYER_H
+
+#include <string>
+
+namespace ashvale {
+
+// What the shared rules read of a side of the match. The player object implements it; the
+// rules reach it from "player.list" entries and unit owners.
+class IMatchPlayer {
+public:
+    virtual ~IMatchPlayer() = default;
+    virtual bool getIsAI() = 0;
+    virtual std::string getTBMPParticipantId() = 0;
+};
+
+} // namespace ashvale
+
+#endif

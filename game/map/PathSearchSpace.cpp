@@ -1,0 +1,75 @@
+#include "game/map/PathSearchSpace.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+
+namespace ashvale {
+
+namespace {
+
+const AStarEntry kUnvisited = {0, 0, 0, -1, -1};
+
+} // namespace
+
+PathSearchSpace::PathSearchSpace() : generation(0), width(0)
+{
+}
+
+void PathSearchSpace::begin(int mapWidth, int mapHeight)
+{
+    const size_t size = static_cast<size_t>(std::max(mapWidth, 0)) * static_cast<size_t>(std::max(mapHeight, 0));
+    if (size != entries.size() || mapWidth != width) {
+        entries.assign(size, kUnvisited);
+        stamps.assign(size, 0);
+        generation = 0;
+    }
+    width = mapWidth;
+    heap.clear();
+    if (++generation == 0) {
+        // After four billion searches the stamps wrap; start them over.
+        std::fill(stamps.begin(), stamps.end(), 0);
+        generation = 1;
+    }
+}
+
+AStarEntry& PathSearchSpace::at(int x, int y)
+{
+    const size_t index = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    if (stamps[index] != generation) {
+        stamps[index] = generation;
+        entries[index] = kUnvisited;
+    }
+    return entries[index];
+}
+
+void PathSearchSpace::open(int x, int y, int g, int h, int parentX, int parentY)
+{
+    AStarEntry& entry = at(x, y);
+    entry.state = 2;
+    entry.g = g;
+    entry.h = h;
+    entry.parentX = parentX;
+    entry.parentY = parentY;
+    heap.push_back(QueuedNode{g + h, x, y});
+    std::push_heap(heap.begin(), heap.end(), std::greater<QueuedNode>());
+}
+
+bool PathSearchSpace::popLowest(int& x, int& y)
+{
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<QueuedNode>());
+        const QueuedNode node = heap.back();
+        heap.pop_back();
+        const AStarEntry& entry = at(node.x, node.y);
+        // A node lowered after it was queued left an entry with its old key behind.
+        if (entry.state == 2 && entry.g + entry.h == node.key) {
+            x = node.x;
+            y = node.y;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace ashvale
