@@ -24,11 +24,12 @@ const int MISSION_TILE = 13;
 const int64_t UNIT_ENTRY_BYTES = 72 * 4;
 const int64_t LEVEL_ENTRY_BYTES = 19 * 4;
 
-std::string printableTag(const char tag[4])
+// Damaged names go into the log escaped.
+std::string printable(const std::string& raw)
 {
     std::string text;
-    for (int i = 0; i < 4; ++i) {
-        const unsigned char c = static_cast<unsigned char>(tag[i]);
+    for (const char byte : raw) {
+        const unsigned char c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7f) {
             text += static_cast<char>(c);
         } else {
@@ -73,7 +74,7 @@ bool LevelDataReader::read(const unsigned char* data, size_t size)
             ++chunk;
         }
         if (chunk == CHUNK_COUNT) {
-            return fail("unknown chunk tag '" + printableTag(tag) + "'");
+            return fail("unknown chunk tag '" + printable(std::string(tag, 4)) + "'");
         }
         if (chunk < next) {
             return fail(std::string("chunk ") + CHUNK_TAGS[chunk] + " after " + CHUNK_TAGS[next - 1] +
@@ -163,7 +164,7 @@ std::string LevelDataReader::readName(const std::string& what, bool pathLike)
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                            c == '-' || c == '.' || c == ' ' || (pathLike && c == '/');
         if (!plain) {
-            fail(what + " '" + name + "' holds a character that no name may hold");
+            fail(what + " '" + printable(name) + "' holds a character that no name may hold");
             return std::string();
         }
     }
@@ -236,7 +237,7 @@ bool LevelDataReader::readAnimations()
             const std::string frameName = readName("frame name", false);
             kite::KTSpriteFrame* frame = good() ? frameCache->spriteFrameByName(frameName.c_str()) : nullptr;
             if (good() && frame == nullptr) {
-                return fail("frame '" + frameName + "' is not in the sprite-frame cache");
+                return fail("frame '" + printable(frameName) + "' is not in the sprite-frame cache");
             }
             animation.frames.push_back(frame);
         }

@@ -151,6 +151,28 @@ TEST_F(DataStreamTest, ReadsPastTheEndFail)
     EXPECT_EQ(partial->readInt8(), 0);
 }
 
+TEST_F(DataStreamTest, BytesInMemoryReadLikeAFile)
+{
+    const unsigned char bytes[] = {0x00, 0x00, 0x00, 0x02, 0x41, 0x42, 0xFF, 0xFE, 0x01};
+    DataInputStream* in = DataInputStream::createWithData(bytes, sizeof bytes, "memory");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->remaining(), 9);
+    EXPECT_EQ(in->readSizedString(), "AB");
+    EXPECT_EQ(in->readInt16(), -2);
+    EXPECT_EQ(in->remaining(), 1);
+    EXPECT_TRUE(in->getFailureReason().empty());
+    in->setLogsFailures(false);
+    EXPECT_EQ(in->readInt32(), 0);
+    EXPECT_TRUE(in->hasFailed());
+    EXPECT_EQ(in->getFailureReason(), "read of an int32 past the end of the file");
+    EXPECT_EQ(in->remaining(), 0);
+
+    DataInputStream* empty = DataInputStream::createWithData(nullptr, 0, "empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->readInt8(), 0);
+    EXPECT_TRUE(empty->hasFailed());
+}
+
 TEST_F(DataStreamTest, EveryTruncationOfASaveFails)
 {
     DataOutputStream* out = DataOutputStream::createWithFileName(path("full"));

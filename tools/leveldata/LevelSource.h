@@ -1,0 +1,51 @@
+#ifndef ASHVALE_TOOLS_LEVELSOURCE_H
+#define ASHVALE_TOOLS_LEVELSOURCE_H
+
+#include "game/core/LevelDataPlayer.h"
+#include "game/core/LevelDataTrigger.h"
+#include "game/core/LevelDataUnit.h"
+
+#include <string>
+#include <vector>
+
+namespace ashvale {
+namespace tools {
+
+// A decoration of a level's object layer: a frame of the "Objects" sheet at a map pixel.
+struct DecorationSource {
+    int frameId = 0;
+    int x = 0;
+    int y = 0;
+};
+
+using Grid = std::vector<std::vector<int>>;
+
+// Everything the level file holds for one level, ready to be written.
+struct LevelSource {
+    int id = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<LevelDataPlayer> players;
+    std::string nameMacro;
+    std::string flavorTextMacro;
+    std::string flavorTextImage;
+    std::string scriptFilename;
+    std::vector<LevelDataTrigger> triggers;
+    // [column][row] tile category indices and "Terrain" frame ids.
+    Grid tiles;
+    Grid terrain;
+    // One grid per objective, true where its area lies.
+    std::vector<Grid> missionAreas;
+    std::vector<LevelDataUnit> units;
+    std::vector<DecorationSource> decorations;
+    std::vector<int> reinforcements;
+    std::vector<int> tutorialFlags;
+    int moneyMin = 0;
+    int moneyMax = 0;
+    int moneyDefault = 0;
+};
+
+} // namespace tools
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,23 @@
+#ifndef ASHVALE_TOOLS_TILESOURCE_H
+#define ASHVALE_TOOLS_TILESOURCE_H
+
+#include "game/core/TileCategory.h"
+
+#include <string>
+#include <vector>
+
+namespace ashvale {
+namespace tools {
+
+// A tile category with what maps are drawn from: its map symbol and its terrain frames.
+struct TileSource {
+    std::string name;
+    char symbol = '.';
+    TileCategory category;
+    std::vector<std::string> frames;
+};
+
+} // namespace tools
+} // namespace ashvale
+
+#endif
