@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/core/PlayerFraction.h"
+
 namespace ashvale {
 
 // What the shared rules read of a side of the match. The player object implements it; the
@@ -12,6 +14,7 @@ public:
     virtual ~IMatchPlayer() = default;
     virtual bool getIsAI() = 0;
     virtual std::string getTBMPParticipantId() = 0;
+    virtual PlayerFraction getFraction() = 0;
 };
 
 } // namespace ashvale

@@ -93,6 +93,7 @@ class FakePlayer : public Player, public IMatchPlayer {
 public:
     bool getIsAI() override { return ai; }
     std::string getTBMPParticipantId() override { return participant; }
+    PlayerFraction getFraction() override { return PLAYER_FRACTION_GERMAN; }
     bool ai = false;
     std::string participant;
 };

@@ -61,6 +61,7 @@ public:
     explicit OnlinePlayer(std::string id) : participant(std::move(id)) {}
     bool getIsAI() override { return false; }
     std::string getTBMPParticipantId() override { return participant; }
+    PlayerFraction getFraction() override { return PLAYER_FRACTION_SOVIET; }
     std::string participant;
 };
 

@@ -42,8 +42,11 @@ inline void removeTileTable()
 
 class TestSide : public Player, public IMatchPlayer {
 public:
-    bool getIsAI() override { return false; }
+    bool getIsAI() override { return ai; }
     std::string getTBMPParticipantId() override { return ""; }
+    PlayerFraction getFraction() override { return fraction; }
+    bool ai = false;
+    PlayerFraction fraction = PLAYER_FRACTION_GERMAN;
 };
 
 class TestAirplane : public IAirplaneState {

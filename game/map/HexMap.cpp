@@ -1,0 +1,479 @@
+#include "game/map/HexMap.h"
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTPointExtension.h"
+#include "engine/platform/KTLog.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteBatchNode.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelAtlas.h"
+#include "game/core/Context.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LevelData.h"
+#include "game/core/LevelLayer.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitMessage.h"
+#include "game/map/HexTile.h"
+#include "game/map/IMapUnit.h"
+#include "game/map/MapBorder.h"
+#include "game/map/PathFinder.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+float FONT_SIZE_FACTOR_NUMBER = 2.0f;
+HexMap* HexMap::currentMap = nullptr;
+
+namespace {
+
+const int kSelectionMarkerBatchCount = 13;
+const int kCameraActionTag = 1;
+const int kPathCostLayer = 9;
+// The map node is turned by 10 degrees; points are turned back by this many radians.
+const float kMapRotationRadians = -0.17453292f;
+const char* const kFactionIdentifiers[3] = {"Neutral", "German", "Soviet"};
+
+kite::KTSpriteFrame* frameNamed(const std::string& name)
+{
+    return kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str());
+}
+
+// A piece of a batch: the frame with its lower-left corner at the position.
+void addFrameToBatch(kite::KTSpriteBatchNode* batch, kite::KTSpriteFrame* frame, const kite::KTPoint& position)
+{
+    kite::KTSprite* piece = kite::KTSprite::createWithSpriteFrame(frame);
+    piece->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    piece->setPosition(position);
+    batch->addChild(piece);
+}
+
+} // namespace
+
+HexMap::HexMap()
+    : pathCostMarkers{nullptr, nullptr, nullptr}, costLabel(nullptr), width(0), height(0), levelId(0),
+      mapBorder(nullptr)
+{
+}
+
+HexMap::~HexMap()
+{
+    if (mapBorder != nullptr) {
+        mapBorder->release();
+    }
+    if (costLabel != nullptr) {
+        costLabel->release();
+    }
+    for (kite::KTSpriteBatchNode* batch : selectionMarkerBatchNodes) {
+        batch->release();
+    }
+    for (kite::KTSprite* marker : pathCostMarkers) {
+        if (marker != nullptr) {
+            marker->release();
+        }
+    }
+    if (currentMap == this) {
+        currentMap = nullptr;
+    }
+    if (IRulesMap::currentMap == this) {
+        IRulesMap::currentMap = nullptr;
+    }
+}
+
+HexMap* HexMap::createWithTileset(const std::string& tileset, int level, Context* context)
+{
+    auto* map = new HexMap();
+    if (!map->initWithTileset(tileset, level, context)) {
+        delete map;
+        return nullptr;
+    }
+    map->autorelease();
+    return map;
+}
+
+bool HexMap::initWithTileset(const std::string&, int level, Context* context)
+{
+    if (!GameObject::initWithContext(context)) {
+        return false;
+    }
+    const LevelData* data = LevelData::getLevelDataById(level);
+    kite::KTSpriteFrame* reference = frameNamed("TileSnow1");
+    if (data == nullptr || reference == nullptr) {
+        kite::KTLog("Error: %s", data == nullptr ? ("HexMap: no level " + std::to_string(level)).c_str()
+                                                 : "HexMap: the tile frame TileSnow1 is not loaded");
+        return false;
+    }
+    currentMap = this;
+    IRulesMap::currentMap = this;
+    HexGrid::currentGrid = &grid;
+    levelId = level;
+    width = data->getMapWidth();
+    height = data->getMapHeight();
+
+    if (kite::KTSpriteFrame* markerFrame = frameNamed("TileSelectionPath")) {
+        for (int i = 0; i < kSelectionMarkerBatchCount; ++i) {
+            kite::KTSpriteBatchNode* batch = kite::KTSpriteBatchNode::createWithTexture(markerFrame->getTexture());
+            batch->retain();
+            selectionMarkerBatchNodes.push_back(batch);
+        }
+    }
+    const kite::KTSize tileSize = kite::KTSprite::createWithSpriteFrame(reference)->getContentSize();
+    calculateTileDimensions(tileSize.height / 2.0f, tileSize.width);
+
+    buildTerrain(level);
+    buildTiles(level);
+    for (kite::KTSpriteBatchNode* batch : selectionMarkerBatchNodes) {
+        addChild(batch, 0);
+    }
+    buildPathCostMarkers();
+
+    mapBorder = MapBorder::createWithContext(context);
+    if (mapBorder != nullptr) {
+        mapBorder->retain();
+    }
+    setRotation(10.0f);
+
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 0);
+    dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 0);
+    scheduleUpdate();
+    return true;
+}
+
+void HexMap::buildTerrain(int level)
+{
+    const LevelData* data = LevelData::getLevelDataById(level);
+    for (const LevelLayer* layer : data->getLayerData()) {
+        kite::KTSpriteBatchNode* batch = nullptr;
+        auto accepts = [&batch](kite::KTSpriteFrame* frame) {
+            if (batch == nullptr) {
+                batch = kite::KTSpriteBatchNode::createWithTexture(frame->getTexture());
+            }
+            // One batch draws one texture; frames on another are left out rather than drawn wrong.
+            return frame->getTexture() == batch->getTexture();
+        };
+        if (const TileLayerColumns* columns = layer->getTileData()) {
+            for (int x = 0; x < static_cast<int>(columns->size()); ++x) {
+                const std::vector<std::string>& rows = (*columns)[static_cast<size_t>(x)];
+                for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+                    const std::string& name = rows[static_cast<size_t>(y)];
+                    kite::KTSpriteFrame* frame = name.size() < 2 ? nullptr : frameNamed(name);
+                    if (frame == nullptr || !accepts(frame)) {
+                        continue;
+                    }
+                    const kite::KTSize& size = frame->getOriginalSize();
+                    addFrameToBatch(batch, frame,
+                                    getPixelCoordinates(static_cast<float>(x), static_cast<float>(y)) -
+                                        kite::KTPoint(size.width / 2.0f, size.height / 2.0f));
+                }
+            }
+        } else if (const std::vector<SpriteObject>* sprites = layer->getSpriteData()) {
+            for (const SpriteObject& sprite : *sprites) {
+                kite::KTSpriteFrame* frame = frameNamed(sprite.frameName);
+                if (frame == nullptr || !accepts(frame)) {
+                    continue;
+                }
+                const kite::KTSize& size = frame->getOriginalSize();
+                addFrameToBatch(batch, frame,
+                                kite::KTPoint(static_cast<float>(sprite.x) - size.width / 2.0f,
+                                              static_cast<float>(sprite.y) - size.height / 2.0f));
+            }
+        }
+        if (batch != nullptr) {
+            addChild(batch, 0);
+        }
+    }
+}
+
+void HexMap::buildTiles(int level)
+{
+    const LevelData* data = LevelData::getLevelDataById(level);
+    kite::KTNode* container = kite::KTNode::create();
+    grid.resize(width, height);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            HexTile* tile = HexTile::createTileWithTileDataAndPosition(
+                data->getTileIndex(x, y), x, y, static_cast<int>(getTileWidth()), static_cast<int>(getTileHeight()));
+            tile->setMissionID(data->getMissionIndex(x, y));
+            tile->setPosition(getPixelCoordinates(static_cast<float>(x), static_cast<float>(y)));
+            container->addChild(tile);
+            setTile(tile, x, y);
+        }
+    }
+    addChild(container, 0);
+}
+
+void HexMap::buildPathCostMarkers()
+{
+    for (int i = 0; i < 3; ++i) {
+        kite::KTSpriteFrame* frame = frameNamed(std::string("triangleCost") + kFactionIdentifiers[i]);
+        if (frame == nullptr) {
+            continue;
+        }
+        kite::KTSprite* marker = kite::KTSprite::createWithSpriteFrame(frame);
+        marker->retain();
+        marker->setVisible(false);
+        marker->setRotation(-10.0f);
+        marker->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+        pathCostMarkers[i] = marker;
+    }
+    const float f = FONT_SIZE_FACTOR_NUMBER;
+    costLabel = kite::KTLabelAtlas::create("00", "gfx/numbers.PNG", static_cast<unsigned>(6.0f * f),
+                                           static_cast<unsigned>(9.0f * f), '0');
+    if (costLabel == nullptr) {
+        return;
+    }
+    costLabel->retain();
+    costLabel->setScale(1.0f / f);
+    const kite::KTSize own = costLabel->getContentSize();
+    costLabel->setContentSize(kite::KTSize(own.width / f, own.height / f));
+    costLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    if (kite::KTSprite* soviet = pathCostMarkers[PLAYER_FRACTION_SOVIET]) {
+        const kite::KTSize size = soviet->getContentSize();
+        costLabel->setPosition(kite::KTPoint(size.width / 2.0f, 0.67f * size.height));
+    }
+    costLabel->setVisible(true);
+}
+
+HexTile* HexMap::getTile(int x, int y) const
+{
+    // The grid holds only this map's tiles.
+    return static_cast<HexTile*>(grid.getCell(x, y));
+}
+
+void HexMap::setTile(HexTile* tile, int x, int y)
+{
+    grid.setCell(tile, x, y);
+}
+
+int HexMap::getTileCost(int x, int y, IMapUnit* unit) const
+{
+    return grid.getTileCost(x, y, unit);
+}
+
+kite::KTSize HexMap::getMapTileSize() const
+{
+    return kite::KTSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+void HexMap::calculateTileDimensions(float radius, float frameWidth)
+{
+    geometry.calculateTileDimensions(radius, frameWidth);
+}
+
+kite::KTPoint HexMap::getPixelCoordinates(float x, float y) const
+{
+    return geometry.getPixelCoordinates(x, y);
+}
+
+kite::KTPoint HexMap::getTileCoordinates(float px, float py)
+{
+    return geometry.getTileCoordinates(px, py);
+}
+
+IRulesTile* HexMap::getRulesTile(int column, int row)
+{
+    return getTile(column, row);
+}
+
+std::vector<HexTile*> HexMap::getTilesInRadius(HexTile* tile, int radius, bool includeCentre) const
+{
+    std::vector<HexTile*> tiles;
+    if (tile == nullptr) {
+        return tiles;
+    }
+    PathFinder::forEachTileInRange(tile->getMapPositionX(), tile->getMapPositionY(), radius, [&](int x, int y) {
+        HexTile* found = getTile(x, y);
+        if (found != nullptr && (includeCentre || found != tile)) {
+            tiles.push_back(found);
+        }
+    });
+    return tiles;
+}
+
+int HexMap::calculateZOrderForTile(int x, int y, int layer) const
+{
+    return HexGeometry::calculateZOrderForTile(x, y, layer, width, height);
+}
+
+void HexMap::addOnTile(int x, int y, kite::KTNode* node, int layer)
+{
+    addOnTile(x, y, 0.0f, 0.0f, node, layer);
+}
+
+void HexMap::addOnTile(int x, int y, float dx, float dy, kite::KTNode* node, int layer)
+{
+    node->setPosition(getPixelCoordinates(static_cast<float>(x), static_cast<float>(y)) + kite::KTPoint(dx, dy));
+    addChild(node, calculateZOrderForTile(x, y, layer));
+}
+
+kite::KTSpriteBatchNode* HexMap::getSelectionMarkerBatchNode(int index) const
+{
+    return index >= 0 && index < static_cast<int>(selectionMarkerBatchNodes.size())
+               ? selectionMarkerBatchNodes[static_cast<size_t>(index)]
+               : nullptr;
+}
+
+void HexMap::addSelectionMarker(int x, int y, kite::KTNode* node, int index)
+{
+    node->setPosition(getPixelCoordinates(static_cast<float>(x), static_cast<float>(y)));
+    if (kite::KTSpriteBatchNode* batch = getSelectionMarkerBatchNode(index)) {
+        batch->addChild(node);
+    }
+}
+
+void HexMap::markTile(int x, int y, int kind)
+{
+    if (HexTile* tile = getTile(x, y)) {
+        tile->select(kind);
+    }
+}
+
+void HexMap::markTiles(const int* pairs, int count, int kind)
+{
+    for (int i = 0; i + 1 < count; i += 2) {
+        markTile(pairs[i], pairs[i + 1], kind);
+    }
+}
+
+void HexMap::resetMarkers(bool clearArea, bool clearTargets)
+{
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            getTile(x, y)->deselect(clearArea, clearTargets);
+        }
+    }
+}
+
+void HexMap::resetMarkers(int kind)
+{
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            getTile(x, y)->deselect(kind);
+        }
+    }
+}
+
+void HexMap::showPathCostMarkerAt(int x, int y, PlayerFraction faction, const std::string& text)
+{
+    if (faction < 0 || faction > 2 || pathCostMarkers[faction] == nullptr) {
+        return;
+    }
+    kite::KTSprite* marker = pathCostMarkers[faction];
+    if (marker->getParent() != nullptr) {
+        marker->removeFromParentAndCleanup(false);
+    }
+    addOnTile(x, y, marker, kPathCostLayer);
+    if (costLabel != nullptr) {
+        if (costLabel->getParent() != nullptr) {
+            costLabel->removeFromParentAndCleanup(false);
+        }
+        costLabel->setString(text.c_str());
+        marker->addChild(costLabel);
+    }
+    pathCostMarkerPosition = getPixelCoordinates(static_cast<float>(x), static_cast<float>(y));
+    marker->setPosition(pathCostMarkerPosition);
+    marker->setVisible(true);
+    marker->stopAllActions();
+    if (marker->getOpacity() != 255) {
+        marker->runAction(kite::KTFadeTo::create(0.3f, 255));
+    }
+}
+
+void HexMap::hidePathCostMarker()
+{
+    for (kite::KTSprite* marker : pathCostMarkers) {
+        if (marker != nullptr && marker->isRunning()) {
+            marker->stopAllActions();
+            marker->runAction(kite::KTSequence::create(kite::KTFadeTo::create(0.3f, 0), kite::KTHide::create(), nullptr));
+        }
+    }
+}
+
+void HexMap::setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool animated)
+{
+    PathFinder::forEachTileInRange(x, y, radius, [&](int column, int row) {
+        if (HexTile* tile = getTile(column, row)) {
+            tile->setHasFogOfWar(hasFog, animated);
+        }
+    });
+}
+
+kite::KTAction* HexMap::moveCameraToTile(HexTile* tile, float duration, bool withScale)
+{
+    return moveCameraToTile(tile, duration, getScale(), withScale);
+}
+
+kite::KTAction* HexMap::moveCameraToTile(HexTile* tile, float duration, float scale, bool withScale)
+{
+    const kite::KTPoint p =
+        kite::ktpRotateByAngle(tile->getPosition() * scale, kite::KTPoint(0.0f, 0.0f), kMapRotationRadians);
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    // No advertisement banner takes room from the map here.
+    const float bannerHeight = 0.0f;
+    const kite::KTPoint target = alignTargetPositionToMapBorder(
+        kite::KTPoint(window.width / 2.0f - p.x, (window.height - bannerHeight) / 2.0f - p.y), scale);
+    stopActionByTag(kCameraActionTag);
+    kite::KTAction* action = nullptr;
+    if (withScale) {
+        action = kite::KTSpawn::create(kite::KTEaseSineInOut::create(kite::KTScaleTo::create(duration, scale)),
+                                       kite::KTEaseSineInOut::create(kite::KTMoveTo::create(duration, target)), nullptr);
+    } else {
+        action = kite::KTMoveTo::create(duration, target);
+    }
+    action->setTag(kCameraActionTag);
+    return action;
+}
+
+kite::KTPoint HexMap::alignTargetPositionToMapBorder(kite::KTPoint position, float scale) const
+{
+    return geometry.alignTargetPositionToMapBorder(position, scale, kite::KTDirector::sharedDirector()->getWinSize(),
+                                                   width, height);
+}
+
+void HexMap::zoom(float scale, float x, float y)
+{
+    const float limited = geometry.limitZoomScale(scale, kite::KTDirector::sharedDirector()->getWinSize(), width);
+    const kite::KTPoint q = kite::ktpRotateByAngle(convertToNodeSpace(kite::KTPoint(x, y)) * limited,
+                                                   kite::KTPoint(0.0f, 0.0f), kMapRotationRadians);
+    setScale(limited);
+    setPosition(kite::KTPoint(x - q.x, y - q.y));
+}
+
+void HexMap::update(float dt)
+{
+    GameObject::update(dt);
+    setPosition(alignTargetPositionToMapBorder(getPosition(), getScale()));
+}
+
+void HexMap::handleEvent(const Message& message)
+{
+    if (message.getEventID() == kGameEventUnitCreated) {
+        const auto* created = dynamic_cast<const UnitMessage*>(&message);
+        if (created == nullptr || created->getUnit() == nullptr) {
+            return;
+        }
+        Unit* unit = created->getUnit();
+        if (HexTile* tile = getTile(message.getArg1(), message.getArg2())) {
+            addOnTile(message.getArg1(), message.getArg2(), unit, unit->getLayer());
+            if (auto* mapUnit = dynamic_cast<IMapUnit*>(unit)) {
+                tile->addUnit(mapUnit);
+            }
+        }
+        unit->scheduleTask(TaskData(kTaskRefresh));
+    } else if (message.getEventID() == kGameEventTurnEnded) {
+        resetMarkers(false, false);
+        if (auto* selected = dynamic_cast<GameObject*>(getContext()->get("active.selection"))) {
+            selected->scheduleTask(TaskData(kTaskTap));
+        }
+    }
+}
+
+} // namespace ashvale

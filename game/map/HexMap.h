@@ -1,0 +1,109 @@
+#ifndef ASHVALE_MAP_HEXMAP_H
+#define ASHVALE_MAP_HEXMAP_H
+
+#include <string>
+#include <vector>
+
+#include "game/core/GameObject.h"
+#include "game/core/IRulesMap.h"
+#include "game/core/PlayerFraction.h"
+#include "game/map/HexGeometry.h"
+#include "game/map/HexGrid.h"
+
+namespace kite {
+class KTAction;
+class KTLabelAtlas;
+class KTSprite;
+class KTSpriteBatchNode;
+}
+
+namespace ashvale {
+
+class HexTile;
+class IMapUnit;
+class MapBorder;
+
+// Scale of the bitmap-number labels; the application sets it for the device at start-up.
+extern float FONT_SIZE_FACTOR_NUMBER;
+
+// One match's map: the terrain drawn from the level's layers, the grid of tiles, the batches
+// of the tiles' selection markers, the path cost marker, the border and the camera. The rules
+// run on its grid (HexGrid, HexGeometry, PathFinder); the node adds drawing and the camera.
+class HexMap : public GameObject, public IRulesMap {
+public:
+    // The map most recently built; cleared when that map goes.
+    static HexMap* currentMap;
+
+    HexMap();
+    ~HexMap() override;
+
+    // The tileset name is not used: everything comes from the level's data.
+    static HexMap* createWithTileset(const std::string& tileset, int levelId, Context* context);
+    bool initWithTileset(const std::string& tileset, int levelId, Context* context);
+
+    HexTile* getTile(int x, int y) const;
+    void setTile(HexTile* tile, int x, int y);
+    int getTileCost(int x, int y, IMapUnit* unit) const;
+    int getMapWidth() const { return width; }
+    int getMapHeight() const { return height; }
+    kite::KTSize getMapTileSize() const;
+    int getLevelId() const { return levelId; }
+    HexGrid* getGrid() { return &grid; }
+    const HexGeometry& getGeometry() const { return geometry; }
+    float getTileRadius() const { return geometry.getTileRadius(); }
+    float getTileHeight() const { return geometry.getTileHeight(); }
+    float getRowHeight() const { return geometry.getRowHeight(); }
+    float getExtraTileHeight() const { return geometry.getExtraTileHeight(); }
+    float getTileWidth() const { return geometry.getTileWidth(); }
+    void calculateTileDimensions(float radius, float frameWidth);
+    kite::KTPoint getPixelCoordinates(float x, float y) const;
+    kite::KTPoint getTileCoordinates(float px, float py) override;
+    IRulesTile* getRulesTile(int column, int row) override;
+    // The existing tiles within the distance, in tile-list order.
+    std::vector<HexTile*> getTilesInRadius(HexTile* tile, int radius, bool includeCentre) const;
+    int calculateZOrderForTile(int x, int y, int layer) const;
+    void addOnTile(int x, int y, kite::KTNode* node, int layer);
+    void addOnTile(int x, int y, float dx, float dy, kite::KTNode* node, int layer);
+
+    kite::KTSpriteBatchNode* getSelectionMarkerBatchNode(int index) const;
+    void addSelectionMarker(int x, int y, kite::KTNode* node, int index);
+    void markTile(int x, int y, int kind);
+    void markTiles(const int* pairs, int count, int kind);
+    void resetMarkers(bool clearArea, bool clearTargets);
+    void resetMarkers(int kind);
+    void showPathCostMarkerAt(int x, int y, PlayerFraction faction, const std::string& text);
+    void hidePathCostMarker();
+
+    void setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool animated);
+
+    // The camera action (tag 1) that centres the tile; the caller runs it on the map.
+    kite::KTAction* moveCameraToTile(HexTile* tile, float duration, float scale, bool withScale);
+    kite::KTAction* moveCameraToTile(HexTile* tile, float duration, bool withScale);
+    kite::KTPoint alignTargetPositionToMapBorder(kite::KTPoint position, float scale) const;
+    void zoom(float scale, float x, float y);
+
+    MapBorder* getMapBorder() const { return mapBorder; }
+
+    void update(float dt) override;
+    void handleEvent(const Message& message) override;
+
+private:
+    void buildTerrain(int levelId);
+    void buildTiles(int levelId);
+    void buildPathCostMarkers();
+
+    HexGeometry geometry;
+    kite::KTPoint pathCostMarkerPosition;
+    kite::KTSprite* pathCostMarkers[3];
+    kite::KTLabelAtlas* costLabel;
+    std::vector<kite::KTSpriteBatchNode*> selectionMarkerBatchNodes;
+    int width;
+    int height;
+    int levelId;
+    MapBorder* mapBorder;
+    HexGrid grid;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,109 @@
+#ifndef ASHVALE_MAP_HEXTILE_H
+#define ASHVALE_MAP_HEXTILE_H
+
+#include <map>
+#include <vector>
+
+#include "engine/base/KTNode.h"
+#include "game/map/HexCell.h"
+
+namespace kite {
+class KTSprite;
+}
+
+namespace ashvale {
+
+class HexMap;
+
+// One cell of the map as a scene node: the rules of HexCell plus the markers the interface
+// shows on it (path steps, goal, targets, areas, icons, cursor and the animated highlight).
+// Markers are never shown during a computer player's turn.
+class HexTile : public kite::KTNode, public HexCell {
+public:
+    // Marker kinds of select and deselect.
+    enum : int {
+        kSelectPathStep = 0,
+        kSelectMovementRange = 1,
+        kSelectPathStepMarked = 2,
+        kSelectPathGoal = 3,
+        kSelectPathStart = 4,
+        kSelectFireRange = 5,
+        kSelectAttackable = 6,
+        kSelectTarget = 7,
+        kSelectSuppliable = 8,
+        kSelectSupplyTarget = 9,
+        kSelectCapturable = 10,
+        kSelectTargetChosen = 11,
+        kSelectRestockable = 12,
+        kSelectSupplyTargetKept = 13,
+        kSelectLoadable = 14,
+        kSelectSupplyTargetChosen = 15,
+        kSelectUnloadFirst = 16,
+        kSelectUnloadLast = 21,
+        kSelectSupplyTargetInstant = 22,
+        kSelectAirRangeOrange = 23,
+        kSelectAirRangeRed = 24,
+        kSelectLandingField = 25,
+        kSelectCyanArea = 26,
+        kSelectControllerCursor = 27,
+    };
+
+    HexTile();
+    ~HexTile() override;
+
+    // Width and height are the tile's content size in points.
+    static HexTile* createTileWithTileDataAndPosition(int category, int column, int row, int width, int height);
+    bool initWithTileDataAndPosition(int category, int column, int row, int width, int height);
+
+    HexTile* getNeighbour(int direction) const;
+    HexMap* getMap() const { return map; }
+
+    void select(int kind);
+    void deselect(int kind);
+    // The sweep run on every tile when the markers are reset.
+    void deselect(bool clearArea, bool clearTargets);
+
+    void showHighlightMarker();
+    void hideHighlightMarker();
+
+    // Moves the fog count by one; on a change between fogged and clear the units standing here
+    // are hidden or shown. Answers whether the tile changed.
+    bool setHasFogOfWar(bool hasFog, bool animated);
+    // Fogged at once, seen by nobody.
+    void resetFogOfWar();
+
+private:
+    enum Marker : int {
+        kPathArea,
+        kSecondPathStep,
+        kPathStep,
+        kGoal,
+        kTarget,
+        kSupply,
+        kOrangeArea,
+        kRedArea,
+        kCyanArea,
+        kGoalGlow,
+        kTargetGlow,
+        kSupplyGlow,
+        kLandingGlow,
+        kLandingIcon,
+        kUnloadIcon0,
+        kControllerCursor = kUnloadIcon0 + 6,
+        kMarkerCount,
+    };
+
+    void fadeIn(Marker marker, bool immediately = false);
+    void fadeOut(Marker marker, bool immediately = false);
+    void startGlowing(Marker marker);
+    bool isMarkerVisible(Marker marker) const;
+    void startHighlightMarkerLoop();
+
+    std::vector<kite::KTSprite*> markers;
+    kite::KTSprite* highlightMarker;
+    HexMap* map;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,147 @@
+#include "game/map/MapBorder.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteBatchNode.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTextureCache.h"
+#include "game/map/HexMap.h"
+
+namespace ashvale {
+
+namespace {
+
+// Adds one piece to the batch; a piece whose frame is not loaded is left out.
+kite::KTSprite* addPiece(kite::KTSpriteBatchNode* batch, const char* frameName, const kite::KTPoint& anchor,
+                         const kite::KTPoint& position, float rotation = 0.0f)
+{
+    kite::KTSpriteFrame* frame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName);
+    if (frame == nullptr || frame->getTexture() != batch->getTexture()) {
+        return nullptr;
+    }
+    kite::KTSprite* piece = kite::KTSprite::createWithSpriteFrame(frame);
+    piece->setAnchorPoint(anchor);
+    piece->setPosition(position);
+    piece->setRotation(rotation);
+    batch->addChild(piece);
+    return piece;
+}
+
+// "BorderBlack" stretched to the given size.
+void addBlack(kite::KTSpriteBatchNode* batch, float wide, float high, const kite::KTPoint& anchor,
+              const kite::KTPoint& position, float rotation = 0.0f)
+{
+    if (kite::KTSprite* piece = addPiece(batch, "BorderBlack", anchor, position, rotation)) {
+        const kite::KTSize size = piece->getContentSize();
+        if (size.width > 0.0f && size.height > 0.0f) {
+            piece->setScaleX(wide / size.width);
+            piece->setScaleY(high / size.height);
+        }
+    }
+}
+
+kite::KTSize untrimmedSize(const char* frameName)
+{
+    kite::KTSpriteFrame* frame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName);
+    return frame != nullptr ? frame->getOriginalSize() : kite::KTSize(0.0f, 0.0f);
+}
+
+int piecesFor(float length, float pieceLength)
+{
+    return pieceLength > 0.0f ? static_cast<int>(std::ceil(length / pieceLength)) : 0;
+}
+
+} // namespace
+
+MapBorder* MapBorder::createWithContext(Context* context)
+{
+    auto* border = new MapBorder();
+    if (!border->initWithContext(context)) {
+        delete border;
+        return nullptr;
+    }
+    border->autorelease();
+    return border;
+}
+
+bool MapBorder::initWithContext(Context* context)
+{
+    if (!GameObject::initWithContext(context)) {
+        return false;
+    }
+    HexMap* map = HexMap::currentMap;
+    kite::KTTexture2D* sheet = kite::KTTextureCache::sharedTextureCache()->addImage("gfx/tileset.png");
+    if (map == nullptr || sheet == nullptr) {
+        return true;
+    }
+    kite::KTSpriteBatchNode* batch = kite::KTSpriteBatchNode::createWithTexture(sheet);
+
+    const float tileW = map->getTileWidth();
+    const float tileH = map->getTileHeight();
+    const float rowH = map->getRowHeight();
+    const float extraH = map->getExtraTileHeight();
+    const int w = map->getMapWidth();
+    const int h = map->getMapHeight();
+    const float mapW = std::ceil(static_cast<float>(w) * tileW + tileW / 2.0f);
+    const float mapH = std::ceil(static_cast<float>(h) * rowH + extraH);
+    const float left = tileW / 2.0f;
+    const float bottom = tileH / 4.0f;
+    const float top = mapH - tileH;
+    const float right = mapW - tileW - 2.0f;
+    const kite::KTSize down = untrimmedSize("BorderDown");
+    const float edgeRightWidth = untrimmedSize("BorderDownEdgeRight").width;
+    const kite::KTSize empty = untrimmedSize("BorderEmpty");
+
+    const int leftCount = piecesFor(mapH - tileH, empty.width);
+    for (int i = 0; i < leftCount; ++i) {
+        // The last piece ends exactly at the top side whatever the remainder.
+        const float y = i == leftCount - 1 ? top - empty.width : bottom + static_cast<float>(i) * empty.width;
+        addPiece(batch, "BorderEmpty", kite::KTPoint(0.0f, 0.0f), kite::KTPoint(left, y), -90.0f);
+    }
+    addBlack(batch, empty.height, down.height, kite::KTPoint(1.0f, 1.0f), kite::KTPoint(left, bottom));
+    addPiece(batch, "TinyPiece", kite::KTPoint(1.0f, 1.0f), kite::KTPoint(left + 0.8f, bottom));
+    const int topCount = piecesFor(mapW - 2.0f * tileW + tileW / 2.0f, empty.width);
+    for (int i = 0; i < topCount; ++i) {
+        addPiece(batch, "BorderEmpty", kite::KTPoint(0.0f, 0.0f),
+                 kite::KTPoint(left + static_cast<float>(i) * empty.width, top));
+    }
+    const int rightCount = piecesFor(mapH - tileH + down.height, empty.height);
+    for (int i = 0; i < rightCount; ++i) {
+        const bool last = i == rightCount - 1;
+        kite::KTSprite* piece =
+            last ? addPiece(batch, "BorderRightEdgeUp", kite::KTPoint(0.0f, 1.0f), kite::KTPoint(right, top))
+                 : addPiece(batch, "BorderRight", kite::KTPoint(0.0f, 0.0f),
+                            kite::KTPoint(right, bottom - down.height + static_cast<float>(i) * empty.height));
+        if (piece != nullptr) {
+            piece->setScaleX(1.6f);
+        }
+    }
+    addBlack(batch, 2.5f * empty.width, 2.0f * empty.height, kite::KTPoint(0.0f, 0.5f),
+             kite::KTPoint(right + 1.0f, top + 1.0f), -45.0f);
+    const float edgeLeftWidth = [&] {
+        kite::KTSpriteFrame* frame =
+            kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("BorderDownEdgeLeft");
+        return frame != nullptr ? kite::KTSprite::createWithSpriteFrame(frame)->getContentSize().width : 0.0f;
+    }();
+    const int bottomCount = piecesFor(right - (edgeLeftWidth - 20.0f) - (edgeRightWidth - 27.0f), down.width);
+    for (int i = 0; i < bottomCount; ++i) {
+        addPiece(batch, "BorderDown", kite::KTPoint(0.0f, 1.0f),
+                 kite::KTPoint(left + edgeLeftWidth - 20.0f + static_cast<float>(i) * down.width, bottom));
+    }
+    addPiece(batch, "BorderDownEdgeRight", kite::KTPoint(1.0f, 1.0f), kite::KTPoint(right + 27.0f, bottom));
+    addPiece(batch, "BorderDownEdgeLeft", kite::KTPoint(0.0f, 1.0f), kite::KTPoint(left, bottom));
+    addBlack(batch, empty.height, empty.height, kite::KTPoint(1.0f, 0.0f), kite::KTPoint(left, top));
+    const float fillHeight = mapH + down.height + empty.height;
+    addBlack(batch, tileW, fillHeight, kite::KTPoint(1.0f, 0.0f),
+             kite::KTPoint(left - empty.height + 1.0f, bottom - down.height));
+    addBlack(batch, tileW, fillHeight, kite::KTPoint(0.0f, 0.0f),
+             kite::KTPoint(right + empty.width - 1.0f, bottom - down.height));
+
+    map->addChild(batch, 3 * w * h - 2);
+    return true;
+}
+
+} // namespace ashvale

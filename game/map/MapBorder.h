@@ -1,0 +1,19 @@
+#ifndef ASHVALE_MAP_MAPBORDER_H
+#define ASHVALE_MAP_MAPBORDER_H
+
+#include "game/core/GameObject.h"
+
+namespace ashvale {
+
+// The frame around the playing area: border strips along the four sides, corner pieces and
+// black fill beyond the left and right sides, cut from the tile sheet and drawn in one batch
+// that it adds to the current map.
+class MapBorder : public GameObject {
+public:
+    static MapBorder* createWithContext(Context* context);
+    bool initWithContext(Context* context) override;
+};
+
+} // namespace ashvale
+
+#endif
