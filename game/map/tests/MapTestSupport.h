@@ -40,8 +40,9 @@ inline void removeTileTable()
     sTileCategoriesSize = 0;
 }
 
-class TestSide : public Player, public IMatchPlayer {
+class TestSide : public Player {
 public:
+    bool canSeeReplay() override { return true; }
     bool getIsAI() override { return ai; }
     std::string getTBMPParticipantId() override { return ""; }
     PlayerFraction getFraction() override { return fraction; }
