@@ -17,6 +17,7 @@
 #include "engine/text/KTLabelAtlas.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IMatchPlayer.h"
 #include "game/core/LevelData.h"
 #include "game/core/LevelLayer.h"
 #include "game/core/TaskData.h"
@@ -450,6 +451,15 @@ void HexMap::zoom(float scale, float x, float y)
 void HexMap::update(float dt)
 {
     GameObject::update(dt);
+    // The cost follows its marker's fades.
+    if (currentMap != nullptr && costLabel != nullptr) {
+        auto* player = dynamic_cast<IMatchPlayer*>(currentMap->getContext()->get("active.player"));
+        const int faction = player != nullptr ? player->getFraction() : -1;
+        kite::KTSprite* marker = faction >= 0 && faction < 3 ? pathCostMarkers[faction] : nullptr;
+        if (marker != nullptr && marker->isRunning()) {
+            costLabel->setOpacity(marker->getOpacity());
+        }
+    }
     setPosition(alignTargetPositionToMapBorder(getPosition(), getScale()));
 }
 

@@ -20,6 +20,7 @@ public:
     virtual bool wasAlreadySpottedByPlayer() = 0;
     virtual void setIsHiddenByFogOfWar(bool hidden, float duration) = 0;
     virtual int getCurrentActionPoints() = 0;
+    virtual int getMaxActionPoints() = 0;
     virtual bool consumesFuel() = 0;
     virtual int getCurrentFuel() = 0;
 };

@@ -1,5 +1,6 @@
 #include "tools/leveldata/ContentSet.h"
 
+#include "game/core/LevelDataReader.h"
 #include "game/core/UnitCategory.h"
 #include "tools/leveldata/LevelChecker.h"
 #include "tools/leveldata/LevelDataWriter.h"
@@ -596,7 +597,9 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
         } else if (entry.key == "trigger") {
             std::vector<int> values;
             int type = 0;
-            ok = words.size() == 8 && parseInt(words[0], type) && parseInts(words, 2, values);
+            // Kinds the mission scripts know; the game refuses others.
+            ok = words.size() == 8 && parseInt(words[0], type) && type >= 0 &&
+                 type <= LevelDataReader::MAX_TRIGGER_TYPE && parseInts(words, 2, values);
             if (ok) {
                 level.triggers.emplace_back(type, values[0], values[1], values[2], values[3], values[4], values[5],
                                             words[1], std::string(), false, false);
@@ -625,6 +628,11 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
         }
     }
 
+    const auto startsOutside = [&level]() {
+        return std::any_of(level.players.begin(), level.players.end(), [&level](const LevelDataPlayer& player) {
+            return player.startX < 0 || player.startY < 0 || player.startX >= level.width || player.startY >= level.height;
+        });
+    };
     if (!rows.empty()) {
         // Drawn maps: the first row of text is the top row of the map.
         level.height = static_cast<int>(rows.size());
@@ -644,15 +652,16 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
                 level.tiles[x][level.height - 1 - r] = static_cast<int>(tile - tiles.begin());
             }
         }
+        if (startsOutside()) {
+            return file.error(section.line, "a player starts outside the map");
+        }
     } else {
         std::string error;
         if (level.width == 0 || style.empty()) {
             return file.error(section.line, "a level needs 'size' and 'map', or 'row' lines");
         }
-        for (const LevelDataPlayer& player : level.players) {
-            if (player.startX < 0 || player.startY < 0 || player.startX >= level.width || player.startY >= level.height) {
-                return file.error(section.line, "a player starts outside the map");
-            }
+        if (startsOutside()) {
+            return file.error(section.line, "a player starts outside the map");
         }
         if (!generator.generate(level, style, static_cast<uint32_t>(seed), error)) {
             return file.error(section.line, error);
@@ -786,6 +795,49 @@ std::vector<std::string> ContentSet::frameNames() const
     }
     names.erase(std::string());
     return std::vector<std::string>(names.begin(), names.end());
+}
+
+} // namespace tools
+} // namespace ashvale
+
+namespace ashvale {
+namespace tools {
+
+std::vector<std::string> ContentSet::textKeys() const
+{
+    std::set<std::string> keys;
+    for (const UnitData& unit : units) {
+        keys.insert(unit.name);
+        keys.insert(unit.description);
+    }
+    for (const CampaignSource& campaign : campaigns) {
+        keys.insert(campaign.nameMacro);
+        keys.insert(campaign.descriptionMacro);
+        for (const LevelSource& level : campaign.levels) {
+            keys.insert(level.nameMacro);
+            keys.insert(level.flavorTextMacro);
+        }
+    }
+    keys.erase(std::string());
+    return std::vector<std::string>(keys.begin(), keys.end());
+}
+
+std::vector<std::string> ContentSet::scriptFunctions() const
+{
+    std::vector<std::string> lines;
+    for (const CampaignSource& campaign : campaigns) {
+        for (const LevelSource& level : campaign.levels) {
+            if (level.scriptFilename.empty()) {
+                continue;
+            }
+            std::string line = "lua/" + level.scriptFilename + ":";
+            for (const LevelDataTrigger& trigger : level.triggers) {
+                line += " " + trigger.functionName;
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 } // namespace tools

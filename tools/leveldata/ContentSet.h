@@ -28,6 +28,9 @@ public:
     bool write(const std::string& folder) const;
     // Every sprite frame the data names, sorted, once each.
     std::vector<std::string> frameNames() const;
+    // Every text key the data names, and the mission scripts with the functions their triggers call.
+    std::vector<std::string> textKeys() const;
+    std::vector<std::string> scriptFunctions() const;
 
     std::vector<TileSource> tiles;
     std::vector<UnitData> units;

@@ -43,7 +43,8 @@ bool MapGenerator::canStand(const LevelSource& level, int unitType, int x, int y
     }
     const UnitData& unit = units[static_cast<size_t>(unitType)];
     // Buildings and other fixed units stand where land units can go.
-    const UnitData& mover = unit.maxActionPoints > 0 ? unit : units[REFERENCE_UNIT_TYPE];
+    const bool fixed = unit.maxActionPoints <= 0 && units.size() > static_cast<size_t>(REFERENCE_UNIT_TYPE);
+    const UnitData& mover = fixed ? units[REFERENCE_UNIT_TYPE] : unit;
     return mover.getMovementCost(level.tiles[x][y]) >= 0;
 }
 

@@ -2,6 +2,8 @@
 //   ashvale_leveldata CONTENT_FOLDER OUTPUT_FOLDER
 //   ashvale_leveldata --frames CONTENT_FOLDER     (lists every sprite frame the data names)
 //   ashvale_leveldata --maps CONTENT_FOLDER       (draws every level as text, for review)
+//   ashvale_leveldata --keys CONTENT_FOLDER       (lists the text keys the data names)
+//   ashvale_leveldata --scripts CONTENT_FOLDER    (lists the mission scripts and their trigger functions)
 #include "tools/leveldata/ContentSet.h"
 #include "tools/leveldata/LevelChecker.h"
 
@@ -51,17 +53,25 @@ int main(int argc, char** argv)
         drawLevels(content);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+    if (argc == 3 && argv[1][0] == '-') {
+        const std::string option = argv[1];
+        if (option != "--frames" && option != "--keys" && option != "--scripts") {
+            std::cerr << "unknown option " << option << std::endl;
+            return 2;
+        }
         if (!content.load(argv[2])) {
             return 1;
         }
-        for (const std::string& name : content.frameNames()) {
-            std::cout << name << "\n";
+        const std::vector<std::string> lines = option == "--frames" ? content.frameNames()
+                                               : option == "--keys" ? content.textKeys()
+                                                                    : content.scriptFunctions();
+        for (const std::string& line : lines) {
+            std::cout << line << "\n";
         }
         return 0;
     }
     if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " CONTENT_FOLDER OUTPUT_FOLDER | --frames CONTENT_FOLDER | --maps CONTENT_FOLDER" << std::endl;
+        std::cerr << "usage: " << argv[0] << " CONTENT_FOLDER OUTPUT_FOLDER | --frames|--keys|--scripts|--maps CONTENT_FOLDER" << std::endl;
         return 2;
     }
     return content.load(argv[1]) && content.write(argv[2]) ? 0 : 1;

@@ -123,6 +123,8 @@ public:
 class FakeAirplane : public IAirplaneState {
 public:
     bool isLanded() override { return landed; }
+    HexTile* recalculateNearestFriendlyAirfield() override { return nullptr; }
+    int getTurnsLeft() override { return 0; }
     bool landed = false;
 };
 

@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/DrawingFixture.h"
 #include "game/core/CampaignData.h"
+#include "game/core/Context.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/tests/CoreTestSupport.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/map/tests/MapTestSupport.h"
 
@@ -102,11 +109,31 @@ protected:
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
         cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 64, 72)), "TileGrass1");
+        for (const char* marker : {"TileSelectionArea", "TileSelectionPath", "TileSelectionGoal"}) {
+            cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 64, 72)), marker);
+        }
         const std::vector<unsigned char> bytes = levelFile();
         ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "render-test.dat"));
     }
+
+    HexMap* makeMap()
+    {
+        HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+        if (map != nullptr) {
+            map->retain();
+            maps.push_back(map);
+        }
+        return map;
+    }
+
+    std::vector<HexMap*> maps;
     void TearDown() override
     {
+        // A map outside a scene is cleaned up by hand: its scheduled update holds it.
+        for (HexMap* map : maps) {
+            map->cleanup();
+            map->release();
+        }
         LevelData::releaseLevelData();
         CampaignData::releaseCampaignData();
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
@@ -117,7 +144,7 @@ protected:
 
 TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
 {
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(HexMap::currentMap, map);
     EXPECT_EQ(map->getMapWidth(), kWidth);
@@ -156,7 +183,7 @@ TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
 TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
 {
     test::installTileTable();
-    HexMap* map = HexMap::createWithTileset("", kLevel, Utility::getApplicationContext());
+    HexMap* map = makeMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->calculateZOrderForTile(0, 0, 1), kWidth * kHeight);
     std::vector<HexTile*> around = map->getTilesInRadius(map->getTile(0, 0), 1, false);
@@ -185,6 +212,140 @@ TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
     EXPECT_FALSE(tile->getIsWithinCurrentPathArea());
     EXPECT_FALSE(tile->getIsRestockable());
     test::removeTileTable();
+}
+
+TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    test::TestSide side;
+    Utility::getApplicationContext()->set("active.player", &side);
+    test::TestUnit* unit = new test::TestUnit();
+    unit->player = &side;
+    unit->setMapPosition(0, 0);
+
+    Path* path = Path::createPathToTargetTile(unit, 3, 2, true, true, false, 1);
+    ASSERT_TRUE(path->getHasPath());
+    EXPECT_EQ(path->getPathCost(), PathFinder::getDistance(0, 0, 3, 2));
+    EXPECT_EQ(path->getPathSize(), 4);
+    EXPECT_EQ(path->getTargetTile(), map->getTile(3, 2));
+    path->markPath();
+    EXPECT_EQ(map->getTile(3, 2)->getPathCost(), 4) << "the goal shows the cost";
+    path->popFront();
+    EXPECT_EQ(path->getPathSize(), 3);
+    EXPECT_EQ(path->getTileAt(2), map->getTile(3, 2));
+    EXPECT_EQ(path->getTileAt(3), nullptr);
+    path->unmarkPath();
+
+    test::TestUnit* target = new test::TestUnit();
+    target->player = &side;
+    target->setMapPosition(4, 3);
+    map->getTile(4, 3)->addUnit(target);
+    Path* near = Path::createPathToTargetUnit(unit, target);
+    ASSERT_TRUE(near->getHasPath());
+    EXPECT_TRUE(near->getEndsNextToTarget());
+    EXPECT_EQ(PathFinder::getDistance(near->getTargetTile()->getMapPositionX(),
+                                      near->getTargetTile()->getMapPositionY(), 4, 3),
+              1);
+
+    Path* step = Path::createPathToTargetTile(unit, 1, 0, true, true, false, 1);
+    ASSERT_EQ(step->getPathSize(), 1) << "one step lists only the target";
+    step->popBack();
+    EXPECT_FALSE(step->getHasPath());
+    EXPECT_EQ(step->getPathCost(), 0);
+    step->popBack();
+    Path* empty = Path::createEmptyPath(unit);
+    EXPECT_EQ(empty->getPathData(), nullptr);
+    EXPECT_EQ(empty->front(), nullptr);
+    empty->addTile(2, 2);
+    EXPECT_TRUE(empty->getHasPath());
+    EXPECT_EQ(empty->getPathCost(), 1);
+
+    // An aircraft with three action points and no turns left: from the second step on, its
+    // airfield at the start is out of reach.
+    unit->airplane = std::make_unique<test::TestAirplane>();
+    unit->airplane->airfield = map->getTile(0, 0);
+    unit->actionPoints = 3;
+    Path* flight = Path::createPathToTargetTile(unit, 4, 0, true, true, false, 1);
+    ASSERT_EQ(flight->getPathSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(flight->getTileAt(i)->getWarnPlane(), i == 1) << i;
+    }
+
+    map->getTile(4, 3)->removeUnit(target);
+    target->release();
+    unit->release();
+    Utility::getApplicationContext()->set("active.player", nullptr);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    test::removeTileTable();
+}
+
+TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    test::TestSide side;
+    side.ai = true;
+    Utility::getApplicationContext()->set("active.player", &side);
+    HexTile* tile = map->getTile(3, 2);
+    map->onEnter();
+
+    tile->select(HexTile::kSelectMovementRange);
+    EXPECT_TRUE(tile->getIsWithinCurrentPathArea());
+    EXPECT_EQ(map->getSelectionMarkerBatchNode(0)->getChildrenCount(), 0u) << "no marker on a computer turn";
+
+    side.ai = false;
+    tile->select(HexTile::kSelectMovementRange);
+    ASSERT_EQ(map->getSelectionMarkerBatchNode(0)->getChildrenCount(), 1u);
+    // The fade runs its 0.3 s; the area is drawn green over the white snow at half opacity.
+    for (int i = 0; i < 30; ++i) {
+        director->getScheduler()->update(1.0f / 60.0f);
+    }
+    const kite::KTPoint centre = map->convertToWorldSpace(tile->getPosition());
+    glClear(GL_COLOR_BUFFER_BIT);
+    map->visit();
+    const Pixel pixel = pointPixel(centre.x, centre.y);
+    EXPECT_NEAR(pixel.r, 128, 12);
+    EXPECT_EQ(pixel.g, 255);
+
+    map->onExit();
+    Utility::getApplicationContext()->set("active.player", nullptr);
+}
+
+TEST_F(HexMapRenderTest, CreatedUnitsArePlacedOnTheirTilesAndRefreshed)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    test::EventLog log;
+    struct Case {
+        int x, y;
+        bool onMap;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{9, 9, false}}) {
+        test::TestUnit* unit = new test::TestUnit();
+        unit->setLayer(5);
+        test::RecordingComponent refresh;
+        refresh.log = &log;
+        unit->addTaskHandler(kTaskRefresh, &refresh);
+        log.clear();
+        GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitCreated, c.x, c.y, unit));
+        EXPECT_EQ(test::joined(log), ".task21") << c.x;
+        if (c.onMap) {
+            EXPECT_EQ(unit->getParent(), map);
+            EXPECT_EQ(unit->getZOrder(), map->calculateZOrderForTile(c.x, c.y, 5));
+            EXPECT_EQ(unit->getPosition().x, map->getPixelCoordinates(2, 1).x);
+            EXPECT_TRUE(map->getTile(c.x, c.y)->hasUnit(unit));
+            map->getTile(c.x, c.y)->removeUnit(unit);
+            unit->removeFromParentAndCleanup(true);
+        } else {
+            EXPECT_EQ(unit->getParent(), nullptr);
+        }
+        unit->removeTaskHandler(&refresh);
+        unit->release();
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/map/HexGrid.h"
 #include "game/map/IMapUnit.h"
 #include "game/match/Player.h"
+#include "game/units/Unit.h"
 
 namespace ashvale {
 namespace test {
@@ -53,11 +54,15 @@ public:
 class TestAirplane : public IAirplaneState {
 public:
     bool isLanded() override { return landed; }
+    HexTile* recalculateNearestFriendlyAirfield() override { return airfield; }
+    int getTurnsLeft() override { return turnsLeft; }
     bool landed = false;
+    HexTile* airfield = nullptr;
+    int turnsLeft = 0;
 };
 
 // A unit with plain fields for every question the map asks.
-class TestUnit : public GameObject, public IMapUnit {
+class TestUnit : public Unit, public IMapUnit {
 public:
     TestUnit() { initWithContext(nullptr); }
 
@@ -88,6 +93,7 @@ public:
     bool wasAlreadySpottedByPlayer() override { return spotted; }
     void setIsHiddenByFogOfWar(bool value, float) override { hiddenByFog = value; }
     int getCurrentActionPoints() override { return actionPoints; }
+    int getMaxActionPoints() override { return maxActionPoints; }
     bool consumesFuel() override { return usesFuel; }
     int getCurrentFuel() override { return fuel; }
 
@@ -102,6 +108,7 @@ public:
     bool spotted = false;
     bool hiddenByFog = false;
     int actionPoints = 6;
+    int maxActionPoints = 6;
     bool usesFuel = false;
     int fuel = 0;
 };

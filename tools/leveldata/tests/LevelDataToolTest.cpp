@@ -309,6 +309,9 @@ TEST(LevelCheckerTest, RefusesLevelsThatCannotBeWon)
         {"unit in the water", levelText("..~..", "unit = 1 2 2 1\n"), false},
         {"unknown unit type", levelText(".....", "unit = 1 9 4 1\n"), false},
         {"unknown key", levelText(".....", "unit = 1 2 4 1\nweather = rain\n"), false},
+        {"trigger kind the scripts do not know", levelText(".....", "unit = 1 2 4 1\ntrigger = 27 f -1 -1 -1 -1 -1 -1\n"), false},
+        {"start outside the map", "[campaign 5]\n[level 1]\nplayer = German 0 1\nplayer = Soviet 9 1\n"
+                                  "row = .....\nrow = .....\nrow = .....\nunit = 0 2 0 1\nunit = 1 2 4 1\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
