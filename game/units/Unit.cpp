@@ -529,8 +529,11 @@ void Unit::fillFuel()
 
 void Unit::fillActionPoints()
 {
-    // A landed aircraft with no turns left gets none: the aircraft component decides that here
-    // once it keeps the turns left.
+    // A landed aircraft with no turns left stays on the ground.
+    if (airplaneComp != nullptr && airplaneComp->isLanded() && airplaneComp->getTurnsLeft() <= 0) {
+        currentActionPoints = 0;
+        return;
+    }
     currentActionPoints = maxActionPoints;
 }
 

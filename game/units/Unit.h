@@ -108,7 +108,7 @@ public:
     void fillFuel();
     int getCurrentFuel() override { return currentFuel; }
     void setMaxActionPoints(int points) { maxActionPoints = points; }
-    int getMaxActionPoints() const { return maxActionPoints; }
+    int getMaxActionPoints() override { return maxActionPoints; }
     void setCurrentActionPoints(int points) { currentActionPoints = points; }
     int getCurrentActionPoints() override { return currentActionPoints; }
     void reduceActionPoints(int amount) { currentActionPoints -= amount; }
