@@ -15,6 +15,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IAttackStats.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"
@@ -482,6 +483,29 @@ bool Player::noUnitsLeftMP() const
 bool Player::hasNoMoveableUnitsLeft() const
 {
     return std::none_of(units.begin(), units.end(), [](Unit* unit) { return unit->canMove(); });
+}
+
+bool Player::onlyBaseLeft() const
+{
+    bool base = false;
+    for (Unit* unit : units) {
+        if (unit->isDead()) {
+            continue;
+        }
+        if (unit->getCombatComp() != nullptr) {
+            return false;
+        }
+        base = base || unit->isBase();
+    }
+    return base;
+}
+
+bool Player::hasCombatUnitsLeft(int ammunition) const
+{
+    return std::any_of(units.begin(), units.end(), [ammunition](Unit* unit) {
+        return !unit->isDead() && unit->getCombatComp() != nullptr &&
+               unit->getCombatComp()->getCurrentAmmunition() >= ammunition;
+    });
 }
 
 bool Player::checkForAtleastOneUnitOfCategory(int category) const

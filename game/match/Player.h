@@ -151,6 +151,9 @@ public:
     bool noUnitsLeft() const;
     bool noUnitsLeftMP() const;
     bool hasNoMoveableUnitsLeft() const;
+    // A living base and no living unit with an attack component.
+    bool onlyBaseLeft() const;
+    bool hasCombatUnitsLeft(int ammunition) const;
     bool checkForAtleastOneUnitOfCategory(int category) const;
 
 protected:
