@@ -35,12 +35,6 @@ namespace {
 // The map's camera move carries this tag.
 const int kCameraActionTag = 1;
 
-kite::KTArray* sightTilesOf(Unit* unit)
-{
-    Context* context = unit->getContext();
-    return context != nullptr ? dynamic_cast<kite::KTArray*>(context->get("unit.sightrange")) : nullptr;
-}
-
 template <class T>
 bool contains(const std::vector<T*>& list, const T* item)
 {
@@ -294,7 +288,7 @@ void Player::adoptUnit(Unit* unit)
 
 int Player::addVisibleTilesOfUnit(Unit* unit)
 {
-    kite::KTArray* tiles = unit != nullptr ? sightTilesOf(unit) : nullptr;
+    kite::KTArray* tiles = unit != nullptr ? unit->getSightRangeTiles() : nullptr;
     if (tiles == nullptr) {
         return 0;
     }
@@ -314,7 +308,7 @@ void Player::updateVisibleTilesAndEnemyUnits()
     visibleTiles.clear();
     visibleEnemyUnits.clear();
     for (Unit* unit : units) {
-        kite::KTArray* tiles = sightTilesOf(unit);
+        kite::KTArray* tiles = unit->getSightRangeTiles();
         if (tiles == nullptr) {
             continue;
         }

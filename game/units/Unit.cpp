@@ -228,9 +228,14 @@ void Unit::handleEvent(const Message& message)
     }
 }
 
+kite::KTArray* Unit::getSightRangeTiles()
+{
+    return getContext() != nullptr ? dynamic_cast<kite::KTArray*>(getContext()->get("unit.sightrange")) : nullptr;
+}
+
 void Unit::forgetSightTiles()
 {
-    auto* tiles = getContext() != nullptr ? dynamic_cast<kite::KTArray*>(getContext()->get("unit.sightrange")) : nullptr;
+    kite::KTArray* tiles = getSightRangeTiles();
     if (tiles == nullptr) {
         return;
     }
@@ -777,7 +782,7 @@ void Unit::sortImpactSpots()
 std::vector<Unit*> Unit::calculateEnemyUnitsInSightRange()
 {
     std::vector<Unit*> enemies;
-    auto* tiles = getContext() != nullptr ? dynamic_cast<kite::KTArray*>(getContext()->get("unit.sightrange")) : nullptr;
+    kite::KTArray* tiles = getSightRangeTiles();
     if (tiles == nullptr) {
         return enemies;
     }

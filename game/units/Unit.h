@@ -11,6 +11,10 @@
 #include "game/map/IMapUnit.h"
 #include "game/match/Player.h"
 
+namespace kite {
+class KTArray;
+}
+
 namespace ashvale {
 
 class Component;
@@ -198,6 +202,8 @@ public:
     void sortImpactSpots();
     const std::vector<kite::KTPoint>* getImpactSpots() const { return impactSpots; }
 
+    // The tiles the unit sees, as the sight range component keeps them; null when none.
+    kite::KTArray* getSightRangeTiles();
     // Units of other owners on the tiles of the unit's sight range, tile by tile.
     std::vector<Unit*> calculateEnemyUnitsInSightRange();
 

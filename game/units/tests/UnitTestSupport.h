@@ -170,6 +170,10 @@ protected:
 
     void TearDown() override
     {
+        // Units that ended are disposed of by queued events, one per frame.
+        for (int i = 0; i < 8; ++i) {
+            frame();
+        }
         Utility::purgeApplicationContext();
         if (map != nullptr) {
             map->onExit();
