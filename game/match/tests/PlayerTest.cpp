@@ -14,7 +14,9 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IAttackStats.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/tests/CoreTestSupport.h"
 #include "game/match/HumanPlayer.h"
@@ -181,6 +183,55 @@ TEST_F(PlayerTest, AComputerPlayersQueuedUnitsDestroyThemselvesOneAfterTheOther)
     for (test::RecordingComponent* recorder : recorders) {
         recorder->log = nullptr;
     }
+}
+
+// An attack component as far as the end-of-match queries read it.
+class Armament : public IAttackStats {
+public:
+    explicit Armament(int left) : ammunition(left) {}
+    float getStrongAgainst(UnitCategory) override { return 1.0f; }
+    int getDamage() override { return 10; }
+    int getFiringRange() override { return 1; }
+    int getMinFiringRange() override { return 0; }
+    int getDamageRandomizationMin() override { return 0; }
+    int getDamageRandomizationMax() override { return 0; }
+    int getCurrentNumAttacks() override { return 1; }
+    int getCurrentAmmunition() override { return ammunition; }
+    int ammunition;
+};
+
+TEST_F(PlayerTest, EndOfMatchQueriesLookAtLivingUnitsOnly)
+{
+    // One unit type, a building with some health.
+    UnitData building;
+    building.maxHealth = 10;
+    sUnitData = &building;
+    sUnitDataSize = 1;
+    Armament armed(2);
+    Unit* base = unitOf(human);
+    base->setSupplyComp(Component::createComponentForObject<Component>(base, 0, "supply"));
+    base->setCurrentHealth(1);
+    EXPECT_TRUE(human->onlyBaseLeft());
+    EXPECT_FALSE(human->hasCombatUnitsLeft(0));
+
+    Unit* gun = unitOf(human);
+    gun->setCombatComp(&armed);
+    gun->setCurrentHealth(1);
+    EXPECT_FALSE(human->onlyBaseLeft());
+    EXPECT_TRUE(human->hasCombatUnitsLeft(2));
+    EXPECT_FALSE(human->hasCombatUnitsLeft(3));
+    EXPECT_FALSE(human->noUnitsLeft());
+
+    // A dead gun no longer counts.
+    gun->reduceHealth(1);
+    EXPECT_TRUE(human->onlyBaseLeft());
+    EXPECT_FALSE(human->hasCombatUnitsLeft(0));
+    base->reduceHealth(1);
+    EXPECT_FALSE(human->onlyBaseLeft());
+    EXPECT_TRUE(human->noUnitsLeft());
+    gun->setCombatComp(nullptr);
+    sUnitData = nullptr;
+    sUnitDataSize = 0;
 }
 
 // The record of a player written with one version and read back.
