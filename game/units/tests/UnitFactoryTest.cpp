@@ -310,5 +310,24 @@ TEST_F(UnitFactoryTest, HealthFuelAndActionPointsKeepTheirBounds)
     EXPECT_TRUE(own->canTransport());
 }
 
+TEST_F(UnitFactoryTest, AircraftSeeFartherInTheAirAndStayGroundedWithoutTurnsLeft)
+{
+    Unit* plane = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(1, test::kAircraft, 0, 1, 1, 0, 0);
+    test::TestAirplane airplane;
+    plane->setAirplaneComp(&airplane);
+    EXPECT_EQ(plane->getSightRange(), 7);
+    plane->fillActionPoints();
+    EXPECT_EQ(plane->getCurrentActionPoints(), 4);
+
+    airplane.landed = true;
+    EXPECT_EQ(plane->getSightRange(), 3);
+    plane->fillActionPoints();
+    EXPECT_EQ(plane->getCurrentActionPoints(), 0);
+    airplane.turnsLeft = 2;
+    plane->fillActionPoints();
+    EXPECT_EQ(plane->getCurrentActionPoints(), 4);
+    plane->setAirplaneComp(nullptr);
+}
+
 } // namespace
 } // namespace ashvale
