@@ -32,7 +32,7 @@ struct BenchMap {
     std::vector<Coordinate> targets;
 };
 
-void BM_FindPath(benchmark::State& state)
+void BM_PathFinderFindPath(benchmark::State& state)
 {
     BenchMap bench(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -48,7 +48,7 @@ void BM_FindPath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bench.targets.size()));
 }
 
-void BM_FindPathLinearScan(benchmark::State& state)
+void BM_PathFinderFindPathLinearScan(benchmark::State& state)
 {
     BenchMap bench(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -60,7 +60,7 @@ void BM_FindPathLinearScan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bench.targets.size()));
 }
 
-void BM_MovementRange(benchmark::State& state)
+void BM_PathFinderMovementRange(benchmark::State& state)
 {
     BenchMap bench(static_cast<int>(state.range(0)));
     const int middle = static_cast<int>(state.range(0)) / 2;
@@ -71,7 +71,7 @@ void BM_MovementRange(benchmark::State& state)
     }
 }
 
-void BM_MovementRangeFullFlood(benchmark::State& state)
+void BM_PathFinderMovementRangeFullFlood(benchmark::State& state)
 {
     BenchMap bench(static_cast<int>(state.range(0)));
     const int middle = static_cast<int>(state.range(0)) / 2;
@@ -82,10 +82,10 @@ void BM_MovementRangeFullFlood(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FindPath)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPathLinearScan)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MovementRange)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MovementRangeFullFlood)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathFinderFindPath)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathFinderFindPathLinearScan)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathFinderMovementRange)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathFinderMovementRangeFullFlood)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ashvale

@@ -119,6 +119,7 @@ void PathFinder::findPath(IMapUnit* unit, int startX, int startY, int targetX, i
         return;
     }
 
+    const HexCell* target = grid->getCell(targetX, targetY);
     PathSearchSpace& space = grid->getSearchSpace();
     space.begin(grid->getWidth(), grid->getHeight());
     AStarEntry& start = space.at(startX, startY);
@@ -130,14 +131,22 @@ void PathFinder::findPath(IMapUnit* unit, int startX, int startY, int targetX, i
     for (;;) {
         const int g = space.at(x, y).g;
         forEachTileInRange(x, y, 1, [&](int nx, int ny) {
-            if (!isTileAccessible(nx, ny, unit, targetX, targetY, useOwnerView, ignoreUnits, aiData)) {
+            const HexCell* cell = grid->getCell(nx, ny);
+            if (cell == nullptr) {
+                return;
+            }
+            uint8_t& access = space.accessibility(nx, ny);
+            if (access == 0) {
+                access = cell->isAccessibleByUnit(unit, useOwnerView, ignoreUnits, target, aiData) ? 1 : 2;
+            }
+            if (access != 1) {
                 return;
             }
             const AStarEntry& entry = space.at(nx, ny);
             if (entry.state == 1) {
                 return;
             }
-            const int newG = g + grid->getTileCost(nx, ny, unit);
+            const int newG = g + cell->getCost(unit);
             if (entry.state == 2 && newG >= entry.g) {
                 return;
             }
@@ -236,7 +245,14 @@ CellSet PathFinder::findTilesForMovementRange(IMapUnit* unit)
         const int g = space.at(x, y).g;
         forEachTileInRange(x, y, 1, [&](int nx, int ny) {
             HexCell* cell = grid->getCell(nx, ny);
-            if (cell == nullptr || !cell->isAccessibleByUnit(unit, true, false, nullptr, nullptr)) {
+            if (cell == nullptr) {
+                return;
+            }
+            uint8_t& access = space.accessibility(nx, ny);
+            if (access == 0) {
+                access = cell->isAccessibleByUnit(unit, true, false, nullptr, nullptr) ? 1 : 2;
+            }
+            if (access != 1) {
                 return;
             }
             const AStarEntry& entry = space.at(nx, ny);

@@ -21,6 +21,7 @@ void PathSearchSpace::begin(int mapWidth, int mapHeight)
     const size_t size = static_cast<size_t>(std::max(mapWidth, 0)) * static_cast<size_t>(std::max(mapHeight, 0));
     if (size != entries.size() || mapWidth != width) {
         entries.assign(size, kUnvisited);
+        access.assign(size, 0);
         stamps.assign(size, 0);
         generation = 0;
     }
@@ -33,14 +34,25 @@ void PathSearchSpace::begin(int mapWidth, int mapHeight)
     }
 }
 
-AStarEntry& PathSearchSpace::at(int x, int y)
+size_t PathSearchSpace::indexOf(int x, int y)
 {
     const size_t index = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
     if (stamps[index] != generation) {
         stamps[index] = generation;
         entries[index] = kUnvisited;
+        access[index] = 0;
     }
-    return entries[index];
+    return index;
+}
+
+AStarEntry& PathSearchSpace::at(int x, int y)
+{
+    return entries[indexOf(x, y)];
+}
+
+uint8_t& PathSearchSpace::accessibility(int x, int y)
+{
+    return access[indexOf(x, y)];
 }
 
 void PathSearchSpace::open(int x, int y, int g, int h, int parentX, int parentY)

@@ -1,6 +1,7 @@
 #ifndef ASHVALE_MAP_PATHSEARCHSPACE_H
 #define ASHVALE_MAP_PATHSEARCHSPACE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
 
     void begin(int width, int height);
     AStarEntry& at(int x, int y);
+    // Whether a tile may be entered depends only on the tile during one search, so it is asked
+    // once per tile rather than once per neighbour: 0 not asked yet, 1 yes, 2 no.
+    uint8_t& accessibility(int x, int y);
 
     // Opens or lowers a node: sets its cost, estimate and parent and queues it.
     void open(int x, int y, int g, int h, int parentX, int parentY);
@@ -46,7 +50,10 @@ private:
         }
     };
 
+    size_t indexOf(int x, int y);
+
     std::vector<AStarEntry> entries;
+    std::vector<uint8_t> access;
     std::vector<uint32_t> stamps;
     std::vector<QueuedNode> heap;
     uint32_t generation;

@@ -348,5 +348,27 @@ TEST_F(HexMapRenderTest, CreatedUnitsArePlacedOnTheirTilesAndRefreshed)
     }
 }
 
+TEST_F(HexMapRenderTest, SightRaysRunOverTheMapsTiles)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    test::TestUnit* unit = new test::TestUnit();
+    int* candidates = PathFinder::getTilesInRange(2, 1, 2);
+    int* seen = Utility::calculateSightTiles(unit, 2, kite::KTPoint(2, 1), candidates, true);
+    // Every candidate on the map is seen once; those off the map are not.
+    int onMap = 0;
+    for (int i = 1; i + 1 < candidates[0]; i += 2) {
+        onMap += map->getTile(candidates[i], candidates[i + 1]) != nullptr;
+    }
+    EXPECT_EQ(seen[0], 2 * onMap + 1);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[2], 1);
+    delete[] seen;
+    delete[] candidates;
+    unit->release();
+    test::removeTileTable();
+}
+
 } // namespace
 } // namespace ashvale

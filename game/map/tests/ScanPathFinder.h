@@ -13,7 +13,7 @@
 namespace ashvale {
 namespace test {
 
-// The search as first written: one array of five ints per tile, and the next node found by
+// The plain form of the searches: one array of five ints per tile, and the next node found by
 // scanning the rectangle of opened nodes column by column, row by row.
 struct Found {
     std::vector<int> path;
