@@ -188,7 +188,8 @@ bool Player::read(DataInputStream* stream, int version)
 
 std::string Player::getFactionIdentifier() const
 {
-    return PLAYER_FRACTION_IDENTIFIERS[fraction];
+    return fraction >= PLAYER_FRACTION_NEUTRAL && fraction <= PLAYER_FRACTION_SOVIET ? PLAYER_FRACTION_IDENTIFIERS[fraction]
+                                                                                      : "";
 }
 
 void Player::setGold(int value)
