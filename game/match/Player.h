@@ -1,12 +1,200 @@
 #ifndef ASHVALE_MATCH_PLAYER_H
 #define ASHVALE_MATCH_PLAYER_H
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
+#include "game/core/IMatchPlayer.h"
+#include "game/core/PlayerFraction.h"
 
 namespace ashvale {
 
-// A side of the match. Message records hold players by reference count.
-class Player : public GameObject {
+class DataInputStream;
+class DataOutputStream;
+class HexMap;
+class HexTile;
+class Unit;
+
+// Factions by name, indexed by PlayerFraction.
+extern const char* const PLAYER_FRACTION_IDENTIFIERS[3];
+
+// A script target tile waiting for a squad.
+struct SquadBufferStore {
+    int32_t squadId;
+    int32_t x;
+    int32_t y;
+};
+
+// One side of the match: its units, gold, statistics, what it sees and the enemy units it has
+// sighted, and the camera it left the map with. Never drawn; it lives on game events. Message
+// records hold players by reference count.
+class Player : public GameObject, public IMatchPlayer {
+public:
+    Player();
+    ~Player() override;
+
+    // Made with the faction, index, gold and start tile; autoreleased, or null.
+    template <class T>
+    static T* createWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY)
+    {
+        T* player = new T();
+        if (!player->initWithFraction(fraction, index, gold, startX, startY)) {
+            player->release();
+            return nullptr;
+        }
+        player->autorelease();
+        return player;
+    }
+
+    // Read from a save game; autoreleased, or null.
+    template <class T>
+    static T* createFromSavegame(DataInputStream* stream, int version)
+    {
+        T* player = new T();
+        if (!player->initWithSaveGame(stream, version)) {
+            player->release();
+            return nullptr;
+        }
+        player->autorelease();
+        return player;
+    }
+
+    virtual bool initWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY);
+    virtual bool initWithSaveGame(DataInputStream* stream, int version);
+    // False when the stream failed part way.
+    virtual bool write(DataOutputStream* stream, int version);
+    virtual bool read(DataInputStream* stream, int version);
+    bool getIsAI() override = 0;
+    virtual bool canSeeReplay() = 0;
+    void handleEvent(const Message& message) override;
+
+    int getPlayerIndex() const { return playerIndex; }
+    int getIndex() const { return playerIndex; }
+    std::string getName() const { return name; }
+    void setName(const std::string& value) { name = value; }
+    std::string getTBMPParticipantId() override { return tbmpParticipantId; }
+    void setTBMPParticipantId(const std::string& value) { tbmpParticipantId = value; }
+    PlayerFraction getFraction() override { return fraction; }
+    std::string getFactionIdentifier() const;
+    kite::KTPoint getCameraPosition() const { return cameraPosition; }
+    float getCameraScale() const { return cameraScale; }
+
+    // Gold: every change of gold or local gold is announced at once.
+    int getGold() const { return gold; }
+    int getLocalGold() const { return localGold; }
+    int getCombinedGold() const { return gold + localGold; }
+    int getSpentGold() const { return spentGold; }
+    void setGoldSilent(int value) { gold = value; }
+    void setGold(int value);
+    void addGold(int amount);
+    void setLocalGold(int value);
+    // A debt below zero is taken from the gold.
+    void addLocalGold(int amount);
+
+    int getBoughtUnits() const { return boughtUnits; }
+    void increaseBoughtUnits() { ++boughtUnits; }
+    int getCapturedBuildings() const { return capturedBuildings; }
+    void increaseCapturedBuildings() { ++capturedBuildings; }
+    int getXp() const { return xp; }
+    // Experience only grows.
+    void setXp(int value);
+    int getKills() const { return kills; }
+    void setKills(int value) { kills = value; }
+    bool isMyTurn();
+    Player* getOpponent();
+
+    void enableAICalculation() { aiCalculationEnabled = true; }
+    void disableAICalculation() { aiCalculationEnabled = false; }
+    bool getAiCalculationEnabled() const { return aiCalculationEnabled; }
+    bool getHasEyeOfGod() const { return eyeOfGodCounter > 0; }
+    void setEyeOfGodCounter(int turns) { eyeOfGodCounter = turns; }
+    void setSurrendered(bool value) { surrendered = value; }
+    bool hasSurrendered() const { return surrendered; }
+    const std::vector<std::string>& getDelayedScriptFuncList() const { return delayedScriptFuncs; }
+    void clearDelayedScriptFuncList() { delayedScriptFuncs.clear(); }
+    void addDelayedScriptFunc(const std::string& function);
+    void addSquadData(int squadId, int x, int y);
+    void clearSquadData() { squadBuffer.clear(); }
+    const std::vector<SquadBufferStore>& getSquadData() const { return squadBuffer; }
+
+    // Units and sight.
+    int countUnits() const { return static_cast<int>(units.size()); }
+    std::vector<Unit*> getActiveUnits() const { return units; }
+    void addUnit(Unit* unit);
+    void removeUnit(Unit* unit, bool detach);
+    int addVisibleTilesOfUnit(Unit* unit);
+    void updateVisibleTilesAndEnemyUnits();
+    bool addEnemyUnitIfVisible(Unit* unit);
+    void addEnemyUnitsIfVisible(const std::vector<Unit*>& list);
+    void updateVisibleEnemyUnits();
+    void removeFromVisibleEnemyUnits(Unit* unit);
+    bool canSeeEnemyUnit(Unit* unit) const;
+    bool canSeeTile(HexTile* tile) const;
+    bool canSeeTileAt(int x, int y) const;
+    const std::vector<HexTile*>& getVisibleTiles() const { return visibleTiles; }
+    const std::vector<Unit*>& getVisibleEnemyUnits() const { return visibleEnemyUnits; }
+    std::vector<Unit*> detectNewEnemyUnitsByUnit(Unit* unit, bool announce);
+    bool fireSightedEventByOwnUnitSeeingUnit(Unit* enemy);
+
+    // Units that destroy themselves at the next own turn start.
+    void markUnitForSelfdestroy(Unit* unit);
+    bool checkForAtleastOneSelfDestroy() const { return !selfDestroyUnits.empty(); }
+    const std::vector<Unit*>& getSelfDestroyUnits() const { return selfDestroyUnits; }
+    // Destroys the next queued unit; after the last one the automatic sequence ends.
+    void letUnitsDestroyThemselves();
+    void startSelfDestroy();
+
+    // End-of-match queries.
+    bool noUnitsLeft() const;
+    bool noUnitsLeftMP() const;
+    bool hasNoMoveableUnitsLeft() const;
+    // A living base and no living unit with an attack component.
+    bool onlyBaseLeft() const;
+    bool hasCombatUnitsLeft(int ammunition) const;
+    bool checkForAtleastOneUnitOfCategory(int category) const;
+
+protected:
+    void storeCamera();
+    void startAICalculation(float dt);
+
+private:
+    void adoptUnit(Unit* unit);
+    void onUnitCreated(Unit* unit);
+    void onTurnStarted();
+    void applySquadBuffer();
+    void placeCameraAtStartTile();
+    void announceSighting(Unit* seeing, Unit* enemy);
+    void scheduleAICalculation();
+    bool isReplaying() const;
+
+    int32_t gold;
+    int32_t localGold;
+    int32_t xp;
+    int32_t kills;
+    int32_t playerIndex;
+    int32_t eyeOfGodCounter;
+    std::string name;
+    std::string tbmpParticipantId;
+    kite::KTPoint cameraPosition;
+    float cameraScale;
+    PlayerFraction fraction;
+    std::vector<Unit*> units;
+    std::vector<Unit*> selfDestroyUnits;
+    std::vector<HexTile*> visibleTiles;
+    std::vector<Unit*> visibleEnemyUnits;
+    bool restoreCamera;
+    bool aiCalculationEnabled;
+    HexMap* map;
+    int32_t spentGold;
+    int32_t boughtUnits;
+    int32_t capturedBuildings;
+    std::vector<SquadBufferStore> squadBuffer;
+    std::vector<std::string> delayedScriptFuncs;
+    int32_t selectionCursor;
+    bool surrendered;
 };
 
 } // namespace ashvale

@@ -1,12 +1,264 @@
 #ifndef ASHVALE_UNITS_UNIT_H
 #define ASHVALE_UNITS_UNIT_H
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
+#include "game/map/IMapUnit.h"
+#include "game/match/Player.h"
+
+namespace kite {
+class KTArray;
+}
 
 namespace ashvale {
 
-// A unit on the hex map. Task and message records hold units by reference count.
-class Unit : public GameObject {
+class Component;
+class HexMap;
+class HexTile;
+struct UnitData;
+
+// Unit categories by name, indexed by UnitCategory.
+extern const char* const UnitCategoryString[UNIT_CATEGORY_COUNT];
+
+// One unit on the hex map. Its static values come from its unit type in sUnitData; what it can
+// do lives in the components the unit factory gives it. Task and message records hold units by
+// reference count.
+class Unit : public GameObject, public IMapUnit {
+public:
+    Unit();
+    ~Unit() override;
+
+    static Unit* create();
+    bool init() override;
+
+    // The global unit list: ids restart at 1 for every match; a nulled id is never reused.
+    static int getNextUnitID();
+    static int getCountUnitIDs();
+    static void setCountUnitIDs(int count);
+    static void addUnitToUnitList(Unit* unit, int id);
+    static void nullUnitInUnitList(int id);
+    static Unit* getUnitByID(int id);
+    static const std::map<int, Unit*>& getUnitList();
+    static void resetUnitList();
+
+    void enableEvents();
+    void disableEvents();
+    void handleEvent(const Message& message) override;
+
+    int getID() const { return unitId; }
+    void setID(int id) { unitId = id; }
+    int getTemplateID() const { return templateId; }
+    void setTemplateID(int id) { templateId = id; }
+    int getMissionID() const { return missionId; }
+    void setMissionID(int id) { missionId = id; }
+
+    // Ownership and turn.
+    Player* getPlayer() override { return player; }
+    void setPlayer(Player* owner);
+    Player* getPreviousPlayer() const { return previousPlayer; }
+    void setPreviousPlayer(Player* owner) { previousPlayer = owner; }
+    bool getIsMyTurn() override;
+    bool getIsSelected();
+    // Null while the unit is off the map.
+    HexTile* getTile() const;
+    HexMap* getMap() const { return map; }
+
+    // Values of the unit type.
+    const UnitData& getUnitData() const;
+    UnitCategory getCategory() override;
+    std::string getName() const;
+    int getMaxHealth() override;
+    int getMaxFuel() const;
+    int getFuelPerSupply() const;
+    bool consumesFuel() override;
+    float getHealthDamageRatio() override;
+    int getAttackMode() override;
+    int getSightRange();
+    float getSpeed() const;
+    int getMovementCost(int tileCategory) override;
+    bool getIsTransportable() const;
+    bool getCanCamouflage(bool) const;
+    bool getAutoCamouflage() const;
+    bool getCanFortify(bool) const;
+    bool getCanOccupy() const;
+    bool getCanCapture() const;
+    bool getIsOccupiable() const;
+    bool getIsCapturable() const;
+    bool isATInfantry() const;
+    int getFortifyOffsetX() const;
+    int getFortifyOffsetY() const;
+    int getFlagOffsetX() const;
+    int getFlagOffsetY() const;
+    float getImpactDuration() const;
+    int getImpactSpotCount() const;
+    int getHapticEffectShoot() const;
+    int getHapticEffectMove() const;
+    int getHapticEffectImpact() const;
+    int getHapticEffectDeath() const;
+
+    // Health, fuel and action points.
+    void setCurrentHealth(int health);
+    void reduceHealth(int amount) { currentHealth -= amount; }
+    void fillHealth();
+    bool isDead() const { return currentHealth < 1; }
+    int getCurrentHealth() override { return currentHealth; }
+    void setCurrentFuel(int fuel);
+    void reduceFuel(int amount) { setCurrentFuel(currentFuel - amount); }
+    void fillFuel();
+    int getCurrentFuel() override { return currentFuel; }
+    void setMaxActionPoints(int points) { maxActionPoints = points; }
+    int getMaxActionPoints() override { return maxActionPoints; }
+    void setCurrentActionPoints(int points) { currentActionPoints = points; }
+    int getCurrentActionPoints() override { return currentActionPoints; }
+    void reduceActionPoints(int amount) { currentActionPoints -= amount; }
+    void fillActionPoints();
+    int getCurrentNumTransports() const { return currentNumTransports; }
+    void increaseNumTransports() { ++currentNumTransports; }
+    void setCurrentNumTransports(int count) { currentNumTransports = count; }
+    bool canTransport() const { return currentNumTransports == 0; }
+    int getKilledUnits() const { return killedUnits; }
+    void setKilledUnits(int count) { killedUnits = count; }
+    bool canMove();
+    bool isBase() override;
+    void refillForNewTurn();
+
+    // Gold dropped when destroyed, copied from the unit type.
+    void setGoldDropRate();
+    int getGoldDropChance() const { return goldDropChance; }
+    int getGoldDropMin() const { return goldDropMin; }
+    int getGoldDropMax() const { return goldDropMax; }
+
+    // Hidden state: any of the four reasons hides the unit unless an action shows it.
+    void setIsHiddenByFogOfWar(bool hidden, float duration) override;
+    void setIsHiddenByCamouflage(bool hidden, float duration);
+    void setIsHiddenByScript(bool hidden, float duration);
+    void setIsHiddenInTransporter(bool hidden, float duration);
+    void setIsVisibleForTask(bool visible, float duration);
+    bool getIsHiddenByFogOfWar() const { return hiddenByFogOfWar; }
+    bool getIsHiddenByCamouflage() override { return hiddenByCamouflage; }
+    bool getIsHiddenByScript() const { return hiddenByScript; }
+    bool getIsHiddenInTransporter() const { return hiddenInTransporter; }
+    bool getIsVisibleForTask() const { return visibleForTask; }
+    bool getIsHidden() override;
+    void fadeOut(float duration);
+    void fadeIn(float duration);
+    // A carrier hides the unit at once; clearing the carrier leaves the flag to the caller.
+    void setTransportingUnit(Unit* carrier);
+    Unit* getTransportingUnit() const { return transportingUnit; }
+    bool getUnCamouflageStarted();
+
+    bool getIsFortified() override { return isFortified; }
+    void setIsFortified(bool value) { isFortified = value; }
+    bool getIsCamouflaged() override { return isCamouflaged; }
+    void setIsCamouflaged(bool value) { isCamouflaged = value; }
+    bool getIsAttackable() const { return isAttackable; }
+    void setIsAttackable(bool value) { isAttackable = value; }
+    bool IsAttackableByAI() override { return attackableByAI; }
+    void setIsAttackableByAI(bool value) { attackableByAI = value; }
+
+    // Spotting of a camouflaged unit.
+    void setIsSpottedByPlayer(Player* spotter);
+    bool wasAlreadySpottedByPlayer() override;
+    const std::vector<int>& getSpottedByPlayers() const { return spottedByPlayers; }
+
+    // Components the unit talks to directly; owned by the component list, not retained.
+    IAttackStats* getCombatComp() override { return combatComp; }
+    void setCombatComp(IAttackStats* component) { combatComp = component; }
+    Component* getSupplyComp() const { return supplyComp; }
+    void setSupplyComp(Component* component) { supplyComp = component; }
+    Component* getTransportComp() const { return transportComp; }
+    void setTransportComp(Component* component) { transportComp = component; }
+    IAirplaneState* getAirplaneComp() override { return airplaneComp; }
+    void setAirplaneComp(IAirplaneState* component) { airplaneComp = component; }
+    Component* getSquadLeaderComp() const { return squadLeaderComp; }
+    void setSquadLeaderComp(Component* component);
+    Component* getAiStateComp() const { return aiStateComp; }
+    void setAiStateComp(Component* component);
+    GameObject* getGameObject() override { return this; }
+
+    // Squads and the computer's state.
+    int getSquadId() const { return squadId; }
+    void setSquadId(int id) { squadId = id; }
+    void setAiState(int state) { aiState = state; }
+    int getAiState() const;
+    bool isSquadLeader() const { return squadLeaderComp != nullptr; }
+    Component* getSquadLeaderCompFromLeader() const;
+    Unit* getSquadLeader() const { return squadLeader; }
+    void setSquadLeader(Unit* leader) { squadLeader = leader; }
+    bool IsScriptMovement() const { return isScriptMovement; }
+    void setIsScriptMovement(bool value) { isScriptMovement = value; }
+
+    // Unit types the scripts took out of this base's purchase offer.
+    void removeReinforcements(int typeId);
+    void removeReinforcementsFromRemovedList(int typeId);
+    const std::vector<int>& getRemovedReinforcements() const { return removedReinforcements; }
+
+    // Impact spots of the type in node space, nearest to the origin first; built once.
+    void sortImpactSpots();
+    const std::vector<kite::KTPoint>* getImpactSpots() const { return impactSpots; }
+
+    // The tiles the unit sees, as the sight range component keeps them; null when none.
+    kite::KTArray* getSightRangeTiles();
+    // Units of other owners on the tiles of the unit's sight range, tile by tile.
+    std::vector<Unit*> calculateEnemyUnitsInSightRange();
+
+private:
+    void setHiddenFlag(bool& flag, bool hidden, float duration);
+    kite::KTNode* getDrawableNode();
+    void forgetSightTiles();
+    void disposeUnit();
+    void counterFire(Unit* target);
+    void antiAirCounterPlane(float dt);
+    void attackCounterFireTarget();
+    void releaseCounterFireTarget();
+
+    int32_t unitId;
+    int32_t templateId;
+    int32_t missionId;
+    Player* player;
+    Player* previousPlayer;
+    int32_t currentActionPoints;
+    int32_t maxActionPoints;
+    int32_t currentFuel;
+    int32_t currentHealth;
+    int32_t currentNumTransports;
+    int32_t goldDropChance;
+    int32_t goldDropMin;
+    int32_t goldDropMax;
+    int32_t killedUnits;
+    Unit* transportingUnit;
+    Unit* counterFireTarget;
+    bool isFortified;
+    bool isCamouflaged;
+    bool hiddenByCamouflage;
+    bool hiddenByFogOfWar;
+    bool hiddenByScript;
+    bool hiddenInTransporter;
+    bool visibleForTask;
+    bool isAttackable;
+    bool attackableByAI;
+    IAttackStats* combatComp;
+    Component* supplyComp;
+    Component* transportComp;
+    IAirplaneState* airplaneComp;
+    Component* squadLeaderComp;
+    Component* aiStateComp;
+    std::vector<kite::KTPoint>* impactSpots;
+    int32_t squadId;
+    int32_t aiState;
+    bool isScriptMovement;
+    Unit* squadLeader;
+    std::vector<int> spottedByPlayers;
+    HexMap* map;
+    std::vector<int> removedReinforcements;
+
+    static int32_t unitIdCounter;
+    static std::map<int, Unit*> unitList;
 };
 
 } // namespace ashvale

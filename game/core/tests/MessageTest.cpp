@@ -6,7 +6,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/tests/CoreTestSupport.h"
-#include "game/match/Player.h"
+#include "game/match/HumanPlayer.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -23,7 +23,7 @@ protected:
     }
 
     Unit* unit = new Unit();
-    Player* player = new Player();
+    Player* player = new HumanPlayer();
 };
 
 TEST_F(MessageTest, TargetedInteractionReadsBackWithBothArgumentsZero)

@@ -89,8 +89,9 @@ public:
     std::vector<FakeTile*> tiles;
 };
 
-class FakePlayer : public Player, public IMatchPlayer {
+class FakePlayer : public Player {
 public:
+    bool canSeeReplay() override { return true; }
     bool getIsAI() override { return ai; }
     std::string getTBMPParticipantId() override { return participant; }
     PlayerFraction getFraction() override { return PLAYER_FRACTION_GERMAN; }

@@ -56,8 +56,9 @@ public:
     std::vector<std::string> calls;
 };
 
-class OnlinePlayer : public Player, public IMatchPlayer {
+class OnlinePlayer : public Player {
 public:
+    bool canSeeReplay() override { return true; }
     explicit OnlinePlayer(std::string id) : participant(std::move(id)) {}
     bool getIsAI() override { return false; }
     std::string getTBMPParticipantId() override { return participant; }

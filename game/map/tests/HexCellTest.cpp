@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override { test::removeTileTable(); }
 
-    TestUnit* standing(int x, int y, UnitCategory category, IMatchPlayer* player)
+    TestUnit* standing(int x, int y, UnitCategory category, Player* player)
     {
         TestUnit* unit = map.addUnit(x, y);
         unit->category = category;

@@ -41,8 +41,9 @@ inline void removeTileTable()
     sTileCategoriesSize = 0;
 }
 
-class TestSide : public Player, public IMatchPlayer {
+class TestSide : public Player {
 public:
+    bool canSeeReplay() override { return true; }
     bool getIsAI() override { return ai; }
     std::string getTBMPParticipantId() override { return ""; }
     PlayerFraction getFraction() override { return fraction; }
@@ -61,7 +62,7 @@ public:
 };
 
 // A unit with plain fields for every question the map asks.
-class TestUnit : public Unit, public IMapUnit {
+class TestUnit : public Unit {
 public:
     TestUnit() { initWithContext(nullptr); }
 
@@ -69,7 +70,7 @@ public:
     UnitCategory getCategory() override { return category; }
     IAttackStats* getCombatComp() override { return nullptr; }
     IAirplaneState* getAirplaneComp() override { return airplane.get(); }
-    IMatchPlayer* getPlayer() override { return player; }
+    Player* getPlayer() override { return player; }
     bool getIsFortified() override { return false; }
     bool getIsHidden() override { return hidden || hiddenByCamouflage; }
     bool IsAttackableByAI() override { return true; }
@@ -99,7 +100,7 @@ public:
     UnitCategory category = UNIT_CATEGORY_TANK;
     std::vector<int> costs = {1, 2, 3, -1, 0};
     std::unique_ptr<TestAirplane> airplane;
-    IMatchPlayer* player = nullptr;
+    Player* player = nullptr;
     bool hidden = false;
     bool hiddenByCamouflage = false;
     bool camouflaged = false;

@@ -1,0 +1,776 @@
+#include "game/match/Player.h"
+
+#include <algorithm>
+
+#include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTPointExtension.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitInteractionTaskData.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+const char* const PLAYER_FRACTION_IDENTIFIERS[3] = {"Neutral", "German", "Soviet"};
+
+namespace {
+
+// The map's camera move carries this tag.
+const int kCameraActionTag = 1;
+
+template <class T>
+bool contains(const std::vector<T*>& list, const T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+} // namespace
+
+Player::Player()
+    : gold(0), localGold(0), xp(0), kills(0), playerIndex(0), eyeOfGodCounter(0), cameraScale(1.0f),
+      fraction(PLAYER_FRACTION_NEUTRAL), restoreCamera(false), aiCalculationEnabled(true), map(nullptr), spentGold(0),
+      boughtUnits(0), capturedBuildings(0), selectionCursor(-1), surrendered(false)
+{
+}
+
+Player::~Player()
+{
+    squadBuffer.clear();
+    std::vector<Unit*> owned;
+    owned.swap(units);
+    for (Unit* unit : owned) {
+        unit->dispose();
+        unit->release();
+    }
+    if (map != nullptr) {
+        map->release();
+    }
+}
+
+bool Player::initWithFraction(PlayerFraction newFraction, int index, int startGold, int startX, int startY)
+{
+    if (!initWithContext(nullptr)) {
+        return false;
+    }
+    if (map != nullptr) {
+        map->release();
+    }
+    map = HexMap::currentMap;
+    if (map != nullptr) {
+        map->retain();
+    }
+    gold = startGold;
+    playerIndex = index;
+    fraction = newFraction;
+    cameraPosition = kite::KTPoint(static_cast<float>(startX), static_cast<float>(startY));
+    restoreCamera = true;
+
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 99);
+    dispatcher->registerEventReceiver(this, kGameEventEnteredTile, 100);
+    dispatcher->registerEventReceiver(this, kGameEventLeaveMatch, -1);
+    for (GameEvent event : {kGameEventUnitCreated, kGameEventUnitRemoved, kGameEventUnitDestroyed,
+                            kGameEventTurnEnded, kGameEventMatchStarted, kGameEventEndTurnRequested,
+                            kGameEventCombatEnded, kGameEventCaptureEnded, kGameEventCamouflaged,
+                            kGameEventCamouflageRemoved, kGameEventLoadingFinished, kGameEventUnloadingFinished,
+                            kGameEventUnitDestroyedItself, kGameEventReplayEnded}) {
+        dispatcher->registerEventReceiver(this, event, 0);
+    }
+    return true;
+}
+
+bool Player::initWithSaveGame(DataInputStream* stream, int version)
+{
+    if (!read(stream, version)) {
+        return false;
+    }
+    const float scale = cameraScale;
+    initWithFraction(fraction, playerIndex, gold, static_cast<int>(cameraPosition.x),
+                     static_cast<int>(cameraPosition.y));
+    cameraScale = scale;
+    return true;
+}
+
+bool Player::write(DataOutputStream* stream, int version)
+{
+    if (stream == nullptr) {
+        return false;
+    }
+    const bool compact = version > 5;
+    auto small = [&](int value) { compact ? stream->writeInt8(value) : stream->writeInt32(value); };
+    auto medium = [&](int value) { compact ? stream->writeInt16(value) : stream->writeInt32(value); };
+    small(playerIndex);
+    stream->writeSizedString(name);
+    stream->writeInt32(gold);
+    stream->writeInt32(localGold);
+    stream->writeInt32(xp);
+    medium(kills);
+    small(fraction);
+    stream->writeFloat32(cameraPosition.x);
+    stream->writeFloat32(cameraPosition.y);
+    stream->writeFloat32(cameraScale);
+    small(aiCalculationEnabled ? 1 : 0);
+    stream->writeInt32(static_cast<int>(delayedScriptFuncs.size()));
+    for (const std::string& function : delayedScriptFuncs) {
+        stream->writeSizedString(function);
+    }
+    stream->writeInt32(spentGold);
+    medium(boughtUnits);
+    medium(capturedBuildings);
+    stream->writeSizedString(tbmpParticipantId);
+    return !stream->hasFailed();
+}
+
+bool Player::read(DataInputStream* stream, int version)
+{
+    if (stream == nullptr) {
+        return false;
+    }
+    const bool compact = version > 5;
+    auto small = [&]() { return compact ? stream->readInt8() : stream->readInt32(); };
+    auto medium = [&]() { return compact ? stream->readInt16() : stream->readInt32(); };
+    playerIndex = small();
+    name = stream->readSizedString();
+    gold = stream->readInt32();
+    localGold = stream->readInt32();
+    xp = stream->readInt32();
+    kills = medium();
+    const int faction = small();
+    fraction = faction >= PLAYER_FRACTION_NEUTRAL && faction <= PLAYER_FRACTION_SOVIET
+                   ? static_cast<PlayerFraction>(faction)
+                   : PLAYER_FRACTION_NEUTRAL;
+    cameraPosition.x = stream->readFloat32();
+    cameraPosition.y = stream->readFloat32();
+    cameraScale = stream->readFloat32();
+    aiCalculationEnabled = small() == 1;
+    if (!compact && version < 3) {
+        return !stream->hasFailed();
+    }
+    const int count = stream->readInt32();
+    // Each name takes at least its four length bytes.
+    if (count < 0 || count > stream->remaining() / 4) {
+        kite::KTLog("Error: %s", ("Player::read() - bad script function count " + std::to_string(count)).c_str());
+        return false;
+    }
+    for (int i = 0; i < count && !stream->hasFailed(); ++i) {
+        delayedScriptFuncs.push_back(stream->readSizedString());
+    }
+    if (!compact && version < 4) {
+        return !stream->hasFailed();
+    }
+    spentGold = stream->readInt32();
+    boughtUnits = medium();
+    capturedBuildings = medium();
+    tbmpParticipantId = stream->readSizedString();
+    if (stream->hasFailed()) {
+        return false;
+    }
+    kite::KTLog("Player::read() - Retrieved Participant: '%s'", tbmpParticipantId.c_str());
+    return true;
+}
+
+std::string Player::getFactionIdentifier() const
+{
+    return fraction >= PLAYER_FRACTION_NEUTRAL && fraction <= PLAYER_FRACTION_SOVIET ? PLAYER_FRACTION_IDENTIFIERS[fraction]
+                                                                                      : "";
+}
+
+void Player::setGold(int value)
+{
+    gold = value;
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventGoldChanged, value, value, this));
+}
+
+void Player::addGold(int amount)
+{
+    const int old = gold;
+    gold += amount;
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventGoldChanged, gold, old, this));
+}
+
+void Player::setLocalGold(int value)
+{
+    localGold = value;
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventLocalGoldChanged, value, value, this));
+}
+
+void Player::addLocalGold(int amount)
+{
+    const int old = localGold;
+    localGold += amount;
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventLocalGoldChanged, localGold, old, this));
+    if (localGold < 0) {
+        addGold(localGold);
+        localGold = 0;
+    }
+    if (amount < 0) {
+        spentGold -= amount;
+    }
+}
+
+void Player::setXp(int value)
+{
+    xp = std::max(xp, value);
+}
+
+bool Player::isMyTurn()
+{
+    return getContext() != nullptr && getContext()->get("active.player") == this;
+}
+
+Player* Player::getOpponent()
+{
+    auto* players = getContext() != nullptr ? dynamic_cast<kite::KTArray*>(getContext()->get("player.list")) : nullptr;
+    if (players == nullptr || (playerIndex != 0 && playerIndex != 1)) {
+        return nullptr;
+    }
+    const unsigned int other = playerIndex == 0 ? 1 : 0;
+    return other < players->count() ? dynamic_cast<Player*>(players->objectAtIndex(other)) : nullptr;
+}
+
+void Player::addDelayedScriptFunc(const std::string& function)
+{
+    if (!function.empty()) {
+        delayedScriptFuncs.push_back(function);
+    }
+}
+
+void Player::addSquadData(int squadId, int x, int y)
+{
+    squadBuffer.push_back(SquadBufferStore{squadId, x, y});
+}
+
+void Player::addUnit(Unit* unit)
+{
+    if (unit == nullptr) {
+        return;
+    }
+    unit->retain();
+    units.push_back(unit);
+}
+
+void Player::removeUnit(Unit* unit, bool detach)
+{
+    auto found = std::find(units.begin(), units.end(), unit);
+    if (found == units.end()) {
+        return;
+    }
+    units.erase(found);
+    if (detach && unit->getParent() != nullptr) {
+        unit->removeFromParentAndCleanup(true);
+    }
+    unit->release();
+}
+
+void Player::adoptUnit(Unit* unit)
+{
+    if (unit->getContext() != nullptr) {
+        unit->getContext()->setParent(getContext());
+    }
+    addUnit(unit);
+}
+
+int Player::addVisibleTilesOfUnit(Unit* unit)
+{
+    kite::KTArray* tiles = unit != nullptr ? unit->getSightRangeTiles() : nullptr;
+    if (tiles == nullptr) {
+        return 0;
+    }
+    int added = 0;
+    for (unsigned int i = 0; i < tiles->count(); ++i) {
+        auto* tile = dynamic_cast<HexTile*>(tiles->objectAtIndex(i));
+        if (tile != nullptr && !contains(visibleTiles, tile)) {
+            visibleTiles.push_back(tile);
+            ++added;
+        }
+    }
+    return added;
+}
+
+void Player::updateVisibleTilesAndEnemyUnits()
+{
+    visibleTiles.clear();
+    visibleEnemyUnits.clear();
+    for (Unit* unit : units) {
+        kite::KTArray* tiles = unit->getSightRangeTiles();
+        if (tiles == nullptr) {
+            continue;
+        }
+        for (unsigned int i = 0; i < tiles->count(); ++i) {
+            auto* tile = dynamic_cast<HexTile*>(tiles->objectAtIndex(i));
+            if (tile == nullptr || contains(visibleTiles, tile)) {
+                continue;
+            }
+            visibleTiles.push_back(tile);
+            for (IMapUnit* standing : tile->getUnits()) {
+                addEnemyUnitIfVisible(dynamic_cast<Unit*>(standing));
+            }
+        }
+    }
+}
+
+bool Player::addEnemyUnitIfVisible(Unit* unit)
+{
+    if (unit == nullptr || unit->getPlayer() == nullptr || unit->getPlayer() == this || unit->getIsHidden() ||
+        contains(visibleEnemyUnits, unit)) {
+        return false;
+    }
+    visibleEnemyUnits.push_back(unit);
+    return true;
+}
+
+void Player::addEnemyUnitsIfVisible(const std::vector<Unit*>& list)
+{
+    for (Unit* unit : list) {
+        addEnemyUnitIfVisible(unit);
+    }
+}
+
+void Player::updateVisibleEnemyUnits()
+{
+    visibleEnemyUnits.clear();
+    for (HexTile* tile : visibleTiles) {
+        for (IMapUnit* standing : tile->getUnits()) {
+            addEnemyUnitIfVisible(dynamic_cast<Unit*>(standing));
+        }
+    }
+}
+
+void Player::removeFromVisibleEnemyUnits(Unit* unit)
+{
+    auto found = std::find(visibleEnemyUnits.begin(), visibleEnemyUnits.end(), unit);
+    if (found != visibleEnemyUnits.end()) {
+        visibleEnemyUnits.erase(found);
+    }
+}
+
+bool Player::canSeeEnemyUnit(Unit* unit) const
+{
+    return contains(visibleEnemyUnits, unit);
+}
+
+bool Player::canSeeTile(HexTile* tile) const
+{
+    return tile != nullptr && contains(visibleTiles, tile);
+}
+
+bool Player::canSeeTileAt(int x, int y) const
+{
+    return map != nullptr && canSeeTile(map->getTile(x, y));
+}
+
+void Player::announceSighting(Unit* seeing, Unit* enemy)
+{
+    seeing->scheduleTask(UnitInteractionTaskData(kTaskEnemySighted, seeing, enemy));
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitInteractionMessage(kGameEventEnemySighted, seeing, enemy, 0));
+}
+
+std::vector<Unit*> Player::detectNewEnemyUnitsByUnit(Unit* unit, bool announce)
+{
+    std::vector<Unit*> sighted;
+    if (unit == nullptr) {
+        return sighted;
+    }
+    for (Unit* enemy : unit->calculateEnemyUnitsInSightRange()) {
+        if (!addEnemyUnitIfVisible(enemy)) {
+            continue;
+        }
+        sighted.push_back(enemy);
+        if (announce) {
+            announceSighting(unit, enemy);
+        }
+    }
+    return sighted;
+}
+
+bool Player::fireSightedEventByOwnUnitSeeingUnit(Unit* enemy)
+{
+    HexTile* tile = enemy != nullptr ? enemy->getTile() : nullptr;
+    if (tile == nullptr) {
+        return false;
+    }
+    const std::vector<IMapUnit*> seeing = tile->getUnitsSeeingTile();
+    for (IMapUnit* candidate : seeing) {
+        auto* own = dynamic_cast<Unit*>(candidate);
+        if (own != nullptr && own->getPlayer() == this) {
+            announceSighting(own, enemy);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Player::markUnitForSelfdestroy(Unit* unit)
+{
+    if (unit != nullptr && !contains(selfDestroyUnits, unit)) {
+        selfDestroyUnits.push_back(unit);
+    }
+}
+
+void Player::letUnitsDestroyThemselves()
+{
+    if (selfDestroyUnits.empty()) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceEnded, 1, 0));
+        if (aiCalculationEnabled) {
+            scheduleAICalculation();
+        }
+        return;
+    }
+    Unit* unit = selfDestroyUnits.front();
+    if (getIsAI()) {
+        // Off the queue first: its death calls back here for the next unit.
+        selfDestroyUnits.erase(selfDestroyUnits.begin());
+        unit->retain();
+        unit->scheduleTask(TaskData(kTaskDestroySelf));
+        unit->scheduleTask(TaskData(kTaskFinishInstantly));
+        unit->release();
+        return;
+    }
+    unit->setCurrentHealth(0);
+    if (map != nullptr && unit->getTile() != nullptr) {
+        map->runAction(map->moveCameraToTile(unit->getTile(), 1.0f, true));
+    }
+    const float delay = getContext() != nullptr ? getContext()->getFloat("animation.speed") * 0.5f : 0.0f;
+    unit->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(delay),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Player::startSelfDestroy))));
+}
+
+void Player::startSelfDestroy()
+{
+    if (selfDestroyUnits.empty()) {
+        return;
+    }
+    Unit* unit = selfDestroyUnits.front();
+    selfDestroyUnits.erase(selfDestroyUnits.begin());
+    unit->retain();
+    unit->scheduleTask(TaskData(kTaskDestroySelf));
+    unit->release();
+}
+
+bool Player::noUnitsLeft() const
+{
+    return std::all_of(units.begin(), units.end(), [](Unit* unit) { return unit->isDead(); });
+}
+
+bool Player::noUnitsLeftMP() const
+{
+    return noUnitsLeft();
+}
+
+bool Player::hasNoMoveableUnitsLeft() const
+{
+    return std::none_of(units.begin(), units.end(), [](Unit* unit) { return unit->canMove(); });
+}
+
+bool Player::onlyBaseLeft() const
+{
+    bool base = false;
+    for (Unit* unit : units) {
+        if (unit->isDead()) {
+            continue;
+        }
+        if (unit->getCombatComp() != nullptr) {
+            return false;
+        }
+        base = base || unit->isBase();
+    }
+    return base;
+}
+
+bool Player::hasCombatUnitsLeft(int ammunition) const
+{
+    return std::any_of(units.begin(), units.end(), [ammunition](Unit* unit) {
+        return !unit->isDead() && unit->getCombatComp() != nullptr &&
+               unit->getCombatComp()->getCurrentAmmunition() >= ammunition;
+    });
+}
+
+bool Player::checkForAtleastOneUnitOfCategory(int category) const
+{
+    if (category == -1) {
+        return !units.empty();
+    }
+    return std::any_of(units.begin(), units.end(),
+                       [category](Unit* unit) { return unit->getCategory() == category; });
+}
+
+void Player::storeCamera()
+{
+    if (map == nullptr) {
+        return;
+    }
+    cameraPosition = map->getPosition();
+    cameraScale = map->getScale();
+}
+
+void Player::placeCameraAtStartTile()
+{
+    if (map == nullptr) {
+        return;
+    }
+    cameraScale = map->getScale();
+    kite::KTPoint pixel = map->getPixelCoordinates(cameraPosition.x, cameraPosition.y) * cameraScale;
+    pixel = kite::ktpRotateByAngle(pixel, kite::KTPoint(0.0f, 0.0f), -0.17453292f);
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    cameraPosition = kite::KTPoint(window.width * 0.5f - pixel.x, window.height * 0.5f - pixel.y);
+    cameraPosition = map->alignTargetPositionToMapBorder(cameraPosition, cameraScale);
+}
+
+void Player::onTurnStarted()
+{
+    selectionCursor = -1;
+    if (eyeOfGodCounter >= 1) {
+        --eyeOfGodCounter;
+    }
+    if (restoreCamera && map != nullptr) {
+        map->stopActionByTag(kCameraActionTag);
+        map->setPosition(cameraPosition);
+        map->setScale(cameraScale);
+    }
+    restoreCamera = true;
+    if (!selfDestroyUnits.empty()) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceStarted, 1, 0));
+        letUnitsDestroyThemselves();
+    } else if (aiCalculationEnabled) {
+        scheduleAICalculation();
+    }
+}
+
+void Player::scheduleAICalculation()
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&Player::startAICalculation), this, 0.0f, false);
+}
+
+void Player::startAICalculation(float)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&Player::startAICalculation), this);
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventStartAiCalculation, 0, 0, this));
+}
+
+void Player::applySquadBuffer()
+{
+    // Each entry gives the squad leaders of its squad among the own units their script tile
+    // (SquadLeader::setScriptTile) once squads exist.
+    squadBuffer.clear();
+}
+
+bool Player::isReplaying() const
+{
+    // The action recorder answers here once it exists; until then no turn is ever replayed.
+    return false;
+}
+
+void Player::onUnitCreated(Unit* unit)
+{
+    if (unit->getPlayer() == this) {
+        adoptUnit(unit);
+        if (addVisibleTilesOfUnit(unit) > 0) {
+            detectNewEnemyUnitsByUnit(unit, true);
+        }
+        return;
+    }
+    if (isReplaying() || unit->getPlayer() == nullptr || !canSeeTile(unit->getTile())) {
+        return;
+    }
+    visibleEnemyUnits.push_back(unit);
+    if (Utility::getApplicationContext()->getInt("game.state") == 1) {
+        fireSightedEventByOwnUnitSeeingUnit(unit);
+    }
+}
+
+void Player::handleEvent(const Message& message)
+{
+    const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+    const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+    const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+    Unit* unit = unitMessage != nullptr ? unitMessage->getUnit() : nullptr;
+    const bool own = unit != nullptr && unit->getPlayer() == this;
+
+    switch (message.getEventID()) {
+    case kGameEventMatchStarted:
+        if (message.getArg1() == 0) {
+            placeCameraAtStartTile();
+        }
+        break;
+    case kGameEventReplayEnded:
+        if (playerMessage != nullptr && playerMessage->getPlayer() == this) {
+            restoreCamera = message.getArg1() == 1;
+        }
+        break;
+    case kGameEventTurnStarted:
+        updateVisibleTilesAndEnemyUnits();
+        if (playerMessage != nullptr && playerMessage->getPlayer() == this) {
+            onTurnStarted();
+        } else if (playerMessage != nullptr) {
+            applySquadBuffer();
+        }
+        break;
+    case kGameEventEndTurnRequested:
+        if (playerMessage != nullptr && playerMessage->getPlayer() == this) {
+            GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnEnded, 0, 0, this));
+        }
+        break;
+    case kGameEventTurnEnded:
+        if (playerMessage != nullptr && playerMessage->getPlayer() == this) {
+            storeCamera();
+        }
+        break;
+    case kGameEventLeaveMatch:
+        if (isMyTurn()) {
+            storeCamera();
+        }
+        break;
+    case kGameEventUnitCreated:
+        if (unit != nullptr) {
+            onUnitCreated(unit);
+        }
+        break;
+    case kGameEventUnitDestroyed:
+    case kGameEventUnitRemoved:
+        if (unit == nullptr) {
+            break;
+        }
+        if (own) {
+            removeUnit(unit, true);
+            updateVisibleTilesAndEnemyUnits();
+        } else if (!isReplaying()) {
+            removeFromVisibleEnemyUnits(unit);
+            if (message.getEventID() == kGameEventUnitDestroyed) {
+                ++kills;
+            }
+        }
+        break;
+    case kGameEventCombatEnded: {
+        if (interaction == nullptr) {
+            break;
+        }
+        Unit* attacker = interaction->getActiveUnit();
+        Unit* defender = interaction->getPassiveUnit();
+        if (attacker == nullptr || defender == nullptr || attacker->getPlayer() == this ||
+            defender->getPlayer() != this || attacker->getCurrentHealth() < 1 || canSeeEnemyUnit(attacker) ||
+            !addEnemyUnitIfVisible(attacker)) {
+            break;
+        }
+        if (defender->getCurrentHealth() < 1) {
+            fireSightedEventByOwnUnitSeeingUnit(attacker);
+        } else {
+            announceSighting(defender, attacker);
+        }
+        break;
+    }
+    case kGameEventUnitDestroyedItself:
+        if (unit == nullptr || isReplaying()) {
+            break;
+        }
+        if (own) {
+            letUnitsDestroyThemselves();
+            updateVisibleTilesAndEnemyUnits();
+        } else {
+            removeFromVisibleEnemyUnits(unit);
+        }
+        break;
+    case kGameEventEnteredTile:
+        if (unit == nullptr || isReplaying()) {
+            break;
+        }
+        if (own) {
+            detectNewEnemyUnitsByUnit(unit, true);
+            updateVisibleTilesAndEnemyUnits();
+        } else if (canSeeTile(unit->getTile())) {
+            if (addEnemyUnitIfVisible(unit)) {
+                fireSightedEventByOwnUnitSeeingUnit(unit);
+            }
+        } else {
+            removeFromVisibleEnemyUnits(unit);
+        }
+        break;
+    case kGameEventCaptureEnded: {
+        if (interaction == nullptr || interaction->getMeta() != 1 || interaction->getPassiveUnit() == nullptr) {
+            break;
+        }
+        Unit* captor = interaction->getActiveUnit();
+        Unit* building = interaction->getPassiveUnit();
+        if (captor != nullptr && captor->getPlayer() == this) {
+            adoptUnit(building);
+            if (addVisibleTilesOfUnit(building) > 0) {
+                detectNewEnemyUnitsByUnit(building, true);
+            }
+        } else if (building->getPreviousPlayer() == this) {
+            removeUnit(building, false);
+            updateVisibleTilesAndEnemyUnits();
+        }
+        break;
+    }
+    case kGameEventLoadingFinished: {
+        if (interaction == nullptr || interaction->getMeta() != 1) {
+            break;
+        }
+        Unit* carrier = interaction->getActiveUnit();
+        Unit* loaded = interaction->getPassiveUnit();
+        if (loaded != nullptr && loaded->getPlayer() != this) {
+            removeFromVisibleEnemyUnits(loaded);
+        } else if (carrier != nullptr && carrier->getIsOccupiable()) {
+            adoptUnit(carrier);
+            detectNewEnemyUnitsByUnit(carrier, true);
+        }
+        updateVisibleTilesAndEnemyUnits();
+        break;
+    }
+    case kGameEventUnloadingFinished: {
+        if (interaction == nullptr || interaction->getMeta() != 1 || interaction->getPassiveUnit() == nullptr) {
+            break;
+        }
+        Unit* carrier = interaction->getActiveUnit();
+        Unit* unloaded = interaction->getPassiveUnit();
+        if (unloaded->getPlayer() != this) {
+            if (canSeeTile(unloaded->getTile())) {
+                addEnemyUnitIfVisible(unloaded);
+            }
+        } else if (carrier != nullptr && carrier->getIsOccupiable()) {
+            if (carrier->getContext() != nullptr && map != nullptr) {
+                carrier->getContext()->setParent(map->getContext());
+            }
+            removeUnit(carrier, false);
+            detectNewEnemyUnitsByUnit(unloaded, true);
+            updateVisibleTilesAndEnemyUnits();
+        } else if (addVisibleTilesOfUnit(unloaded) > 0) {
+            detectNewEnemyUnitsByUnit(unloaded, true);
+        }
+        break;
+    }
+    case kGameEventCamouflaged:
+        if (unit != nullptr && !own) {
+            removeFromVisibleEnemyUnits(unit);
+        }
+        break;
+    case kGameEventCamouflageRemoved:
+        if (unit != nullptr && !own && canSeeTile(unit->getTile()) && addEnemyUnitIfVisible(unit)) {
+            fireSightedEventByOwnUnitSeeingUnit(unit);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace ashvale

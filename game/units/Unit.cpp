@@ -1,0 +1,804 @@
+#include "game/units/Unit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTNodeRGBA.h"
+#include "engine/base/KTScheduler.h"
+#include "game/core/BaseVisualComponent.h"
+#include "game/core/CombatTaskData.h"
+#include "game/core/Component.h"
+#include "game/core/Context.h"
+#include "game/core/IAirplaneState.h"
+#include "game/core/TileCategory.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitData.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+
+namespace ashvale {
+
+const char* const UnitCategoryString[UNIT_CATEGORY_COUNT] = {
+    "Building", "Airplanes", "Anti-Airplanes", "Artillery", "Truck", "Tank", "Infantry", "Anti-Infantry",
+};
+
+namespace {
+
+// Action tags on the drawable: 1 the fade out, 2 the fade in.
+const int kFadeOutTag = 1;
+const int kFadeInTag = 2;
+
+// A record for unit types the table does not have, so that a stray template id reads zeros.
+const UnitData& emptyUnitData()
+{
+    static const UnitData empty;
+    return empty;
+}
+
+} // namespace
+
+int32_t Unit::unitIdCounter = 0;
+std::map<int, Unit*> Unit::unitList;
+
+Unit::Unit()
+    : unitId(0), templateId(0), missionId(-1), player(nullptr), previousPlayer(nullptr), currentActionPoints(0),
+      maxActionPoints(0), currentFuel(0), currentHealth(0), currentNumTransports(0), goldDropChance(0),
+      goldDropMin(0), goldDropMax(0), killedUnits(0), transportingUnit(nullptr), counterFireTarget(nullptr),
+      isFortified(false), isCamouflaged(false), hiddenByCamouflage(false), hiddenByFogOfWar(false),
+      hiddenByScript(false), hiddenInTransporter(false), visibleForTask(false), isAttackable(true),
+      attackableByAI(true), combatComp(nullptr), supplyComp(nullptr), transportComp(nullptr),
+      airplaneComp(nullptr), squadLeaderComp(nullptr), aiStateComp(nullptr), impactSpots(nullptr), squadId(0),
+      aiState(0), isScriptMovement(false), squadLeader(nullptr), map(nullptr)
+{
+}
+
+Unit::~Unit()
+{
+    delete impactSpots;
+    releaseCounterFireTarget();
+    if (map != nullptr) {
+        map->release();
+    }
+}
+
+Unit* Unit::create()
+{
+    Unit* unit = new Unit();
+    if (!unit->init()) {
+        unit->release();
+        return nullptr;
+    }
+    unit->autorelease();
+    return unit;
+}
+
+bool Unit::init()
+{
+    // The owner's (or the map's) context becomes the parent once the unit is announced.
+    if (!initWithContext(nullptr)) {
+        return false;
+    }
+    map = HexMap::currentMap;
+    if (map != nullptr) {
+        map->retain();
+    }
+    return true;
+}
+
+int Unit::getNextUnitID()
+{
+    return ++unitIdCounter;
+}
+
+int Unit::getCountUnitIDs()
+{
+    return unitIdCounter;
+}
+
+void Unit::setCountUnitIDs(int count)
+{
+    unitIdCounter = count;
+}
+
+void Unit::addUnitToUnitList(Unit* unit, int id)
+{
+    unitList[id] = unit;
+}
+
+void Unit::nullUnitInUnitList(int id)
+{
+    unitList[id] = nullptr;
+}
+
+Unit* Unit::getUnitByID(int id)
+{
+    auto found = unitList.find(id);
+    return found != unitList.end() ? found->second : nullptr;
+}
+
+const std::map<int, Unit*>& Unit::getUnitList()
+{
+    return unitList;
+}
+
+void Unit::resetUnitList()
+{
+    unitList.clear();
+    unitIdCounter = 0;
+}
+
+void Unit::enableEvents()
+{
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kGameEventMatchStarted, 1000);
+    dispatcher->registerEventReceiver(this, kGameEventAutoSequenceStarted, -100);
+    dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 0);
+    dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 0);
+    dispatcher->registerEventReceiver(this, kGameEventUnitUnselected, 0);
+    dispatcher->registerEventReceiver(this, kGameEventMovementFinished, 0);
+    dispatcher->registerEventReceiver(this, kGameEventUnitDestroyed, 0);
+    dispatcher->registerEventReceiver(this, kGameEventUnitRemoved, 0);
+    dispatcher->registerEventReceiver(this, kGameEventCombatEnded, 1);
+    dispatcher->registerEventReceiver(this, kGameEventDisposeUnit, 0);
+}
+
+void Unit::disableEvents()
+{
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+}
+
+void Unit::handleEvent(const Message& message)
+{
+    switch (message.getEventID()) {
+    case kGameEventMatchStarted:
+        if (getAutoCamouflage()) {
+            scheduleTask(TaskData(kTaskCamouflage));
+        }
+        break;
+    case kGameEventAutoSequenceStarted:
+        if (getIsSelected()) {
+            scheduleTask(TaskData(kTaskTap));
+        }
+        break;
+    case kGameEventTurnStarted: {
+        if (transportingUnit == nullptr) {
+            if (HexTile* tile = getTile()) {
+                setIsHiddenByFogOfWar(tile->getHasFogOfWar(), 0.0f);
+            }
+        }
+        if (message.getArg1() == 1) {
+            break;
+        }
+        refillForNewTurn();
+        // The aircraft component counts the owner's turns in the air here (reduceTurnsLeft).
+        break;
+    }
+    case kGameEventTurnEnded:
+        if (getIsSelected()) {
+            scheduleTask(TaskData(kTaskTap));
+        }
+        scheduleTask(TaskData(kTaskClearFuelWarning));
+        break;
+    case kGameEventUnitUnselected:
+    case kGameEventMovementFinished:
+        if (getContext() != nullptr) {
+            getContext()->set("unit.path", nullptr);
+        }
+        break;
+    case kGameEventUnitDestroyed:
+    case kGameEventUnitRemoved: {
+        const auto* about = dynamic_cast<const UnitMessage*>(&message);
+        if (about == nullptr || about->getUnit() != this) {
+            break;
+        }
+        forgetSightTiles();
+        GameEventDispatcher::sharedInstance()->sendAsyncMessage(new UnitMessage(kGameEventDisposeUnit, 0, 0, this));
+        break;
+    }
+    case kGameEventCombatEnded: {
+        const auto* combat = dynamic_cast<const UnitInteractionMessage*>(&message);
+        if (combat == nullptr || combat->getActiveUnit() == nullptr) {
+            break;
+        }
+        Unit* target = combat->getActiveUnit()->getPlayer() == player ? combat->getPassiveUnit()
+                                                                        : combat->getActiveUnit();
+        counterFire(target);
+        break;
+    }
+    case kGameEventDisposeUnit: {
+        const auto* about = dynamic_cast<const UnitMessage*>(&message);
+        if (about != nullptr && about->getUnit() == this) {
+            disposeUnit();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+kite::KTArray* Unit::getSightRangeTiles()
+{
+    return getContext() != nullptr ? dynamic_cast<kite::KTArray*>(getContext()->get("unit.sightrange")) : nullptr;
+}
+
+void Unit::forgetSightTiles()
+{
+    kite::KTArray* tiles = getSightRangeTiles();
+    if (tiles == nullptr) {
+        return;
+    }
+    for (unsigned int i = 0; i < tiles->count(); ++i) {
+        if (auto* tile = dynamic_cast<HexTile*>(tiles->objectAtIndex(i))) {
+            tile->setIsSeenByUnit(this, false);
+        }
+    }
+}
+
+void Unit::disposeUnit()
+{
+    delete impactSpots;
+    impactSpots = nullptr;
+    if (map != nullptr) {
+        map->release();
+        map = nullptr;
+    }
+    dispose();
+}
+
+// Fires back at an attacker out of turn, when the unit's type fires automatically.
+void Unit::counterFire(Unit* target)
+{
+    if (getIsMyTurn() || combatComp == nullptr || !getUnitData().combat.hasAutoFire || transportingUnit != nullptr ||
+        Utility::isUIBlocked() || target == nullptr || counterFireTarget != nullptr) {
+        return;
+    }
+    if (!Utility::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
+        return;
+    }
+    if (map != nullptr) {
+        const kite::KTPoint middle = (getPosition() + target->getPosition()) * 0.5f;
+        const kite::KTPoint coordinates = map->getTileCoordinates(middle.x, middle.y);
+        HexTile* tile = map->getTile(static_cast<int>(coordinates.x), static_cast<int>(coordinates.y));
+        if (tile != nullptr) {
+            map->runAction(map->moveCameraToTile(tile, 1.0f, true));
+        }
+    }
+    Utility::incrementBlockCount();
+    counterFireTarget = target;
+    counterFireTarget->retain();
+    Player* targetOwner = target->getPlayer();
+    if (targetOwner != nullptr && targetOwner->getIsAI()) {
+        attackCounterFireTarget();
+        if (counterFireTarget != nullptr) {
+            scheduleTask(TaskData(kTaskFinishInstantly));
+            counterFireTarget->scheduleTask(TaskData(kTaskFinishInstantly));
+        }
+        releaseCounterFireTarget();
+        Utility::decrementBlockCount();
+        return;
+    }
+    const float delay = 0.75f * (getContext() != nullptr ? getContext()->getFloat("animation.speed") : 0.0f);
+    kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&Unit::antiAirCounterPlane), this, delay, false);
+}
+
+void Unit::antiAirCounterPlane(float)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&Unit::antiAirCounterPlane), this);
+    attackCounterFireTarget();
+    releaseCounterFireTarget();
+    Utility::decrementBlockCount();
+}
+
+void Unit::attackCounterFireTarget()
+{
+    if (counterFireTarget != nullptr && currentHealth >= 1 && counterFireTarget->getCurrentHealth() >= 1) {
+        scheduleTask(CombatTaskData(kTaskAttack, this, counterFireTarget, false, false));
+    }
+}
+
+void Unit::releaseCounterFireTarget()
+{
+    if (counterFireTarget != nullptr) {
+        Unit* target = counterFireTarget;
+        counterFireTarget = nullptr;
+        target->release();
+    }
+}
+
+void Unit::setPlayer(Player* owner)
+{
+    player = owner;
+    previousPlayer = owner;
+}
+
+bool Unit::getIsMyTurn()
+{
+    kite::KTObject* active = Utility::getApplicationContext()->get("active.player");
+    return active != nullptr && active == player;
+}
+
+bool Unit::getIsSelected()
+{
+    return getContext() != nullptr && getContext()->get("active.selection") == this;
+}
+
+HexTile* Unit::getTile() const
+{
+    return map != nullptr ? map->getTile(getMapPositionX(), getMapPositionY()) : nullptr;
+}
+
+const UnitData& Unit::getUnitData() const
+{
+    if (sUnitData == nullptr || templateId < 0 || templateId >= sUnitDataSize) {
+        return emptyUnitData();
+    }
+    return sUnitData[templateId];
+}
+
+UnitCategory Unit::getCategory()
+{
+    return static_cast<UnitCategory>(getUnitData().category);
+}
+
+std::string Unit::getName() const
+{
+    return getUnitData().name;
+}
+
+int Unit::getMaxHealth()
+{
+    return getUnitData().maxHealth;
+}
+
+int Unit::getMaxFuel() const
+{
+    return getUnitData().maxFuel;
+}
+
+int Unit::getFuelPerSupply() const
+{
+    return getUnitData().fuelPerSupply;
+}
+
+bool Unit::consumesFuel()
+{
+    return getUnitData().consumesFuel;
+}
+
+float Unit::getHealthDamageRatio()
+{
+    return getUnitData().healthDamageRatio;
+}
+
+int Unit::getAttackMode()
+{
+    return getUnitData().attackMode;
+}
+
+int Unit::getSightRange()
+{
+    const int range = getUnitData().sightRange;
+    if (airplaneComp != nullptr && !airplaneComp->isLanded()) {
+        return static_cast<int>(static_cast<float>(range) * 2.5f);
+    }
+    return range;
+}
+
+float Unit::getSpeed() const
+{
+    return getUnitData().speed;
+}
+
+int Unit::getMovementCost(int tileCategory)
+{
+    if (tileCategory < 0 || tileCategory >= sTileCategoriesSize) {
+        return -1;
+    }
+    return getUnitData().getMovementCost(tileCategory);
+}
+
+bool Unit::getIsTransportable() const
+{
+    return getUnitData().isTransportable;
+}
+
+bool Unit::getCanCamouflage(bool) const
+{
+    return getUnitData().canCamouflage;
+}
+
+bool Unit::getAutoCamouflage() const
+{
+    return getUnitData().autoCamouflage;
+}
+
+bool Unit::getCanFortify(bool) const
+{
+    return getUnitData().canFortify;
+}
+
+bool Unit::getCanOccupy() const
+{
+    return getUnitData().canOccupy;
+}
+
+bool Unit::getCanCapture() const
+{
+    return getUnitData().canCapture;
+}
+
+bool Unit::getIsOccupiable() const
+{
+    return getUnitData().isOccupiable;
+}
+
+bool Unit::getIsCapturable() const
+{
+    return getUnitData().isCapturable;
+}
+
+bool Unit::isATInfantry() const
+{
+    return getUnitData().isATInfantry;
+}
+
+int Unit::getFortifyOffsetX() const
+{
+    return getUnitData().fortifyOffsetX;
+}
+
+int Unit::getFortifyOffsetY() const
+{
+    return getUnitData().fortifyOffsetY;
+}
+
+int Unit::getFlagOffsetX() const
+{
+    return getUnitData().flagOffsetX;
+}
+
+int Unit::getFlagOffsetY() const
+{
+    return getUnitData().flagOffsetY;
+}
+
+float Unit::getImpactDuration() const
+{
+    return getUnitData().impactDuration;
+}
+
+int Unit::getImpactSpotCount() const
+{
+    return getUnitData().impactSpotCount;
+}
+
+// The type stores effect numbers plus one, so that 0 means none.
+int Unit::getHapticEffectShoot() const
+{
+    return getUnitData().hapticEffectShoot - 1;
+}
+
+int Unit::getHapticEffectMove() const
+{
+    return getUnitData().hapticEffectMove - 1;
+}
+
+int Unit::getHapticEffectImpact() const
+{
+    return getUnitData().hapticEffectImpact - 1;
+}
+
+int Unit::getHapticEffectDeath() const
+{
+    return getUnitData().hapticEffectDeath - 1;
+}
+
+void Unit::setCurrentHealth(int health)
+{
+    currentHealth = std::clamp(health, 0, std::max(0, getMaxHealth()));
+}
+
+void Unit::fillHealth()
+{
+    currentHealth = getMaxHealth();
+}
+
+void Unit::setCurrentFuel(int fuel)
+{
+    // The computer never runs dry.
+    if (player != nullptr && player->getIsAI()) {
+        currentFuel = getMaxFuel();
+        return;
+    }
+    currentFuel = std::clamp(fuel, 0, std::max(0, getMaxFuel()));
+}
+
+void Unit::fillFuel()
+{
+    currentFuel = getMaxFuel();
+}
+
+void Unit::fillActionPoints()
+{
+    // A landed aircraft with no turns left stays on the ground.
+    if (airplaneComp != nullptr && airplaneComp->isLanded() && airplaneComp->getTurnsLeft() <= 0) {
+        currentActionPoints = 0;
+        return;
+    }
+    currentActionPoints = maxActionPoints;
+}
+
+bool Unit::canMove()
+{
+    if (currentHealth < 1 || isBase()) {
+        return false;
+    }
+    return !(consumesFuel() && currentFuel <= 0);
+}
+
+bool Unit::isBase()
+{
+    return supplyComp != nullptr && getCategory() == UNIT_CATEGORY_BUILDING;
+}
+
+void Unit::refillForNewTurn()
+{
+    fillActionPoints();
+    // The attack component refills its attacks here (fillNumAttacks), and a base's supply
+    // component clamps its load again, once those components exist.
+    currentNumTransports = 0;
+    scheduleTask(TaskData(kTaskRefresh));
+}
+
+void Unit::setGoldDropRate()
+{
+    const UnitData& data = getUnitData();
+    goldDropChance = data.goldDropChance;
+    goldDropMin = data.goldDropMin;
+    goldDropMax = data.goldDropMax;
+}
+
+void Unit::setHiddenFlag(bool& flag, bool hidden, float duration)
+{
+    if (flag == hidden) {
+        return;
+    }
+    flag = hidden;
+    if (hidden) {
+        fadeOut(duration);
+    } else {
+        fadeIn(duration);
+    }
+}
+
+void Unit::setIsHiddenByFogOfWar(bool hidden, float duration)
+{
+    setHiddenFlag(hiddenByFogOfWar, hidden, duration);
+}
+
+void Unit::setIsHiddenByCamouflage(bool hidden, float duration)
+{
+    setHiddenFlag(hiddenByCamouflage, hidden, duration);
+}
+
+void Unit::setIsHiddenByScript(bool hidden, float duration)
+{
+    setHiddenFlag(hiddenByScript, hidden, duration);
+}
+
+void Unit::setIsHiddenInTransporter(bool hidden, float duration)
+{
+    setHiddenFlag(hiddenInTransporter, hidden, duration);
+}
+
+void Unit::setIsVisibleForTask(bool visible, float duration)
+{
+    if (visibleForTask == visible) {
+        return;
+    }
+    visibleForTask = visible;
+    if (visible) {
+        fadeIn(duration);
+    } else {
+        fadeOut(duration);
+    }
+}
+
+bool Unit::getIsHidden()
+{
+    if (visibleForTask) {
+        return false;
+    }
+    return hiddenByCamouflage || hiddenByFogOfWar || hiddenByScript || hiddenInTransporter;
+}
+
+kite::KTNode* Unit::getDrawableNode()
+{
+    BaseVisualComponent* drawable = getPrimaryDrawable();
+    return drawable != nullptr ? drawable->getDrawable() : nullptr;
+}
+
+void Unit::fadeOut(float duration)
+{
+    const bool anyHidden = hiddenByCamouflage || hiddenByFogOfWar || hiddenByScript || hiddenInTransporter;
+    if (!anyHidden || visibleForTask) {
+        return;
+    }
+    if (hiddenByCamouflage || getCategory() != UNIT_CATEGORY_BUILDING) {
+        if (kite::KTNode* node = getDrawableNode()) {
+            node->stopActionByTag(kFadeOutTag);
+            node->stopActionByTag(kFadeInTag);
+            if (duration != 0.0f) {
+                kite::KTAction* fade =
+                    kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(duration, 0), kite::KTHide::create());
+                fade->setTag(kFadeOutTag);
+                node->runAction(fade);
+            } else {
+                if (auto* rgba = dynamic_cast<kite::KTNodeRGBA*>(node)) {
+                    rgba->setOpacity(0);
+                }
+                node->setVisible(false);
+            }
+        }
+    } else {
+        // A building stays drawn under the fog, below the fog layer.
+        setLayer(2);
+        scheduleTask(TaskData(kTaskReorder));
+    }
+    scheduleTask(TaskData(kTaskFadeOut, duration, 0.0f));
+}
+
+void Unit::fadeIn(float duration)
+{
+    const bool anyHidden = hiddenByCamouflage || hiddenByFogOfWar || hiddenByScript || hiddenInTransporter;
+    if (anyHidden && !visibleForTask) {
+        return;
+    }
+    if (kite::KTNode* node = getDrawableNode()) {
+        node->stopActionByTag(kFadeOutTag);
+        node->stopActionByTag(kFadeInTag);
+        node->setVisible(true);
+        kite::KTAction* fade = kite::KTFadeTo::create(duration, 255);
+        fade->setTag(kFadeInTag);
+        node->runAction(fade);
+    }
+    scheduleTask(TaskData(kTaskFadeIn, duration, 0.0f));
+    if (getCategory() == UNIT_CATEGORY_BUILDING) {
+        setLayer(5);
+        scheduleTask(TaskData(kTaskReorder));
+    }
+}
+
+void Unit::setTransportingUnit(Unit* carrier)
+{
+    transportingUnit = carrier;
+    if (carrier != nullptr) {
+        hiddenInTransporter = true;
+    }
+}
+
+bool Unit::getUnCamouflageStarted()
+{
+    // The camouflage component answers once it exists; a unit without one never started.
+    return false;
+}
+
+void Unit::setIsSpottedByPlayer(Player* spotter)
+{
+    if (spotter != nullptr) {
+        spottedByPlayers.push_back(spotter->getPlayerIndex());
+    }
+}
+
+bool Unit::wasAlreadySpottedByPlayer()
+{
+    auto* active = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    if (active == nullptr) {
+        return false;
+    }
+    return std::find(spottedByPlayers.begin(), spottedByPlayers.end(), active->getPlayerIndex()) !=
+           spottedByPlayers.end();
+}
+
+void Unit::setSquadLeaderComp(Component* component)
+{
+    if (squadLeaderComp != nullptr) {
+        removeTaskHandler(squadLeaderComp);
+    }
+    squadLeaderComp = component;
+}
+
+void Unit::setAiStateComp(Component* component)
+{
+    if (aiStateComp != nullptr) {
+        removeTaskHandler(aiStateComp);
+    }
+    aiStateComp = component;
+}
+
+int Unit::getAiState() const
+{
+    // An attached AI state component will answer its current state id here.
+    return aiState;
+}
+
+Component* Unit::getSquadLeaderCompFromLeader() const
+{
+    if (squadLeaderComp != nullptr) {
+        return squadLeaderComp;
+    }
+    return squadLeader != nullptr ? squadLeader->getSquadLeaderComp() : nullptr;
+}
+
+void Unit::removeReinforcements(int typeId)
+{
+    removedReinforcements.push_back(typeId);
+}
+
+void Unit::removeReinforcementsFromRemovedList(int typeId)
+{
+    auto found = std::find(removedReinforcements.begin(), removedReinforcements.end(), typeId);
+    if (found != removedReinforcements.end()) {
+        removedReinforcements.erase(found);
+    }
+}
+
+void Unit::sortImpactSpots()
+{
+    if (impactSpots != nullptr) {
+        return;
+    }
+    impactSpots = new std::vector<kite::KTPoint>();
+    const UnitData& data = getUnitData();
+    const int count = std::min<int>(data.impactSpotCount, static_cast<int>(data.impactSpots.size()));
+    const kite::KTSize size = getContentSize();
+    const kite::KTPoint anchor = getAnchorPoint();
+    const kite::KTPoint offset(size.width * anchor.x, size.height * anchor.y);
+    for (int i = 0; i < count; ++i) {
+        impactSpots->push_back(data.impactSpots[static_cast<size_t>(i)] + offset);
+    }
+    std::stable_sort(impactSpots->begin(), impactSpots->end(), [](const kite::KTPoint& a, const kite::KTPoint& b) {
+        return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
+    });
+    for (kite::KTPoint& spot : *impactSpots) {
+        spot = spot + offset * -1.0f;
+    }
+}
+
+std::vector<Unit*> Unit::calculateEnemyUnitsInSightRange()
+{
+    std::vector<Unit*> enemies;
+    kite::KTArray* tiles = getSightRangeTiles();
+    if (tiles == nullptr) {
+        return enemies;
+    }
+    for (unsigned int i = 0; i < tiles->count(); ++i) {
+        auto* tile = dynamic_cast<HexTile*>(tiles->objectAtIndex(i));
+        if (tile == nullptr) {
+            continue;
+        }
+        for (IMapUnit* standing : tile->getUnits()) {
+            auto* other = dynamic_cast<Unit*>(standing);
+            if (other != nullptr && other->getPlayer() != player) {
+                enemies.push_back(other);
+            }
+        }
+    }
+    return enemies;
+}
+
+} // namespace ashvale

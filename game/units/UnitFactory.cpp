@@ -1,0 +1,323 @@
+#include "game/units/UnitFactory.h"
+
+#include <algorithm>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTTouchDispatcher.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitData.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/PathFinder.h"
+#include "game/units/ReorderComponent.h"
+#include "game/units/SingleSpriteComponent.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitSpawnPool.h"
+
+namespace ashvale {
+
+UnitFactory::UnitFactory() : spawnPool(UnitSpawnPool::create())
+{
+    spawnPool->retain();
+}
+
+UnitFactory::~UnitFactory()
+{
+    spawnPool->release();
+}
+
+UnitFactory* UnitFactory::sharedInstance()
+{
+    static UnitFactory instance;
+    return &instance;
+}
+
+Unit* UnitFactory::createPoolUnitWithUnitTemplate(int typeId)
+{
+    if (sUnitData == nullptr || typeId < 0 || typeId >= sUnitDataSize) {
+        kite::KTLog("Error: %s", ("no unit type " + std::to_string(typeId)).c_str());
+        return nullptr;
+    }
+    auto* unit = new Unit();
+    if (!unit->init()) {
+        unit->release();
+        return nullptr;
+    }
+    const UnitData& data = sUnitData[typeId];
+    Context* context = unit->getContext();
+    context->setString(Context::CONTEXT_KEY_MOVEMENT_SOUND, data.soundMove.c_str());
+    context->setString(Context::CONTEXT_KEY_ATTACK_SOUND, data.soundAttack.c_str());
+    context->setString(Context::CONTEXT_KEY_IMPACT_SOUND, data.soundImpact.c_str());
+    context->setString(Context::CONTEXT_KEY_INFANTRY_IMPACT_SOUND, data.soundImpactInfantry.c_str());
+    context->setString(Context::CONTEXT_KEY_ATTACK_ANIMATION, data.combat.attackAnimation.c_str());
+    context->setString(Context::CONTEXT_KEY_DEATH_SOUND, data.soundDeath.c_str());
+    context->setInt("unit.interactionmode", -1);
+
+    unit->setPlayer(nullptr);
+    unit->setTemplateID(typeId);
+    unit->setMaxActionPoints(data.maxActionPoints);
+    unit->fillActionPoints();
+    unit->fillFuel();
+    unit->fillHealth();
+    unit->setGoldDropRate();
+    // The map turns by 10 degrees; units stand upright on it.
+    unit->setRotation(-10.0f);
+
+    SingleSpriteComponent* drawable =
+        SingleSpriteComponent::createComponentForObject(unit, 0, "drawable", data.spriteName.c_str());
+    unit->addComponent(drawable);
+    unit->setPrimaryDrawable(drawable);
+    // CalculateSightRange (-1) and UnitSupplyable (0) join here, in this order.
+    if (data.category != UNIT_CATEGORY_BUILDING) {
+        unit->setLayer(5);
+        // UnitMovement (0) joins here.
+    } else {
+        unit->setLayer(2);
+    }
+    unit->sortImpactSpots();
+    return unit;
+}
+
+Unit* UnitFactory::createPlayerUnitWithUnitTemplate(int unitId, int typeId, int playerIndex, int column, int row,
+                                                    int squadId, int aiState)
+{
+    // A pooled unit comes with the pool's reference, a fresh one with its creation's.
+    Unit* unit = spawnPool->getAndRemove(typeId);
+    if (unit == nullptr) {
+        unit = createPoolUnitWithUnitTemplate(typeId);
+    }
+    if (unit == nullptr) {
+        return nullptr;
+    }
+    unit->autorelease();
+
+    unit->enableEvents();
+    unit->setMapPosition(column, row);
+    unit->setID(unitId);
+    unit->setSquadId(squadId);
+    unit->setAiState(aiState);
+    Unit::addUnitToUnitList(unit, unitId);
+    if (playerIndex != -1) {
+        auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+        if (players != nullptr && playerIndex >= 0 && static_cast<unsigned int>(playerIndex) < players->count()) {
+            unit->setPlayer(dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(playerIndex))));
+        }
+    }
+    addAbilityComponents(unit);
+
+    unit->scheduleTask(TaskData(kTaskUnitCreated));
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitCreated, column, row, unit));
+    return unit;
+}
+
+// Components by the unit type's flags, in the order that sets their priorities' ties.
+void UnitFactory::addAbilityComponents(Unit* unit)
+{
+    const UnitData& data = unit->getUnitData();
+    const bool isBase = data.maxSupplyLoad != 0 && data.category == UNIT_CATEGORY_BUILDING;
+    if (data.combat.maxAmmunition != 0) {
+        // InteractionRange (1) joins here.
+        addFeatureAttack(unit, data.combat);
+    }
+    if (data.maxSupplyLoad != 0) {
+        // SupplyComponent (0, "supply") joins here: remembered with setSupplyComp, filled, and on
+        // a base given every airfield within distance 2 as a landing tile.
+        addFeatureSupply(unit);
+    }
+    if (data.maxTransportLoad != 0) {
+        addFeatureTransporter(unit);
+    }
+    if (data.isTransportable) {
+        addFeatureTransportable(unit);
+    }
+    if (isBase) {
+        addFeatureBuy(unit);
+    }
+    // Aircraft (category 1): AirplaneComponent (0, "airplane") and AirplaneAnimation (2,
+    // "airplane_animation") join here, landed on an airfield and airborne elsewhere.
+    // Every unit: HUDComponent (0, "hud") and GoldAnimation (0) join here.
+    addFeatureAttackable(unit);
+    // Every unit: DeathSound (0) and UnitDeath (0), then InfantryDeath (2) for infantry or
+    // DeathAnimation (0) for the rest, then UnitSelection (0) and HandleNewMapSelection (1).
+    if (data.canCapture) {
+        addFeatureCapture(unit);
+    }
+    // Bases: FractionFlag (0, "fraction_flag") joins here.
+    if (data.canFortify) {
+        addFeatureFortify(unit);
+    }
+    if (data.canCamouflage || data.autoCamouflage) {
+        addFeatureCamouflage(unit, data.spriteName);
+    }
+    unit->addComponent(ReorderComponent::createComponentForUnit(unit, 0, nullptr));
+}
+
+void UnitFactory::addFeatureAttack(Unit*, const CombatUnitData&)
+{
+    // BomberAttack (0) for attack mode 2, else UnitAttack (0), remembered with setCombatComp;
+    // then CalculateFireRange (0) when the firing range is at least 1.
+}
+
+void UnitFactory::addFeatureCamouflage(Unit*, const std::string&)
+{
+    // UnitCamouflage (2, "camouflage", with the sprite name).
+}
+
+void UnitFactory::addFeatureSupply(Unit*)
+{
+    // UnitSupplier (0).
+}
+
+void UnitFactory::addFeatureTransporter(Unit*)
+{
+    // TransportComponent (0, "transport"), remembered with setTransportComp; UnitTransporter
+    // (0, "transporter").
+}
+
+void UnitFactory::addFeatureTransportable(Unit*)
+{
+    // UnitTransportable (0, "transportable").
+}
+
+void UnitFactory::addFeatureBuy(Unit*)
+{
+    // BuyComponent (0, "buy").
+}
+
+void UnitFactory::addFeatureAttackable(Unit*)
+{
+    // UnitAttackable (0).
+}
+
+void UnitFactory::addFeatureCapture(Unit*)
+{
+    // UnitCaptor (0, "capture_captor").
+}
+
+void UnitFactory::addFeatureFortify(Unit*)
+{
+    // UnitFortify (0, "fortify").
+}
+
+void UnitFactory::prepareNewUnits(int typeId, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Unit* unit = createPoolUnitWithUnitTemplate(typeId);
+        if (unit != nullptr) {
+            // The pool's reference becomes the only one: the unit is free.
+            spawnPool->add(unit);
+            unit->release();
+        }
+    }
+}
+
+HexTile* UnitFactory::findSpawnTile(int typeId, int column, int row) const
+{
+    HexMap* map = HexMap::currentMap;
+    if (map == nullptr) {
+        return nullptr;
+    }
+    const bool transportable = sUnitData[typeId].isTransportable;
+    if (HexTile* wanted = map->getTile(column, row)) {
+        auto* first = dynamic_cast<Unit*>(wanted->getFirstUnit());
+        if ((first != nullptr && first->getTransportComp() != nullptr && transportable) ||
+            (!wanted->hasUnits() && wanted->getCost(typeId) >= 0)) {
+            return wanted;
+        }
+    }
+    // Past this radius every tile of the map has been looked at.
+    const int maxRadius = map->getMapWidth() + map->getMapHeight();
+    for (int radius = 1; radius <= maxRadius; ++radius) {
+        HexTile* found = nullptr;
+        PathFinder::forEachTileInRange(column, row, radius, [&](int x, int y) {
+            if (found != nullptr) {
+                return;
+            }
+            HexTile* tile = map->getTile(x, y);
+            if (tile != nullptr && !tile->hasUnits() && tile->getCost(typeId) >= 0) {
+                found = tile;
+            }
+        });
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Unit*> UnitFactory::createPlayerUnitsWithUnitTemplate(int count, int typeId, int playerIndex, int column,
+                                                                  int row, int squadId, int aiState)
+{
+    std::vector<Unit*> created;
+    if (sUnitData == nullptr || typeId < 0 || typeId >= sUnitDataSize) {
+        return created;
+    }
+    for (int i = 0; i < count; ++i) {
+        HexTile* tile = findSpawnTile(typeId, column, row);
+        if (tile == nullptr) {
+            kite::KTLog("Warning: %s", ("no free tile for unit type " + std::to_string(typeId)).c_str());
+            break;
+        }
+        auto* carrier = dynamic_cast<Unit*>(tile->getFirstUnit());
+        const bool intoCarrier = tile->getMapPositionX() == column && tile->getMapPositionY() == row &&
+                                 carrier != nullptr && carrier->getTransportComp() != nullptr;
+        Unit* unit = nullptr;
+        if (intoCarrier) {
+            unit = createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), typeId, playerIndex, -1, -1, squadId,
+                                                    aiState);
+            if (unit != nullptr) {
+                // The carrier's transport component loads the unit here (loadUnit, no space check).
+                unit->setTransportingUnit(carrier);
+            }
+        } else {
+            unit = createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), typeId, playerIndex,
+                                                    tile->getMapPositionX(), tile->getMapPositionY(), squadId, aiState);
+        }
+        if (unit == nullptr) {
+            continue;
+        }
+        unit->setIsHiddenByFogOfWar(true, 0.0f);
+        if (!tile->getHasFogOfWar() || unit->getIsMyTurn()) {
+            unit->setIsHiddenByFogOfWar(false, 0.5f);
+        }
+        unit->scheduleTask(TaskData(kTaskRefresh));
+        unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+        created.push_back(unit);
+    }
+    return created;
+}
+
+void UnitFactory::endUnit(Unit* unit, int event)
+{
+    Unit::nullUnitInUnitList(unit->getID());
+    unit->scheduleTask(TaskData(kTaskUnitRemoved));
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(event, 0, 0, unit));
+    kite::KTDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(true);
+}
+
+void UnitFactory::destroyUnit(Unit* unit)
+{
+    if (unit != nullptr) {
+        endUnit(unit, kGameEventUnitDestroyed);
+    }
+}
+
+void UnitFactory::removeUnit(Unit* unit)
+{
+    if (unit == nullptr) {
+        return;
+    }
+    if (HexTile* tile = unit->getTile()) {
+        tile->removeUnit(unit);
+    }
+    endUnit(unit, kGameEventUnitRemoved);
+}
+
+} // namespace ashvale

@@ -1,0 +1,207 @@
+#ifndef ASHVALE_UNITS_TESTS_UNITTESTSUPPORT_H
+#define ASHVALE_UNITS_TESTS_UNITTESTSUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/render/tests/DrawingFixture.h"
+#include "game/core/CampaignData.h"
+#include "game/core/Context.h"
+#include "game/core/LevelData.h"
+#include "game/core/UnitData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "game/match/HumanPlayer.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+namespace test {
+
+// Unit types of the fixture, by id.
+enum FixtureType : int {
+    kTank = 0,
+    kInfantry = 1,
+    kBase = 2,
+    kAircraft = 3,
+    kTruck = 4,
+    kNoSprite = 5,
+    kFixtureTypeCount = 6,
+};
+
+// The level of the fixture: 6 x 5 road tiles with water along column 5.
+const int kFixtureLevel = 7;
+const int kMapWidth = 6;
+const int kMapHeight = 5;
+
+inline void installUnitTypes()
+{
+    static UnitData types[kFixtureTypeCount];
+    for (UnitData& type : types) {
+        type = UnitData();
+        type.maxActionPoints = 4;
+        type.maxHealth = 100;
+        type.sightRange = 3;
+        type.movementCosts = {1, 2, 3, -1, 0};
+        type.spriteName = "RedUnit";
+        type.soundMove = "move_tank";
+        type.soundDeath = "death_tank";
+    }
+    types[kTank].category = UNIT_CATEGORY_TANK;
+    types[kTank].maxFuel = 50;
+    types[kTank].consumesFuel = true;
+    types[kTank].combat.maxAmmunition = 10;
+    types[kTank].combat.firingRange = 1;
+    types[kInfantry].category = UNIT_CATEGORY_INFANTRY;
+    types[kInfantry].isTransportable = true;
+    types[kInfantry].spriteName = "BlueUnit";
+    types[kBase].category = UNIT_CATEGORY_BUILDING;
+    types[kBase].maxSupplyLoad = 10;
+    types[kBase].spriteName = "BlueUnit";
+    types[kAircraft].category = UNIT_CATEGORY_AIRPLANES;
+    types[kTruck].category = UNIT_CATEGORY_TRUCK;
+    types[kTruck].maxFuel = 30;
+    types[kTruck].consumesFuel = true;
+    types[kNoSprite].category = UNIT_CATEGORY_TANK;
+    types[kNoSprite].spriteName = "NotInAnySheet";
+    sUnitData = types;
+    sUnitDataSize = kFixtureTypeCount;
+}
+
+// A level file in memory: one campaign holding the fixture level with only its "Tiles" layer.
+inline std::vector<unsigned char> fixtureLevelFile()
+{
+    std::vector<unsigned char> out;
+    auto word = [&out](int32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> shift));
+        }
+    };
+    auto text = [&out, &word](const std::string& value) {
+        word(static_cast<int32_t>(value.size()));
+        out.insert(out.end(), value.begin(), value.end());
+    };
+    out.insert(out.end(), {'C', 'A', 'M', 'P'});
+    for (int32_t value : {1, 2, 0, 1, 0}) {
+        word(value);
+    }
+    for (const char* key : {"T_C", "T_D", "I"}) {
+        text(key);
+    }
+    for (int32_t value : {1, kFixtureLevel, kMapWidth, kMapHeight, 2, 1, 0, 0, 2, 4, 4, 0, 0}) {
+        word(value);
+    }
+    for (const char* key : {"T_N", "T_F", "I", ""}) {
+        text(key);
+    }
+    word(0);
+    word(1);
+    text("Tiles");
+    word(1);
+    for (int x = 0; x < kMapWidth; ++x) {
+        for (int y = 0; y < kMapHeight; ++y) {
+            out.push_back(0);
+            out.push_back(x == kMapWidth - 1 ? 3 : 0);
+        }
+    }
+    for (int32_t value : {0, 0, 100, 900, 500}) {
+        word(value);
+    }
+    return out;
+}
+
+// Tiles 64 x 72 from a white strip; units 96 x 96, one red and one blue, so that units on
+// neighbouring tiles overlap.
+inline void addFixtureFrames()
+{
+    const int width = 256;
+    const int height = 96;
+    std::vector<kite::testing::Pixel> pixels(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            kite::testing::Pixel& pixel = pixels[static_cast<size_t>(y * width + x)];
+            pixel = x < 64 ? kite::testing::Pixel{255, 255, 255, 255}
+                    : x < 160 ? kite::testing::Pixel{255, 0, 0, 255}
+                              : kite::testing::Pixel{0, 0, 255, 255};
+        }
+    }
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, width, height,
+                          kite::KTSize(static_cast<float>(width), static_cast<float>(height)));
+    texture->autorelease();
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+    cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(64, 0, 96, 96)), "RedUnit");
+    cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(160, 0, 96, 96)), "BlueUnit");
+}
+
+// A match of two human sides on the fixture map, drawn headless.
+class UnitTest : public kite::test::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        addFixtureFrames();
+        const std::vector<unsigned char> bytes = fixtureLevelFile();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "unit-fixture.dat"));
+        // The tables are the fixture's own: the level file has none.
+        installTileTable();
+        installUnitTypes();
+        Unit::resetUnitList();
+        map = HexMap::createWithTileset("", kFixtureLevel, Utility::getApplicationContext());
+        ASSERT_NE(map, nullptr);
+        map->retain();
+        map->onEnter();
+        kite::KTArray* players = kite::KTArray::create();
+        for (int i = 0; i < 2; ++i) {
+            players->addObject(Player::createWithFraction<HumanPlayer>(static_cast<PlayerFraction>(i + 1), i, 1000,
+                                                                        0, 0));
+        }
+        Utility::getApplicationContext()->set("player.list", players);
+        Utility::getApplicationContext()->set("active.player", players->objectAtIndex(0));
+    }
+
+    void TearDown() override
+    {
+        // Units that ended are disposed of by queued events, one per frame.
+        for (int i = 0; i < 8; ++i) {
+            frame();
+        }
+        Utility::purgeApplicationContext();
+        if (map != nullptr) {
+            map->onExit();
+            map->release();
+        }
+        Unit::resetUnitList();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        removeTileTable();
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        DrawingTest::TearDown();
+    }
+
+    Player* player(int index) const
+    {
+        auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+        return dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(index)));
+    }
+
+    // One frame of game time: queued events and actions advance.
+    static void frame() { kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f); }
+
+    HexMap* map = nullptr;
+};
+
+} // namespace test
+} // namespace ashvale
+
+#endif
