@@ -25,3 +25,9 @@ list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # Drawing of the generated sprite sheets (tools).
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# Sound: OpenAL Soft plays, stb_vorbis decodes the Ogg Vorbis files.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+set(ASHVALE_FRAMEWORK_LIBS PkgConfig::OPENAL PkgConfig::STB)
+# The sound generator encodes with libvorbis.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
