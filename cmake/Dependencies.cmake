@@ -21,3 +21,6 @@ list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# HTTP: the framework's requests run through libcurl on its worker thread.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBCURL)
