@@ -42,7 +42,14 @@ private:
     std::vector<T> values_;
 };
 
-TEST(WorkerThreadTest, FunctionsFromSeveralThreadsRunOneAtATimeInQueueOrder)
+// Every test stops the worker it started: a later death test forks, and a child must not inherit
+// a worker it cannot stop.
+class WorkerTest : public ::testing::Test {
+protected:
+    void TearDown() override { WorkerThread::purgeInstance(); }
+};
+
+TEST_F(WorkerTest, FunctionsFromSeveralThreadsRunOneAtATimeInQueueOrder)
 {
     WorkerThread* worker = WorkerThread::sharedInstance();
     EXPECT_TRUE(worker->init());
@@ -132,7 +139,7 @@ TEST(HttpRequestTest, PostSendsFormParametersInKeyOrderAndNoOtherHeaders)
     EXPECT_EQ(fields, 5u) << request;
 }
 
-TEST(HttpRequestTest, SendAnswersOnTheWorkerAndTellsListeners)
+TEST_F(WorkerTest, SendAnswersOnTheWorkerAndTellsListeners)
 {
     struct Recorder : HttpRequest::Listener {
         void onRequestFinished(const HttpRequest::Result& result) override { statuses.put(result.getHttpStatusCode()); }
@@ -185,7 +192,7 @@ TEST(HttpRequestTest, AnswerAboveTheSizeLimitIsRefused)
     EXPECT_EQ(result.getContent(), "");
 }
 
-TEST(HttpRequestTest, CancelledRequestEndsWithStatusZero)
+TEST_F(WorkerTest, CancelledRequestEndsWithStatusZero)
 {
     qvtest::LoopbackHttpServer server(qvtest::LoopbackHttpServer::response(200, "x"), 0);
     HttpRequest::Builder builder = HttpRequest::get(server.url("/"));
