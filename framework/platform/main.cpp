@@ -1,65 +1,13 @@
-// The game's entry point: opens the window, starts the application and runs the platform loop.
-#include "engine/platform/KTApplication.h"
+// The game's entry point: the application controller opens the window, starts the application and
+// runs the platform loop.
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
-#include "engine/platform/KTSDLView.h"
-
-#include <GLES2/gl2.h>
+#include "framework/platform/AppController.h"
 
 #include <cerrno>
 #include <cstdlib>
 
 namespace {
-
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 640;
-
-// Keeps the window cleared, frame after frame; ends the loop after a given number of frames when
-// one is set (headless smoke runs).
-class ClearedFrame : public kite::KTMainLoopDelegate {
-public:
-    explicit ClearedFrame(long frameLimit) : frameLimit_(frameLimit) {}
-
-    void mainLoop() override
-    {
-        drawScene();
-        ++frames_;
-        if (frameLimit_ > 0 && frames_ >= frameLimit_) {
-            kite::KTDirectorCaller::sharedDirectorCaller()->requestQuit();
-        }
-    }
-
-    void drawScene() override
-    {
-        kite::KTSDLView* view = kite::KTSDLView::sharedEGLView();
-        glViewport(0, 0, view->getWidth(), view->getHeight());
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        view->swapBuffers();
-    }
-
-private:
-    long frameLimit_;
-    long frames_ = 0;
-};
-
-class ShellApplication : public kite::KTApplication {
-public:
-    explicit ShellApplication(long frameLimit) : frame_(frameLimit) {}
-
-    bool applicationDidFinishLaunching() override
-    {
-        kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(&frame_);
-        setAnimationInterval(1.0 / 60);
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-    void applicationWillTerminate() override {}
-
-private:
-    ClearedFrame frame_;
-};
 
 // ASHVALE_EXIT_AFTER_FRAMES=N ends the program after N frames; 0 (the default) runs until the
 // window is closed.
@@ -83,19 +31,10 @@ long frameLimitFromEnvironment()
 
 int main()
 {
-    kite::KTSDLView* view =
-        kite::KTSDLView::viewWithFrame(kWindowWidth, kWindowHeight, kite::kKTColorFormatRGBA8, kite::kKTDepthFormat16);
-    if (view == nullptr) {
+    AppController controller;
+    if (!controller.didFinishLaunching(create_application_instance, nullptr)) {
         return 1;
     }
-    int result = 0;
-    {
-        ShellApplication application(frameLimitFromEnvironment());
-        application.run();
-        result = kite::KTDirectorCaller::sharedDirectorCaller()->runLoop();
-        kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(nullptr);
-    }
-    kite::KTDirectorCaller::destroy();
-    delete view;
-    return result;
+    kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
+    return controller.runLoop();
 }
