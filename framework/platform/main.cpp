@@ -3,9 +3,11 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
 #include "framework/platform/AppController.h"
+#include "framework/platform/LocalNotifications.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -32,7 +34,9 @@ long frameLimitFromEnvironment()
 int main()
 {
     AppController controller;
-    if (!controller.didFinishLaunching(create_application_instance, nullptr)) {
+    // A local notification whose time has come counts as the one the application was started from.
+    kite::KTDictionary* notification = qvinternal::LocalNotifications::takeDue(static_cast<int64_t>(time(nullptr)));
+    if (!controller.didFinishLaunching(create_application_instance, notification)) {
         return 1;
     }
     kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
