@@ -86,6 +86,21 @@ void HttpTransport::addFormFile(const std::string& key, const qvutil::HttpReques
     files.emplace_back(key, file);
 }
 
+bool HttpTransport::setRawRequest(const std::string& name, std::vector<char> body)
+{
+    if (name.empty()) {
+        return false;
+    }
+    for (char c : name) {
+        if (c < 'A' || c > 'Z') {
+            return false;
+        }
+    }
+    methodName = name;
+    rawBody = std::move(body);
+    return true;
+}
+
 qvutil::HttpRequest::Result HttpTransport::run(qvutil::HttpRequest::RuntimeData& progress)
 {
     startCurl();
@@ -148,6 +163,17 @@ qvutil::HttpRequest::Result HttpTransport::run(qvutil::HttpRequest::RuntimeData&
     } else if (post) {
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
         curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, form.c_str());
+    }
+    if (!methodName.empty()) {
+        if (!rawBody.empty()) {
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(rawBody.size()));
+            curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, rawBody.data());
+        }
+        if (methodName == "HEAD") {
+            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        } else if (methodName != "GET" || !rawBody.empty()) {
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodName.c_str());
+        }
     }
 
     CURLcode code = cancelled ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);

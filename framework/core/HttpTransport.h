@@ -28,6 +28,9 @@ public:
 
     void addFormParameter(const std::string& key, const std::string& value);
     void addFormFile(const std::string& key, const qvutil::HttpRequest::File& file);
+    // Sends `body` as it is with the method `methodName` (upper-case letters only) instead of a form.
+    // False for any other method text.
+    bool setRawRequest(const std::string& methodName, std::vector<char> body);
     // Runs the request, reporting the transfer figures to `progress`. Status 0 and no bytes when
     // the request failed, was cancelled or its body was too large.
     qvutil::HttpRequest::Result run(qvutil::HttpRequest::RuntimeData& progress);
@@ -39,6 +42,8 @@ private:
     std::string url;
     std::vector<std::pair<std::string, std::string>> parameters;
     std::vector<std::pair<std::string, qvutil::HttpRequest::File>> files;
+    std::string methodName;
+    std::vector<char> rawBody;
     std::atomic<bool> cancelled{false};
 };
 

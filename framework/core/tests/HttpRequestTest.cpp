@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -179,6 +181,23 @@ TEST_F(WorkerTest, SendAnswersOnTheWorkerAndTellsListeners)
     request = nullptr;
     EXPECT_FALSE(static_cast<bool>(request));
     EXPECT_EQ(request.getProgress(), 0.0f);
+}
+
+TEST(HttpRequestTest, RawRequestSendsItsMethodAndBody)
+{
+    qvtest::LoopbackHttpServer server(qvtest::LoopbackHttpServer::response(204, ""));
+    auto transport = std::make_unique<qvinternal::HttpTransport>(HttpRequest::Method::Get, server.url("/r"));
+    EXPECT_FALSE(transport->setRawRequest("GET\r\nX-Injected: 1", {}));
+    EXPECT_FALSE(transport->setRawRequest("", {}));
+    ASSERT_TRUE(transport->setRawRequest("PUT", {'a', '\0', 'b'}));
+    HttpRequest::RuntimeData request(std::move(transport));
+    HttpRequest::Result result = request.run();
+    server.finish();
+    EXPECT_EQ(result.getHttpStatusCode(), 204);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string sent = server.requests()[0];
+    EXPECT_EQ(sent.rfind("PUT /r HTTP/1.1\r\n", 0), 0u) << sent;
+    EXPECT_EQ(sent.substr(sent.size() - 3), std::string("a\0b", 3));
 }
 
 TEST(HttpRequestTest, AnswerAboveTheSizeLimitIsRefused)
