@@ -2,9 +2,12 @@
 
 #include "game/core/Context.h"
 
+#include <algorithm>
+
 namespace ashvale {
 
 Context* Utility::applicationContext = nullptr;
+int Utility::uiBlockCount = 0;
 
 Context* Utility::getApplicationContext()
 {
@@ -23,6 +26,31 @@ void Utility::purgeApplicationContext()
         context->clearValues();
         context->release();
     }
+}
+
+void Utility::incrementBlockCount()
+{
+    ++uiBlockCount;
+}
+
+void Utility::decrementBlockCount()
+{
+    uiBlockCount = std::max(uiBlockCount - 1, 0);
+}
+
+bool Utility::isUIBlocked()
+{
+    return uiBlockCount > 0;
+}
+
+int Utility::getUIBlockCount()
+{
+    return uiBlockCount;
+}
+
+void Utility::resetBlockCount()
+{
+    uiBlockCount = 0;
 }
 
 } // namespace ashvale

@@ -13,8 +13,16 @@ public:
     // Clears and drops the application context; the next get creates an empty one.
     static void purgeApplicationContext();
 
+    // Nesting blockers: each is undone only when the last blocker lets go.
+    static void incrementBlockCount();
+    static void decrementBlockCount();
+    static bool isUIBlocked();
+    static int getUIBlockCount();
+    static void resetBlockCount();
+
 private:
     static Context* applicationContext;
+    static int uiBlockCount;
 };
 
 } // namespace ashvale
