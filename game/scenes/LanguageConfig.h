@@ -4,7 +4,7 @@
 namespace ashvale {
 
 // Kinds of text by font: 0 is the font of nearly every menu and popup text.
-enum FontType { FONT_TYPE_DEFAULT = 0, FONT_TYPE_REGULAR = 1, FONT_TYPE_BLACK = 2, FONT_TYPE_SYSTEM = 3 };
+enum FontType : int { FONT_TYPE_DEFAULT = 0, FONT_TYPE_REGULAR = 1, FONT_TYPE_BLACK = 2, FONT_TYPE_SYSTEM = 3 };
 
 // Size classes of text, 0 to 28; getFontSize turns a class into points.
 typedef int FontSize;

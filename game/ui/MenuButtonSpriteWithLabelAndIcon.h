@@ -10,7 +10,7 @@ class KTLabelTTF;
 namespace ashvale {
 
 // 0 puts the icon at the left end, any other value at the right end.
-enum IconAlignment { ICON_ALIGNMENT_LEFT = 0, ICON_ALIGNMENT_RIGHT = 1 };
+enum IconAlignment : int { ICON_ALIGNMENT_LEFT = 0, ICON_ALIGNMENT_RIGHT = 1 };
 
 // A stretched frame with a label and an icon; the label is centred in the space beside the icon.
 // Pressed and highlighted it shows the select frames and the icon's pressed frame when the cache

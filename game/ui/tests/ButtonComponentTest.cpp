@@ -55,7 +55,8 @@ TEST_F(FrameComponentTest, PressedFrameStaysAQuarterSecondAfterAClick)
     finger(SDL_FINGERUP, 150, 120);
     advance(0.2f);
     EXPECT_TRUE(shows(button, "PlainPressed"));
-    advance(0.06f);
+    // The scheduler starts a timer's clock at the first frame after it was set.
+    advance(0.1f);
     EXPECT_TRUE(shows(button, "Plain")) << "the reset shows the default frame, highlight or not";
 
     // A press within the quarter second cancels the pending reset.
