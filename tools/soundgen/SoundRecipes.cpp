@@ -321,7 +321,7 @@ bool makeSound(const Recipe& recipe, uint32_t seed, Sound* out)
             out->interleaved[2 * i] = left.data()[i];
             out->interleaved[2 * i + 1] = right.data()[i];
         }
-        normalise(out->interleaved, 0.7f);
+        normalise(out->interleaved, 0.6f);
         return true;
     }
     auto found = monoRecipes().find(recipe.kind);
@@ -332,7 +332,7 @@ bool makeSound(const Recipe& recipe, uint32_t seed, Sound* out)
     found->second(recipe, random, track);
     out->channels = 1;
     out->interleaved = track.data();
-    normalise(out->interleaved, static_cast<float>(recipe.get("peak", 0.8)));
+    normalise(out->interleaved, static_cast<float>(recipe.get("peak", 0.7)));
     return true;
 }
 

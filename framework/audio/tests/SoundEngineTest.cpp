@@ -1,5 +1,8 @@
 #include <memory>
 
+#include "engine/base/KTNode.h"
+#include "framework/audio/PlaySoundAction.h"
+
 #include "framework/audio/SoundPool.h"
 #include "framework/audio/SoundResource.h"
 #include "framework/audio/tests/AudioTestSupport.h"
@@ -238,6 +241,18 @@ TEST_F(SoundEngineTest, BadSoundFilesAreRefusedWithALogLine)
     ASSERT_NE(music, nullptr);
     music->play();
     EXPECT_EQ(music->getCurrentState(), AudioPlayer::STATE_STOPPED);
+}
+
+TEST_F(SoundEngineTest, APlaySoundActionPlaysItsSoundAtItsVolumeWhenItStarts)
+{
+    kite::KTNode* node = kite::KTNode::create();
+    node->runAction(PlaySoundAction::action("fx", "hum", 0.25f));
+    ASSERT_EQ(engine->getPlayingPlayers().size(), 1u);
+    AudioPlayer* player = engine->getPlayingPlayers()[0];
+    EXPECT_EQ(player->getSoundFile(), "hum");
+    EXPECT_FLOAT_EQ(player->getVolume(), 0.25f);
+    node->stopAllActions();
+    player->stop();
 }
 
 } // namespace
