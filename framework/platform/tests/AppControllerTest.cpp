@@ -3,7 +3,11 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTString.h"
+#include "engine/base/KTScene.h"
+#include "engine/base/KTScheduler.h"
 #include "engine/platform/KTApplication.h"
+#include "engine/platform/KTEGLView.h"
+#include "framework/platform/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,24 @@ public:
 kite::KTApplication* createRecordingApplication(int*, int*)
 {
     return new RecordingApplication();
+}
+
+// Runs the director over an empty scene, as the game does.
+class DirectorApplication : public RecordingApplication {
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        kite::KTDirector* director = kite::KTDirector::sharedDirector();
+        director->setOpenGLView(kite::KTEGLView::sharedOpenGLView());
+        director->runWithScene(kite::KTScene::create());
+        director->drawScene();
+        return true;
+    }
+};
+
+kite::KTApplication* createDirectorApplication(int*, int*)
+{
+    return new DirectorApplication();
 }
 
 class AppControllerTest : public ::testing::Test {
@@ -102,6 +124,29 @@ TEST_F(AppControllerTest, OnlyPurchasedTransactionsAreCachedAndFinished)
     std::vector<PaymentTransaction> later = {{"gold.big", 1, false}};
     controller.paymentQueueUpdatedTransactions(later);
     EXPECT_EQ(controller.getCachedPayments(), std::vector<std::string>{"gold.small"});
+}
+
+TEST_F(AppControllerTest, ToastShowsOverTheRunningSceneUntilItsTimeIsUp)
+{
+    AppController controller;
+    ASSERT_TRUE(controller.didFinishLaunching(createDirectorApplication, nullptr));
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    kite::KTNode* toast = qvinternal::Toast::show("Saved", 3.0f);
+    ASSERT_NE(toast, nullptr);
+    toast->retain();
+    EXPECT_EQ(toast->getParent(), director->getRunningScene());
+    EXPECT_LT(toast->getPositionY(), director->getWinSize().height / 2);
+
+    auto run = [director](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            director->getScheduler()->update(1.0f / 60);
+        }
+    };
+    run(170);
+    EXPECT_NE(toast->getParent(), nullptr);
+    run(20);
+    EXPECT_EQ(toast->getParent(), nullptr);
+    toast->release();
 }
 
 }  // namespace
