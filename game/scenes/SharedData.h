@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "engine/base/KTObject.h"
+#include "framework/core/KTSingleton.h"
+
 namespace valeshare {
 
 // Frames of the popup side buttons.
@@ -18,20 +21,14 @@ struct PopupData {
 };
 
 // Data the product family's common menu code takes from the product; start-up fills it once.
-class SharedData {
+class SharedData : public qvutil::KTSingleton<SharedData>, public kite::KTObject {
 public:
-    static SharedData* sharedInstance();
-    static void purgeInstance();
-
-    virtual ~SharedData() = default;
+    SharedData() = default;
 
     const PopupData& getPopupData() const { return popupData; }
     void setPopupData(PopupData data);
 
 private:
-    SharedData() = default;
-
-    static SharedData* instance;
     PopupData popupData;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 
 namespace ashvale {
@@ -21,6 +22,15 @@ kite::KTSpriteFrame* ButtonFrames::optionalFrameByName(const char* name)
         return nullptr;
     }
     return kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+}
+
+kite::KTSpriteFrame* ButtonFrames::retainedFrameByName(const char* name, bool optional)
+{
+    kite::KTSpriteFrame* frame = optional ? optionalFrameByName(name) : frameByName(name);
+    if (frame != nullptr) {
+        frame->retain();
+    }
+    return frame;
 }
 
 kite::KTSprite* ButtonFrames::spriteWithFrame(kite::KTSpriteFrame* frame)

@@ -17,6 +17,8 @@ public:
     static kite::KTSpriteFrame* frameByName(const char* name);
     // Like frameByName, but an absent frame is expected and not logged.
     static kite::KTSpriteFrame* optionalFrameByName(const char* name);
+    // The frame with a reference for the caller (null when absent).
+    static kite::KTSpriteFrame* retainedFrameByName(const char* name, bool optional = false);
     // An autoreleased sprite showing the frame, or an empty sprite for null.
     static kite::KTSprite* spriteWithFrame(kite::KTSpriteFrame* frame);
     static void show(kite::KTSprite* sprite, kite::KTSpriteFrame* frame);

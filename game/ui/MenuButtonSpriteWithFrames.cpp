@@ -14,8 +14,7 @@ bool MenuButtonSpriteWithFrames::initWithFrames(const char* edge, const char* bo
     const float edgeWidth = frameWidth(edgeFrame);
     layoutFrames(bodyWidth + 2 * selectWidth, frameHeight(bodyFrame), bodyWidth - (selectWidth - edgeWidth) / 2,
                  0.0f);
-    addFrameSprites();
-    setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    addWithLabel(nullptr, 0.0f, nullptr);
     return true;
 }
 

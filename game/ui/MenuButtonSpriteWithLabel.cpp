@@ -25,9 +25,11 @@ bool MenuButtonSpriteWithLabel::initWithFrameAndLabel(const char* edge, const ch
     const float width = size.width > 0.0f ? size.width : labelWidth + 2 * selectWidth;
     const float height = size.height > 0.0f ? size.height : frameHeight(bodyFrame);
     layoutFrames(width, height, width - 2 * selectWidth, 0.0f);
-    addFrameSprites();
-    setLabel(newLabel);
-    setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    label = newLabel;
+    if (label != nullptr) {
+        label->retain();
+    }
+    addWithLabel(label, width / 2, nullptr);
     return true;
 }
 

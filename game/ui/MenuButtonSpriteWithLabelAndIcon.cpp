@@ -28,49 +28,28 @@ bool MenuButtonSpriteWithLabelAndIcon::initWithFrameAndLabelAndIcon(
     clickCallback = callback;
     alignment = iconAlignment;
     initFrames(edge, bodyName, edgeSelect, bodySelect, edgePressed, bodyPressed);
-    iconFrame = ButtonFrames::frameByName(iconName);
+    iconFrame = ButtonFrames::retainedFrameByName(iconName);
     if (iconName != nullptr) {
-        iconPressedFrame = ButtonFrames::optionalFrameByName((std::string(iconName) + "Pressed").c_str());
-    }
-    for (kite::KTObject* frame : {static_cast<kite::KTObject*>(iconFrame), static_cast<kite::KTObject*>(iconPressedFrame)}) {
-        if (frame != nullptr) {
-            frame->retain();
-        }
+        iconPressedFrame = ButtonFrames::retainedFrameByName((std::string(iconName) + "Pressed").c_str(), true);
     }
 
     const float icon = frameWidth(iconFrame);
-    const float select = frameWidth(edgeSelectFrame);
-    const float edgeWidth = frameWidth(edgeFrame);
-    const float labelWidth = newLabel != nullptr ? newLabel->getContentSize().width : 0.0f;
-    const float width = icon + labelWidth + 3 * select;
-    const float height = frameHeight(bodyFrame);
-    layoutFrames(width, height, width - 2 * select - (select - edgeWidth) / 2, 1.0f);
-
+    const float width = layoutBesideIcon(icon, newLabel != nullptr ? newLabel->getContentSize().width : 0.0f, 1.0f);
+    const float height = getContentSize().height;
+    iconSprite = ButtonFrames::spriteWithFrame(iconFrame);
+    iconSprite->retain();
+    if (alignment == ICON_ALIGNMENT_LEFT) {
+        iconSprite->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        iconSprite->setPosition(kite::KTPoint(iconInset(), height * 0.55f));
+    } else {
+        iconSprite->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+        iconSprite->setPosition(kite::KTPoint(width - iconInset(), height * 0.55f));
+    }
     label = newLabel;
     if (label != nullptr) {
         label->retain();
-        label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        const float x = (width - icon) / 2 + (alignment == ICON_ALIGNMENT_LEFT ? icon : 0.0f);
-        label->setPosition(kite::KTPoint(x, height * 0.53f));
     }
-
-    iconSprite = ButtonFrames::spriteWithFrame(iconFrame);
-    iconSprite->retain();
-    const float iconInset = select / 2 + (select - edgeWidth);
-    if (alignment == ICON_ALIGNMENT_LEFT) {
-        iconSprite->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        iconSprite->setPosition(kite::KTPoint(iconInset, height * 0.55f));
-    } else {
-        iconSprite->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-        iconSprite->setPosition(kite::KTPoint(width - iconInset, height * 0.55f));
-    }
-
-    addFrameSprites();
-    if (label != nullptr) {
-        addChild(label);
-    }
-    addChild(iconSprite);
-    setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    addWithLabel(label, (width - icon) / 2 + (alignment == ICON_ALIGNMENT_LEFT ? icon : 0.0f), iconSprite);
     return true;
 }
 

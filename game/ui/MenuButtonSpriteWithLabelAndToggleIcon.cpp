@@ -9,19 +9,6 @@
 
 namespace ashvale {
 
-namespace {
-
-kite::KTSpriteFrame* retainedFrame(const std::string& name)
-{
-    kite::KTSpriteFrame* frame = ButtonFrames::frameByName(name.c_str());
-    if (frame != nullptr) {
-        frame->retain();
-    }
-    return frame;
-}
-
-} // namespace
-
 MenuButtonSpriteWithLabelAndToggleIcon::~MenuButtonSpriteWithLabelAndToggleIcon()
 {
     kite::KTObject* held[] = {label, iconSprite, iconOn, iconOnPressed, iconOff, iconOffPressed};
@@ -42,36 +29,22 @@ bool MenuButtonSpriteWithLabelAndToggleIcon::initWithFrameAndLabelAndToggleIcon(
     initFrames(edge, bodyName, edgeSelect, bodySelect, edgePressed, bodyPressed);
     const std::string onName = iconOnFrame != nullptr ? iconOnFrame : "";
     const std::string offName = iconOffFrame != nullptr ? iconOffFrame : "";
-    iconOn = retainedFrame(onName);
-    iconOnPressed = retainedFrame(onName + "Pressed");
-    iconOff = retainedFrame(offName);
-    iconOffPressed = retainedFrame(offName + "Pressed");
+    iconOn = ButtonFrames::retainedFrameByName(onName.c_str());
+    iconOnPressed = ButtonFrames::retainedFrameByName((onName + "Pressed").c_str());
+    iconOff = ButtonFrames::retainedFrameByName(offName.c_str());
+    iconOffPressed = ButtonFrames::retainedFrameByName((offName + "Pressed").c_str());
 
     const float icon = frameWidth(iconOn);
-    const float select = frameWidth(edgeSelectFrame);
-    const float edgeWidth = frameWidth(edgeFrame);
-    const float labelWidth = newLabel != nullptr ? newLabel->getContentSize().width : 0.0f;
-    const float width = icon + labelWidth + 3 * select;
-    const float height = frameHeight(bodyFrame);
-    layoutFrames(width, height, width - 2 * select - (select - edgeWidth) / 2, 0.0f);
-
-    label = newLabel;
-    if (label != nullptr) {
-        label->retain();
-        label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        label->setPosition(kite::KTPoint((width - icon) / 2, height * 0.53f));
-    }
+    const float width = layoutBesideIcon(icon, newLabel != nullptr ? newLabel->getContentSize().width : 0.0f, 0.0f);
     iconSprite = ButtonFrames::spriteWithFrame(iconFrameFor(false));
     iconSprite->retain();
     iconSprite->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-    iconSprite->setPosition(kite::KTPoint(width - (select / 2 + (select - edgeWidth)), height / 2));
-
-    addFrameSprites();
+    iconSprite->setPosition(kite::KTPoint(width - iconInset(), getContentSize().height / 2));
+    label = newLabel;
     if (label != nullptr) {
-        addChild(label);
+        label->retain();
     }
-    addChild(iconSprite);
-    setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    addWithLabel(label, (width - icon) / 2, iconSprite);
     return true;
 }
 

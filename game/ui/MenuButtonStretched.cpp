@@ -8,15 +8,6 @@ namespace ashvale {
 
 namespace {
 
-kite::KTSpriteFrame* retainedFrame(const char* name)
-{
-    kite::KTSpriteFrame* frame = ButtonFrames::frameByName(name);
-    if (frame != nullptr) {
-        frame->retain();
-    }
-    return frame;
-}
-
 kite::KTSprite* retainedSprite(kite::KTSpriteFrame* frame)
 {
     kite::KTSprite* sprite = ButtonFrames::spriteWithFrame(frame);
@@ -40,12 +31,12 @@ MenuButtonStretched::~MenuButtonStretched()
 void MenuButtonStretched::initFrames(const char* edge, const char* bodyName, const char* edgeSelect,
                                      const char* bodySelect, const char* edgePressed, const char* bodyPressed)
 {
-    edgeFrame = retainedFrame(edge);
-    bodyFrame = retainedFrame(bodyName);
-    edgeSelectFrame = retainedFrame(edgeSelect);
-    bodySelectFrame = retainedFrame(bodySelect);
-    edgePressedFrame = retainedFrame(edgePressed);
-    bodyPressedFrame = retainedFrame(bodyPressed);
+    edgeFrame = ButtonFrames::retainedFrameByName(edge);
+    bodyFrame = ButtonFrames::retainedFrameByName(bodyName);
+    edgeSelectFrame = ButtonFrames::retainedFrameByName(edgeSelect);
+    bodySelectFrame = ButtonFrames::retainedFrameByName(bodySelect);
+    edgePressedFrame = ButtonFrames::retainedFrameByName(edgePressed);
+    bodyPressedFrame = ButtonFrames::retainedFrameByName(bodyPressed);
     body = retainedSprite(bodyFrame);
     rightEdge = retainedSprite(edgeFrame);
     rightEdge->setFlipX(true);
@@ -65,6 +56,34 @@ void MenuButtonStretched::layoutFrames(float width, float height, float bodyWidt
     rightEdge->setPosition(kite::KTPoint(width - inset, height / 2));
     leftEdge->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     leftEdge->setPosition(kite::KTPoint(inset, height / 2));
+}
+
+float MenuButtonStretched::layoutBesideIcon(float iconWidth, float labelWidth, float inset)
+{
+    const float select = frameWidth(edgeSelectFrame);
+    const float width = iconWidth + labelWidth + 3 * select;
+    layoutFrames(width, frameHeight(bodyFrame), width - 2 * select - (select - frameWidth(edgeFrame)) / 2, inset);
+    return width;
+}
+
+float MenuButtonStretched::iconInset() const
+{
+    const float select = frameWidth(edgeSelectFrame);
+    return select / 2 + (select - frameWidth(edgeFrame));
+}
+
+void MenuButtonStretched::addWithLabel(kite::KTNode* label, float labelX, kite::KTNode* icon)
+{
+    addFrameSprites();
+    if (label != nullptr) {
+        label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        label->setPosition(kite::KTPoint(labelX, getContentSize().height * 0.53f));
+        addChild(label);
+    }
+    if (icon != nullptr) {
+        addChild(icon);
+    }
+    setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
 }
 
 void MenuButtonStretched::addFrameSprites()

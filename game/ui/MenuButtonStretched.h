@@ -4,6 +4,7 @@
 #include "game/ui/MenuButton.h"
 
 namespace kite {
+class KTNode;
 class KTSprite;
 class KTSpriteFrame;
 }
@@ -40,8 +41,16 @@ protected:
     void showPressedFrames() { showFrames(edgePressedFrame, bodyPressedFrame); }
     virtual void showPressedLook() { showPressedFrames(); }
     virtual void showHighlightLook() { showSelectFrames(); }
+    // The frames of a label beside an icon: W = I + L + 3 x select edge, H = the body's height,
+    // the body narrower by half the select edge's extra width. Answers W.
+    float layoutBesideIcon(float iconWidth, float labelWidth, float inset);
+    // How far an icon sits from the end it is anchored to.
+    float iconInset() const;
     // Adds body, right edge and left edge as children.
     void addFrameSprites();
+    // The frame sprites, then the label centred at labelX and 0.53 of the height, then the icon
+    // (either may be null); the button's anchor goes to its centre.
+    void addWithLabel(kite::KTNode* label, float labelX, kite::KTNode* icon);
     static float frameWidth(kite::KTSpriteFrame* frame);
     static float frameHeight(kite::KTSpriteFrame* frame);
 

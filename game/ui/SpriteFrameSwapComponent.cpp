@@ -11,13 +11,6 @@ namespace ashvale {
 namespace {
 constexpr float kResetDelay = 0.25f;
 
-void retainIfSet(kite::KTObject* object)
-{
-    if (object != nullptr) {
-        object->retain();
-    }
-}
-
 void releaseIfSet(kite::KTObject* object)
 {
     if (object != nullptr) {
@@ -37,12 +30,9 @@ SpriteFrameSwapComponent::~SpriteFrameSwapComponent()
 
 void SpriteFrameSwapComponent::initFrames(const char* defaultName, const char* hooverName, const char* selectedName)
 {
-    defaultFrame = ButtonFrames::frameByName(defaultName);
-    hooverFrame = ButtonFrames::frameByName(hooverName);
-    selectedFrame = ButtonFrames::frameByName(selectedName);
-    retainIfSet(defaultFrame);
-    retainIfSet(hooverFrame);
-    retainIfSet(selectedFrame);
+    defaultFrame = ButtonFrames::retainedFrameByName(defaultName);
+    hooverFrame = ButtonFrames::retainedFrameByName(hooverName);
+    selectedFrame = ButtonFrames::retainedFrameByName(selectedName);
     sprite = ButtonFrames::spriteWithFrame(defaultFrame);
     sprite->retain();
 }
