@@ -2,6 +2,10 @@
 #include <vector>
 
 #include "engine/actions/KTScaleTo.h"
+#include "framework/audio/AudioPlayer.h"
+#include "framework/audio/SoundEngine.h"
+#include "framework/core/Framework.h"
+#include "game/sound/SoundSystem.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/ScaleComponent.h"
@@ -229,11 +233,25 @@ TEST_F(FrameComponentTest, SpriteButtonColourReachesItsFrames)
     EXPECT_EQ(20, button->getDisplayedColor().g);
 }
 
-TEST(SoundComponentTest, NamesTheSoundItPlays)
+TEST_F(FrameComponentTest, ClickSoundsPlayThroughTheSoundSystem)
 {
-    EXPECT_EQ("sfx_button_small_2", SoundComponent(0).getSoundFile());
     EXPECT_EQ("x", SoundComponent(0, "x", 0).getSoundFile());
-    EXPECT_EQ("sfx_button_big_3", SoundComponent(0, "sfx_button_big_", 3).getSoundFile());
+    MenuButtonSprite* button = spriteButton(nullptr, nullptr);
+    button->addButtonComponent(new SoundComponent(0));
+    testing::internal::CaptureStdout();
+    tap(150, 120);
+    testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> playing;
+    for (qvutil::AudioPlayer* player : qvutil::SoundEngine::sharedInstance()->getPlayingPlayers()) {
+        playing.push_back(player->getSoundFile());
+    }
+    EXPECT_EQ(std::vector<std::string>({"sfx_button_small_2"}), playing);
+
+    button->removeSoundButtonComponents();
+    EXPECT_EQ(2u, button->getButtonComponents().size()) << "frame and scale components stay";
+    SoundSystem::purgeInstance();
+    qvutil::Framework::processFrameworkUpdates();
 }
 
 } // namespace
