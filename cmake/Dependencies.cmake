@@ -42,3 +42,6 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 set(ASHVALE_FRAMEWORK_LIBS PkgConfig::OPENAL PkgConfig::STB)
 # The sound generator encodes with libvorbis.
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# HTTP: the framework's requests run through libcurl on its worker thread.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBCURL)

@@ -2,6 +2,8 @@
 
 #include "engine/platform/KTSDLView.h"
 
+#include <SDL.h>
+
 namespace kite {
 
 namespace {
@@ -20,6 +22,15 @@ int KTDevice::getDPI()
         dpi = static_cast<int>(scale * kPhoneBaseDPI);
     }
     return dpi;
+}
+
+void KTDevice::setKeepScreenOn(bool keepOn)
+{
+    if (keepOn) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
 }
 
 }  // namespace kite

@@ -121,6 +121,9 @@ void KTDirectorCaller::doCaller()
     if (delegate_ != nullptr) {
         delegate_->mainLoop();
     }
+    if (frameLimit_ > 0 && ++frames_ >= frameLimit_) {
+        requestQuit();
+    }
 }
 
 int KTDirectorCaller::runLoop()

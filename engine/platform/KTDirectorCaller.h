@@ -52,6 +52,8 @@ public:
 
     // The platform run loop: events, frames and waits until the window closes or a quit is asked.
     int runLoop();
+    // Ends `runLoop` once `frames` frames have run (0: no limit), for headless smoke runs.
+    void setFrameLimit(long frames) { frameLimit_ = frames; }
     // Ends `runLoop` after the current pass; callable from any thread.
     void requestQuit() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
@@ -70,6 +72,8 @@ private:
     double nextFrameTime_ = 0.0;
     std::atomic<bool> quitRequested_{false};
     int busy_ = 0;
+    long frameLimit_ = 0;
+    long frames_ = 0;
     bool destroyed_ = false;
 };
 

@@ -232,6 +232,47 @@ void KTSDLView::dispatchTouch(unsigned type, unsigned long id, float x, float y)
     }
 }
 
+void KTSDLView::handleWindowEvent(unsigned char windowEvent)
+{
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_CLOSE:
+        closeRequested_ = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        layoutSubviews();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (lifecycleDelegate_ != nullptr) {
+            lifecycleDelegate_->viewWillResignActive();
+        }
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (lifecycleDelegate_ != nullptr) {
+            lifecycleDelegate_->viewDidBecomeActive();
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (!minimised_) {
+            minimised_ = true;
+            if (lifecycleDelegate_ != nullptr) {
+                lifecycleDelegate_->viewDidEnterBackground();
+            }
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (minimised_) {
+            minimised_ = false;
+            if (lifecycleDelegate_ != nullptr) {
+                lifecycleDelegate_->viewWillEnterForeground();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void KTSDLView::handleEvent(const SDL_Event& event)
 {
     float scale = contentScaleFactor();
@@ -240,11 +281,7 @@ void KTSDLView::handleEvent(const SDL_Event& event)
         closeRequested_ = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            closeRequested_ = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            layoutSubviews();
-        }
+        handleWindowEvent(event.window.event);
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

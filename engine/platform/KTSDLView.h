@@ -35,6 +35,18 @@ public:
     virtual void keyUp(int keyCode) = 0;
 };
 
+// Receives the window's activity in the terms of a mobile application's life cycle: losing and
+// gaining the input focus make the application inactive and active, minimising and restoring the
+// window send it to the background and back.
+class KTViewLifecycleDelegate {
+public:
+    virtual ~KTViewLifecycleDelegate() = default;
+    virtual void viewWillResignActive() = 0;
+    virtual void viewDidBecomeActive() = 0;
+    virtual void viewDidEnterBackground() = 0;
+    virtual void viewWillEnterForeground() = 0;
+};
+
 // The platform view: a window with an OpenGL ES 2.0 context. Created once at start-up; the last
 // view whose surface was set up is the shared one. Headless with SDL_VIDEODRIVER=offscreen.
 class KTSDLView {
@@ -79,6 +91,7 @@ public:
 
     void setInputDelegate(KTViewInputDelegate* delegate) { inputDelegate_ = delegate; }
     KTViewInputDelegate* getInputDelegate() const { return inputDelegate_; }
+    void setLifecycleDelegate(KTViewLifecycleDelegate* delegate) { lifecycleDelegate_ = delegate; }
 
     // Handles every pending event; false once the window was asked to close.
     bool processEvents();
@@ -91,6 +104,7 @@ private:
     bool setupSurface(int width, int height);
     void readSurfaceSize();
     void dispatchTouch(unsigned type, unsigned long id, float x, float y);
+    void handleWindowEvent(unsigned char windowEvent);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -105,7 +119,9 @@ private:
     bool isUseUITextField_ = true;
     bool mouseDown_ = false;
     bool closeRequested_ = false;
+    bool minimised_ = false;
     KTViewInputDelegate* inputDelegate_ = nullptr;
+    KTViewLifecycleDelegate* lifecycleDelegate_ = nullptr;
 };
 
 }  // namespace kite

@@ -1,66 +1,16 @@
-// The game's entry point: opens the window, starts the application and runs the platform loop.
-#include "engine/platform/KTApplication.h"
+// The game's entry point: the application controller opens the window, starts the application and
+// runs the platform loop.
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
-#include "engine/platform/KTSDLView.h"
 #include "framework/core/Framework.h"
-
-#include <GLES2/gl2.h>
+#include "framework/platform/AppController.h"
+#include "framework/platform/LocalNotifications.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
-
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 640;
-
-// Keeps the window cleared, frame after frame; ends the loop after a given number of frames when
-// one is set (headless smoke runs).
-class ClearedFrame : public kite::KTMainLoopDelegate {
-public:
-    explicit ClearedFrame(long frameLimit) : frameLimit_(frameLimit) {}
-
-    void mainLoop() override
-    {
-        drawScene();
-        ++frames_;
-        if (frameLimit_ > 0 && frames_ >= frameLimit_) {
-            kite::KTDirectorCaller::sharedDirectorCaller()->requestQuit();
-        }
-    }
-
-    void drawScene() override
-    {
-        kite::KTSDLView* view = kite::KTSDLView::sharedEGLView();
-        glViewport(0, 0, view->getWidth(), view->getHeight());
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        view->swapBuffers();
-    }
-
-private:
-    long frameLimit_;
-    long frames_ = 0;
-};
-
-class ShellApplication : public kite::KTApplication {
-public:
-    explicit ShellApplication(long frameLimit) : frame_(frameLimit) {}
-
-    bool applicationDidFinishLaunching() override
-    {
-        kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(&frame_);
-        setAnimationInterval(1.0 / 60);
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-    void applicationWillTerminate() override {}
-
-private:
-    ClearedFrame frame_;
-};
 
 // ASHVALE_EXIT_AFTER_FRAMES=N ends the program after N frames; 0 (the default) runs until the
 // window is closed.
@@ -84,21 +34,15 @@ long frameLimitFromEnvironment()
 
 int main()
 {
-    kite::KTSDLView* view =
-        kite::KTSDLView::viewWithFrame(kWindowWidth, kWindowHeight, kite::kKTColorFormatRGBA8, kite::kKTDepthFormat16);
-    if (view == nullptr) {
+    AppController controller;
+    // A local notification whose time has come counts as the one the application was started from.
+    kite::KTDictionary* notification = qvinternal::LocalNotifications::takeDue(static_cast<int64_t>(time(nullptr)));
+    if (!controller.didFinishLaunching(create_application_instance, notification)) {
         return 1;
     }
-    int result = 0;
-    {
-        ShellApplication application(frameLimitFromEnvironment());
-        application.run();
-        result = kite::KTDirectorCaller::sharedDirectorCaller()->runLoop();
-        kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(nullptr);
-    }
+    kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
+    int result = controller.runLoop();
     // The singletons go while everything they use still exists.
     qvutil::Framework::shutdown();
-    kite::KTDirectorCaller::destroy();
-    delete view;
     return result;
 }

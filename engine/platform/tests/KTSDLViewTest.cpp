@@ -214,3 +214,42 @@ TEST_F(KTSDLViewInputTest, TextGoesInOnlyWhileTheViewIsFirstResponder)
 
 }  // namespace
 }  // namespace kite
+
+namespace kite {
+namespace {
+
+class RecordingLifecycle : public KTViewLifecycleDelegate {
+public:
+    void viewWillResignActive() override { calls.push_back("resign"); }
+    void viewDidBecomeActive() override { calls.push_back("active"); }
+    void viewDidEnterBackground() override { calls.push_back("background"); }
+    void viewWillEnterForeground() override { calls.push_back("foreground"); }
+    std::vector<std::string> calls;
+};
+
+SDL_Event windowEvent(SDL_WindowEventID id)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = id;
+    return event;
+}
+
+TEST_F(KTSDLViewTest, FocusAndMinimisingDriveTheLifecycle)
+{
+    RecordingLifecycle lifecycle;
+    view_->setLifecycleDelegate(&lifecycle);
+    for (SDL_WindowEventID id : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
+                                 SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED,
+                                 SDL_WINDOWEVENT_RESTORED}) {
+        view_->handleEvent(windowEvent(id));
+    }
+    view_->setLifecycleDelegate(nullptr);
+    view_->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    // A second minimise or a restore of a window that is not minimised says nothing.
+    EXPECT_EQ(lifecycle.calls,
+              (std::vector<std::string>{"active", "resign", "background", "foreground", "active"}));
+}
+
+}  // namespace
+}  // namespace kite

@@ -144,7 +144,7 @@ TEST_F(PlatformTest, WholeFileReading)
     qvutil::Compatibility::destroyFileData(nullptr);
 }
 
-class LocaleTest : public ::testing::Test {
+class DeviceLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -168,7 +168,7 @@ protected:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
-TEST_F(LocaleTest, DeviceLocaleTexts)
+TEST_F(DeviceLocaleTest, DeviceLocaleTexts)
 {
     const struct {
         const char* language;

@@ -1,0 +1,119 @@
+#include "framework/platform/AppController.h"
+
+#include "engine/base/KTDictionary.h"
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTApplication.h"
+#include "engine/platform/KTDirectorCaller.h"
+
+namespace {
+
+AppController* s_sharedAppController = nullptr;
+
+}  // namespace
+
+AppController::AppController() = default;
+
+AppController::~AppController()
+{
+    if (window_ != nullptr) {
+        window_->setLifecycleDelegate(nullptr);
+    }
+    delete application_;
+    setNotificationData(nullptr);
+    if (window_ != nullptr) {
+        // The director lets go of its scenes and caches while the GL context still exists.
+        kite::KTDirector::sharedDirector()->purgeDirector();
+        kite::KTDirectorCaller::destroy();
+        delete window_;
+    }
+    if (s_sharedAppController == this) {
+        s_sharedAppController = nullptr;
+    }
+}
+
+AppController* AppController::sharedInstance()
+{
+    return s_sharedAppController;
+}
+
+bool AppController::didFinishLaunching(ApplicationFactory factory, kite::KTDictionary* launchNotification)
+{
+    s_sharedAppController = this;
+    setNotificationData(launchNotification);
+    applicationJustLaunched_ = true;
+    window_ = kite::KTSDLView::viewWithFrame(kWindowWidth, kWindowHeight, kite::kKTColorFormatRGBA8,
+                                             kite::kKTDepthFormat16);
+    if (window_ == nullptr) {
+        return false;
+    }
+    window_->setLifecycleDelegate(this);
+    paymentListener_ = true;
+    int argc = 0;
+    int argv = 0;
+    application_ = factory(&argc, &argv);
+    kite::KTApplication::sharedApplication()->run();
+    return true;
+}
+
+int AppController::runLoop()
+{
+    return kite::KTDirectorCaller::sharedDirectorCaller()->runLoop();
+}
+
+void AppController::applicationWillResignActive()
+{
+    kite::KTDirector::sharedDirector()->pause();
+}
+
+void AppController::applicationDidBecomeActive()
+{
+    if (applicationJustLaunched_) {
+        applicationJustLaunched_ = false;
+    } else if (kite::KTApplication* application = kite::KTApplication::sharedApplication()) {
+        application->applicationWillEnterForeground();
+    }
+    kite::KTDirector::sharedDirector()->resume();
+}
+
+void AppController::applicationDidEnterBackground()
+{
+    if (kite::KTApplication* application = kite::KTApplication::sharedApplication()) {
+        application->applicationDidEnterBackground();
+    }
+}
+
+void AppController::applicationWillEnterForeground()
+{
+    setNotificationData(nullptr);
+}
+
+void AppController::didReceiveLocalNotification(kite::KTDictionary* userInfo)
+{
+    setNotificationData(userInfo);
+}
+
+void AppController::paymentQueueUpdatedTransactions(std::vector<PaymentTransaction>& transactions)
+{
+    if (!paymentListener_) {
+        return;
+    }
+    for (PaymentTransaction& transaction : transactions) {
+        if (transaction.state == kPaymentStatePurchased) {
+            cachedPaymentIdentifiers_.push_back(transaction.productIdentifier);
+            transaction.finished = true;
+        }
+    }
+}
+
+void AppController::setNotificationData(kite::KTDictionary* data)
+{
+    // A copy, as the platform hands over a dictionary it may change.
+    kite::KTDictionary* copy = data != nullptr ? kite::KTDictionary::createWithDictionary(data) : nullptr;
+    if (copy != nullptr) {
+        copy->retain();
+    }
+    if (notificationData_ != nullptr) {
+        notificationData_->release();
+    }
+    notificationData_ = copy;
+}

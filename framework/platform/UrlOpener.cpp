@@ -1,0 +1,83 @@
+#include "framework/platform/UrlOpener.h"
+
+#include "framework/core/Log.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace qvinternal {
+
+namespace {
+
+bool startsWithNoCase(const std::string& text, const char* prefix)
+{
+    for (size_t i = 0; prefix[i] != '\0'; ++i) {
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+pid_t spawnOpener(const std::string& url)
+{
+    if (!UrlOpener::isOpenable(url)) {
+        qvutil::logError("Refusing to open the address \"" + url + "\": only http, https and mailto are opened");
+        return -1;
+    }
+    const char* configured = getenv("ASHVALE_URL_OPENER");
+    std::string program = configured != nullptr && configured[0] != '\0' ? configured : "xdg-open";
+    std::string address = url;
+    char* argv[] = {&program[0], &address[0], nullptr};
+    pid_t child = -1;
+    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        qvutil::logError("Could not start " + program + " to open an address");
+        return -1;
+    }
+    return child;
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+bool UrlOpener::isOpenable(const std::string& url)
+{
+    for (char c : url) {
+        if (std::iscntrl(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://") || startsWithNoCase(url, "mailto:");
+}
+
+bool UrlOpener::open(const std::string& url)
+{
+    pid_t child = spawnOpener(url);
+    if (child < 0) {
+        return false;
+    }
+    std::thread([child]() { waitFor(child); }).detach();
+    return true;
+}
+
+int UrlOpener::openAndWait(const std::string& url)
+{
+    pid_t child = spawnOpener(url);
+    return child < 0 ? -1 : waitFor(child);
+}
+
+}  // namespace qvinternal

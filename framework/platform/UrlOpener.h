@@ -1,0 +1,23 @@
+#ifndef QVINTERNAL_PLATFORM_URLOPENER_H
+#define QVINTERNAL_PLATFORM_URLOPENER_H
+
+#include <string>
+
+namespace qvinternal {
+
+// Hands web and mail addresses to the desktop's opener (xdg-open, or the program named by
+// ASHVALE_URL_OPENER), started directly with the address as its one argument, never through a
+// shell. Addresses of any other scheme are refused: an address may come from outside data.
+class UrlOpener {
+public:
+    // Whether `url` is an http, https or mailto address without control characters.
+    static bool isOpenable(const std::string& url);
+    // Starts the opener and returns at once; the child is reaped in the background.
+    static bool open(const std::string& url);
+    // Starts the opener and waits for it; its exit status, or -1 when it could not run.
+    static int openAndWait(const std::string& url);
+};
+
+}  // namespace qvinternal
+
+#endif

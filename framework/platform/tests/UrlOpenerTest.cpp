@@ -1,0 +1,53 @@
+#include "framework/platform/UrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace qvinternal {
+namespace {
+
+TEST(UrlOpenerTest, OnlyWebAndMailAddressesAreOpenable)
+{
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"https://example.org/a?b=c", true}, {"HTTP://example.org", true}, {"mailto:someone@example.org", true},
+        {"file:///etc/passwd", false},      {"javascript:alert(1)", false}, {"--help", false},
+        {"example.org", false},             {"https://a\nb", false},       {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UrlOpener::isOpenable(c.url), c.openable) << c.url;
+    }
+}
+
+TEST(UrlOpenerTest, OpenerGetsTheAddressAsItsOnlyArgumentWithoutAShell)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-opener-XXXXXX").string();
+    std::filesystem::path folder = mkdtemp(&pattern[0]);
+    std::filesystem::path script = folder / "opener";
+    std::filesystem::path record = folder / "arguments";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("ASHVALE_URL_OPENER", script.c_str(), 1);
+
+    const std::string url = "https://example.org/?q=a b;$(touch x)&r='1'";
+    EXPECT_EQ(UrlOpener::openAndWait(url), 0);
+    std::ifstream in(record);
+    std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(arguments, "1|" + url + "|");
+    EXPECT_FALSE(std::filesystem::exists(folder / "x"));
+
+    EXPECT_EQ(UrlOpener::openAndWait("file:///etc/passwd"), -1);
+    unsetenv("ASHVALE_URL_OPENER");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace qvinternal

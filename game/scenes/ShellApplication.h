@@ -1,0 +1,20 @@
+#ifndef ASHVALE_SCENES_SHELLAPPLICATION_H
+#define ASHVALE_SCENES_SHELLAPPLICATION_H
+
+#include "engine/platform/KTApplication.h"
+
+namespace ashvale {
+
+// The game's application object until the game has scenes of its own: the director shows an
+// empty scene over a cleared screen.
+class ShellApplication : public kite::KTApplication {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationWillTerminate() override {}
+};
+
+}  // namespace ashvale
+
+#endif
