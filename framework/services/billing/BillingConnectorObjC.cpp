@@ -5,22 +5,11 @@
 
 namespace qvinternal {
 
-namespace {
-PlatformData bridge()
-{
-    PlatformData data;
-    data.kind = PlatformData::kKindObjC;
-    data.configure = BillingManager_configure;
-    data.createModule = BillingManager_createModule;
-    data.initModule = BillingManager_initModule;
-    data.disposeModule = BillingManager_disposeModule;
-    return data;
-}
-}  // namespace
-
 BillingConnectorObjC::BillingConnectorObjC(const std::string& moduleIdentifier, const std::string& backendType,
                                            const std::string& platformClass)
-    : BillingConnector(moduleIdentifier, backendType, platformClass, bridge())
+    : BillingConnector(moduleIdentifier, backendType, platformClass,
+                       PlatformData::bridge(BillingManager_configure, BillingManager_createModule,
+                                            BillingManager_initModule, BillingManager_disposeModule))
 {
 }
 
