@@ -1,5 +1,6 @@
 #include "engine/platform/KTDirectorCaller.h"
 
+#include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTSDLView.h"
 
 #include <SDL.h>
@@ -121,6 +122,8 @@ void KTDirectorCaller::doCaller()
     if (delegate_ != nullptr) {
         delegate_->mainLoop();
     }
+    // The platform services' main-queue work runs once the frame's own work has returned.
+    qvutil_run_platform_main_queue();
     if (frameLimit_ > 0 && ++frames_ >= frameLimit_) {
         requestQuit();
     }

@@ -8,6 +8,8 @@ extern "C" {
 void qvutil_framework_startup();
 // Runs the framework's per-frame work: the queued functions, then the input and sound hooks.
 void qvutil_process_framework_updates();
+// Runs the tasks the framework's platform services queued for after the frame.
+void qvutil_run_platform_main_queue();
 // The test-suite hook, called right after the framework start.
 void qvutil_run_testsuite();
 }

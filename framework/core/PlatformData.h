@@ -14,6 +14,13 @@ struct PlatformData {
     static constexpr int32_t kKindCSharp = 2;
     static constexpr int32_t kKindNone = 3;
 
+    // The table of a connector that works through this platform's bridge.
+    static PlatformData bridge(void (*configure)(int), bool (*createModule)(const char*, const char*),
+                               void (*initModule)(const char*), void (*disposeModule)(const char*))
+    {
+        return PlatformData{kKindObjC, configure, createModule, initModule, disposeModule};
+    }
+
     int32_t kind = kKindNone;
     void (*configure)(int receiverId) = nullptr;
     bool (*createModule)(const char* moduleIdentifier, const char* platformClass) = nullptr;

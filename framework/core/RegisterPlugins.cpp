@@ -1,4 +1,8 @@
 #include "framework/core/PluginRegistry.h"
+#include "framework/services/billing/BillingConnectorObjC.h"
+#include "framework/services/billing/BillingManager.h"
+
+#include <memory>
 
 namespace qvinternal {
 
@@ -11,6 +15,11 @@ void registerPlugins()
     PluginRegistry::registerPlugin(new PluginDescriptor("kite-2.x", "2.6.0", ""));
     PluginRegistry::registerPlugin(new PluginDescriptor("SoundEngine", "2.1.2", ""));
     PluginRegistry::registerPlugin(new PluginDescriptor("CoreFramework", "3.3.0", ""));
+
+    qvutil::BillingManager::registerModuleType(std::make_shared<qvutil::BillingManager::Descriptor>(
+        "appstore", [](const std::string& moduleIdentifier, const std::string& backendType) -> BillingConnector* {
+            return new BillingConnectorObjC(moduleIdentifier, backendType, "BillingBackendAppStore");
+        }));
 }
 
 }  // namespace qvinternal

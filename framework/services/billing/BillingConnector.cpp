@@ -4,24 +4,19 @@
 
 namespace qvinternal {
 
-namespace {
-const char* const kConsumableItemKey = "billingmanager.consumable.item";
-const char* const kManagedItemKey = "billingmanager.managed.item";
-}  // namespace
-
 bool BillingConnector::create()
 {
     const std::map<std::string, std::string> data =
         qvutil::BillingManager::sharedInstance()->getBackendData(moduleIdentifier);
-    // Consumables first: an item listed as both stays consumable.
+    // Consumables first, and the first entry wins: an item listed as both stays consumable.
     for (const auto& [stem, consumable] :
-         {std::make_pair(kConsumableItemKey, true), std::make_pair(kManagedItemKey, false)}) {
+         {std::make_pair(BACKEND_KEY_CONSUMABLE_ITEM, true), std::make_pair(BACKEND_KEY_MANAGED_ITEM, false)}) {
         for (int index = 0;; ++index) {
             auto found = data.find(std::string(stem) + "." + std::to_string(index));
             if (found == data.end() || found->second.empty()) {
                 break;
             }
-            items.emplace(found->second, consumable);
+            items.emplace(found->second, qvutil::PurchaseItem(found->second, consumable));
         }
     }
     return AbstractBackendConnector<qvutil::BillingManager>::create();
@@ -35,7 +30,18 @@ bool BillingConnector::isItemEnabled(const std::string& itemIdentifier)
 bool BillingConnector::isItemConsumable(const std::string& itemIdentifier)
 {
     auto found = items.find(itemIdentifier);
-    return found != items.end() && found->second;
+    return found != items.end() && found->second.consumable;
+}
+
+void BillingConnector::onAddItemInformation(const std::string& itemIdentifier, const std::string& title,
+                                            const std::string& price)
+{
+    auto found = items.find(itemIdentifier);
+    if (found == items.end()) {
+        return;
+    }
+    found->second.title = title;
+    found->second.price = price;
 }
 
 }  // namespace qvinternal

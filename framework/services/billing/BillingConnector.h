@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/AbstractBackendConnector.h"
+#include "framework/services/billing/PurchaseItem.h"
 
 #include <map>
 #include <string>
@@ -11,6 +12,10 @@ class BillingManager;
 
 namespace qvinternal {
 
+// Stems of the backend-data keys that list a module's items: the stem, a point and N = 0, 1, 2, ...
+inline constexpr const char* BACKEND_KEY_CONSUMABLE_ITEM = "billingmanager.consumable.item";
+inline constexpr const char* BACKEND_KEY_MANAGED_ITEM = "billingmanager.managed.item";
+
 // Base of the connectors of the in-app purchase service: the service operations one module performs.
 class BillingConnector : public AbstractBackendConnector<qvutil::BillingManager> {
 public:
@@ -20,22 +25,25 @@ public:
     {
     }
 
+    // Reads the purchase items, then makes the platform backend.
+    bool create() override;
+
     virtual void requestInAppPurchaseAvailable() = 0;
     virtual void requestItemInformation() = 0;
     virtual void requestRestoreTransactions() = 0;
     virtual void requestPurchase(const std::string& itemIdentifier) = 0;
     virtual void consumePurchase(const std::string& itemIdentifier) = 0;
 
-    // Answered from the purchase items read from the module's backend data by create().
+    // Answered from the purchase items read by create().
     virtual bool isItemEnabled(const std::string& itemIdentifier);
     virtual bool isItemConsumable(const std::string& itemIdentifier);
 
-    // Reads the purchase items, then makes the platform backend.
-    bool create() override;
+    std::map<std::string, qvutil::PurchaseItem> getAvailableItems() const { return items; }
+    // The store's information on one item; an item the module does not list is ignored.
+    void onAddItemInformation(const std::string& itemIdentifier, const std::string& title, const std::string& price);
 
-private:
-    // Item identifier to whether it is consumable.
-    std::map<std::string, bool> items;
+protected:
+    std::map<std::string, qvutil::PurchaseItem> items;
 };
 
 }  // namespace qvinternal

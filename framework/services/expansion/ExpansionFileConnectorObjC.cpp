@@ -5,22 +5,11 @@
 
 namespace qvinternal {
 
-namespace {
-PlatformData bridge()
-{
-    PlatformData data;
-    data.kind = PlatformData::kKindObjC;
-    data.configure = ExpansionFileManager_configure;
-    data.createModule = ExpansionFileManager_createModule;
-    data.initModule = ExpansionFileManager_initModule;
-    data.disposeModule = ExpansionFileManager_disposeModule;
-    return data;
-}
-}  // namespace
-
 ExpansionFileConnectorObjC::ExpansionFileConnectorObjC(const std::string& moduleIdentifier,
                                                        const std::string& backendType, const std::string& platformClass)
-    : ExpansionFileConnector(moduleIdentifier, backendType, platformClass, bridge())
+    : ExpansionFileConnector(moduleIdentifier, backendType, platformClass,
+                             PlatformData::bridge(ExpansionFileManager_configure, ExpansionFileManager_createModule,
+                                                  ExpansionFileManager_initModule, ExpansionFileManager_disposeModule))
 {
 }
 

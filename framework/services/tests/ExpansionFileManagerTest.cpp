@@ -1,6 +1,7 @@
 #include "framework/services/expansion/ExpansionFileManager.h"
 
 #include "framework/core/Framework.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/services/expansion/ExpansionFileBackend.h"
 #include "framework/services/expansion/ExpansionFileConnectorObjC.h"
 #include "framework/services/expansion/platform/ExpansionFileManager.h"
@@ -63,6 +64,7 @@ protected:
     {
         ExpansionFileManager::purgeInstance();
         Framework::processFrameworkUpdates();
+        qvplatform::MainQueue::run();
     }
 
     // What the application does at launch.
@@ -151,17 +153,19 @@ TEST_F(ExpansionFileManagerTest, APlatformBackendIsMadeStartedAskedAndDisposedTh
 
     manager->checkForExpansionFiles("Store");
     manager->checkForExpansionFiles("Missing");
+    // A frame: the no-op backend's answer arrives, then the main queue runs the platform backend's
+    // set-up queued at init and its work, whose answer comes one frame later.
     Framework::processFrameworkUpdates();
+    qvplatform::MainQueue::run();
+    EXPECT_EQ((std::vector<std::string>{"backend made with abc", "global Missing 0", "setup Store"}), g_events);
     Framework::processFrameworkUpdates();
-    // The set-up queued at init runs first, then the backend's work, whose answer comes one frame later.
-    EXPECT_EQ((std::vector<std::string>{"backend made with abc", "setup Store", "global Missing 0",
-                                        "global Store 1"}),
+    EXPECT_EQ((std::vector<std::string>{"backend made with abc", "global Missing 0", "setup Store", "global Store 1"}),
               g_events);
 
     g_events.clear();
     ExpansionFileManager::purgeInstance();
     EXPECT_TRUE(g_events.empty());
-    Framework::processFrameworkUpdates();
+    qvplatform::MainQueue::run();
     EXPECT_EQ((std::vector<std::string>{"dispose Store"}), g_events);
 }
 

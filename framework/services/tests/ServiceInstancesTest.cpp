@@ -27,6 +27,15 @@ public:
     {
         g_heard.push_back("purchase " + moduleIdentifier + " " + (available ? "yes" : "no"));
     }
+    void onPurchaseSuccess(const std::string&, const std::string&) override {}
+    void onPurchaseRestored(const std::string&, const std::string&) override {}
+    void onRestoreTransactionsFinished(const std::string&) override {}
+    void onPurchaseFailure(const std::string& moduleIdentifier, const std::string& itemIdentifier,
+                           BillingError error) override
+    {
+        g_heard.push_back("purchase failed " + moduleIdentifier + " " + itemIdentifier + " " + std::to_string(error));
+    }
+    void onReceivedProductInformation(const std::string&) override {}
     void onFailedToReceiveInterstitial(const std::string& moduleIdentifier, InterstitialError error) override
     {
         g_heard.push_back("failed " + moduleIdentifier + " " + std::to_string(error));
@@ -153,7 +162,10 @@ TEST_F(ServiceInstancesTest, BillingNoOpSaysPurchasesAreUnavailableOnEveryReques
     manager->requestInAppPurchaseAvailable("MyBilling");
     manager->requestPurchase("com.qv.ashvalefree.gold_pack_01", "MyBilling");
     Framework::processFrameworkUpdates();
-    EXPECT_EQ((std::vector<std::string>{"purchase MyBilling no", "purchase MyBilling no"}), g_heard);
+    // The purchase, dropped while purchases are unavailable, is still answered.
+    EXPECT_EQ((std::vector<std::string>{"purchase MyBilling no", "purchase MyBilling no",
+                                        "purchase failed MyBilling com.qv.ashvalefree.gold_pack_01 2"}),
+              g_heard);
     EXPECT_FALSE(manager->isInAppPurchaseAvailable());
     // The no-op backend keeps the billing connector's item table.
     EXPECT_TRUE(manager->isItemEnabled("com.qv.ashvalefree.gold_pack_03", "MyBilling"));
