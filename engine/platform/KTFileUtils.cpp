@@ -348,19 +348,25 @@ bool KTFileUtils::writeFileAtomically(const std::string& path, const void* data,
     return false;
 }
 
+bool KTFileUtils::syncToDisk(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    const bool synced = descriptor >= 0 && fsync(descriptor) == 0;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    return synced;
+}
+
 bool KTFileUtils::syncFolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    bool synced = descriptor >= 0 && fsync(descriptor) == 0;
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-    if (!synced) {
+    if (!syncToDisk(folder)) {
         KTLog("Error: %s", ("could not sync the folder " + folder).c_str());
+        return false;
     }
-    return synced;
+    return true;
 }
 
 } // namespace kite

@@ -57,6 +57,8 @@ public:
     // Flushes the folder that holds the path to the disk, so that a rename into it survives a
     // power cut; false (logged) when the folder cannot be synced.
     static bool syncFolderOf(const std::string& path);
+    // Flushes a file's (or folder's) written bytes to the disk; false when that failed.
+    static bool syncToDisk(const std::string& path);
 
 protected:
     KTFileUtils();

@@ -3,7 +3,6 @@
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,20 +10,6 @@
 #include <cstring>
 
 namespace ostrevia {
-
-namespace {
-
-bool syncFile(const std::string& path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY);
-    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-    return synced;
-}
-
-} // namespace
 
 AtomicFile::AtomicFile()
     : keepsBackup(false)
@@ -72,7 +57,7 @@ bool AtomicFile::commit()
     }
     stream->flush();
     stream->close();
-    const bool written = !stream->fail() && syncFile(temporaryPath);
+    const bool written = !stream->fail() && kite::KTFileUtils::syncToDisk(temporaryPath);
     stream.reset();
     if (!written) {
         qvutil::logError("Cannot write file " + targetPath);
