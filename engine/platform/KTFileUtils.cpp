@@ -1,6 +1,7 @@
 #include "engine/platform/KTFileUtils.h"
 
 #include <minizip/unzip.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,11 +341,32 @@ bool KTFileUtils::writeFileAtomically(const std::string& path, const void* data,
         written = std::fclose(file) == 0 && written;
     }
     if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {
-        return true;
+        return syncFolderOf(path);
     }
     std::remove(temporary.c_str());
     KTLog("Error: %s", ("could not write " + path).c_str());
     return false;
+}
+
+bool KTFileUtils::syncToDisk(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    const bool synced = descriptor >= 0 && fsync(descriptor) == 0;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    return synced;
+}
+
+bool KTFileUtils::syncFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (!syncToDisk(folder)) {
+        KTLog("Error: %s", ("could not sync the folder " + folder).c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace kite

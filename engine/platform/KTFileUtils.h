@@ -54,6 +54,11 @@ public:
     // Writes to a temporary file beside the target and renames it into place, so a crash never
     // leaves a half-written file; false (logged) when any step fails.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+    // Flushes the folder that holds the path to the disk, so that a rename into it survives a
+    // power cut; false (logged) when the folder cannot be synced.
+    static bool syncFolderOf(const std::string& path);
+    // Flushes a file's (or folder's) written bytes to the disk; false when that failed.
+    static bool syncToDisk(const std::string& path);
 
 protected:
     KTFileUtils();

@@ -36,6 +36,11 @@ bool DataOutputStream::initWithFileName(const std::string& path)
     return file.open(path) && file.getStream()->good();
 }
 
+void DataOutputStream::setKeepsBackup(bool keeps)
+{
+    file.setKeepsBackup(keeps);
+}
+
 void DataOutputStream::writeBytes(const void* bytes, int64_t count)
 {
     std::ostream* stream = file.getStream();

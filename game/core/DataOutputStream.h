@@ -22,6 +22,8 @@ public:
     ~DataOutputStream() override;
 
     bool initWithFileName(const std::string& path);
+    // The file being replaced stays beside the new one with ".bak" added.
+    void setKeepsBackup(bool keeps);
 
     void writeInt8(int value);
     void writeInt16(int value);

@@ -6,6 +6,7 @@
 #include "engine/base/KTScheduler.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/audio/SoundEngine.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/sound/SoundFadeAction.h"
 
 namespace ashvale {
@@ -52,11 +53,9 @@ const char* const kStepwiseEffects[] = {
 };
 constexpr int kStepwiseEffectCount = static_cast<int>(sizeof kStepwiseEffects / sizeof kStepwiseEffects[0]);
 
-// Until the player profile keeps the music volume, the engine's music volume answers for it:
-// the splash scene sets the one from the other.
 float profileMusicVolume()
 {
-    return qvutil::SoundEngine::sharedInstance()->getVolume(qvutil::AUDIO_TYPE_MUSIC);
+    return PlayerProfile::sharedInstance()->getMusicVolume();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "game/util/AtomicFile.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +11,10 @@
 
 namespace ostrevia {
 
-AtomicFile::AtomicFile() = default;
+AtomicFile::AtomicFile()
+    : keepsBackup(false)
+{
+}
 
 AtomicFile::~AtomicFile()
 {
@@ -29,6 +35,11 @@ bool AtomicFile::open(const std::string& path)
     return true;
 }
 
+void AtomicFile::setKeepsBackup(bool keeps)
+{
+    keepsBackup = keeps;
+}
+
 bool AtomicFile::isOpen() const
 {
     return stream != nullptr;
@@ -46,19 +57,27 @@ bool AtomicFile::commit()
     }
     stream->flush();
     stream->close();
-    const bool written = !stream->fail();
+    const bool written = !stream->fail() && kite::KTFileUtils::syncToDisk(temporaryPath);
     stream.reset();
     if (!written) {
         qvutil::logError("Cannot write file " + targetPath);
         std::remove(temporaryPath.c_str());
         return false;
     }
+    if (keepsBackup && ::access(targetPath.c_str(), F_OK) == 0) {
+        // A second name for the old contents: the target never goes missing in between.
+        const std::string backupPath = targetPath + ".bak";
+        std::remove(backupPath.c_str());
+        if (::link(targetPath.c_str(), backupPath.c_str()) != 0) {
+            qvutil::logError("Cannot keep " + backupPath + ": " + std::strerror(errno));
+        }
+    }
     if (std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
         qvutil::logError("Cannot replace file " + targetPath + ": " + std::strerror(errno));
         std::remove(temporaryPath.c_str());
         return false;
     }
-    return true;
+    return kite::KTFileUtils::syncFolderOf(targetPath);
 }
 
 void AtomicFile::discard()

@@ -8,7 +8,8 @@
 namespace ostrevia {
 
 // Writes a file under a temporary name and renames it over the target only when every byte
-// went out, so a crash or a full disk never leaves half a file behind.
+// went out and reached the disk, so a crash, a power cut or a full disk never leaves half a
+// file behind.
 class AtomicFile
 {
 public:
@@ -20,6 +21,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool open(const std::string& path);
+    // Keeps the file being replaced as the target's name with ".bak" added.
+    void setKeepsBackup(bool keeps);
     bool isOpen() const;
     // The stream over the temporary file; null when nothing is open.
     std::ostream* getStream();
@@ -32,6 +35,7 @@ private:
     std::string targetPath;
     std::string temporaryPath;
     std::unique_ptr<std::ofstream> stream;
+    bool keepsBackup;
 };
 
 } // namespace ostrevia

@@ -3,6 +3,7 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "framework/audio/SoundPool.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/sound/tests/SoundTestSupport.h"
 
 namespace ashvale {
@@ -116,11 +117,11 @@ TEST_F(SoundSystemTest, FadingOutTheOneTimeTrackStartsTheLoop)
 
 TEST_F(SoundSystemTest, WithMusicVolumeZeroTheLoopWaitsForTheVolumeToRise)
 {
-    engine->setVolume(qvutil::AUDIO_TYPE_MUSIC, 0.0f);
+    ashvale::PlayerProfile* profile = ashvale::PlayerProfile::sharedInstance();
+    profile->setMusicVolume(0.0f);
     sound->playBackgroundLoop("menu_loop", false, 0.0f);
     EXPECT_FALSE(sound->isBackgroundLoopPlaying());
-    engine->setVolume(qvutil::AUDIO_TYPE_MUSIC, 0.5f);
-    sound->onMusicVolumeChanged(0.5f);
+    profile->setMusicVolume(0.5f);
     EXPECT_TRUE(sound->isBackgroundLoopPlaying("menu_loop"));
     sound->onMusicVolumeChanged(0.0f);
     EXPECT_FALSE(sound->isBackgroundLoopPlaying());

@@ -161,6 +161,23 @@ TEST_F(FileUtilsTest, AtomicFileReplacesOnlyOnCommit)
     EXPECT_FALSE(file.open(path("no/such/dir/file")));
 }
 
+TEST_F(FileUtilsTest, AtomicFileKeepsTheReplacedFileAsBackupWhenAsked)
+{
+    ostrevia::AtomicFile file;
+    file.setKeepsBackup(true);
+    ASSERT_TRUE(file.open(path("save")));
+    *file.getStream() << "first";
+    ASSERT_TRUE(file.commit());
+    EXPECT_FALSE(exists(path("save.bak")));
+    for (const char* text : {"second", "third"}) {
+        ASSERT_TRUE(file.open(path("save")));
+        *file.getStream() << text;
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(readText(path("save")), "third");
+    EXPECT_EQ(readText(path("save.bak")), "second");
+}
+
 TEST_F(FileUtilsTest, AtomicFileReportsAFullDisk)
 {
     if (!exists("/dev/full")) {
