@@ -86,15 +86,7 @@ bool NumberLabel::init(const std::string& atlasFile, const std::string& prefix)
     container = kite::KTNode::create();
     addChild(container, 1);
     takeGlyphSize(file);
-    const int factor = sizeFactor();
-    if (!prefix.empty()) {
-        prefixLabel = createAtlasLabel(prefix, factor);
-        if (prefixLabel != nullptr) {
-            prefixLabel->retain();
-            prefixLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
-            addChild(prefixLabel);
-        }
-    }
+    makePrefixLabel(prefix, sizeFactor());
     value = 0;
     updateLabel();
     return true;
@@ -127,6 +119,19 @@ kite::KTLabelAtlas* NumberLabel::createAtlasLabel(const std::string& text, int f
     return label;
 }
 
+void NumberLabel::makePrefixLabel(const std::string& prefix, int factor)
+{
+    if (prefix.empty()) {
+        return;
+    }
+    prefixLabel = createAtlasLabel(prefix, factor);
+    if (prefixLabel != nullptr) {
+        prefixLabel->retain();
+        prefixLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        addChild(prefixLabel);
+    }
+}
+
 void NumberLabel::reinit(const std::string& atlasFile, const std::string& prefix)
 {
     file = atlasFile;
@@ -141,14 +146,8 @@ void NumberLabel::reinit(const std::string& atlasFile, const std::string& prefix
         prefixLabel->release();
         prefixLabel = nullptr;
     }
-    if (!prefix.empty()) {
-        prefixLabel = createAtlasLabel(prefix, 1);
-        if (prefixLabel != nullptr) {
-            prefixLabel->retain();
-            prefixLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
-            addChild(prefixLabel);
-        }
-    }
+    // A switched map shows its prefix at the plain glyph size.
+    makePrefixLabel(prefix, 1);
     updateLabel();
 }
 

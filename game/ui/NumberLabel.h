@@ -58,6 +58,7 @@ private:
     // Glyph size and separator cells of the file, when the file is one of the known maps.
     void takeGlyphSize(const std::string& file);
     kite::KTLabelAtlas* createAtlasLabel(const std::string& text, int factor);
+    void makePrefixLabel(const std::string& prefix, int factor);
     // The list entry at `index` showing `text`, reused or created.
     kite::KTLabelAtlas* entry(size_t index, const std::string& text, int factor);
 

@@ -60,16 +60,7 @@ void ScissorNode::visit()
         return;
     }
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    const float s = director->getContentScaleFactor();
-    const kite::KTPoint origin = convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    for (kite::KTNode* n = this; n != nullptr; n = n->getParent()) {
-        scaleX *= n->getScaleX();
-        scaleY *= n->getScaleY();
-    }
-    kite::KTRect rect(s * origin.x, s * origin.y, s * getContentSize().width * scaleX,
-                      s * getContentSize().height * scaleY);
+    kite::KTRect rect = ashvale::screenRect(this, false);
     const kite::KTSize frame =
         director->getOpenGLView() != nullptr ? director->getOpenGLView()->getFrameSize() : kite::KTSize();
     if (scissorException & ExtendLeft) {

@@ -11,11 +11,9 @@
 
 namespace ashvale {
 
-bool screenClipRect(kite::KTNode* node, bool wholePoints, kite::KTRect& rect)
+kite::KTRect screenRect(kite::KTNode* node, bool wholePoints)
 {
-    kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    const kite::KTSize window = director->getWinSize();
-    const float s = director->getContentScaleFactor();
+    const float s = kite::KTDirector::sharedDirector()->getContentScaleFactor();
     kite::KTPoint origin = node->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));
     float scaleX = 1.0f;
     float scaleY = 1.0f;
@@ -30,10 +28,19 @@ bool screenClipRect(kite::KTNode* node, bool wholePoints, kite::KTRect& rect)
         width = std::trunc(width);
         height = std::trunc(height);
     }
-    const float x = s * origin.x;
-    const float y = s * origin.y;
-    const float w = std::min(x, 0.0f) + s * width;
-    const float h = std::min(y, 0.0f) + s * height;
+    return kite::KTRect(s * origin.x, s * origin.y, s * width, s * height);
+}
+
+bool screenClipRect(kite::KTNode* node, bool wholePoints, kite::KTRect& rect)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const kite::KTSize window = director->getWinSize();
+    const float s = director->getContentScaleFactor();
+    const kite::KTRect full = screenRect(node, wholePoints);
+    const float x = full.origin.x;
+    const float y = full.origin.y;
+    const float w = std::min(x, 0.0f) + full.size.width;
+    const float h = std::min(y, 0.0f) + full.size.height;
     if (w <= 0.0f || h <= 0.0f || std::max(x, 0.0f) > s * window.width || std::max(y, 0.0f) > s * window.height) {
         return false;
     }
