@@ -47,8 +47,8 @@ bool readArtSource(const std::string& path, std::vector<SheetSpec>& sheets)
         const std::string where = path + ":" + std::to_string(number) + ": ";
         if (text.compare(0, 6, "sheet ") == 0) {
             const std::vector<std::string> parts = words(text);
-            if (parts.size() != 3 || (parts[2] != "xml" && parts[2] != "plist")) {
-                std::cerr << where << "expected \"sheet <name> xml|plist\"\n";
+            if (parts.size() != 3 || (parts[2] != "xml" && parts[2] != "plist" && parts[2] != "charmap")) {
+                std::cerr << where << "expected \"sheet <name> xml|plist|charmap\"\n";
                 return false;
             }
             sheets.push_back(SheetSpec{parts[1], parts[2], {}});

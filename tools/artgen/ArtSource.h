@@ -15,7 +15,8 @@ struct FrameSpec {
     std::vector<std::string> args;
 };
 
-// One sheet: its resource name (no extension), the description form ("xml" or "plist") and frames.
+// One sheet: its resource name (no extension), the description form ("xml" or "plist") and frames;
+// or, with the form "charmap", a character map: its file name and its cells, all of one size.
 struct SheetSpec {
     std::string name;
     std::string form;

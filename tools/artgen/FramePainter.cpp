@@ -1343,6 +1343,35 @@ void paintCheckbox(cairo_t* cr, double w, double h, const FrameSpec& f)
     }
 }
 
+// One cell of a character map: the text on a baseline shared by all cells, narrowed to fit the
+// cell, optionally with a dark outline.
+void paintGlyph(cairo_t* cr, double w, double h, const FrameSpec& f)
+{
+    const std::string label = arg(f, 0, "0");
+    const bool outlined = arg(f, 1) == "outlined";
+    const double inset = outlined ? h * 0.08 : 0.0;
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, (h - 2 * inset) * 1.2);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, label.c_str(), &extents);
+    const double room = w - 2 * inset;
+    const double narrow = extents.width > room ? room / extents.width : 1.0;
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h - inset - h * 0.06);
+    cairo_scale(cr, narrow, 1.0);
+    cairo_move_to(cr, -extents.width / 2 - extents.x_bearing, 0);
+    cairo_text_path(cr, label.c_str());
+    cairo_restore(cr);
+    if (outlined) {
+        set(cr, colour("dark"));
+        cairo_set_line_width(cr, inset * 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+    }
+    set(cr, colour("white"));
+    cairo_fill(cr);
+}
+
 using Painter = std::function<void(cairo_t*, double, double, const FrameSpec&)>;
 
 const std::map<std::string, Painter>& painters()
@@ -1355,6 +1384,7 @@ const std::map<std::string, Painter>& painters()
         {"plate", paintPlate},     {"gradient", paintGradient}, {"shape", paintShape},
         {"triangle", paintTriangleMarker}, {"rank", paintRank}, {"emblem", paintEmblem},
         {"art", paintArtwork},     {"console", paintConsole},   {"checkbox", paintCheckbox},
+        {"glyph", paintGlyph},
     };
     return table;
 }

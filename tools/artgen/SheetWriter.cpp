@@ -420,4 +420,46 @@ bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
     return ok;
 }
 
+bool writeCharacterMap(const SheetSpec& map, int scale, const std::string& root)
+{
+    if (map.frames.empty()) {
+        std::cerr << map.name << ": a character map needs cells\n";
+        return false;
+    }
+    const int cellWidth = map.frames.front().width * scale;
+    const int cellHeight = map.frames.front().height * scale;
+    cairo_surface_t* image =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cellWidth * int(map.frames.size()), cellHeight);
+    cairo_t* cr = cairo_create(image);
+    bool ok = true;
+    for (size_t i = 0; i < map.frames.size(); ++i) {
+        const FrameSpec& cell = map.frames[i];
+        if (cell.width * scale != cellWidth || cell.height * scale != cellHeight) {
+            std::cerr << map.name << ": cell " << cell.name << " differs in size from the first\n";
+            ok = false;
+            continue;
+        }
+        cairo_surface_t* surface = paintFrame(cell, scale);
+        if (surface == nullptr) {
+            ok = false;
+            continue;
+        }
+        cairo_set_source_surface(cr, surface, double(i) * cellWidth, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairo_destroy(cr);
+    const std::filesystem::path path = std::filesystem::path(root) / map.name;
+    std::filesystem::create_directories(path.parent_path());
+    const std::string temporary = path.string() + ".tmp";
+    if (ok && cairo_surface_write_to_png(image, temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
+        std::cerr << temporary << ": cannot write\n";
+        ok = false;
+    } else if (ok) {
+        std::filesystem::rename(temporary, path);
+    }
+    cairo_surface_destroy(image);
+    return ok;
+}
+
 } // namespace artgen

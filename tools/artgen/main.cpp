@@ -1,4 +1,4 @@
-// Draws the game's sprite sheets from the readable sources in content/art into the bundle:
+// Draws the game's sprite sheets and character maps from the readable sources in content/art into the bundle:
 // standard resolution in <resources>, twice the pixels in <resources>/gfx-hd.
 #include "tools/artgen/ArtSource.h"
 #include "tools/artgen/SheetWriter.h"
@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     std::set<std::string> names;
     bool ok = true;
     for (const artgen::SheetSpec& sheet : sheets) {
+        // Cells of character maps are found by position, not by name.
+        if (sheet.form == "charmap") {
+            continue;
+        }
         for (const artgen::FrameSpec& frame : sheet.frames) {
             if (!names.insert(frame.name).second) {
                 std::cerr << "frame " << frame.name << " is drawn twice\n";
@@ -41,8 +45,9 @@ int main(int argc, char** argv)
     }
     const std::string root = argv[2];
     for (const artgen::SheetSpec& sheet : sheets) {
-        ok = artgen::writeSheet(sheet, 1, root) && ok;
-        ok = artgen::writeSheet(sheet, 2, root + "/gfx-hd") && ok;
+        const auto write = sheet.form == "charmap" ? artgen::writeCharacterMap : artgen::writeSheet;
+        ok = write(sheet, 1, root) && ok;
+        ok = write(sheet, 2, root + "/gfx-hd") && ok;
     }
     return ok ? 0 : 1;
 }

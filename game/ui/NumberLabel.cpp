@@ -1,0 +1,313 @@
+#include "game/ui/NumberLabel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/base/KTLayerColor.h"
+#include "engine/text/KTLabelAtlas.h"
+#include "framework/core/Log.h"
+#include "game/map/HexMap.h"
+
+namespace ashvale {
+
+namespace {
+
+struct CharacterMap {
+    const char* file;
+    int glyphWidth;
+    int glyphHeight;
+    char period;
+    char comma;
+};
+
+// The larger map keeps its separators right after the digits; the others two cells later.
+const CharacterMap kCharacterMaps[] = {
+    {"gfx/numbers.PNG", 6, 9, '<', '='},
+    {"gfx/numbers4.PNG", 15, 23, ':', ';'},
+    {"gfx/numbersOutlined.PNG", 7, 10, '<', '='},
+    {"gfx/numbersOutlinedBig.PNG", 14, 20, '<', '='},
+};
+
+std::string& separatorText()
+{
+    static std::string text = ",";
+    return text;
+}
+
+int sizeFactor()
+{
+    return std::max(1, static_cast<int>(FONT_SIZE_FACTOR_NUMBER));
+}
+
+} // namespace
+
+NumberLabel::NumberLabel() = default;
+
+NumberLabel::~NumberLabel()
+{
+    for (kite::KTLabelAtlas* label : groupLabels) {
+        label->release();
+    }
+    if (prefixLabel != nullptr) {
+        prefixLabel->release();
+    }
+    if (minusSign != nullptr) {
+        minusSign->release();
+    }
+}
+
+void NumberLabel::setSeparatorText(const std::string& text)
+{
+    separatorText() = text;
+}
+
+const std::string& NumberLabel::getSeparatorText()
+{
+    return separatorText();
+}
+
+NumberLabel* NumberLabel::create(const std::string& file, const std::string& prefix)
+{
+    auto* label = new NumberLabel();
+    if (!label->init(file, prefix)) {
+        delete label;
+        return nullptr;
+    }
+    label->autorelease();
+    return label;
+}
+
+bool NumberLabel::init(const std::string& atlasFile, const std::string& prefix)
+{
+    if (!kite::KTNodeRGBA::init()) {
+        return false;
+    }
+    file = atlasFile;
+    container = kite::KTNode::create();
+    addChild(container, 1);
+    takeGlyphSize(file);
+    makePrefixLabel(prefix, sizeFactor());
+    value = 0;
+    updateLabel();
+    return true;
+}
+
+void NumberLabel::takeGlyphSize(const std::string& atlasFile)
+{
+    for (const CharacterMap& map : kCharacterMaps) {
+        if (atlasFile == map.file) {
+            glyphWidth = map.glyphWidth;
+            glyphHeight = map.glyphHeight;
+            periodGlyph = map.period;
+            commaGlyph = map.comma;
+            return;
+        }
+    }
+}
+
+kite::KTLabelAtlas* NumberLabel::createAtlasLabel(const std::string& text, int factor)
+{
+    kite::KTLabelAtlas* label = kite::KTLabelAtlas::create(text.c_str(), file.c_str(), unsigned(glyphWidth * factor),
+                                                           unsigned(glyphHeight * factor), '0');
+    if (label == nullptr) {
+        qvutil::logError("NumberLabel: cannot read the character map " + file);
+        return nullptr;
+    }
+    label->setScale(1.0f / float(factor));
+    const kite::KTSize own = label->getContentSize();
+    label->setContentSize(kite::KTSize(own.width / float(factor), own.height / float(factor)));
+    return label;
+}
+
+void NumberLabel::makePrefixLabel(const std::string& prefix, int factor)
+{
+    if (prefix.empty()) {
+        return;
+    }
+    prefixLabel = createAtlasLabel(prefix, factor);
+    if (prefixLabel != nullptr) {
+        prefixLabel->retain();
+        prefixLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        addChild(prefixLabel);
+    }
+}
+
+void NumberLabel::reinit(const std::string& atlasFile, const std::string& prefix)
+{
+    file = atlasFile;
+    takeGlyphSize(file);
+    for (kite::KTLabelAtlas* label : groupLabels) {
+        label->removeFromParentAndCleanup(true);
+        label->release();
+    }
+    groupLabels.clear();
+    if (prefixLabel != nullptr) {
+        prefixLabel->removeFromParentAndCleanup(true);
+        prefixLabel->release();
+        prefixLabel = nullptr;
+    }
+    // A switched map shows its prefix at the plain glyph size.
+    makePrefixLabel(prefix, 1);
+    updateLabel();
+}
+
+kite::KTLabelAtlas* NumberLabel::entry(size_t index, const std::string& text, int factor)
+{
+    kite::KTLabelAtlas* label = nullptr;
+    if (index < groupLabels.size()) {
+        label = groupLabels[index];
+        label->setString(text.c_str());
+        const kite::KTSize own = label->getContentSize();
+        label->setContentSize(kite::KTSize(own.width / float(factor), own.height / float(factor)));
+    } else {
+        label = createAtlasLabel(text, factor);
+        if (label == nullptr) {
+            return nullptr;
+        }
+        label->retain();
+        container->addChild(label);
+        groupLabels.push_back(label);
+    }
+    return label;
+}
+
+void NumberLabel::updateLabel()
+{
+    const int factor = sizeFactor();
+    std::string separator = separatorText();
+    for (char& c : separator) {
+        if (c == '.') {
+            c = periodGlyph;
+        } else if (c == ',') {
+            c = commaGlyph;
+        }
+    }
+    // All groups of a negative value stand after the sign; the magnitude may exceed int.
+    long long rest = std::llabs(static_cast<long long>(value));
+    float x = 0.0f;
+    size_t index = 0;
+    for (;;) {
+        const bool mostSignificant = rest < 1000;
+        std::string group = std::to_string(rest % 1000);
+        if (!mostSignificant) {
+            group.insert(0, 3 - group.size(), '0');
+        }
+        kite::KTLabelAtlas* label = entry(index++, group, factor);
+        if (label == nullptr) {
+            return;
+        }
+        x -= label->getContentSize().width;
+        label->setPositionX(x);
+        if (mostSignificant) {
+            break;
+        }
+        kite::KTLabelAtlas* between = entry(index++, separator, factor);
+        if (between == nullptr) {
+            return;
+        }
+        const float width = between->getContentSize().width;
+        x -= width * 0.5f;
+        between->setPositionX(x - width * 0.25f);
+        rest /= 1000;
+    }
+    for (size_t i = index; i < groupLabels.size(); ++i) {
+        groupLabels[i]->setString("");
+    }
+
+    if (value < 0) {
+        if (minusSign == nullptr) {
+            minusSign = kite::KTLayerColor::create(kite::ktColor4B{255, 255, 255, 255});
+            minusSign->retain();
+            minusSign->setColor(getColor());
+            minusSign->setOpacity(getOpacity());
+            container->addChild(minusSign);
+        }
+        const float width = std::max(1.0f, float(glyphWidth) * 2.0f / 3.0f);
+        const float height = std::max(1.0f, float(glyphHeight) / 8.0f);
+        const float gap = std::max(1.0f, float(glyphWidth) / 6.0f);
+        minusSign->setContentSize(kite::KTSize(width, height));
+        x -= gap + width;
+        minusSign->setPosition(kite::KTPoint(x, (float(glyphHeight) - height) * 0.5f));
+        minusSign->setVisible(true);
+    } else if (minusSign != nullptr) {
+        minusSign->setVisible(false);
+    }
+
+    float prefixWidth = 0.0f;
+    if (prefixLabel != nullptr) {
+        prefixLabel->setVisible(value >= 1);
+        if (value >= 1) {
+            prefixWidth = prefixLabel->getContentSize().width;
+        }
+    }
+    container->setContentSize(kite::KTSize(prefixWidth - x, groupLabels.front()->getContentSize().height));
+    container->setPositionX(container->getContentSize().width);
+    setContentSize(container->getContentSize());
+}
+
+void NumberLabel::setValue(int newValue)
+{
+    value = newValue;
+    updateLabel();
+}
+
+bool NumberLabel::updateValue(int newValue)
+{
+    if (newValue == value) {
+        return false;
+    }
+    setValue(newValue);
+    return true;
+}
+
+bool NumberLabel::updateValue(float newValue)
+{
+    return updateValue(static_cast<int>(newValue));
+}
+
+uint8_t NumberLabel::getOpacity()
+{
+    return groupLabels.empty() ? 255 : groupLabels.back()->getOpacity();
+}
+
+void NumberLabel::setOpacity(uint8_t opacity)
+{
+    for (auto it = groupLabels.rbegin(); it != groupLabels.rend(); ++it) {
+        (*it)->setOpacity(opacity);
+    }
+    if (prefixLabel != nullptr) {
+        prefixLabel->setOpacity(opacity);
+    }
+    if (minusSign != nullptr) {
+        minusSign->setOpacity(opacity);
+    }
+}
+
+const kite::ktColor3B& NumberLabel::getColor()
+{
+    return groupLabels.empty() ? kite::ktWHITE : groupLabels.back()->getColor();
+}
+
+void NumberLabel::setColor(const kite::ktColor3B& newColor)
+{
+    for (auto it = groupLabels.rbegin(); it != groupLabels.rend(); ++it) {
+        (*it)->setColor(newColor);
+    }
+    if (prefixLabel != nullptr) {
+        prefixLabel->setColor(newColor);
+    }
+    if (minusSign != nullptr) {
+        minusSign->setColor(newColor);
+    }
+}
+
+void NumberLabel::setOpacityModifyRGB(bool)
+{
+}
+
+bool NumberLabel::isOpacityModifyRGB()
+{
+    return false;
+}
+
+} // namespace ashvale
