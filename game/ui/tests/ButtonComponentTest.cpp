@@ -206,6 +206,8 @@ TEST_F(FrameComponentTest, MissingFramesAreLoggedAndLeaveAnEmptySprite)
     unknown->onFocusGained();
     unknown->onClicked();
     unknown->onFocusLost(true);
+    // The button never joined the scene: stop what its focus and click started, as leaving a scene would.
+    unknown->cleanup();
 }
 
 TEST_F(FrameComponentTest, BehaveComponentsDrawNothingThemselvesAndResetWhenLetGo)
