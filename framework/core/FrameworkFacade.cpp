@@ -1,0 +1,426 @@
+// The facade half of Framework: device facts and the platform's system services, reached through
+// the platform wrapper; answers come back through the lambda receiver on the GL thread.
+#include "framework/core/Framework.h"
+
+#include "engine/render/KTImage.h"
+#include "engine/render/KTRenderTexture.h"
+#include "framework/core/KTData.h"
+#include "framework/core/LambdaReceiver.h"
+#include "framework/core/Language.h"
+#include "framework/core/NativeMessageHandler.h"
+#include "framework/platform/FrameworkWrapper.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace qvutil {
+
+namespace {
+
+using Adapter = std::function<bool(std::vector<std::string>, unsigned long, char*)>;
+
+// The platform number of Linux in the framework's numbering.
+constexpr int kPlatformLinux = 5;
+constexpr int32_t kSupportedFeatures = 32;
+
+// A decimal text, whole; anything else is unreadable.
+bool readInteger(const std::string& text, int* value)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long number = strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || number < INT_MIN || number > INT_MAX) {
+        return false;
+    }
+    *value = static_cast<int>(number);
+    return true;
+}
+
+// Argument `index` as an integer; 0 when it is missing or unreadable.
+int integerArgument(const std::vector<std::string>& arguments, size_t index)
+{
+    int value = 0;
+    return index < arguments.size() && readInteger(arguments[index], &value) ? value : 0;
+}
+
+// The request pattern: with a function, the lambda receiver and a new callback identifier for its
+// adapter; without one, 0 and 0, so that nobody is answered.
+std::pair<int, int> registerAdapter(bool hasFunction, Adapter adapter)
+{
+    if (!hasFunction) {
+        return {0, 0};
+    }
+    int receiverId = qvinternal::LambdaReceiver::sharedInstance()->getReceiverId();
+    return {receiverId, qvinternal::LambdaReceiver::createReceiver(std::move(adapter), true)};
+}
+
+int64_t wholeSeconds(Framework::TimePoint time)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string Framework::getPackageName()
+{
+    return FrameworkWrapper_getPackageName();
+}
+
+std::string Framework::getVersionNumber()
+{
+    return FrameworkWrapper_getVersionNumber();
+}
+
+std::string Framework::getUniqueInstallationID()
+{
+    return FrameworkWrapper_getUniqueInstallationID();
+}
+
+std::string Framework::getRandomUUID()
+{
+    return FrameworkWrapper_getRandomUUID();
+}
+
+std::string Framework::getVendorName()
+{
+    return FrameworkWrapper_getVendorName();
+}
+
+std::string Framework::getDeviceName()
+{
+    return FrameworkWrapper_getDeviceName();
+}
+
+Locale Framework::getCurrentLocale()
+{
+    return Locale(FrameworkWrapper_getCurrentLocale());
+}
+
+std::string Framework::getExternalStorageDirectory()
+{
+    return FrameworkWrapper_getExternalStorageDirectory();
+}
+
+int Framework::getDisplayDensity()
+{
+    return FrameworkWrapper_getDisplayDensity();
+}
+
+int64_t Framework::getMemorySize()
+{
+    return FrameworkWrapper_getMemorySize();
+}
+
+int Framework::getSDKVersion()
+{
+    return FrameworkWrapper_getSDKVersion();
+}
+
+int Framework::compareSDKVersion(const std::string& version)
+{
+    return FrameworkWrapper_compareSDKVersion(version.c_str());
+}
+
+float Framework::getCanvasScaleFactor()
+{
+    return FrameworkWrapper_getCanvasScaleFactor();
+}
+
+float Framework::getSafeAreaInsetBottom()
+{
+    return FrameworkWrapper_getSafeAreaInsetBottom();
+}
+
+int Framework::getPlatform()
+{
+    return kPlatformLinux;
+}
+
+int Framework::getViewState()
+{
+    return 0;
+}
+
+bool Framework::isFeatureSupported(Feature feature)
+{
+    return (static_cast<int32_t>(feature) & kSupportedFeatures) != 0;
+}
+
+std::string Framework::getDefaultInfoText(const std::string& extraText)
+{
+    std::string text;
+    for (const char* key : {"T_INFO_COPYRIGHT", "T_INFO_VENDOR", "T_APPNAME", "T_INFO_SUPPORT_EMAIL"}) {
+        text += Language::getString(key) + "\n";
+    }
+    text += "v." + getVersionNumber() + "\n\n";
+    if (!extraText.empty()) {
+        text += extraText + "\n\n";
+    }
+    return text;
+}
+
+void Framework::setKeepScreenOn(bool keepOn)
+{
+    FrameworkWrapper_setKeepScreenOn(keepOn);
+}
+
+void Framework::displayToast(const std::string& text, ToastDuration duration)
+{
+    FrameworkWrapper_displayToast(text.c_str(), duration);
+}
+
+void Framework::openURL(const std::string& url)
+{
+    FrameworkWrapper_openURL(url.c_str());
+}
+
+void Framework::openRateMe(const std::string& text)
+{
+    FrameworkWrapper_openRateMe(text.c_str());
+}
+
+void Framework::share(const std::string& title, const std::string& message, const std::string& imagePath)
+{
+    FrameworkWrapper_share(0, 0, title.c_str(), message.c_str(), imagePath.c_str());
+}
+
+void Framework::requestNotificationPermission()
+{
+    FrameworkWrapper_requestNotificationPermission();
+}
+
+void Framework::scheduleNotification(const std::string& title, const std::string& text, const std::string& soundName,
+                                     const std::string& extra, bool incrementBadge, int delaySeconds,
+                                     const std::string& data)
+{
+    FrameworkWrapper_scheduleSystemNotification(title.c_str(), text.c_str(), soundName.c_str(), extra.c_str(),
+                                                incrementBadge, delaySeconds, data.c_str());
+}
+
+void Framework::scheduleNotification(const std::string& title, const std::string& text, int delaySeconds,
+                                     const std::string& data, bool)
+{
+    scheduleNotification(title, text, "", "", false, delaySeconds, data);
+}
+
+void Framework::removeAllNotifications()
+{
+    FrameworkWrapper_removeAllSystemNotifications();
+}
+
+bool Framework::hasPendingNotification()
+{
+    return FrameworkWrapper_hasPendingNotification();
+}
+
+std::string Framework::getNotificationData()
+{
+    return FrameworkWrapper_getNotificationData();
+}
+
+bool Framework::isVibraSupported()
+{
+    return FrameworkWrapper_isVibraSupported();
+}
+
+void Framework::vibrate(float duration)
+{
+    FrameworkWrapper_vibrate(duration);
+}
+
+bool Framework::hasTrackingAuth()
+{
+    return FrameworkWrapper_hasTrackingAuth();
+}
+
+void Framework::requestTrackingAuth()
+{
+    FrameworkWrapper_requestTrackingAuth();
+}
+
+bool Framework::hasRequestedTrackingAuth()
+{
+    return FrameworkWrapper_hasRequestedTrackingAuth();
+}
+
+std::string Framework::formatTimestampToLocalizedDate(TimePoint time)
+{
+    return FrameworkWrapper_formatTimestampToLocalizedDate(wholeSeconds(time));
+}
+
+std::string Framework::formatTimestampToLocalizedDateLong(TimePoint time)
+{
+    return FrameworkWrapper_formatTimestampToLocalizedDateLong(wholeSeconds(time));
+}
+
+bool Framework::checkPermission(const std::string&)
+{
+    return true;
+}
+
+void Framework::updateDeviceGallery(const std::string&) {}
+
+void Framework::displayTripletGDPRDialog() {}
+
+bool Framework::getGDPRGeneralConsent()
+{
+    return true;
+}
+
+void Framework::setAdsRequired(bool) {}
+
+void Framework::setHasRewardedAds(bool) {}
+
+void Framework::setUseOldConsentHandling(bool) {}
+
+bool Framework::getAdsRequired()
+{
+    return false;
+}
+
+void Framework::openAppDetailsSettings() {}
+
+void Framework::updateLiveTiles(kite::KTNode*, kite::KTNode*, const std::string&, bool) {}
+
+kite::KTSize Framework::getLargeLiveTileSize()
+{
+    return kite::KTSize(0.0f, 0.0f);
+}
+
+kite::KTSize Framework::getMediumLiveTileSize()
+{
+    return kite::KTSize(0.0f, 0.0f);
+}
+
+void Framework::displaySystemDialog(const std::string& title, const std::string& message)
+{
+    FrameworkWrapper_displaySystemDialog(0, 0, title.c_str(), message.c_str(), Language::getString("T_INFO_OK").c_str(),
+                                         "");
+}
+
+void Framework::displaySystemDialog(const std::string& title, const std::string& message,
+                                    const std::string& positiveButton, std::function<void()> onPositive)
+{
+    displaySystemDialog(title, message, positiveButton, std::move(onPositive), "", nullptr);
+}
+
+void Framework::displaySystemDialog(const std::string& title, const std::string& message,
+                                    const std::string& positiveButton, std::function<void()> onPositive,
+                                    const std::string& negativeButton, std::function<void()> onNegative)
+{
+    bool hasFunction = onPositive || onNegative;
+    std::pair<int, int> ids = registerAdapter(hasFunction, [onPositive, onNegative](std::vector<std::string> arguments,
+                                                                                      unsigned long, char*) {
+        if (arguments.empty()) {
+            return false;
+        }
+        int value = 0;
+        if (!readInteger(arguments[0], &value)) {
+            return false;
+        }
+        if (value == 1 && onPositive) {
+            onPositive();
+        } else if (value == 0 && onNegative) {
+            onNegative();
+        }
+        return false;
+    });
+    FrameworkWrapper_displaySystemDialog(ids.first, ids.second, title.c_str(), message.c_str(), positiveButton.c_str(),
+                                         negativeButton.c_str());
+}
+
+void Framework::displayGDPRDialog(bool, bool, std::function<void(bool)> onResult)
+{
+    if (!onResult) {
+        return;
+    }
+    std::pair<int, int> ids = registerAdapter(true, [onResult](std::vector<std::string> arguments, unsigned long, char*) {
+        onResult(integerArgument(arguments, 0) == 1);
+        return false;
+    });
+    // No consent dialog on this platform: consent is answered at once.
+    qvinternal::NativeMessageHandler::fireNativeCallback(ids.first, ids.second, "", {"1"}, 0, nullptr);
+}
+
+void Framework::httpGetRequest(const std::string& url, std::function<void(int, KTData*)> onResult)
+{
+    bool hasFunction = static_cast<bool>(onResult);
+    std::pair<int, int> ids = registerAdapter(hasFunction, [onResult](std::vector<std::string> arguments,
+                                                                      unsigned long length, char* data) {
+        // The body adopts the received bytes without a copy.
+        KTData* body = KTData::create(data != nullptr ? length : 0, data, false);
+        onResult(integerArgument(arguments, 0), body);
+        return data != nullptr;
+    });
+    FrameworkWrapper_httpGetRequest(ids.first, ids.second, url.c_str());
+}
+
+void Framework::checkNewsItems(std::function<void(int, int)> onResult, const std::string& platformWord,
+                               const std::string& baseAddress)
+{
+    bool hasFunction = static_cast<bool>(onResult);
+    std::pair<int, int> ids = registerAdapter(hasFunction, [onResult](std::vector<std::string> arguments,
+                                                                      unsigned long, char*) {
+        onResult(integerArgument(arguments, 0), integerArgument(arguments, 1));
+        return false;
+    });
+    FrameworkWrapper_checkNewsItems(ids.first, ids.second, platformWord.c_str(), baseAddress.c_str());
+}
+
+void Framework::showNewsPage(std::function<void()> onClosed, const std::string& platformWord,
+                             const std::string& baseAddress)
+{
+    bool hasFunction = static_cast<bool>(onClosed);
+    std::pair<int, int> ids = registerAdapter(hasFunction, [onClosed](std::vector<std::string>, unsigned long, char*) {
+        onClosed();
+        return false;
+    });
+    FrameworkWrapper_showNewsPage(ids.first, ids.second, platformWord.c_str(), baseAddress.c_str());
+}
+
+void Framework::saveToGallery(kite::KTRenderTexture* texture, const std::string& albumName,
+                              const std::string& fileName, std::function<void(bool, std::string)> onResult)
+{
+    kite::KTImage* image = texture != nullptr ? texture->newKTImage(true) : nullptr;
+    if (image == nullptr) {
+        if (onResult) {
+            runOnGLThread([onResult]() { onResult(false, ""); });
+        }
+        return;
+    }
+    // The adapter is registered even without a function: it frees the image when the answer comes.
+    std::pair<int, int> ids =
+        registerAdapter(true, [onResult, image](std::vector<std::string> arguments, unsigned long, char*) {
+            if (onResult) {
+                onResult(integerArgument(arguments, 0) == 1, arguments.size() > 1 ? arguments[1] : std::string());
+            }
+            image->release();
+            return false;
+        });
+    // The image keeps four bytes a pixel, rows top to bottom.
+    unsigned long byteCount = static_cast<unsigned long>(image->getWidth()) * image->getHeight() * 4;
+    FrameworkWrapper_saveToGalleryWithRawData(ids.first, ids.second, image->getData(), byteCount, image->getWidth(),
+                                              image->getHeight(), 32, albumName.c_str(), fileName.c_str());
+}
+
+void Framework::requestPermission(const std::string& permission, const std::string&,
+                                  std::function<void(std::string, bool)> onResult)
+{
+    bool hasFunction = static_cast<bool>(onResult);
+    std::pair<int, int> ids = registerAdapter(hasFunction, [onResult](std::vector<std::string> arguments,
+                                                                      unsigned long, char*) {
+        onResult(arguments.empty() ? std::string() : arguments[0], integerArgument(arguments, 1) == 1);
+        return false;
+    });
+    // Granted at once on this platform; without a function the answer goes to receiver 0.
+    qvinternal::NativeMessageHandler::fireNativeCallback(ids.first, ids.second, "", {permission, "1"}, 0, nullptr);
+}
+
+}  // namespace qvutil
