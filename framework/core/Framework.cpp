@@ -1,5 +1,7 @@
 #include "framework/core/Framework.h"
 
+#include "framework/core/NativeMessageHandler.h"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -33,6 +35,7 @@ void Framework::startup()
         selectorQueryBuffer = &selectorBuffer01;
         selectorPushBuffer = &selectorBuffer02;
     }
+    qvinternal::NativeMessageHandler::startup();
     isInitialized = true;
 }
 

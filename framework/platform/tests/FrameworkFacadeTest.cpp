@@ -26,9 +26,6 @@ protected:
     {
         TemporaryWritableFolderTest::SetUp();
         Framework::startup();
-        if (qvinternal::LambdaReceiver::sharedInstance()->getReceiverId() == 0) {
-            qvinternal::NativeMessageHandler::startup();
-        }
     }
     void TearDown() override
     {

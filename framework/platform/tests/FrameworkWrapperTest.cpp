@@ -28,9 +28,6 @@ protected:
     {
         TemporaryWritableFolderTest::SetUp();
         qvutil::Framework::startup();
-        if (qvinternal::LambdaReceiver::sharedInstance()->getReceiverId() == 0) {
-            qvinternal::NativeMessageHandler::startup();
-        }
     }
     void TearDown() override
     {
