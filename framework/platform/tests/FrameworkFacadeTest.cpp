@@ -1,58 +1,20 @@
 #include "framework/core/Framework.h"
-#include "framework/platform/tests/TemporaryWritableFolder.h"
+#include "framework/platform/tests/FrameworkRequestTest.h"
 
 #include "framework/core/KTData.h"
-#include "framework/core/LambdaReceiver.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
-#include "framework/core/NativeMessageHandler.h"
-#include "framework/core/WorkerThread.h"
 #include "framework/core/tests/LoopbackHttpServer.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace qvutil {
 namespace {
 
-class FrameworkFacadeTest : public qvtest::TemporaryWritableFolderTest {
-protected:
-    void SetUp() override
-    {
-        TemporaryWritableFolderTest::SetUp();
-        Framework::startup();
-    }
-    void TearDown() override
-    {
-        WorkerThread::purgeInstance();
-        Framework::processFrameworkUpdates();
-        TemporaryWritableFolderTest::TearDown();
-    }
-
-    // Waits until the worker has run everything queued so far, then runs one frame's updates.
-    static void finishWorkerAndPump()
-    {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        WorkerThread::sharedInstance()->scheduleFunction([&]() {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-            done.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&]() { return finished; }));
-        lock.unlock();
-        Framework::processFrameworkUpdates();
-    }
-
-    std::vector<std::string> log_;
-};
+using FrameworkFacadeTest = qvtest::FrameworkRequestTest;
 
 TEST_F(FrameworkFacadeTest, HttpAnswerIsDecodedOnTheGLThread)
 {

@@ -1,16 +1,11 @@
 #include "framework/platform/FrameworkWrapper.h"
-#include "framework/platform/tests/TemporaryWritableFolder.h"
+#include "framework/platform/tests/FrameworkRequestTest.h"
 
 #include "framework/core/Framework.h"
 #include "framework/core/LambdaReceiver.h"
-#include "framework/core/NativeMessageHandler.h"
-#include "framework/core/WorkerThread.h"
 #include "framework/core/tests/LoopbackHttpServer.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,21 +17,8 @@ struct Answer {
 };
 
 // Answers of the native callback road, caught on the GL thread (the test's own thread).
-class FrameworkWrapperTest : public qvtest::TemporaryWritableFolderTest {
+class FrameworkWrapperTest : public qvtest::FrameworkRequestTest {
 protected:
-    void SetUp() override
-    {
-        TemporaryWritableFolderTest::SetUp();
-        qvutil::Framework::startup();
-    }
-    void TearDown() override
-    {
-        // Nothing left over reaches the next test, and no worker outlives it.
-        qvutil::WorkerThread::purgeInstance();
-        qvutil::Framework::processFrameworkUpdates();
-        TemporaryWritableFolderTest::TearDown();
-    }
-
     // Receiver and a new callback identifier whose answers land in `answers_`.
     std::pair<int, int> catcher()
     {
@@ -47,23 +29,6 @@ protected:
             },
             true);
         return {qvinternal::LambdaReceiver::sharedInstance()->getReceiverId(), callbackId};
-    }
-
-    // Waits until the worker has run everything queued so far, then runs one frame's updates.
-    void finishWorkerAndPump()
-    {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        qvutil::WorkerThread::sharedInstance()->scheduleFunction([&]() {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-            done.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&]() { return finished; }));
-        lock.unlock();
-        qvutil::Framework::processFrameworkUpdates();
     }
 
     std::vector<Answer> answers_;
