@@ -7,11 +7,14 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"
+#include "framework/platform/LocalNotifications.h"
 #include "framework/platform/Toast.h"
+#include "framework/platform/tests/TemporaryWritableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -54,14 +57,19 @@ kite::KTApplication* createDirectorApplication(int*, int*)
     return new DirectorApplication();
 }
 
-class AppControllerTest : public ::testing::Test {
+class AppControllerTest : public qvtest::TemporaryWritableFolderTest {
 protected:
     void SetUp() override
     {
+        TemporaryWritableFolderTest::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         s_calls = &calls_;
     }
-    void TearDown() override { s_calls = nullptr; }
+    void TearDown() override
+    {
+        s_calls = nullptr;
+        TemporaryWritableFolderTest::TearDown();
+    }
     std::vector<std::string> calls_;
 };
 
@@ -100,6 +108,15 @@ TEST_F(AppControllerTest, NotificationDataLastsUntilTheNextForegroundTransition)
     EXPECT_NE(controller.getNotificationData(), launch);
     EXPECT_EQ(controller.getNotificationData()->count(), 1u);
 
+    controller.viewWillEnterForeground();
+    EXPECT_EQ(controller.getNotificationData(), nullptr);
+
+    // One that came due in the background arrives on the way back.
+    qvinternal::LocalNotifications::schedule("Back", "", false, -1, "due", static_cast<int64_t>(time(nullptr)));
+    controller.viewWillEnterForeground();
+    ASSERT_NE(controller.getNotificationData(), nullptr);
+    EXPECT_STREQ(controller.getNotificationData()->valueForKey(qvinternal::LocalNotifications::kNotificationDataKey)->getCString(),
+                 "due");
     controller.viewWillEnterForeground();
     EXPECT_EQ(controller.getNotificationData(), nullptr);
 
