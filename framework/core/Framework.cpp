@@ -1,6 +1,10 @@
 #include "framework/core/Framework.h"
 
+#include "framework/core/FileUtilsHooks.h"
 #include "framework/core/NativeMessageHandler.h"
+#include "framework/core/Platform.h"
+#include "framework/core/PluginRegistry.h"
+#include "framework/core/SingletonRegistry.h"
 
 #include <mutex>
 #include <utility>
@@ -30,13 +34,27 @@ void Framework::startup()
     if (isInitialized) {
         return;
     }
+    qvinternal::installQvFileUtils();
+    qvinternal::Platform::onStartApplication();
     {
         std::lock_guard<std::mutex> lock(selectorBufferLock);
         selectorQueryBuffer = &selectorBuffer01;
         selectorPushBuffer = &selectorBuffer02;
     }
+    qvinternal::registerPlugins();
     qvinternal::NativeMessageHandler::startup();
     isInitialized = true;
+}
+
+void Framework::shutdown()
+{
+    qvinternal::SingletonRegistry::instance.removeAllSingletons();
+    qvinternal::Platform::onCloseApplication();
+}
+
+int Framework::getPlatform()
+{
+    return qvinternal::Platform::getPlatform();
 }
 
 void Framework::processFrameworkUpdates()
@@ -85,6 +103,11 @@ void Framework::setInputUpdateFunction(std::function<void()> fn)
 void qvutil_framework_startup()
 {
     qvutil::Framework::startup();
+}
+
+void qvutil_framework_shutdown()
+{
+    qvutil::Framework::shutdown();
 }
 
 void qvutil_process_framework_updates()

@@ -21,10 +21,28 @@ class KTData;
 // brings work from any thread onto the GL thread.
 class Framework {
 public:
+    // Platform numbers of the module configuration; PLATFORM_ALL matches every platform.
+    enum Platform {
+        PLATFORM_ANDROID = 1,
+        PLATFORM_IOS = 2,
+        PLATFORM_WP8 = 3,
+        PLATFORM_WINRT = 4,
+        PLATFORM_LINUX = 5,
+        PLATFORM_ALL = 9,
+    };
+    // A single feature bit; the platform layer holds the supported set.
+    enum Feature : int32_t {};
+
     Framework() = delete;
 
-    // Brings the framework up; only the first call in the process does anything.
+    // Brings the framework up: platform layer, queue, plugins and backend types, native message
+    // handler. Only the first call in the process does anything.
     static void startup();
+    // Releases the framework's singletons, last made first, and closes the platform layer. Runs
+    // before static destruction, so no singleton outlives what it uses.
+    static void shutdown();
+    // The platform this system runs on (PLATFORM_LINUX).
+    static int getPlatform();
 
     // The per-frame work, on the GL thread once per unpaused frame: the functions queued until
     // now in queue order, then the input hook, then the sound hook.
@@ -35,8 +53,6 @@ public:
     static void setSoundUpdateFunction(std::function<void()> fn);
     static void setInputUpdateFunction(std::function<void()> fn);
 
-    // Feature bit values; on this platform only 32 is supported.
-    enum Feature : int32_t {};
     // Passed to the platform unchanged: 1 shows a toast for 5 s, anything else for 3 s.
     enum ToastDuration : int32_t { TOAST_SHORT = 0, TOAST_LONG = 1 };
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
@@ -56,7 +72,6 @@ public:
     static int compareSDKVersion(const std::string& version);
     static float getCanvasScaleFactor();
     static float getSafeAreaInsetBottom();
-    static int getPlatform();
     static int getViewState();
     static bool isFeatureSupported(Feature feature);
     // Copyright, vendor, application name, support address and version, the extra text, then the
@@ -123,6 +138,7 @@ public:
 
 extern "C" {
 void qvutil_framework_startup();
+void qvutil_framework_shutdown();
 void qvutil_process_framework_updates();
 void qvutil_run_testsuite();
 }

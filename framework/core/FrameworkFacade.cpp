@@ -1,5 +1,6 @@
-// The facade half of Framework: device facts and the platform's system services, reached through
-// the platform wrapper; answers come back through the lambda receiver on the GL thread.
+// The facade half of Framework: device facts cached by the platform layer and the platform's system
+// services, reached through the platform wrapper; answers come back through the lambda receiver on
+// the GL thread.
 #include "framework/core/Framework.h"
 
 #include "engine/render/KTImage.h"
@@ -8,6 +9,9 @@
 #include "framework/core/LambdaReceiver.h"
 #include "framework/core/Language.h"
 #include "framework/core/NativeMessageHandler.h"
+#include "framework/core/Platform.h"
+#include "framework/core/PluginDescriptor.h"
+#include "framework/core/PluginRegistry.h"
 #include "framework/platform/FrameworkWrapper.h"
 
 #include <cctype>
@@ -23,9 +27,6 @@ namespace {
 
 using Adapter = std::function<bool(std::vector<std::string>, unsigned long, char*)>;
 
-// The platform number of Linux in the framework's numbering.
-constexpr int kPlatformLinux = 5;
-constexpr int32_t kSupportedFeatures = 32;
 
 // A decimal text, whole; anything else is unreadable.
 bool readInteger(const std::string& text, int* value)
@@ -70,77 +71,72 @@ int64_t wholeSeconds(Framework::TimePoint time)
 
 std::string Framework::getPackageName()
 {
-    return FrameworkWrapper_getPackageName();
+    return qvinternal::Platform::getPackageName();
 }
 
 std::string Framework::getVersionNumber()
 {
-    return FrameworkWrapper_getVersionNumber();
+    return qvinternal::Platform::getVersionNumber();
 }
 
 std::string Framework::getUniqueInstallationID()
 {
-    return FrameworkWrapper_getUniqueInstallationID();
+    return qvinternal::Platform::getUniqueInstallationID();
 }
 
 std::string Framework::getRandomUUID()
 {
-    return FrameworkWrapper_getRandomUUID();
+    return qvinternal::Platform::getRandomUUID();
 }
 
 std::string Framework::getVendorName()
 {
-    return FrameworkWrapper_getVendorName();
+    return qvinternal::Platform::getVendorName();
 }
 
 std::string Framework::getDeviceName()
 {
-    return FrameworkWrapper_getDeviceName();
+    return qvinternal::Platform::getModelName();
 }
 
 Locale Framework::getCurrentLocale()
 {
-    return Locale(FrameworkWrapper_getCurrentLocale());
+    return Locale(qvinternal::Platform::getCurrentLocale());
 }
 
 std::string Framework::getExternalStorageDirectory()
 {
-    return FrameworkWrapper_getExternalStorageDirectory();
+    return qvinternal::Platform::getExternalStorageDirectory();
 }
 
 int Framework::getDisplayDensity()
 {
-    return FrameworkWrapper_getDisplayDensity();
+    return qvinternal::Platform::getDisplayDensity();
 }
 
 int64_t Framework::getMemorySize()
 {
-    return FrameworkWrapper_getMemorySize();
+    return qvinternal::Platform::getSystemMemory();
 }
 
 int Framework::getSDKVersion()
 {
-    return FrameworkWrapper_getSDKVersion();
+    return qvinternal::Platform::getSDKVersion();
 }
 
 int Framework::compareSDKVersion(const std::string& version)
 {
-    return FrameworkWrapper_compareSDKVersion(version.c_str());
+    return qvinternal::Platform::compareSDKVersion(version);
 }
 
 float Framework::getCanvasScaleFactor()
 {
-    return FrameworkWrapper_getCanvasScaleFactor();
+    return qvinternal::Platform::getCanvasScaleFactor();
 }
 
 float Framework::getSafeAreaInsetBottom()
 {
-    return FrameworkWrapper_getSafeAreaInsetBottom();
-}
-
-int Framework::getPlatform()
-{
-    return kPlatformLinux;
+    return qvinternal::Platform::getSafeAreaInsetBottom();
 }
 
 int Framework::getViewState()
@@ -150,7 +146,7 @@ int Framework::getViewState()
 
 bool Framework::isFeatureSupported(Feature feature)
 {
-    return (static_cast<int32_t>(feature) & kSupportedFeatures) != 0;
+    return qvinternal::Platform::isFeatureSupported(feature);
 }
 
 std::string Framework::getDefaultInfoText(const std::string& extraText)
@@ -162,6 +158,15 @@ std::string Framework::getDefaultInfoText(const std::string& extraText)
     text += "v." + getVersionNumber() + "\n\n";
     if (!extraText.empty()) {
         text += extraText + "\n\n";
+    }
+    bool first = true;
+    for (PluginDescriptor* plugin : PluginRegistry::getRegisteredPlugins()) {
+        std::string macro = plugin->getDisclaimerMacro();
+        if (macro.empty()) {
+            continue;
+        }
+        text += (first ? "" : "\n\n") + Language::getString(macro);
+        first = false;
     }
     return text;
 }
@@ -227,7 +232,7 @@ std::string Framework::getNotificationData()
 
 bool Framework::isVibraSupported()
 {
-    return FrameworkWrapper_isVibraSupported();
+    return qvinternal::Platform::isVibraSupported();
 }
 
 void Framework::vibrate(float duration)

@@ -11,7 +11,14 @@ namespace qvutil {
 template <class T, bool callInit = false>
 class KTSingleton {
 public:
-    virtual ~KTSingleton() {}
+    // An instance released by the registry forgets itself, so no later use finds a dead one.
+    virtual ~KTSingleton()
+    {
+        if (this == sharedBase_) {
+            sharedInstance_ = nullptr;
+            sharedBase_ = nullptr;
+        }
+    }
 
     static T* sharedInstance()
     {
@@ -19,6 +26,7 @@ public:
             return sharedInstance_;
         }
         sharedInstance_ = new T();
+        sharedBase_ = sharedInstance_;
         if constexpr (callInit) {
             sharedInstance_->T::init();
         }
@@ -35,13 +43,21 @@ public:
         qvinternal::SingletonRegistry::instance.removeSingleton(sharedInstance_);
         delete sharedInstance_;
         sharedInstance_ = nullptr;
+        sharedBase_ = nullptr;
     }
 
 protected:
     static T* sharedInstance_;
+
+private:
+    // The instance seen as this base, taken while it is alive, for the destructor's test.
+    static KTSingleton* sharedBase_;
 };
 
 template <class T, bool callInit>
 T* KTSingleton<T, callInit>::sharedInstance_ = nullptr;
+
+template <class T, bool callInit>
+KTSingleton<T, callInit>* KTSingleton<T, callInit>::sharedBase_ = nullptr;
 
 }  // namespace qvutil

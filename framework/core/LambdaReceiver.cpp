@@ -14,16 +14,14 @@ LambdaReceiver::~LambdaReceiver()
     NativeMessageHandler::unregisterMessageReceiver(receiverId);
 }
 
-bool LambdaReceiver::init()
+void LambdaReceiver::init()
 {
     receiverId = NativeMessageHandler::registerMessageReceiver(this);
-    return true;
 }
 
-int LambdaReceiver::createReceiver(std::function<bool(std::vector<std::string>, unsigned long, char*)> function,
-                                   bool removeAfterCall)
+int LambdaReceiver::createReceiver(LambdaReceiverFunction function, bool removeAfterCall)
 {
-    int callbackId = ++sNextReceiverIdentifier;
+    const int callbackId = ++sNextReceiverIdentifier;
     sRegisteredReceivers[callbackId] = LambdaReceiverData{std::move(function), removeAfterCall};
     return callbackId;
 }
@@ -33,20 +31,20 @@ void LambdaReceiver::removeReceiver(int callbackId)
     sRegisteredReceivers.erase(callbackId);
 }
 
-bool LambdaReceiver::onNativeCallback(int callbackId, const std::string&, const std::vector<std::string>& args,
-                                      unsigned long dataLength, char* data)
+bool LambdaReceiver::onNativeCallback(int callbackId, const std::string& /*identifier*/,
+                                      const std::vector<std::string>& args, unsigned long dataLength, char* data)
 {
     auto found = sRegisteredReceivers.find(callbackId);
     if (found == sRegisteredReceivers.end()) {
         return false;
     }
-    // A copy: the entry may change while the function runs.
-    LambdaReceiverData entry = found->second;
-    bool result = entry.function ? entry.function(args, dataLength, data) : false;
+    // A copy: the function may create or remove entries while it runs.
+    const LambdaReceiverData entry = found->second;
+    const bool kept = entry.function ? entry.function(args, dataLength, data) : false;
     if (entry.removeAfterCall) {
         sRegisteredReceivers.erase(callbackId);
     }
-    return result;
+    return kept;
 }
 
 }  // namespace qvinternal

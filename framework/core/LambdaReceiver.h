@@ -1,5 +1,4 @@
-#ifndef QVINTERNAL_LAMBDARECEIVER_H
-#define QVINTERNAL_LAMBDARECEIVER_H
+#pragma once
 
 #include "engine/base/KTObject.h"
 #include "framework/core/KTSingleton.h"
@@ -7,28 +6,33 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace qvinternal {
 
+using LambdaReceiverFunction = std::function<bool(std::vector<std::string>, unsigned long, char*)>;
+
 struct LambdaReceiverData {
-    std::function<bool(std::vector<std::string>, unsigned long, char*)> function;
+    LambdaReceiverFunction function;
+    // The entry is dropped after its first answer.
     bool removeAfterCall = false;
 };
 
-// The receiver of one-off requests: callback identifiers stand for function objects.
+// The receiver of one-off requests: each request registers a function under a callback identifier
+// of its own, and the answer with that identifier calls it.
 class LambdaReceiver : public NativeMessageReceiverInterface,
                        public qvutil::KTSingleton<LambdaReceiver, false>,
                        public kite::KTObject {
 public:
+    LambdaReceiver() = default;
     ~LambdaReceiver() override;
 
-    // Registers with the native message handler.
-    bool init();
+    void init();
     int getReceiverId() const { return receiverId; }
 
-    // Stores `function` under a new callback identifier (1, 2, 3, ...) and returns it.
-    static int createReceiver(std::function<bool(std::vector<std::string>, unsigned long, char*)> function,
-                              bool removeAfterCall);
+    // Returns the new callback identifier (1, 2, 3, ... counted apart from receiver identifiers).
+    static int createReceiver(LambdaReceiverFunction function, bool removeAfterCall);
     static void removeReceiver(int callbackId);
 
     bool onNativeCallback(int callbackId, const std::string& identifier, const std::vector<std::string>& args,
@@ -36,10 +40,9 @@ public:
 
 private:
     int receiverId = 0;
+
     static std::map<int, LambdaReceiverData> sRegisteredReceivers;
     static int sNextReceiverIdentifier;
 };
 
 }  // namespace qvinternal
-
-#endif

@@ -1,11 +1,12 @@
 #include "framework/core/NativeMessageHandler.h"
 
-#include "engine/platform/KTLog.h"
 #include "framework/core/Framework.h"
 #include "framework/core/LambdaReceiver.h"
+#include "framework/core/Log.h"
 #include "framework/core/NativeMessageReceiverInterface.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace qvinternal {
 
@@ -13,10 +14,8 @@ std::map<int, NativeMessageReceiverInterface*>* NativeMessageHandler::registered
 int NativeMessageHandler::sNextReceiverIdentifier = 0;
 
 namespace {
-
-// Whether a receiver was ever registered; read from any thread.
-std::atomic<bool> sHasReceivers{false};
-
+// Other threads only test whether a receiver was ever registered; the map itself stays on the GL thread.
+std::atomic<bool> sAnyReceiverRegistered{false};
 }  // namespace
 
 void NativeMessageHandler::startup()
@@ -28,11 +27,11 @@ int NativeMessageHandler::registerMessageReceiver(NativeMessageReceiverInterface
 {
     if (registeredReceivers == nullptr) {
         registeredReceivers = new std::map<int, NativeMessageReceiverInterface*>();
-        sHasReceivers = true;
+        sAnyReceiverRegistered = true;
     }
-    int identifier = ++sNextReceiverIdentifier;
-    (*registeredReceivers)[identifier] = receiver;
-    return identifier;
+    const int receiverId = ++sNextReceiverIdentifier;
+    (*registeredReceivers)[receiverId] = receiver;
+    return receiverId;
 }
 
 void NativeMessageHandler::unregisterMessageReceiver(int receiverId)
@@ -46,21 +45,45 @@ void NativeMessageHandler::fireNativeCallback(int receiverId, int callbackId, co
                                               const std::vector<std::string>& args, unsigned long dataLength,
                                               char* data)
 {
-    if (!sHasReceivers) {
+    if (!sAnyReceiverRegistered) {
         delete[] data;
         return;
     }
     qvutil::Framework::runOnGLThread([receiverId, callbackId, identifier, args, dataLength, data]() {
-        auto found = registeredReceivers->find(receiverId);
-        if (found == registeredReceivers->end()) {
-            kite::KTLog("Warning: %s", ("No receiver found: " + std::to_string(receiverId)).c_str());
-            delete[] data;
-            return;
-        }
-        if (!found->second->onNativeCallback(callbackId, identifier, args, dataLength, data)) {
-            delete[] data;
-        }
+        dispatch(receiverId, callbackId, identifier, args, dataLength, data);
     });
+}
+
+void NativeMessageHandler::fireNativeCallbackFromPlatform(int receiverId, int callbackId, const char* identifier,
+                                                          const std::vector<std::string>* args, const void* bytes,
+                                                          unsigned long byteCount)
+{
+    if (receiverId == 0) {
+        return;
+    }
+    char* data = nullptr;
+    unsigned long dataLength = 0;
+    if (bytes != nullptr && byteCount > 0) {
+        data = new char[byteCount];
+        std::memcpy(data, bytes, byteCount);
+        dataLength = byteCount;
+    }
+    fireNativeCallback(receiverId, callbackId, identifier != nullptr ? identifier : "",
+                       args != nullptr ? *args : std::vector<std::string>(), dataLength, data);
+}
+
+void NativeMessageHandler::dispatch(int receiverId, int callbackId, const std::string& identifier,
+                                    const std::vector<std::string>& args, unsigned long dataLength, char* data)
+{
+    auto found = registeredReceivers->find(receiverId);
+    if (found == registeredReceivers->end()) {
+        qvutil::logWarning("No receiver found: " + std::to_string(receiverId));
+        delete[] data;
+        return;
+    }
+    if (!found->second->onNativeCallback(callbackId, identifier, args, dataLength, data)) {
+        delete[] data;
+    }
 }
 
 }  // namespace qvinternal
@@ -71,8 +94,8 @@ void printNativeLog(int level, const char* text)
         return;
     }
     if (level == 3) {
-        kite::KTLog("Warning: %s", text);
+        qvutil::logWarning(text);
     } else if (level == 4) {
-        kite::KTLog("Error: %s", text);
+        qvutil::logError(text);
     }
 }

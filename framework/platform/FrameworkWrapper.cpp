@@ -21,12 +21,16 @@
 
 #include <locale.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,21 +41,107 @@
 
 namespace {
 
-const char* const kPackageName = "org.ashvale.game";
-const char* const kVersionNumber = "1.0";
-const char* const kVendorName = "Linux";
+// What an application bundle's information list would say; a desktop build has none.
+const char* const kPackageName = "com.qv.ashvale";
+const char* const kVersionNumber = "1.12.10";
+
 const char* const kUserIdentifierKey = "userIdentifier";
-// The phone density: this platform answers every device question with the phone branch.
-constexpr int kPhoneDensity = 163;
 const char* const kNewsLastViewedKey = "framework.news.lastviewed";
 const char* const kNewsLastViewedVersionKey = "framework.news.lastviewed.version";
+
+std::unique_ptr<std::map<std::string, std::string>> sTempBackendData;
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string firstSetting(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        std::string value = environment(name);
+        if (name == std::string("LANGUAGE")) {
+            value = value.substr(0, value.find(':'));
+        }
+        if (!value.empty()) {
+            return value;
+        }
+    }
+    return "";
+}
+
+struct LocaleParts {
+    std::string language;
+    std::string country;
+};
+
+// "de_DE.UTF-8", "zh_TW", "sr_RS@latin", "zh-Hant": language, country; a traditional or simplified
+// Chinese script stands for Taiwan or China, as on phones.
+LocaleParts parseLocale(std::string text)
+{
+    LocaleParts parts;
+    text = text.substr(0, text.find_first_of(".@"));
+    if (text.empty() || text == "C" || text == "POSIX") {
+        return parts;
+    }
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find_first_of("_-", start);
+        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    parts.language = pieces[0];
+    for (size_t index = 1; index < pieces.size(); ++index) {
+        const std::string& piece = pieces[index];
+        if (piece == "Hant") {
+            parts.country = "TW";
+            break;
+        }
+        if (piece == "Hans") {
+            parts.country = "CN";
+            break;
+        }
+        if (piece.size() == 2 || piece.size() == 3) {
+            parts.country = piece;
+            break;
+        }
+    }
+    return parts;
+}
+
+std::vector<long> versionNumbers(const std::string& text)
+{
+    std::vector<long> numbers;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('.', start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        numbers.push_back(std::strtol(part.c_str(), nullptr, 10));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return numbers;
+}
+
+std::string systemVersion()
+{
+    struct utsname names;
+    return uname(&names) == 0 ? names.release : "0";
+}
+
 const char* const kTrackingRequestedKey = "framework.privacy.trackingRequested";
 // No news feed is configured by default: the news stays on this machine and counts nothing.
 const char* const kNewsEndpoint = "";
 const char* const kDefaultNewsPlatform = "linux";
 constexpr size_t kMaxNewsAnswerSize = 254;
 
-FrameworkWrapper::Dictionary* sTempBackendData = nullptr;
 const std::thread::id sMainThread = std::this_thread::get_id();
 
 std::string textOf(const char* value)
@@ -173,48 +263,193 @@ void saveImageToGallery(int receiverId, int callbackId, kite::KTImage* image, co
     answer(receiverId, callbackId, {saved ? "1" : "0", path}, nullptr);
 }
 
-// The first locale variable that names a language, in the order the C library reads them.
-std::string localeVariable()
+}  // namespace
+
+const std::map<std::string, std::string>* FrameworkWrapper::getTempBackendData()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = getenv(name);
-        if (value != nullptr && value[0] != '\0' && strcmp(value, "C") != 0 && strcmp(value, "POSIX") != 0) {
-            return value;
+    return sTempBackendData.get();
+}
+
+std::string FrameworkWrapperInterop::generateNSStringFromCString(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+void FrameworkWrapper_startup()
+{
+    kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
+    bool changed = false;
+    if (defaults->getStringForKey(kNewsLastViewedKey, "").empty()) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        defaults->setStringForKey(kNewsLastViewedKey,
+                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+        changed = true;
+    }
+    if (defaults->getStringForKey(kNewsLastViewedVersionKey, "").empty()) {
+        defaults->setStringForKey(kNewsLastViewedVersionKey, FrameworkWrapper_getVersionNumber());
+        changed = true;
+    }
+    if (changed) {
+        defaults->flush();
+    }
+}
+
+std::string FrameworkWrapper_getPackageName()
+{
+    return kPackageName;
+}
+
+std::string FrameworkWrapper_getVersionNumber()
+{
+    return kVersionNumber;
+}
+
+std::string FrameworkWrapper_getVendorName()
+{
+    std::ifstream file("/sys/class/dmi/id/sys_vendor");
+    std::string vendor;
+    std::getline(file, vendor);
+    while (!vendor.empty() && std::isspace(static_cast<unsigned char>(vendor.back()))) {
+        vendor.pop_back();
+    }
+    return vendor.empty() ? "unknown" : vendor;
+}
+
+std::string FrameworkWrapper_getDeviceName()
+{
+    struct utsname names;
+    return uname(&names) == 0 ? names.machine : "unknown";
+}
+
+int FrameworkWrapper_getDisplayDensity()
+{
+    // A phone's density at scale 1: the game takes the phone's paths on this platform.
+    return 163;
+}
+
+int64_t FrameworkWrapper_getMemorySize()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(pages) * pageSize;
+}
+
+int FrameworkWrapper_getSDKVersion()
+{
+    return 0;
+}
+
+float FrameworkWrapper_getCanvasScaleFactor()
+{
+    return 1.0f;
+}
+
+float FrameworkWrapper_getSafeAreaInsetBottom()
+{
+    return 0.0f;
+}
+
+std::string FrameworkWrapper_getExternalStorageDirectory()
+{
+    return kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+}
+
+std::string FrameworkWrapper_getUniqueInstallationID()
+{
+    kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
+    std::string identifier = defaults->getStringForKey(kUserIdentifierKey, "");
+    if (identifier.empty()) {
+        identifier = FrameworkWrapper_getRandomUUID();
+        defaults->setStringForKey(kUserIdentifierKey, identifier);
+        defaults->flush();
+    }
+    return identifier;
+}
+
+std::string FrameworkWrapper_getRandomUUID()
+{
+    std::random_device device;
+    unsigned char bytes[16];
+    for (unsigned char& byte : bytes) {
+        byte = static_cast<unsigned char>(device() & 0xff);
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    std::string text;
+    char digits[3];
+    for (int index = 0; index < 16; ++index) {
+        if (index == 4 || index == 6 || index == 8 || index == 10) {
+            text += '-';
+        }
+        std::snprintf(digits, sizeof(digits), "%02X", bytes[index]);
+        text += digits;
+    }
+    return text;
+}
+
+std::string FrameworkWrapper_getCurrentLocale()
+{
+    LocaleParts preferred = parseLocale(firstSetting({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}));
+    if (preferred.country.empty()) {
+        preferred.country = parseLocale(firstSetting({"LC_ALL", "LC_CTYPE", "LANG"})).country;
+    }
+    if (preferred.language.empty() || preferred.country.empty()) {
+        return "en_US";
+    }
+    return preferred.language + "_" + preferred.country;
+}
+
+int FrameworkWrapper_compareSDKVersion(const char* version)
+{
+    const std::vector<long> system = versionNumbers(systemVersion());
+    const std::vector<long> other = versionNumbers(version != nullptr ? version : "");
+    for (size_t index = 0; index < system.size() || index < other.size(); ++index) {
+        const long mine = index < system.size() ? system[index] : 0;
+        const long theirs = index < other.size() ? other[index] : 0;
+        if (mine != theirs) {
+            return mine > theirs ? 1 : -1;
         }
     }
-    return std::string();
+    return 0;
 }
 
-// "de_AT.UTF-8@euro" gives de and AT; a script modifier picks the Chinese country.
-void splitLocale(const std::string& text, std::string* language, std::string* country)
+std::string FrameworkWrapper_getTempDirectory()
 {
-    std::string::size_type end = text.find_first_of(".@");
-    std::string name = text.substr(0, end);
-    std::string::size_type separator = name.find_first_of("_-");
-    *language = name.substr(0, separator);
-    *country = separator == std::string::npos ? std::string() : name.substr(separator + 1);
-    std::string::size_type modifier = text.find('@');
-    std::string script = modifier == std::string::npos ? std::string() : text.substr(modifier + 1);
-    if (script == "Hant") {
-        *country = "TW";
-    } else if (script == "Hans") {
-        *country = "CN";
-    }
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::temp_directory_path(error);
+    return error ? "/tmp/" : path.string() + "/";
 }
 
-// The leading number of each dot-separated part of a version text.
-std::vector<long> versionParts(const std::string& version)
+int FrameworkWrapper_getViewState()
 {
-    std::vector<long> parts;
-    std::istringstream in(version);
-    std::string part;
-    while (std::getline(in, part, '.')) {
-        parts.push_back(strtol(part.c_str(), nullptr, 10));
-    }
-    return parts;
+    return 0;
 }
 
-}  // namespace
+bool FrameworkWrapper_isVibraSupported()
+{
+    return FrameworkWrapper_getDeviceName().rfind("iPhone", 0) == 0;
+}
+
+void FrameworkWrapper_initDictionary()
+{
+    sTempBackendData = std::make_unique<std::map<std::string, std::string>>();
+}
+
+void FrameworkWrapper_insertInDictionary(const char* key, const char* value)
+{
+    if (key == nullptr || value == nullptr || !sTempBackendData) {
+        return;
+    }
+    (*sTempBackendData)[key] = value;
+}
+
+void FrameworkWrapper_clearDictionary()
+{
+    sTempBackendData.reset();
+}
 
 void FrameworkWrapper::logVerbose(const std::string& text)
 {
@@ -304,153 +539,6 @@ bool FrameworkWrapper::getBooleanProperty(const std::string& key, const Dictiona
     return found != data.end() ? leadingBool(found->second) : defaultValue;
 }
 
-const FrameworkWrapper::Dictionary* FrameworkWrapper::getTempBackendData()
-{
-    return sTempBackendData;
-}
-
-void FrameworkWrapper_startup()
-{
-    kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
-    if (defaults->getStringForKey(kNewsLastViewedKey).empty()) {
-        defaults->setStringForKey(kNewsLastViewedKey, std::to_string(static_cast<long long>(time(nullptr))));
-    }
-    if (defaults->getStringForKey(kNewsLastViewedVersionKey).empty()) {
-        defaults->setStringForKey(kNewsLastViewedVersionKey, FrameworkWrapper_getVersionNumber());
-    }
-    defaults->flush();
-}
-
-std::string FrameworkWrapper_getDeviceName()
-{
-    utsname names{};
-    return uname(&names) == 0 ? names.machine : "unknown";
-}
-
-std::string FrameworkWrapper_getVendorName()
-{
-    return kVendorName;
-}
-
-std::string FrameworkWrapper_getPackageName()
-{
-    return kPackageName;
-}
-
-std::string FrameworkWrapper_getVersionNumber()
-{
-    return kVersionNumber;
-}
-
-std::string FrameworkWrapper_getUniqueInstallationID()
-{
-    kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
-    std::string identifier = defaults->getStringForKey(kUserIdentifierKey);
-    if (identifier.empty()) {
-        identifier = FrameworkWrapper_getRandomUUID();
-        defaults->setStringForKey(kUserIdentifierKey, identifier);
-        defaults->flush();
-    }
-    return identifier;
-}
-
-std::string FrameworkWrapper_getRandomUUID()
-{
-    unsigned char bytes[16];
-    std::ifstream source("/dev/urandom", std::ios::binary);
-    if (!source.read(reinterpret_cast<char*>(bytes), sizeof(bytes))) {
-        std::random_device device;
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(device());
-        }
-    }
-    // A random (version 4, variant 1) identifier.
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 15];
-    }
-    return text;
-}
-
-std::string FrameworkWrapper_getCurrentLocale()
-{
-    std::string language;
-    std::string country;
-    splitLocale(localeVariable(), &language, &country);
-    if (!language.empty() && country.empty()) {
-        // A language without a region takes the region of the formats' locale.
-        const char* formats = getenv("LC_CTYPE");
-        std::string ignored;
-        splitLocale(formats != nullptr ? formats : "", &ignored, &country);
-    }
-    if (language.empty() || country.empty()) {
-        return "en_US";
-    }
-    return language + "_" + country;
-}
-
-int FrameworkWrapper_getDisplayDensity()
-{
-    return static_cast<int>(FrameworkWrapper::getScreenScale() * kPhoneDensity);
-}
-
-float FrameworkWrapper_getCanvasScaleFactor()
-{
-    return 1.0f;
-}
-
-int64_t FrameworkWrapper_getMemorySize()
-{
-    std::ifstream meminfo("/proc/meminfo");
-    std::string name;
-    long long kilobytes = 0;
-    std::string unit;
-    while (meminfo >> name >> kilobytes >> unit) {
-        if (name == "MemTotal:") {
-            return static_cast<int64_t>(kilobytes) * 1024;
-        }
-    }
-    return 0;
-}
-
-std::string FrameworkWrapper_getExternalStorageDirectory()
-{
-    return kite::KTFileUtils::sharedFileUtils()->getWritablePath();
-}
-
-int FrameworkWrapper_getSDKVersion()
-{
-    return 0;
-}
-
-float FrameworkWrapper_getSafeAreaInsetBottom()
-{
-    return 0.0f;
-}
-
-int FrameworkWrapper_compareSDKVersion(const char* version)
-{
-    utsname names{};
-    std::vector<long> system = versionParts(uname(&names) == 0 ? names.release : "");
-    std::vector<long> other = versionParts(textOf(version));
-    size_t count = std::max(system.size(), other.size());
-    for (size_t i = 0; i < count; ++i) {
-        long a = i < system.size() ? system[i] : 0;
-        long b = i < other.size() ? other[i] : 0;
-        if (a != b) {
-            return a > b ? 1 : -1;
-        }
-    }
-    return 0;
-}
-
 void FrameworkWrapper_displaySystemDialog(int receiverId, int callbackId, const char* title, const char* message,
                                           const char* defaultButton, const char* cancelButton)
 {
@@ -490,11 +578,6 @@ void FrameworkWrapper_openRateMe(const char* appIdentifier)
 
 void FrameworkWrapper_vibrate(double) {}
 
-bool FrameworkWrapper_isVibraSupported()
-{
-    return FrameworkWrapper_getDeviceName().rfind("iPhone", 0) == 0;
-}
-
 std::string FrameworkWrapper_formatTimestampToLocalizedDate(int64_t seconds)
 {
     return formatLocalTime(seconds, "%x");
@@ -503,18 +586,6 @@ std::string FrameworkWrapper_formatTimestampToLocalizedDate(int64_t seconds)
 std::string FrameworkWrapper_formatTimestampToLocalizedDateLong(int64_t seconds)
 {
     return formatLocalTime(seconds, "%e %B %Y %X");
-}
-
-int FrameworkWrapper_getViewState()
-{
-    return 0;
-}
-
-std::string FrameworkWrapper_getTempDirectory()
-{
-    const char* folder = getenv("TMPDIR");
-    std::string path = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
-    return path.back() == '/' ? path : path + "/";
 }
 
 void FrameworkWrapper_requestNotificationPermission() {}
@@ -673,22 +744,3 @@ bool FrameworkWrapper_hasRequestedTrackingAuth()
     return kite::KTUserDefault::sharedUserDefault()->getBoolForKey(kTrackingRequestedKey, false);
 }
 
-void FrameworkWrapper_initDictionary()
-{
-    delete sTempBackendData;
-    sTempBackendData = new FrameworkWrapper::Dictionary();
-}
-
-void FrameworkWrapper_insertInDictionary(const char* key, const char* value)
-{
-    if (key == nullptr || value == nullptr || sTempBackendData == nullptr) {
-        return;
-    }
-    (*sTempBackendData)[key] = value;
-}
-
-void FrameworkWrapper_clearDictionary()
-{
-    delete sTempBackendData;
-    sTempBackendData = nullptr;
-}

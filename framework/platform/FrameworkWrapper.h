@@ -1,15 +1,19 @@
-#ifndef QVINTERNAL_PLATFORM_FRAMEWORKWRAPPER_H
-#define QVINTERNAL_PLATFORM_FRAMEWORKWRAPPER_H
+#pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-// The platform half of the framework on Linux: device facts and the desktop's stand-ins for the
-// system services. Answers that come later go through the native callback road with the receiver
-// and callback identifiers given; a receiver of 0 gets no answer.
+// The framework's reach into the device. Each plain function FrameworkWrapper_<operation> does one
+// platform operation; texts come in as zero-terminated UTF-8 and go out as std::string. Answers that
+// come later travel the native callback road (qvinternal::NativeMessageHandler).
+
+// The backend data handed to a platform backend while its module is made (see
+// FrameworkWrapper_initDictionary); the platform backends read it there.
 class FrameworkWrapper {
 public:
+    FrameworkWrapper() = delete;
+
     using Dictionary = std::map<std::string, std::string>;
 
     // The native log at levels 0 (verbose) to 4 (error).
@@ -23,7 +27,7 @@ public:
     // "UI Thread" on the main thread, else a description of the current thread.
     static std::string getThreadInfo();
     static double getScreenScale();
-    // Window width and height in points.
+    // Window width and height in points, the larger side as the width.
     static void getScreenSize(float* width, float* height);
 
     // The text under `key` of backend data, or the default when absent; the number forms read a
@@ -34,32 +38,44 @@ public:
     static float getFloatProperty(const std::string& key, const Dictionary& data, float defaultValue);
     static bool getBooleanProperty(const std::string& key, const Dictionary& data, bool defaultValue);
 
-    // The backend data handed over between FrameworkWrapper_initDictionary and _clearDictionary;
-    // null outside that span.
-    static const Dictionary* getTempBackendData();
+    // The temporary backend-data dictionary; null outside FrameworkWrapper_initDictionary and
+    // FrameworkWrapper_clearDictionary.
+    static const std::map<std::string, std::string>* getTempBackendData();
 };
 
-// Device facts: the application's, read from the system (uname, /proc/meminfo, the locale
-// variables) and the writable folder.
+// Text conversion for the bridge functions of the services' platform halves.
+class FrameworkWrapperInterop {
+public:
+    FrameworkWrapperInterop() = delete;
+
+    // A null text becomes the empty one.
+    static std::string generateNSStringFromCString(const char* text);
+};
+
+// Device facts.
 void FrameworkWrapper_startup();
-std::string FrameworkWrapper_getDeviceName();
-std::string FrameworkWrapper_getVendorName();
 std::string FrameworkWrapper_getPackageName();
 std::string FrameworkWrapper_getVersionNumber();
-// Kept in the user defaults under "userIdentifier", made on first use.
-std::string FrameworkWrapper_getUniqueInstallationID();
-// 36 characters, upper-case hexadecimal digits and hyphens.
-std::string FrameworkWrapper_getRandomUUID();
-// Language "_" country from LC_ALL, LC_MESSAGES or LANG; "en_US" when no country can be found.
-std::string FrameworkWrapper_getCurrentLocale();
+std::string FrameworkWrapper_getVendorName();
+std::string FrameworkWrapper_getDeviceName();
 int FrameworkWrapper_getDisplayDensity();
-float FrameworkWrapper_getCanvasScaleFactor();
 int64_t FrameworkWrapper_getMemorySize();
-std::string FrameworkWrapper_getExternalStorageDirectory();
 int FrameworkWrapper_getSDKVersion();
+float FrameworkWrapper_getCanvasScaleFactor();
 float FrameworkWrapper_getSafeAreaInsetBottom();
-// 0 when the system's version equals `version`, 1 when the system is newer, -1 when older.
+std::string FrameworkWrapper_getExternalStorageDirectory();
+std::string FrameworkWrapper_getUniqueInstallationID();
+std::string FrameworkWrapper_getRandomUUID();
+std::string FrameworkWrapper_getCurrentLocale();
 int FrameworkWrapper_compareSDKVersion(const char* version);
+std::string FrameworkWrapper_getTempDirectory();
+int FrameworkWrapper_getViewState();
+bool FrameworkWrapper_isVibraSupported();
+
+// The temporary backend-data dictionary.
+void FrameworkWrapper_initDictionary();
+void FrameworkWrapper_insertInDictionary(const char* key, const char* value);
+void FrameworkWrapper_clearDictionary();
 
 // User interface.
 void FrameworkWrapper_displaySystemDialog(int receiverId, int callbackId, const char* title, const char* message,
@@ -70,11 +86,8 @@ void FrameworkWrapper_showStatusBar(bool show);
 void FrameworkWrapper_openURL(const char* url);
 void FrameworkWrapper_openRateMe(const char* appIdentifier);
 void FrameworkWrapper_vibrate(double seconds);
-bool FrameworkWrapper_isVibraSupported();
 std::string FrameworkWrapper_formatTimestampToLocalizedDate(int64_t seconds);
 std::string FrameworkWrapper_formatTimestampToLocalizedDateLong(int64_t seconds);
-int FrameworkWrapper_getViewState();
-std::string FrameworkWrapper_getTempDirectory();
 
 // Local notifications.
 void FrameworkWrapper_requestNotificationPermission();
@@ -110,10 +123,3 @@ void FrameworkWrapper_saveToGalleryWithFile(int receiverId, int callbackId, cons
 bool FrameworkWrapper_hasTrackingAuth();
 void FrameworkWrapper_requestTrackingAuth();
 bool FrameworkWrapper_hasRequestedTrackingAuth();
-
-// Backend data handed to the platform side.
-void FrameworkWrapper_initDictionary();
-void FrameworkWrapper_insertInDictionary(const char* key, const char* value);
-void FrameworkWrapper_clearDictionary();
-
-#endif

@@ -2,6 +2,7 @@
 // runs the platform loop.
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
+#include "framework/core/Framework.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/LocalNotifications.h"
 
@@ -40,5 +41,8 @@ int main()
         return 1;
     }
     kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
-    return controller.runLoop();
+    int result = controller.runLoop();
+    // The framework's singletons go while everything they use still exists.
+    qvutil::Framework::shutdown();
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/tests/TemporaryFolders.h"
 #include "framework/core/Framework.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,14 @@ private:
     bool accept_;
 };
 
-class KTApplicationTest : public ::testing::Test {
+// The framework's start-up writes its settings into the writable folder: a temporary one here.
+class KTApplicationTest : public kitetest::TemporaryFoldersTest {
 protected:
-    void TearDown() override { KTDirectorCaller::destroy(); }
+    void TearDown() override
+    {
+        KTDirectorCaller::destroy();
+        kitetest::TemporaryFoldersTest::TearDown();
+    }
 };
 
 TEST_F(KTApplicationTest, SharedApplicationIsTheLiveInstance)

@@ -1,5 +1,7 @@
 #include "framework/core/KTSingleton.h"
 
+#include "framework/core/Framework.h"
+
 #include "engine/base/KTObject.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,38 @@ TEST_F(KTSingletonTest, ExitReleasesSingletonsInReverseOrderOfCreation)
             exit(0);
         },
         ::testing::ExitedWithCode(0), "released third\nreleased second\nreleased first\n");
+}
+
+}  // namespace
+}  // namespace qvutil
+
+namespace qvutil {
+namespace {
+
+TEST_F(KTSingletonTest, AnInstanceReleasedByTheRegistryIsForgotten)
+{
+    Plain* first = Plain::sharedInstance();
+    SingletonRegistry::instance.removeSingleton(first);
+    first->release();
+    EXPECT_EQ((std::vector<std::string>{"plain deleted"}), g_events);
+
+    Plain* second = Plain::sharedInstance();
+    EXPECT_EQ(1, registrations(second));
+    EXPECT_EQ(1u, second->retainCount());
+}
+
+TEST_F(KTSingletonTest, ShutdownReleasesSingletonsInReverseOrderBeforeStaticDestruction)
+{
+    EXPECT_EXIT(
+        {
+            First::sharedInstance();
+            Second::sharedInstance();
+            Third::sharedInstance();
+            Framework::shutdown();
+            fprintf(stderr, "after shutdown %d\n", SingletonRegistry::instance.singletons().empty() ? 1 : 0);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "released third\nreleased second\nreleased first\nafter shutdown 1\n");
 }
 
 }  // namespace

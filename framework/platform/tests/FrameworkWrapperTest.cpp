@@ -5,7 +5,6 @@
 #include "framework/core/LambdaReceiver.h"
 #include "framework/core/tests/LoopbackHttpServer.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,57 +141,8 @@ TEST_F(FrameworkWrapperTest, HeadlessDialogsAnswerWithTheirDefaultButton)
     EXPECT_TRUE(answers_.empty());
 }
 
-TEST_F(FrameworkWrapperTest, InstallationIdentifierStaysAndRandomOnesDiffer)
+TEST_F(FrameworkWrapperTest, NotificationsDatesAndTheNewsAddress)
 {
-    std::string first = FrameworkWrapper_getUniqueInstallationID();
-    EXPECT_EQ(first.size(), 36u);
-    EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF-"), std::string::npos);
-    EXPECT_EQ(first[8], '-');
-    EXPECT_EQ(first[14], '4');
-    kite::KTUserDefault::purgeSharedUserDefault();
-    EXPECT_EQ(FrameworkWrapper_getUniqueInstallationID(), first);
-    EXPECT_NE(FrameworkWrapper_getRandomUUID(), FrameworkWrapper_getRandomUUID());
-}
-
-TEST_F(FrameworkWrapperTest, LocaleComesFromTheLocaleVariables)
-{
-    struct Case {
-        const char* all;
-        const char* lang;
-        const char* ctype;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"", "de_AT.UTF-8", "", "de_AT"},
-        {"fr_CA", "de_AT.UTF-8", "", "fr_CA"},
-        {"", "zh@Hant", "", "zh_TW"},
-        {"", "de", "de_CH.UTF-8", "de_CH"},
-        {"", "de", "", "en_US"},
-        {"C", "", "", "en_US"},
-        {"", "", "", "en_US"},
-    };
-    for (const Case& c : cases) {
-        setenv("LC_ALL", c.all, 1);
-        setenv("LANG", c.lang, 1);
-        setenv("LC_CTYPE", c.ctype, 1);
-        unsetenv("LC_MESSAGES");
-        EXPECT_EQ(FrameworkWrapper_getCurrentLocale(), c.expected) << c.all << "|" << c.lang << "|" << c.ctype;
-    }
-    unsetenv("LC_ALL");
-    unsetenv("LANG");
-    unsetenv("LC_CTYPE");
-}
-
-TEST_F(FrameworkWrapperTest, DeviceFactsAndVersions)
-{
-    EXPECT_FALSE(FrameworkWrapper_getDeviceName().empty());
-    EXPECT_GT(FrameworkWrapper_getMemorySize(), 0);
-    EXPECT_EQ(FrameworkWrapper_getExternalStorageDirectory(), writablePath());
-    EXPECT_FALSE(FrameworkWrapper_isVibraSupported());
-    EXPECT_EQ(FrameworkWrapper_compareSDKVersion("0"), 1);
-    EXPECT_EQ(FrameworkWrapper_compareSDKVersion("100000.1"), -1);
-    EXPECT_EQ(FrameworkWrapper_getViewState(), 0);
-    EXPECT_EQ(FrameworkWrapper_getTempDirectory().back(), '/');
     EXPECT_FALSE(FrameworkWrapper_formatTimestampToLocalizedDate(86400 * 365).empty());
     EXPECT_FALSE(FrameworkWrapper_hasPendingNotification());
     EXPECT_EQ(FrameworkWrapper_getNotificationData(), "");

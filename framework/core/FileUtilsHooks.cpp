@@ -1,0 +1,9 @@
+#include "framework/core/FileUtilsHooks.h"
+
+namespace qvinternal {
+
+void installQvFileUtils() {}
+
+void disableFileUtilsDefaultResourcePath() {}
+
+}  // namespace qvinternal

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/services/multiplayer/MultiplayerConnector.h"
+
+namespace qvinternal {
+
+// The no-op backend of the turn-based multiplayer service, run by every module without a working connector.
+class MultiplayerBackendDummy : public MultiplayerConnector {
+public:
+    explicit MultiplayerBackendDummy(const std::string& moduleIdentifier);
+
+    void login() override;
+    void logout() override;
+    void checkGames() override;
+    void startTurnBasedGame(bool withInvitation, int minPlayers, int maxPlayers, unsigned long long variant,
+                            int exclusiveBitmask) override;
+    void requestResumableMatches() override;
+    void cancelTurnBasedGame(const std::string& matchId) override;
+    void leaveTurnBasedGame(const std::string& matchId) override;
+    void finishTurnBasedGame(const std::string& matchId, unsigned long dataLength, const char* data,
+                             const std::vector<qvutil::MultiplayerParticipantResult*>& results) override;
+    void sendTurnData(const std::string& matchId, const std::string& nextParticipantId, unsigned long dataLength,
+                      const char* data) override;
+    void requestAvatar(const std::string& matchId, const std::string& participantId, bool large) override;
+    int getParticipantState(const std::string& matchId, std::string participantId) override;
+    bool canRematch(const std::string& matchId) override;
+    void requestRematch(const std::string& matchId) override;
+    std::string getPendingMatch() override;
+};
+
+}  // namespace qvinternal
