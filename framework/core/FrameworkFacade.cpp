@@ -1,6 +1,5 @@
 // The facade half of Framework: device facts cached by the platform layer and the platform's system
-// services, reached through the platform wrapper; answers come back through the lambda receiver on
-// the GL thread.
+// services; answers come back through the lambda receiver on the GL thread.
 #include "framework/core/Framework.h"
 
 #include "engine/render/KTImage.h"
@@ -12,7 +11,6 @@
 #include "framework/core/Platform.h"
 #include "framework/core/PluginDescriptor.h"
 #include "framework/core/PluginRegistry.h"
-#include "framework/platform/FrameworkWrapper.h"
 
 #include <cctype>
 #include <cerrno>
@@ -60,11 +58,6 @@ std::pair<int, int> registerAdapter(bool hasFunction, Adapter adapter)
     }
     int receiverId = qvinternal::LambdaReceiver::sharedInstance()->getReceiverId();
     return {receiverId, qvinternal::LambdaReceiver::createReceiver(std::move(adapter), true)};
-}
-
-int64_t wholeSeconds(Framework::TimePoint time)
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
 }  // namespace
@@ -173,40 +166,39 @@ std::string Framework::getDefaultInfoText(const std::string& extraText)
 
 void Framework::setKeepScreenOn(bool keepOn)
 {
-    FrameworkWrapper_setKeepScreenOn(keepOn);
+    qvinternal::Platform::setKeepScreenOn(keepOn);
 }
 
 void Framework::displayToast(const std::string& text, ToastDuration duration)
 {
-    FrameworkWrapper_displayToast(text.c_str(), duration);
+    qvinternal::Platform::displayToast(text, duration);
 }
 
 void Framework::openURL(const std::string& url)
 {
-    FrameworkWrapper_openURL(url.c_str());
+    qvinternal::Platform::openURL(url);
 }
 
 void Framework::openRateMe(const std::string& text)
 {
-    FrameworkWrapper_openRateMe(text.c_str());
+    qvinternal::Platform::openRateMe(text);
 }
 
 void Framework::share(const std::string& title, const std::string& message, const std::string& imagePath)
 {
-    FrameworkWrapper_share(0, 0, title.c_str(), message.c_str(), imagePath.c_str());
+    qvinternal::Platform::share(title, message, imagePath);
 }
 
 void Framework::requestNotificationPermission()
 {
-    FrameworkWrapper_requestNotificationPermission();
+    qvinternal::Platform::requestNotificationPermission();
 }
 
 void Framework::scheduleNotification(const std::string& title, const std::string& text, const std::string& soundName,
                                      const std::string& extra, bool incrementBadge, int delaySeconds,
                                      const std::string& data)
 {
-    FrameworkWrapper_scheduleSystemNotification(title.c_str(), text.c_str(), soundName.c_str(), extra.c_str(),
-                                                incrementBadge, delaySeconds, data.c_str());
+    qvinternal::Platform::scheduleNotification(title, text, soundName, extra, incrementBadge, delaySeconds, data);
 }
 
 void Framework::scheduleNotification(const std::string& title, const std::string& text, int delaySeconds,
@@ -217,17 +209,17 @@ void Framework::scheduleNotification(const std::string& title, const std::string
 
 void Framework::removeAllNotifications()
 {
-    FrameworkWrapper_removeAllSystemNotifications();
+    qvinternal::Platform::removeAllNotifications();
 }
 
 bool Framework::hasPendingNotification()
 {
-    return FrameworkWrapper_hasPendingNotification();
+    return qvinternal::Platform::hasPendingNotification();
 }
 
 std::string Framework::getNotificationData()
 {
-    return FrameworkWrapper_getNotificationData();
+    return qvinternal::Platform::getNotificationData();
 }
 
 bool Framework::isVibraSupported()
@@ -237,40 +229,43 @@ bool Framework::isVibraSupported()
 
 void Framework::vibrate(float duration)
 {
-    FrameworkWrapper_vibrate(duration);
+    qvinternal::Platform::vibrate(duration);
 }
 
 bool Framework::hasTrackingAuth()
 {
-    return FrameworkWrapper_hasTrackingAuth();
+    return qvinternal::Platform::hasTrackingAuth();
 }
 
 void Framework::requestTrackingAuth()
 {
-    FrameworkWrapper_requestTrackingAuth();
+    qvinternal::Platform::requestTrackingAuth();
 }
 
 bool Framework::hasRequestedTrackingAuth()
 {
-    return FrameworkWrapper_hasRequestedTrackingAuth();
+    return qvinternal::Platform::hasRequestedTrackingAuth();
 }
 
 std::string Framework::formatTimestampToLocalizedDate(TimePoint time)
 {
-    return FrameworkWrapper_formatTimestampToLocalizedDate(wholeSeconds(time));
+    return qvinternal::Platform::formatTimestampToLocalizedDate(time);
 }
 
 std::string Framework::formatTimestampToLocalizedDateLong(TimePoint time)
 {
-    return FrameworkWrapper_formatTimestampToLocalizedDateLong(wholeSeconds(time));
+    return qvinternal::Platform::formatTimestampToLocalizedDateLong(time);
 }
 
-bool Framework::checkPermission(const std::string&)
+bool Framework::checkPermission(const std::string& permission)
 {
-    return true;
+    return qvinternal::Platform::checkPermission(permission);
 }
 
-void Framework::updateDeviceGallery(const std::string&) {}
+void Framework::updateDeviceGallery(const std::string& path)
+{
+    qvinternal::Platform::updateDeviceGallery(path);
+}
 
 void Framework::displayTripletGDPRDialog() {}
 
@@ -306,8 +301,7 @@ kite::KTSize Framework::getMediumLiveTileSize()
 
 void Framework::displaySystemDialog(const std::string& title, const std::string& message)
 {
-    FrameworkWrapper_displaySystemDialog(0, 0, title.c_str(), message.c_str(), Language::getString("T_INFO_OK").c_str(),
-                                         "");
+    qvinternal::Platform::displaySystemDialog(0, 0, title, message, Language::getString("T_INFO_OK"), "");
 }
 
 void Framework::displaySystemDialog(const std::string& title, const std::string& message,
@@ -337,8 +331,7 @@ void Framework::displaySystemDialog(const std::string& title, const std::string&
         }
         return false;
     });
-    FrameworkWrapper_displaySystemDialog(ids.first, ids.second, title.c_str(), message.c_str(), positiveButton.c_str(),
-                                         negativeButton.c_str());
+    qvinternal::Platform::displaySystemDialog(ids.first, ids.second, title, message, positiveButton, negativeButton);
 }
 
 void Framework::displayGDPRDialog(bool, bool, std::function<void(bool)> onResult)
@@ -364,7 +357,7 @@ void Framework::httpGetRequest(const std::string& url, std::function<void(int, K
         onResult(integerArgument(arguments, 0), body);
         return data != nullptr;
     });
-    FrameworkWrapper_httpGetRequest(ids.first, ids.second, url.c_str());
+    qvinternal::Platform::httpGetRequest(ids.first, ids.second, url);
 }
 
 void Framework::checkNewsItems(std::function<void(int, int)> onResult, const std::string& platformWord,
@@ -376,7 +369,7 @@ void Framework::checkNewsItems(std::function<void(int, int)> onResult, const std
         onResult(integerArgument(arguments, 0), integerArgument(arguments, 1));
         return false;
     });
-    FrameworkWrapper_checkNewsItems(ids.first, ids.second, platformWord.c_str(), baseAddress.c_str());
+    qvinternal::Platform::checkNewsItems(ids.first, ids.second, platformWord, baseAddress);
 }
 
 void Framework::showNewsPage(std::function<void()> onClosed, const std::string& platformWord,
@@ -387,7 +380,7 @@ void Framework::showNewsPage(std::function<void()> onClosed, const std::string& 
         onClosed();
         return false;
     });
-    FrameworkWrapper_showNewsPage(ids.first, ids.second, platformWord.c_str(), baseAddress.c_str());
+    qvinternal::Platform::showNewsPage(ids.first, ids.second, platformWord, baseAddress);
 }
 
 void Framework::saveToGallery(kite::KTRenderTexture* texture, const std::string& albumName,
@@ -400,22 +393,10 @@ void Framework::saveToGallery(kite::KTRenderTexture* texture, const std::string&
         }
         return;
     }
-    // The adapter is registered even without a function: it frees the image when the answer comes.
-    std::pair<int, int> ids =
-        registerAdapter(true, [onResult, image](std::vector<std::string> arguments, unsigned long, char*) {
-            if (onResult) {
-                onResult(integerArgument(arguments, 0) == 1, arguments.size() > 1 ? arguments[1] : std::string());
-            }
-            image->release();
-            return false;
-        });
-    // The image keeps four bytes a pixel, rows top to bottom.
-    unsigned long byteCount = static_cast<unsigned long>(image->getWidth()) * image->getHeight() * 4;
-    FrameworkWrapper_saveToGalleryWithRawData(ids.first, ids.second, image->getData(), byteCount, image->getWidth(),
-                                              image->getHeight(), 32, albumName.c_str(), fileName.c_str());
+    qvinternal::Platform::saveToGallery(albumName, fileName, image, std::move(onResult));
 }
 
-void Framework::requestPermission(const std::string& permission, const std::string&,
+void Framework::requestPermission(const std::string& permission, const std::string& rationale,
                                   std::function<void(std::string, bool)> onResult)
 {
     bool hasFunction = static_cast<bool>(onResult);
@@ -425,7 +406,7 @@ void Framework::requestPermission(const std::string& permission, const std::stri
         return false;
     });
     // Granted at once on this platform; without a function the answer goes to receiver 0.
-    qvinternal::NativeMessageHandler::fireNativeCallback(ids.first, ids.second, "", {permission, "1"}, 0, nullptr);
+    qvinternal::Platform::requestPermission(ids.first, ids.second, permission, rationale);
 }
 
 }  // namespace qvutil

@@ -7,6 +7,10 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"
+#include "engine/render/KTImage.h"
+#include "engine/render/KTRenderTexture.h"
+#include "framework/core/Framework.h"
+#include "framework/platform/GallerySaver.h"
 #include "framework/platform/LocalNotifications.h"
 #include "framework/platform/Toast.h"
 #include "framework/platform/tests/TemporaryWritableFolder.h"
@@ -164,6 +168,32 @@ TEST_F(AppControllerTest, ToastShowsOverTheRunningSceneUntilItsTimeIsUp)
     run(20);
     EXPECT_EQ(toast->getParent(), nullptr);
     toast->release();
+}
+
+TEST_F(AppControllerTest, RenderTextureIsSavedToTheGalleryAsAPhoto)
+{
+    AppController controller;
+    ASSERT_TRUE(controller.didFinishLaunching(createDirectorApplication, nullptr));
+    qvutil::Framework::startup();
+    kite::KTRenderTexture* texture = kite::KTRenderTexture::create(4, 2);
+    texture->beginWithClear(0.0f, 1.0f, 0.0f, 1.0f);
+    texture->end();
+    bool saved = false;
+    std::string path;
+    qvutil::Framework::saveToGallery(texture, "Ashvale", "shot", [&](bool ok, std::string where) {
+        saved = ok;
+        path = where;
+    });
+    EXPECT_TRUE(path.empty());
+    qvutil::Framework::processFrameworkUpdates();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(path, qvinternal::GallerySaver::galleryPath() + "shot.png");
+    kite::KTImage* photo = new kite::KTImage();
+    ASSERT_TRUE(photo->initWithImageFile(path.c_str()));
+    EXPECT_EQ(photo->getWidth(), 4);
+    EXPECT_EQ(photo->getData()[1], 255);
+    EXPECT_EQ(photo->getData()[0], 0);
+    photo->release();
 }
 
 }  // namespace
