@@ -1,10 +1,10 @@
 #include "framework/core/LanguageParserOSXStrings.h"
 
 #include "engine/platform/KTFileUtils.h"
+#include "framework/core/Compatibility.h"
 #include "framework/core/Language.h"
 #include "framework/core/Locale.h"
 
-#include <memory>
 #include <vector>
 
 namespace qvutil {
@@ -23,20 +23,22 @@ void LanguageParserOSXStrings::parseLanguageFile(std::string folder, const Local
     // A missing candidate is expected; it must not raise the engine's notice.
     bool popupNotify = fileUtils->isPopupNotify();
     fileUtils->setPopupNotify(false);
-    std::unique_ptr<unsigned char[]> bytes;
-    unsigned long length = 0;
+    unsigned char* bytes = nullptr;
+    long length = 0;
     for (const std::string& name : candidates) {
         std::string path = fileUtils->fullPathForFilename((folder + "/" + name + ".strings").c_str());
         length = 0;
-        bytes.reset(fileUtils->getFileData(path.c_str(), "rb", &length));
-        if (bytes && length > 0) {
+        bytes = Compatibility::readFileData(path, &length, false);
+        if (bytes != nullptr && length > 0) {
             break;
         }
-        bytes.reset();
+        Compatibility::destroyFileData(bytes);
+        bytes = nullptr;
     }
     fileUtils->setPopupNotify(popupNotify);
-    if (bytes) {
-        parseData(reinterpret_cast<const char*>(bytes.get()), length, target, callback);
+    if (bytes != nullptr) {
+        parseData(reinterpret_cast<const char*>(bytes), static_cast<unsigned long>(length), target, callback);
+        Compatibility::destroyFileData(bytes);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/core/Locale.h"
 
+#include "framework/core/Framework.h"
+
 #include <utility>
 
 namespace qvutil {
@@ -32,6 +34,12 @@ Locale Locale::parse(std::string text, Locale fallback)
         return Locale(text.substr(0, 2), text.substr(3, 2));
     }
     return fallback;
+}
+
+Locale Locale::getDefault()
+{
+    defaultLocale = Framework::getCurrentLocale();
+    return defaultLocale;
 }
 
 bool Locale::operator==(const Locale& other) const

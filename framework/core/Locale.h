@@ -14,6 +14,8 @@ public:
 
     // "de" or "de_AT"; any other length gives `fallback`.
     static Locale parse(std::string text, Locale fallback);
+    // The device's current locale, also kept in `defaultLocale`.
+    static Locale getDefault();
 
     bool operator==(const Locale& other) const;
     bool operator!=(const Locale& other) const;

@@ -3,11 +3,16 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTImage.h"
+#include "framework/core/LambdaReceiver.h"
+#include "framework/core/NativeMessageHandler.h"
 #include "framework/platform/FrameworkWrapper.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <vector>
 
 namespace qvinternal {
 
@@ -145,6 +150,152 @@ int Platform::compareSDKVersion(const std::string& version)
 bool Platform::isVibraSupported()
 {
     return FrameworkWrapper_isVibraSupported();
+}
+
+namespace {
+
+int64_t wholeSeconds(qvutil::Framework::TimePoint time)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+}  // namespace
+
+void Platform::setKeepScreenOn(bool keepOn)
+{
+    FrameworkWrapper_setKeepScreenOn(keepOn);
+}
+
+void Platform::displaySystemDialog(int receiverId, int callbackId, const std::string& title, const std::string& message,
+                                   const std::string& positiveButton, const std::string& negativeButton)
+{
+    FrameworkWrapper_displaySystemDialog(receiverId, callbackId, title.c_str(), message.c_str(), positiveButton.c_str(),
+                                         negativeButton.c_str());
+}
+
+void Platform::displayToast(const std::string& text, qvutil::Framework::ToastDuration duration)
+{
+    FrameworkWrapper_displayToast(text.c_str(), duration);
+}
+
+void Platform::openURL(const std::string& url)
+{
+    FrameworkWrapper_openURL(url.c_str());
+}
+
+void Platform::openRateMe(const std::string& text)
+{
+    FrameworkWrapper_openRateMe(text.c_str());
+}
+
+void Platform::httpGetRequest(int receiverId, int callbackId, const std::string& url)
+{
+    FrameworkWrapper_httpGetRequest(receiverId, callbackId, url.c_str());
+}
+
+std::string Platform::getNotificationData()
+{
+    return FrameworkWrapper_getNotificationData();
+}
+
+void Platform::requestNotificationPermission()
+{
+    FrameworkWrapper_requestNotificationPermission();
+}
+
+void Platform::scheduleNotification(const std::string& title, const std::string& text, const std::string& soundName,
+                                    const std::string& extra, bool incrementBadge, int delaySeconds,
+                                    const std::string& data)
+{
+    FrameworkWrapper_scheduleSystemNotification(title.c_str(), text.c_str(), soundName.c_str(), extra.c_str(),
+                                                incrementBadge, delaySeconds, data.c_str());
+}
+
+void Platform::removeAllNotifications()
+{
+    FrameworkWrapper_removeAllSystemNotifications();
+}
+
+bool Platform::hasPendingNotification()
+{
+    return FrameworkWrapper_hasPendingNotification();
+}
+
+void Platform::vibrate(float seconds)
+{
+    FrameworkWrapper_vibrate(seconds);
+}
+
+void Platform::showNewsPage(int receiverId, int callbackId, std::string platformWord, std::string baseAddress)
+{
+    FrameworkWrapper_showNewsPage(receiverId, callbackId, platformWord.c_str(), baseAddress.c_str());
+}
+
+void Platform::checkNewsItems(int receiverId, int callbackId, std::string platformWord, std::string baseAddress)
+{
+    FrameworkWrapper_checkNewsItems(receiverId, callbackId, platformWord.c_str(), baseAddress.c_str());
+}
+
+void Platform::share(const std::string& title, const std::string& message, const std::string& imagePath)
+{
+    FrameworkWrapper_share(0, 0, title.c_str(), message.c_str(), imagePath.c_str());
+}
+
+void Platform::updateDeviceGallery(const std::string&) {}
+
+void Platform::saveToGallery(const std::string& albumName, const std::string& fileName, kite::KTImage* image,
+                             std::function<void(bool, std::string)> callback)
+{
+    int receiverId = LambdaReceiver::sharedInstance()->getReceiverId();
+    // Registered even without a callback: the adapter frees the image when the answer comes.
+    int callbackId = LambdaReceiver::createReceiver(
+        [callback, image](std::vector<std::string> arguments, unsigned long, char*) {
+            if (callback) {
+                callback(!arguments.empty() && arguments[0] == "1", arguments.size() > 1 ? arguments[1] : std::string());
+            }
+            image->release();
+            return false;
+        },
+        true);
+    // The engine's image keeps four bytes a pixel.
+    unsigned long byteLength = static_cast<unsigned long>(image->getWidth()) * image->getHeight() * 4;
+    FrameworkWrapper_saveToGalleryWithRawData(receiverId, callbackId, image->getData(), byteLength, image->getWidth(),
+                                              image->getHeight(), 32, albumName.c_str(), fileName.c_str());
+}
+
+bool Platform::checkPermission(const std::string&)
+{
+    return true;
+}
+
+void Platform::requestPermission(int receiverId, int callbackId, const std::string& permission, const std::string&)
+{
+    NativeMessageHandler::fireNativeCallback(receiverId, callbackId, "", {permission, "1"}, 0, nullptr);
+}
+
+std::string Platform::formatTimestampToLocalizedDate(qvutil::Framework::TimePoint time)
+{
+    return FrameworkWrapper_formatTimestampToLocalizedDate(wholeSeconds(time));
+}
+
+std::string Platform::formatTimestampToLocalizedDateLong(qvutil::Framework::TimePoint time)
+{
+    return FrameworkWrapper_formatTimestampToLocalizedDateLong(wholeSeconds(time));
+}
+
+bool Platform::hasTrackingAuth()
+{
+    return FrameworkWrapper_hasTrackingAuth();
+}
+
+void Platform::requestTrackingAuth()
+{
+    FrameworkWrapper_requestTrackingAuth();
+}
+
+bool Platform::hasRequestedTrackingAuth()
+{
+    return FrameworkWrapper_hasRequestedTrackingAuth();
 }
 
 }  // namespace qvinternal

@@ -3,11 +3,13 @@
 #include "framework/core/Framework.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kite {
 class KTDictionary;
-}
+class KTImage;
+}  // namespace kite
 
 namespace qvinternal {
 
@@ -50,6 +52,45 @@ public:
     static int compareSDKVersion(const std::string& version);
     static bool isVibraSupported();
     static const std::string& getConfigurationPath() { return sConfigurationPath; }
+
+    // Requests, forwarded to the platform wrapper; answers come to the receiver and callback given.
+    static void setKeepScreenOn(bool keepOn);
+    // The answer is "1" for the positive button, "0" for the negative one.
+    static void displaySystemDialog(int receiverId, int callbackId, const std::string& title,
+                                    const std::string& message, const std::string& positiveButton,
+                                    const std::string& negativeButton);
+    static void displayToast(const std::string& text, qvutil::Framework::ToastDuration duration);
+    static void openURL(const std::string& url);
+    static void openRateMe(const std::string& text);
+    // The answer: the HTTP status as decimal text and the body as data.
+    static void httpGetRequest(int receiverId, int callbackId, const std::string& url);
+    static std::string getNotificationData();
+    static void requestNotificationPermission();
+    static void scheduleNotification(const std::string& title, const std::string& text, const std::string& soundName,
+                                     const std::string& extra, bool incrementBadge, int delaySeconds,
+                                     const std::string& data);
+    static void removeAllNotifications();
+    static bool hasPendingNotification();
+    static void vibrate(float seconds);
+    static void showNewsPage(int receiverId, int callbackId, std::string platformWord, std::string baseAddress);
+    // The answer: the counts of new items and of updates as decimal texts.
+    static void checkNewsItems(int receiverId, int callbackId, std::string platformWord, std::string baseAddress);
+    // No answer.
+    static void share(const std::string& title, const std::string& message, const std::string& imagePath);
+    static void updateDeviceGallery(const std::string& path);
+    // Saves the image's pixels (rows top to bottom) to the gallery; `callback` gets whether it
+    // worked and where, on the GL thread. Takes the image and releases it after the answer.
+    static void saveToGallery(const std::string& albumName, const std::string& fileName, kite::KTImage* image,
+                              std::function<void(bool, std::string)> callback);
+    static bool checkPermission(const std::string& permission);
+    // Granted at once: answers with the permission's name and "1".
+    static void requestPermission(int receiverId, int callbackId, const std::string& permission,
+                                  const std::string& rationale);
+    static std::string formatTimestampToLocalizedDate(qvutil::Framework::TimePoint time);
+    static std::string formatTimestampToLocalizedDateLong(qvutil::Framework::TimePoint time);
+    static bool hasTrackingAuth();
+    static void requestTrackingAuth();
+    static bool hasRequestedTrackingAuth();
 
 private:
     static std::string sPackageName;

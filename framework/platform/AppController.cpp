@@ -4,6 +4,9 @@
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
+#include "framework/platform/LocalNotifications.h"
+
+#include <ctime>
 
 namespace {
 
@@ -85,6 +88,14 @@ void AppController::applicationDidEnterBackground()
 void AppController::applicationWillEnterForeground()
 {
     setNotificationData(nullptr);
+}
+
+void AppController::viewWillEnterForeground()
+{
+    applicationWillEnterForeground();
+    if (kite::KTDictionary* due = qvinternal::LocalNotifications::takeDue(static_cast<int64_t>(time(nullptr)))) {
+        didReceiveLocalNotification(due);
+    }
 }
 
 void AppController::didReceiveLocalNotification(kite::KTDictionary* userInfo)

@@ -66,7 +66,8 @@ public:
     void viewWillResignActive() override { applicationWillResignActive(); }
     void viewDidBecomeActive() override { applicationDidBecomeActive(); }
     void viewDidEnterBackground() override { applicationDidEnterBackground(); }
-    void viewWillEnterForeground() override { applicationWillEnterForeground(); }
+    // Coming back also delivers a local notification that came due meanwhile.
+    void viewWillEnterForeground() override;
 
 private:
     void setNotificationData(kite::KTDictionary* data);

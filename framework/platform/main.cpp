@@ -42,7 +42,7 @@ int main()
     }
     kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
     int result = controller.runLoop();
-    // The singletons go while everything they use still exists.
+    // The framework's singletons go while everything they use still exists.
     qvutil::Framework::shutdown();
     return result;
 }

@@ -7,11 +7,18 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"
+#include "engine/render/KTImage.h"
+#include "engine/render/KTRenderTexture.h"
+#include "framework/core/Framework.h"
+#include "framework/platform/GallerySaver.h"
+#include "framework/platform/LocalNotifications.h"
 #include "framework/platform/Toast.h"
+#include "framework/platform/tests/TemporaryWritableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -54,14 +61,19 @@ kite::KTApplication* createDirectorApplication(int*, int*)
     return new DirectorApplication();
 }
 
-class AppControllerTest : public ::testing::Test {
+class AppControllerTest : public qvtest::TemporaryWritableFolderTest {
 protected:
     void SetUp() override
     {
+        TemporaryWritableFolderTest::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         s_calls = &calls_;
     }
-    void TearDown() override { s_calls = nullptr; }
+    void TearDown() override
+    {
+        s_calls = nullptr;
+        TemporaryWritableFolderTest::TearDown();
+    }
     std::vector<std::string> calls_;
 };
 
@@ -100,6 +112,15 @@ TEST_F(AppControllerTest, NotificationDataLastsUntilTheNextForegroundTransition)
     EXPECT_NE(controller.getNotificationData(), launch);
     EXPECT_EQ(controller.getNotificationData()->count(), 1u);
 
+    controller.viewWillEnterForeground();
+    EXPECT_EQ(controller.getNotificationData(), nullptr);
+
+    // One that came due in the background arrives on the way back.
+    qvinternal::LocalNotifications::schedule("Back", "", false, -1, "due", static_cast<int64_t>(time(nullptr)));
+    controller.viewWillEnterForeground();
+    ASSERT_NE(controller.getNotificationData(), nullptr);
+    EXPECT_STREQ(controller.getNotificationData()->valueForKey(qvinternal::LocalNotifications::kNotificationDataKey)->getCString(),
+                 "due");
     controller.viewWillEnterForeground();
     EXPECT_EQ(controller.getNotificationData(), nullptr);
 
@@ -147,6 +168,32 @@ TEST_F(AppControllerTest, ToastShowsOverTheRunningSceneUntilItsTimeIsUp)
     run(20);
     EXPECT_EQ(toast->getParent(), nullptr);
     toast->release();
+}
+
+TEST_F(AppControllerTest, RenderTextureIsSavedToTheGalleryAsAPhoto)
+{
+    AppController controller;
+    ASSERT_TRUE(controller.didFinishLaunching(createDirectorApplication, nullptr));
+    qvutil::Framework::startup();
+    kite::KTRenderTexture* texture = kite::KTRenderTexture::create(4, 2);
+    texture->beginWithClear(0.0f, 1.0f, 0.0f, 1.0f);
+    texture->end();
+    bool saved = false;
+    std::string path;
+    qvutil::Framework::saveToGallery(texture, "Ashvale", "shot", [&](bool ok, std::string where) {
+        saved = ok;
+        path = where;
+    });
+    EXPECT_TRUE(path.empty());
+    qvutil::Framework::processFrameworkUpdates();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(path, qvinternal::GallerySaver::galleryPath() + "shot.png");
+    kite::KTImage* photo = new kite::KTImage();
+    ASSERT_TRUE(photo->initWithImageFile(path.c_str()));
+    EXPECT_EQ(photo->getWidth(), 4);
+    EXPECT_EQ(photo->getData()[1], 255);
+    EXPECT_EQ(photo->getData()[0], 0);
+    photo->release();
 }
 
 }  // namespace
