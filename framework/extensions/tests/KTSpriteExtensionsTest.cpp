@@ -7,10 +7,15 @@
 #include "engine/render/tests/SpriteTestSupport.h"
 #include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
+#include "framework/core/WorkerThread.h"
+#include "framework/core/tests/LoopbackHttpServer.h"
 #include "framework/extensions/KTActionFlicker.h"
 #include "framework/extensions/KTSpinner.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace qvutil {
@@ -21,8 +26,35 @@ protected:
     void SetUp() override
     {
         SpriteDrawingTest::SetUp();
+        // Platform answers reach the GL thread through the started framework.
+        Framework::startup();
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
             kite::KTSpriteFrame::createWithTexture(quadrantTexture(), {0, 0, 8, 8}), "SpinnerOuter");
+    }
+    void TearDown() override
+    {
+        // No request outlives the test.
+        WorkerThread::purgeInstance();
+        Framework::processFrameworkUpdates();
+        SpriteDrawingTest::TearDown();
+    }
+
+    // Waits (bounded) for the worker to run what is queued, then runs one frame's framework
+    // updates, which deliver the answers it posted.
+    static void finishWorkerAndPump()
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        WorkerThread::sharedInstance()->scheduleFunction([&]() {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            done.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&]() { return finished; }));
+        lock.unlock();
+        Framework::processFrameworkUpdates();
     }
 };
 
@@ -67,15 +99,18 @@ TEST_F(KTSpriteExtensionsTest, SpinnerShowsOnlyWhileADownloadRuns)
     EXPECT_EQ(nullptr, spinner->getParent());
     EXPECT_EQ(placeholder, gif->getTexture());
 
-    auto* png = KTSpriteExtensions::spriteFromUrl("http://example.org/a.png", placeholder);
+    // A server on loopback that has no such image: the answer is a failure, so nothing changes
+    // but the spinner goes.
+    qvtest::LoopbackHttpServer server(qvtest::LoopbackHttpServer::response(404, "none"));
+    auto* png = KTSpriteExtensions::spriteFromUrl(server.url("/a.png").c_str(), placeholder);
     EXPECT_TRUE(png->isLoading());
     gif->setSpinner(nullptr);
     png->setSpinner(spinner);
     EXPECT_EQ(png, spinner->getParent());
     Target* target = new Target();
     png->setSuccessCallback(target, static_cast<kite::SEL_CallFuncO>(&Target::arrived));
-    // Without a transport the answer is a failure: nothing changes but the spinner goes.
-    Framework::processFrameworkUpdates();
+    server.finish();
+    finishWorkerAndPump();
     EXPECT_FALSE(png->isLoading());
     EXPECT_EQ(nullptr, spinner->getParent());
     EXPECT_EQ(placeholder, png->getTexture());
