@@ -49,7 +49,7 @@ float floatAttribute(const Attributes& attributes, const char* name)
 // Sizes and counts a map may state: anything beyond is a broken or hostile file, and such
 // values reach integer casts and allocations.
 constexpr float kMaxSide = 65535.0f;
-constexpr double kMaxLayerTiles = 16.0 * 1024 * 1024;
+constexpr double kMaxLayerTiles = 1024.0 * 1024;
 constexpr float kMaxCoordinate = 1.0e9f;
 
 // The number `name` holds (0 when absent), or false when it lies outside [low, high].

@@ -10,8 +10,9 @@ namespace kite {
 namespace {
 
 constexpr unsigned long kHeaderSize = 18;
-// The largest image read (2048 x 2048): the pixels are allocated before they are read.
-constexpr size_t kMaxPixels = 4u * 1024 * 1024;
+// The largest image read (1024 x 1024 cells, far beyond any grid map): the pixels are allocated
+// before they are read, and the atlas makes a quad for every cell.
+constexpr size_t kMaxPixels = 1024u * 1024;
 // A run-length packet covers at most this many pixels.
 constexpr size_t kPixelsPerPacket = 128;
 

@@ -184,7 +184,7 @@ TEST_F(KTTileMapAtlasTest, GridsLargerThanTheirDataAreRefused)
     } cases[] = {
         {"32-bit grid of 32767 x 32767 from a bare header", header(2, 32767, 32767, 32, {})},
         {"run-length grid cut after one packet", header(10, 64, 64, 24, {0x85, 1, 0, 0})},
-        {"run-length grid claiming more pixels than its bytes can hold", header(10, 2048, 2048, 32, {0xFF, 1, 0, 0, 0})},
+        {"run-length grid claiming more pixels than its bytes can hold", header(10, 1024, 1024, 32, {0xFF, 1, 0, 0, 0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

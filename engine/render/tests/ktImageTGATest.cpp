@@ -55,8 +55,8 @@ std::vector<TgaCase> tgaCases()
         {"run-length cut short", tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3}), kTGAReadingFailed, {}, 0},
         // Headers alone must not make the loader allocate what they claim.
         {"header claiming 32767 x 32767 without pixels", tga(2, 32767, 32767, 32, 0, {}), kTGAHeaderOrMemoryFailure, {}, 0},
-        {"header claiming 2048 x 2048 without pixels", tga(2, 2048, 2048, 32, 0, {1, 2, 3, 4}), kTGAReadingFailed, {}, 0},
-        {"run-length header claiming more than its packets hold", tga(10, 2048, 2048, 24, 0, {0xFF, 1, 2, 3}),
+        {"header claiming 1024 x 1024 without pixels", tga(2, 1024, 1024, 32, 0, {1, 2, 3, 4}), kTGAReadingFailed, {}, 0},
+        {"run-length header claiming more than its packets hold", tga(10, 1024, 1024, 24, 0, {0xFF, 1, 2, 3}),
          kTGAReadingFailed, {}, 0},
         {"colour-mapped", tga(1, 1, 1, 8, 0, {0}), kTGAIndexedColour, {}, 0},
         {"unknown type", tga(9, 1, 1, 8, 0, {0}), kTGAUnsupportedType, {}, 0},
