@@ -549,11 +549,13 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
             object->setObject(KTString::create(attribute(attributes, key)), std::string(key));
         }
         const KTPoint& offset = lastGroup->getPositionOffset();
-        const int x = intAttribute(attributes, "x") + static_cast<int>(offset.x);
-        const int y = static_cast<int>(mapSize.height * tileSize.height) - intAttribute(attributes, "height") -
-                      intAttribute(attributes, "y") - static_cast<int>(offset.y);
-        object->setObject(KTString::createWithFormat("%d", x), std::string("x"));
-        object->setObject(KTString::createWithFormat("%d", y), std::string("y"));
+        // Sizes and offsets are bounded, but their products pass the range of int.
+        const long long x = static_cast<long long>(intAttribute(attributes, "x")) + static_cast<long long>(offset.x);
+        const long long y = static_cast<long long>(mapSize.height * tileSize.height) -
+                            intAttribute(attributes, "height") - intAttribute(attributes, "y") -
+                            static_cast<long long>(offset.y);
+        object->setObject(KTString::create(std::to_string(x)), std::string("x"));
+        object->setObject(KTString::create(std::to_string(y)), std::string("y"));
         lastGroup->getObjects()->addObject(object);
         object->release();
         parentElement = TMXPropertyObject;
@@ -608,9 +610,9 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
             const size_t comma = token.find(',');
             const std::string yText = comma == std::string::npos ? std::string() : token.substr(comma + 1);
             auto* point = KTDictionary::create();
-            point->setObject(KTString::createWithFormat("%d", std::atoi(token.c_str()) + static_cast<int>(offset.x)),
+            point->setObject(KTString::create(std::to_string(std::atoi(token.c_str()) + static_cast<long long>(offset.x))),
                              std::string("x"));
-            point->setObject(KTString::createWithFormat("%d", std::atoi(yText.c_str()) + static_cast<int>(offset.y)),
+            point->setObject(KTString::create(std::to_string(std::atoi(yText.c_str()) + static_cast<long long>(offset.y))),
                              std::string("y"));
             points->addObject(point);
         }

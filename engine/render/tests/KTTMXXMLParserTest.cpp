@@ -436,6 +436,23 @@ TEST_F(KTTMXXMLParserTest, ExternalTileSetImageIsFoundBesideTheTileSetFile)
     EXPECT_EQ(folder.file("sheet.png"), static_cast<KTTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(0))->sourceImage);
 }
 
+TEST_F(KTTMXXMLParserTest, ObjectCoordinatesBeyondIntAreKept)
+{
+    KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(
+        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"65535\" height=\"65535\" tilewidth=\"65535\" "
+        "tileheight=\"65535\"><objectgroup name=\"g\" x=\"1\"><object name=\"o\" x=\"1\" y=\"1\" width=\"1\" "
+        "height=\"1\"><polygon points=\"0,0 2,3\"/></object></objectgroup></map>",
+        "");
+    ASSERT_NE(nullptr, info);
+    auto* group = static_cast<KTTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0));
+    auto* object = static_cast<KTDictionary*>(group->getObjects()->objectAtIndex(0));
+    EXPECT_EQ("65536", stringValue(object, "x"));
+    EXPECT_GT(std::stoll(stringValue(object, "y")), 4294000000LL);
+    auto* points = static_cast<KTArray*>(object->objectForKey(std::string("points")));
+    ASSERT_NE(nullptr, points);
+    EXPECT_EQ("65537", stringValue(static_cast<KTDictionary*>(points->objectAtIndex(1)), "x"));
+}
+
 TEST_F(KTTMXXMLParserTest, StrayElementsAreIgnoredWithoutCrashing)
 {
     KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(
