@@ -1,5 +1,7 @@
 #include "engine/render/ZipFile.h"
 
+#include "engine/platform/KTLog.h"
+
 #include <minizip/unzip.h>
 
 #include <cstdint>
@@ -11,6 +13,8 @@ namespace kite {
 struct ZipEntryInfo {
     unz64_file_pos pos;
     uint64_t uncompressedSize;
+    uint64_t compressedSize;
+    unsigned long method;
 };
 
 struct ZipFilePrivate {
@@ -19,6 +23,14 @@ struct ZipFilePrivate {
 };
 
 namespace {
+
+// Deflate expands at most about 1032 times, stored data not at all: an entry claiming more than its
+// compressed bytes can give is refused before its buffer is allocated.
+bool plausibleSize(const ZipEntryInfo& entry)
+{
+    const uint64_t ratio = entry.method == Z_DEFLATED ? 1032 : 1;
+    return entry.uncompressedSize <= entry.compressedSize * ratio + 1024;
+}
 
 bool indexEntries(ZipFilePrivate* handle, const std::string& filter)
 {
@@ -36,7 +48,8 @@ bool indexEntries(ZipFilePrivate* handle, const std::string& filter)
             unzGetFilePos64(handle->zipFile, &position) == UNZ_OK) {
             std::string entry(name);
             if (filter.empty() || entry.compare(0, filter.size(), filter) == 0) {
-                handle->fileList[entry] = ZipEntryInfo{position, info.uncompressed_size};
+                handle->fileList[entry] =
+                    ZipEntryInfo{position, info.uncompressed_size, info.compressed_size, info.compression_method};
             }
         }
         error = unzGoToNextFile(handle->zipFile);
@@ -102,6 +115,12 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, unsigned long* 
         return nullptr;
     }
     const ZipEntryInfo& entry = found->second;
+    if (!plausibleSize(entry)) {
+        KTLog("Error: kite: ZipFile: entry %s claims %llu bytes from %llu compressed bytes", fileName.c_str(),
+              static_cast<unsigned long long>(entry.uncompressedSize),
+              static_cast<unsigned long long>(entry.compressedSize));
+        return nullptr;
+    }
     if (unzGoToFilePos64(data->zipFile, &entry.pos) != UNZ_OK || unzOpenCurrentFile(data->zipFile) != UNZ_OK) {
         return nullptr;
     }
