@@ -2,6 +2,7 @@
 #define KITE_PLATFORM_KTFILEUTILS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     // Writes to a temporary file beside the target and renames it into place, so a crash never
     // leaves a half-written file; false (logged) when any step fails.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+
+    // Whether `storedLength` bytes of stored or deflated data can give `claimedLength` bytes:
+    // deflate expands at most about 1032 times. Claims beyond are refused before allocating.
+    static bool isPlausibleInflatedLength(uint64_t claimedLength, uint64_t storedLength, bool deflated);
 
 protected:
     KTFileUtils();

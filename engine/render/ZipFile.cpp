@@ -1,5 +1,6 @@
 #include "engine/render/ZipFile.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
 
 #include <minizip/unzip.h>
@@ -23,14 +24,6 @@ struct ZipFilePrivate {
 };
 
 namespace {
-
-// Deflate expands at most about 1032 times, stored data not at all: an entry claiming more than its
-// compressed bytes can give is refused before its buffer is allocated.
-bool plausibleSize(const ZipEntryInfo& entry)
-{
-    const uint64_t ratio = entry.method == Z_DEFLATED ? 1032 : 1;
-    return entry.uncompressedSize <= entry.compressedSize * ratio + 1024;
-}
 
 bool indexEntries(ZipFilePrivate* handle, const std::string& filter)
 {
@@ -115,7 +108,7 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, unsigned long* 
         return nullptr;
     }
     const ZipEntryInfo& entry = found->second;
-    if (!plausibleSize(entry)) {
+    if (!KTFileUtils::isPlausibleInflatedLength(entry.uncompressedSize, entry.compressedSize, entry.method != 0)) {
         KTLog("Error: kite: ZipFile: entry %s claims %llu bytes from %llu compressed bytes", fileName.c_str(),
               static_cast<unsigned long long>(entry.uncompressedSize),
               static_cast<unsigned long long>(entry.compressedSize));

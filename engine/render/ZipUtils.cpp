@@ -255,11 +255,9 @@ int ZipUtils::ktInflateKTZFile(const char* path, unsigned char** out)
         return -1;
     }
     uint32_t length = readBigEndian32(file + 12);
-    // Deflate expands at most about 1032 times: a header promising more than the data can give is
-    // refused before its buffer is allocated.
-    const uint64_t mostInflated = static_cast<uint64_t>(fileLength - kKTZHeaderSize) * 1032 + 64;
     unsigned char* buffer = nullptr;
-    if (length <= static_cast<uint32_t>(std::numeric_limits<int>::max()) && length <= mostInflated) {
+    if (length <= static_cast<uint32_t>(std::numeric_limits<int>::max()) &&
+        KTFileUtils::isPlausibleInflatedLength(length, fileLength - kKTZHeaderSize, true)) {
         buffer = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
     }
     if (buffer == nullptr) {
