@@ -313,11 +313,12 @@ bool KTImage::_initWithJpgData(const unsigned char* bytes, int length)
     jpeg_read_header(&info, TRUE);
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    jpeg_start_decompress(&info);
-    if (!decodableSize(info.output_width, info.output_height, "JPEG")) {
+    // Checked before decompression starts: a progressive image's coefficients are allocated then.
+    if (!decodableSize(info.image_width, info.image_height, "JPEG")) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_start_decompress(&info);
     pixels = allocatePixels(info.output_width, info.output_height, 4);
     if (pixels == nullptr) {
         jpeg_destroy_decompress(&info);
