@@ -107,7 +107,13 @@ unsigned char* KTFileUtils::getFileDataFromZip(const char* zipFilePath, const ch
     if (unzLocateFile(zip, fileName, 1) == UNZ_OK &&
         unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
         unzOpenCurrentFile(zip) == UNZ_OK) {
-        buffer = new (std::nothrow) unsigned char[info.uncompressed_size];
+        if (isPlausibleInflatedLength(info.uncompressed_size, info.compressed_size, info.compression_method != 0)) {
+            buffer = new (std::nothrow) unsigned char[info.uncompressed_size];
+        } else {
+            KTLog("Error: %s", (std::string("zip entry ") + fileName + " in " + zipFilePath +
+                                " claims more bytes than its data holds")
+                                   .c_str());
+        }
         // A damaged entry reads short or fails its checksum; its bytes are not handed out.
         if (buffer) {
             const int bytesRead = unzReadCurrentFile(zip, buffer, static_cast<unsigned>(info.uncompressed_size));
@@ -329,6 +335,11 @@ bool KTFileUtils::writeToFile(KTDictionary* /*dictionary*/, const std::string& /
 KTArray* KTFileUtils::createKTArrayWithContentsOfFile(const std::string& /*fileName*/)
 {
     return nullptr;
+}
+
+bool KTFileUtils::isPlausibleInflatedLength(uint64_t claimedLength, uint64_t storedLength, bool deflated)
+{
+    return claimedLength <= storedLength * (deflated ? 1032 : 1) + 1024;
 }
 
 bool KTFileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size)

@@ -2,6 +2,7 @@
 #define KITE_PLATFORM_KTFILEUTILS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     static bool syncFolderOf(const std::string& path);
     // Flushes a file's (or folder's) written bytes to the disk; false when that failed.
     static bool syncToDisk(const std::string& path);
+
+    // Whether `storedLength` bytes of stored or deflated data can give `claimedLength` bytes:
+    // deflate expands at most about 1032 times. Claims beyond are refused before allocating.
+    static bool isPlausibleInflatedLength(uint64_t claimedLength, uint64_t storedLength, bool deflated);
 
 protected:
     KTFileUtils();

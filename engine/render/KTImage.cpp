@@ -42,6 +42,23 @@ bool isJpeg(const unsigned char* bytes, int length)
     return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+// Compressed images can claim sizes far beyond their data (17 GB from 100 bytes of WebP header):
+// nothing larger than 4096 x 4096 pixels is decoded, which is beyond what a texture may hold.
+constexpr size_t kMaxPixels = 4096u * 4096u;
+
+// Whether a decoder may allocate pixels for a w x h image; logs the refusal.
+bool decodableSize(unsigned w, unsigned h, const char* kind)
+{
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+        return false;
+    }
+    if (static_cast<size_t>(w) * h > kMaxPixels) {
+        KTLog("Error: kite: KTImage: %s image of %u x %u pixels is larger than %zu pixels", kind, w, h, kMaxPixels);
+        return false;
+    }
+    return true;
+}
+
 unsigned char* allocatePixels(unsigned w, unsigned h, unsigned bytesPerPixel)
 {
     return new (std::nothrow) unsigned char[static_cast<size_t>(w) * h * bytesPerPixel];
@@ -233,7 +250,7 @@ bool KTImage::_initWithPngData(const unsigned char* bytes, int length)
     int colorType = png_get_color_type(png, info);
     // Palette transparency (tRNS) counts as alpha too.
     bool sourceHasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+    if (!decodableSize(w, h, "PNG")) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -296,12 +313,12 @@ bool KTImage::_initWithJpgData(const unsigned char* bytes, int length)
     jpeg_read_header(&info, TRUE);
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxSide ||
-        info.output_height > kMaxSide) {
+    // Checked before decompression starts: a progressive image's coefficients are allocated then.
+    if (!decodableSize(info.image_width, info.image_height, "JPEG")) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_start_decompress(&info);
     pixels = allocatePixels(info.output_width, info.output_height, 4);
     if (pixels == nullptr) {
         jpeg_destroy_decompress(&info);
@@ -344,7 +361,7 @@ bool KTImage::_initWithWebpData(const unsigned char* bytes, int length)
     }
     unsigned w = static_cast<unsigned>(config.input.width);
     unsigned h = static_cast<unsigned>(config.input.height);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+    if (!decodableSize(w, h, "WebP")) {
         return false;
     }
     unsigned char* pixels = allocatePixels(w, h, 4);

@@ -46,6 +46,19 @@ float floatAttribute(const Attributes& attributes, const char* name)
     return static_cast<float>(std::atof(attribute(attributes, name).c_str()));
 }
 
+// Sizes and counts a map may state: anything beyond is a broken or hostile file, and such
+// values reach integer casts and allocations.
+constexpr float kMaxSide = 65535.0f;
+constexpr double kMaxLayerTiles = 1024.0 * 1024;
+constexpr float kMaxCoordinate = 1.0e9f;
+
+// The number `name` holds (0 when absent), or false when it lies outside [low, high].
+bool boundedAttribute(const Attributes& attributes, const char* name, float low, float high, float& value)
+{
+    value = floatAttribute(attributes, name);
+    return value >= low && value <= high;
+}
+
 void logWarning(const std::string& message)
 {
     KTLog("Warning: %s", message.c_str());
@@ -71,7 +84,10 @@ void replaceRetained(T*& field, T* value)
 // Little-endian 32-bit ids, whatever the host's byte order.
 uint32_t* tilesFromBytes(const unsigned char* bytes, unsigned int count)
 {
-    auto* tiles = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+    auto* tiles = static_cast<uint32_t*>(std::malloc((count ? count : 1) * sizeof(uint32_t)));
+    if (!tiles) {
+        return nullptr;
+    }
     for (unsigned int i = 0; i < count; ++i) {
         const unsigned char* b = bytes + i * 4;
         tiles[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -82,7 +98,15 @@ uint32_t* tilesFromBytes(const unsigned char* bytes, unsigned int count)
 // Comma-separated decimal ids; null unless exactly `count` ids are found.
 uint32_t* tilesFromCSV(const std::string& text, unsigned int count)
 {
+    // Every id takes a digit and a comma but the last: text too short for the layer is refused
+    // before its ids are allocated.
+    if (count > text.size() / 2 + 1) {
+        return nullptr;
+    }
     auto* tiles = static_cast<uint32_t*>(std::malloc((count ? count : 1) * sizeof(uint32_t)));
+    if (!tiles) {
+        return nullptr;
+    }
     unsigned int found = 0;
     const char* cursor = text.c_str();
     while (*cursor) {
@@ -125,12 +149,10 @@ KTRect KTTMXTilesetInfo::rectForGID(unsigned int gid)
     rect.size = tileSize;
     gid &= kKTFlippedMask;
     gid = gid - firstGid;
-    int tilesPerRow = static_cast<int>((imageSize.width - margin * 2 + spacing) / (tileSize.width + spacing));
+    const float stride = tileSize.width + spacing;
+    const float columns = stride > 0.0f ? (imageSize.width - margin * 2.0f + spacing) / stride : 1.0f;
     // An image narrower than one tile still holds one column.
-    if (tilesPerRow <= 0) {
-        tilesPerRow = 1;
-    }
-    const unsigned int perRow = static_cast<unsigned int>(tilesPerRow);
+    const unsigned int perRow = columns >= 1.0f && columns < kMaxSide ? static_cast<unsigned int>(columns) : 1;
     rect.origin.x = (gid % perRow) * (tileSize.width + spacing) + margin;
     rect.origin.y = (gid / perRow) * (tileSize.height + spacing) + margin;
     return rect;
@@ -165,7 +187,7 @@ KTDictionary* KTTMXLayerInfo::getProperties()
 KTTMXMapInfo::KTTMXMapInfo()
     : orientation(KTTMXOrientationOrtho), layers(nullptr), tilesets(nullptr), objectGroups(nullptr),
       parentElement(TMXPropertyNone), parentGID(0), layerAttribs(TMXLayerAttribNone), storingCharacters(false),
-      properties(nullptr), tileProperties(nullptr), currentFirstGID(0)
+      properties(nullptr), tileProperties(nullptr), currentFirstGID(0), insideTile(false), refused(false)
 {
 }
 
@@ -220,6 +242,9 @@ void KTTMXMapInfo::internalInit(const char* tmxFile, const char* resourcePath)
     layerAttribs = TMXLayerAttribNone;
     parentElement = TMXPropertyNone;
     currentFirstGID = 0;
+    externalTilesetFile.clear();
+    insideTile = false;
+    refused = false;
 }
 
 bool KTTMXMapInfo::initWithTMXFile(const char* tmxFile)
@@ -244,7 +269,7 @@ bool KTTMXMapInfo::parseXMLString(const char* xmlString)
         return false;
     }
     parser.setDelegator(this);
-    return parser.parse(xmlString, static_cast<unsigned int>(std::strlen(xmlString)));
+    return parser.parse(xmlString, static_cast<unsigned int>(std::strlen(xmlString))) && !refused;
 }
 
 bool KTTMXMapInfo::parseXMLFile(const char* xmlFilename)
@@ -254,7 +279,7 @@ bool KTTMXMapInfo::parseXMLFile(const char* xmlFilename)
         return false;
     }
     parser.setDelegator(this);
-    return parser.parseFile(KTFileUtils::sharedFileUtils()->fullPathForFilename(xmlFilename));
+    return parser.parseFile(KTFileUtils::sharedFileUtils()->fullPathForFilename(xmlFilename)) && !refused;
 }
 
 void KTTMXMapInfo::setLayers(KTArray* value)
@@ -291,14 +316,100 @@ std::string KTTMXMapInfo::resolvedPath(const std::string& source) const
     return resources.empty() ? source : resources + "/" + source;
 }
 
+void KTTMXMapInfo::refuse(const std::string& what)
+{
+    if (!refused) {
+        const std::string& file = tmxFileName.empty() ? std::string("TMX text") : tmxFileName;
+        logError("kite: TMX: " + file + ": " + what);
+    }
+    refused = true;
+}
+
+void KTTMXMapInfo::startTileset(const Attributes& attributes)
+{
+    float tileWidth = 0.0f;
+    float tileHeight = 0.0f;
+    float spacing = 0.0f;
+    float margin = 0.0f;
+    // A zero tile width would divide by zero when tiles are looked up in the image.
+    if (!boundedAttribute(attributes, "tilewidth", 1.0f, kMaxSide, tileWidth) ||
+        !boundedAttribute(attributes, "tileheight", 1.0f, kMaxSide, tileHeight) ||
+        !boundedAttribute(attributes, "spacing", 0.0f, kMaxSide, spacing) ||
+        !boundedAttribute(attributes, "margin", 0.0f, kMaxSide, margin)) {
+        refuse("tile set '" + attribute(attributes, "name") + "' has no usable tile size, spacing or margin");
+        return;
+    }
+    auto* tileset = new KTTMXTilesetInfo();
+    tileset->name = attribute(attributes, "name");
+    if (currentFirstGID == 0) {
+        tileset->firstGid = static_cast<unsigned int>(intAttribute(attributes, "firstgid"));
+    } else {
+        tileset->firstGid = currentFirstGID;
+        currentFirstGID = 0;
+    }
+    tileset->spacing = static_cast<unsigned int>(spacing);
+    tileset->margin = static_cast<unsigned int>(margin);
+    tileset->tileSize = KTSize(tileWidth, tileHeight);
+    tilesets->addObject(tileset);
+    tileset->release();
+}
+
+void KTTMXMapInfo::startExternalTileset(const std::string& source, unsigned int firstGid)
+{
+    if (!externalTilesetFile.empty()) {
+        refuse("tile set " + externalTilesetFile + " names a further tile set file");
+        return;
+    }
+    const size_t slash = tmxFileName.rfind('/');
+    const std::string externalFile =
+        slash != std::string::npos ? tmxFileName.substr(0, slash + 1) + source : resources + "/" + source;
+    const std::string fullPath = KTFileUtils::sharedFileUtils()->fullPathForFilename(externalFile.c_str());
+    if (fullPath == tmxFileName) {
+        refuse("a tile set names the map itself as its file");
+        return;
+    }
+    currentFirstGID = firstGid;
+    externalTilesetFile = fullPath;
+    parseXMLFile(fullPath.c_str());
+    externalTilesetFile.clear();
+}
+
+void KTTMXMapInfo::startImage(const std::string& source)
+{
+    auto* lastTileset = static_cast<KTTMXTilesetInfo*>(tilesets->lastObject());
+    if (!lastTileset) {
+        logWarning("TMX tile map: image outside a tile set ignored");
+        return;
+    }
+    if (insideTile) {
+        refuse("image-collection tile sets (an image per tile) are not supported");
+        return;
+    }
+    std::string path = resolvedPath(source);
+    // The map editor keeps an external tile set's image beside the tile set file.
+    if (!externalTilesetFile.empty() && !KTFileUtils::sharedFileUtils()->isFileExist(path)) {
+        const std::string besideTileset =
+            externalTilesetFile.substr(0, externalTilesetFile.rfind('/') + 1) + source;
+        if (KTFileUtils::sharedFileUtils()->isFileExist(besideTileset)) {
+            path = besideTileset;
+        }
+    }
+    lastTileset->sourceImage = path;
+}
+
 void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
 {
+    if (refused) {
+        return;
+    }
     const Attributes attributes = attributeMap(atts);
     const std::string element = name;
     auto* lastTileset = static_cast<KTTMXTilesetInfo*>(tilesets->lastObject());
     auto* lastGroup = static_cast<KTTMXObjectGroup*>(objectGroups->lastObject());
 
-    if (element == "map") {
+    if (element == "map" && !externalTilesetFile.empty()) {
+        refuse("tile set file " + externalTilesetFile + " holds a map");
+    } else if (element == "map") {
         const std::string& version = attribute(attributes, "version");
         if (version != "1.0") {
             logWarning("kite: TMXFormat: Unsupported TMX version: " + version);
@@ -313,30 +424,29 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
         } else {
             logWarning("kite: TMXFomat: Unsupported orientation: " + std::to_string(orientation));
         }
-        mapSize = KTSize(floatAttribute(attributes, "width"), floatAttribute(attributes, "height"));
-        tileSize = KTSize(floatAttribute(attributes, "tilewidth"), floatAttribute(attributes, "tileheight"));
+        if (orientation == KTTMXOrientationHex && attribute(attributes, "staggeraxis") == "y") {
+            refuse("hexagonal maps staggered along y are not supported");
+            return;
+        }
+        float width = 0.0f;
+        float height = 0.0f;
+        float tileWidth = 0.0f;
+        float tileHeight = 0.0f;
+        if (!boundedAttribute(attributes, "width", 0.0f, kMaxSide, width) ||
+            !boundedAttribute(attributes, "height", 0.0f, kMaxSide, height) ||
+            !boundedAttribute(attributes, "tilewidth", 0.0f, kMaxSide, tileWidth) ||
+            !boundedAttribute(attributes, "tileheight", 0.0f, kMaxSide, tileHeight)) {
+            refuse("map size or tile size out of range");
+            return;
+        }
+        mapSize = KTSize(width, height);
+        tileSize = KTSize(tileWidth, tileHeight);
         parentElement = TMXPropertyMap;
     } else if (element == "tileset" && !attribute(attributes, "source").empty()) {
-        const std::string& source = attribute(attributes, "source");
-        const size_t slash = tmxFileName.rfind('/');
-        const std::string externalFile =
-            slash != std::string::npos ? tmxFileName.substr(0, slash + 1) + source : resources + "/" + source;
-        currentFirstGID = static_cast<unsigned int>(intAttribute(attributes, "firstgid"));
-        parseXMLFile(KTFileUtils::sharedFileUtils()->fullPathForFilename(externalFile.c_str()).c_str());
+        startExternalTileset(attribute(attributes, "source"),
+                             static_cast<unsigned int>(intAttribute(attributes, "firstgid")));
     } else if (element == "tileset") {
-        auto* tileset = new KTTMXTilesetInfo();
-        tileset->name = attribute(attributes, "name");
-        if (currentFirstGID == 0) {
-            tileset->firstGid = static_cast<unsigned int>(intAttribute(attributes, "firstgid"));
-        } else {
-            tileset->firstGid = currentFirstGID;
-            currentFirstGID = 0;
-        }
-        tileset->spacing = static_cast<unsigned int>(intAttribute(attributes, "spacing"));
-        tileset->margin = static_cast<unsigned int>(intAttribute(attributes, "margin"));
-        tileset->tileSize = KTSize(floatAttribute(attributes, "tilewidth"), floatAttribute(attributes, "tileheight"));
-        tilesets->addObject(tileset);
-        tileset->release();
+        startTileset(attributes);
     } else if (element == "tile") {
         if (!lastTileset) {
             logWarning("TMX tile map: tile outside a tile set ignored");
@@ -345,37 +455,75 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
         parentGID = lastTileset->firstGid + static_cast<unsigned int>(intAttribute(attributes, "id"));
         tileProperties->setObject(KTDictionary::create(), static_cast<intptr_t>(parentGID));
         parentElement = TMXPropertyTile;
+        insideTile = true;
     } else if (element == "layer") {
+        const std::string& layerName = attribute(attributes, "name");
+        float width = 0.0f;
+        float height = 0.0f;
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!boundedAttribute(attributes, "width", 0.0f, kMaxSide, width) ||
+            !boundedAttribute(attributes, "height", 0.0f, kMaxSide, height) ||
+            static_cast<double>(static_cast<unsigned int>(width)) * static_cast<unsigned int>(height) > kMaxLayerTiles) {
+            refuse("layer '" + layerName + "' size out of range");
+            return;
+        }
+        if (!boundedAttribute(attributes, "x", -kMaxCoordinate, kMaxCoordinate, x) ||
+            !boundedAttribute(attributes, "y", -kMaxCoordinate, kMaxCoordinate, y)) {
+            refuse("layer '" + layerName + "' offset out of range");
+            return;
+        }
+        const std::string& opacityText = attribute(attributes, "opacity");
+        float opacity = 1.0f;
+        if (!opacityText.empty() && !boundedAttribute(attributes, "opacity", 0.0f, 1.0f, opacity)) {
+            refuse("layer '" + layerName + "' opacity out of range");
+            return;
+        }
         auto* layer = new KTTMXLayerInfo();
-        layer->name = attribute(attributes, "name");
-        layer->layerSize = KTSize(floatAttribute(attributes, "width"), floatAttribute(attributes, "height"));
+        layer->name = layerName;
+        layer->layerSize = KTSize(static_cast<float>(static_cast<unsigned int>(width)),
+                                  static_cast<float>(static_cast<unsigned int>(height)));
         layer->visible = attribute(attributes, "visible") != "0";
-        const std::string& opacity = attribute(attributes, "opacity");
-        layer->opacity = opacity.empty() ? 255 : static_cast<uint8_t>(static_cast<int>(std::atof(opacity.c_str()) * 255));
-        layer->offset = KTPoint(floatAttribute(attributes, "x"), floatAttribute(attributes, "y"));
+        layer->opacity = static_cast<uint8_t>(opacity * 255);
+        layer->offset = KTPoint(x, y);
         layers->addObject(layer);
         layer->release();
         parentElement = TMXPropertyLayer;
     } else if (element == "objectgroup") {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!boundedAttribute(attributes, "x", -kMaxSide, kMaxSide, x) ||
+            !boundedAttribute(attributes, "y", -kMaxSide, kMaxSide, y)) {
+            refuse("object group '" + attribute(attributes, "name") + "' offset out of range");
+            return;
+        }
         auto* group = new KTTMXObjectGroup();
         group->setGroupName(attribute(attributes, "name").c_str());
-        group->setPositionOffset(KTPoint(floatAttribute(attributes, "x") * tileSize.width,
-                                         floatAttribute(attributes, "y") * tileSize.height));
+        group->setPositionOffset(KTPoint(x * tileSize.width, y * tileSize.height));
         objectGroups->addObject(group);
         group->release();
         parentElement = TMXPropertyObjectGroup;
     } else if (element == "image") {
-        if (!lastTileset) {
-            logWarning("TMX tile map: image outside a tile set ignored");
-            return;
-        }
-        lastTileset->sourceImage = resolvedPath(attribute(attributes, "source"));
+        startImage(attribute(attributes, "source"));
     } else if (element == "data") {
         // Each layer states its own encoding; one layer's compression must not leak into the next.
         layerAttribs = TMXLayerAttribNone;
         currentString.clear();
         const std::string& encoding = attribute(attributes, "encoding");
         const std::string& compression = attribute(attributes, "compression");
+        auto* layer = static_cast<KTTMXLayerInfo*>(layers->lastObject());
+        if (layer && layer->tiles) {
+            refuse("layer '" + layer->name + "' has a second data element");
+            return;
+        }
+        if (encoding != "base64" && encoding != "csv") {
+            refuse("layer data encoding '" + encoding + "' is not supported (base64 or csv)");
+            return;
+        }
+        if (!compression.empty() && (encoding != "base64" || (compression != "gzip" && compression != "zlib"))) {
+            refuse("layer data compression '" + compression + "' is not supported (gzip or zlib)");
+            return;
+        }
         if (encoding == "base64") {
             layerAttribs |= TMXLayerAttribBase64;
             storingCharacters = true;
@@ -392,16 +540,22 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
             logWarning("TMX tile map: object outside an object group ignored");
             return;
         }
+        if (!attribute(attributes, "template").empty()) {
+            refuse("object templates are not supported (" + attribute(attributes, "template") + ")");
+            return;
+        }
         auto* object = new KTDictionary();
         for (const char* key : {"name", "type", "width", "height", "gid"}) {
             object->setObject(KTString::create(attribute(attributes, key)), std::string(key));
         }
         const KTPoint& offset = lastGroup->getPositionOffset();
-        const int x = intAttribute(attributes, "x") + static_cast<int>(offset.x);
-        const int y = static_cast<int>(mapSize.height * tileSize.height) - intAttribute(attributes, "height") -
-                      intAttribute(attributes, "y") - static_cast<int>(offset.y);
-        object->setObject(KTString::createWithFormat("%d", x), std::string("x"));
-        object->setObject(KTString::createWithFormat("%d", y), std::string("y"));
+        // Sizes and offsets are bounded, but their products pass the range of int.
+        const long long x = static_cast<long long>(intAttribute(attributes, "x")) + static_cast<long long>(offset.x);
+        const long long y = static_cast<long long>(mapSize.height * tileSize.height) -
+                            intAttribute(attributes, "height") - intAttribute(attributes, "y") -
+                            static_cast<long long>(offset.y);
+        object->setObject(KTString::create(std::to_string(x)), std::string("x"));
+        object->setObject(KTString::create(std::to_string(y)), std::string("y"));
         lastGroup->getObjects()->addObject(object);
         object->release();
         parentElement = TMXPropertyObject;
@@ -456,9 +610,9 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
             const size_t comma = token.find(',');
             const std::string yText = comma == std::string::npos ? std::string() : token.substr(comma + 1);
             auto* point = KTDictionary::create();
-            point->setObject(KTString::createWithFormat("%d", std::atoi(token.c_str()) + static_cast<int>(offset.x)),
+            point->setObject(KTString::create(std::to_string(std::atoi(token.c_str()) + static_cast<long long>(offset.x))),
                              std::string("x"));
-            point->setObject(KTString::createWithFormat("%d", std::atoi(yText.c_str()) + static_cast<int>(offset.y)),
+            point->setObject(KTString::create(std::to_string(std::atoi(yText.c_str()) + static_cast<long long>(offset.y))),
                              std::string("y"));
             points->addObject(point);
         }
@@ -468,8 +622,13 @@ void KTTMXMapInfo::startElement(void*, const char* name, const char** atts)
 
 void KTTMXMapInfo::endElement(void*, const char* name)
 {
+    if (refused) {
+        return;
+    }
     const std::string element = name;
-    if (element == "data") {
+    if (element == "tile") {
+        insideTile = false;
+    } else if (element == "data") {
         if (storingCharacters) {
             decodeLayerData();
         }
@@ -487,6 +646,7 @@ void KTTMXMapInfo::decodeLayerData()
         currentString.clear();
         return;
     }
+    // Both sides were bounded when the layer was read, so the count cannot wrap.
     const unsigned int tileCount =
         static_cast<unsigned int>(layer->layerSize.width) * static_cast<unsigned int>(layer->layerSize.height);
 
@@ -533,7 +693,7 @@ void KTTMXMapInfo::decodeLayerData()
 
 void KTTMXMapInfo::textHandler(void*, const char* text, int length)
 {
-    if (storingCharacters) {
+    if (storingCharacters && !refused) {
         currentString.append(text, static_cast<size_t>(length));
     }
 }

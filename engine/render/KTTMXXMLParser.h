@@ -2,6 +2,7 @@
 #define KITE_RENDER_KTTMXXMLPARSER_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/base/KTGeometry.h"
@@ -40,7 +41,10 @@ typedef enum ktTMXTileFlags_ : uint32_t {
     kKTTMXTileHorizontalFlag = 0x80000000,
     kKTTMXTileVerticalFlag = 0x40000000,
     kKTTMXTileDiagonalFlag = 0x20000000,
-    kKTFlipedAll = (kKTTMXTileHorizontalFlag | kKTTMXTileVerticalFlag | kKTTMXTileDiagonalFlag),
+    // Hexagonal maps' 120-degree rotation; read (masked off the id) but not drawn.
+    kKTTMXTileRotatedHexagonal120Flag = 0x10000000,
+    kKTFlipedAll = (kKTTMXTileHorizontalFlag | kKTTMXTileVerticalFlag | kKTTMXTileDiagonalFlag |
+                    kKTTMXTileRotatedHexagonal120Flag),
     kKTFlippedMask = ~(kKTFlipedAll),
 } ktTMXTileFlags;
 
@@ -135,6 +139,11 @@ private:
     // A path beside the TMX file, or in the resource folder when the map came from text.
     std::string resolvedPath(const std::string& source) const;
     void decodeLayerData();
+    // Logs what the map uses that cannot be read (once) and makes the parse fail.
+    void refuse(const std::string& what);
+    void startTileset(const std::map<std::string, std::string>& attributes);
+    void startExternalTileset(const std::string& source, unsigned int firstGid);
+    void startImage(const std::string& source);
 
     int orientation;
     KTSize mapSize;
@@ -152,6 +161,10 @@ private:
     std::string currentString;
     KTDictionary* tileProperties;
     unsigned int currentFirstGID;
+    // The full path of the external tile set being read, empty while reading the map itself.
+    std::string externalTilesetFile;
+    bool insideTile;
+    bool refused;
 };
 
 } // namespace kite

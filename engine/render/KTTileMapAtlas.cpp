@@ -70,9 +70,9 @@ unsigned char* KTTileMapAtlas::cellAt(const KTPoint& pos) const
     if (!tgaInfo || pos.x < 0 || pos.y < 0 || pos.x >= tgaInfo->width || pos.y >= tgaInfo->height) {
         return nullptr;
     }
-    const int x = static_cast<int>(pos.x);
-    const int y = static_cast<int>(pos.y);
-    return tgaInfo->imageData + (x + y * tgaInfo->width) * (tgaInfo->pixelDepth / 8);
+    const size_t x = static_cast<size_t>(pos.x);
+    const size_t y = static_cast<size_t>(pos.y);
+    return tgaInfo->imageData + (x + y * static_cast<size_t>(tgaInfo->width)) * (tgaInfo->pixelDepth / 8u);
 }
 
 void KTTileMapAtlas::calculateItemsToRender()

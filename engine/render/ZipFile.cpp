@@ -1,5 +1,8 @@
 #include "engine/render/ZipFile.h"
 
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTLog.h"
+
 #include <minizip/unzip.h>
 
 #include <cstdint>
@@ -11,6 +14,8 @@ namespace kite {
 struct ZipEntryInfo {
     unz64_file_pos pos;
     uint64_t uncompressedSize;
+    uint64_t compressedSize;
+    unsigned long method;
 };
 
 struct ZipFilePrivate {
@@ -36,7 +41,8 @@ bool indexEntries(ZipFilePrivate* handle, const std::string& filter)
             unzGetFilePos64(handle->zipFile, &position) == UNZ_OK) {
             std::string entry(name);
             if (filter.empty() || entry.compare(0, filter.size(), filter) == 0) {
-                handle->fileList[entry] = ZipEntryInfo{position, info.uncompressed_size};
+                handle->fileList[entry] =
+                    ZipEntryInfo{position, info.uncompressed_size, info.compressed_size, info.compression_method};
             }
         }
         error = unzGoToNextFile(handle->zipFile);
@@ -102,6 +108,12 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, unsigned long* 
         return nullptr;
     }
     const ZipEntryInfo& entry = found->second;
+    if (!KTFileUtils::isPlausibleInflatedLength(entry.uncompressedSize, entry.compressedSize, entry.method != 0)) {
+        KTLog("Error: kite: ZipFile: entry %s claims %llu bytes from %llu compressed bytes", fileName.c_str(),
+              static_cast<unsigned long long>(entry.uncompressedSize),
+              static_cast<unsigned long long>(entry.compressedSize));
+        return nullptr;
+    }
     if (unzGoToFilePos64(data->zipFile, &entry.pos) != UNZ_OK || unzOpenCurrentFile(data->zipFile) != UNZ_OK) {
         return nullptr;
     }

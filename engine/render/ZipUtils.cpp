@@ -256,7 +256,8 @@ int ZipUtils::ktInflateKTZFile(const char* path, unsigned char** out)
     }
     uint32_t length = readBigEndian32(file + 12);
     unsigned char* buffer = nullptr;
-    if (length <= static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+    if (length <= static_cast<uint32_t>(std::numeric_limits<int>::max()) &&
+        KTFileUtils::isPlausibleInflatedLength(length, fileLength - kKTZHeaderSize, true)) {
         buffer = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
     }
     if (buffer == nullptr) {

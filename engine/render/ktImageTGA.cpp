@@ -10,6 +10,11 @@ namespace kite {
 namespace {
 
 constexpr unsigned long kHeaderSize = 18;
+// The largest image read (1024 x 1024 cells, far beyond any grid map): the pixels are allocated
+// before they are read, and the atlas makes a quad for every cell.
+constexpr size_t kMaxPixels = 1024u * 1024;
+// A run-length packet covers at most this many pixels.
+constexpr size_t kPixelsPerPacket = 128;
 
 size_t bytesPerPixel(const sImageTGA* info)
 {
@@ -28,7 +33,21 @@ void swapRedAndBlue(unsigned char* pixel)
     pixel[2] = first;
 }
 
-void loadRunLengthData(const unsigned char* buffer, unsigned long size, sImageTGA* info)
+// Whether the bytes after the header can hold the image at all: the whole pixels when stored
+// plainly, at least one packet per 128 pixels when run-length encoded.
+bool enoughData(unsigned long size, const sImageTGA* info)
+{
+    const size_t available = size - kHeaderSize;
+    const size_t stride = bytesPerPixel(info);
+    const size_t count = pixelCount(info);
+    if (info->type == 10) {
+        return (count + kPixelsPerPacket - 1) / kPixelsPerPacket * (1 + stride) <= available;
+    }
+    return count * stride <= available;
+}
+
+// False when the data ends before every pixel is decoded.
+bool loadRunLengthData(const unsigned char* buffer, unsigned long size, sImageTGA* info)
 {
     size_t stride = bytesPerPixel(info);
     size_t total = pixelCount(info);
@@ -40,7 +59,7 @@ void loadRunLengthData(const unsigned char* buffer, unsigned long size, sImageTG
         bool readPixel = true;
         if (pending == 0) {
             if (position >= size) {
-                return;
+                return false;
             }
             unsigned char packet = buffer[position++];
             pending = (packet & 0x7Fu) + 1u;
@@ -50,7 +69,7 @@ void loadRunLengthData(const unsigned char* buffer, unsigned long size, sImageTG
         }
         if (readPixel) {
             if (position + stride > size) {
-                return;
+                return false;
             }
             memcpy(pixel, buffer + position, stride);
             position += stride;
@@ -61,6 +80,7 @@ void loadRunLengthData(const unsigned char* buffer, unsigned long size, sImageTG
         memcpy(info->imageData + index * stride, pixel, stride);
         --pending;
     }
+    return true;
 }
 
 } // namespace
@@ -133,14 +153,23 @@ void tgaLoadFromBuffer(const unsigned char* buffer, unsigned long size, sImageTG
         info->status = kTGAHeaderOrMemoryFailure;
         return;
     }
+    // Sizes are checked against the limit and the bytes present before anything is allocated.
+    if (pixelCount(info) > kMaxPixels) {
+        info->status = kTGAHeaderOrMemoryFailure;
+        return;
+    }
+    if (!enoughData(size, info)) {
+        info->status = kTGAReadingFailed;
+        return;
+    }
     info->imageData = static_cast<unsigned char*>(calloc(pixelCount(info), bytesPerPixel(info)));
     if (info->imageData == nullptr) {
         info->status = kTGAHeaderOrMemoryFailure;
         return;
     }
-    if (info->type == 10) {
-        loadRunLengthData(buffer, size, info);
-    } else if (!tgaLoadImageData(buffer, size, info)) {
+    const bool complete =
+        info->type == 10 ? loadRunLengthData(buffer, size, info) : tgaLoadImageData(buffer, size, info);
+    if (!complete) {
         info->status = kTGAReadingFailed;
         return;
     }

@@ -38,6 +38,32 @@ void warnMalformed(const std::string& line)
     KTLog("Warning: %s", ("kite: KTBMFontConfiguration: skipping malformed line: " + line).c_str());
 }
 
+// The other forms the font tools write, which this reader does not read; null for the text form.
+const char* unsupportedForm(const std::string& text)
+{
+    if (text.compare(0, 3, "BMF") == 0) {
+        return "the binary form";
+    }
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '<') {
+        return "the XML form";
+    }
+    if (first != std::string::npos && text[first] == '{') {
+        return "the JSON form";
+    }
+    return nullptr;
+}
+
+// Whether a "common" line declares more than one page, or a "page" line names another than 0.
+bool usesSeveralPages(const std::string& line)
+{
+    int count = 1;
+    if (line.compare(0, 17, "common lineHeight") == 0) {
+        return scanField(line, "pages=", "pages=%d", &count) && count > 1;
+    }
+    return line.compare(0, 7, "page id") == 0 && scanField(line, "id=", "id=%d", &count) && count != 0;
+}
+
 } // namespace
 
 KTBMFontConfiguration::KTBMFontConfiguration()
@@ -110,13 +136,23 @@ std::set<unsigned int>* KTBMFontConfiguration::parseConfigFile(const char* fntFi
         KTLog("Error: %s", (std::string("kite: Error parsing FNTfile ") + (fntFile ? fntFile : "")).c_str());
         return nullptr;
     }
-    std::set<unsigned int>* characters = new std::set<unsigned int>();
     const std::string text = contents->getCString();
+    if (const char* form = unsupportedForm(text)) {
+        KTLog("Error: %s", ("kite: KTBMFontConfiguration: " + fullPath + ": " + form + " is not supported").c_str());
+        return nullptr;
+    }
+    std::set<unsigned int>* characters = new std::set<unsigned int>();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? text.size() : end + 1;
+        if (usesSeveralPages(line)) {
+            KTLog("Error: %s",
+                  ("kite: KTBMFontConfiguration: " + fullPath + ": fonts with several pages are not supported").c_str());
+            delete characters;
+            return nullptr;
+        }
         if (line.compare(0, 9, "info face") == 0) {
             parseInfoArguments(line);
         } else if (line.compare(0, 17, "common lineHeight") == 0) {
@@ -193,7 +229,8 @@ void KTBMFontConfiguration::parseKerningEntry(const std::string& line)
         return;
     }
     tKerningHashElement* element = new tKerningHashElement();
-    element->key = static_cast<int>(((first & 0xFFFF) << 16) | (second & 0xFFFF));
+    element->key = static_cast<int>(((static_cast<unsigned int>(first) & 0xFFFF) << 16) |
+                                    (static_cast<unsigned int>(second) & 0xFFFF));
     element->amount = amount;
     HASH_ADD_INT(kerningDictionary, key, element);
 }

@@ -75,11 +75,20 @@ bool KTLabelAtlas::initWithString(const char* text, const char* fntFile)
     size_t slash = fullPath.rfind('/');
     std::string folder = (slash == std::string::npos ? fullPath : fullPath.substr(0, slash)) + "/";
     std::string texturePath = folder + dict->valueForKey("textureFilename")->getCString();
+    const int itemWidth = dict->valueForKey("itemWidth")->intValue();
+    const int itemHeight = dict->valueForKey("itemHeight")->intValue();
+    const int firstChar = dict->valueForKey("firstChar")->intValue();
+    // Cells of no or negative size cannot be cut from the image.
+    if (itemWidth <= 0 || itemHeight <= 0 || firstChar < 0) {
+        KTLog("Error: %s", (std::string("kite: KTLabelAtlas: character map ") + fntFile +
+                            " has an item size or first character out of range")
+                               .c_str());
+        return false;
+    }
     float scale = KTDirector::sharedDirector()->getContentScaleFactor();
-    unsigned width = static_cast<unsigned>(dict->valueForKey("itemWidth")->intValue() / scale);
-    unsigned height = static_cast<unsigned>(dict->valueForKey("itemHeight")->intValue() / scale);
-    unsigned startChar = static_cast<unsigned>(dict->valueForKey("firstChar")->intValue());
-    return initWithString(text, texturePath.c_str(), width, height, startChar);
+    unsigned width = static_cast<unsigned>(itemWidth / scale);
+    unsigned height = static_cast<unsigned>(itemHeight / scale);
+    return initWithString(text, texturePath.c_str(), width, height, static_cast<unsigned>(firstChar));
 }
 
 void KTLabelAtlas::updateAtlasValues()

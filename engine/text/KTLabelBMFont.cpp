@@ -106,13 +106,16 @@ bool KTLabelBMFont::initWithString(const char* text, const char* file, float lab
                       .c_str());
             return false;
         }
+        texture = pageTexture(loaded, file);
+        if (!texture) {
+            return false;
+        }
         loaded->retain();
         if (configuration) {
             configuration->release();
         }
         configuration = loaded;
         fntFile = file;
-        texture = KTTextureCache::sharedTextureCache()->addImage(configuration->atlasName.c_str());
     } else {
         texture = new KTTexture2D();
         texture->autorelease();
@@ -132,6 +135,17 @@ bool KTLabelBMFont::initWithString(const char* text, const char* file, float lab
     imageOffset = offset;
     setString(shown, true);
     return true;
+}
+
+KTTexture2D* KTLabelBMFont::pageTexture(KTBMFontConfiguration* font, const char* file)
+{
+    KTTexture2D* texture = KTTextureCache::sharedTextureCache()->addImage(font->atlasName.c_str());
+    if (!texture) {
+        KTLog("Error: %s", ("kite: KTLabelBMFont: " + std::string(file) + ": page image '" + font->atlasName +
+                            "' cannot be loaded")
+                               .c_str());
+    }
+    return texture;
 }
 
 int KTLabelBMFont::kerningAmountForFirst(unsigned short first, unsigned short second)
@@ -491,13 +505,18 @@ void KTLabelBMFont::setFntFile(const char* file)
                   .c_str());
         return;
     }
+    // Without its page image the font cannot draw: the previous font stays.
+    KTTexture2D* texture = pageTexture(loaded, file);
+    if (!texture) {
+        return;
+    }
     fntFile = file;
     loaded->retain();
     if (configuration) {
         configuration->release();
     }
     configuration = loaded;
-    setTexture(KTTextureCache::sharedTextureCache()->addImage(configuration->atlasName.c_str()));
+    setTexture(texture);
     createFontChars();
 }
 

@@ -75,6 +75,8 @@ public:
 protected:
     void createFontChars();
     int kerningAmountForFirst(unsigned short first, unsigned short second);
+    // The texture of the font's page image; null (logged, naming `file`) when it cannot be loaded.
+    static KTTexture2D* pageTexture(KTBMFontConfiguration* font, const char* file);
     float getLetterPosXLeft(KTSprite* sprite);
     float getLetterPosXRight(KTSprite* sprite);
     void wrapLines();

@@ -295,6 +295,23 @@ TEST_F(KTFileUtilsTest, RejectsDamagedZipArchivesAndEntries)
     EXPECT_EQ(utils->getFileDataFromZip(archive.c_str(), "a.txt", &size), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Kite: Error: damaged zip entry a.txt"), std::string::npos);
     EXPECT_EQ(size, 0u);
+
+    // An entry whose headers claim 2 GB from a few bytes is refused before its buffer is allocated.
+    const std::string claiming = inBundle("claiming.zip");
+    writeZip(claiming, {{"a.txt", std::string(300, 'a')}}, Z_DEFLATED);
+    bytes = readFile(claiming);
+    const std::string claim("\xF0\xFF\xFF\x7F", 4);
+    bytes.replace(22, 4, claim);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes.replace(central + 24, 4, claim);
+    writeFile(claiming, bytes);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(utils->getFileDataFromZip(claiming.c_str(), "a.txt", &size), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("zip entry a.txt in " + claiming +
+                                                          " claims more bytes than its data holds"),
+              std::string::npos);
+    EXPECT_EQ(size, 0u);
 }
 
 TEST_F(KTFileUtilsTest, WritesFilesAtomically)

@@ -4,6 +4,7 @@
 #include "engine/render/tests/RenderTestFiles.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -178,6 +179,35 @@ TEST(KTImageDecode, WebpDecodesStraightRGBA)
     EXPECT_EQ(Pixels(image.pixels.begin() + 12, image.pixels.end()), Pixels(rgba.begin() + 12, rgba.end()));
 }
 
+// The PNG with its header's size replaced (and the header's checksum made right again).
+Pixels withPngSize(Pixels bytes, uint32_t width, uint32_t height)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) {
+        bytes[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+// The JPEG with the size in its frame header replaced.
+Pixels withJpegSize(Pixels bytes, unsigned width, unsigned height)
+{
+    for (size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = static_cast<unsigned char>(height >> 8);
+            bytes[i + 6] = static_cast<unsigned char>(height);
+            bytes[i + 7] = static_cast<unsigned char>(width >> 8);
+            bytes[i + 8] = static_cast<unsigned char>(width);
+            break;
+        }
+    }
+    return bytes;
+}
+
 TEST(KTImageDecode, BadInputFailsCleanly)
 {
     Pixels pngBytes = encodePng(png(4, PNG_COLOR_TYPE_RGBA, 8, Pixels(16, 77)));
@@ -197,6 +227,14 @@ TEST(KTImageDecode, BadInputFailsCleanly)
         {"truncated webp", Pixels(webpBytes.begin(), webpBytes.begin() + webpBytes.size() / 2), KTImage::kFmtWebp},
         {"png as webp", pngBytes, KTImage::kFmtWebp},
         {"webp through the platform decoder", webpBytes, KTImage::kFmtUnKnown},
+        // Headers claiming gigabytes of pixels are refused before anything is allocated.
+        {"png claiming 65535 x 65535", withPngSize(pngBytes, 65535, 65535), KTImage::kFmtPng},
+        {"jpeg claiming 4616 x 65282", withJpegSize(jpegBytes, 4616, 65282), KTImage::kFmtJpg},
+        {"webp canvas claiming 65288 x 65494",
+         {'R', 'I', 'F', 'F', 0x7c, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 0x0a, 0, 0, 0, 0x10, 0, 0, 0, 0x07,
+          0xff, 0, 0xd5, 0xff, 0, 'A', 'L', 'P', 'H', 0x18, 0, 0, 0, 0x01, 0x99, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+          'B', '8', 0, 0, 0xf0, 0x01, 0, 0x5c, 0x01, 0x2a, 0, 0, 0xfc, 0, 0, 0},
+         KTImage::kFmtWebp},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);

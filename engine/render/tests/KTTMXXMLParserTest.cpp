@@ -287,6 +287,172 @@ TEST_F(KTTMXXMLParserTest, UnreadableInputFails)
     EXPECT_EQ(nullptr, load("broken.tmx", "<map version=\"1.0\"><tileset"));
 }
 
+struct RefusedMapCase {
+    const char* what;
+    std::string xml;
+    const char* message;
+};
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Maps that are broken or use what this reader cannot draw fail with one log line saying what.
+TEST_F(KTTMXXMLParserTest, RefusesWhatItCannotReadWithOneLogLine)
+{
+    const std::string tileset = "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+                                "<image source=\"t.png\"/></tileset>";
+    const std::string csv = layerData({1, 2, 3, 4}, Encoding::Csv);
+    auto map = [&](const std::string& body) { return mapHeader("orthogonal", 2, 2, 8, 8) + body + "</map>"; };
+    auto layer = [&](const std::string& attributes) {
+        return "<layer name=\"l\"" + attributes + ">" + csv + "</layer>";
+    };
+    const RefusedMapCase cases[] = {
+        {"zstd layer", map(tileset + "<layer name=\"l\" width=\"2\" height=\"2\"><data encoding=\"base64\" "
+                                      "compression=\"zstd\">KLUv/QBYIQAAAQAAAA==</data></layer>"),
+         "layer data compression 'zstd' is not supported"},
+        {"layer data as XML tiles", map(tileset + "<layer name=\"l\" width=\"1\" height=\"1\"><data><tile gid=\"1\"/>"
+                                                  "</data></layer>"),
+         "layer data encoding '' is not supported"},
+        {"image collection", map("<tileset firstgid=\"1\" name=\"c\" tilewidth=\"8\" tileheight=\"8\"><tile id=\"0\">"
+                                 "<image source=\"a.png\"/></tile></tileset>"),
+         "image-collection tile sets"},
+        {"hexagonal staggered along y",
+         "<map version=\"1.0\" orientation=\"hexagonal\" staggeraxis=\"y\" width=\"2\" height=\"2\" "
+         "tilewidth=\"8\" tileheight=\"8\"></map>",
+         "hexagonal maps staggered along y are not supported"},
+        {"object template", map("<objectgroup name=\"g\"><object template=\"unit.tx\" x=\"1\" y=\"1\"/></objectgroup>"),
+         "object templates are not supported (unit.tx)"},
+        {"tile set without tile width",
+         map("<tileset firstgid=\"1\" name=\"t\" tileheight=\"8\"><image source=\"t.png\"/></tileset>"),
+         "tile set 't' has no usable tile size"},
+        {"negative spacing", map("<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\" spacing=\"-5\"/>"),
+         "tile set 't' has no usable tile size, spacing or margin"},
+        {"layer width 1e39", map(tileset + layer(" width=\"1e39\" height=\"2\"")), "layer 'l' size out of range"},
+        {"layer height -5", map(tileset + layer(" width=\"2\" height=\"-5\"")), "layer 'l' size out of range"},
+        {"layer width 33333333", map(tileset + layer(" width=\"33333333\" height=\"1\"")), "layer 'l' size out of range"},
+        {"layer of 65536 x 65537 tiles", map(tileset + layer(" width=\"65536\" height=\"65537\"")),
+         "layer 'l' size out of range"},
+        {"csv layer of 65535 x 65535 tiles", map(tileset + layer(" width=\"65535\" height=\"65535\"")),
+         "layer 'l' size out of range"},
+        {"opacity 1e39", map(tileset + layer(" width=\"2\" height=\"2\" opacity=\"1e39\"")),
+         "layer 'l' opacity out of range"},
+        {"opacity -5", map(tileset + layer(" width=\"2\" height=\"2\" opacity=\"-5\"")), "layer 'l' opacity out of range"},
+        {"layer offset 1e39", map(tileset + layer(" width=\"2\" height=\"2\" x=\"1e39\"")), "layer 'l' offset out of range"},
+        {"map width 1e39", "<map version=\"1.0\" orientation=\"orthogonal\" width=\"1e39\" height=\"1\" "
+                           "tilewidth=\"8\" tileheight=\"8\"></map>",
+         "map size or tile size out of range"},
+        {"object group offset 1e39", map("<objectgroup name=\"g\" x=\"1e39\"/>"), "object group 'g' offset out of range"},
+        {"second data in a layer",
+         map(tileset + "<layer name=\"l\" width=\"2\" height=\"2\">" + csv + csv + "</layer>"),
+         "layer 'l' has a second data element"},
+    };
+    for (const RefusedMapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTTMXMapInfo* info = nullptr;
+        const std::string log = captureLog([&]() { info = KTTMXMapInfo::formatWithXML(c.xml.c_str(), ""); });
+        EXPECT_EQ(nullptr, info);
+        EXPECT_EQ(1u, occurrences(log, "Error: kite: TMX: TMX text: ")) << log;
+        EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+    }
+}
+
+TEST_F(KTTMXXMLParserTest, FourthFlagBitIsReadAndMaskedOffTheId)
+{
+    const uint32_t rotated = 2 | kKTTMXTileRotatedHexagonal120Flag;
+    KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(
+        (mapHeader("hexagonal", 2, 1, 8, 8) + layerElement("l", 2, 1, layerData({1, rotated}, Encoding::Csv)) + "</map>")
+            .c_str(),
+        "");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(rotated, layerAt(info, 0)->tiles[1]);
+
+    KTTMXTilesetInfo tileset;
+    tileset.firstGid = 1;
+    tileset.tileSize = KTSize(8, 8);
+    tileset.imageSize = KTSize(16, 16);
+    EXPECT_TRUE(tileset.rectForGID(rotated).equals(tileset.rectForGID(2)));
+    EXPECT_TRUE(tileset.rectForGID(rotated).equals(KTRect(8, 0, 8, 8)));
+}
+
+TEST_F(KTTMXXMLParserTest, RectForGIDOfATileSetWithoutWidthStaysInOneColumn)
+{
+    KTTMXTilesetInfo tileset;
+    tileset.firstGid = 1;
+    tileset.imageSize = KTSize(64, 64);
+    tileset.tileSize = KTSize(0, 8);
+    EXPECT_TRUE(tileset.rectForGID(3).equals(KTRect(0, 16, 0, 8)));
+}
+
+TEST_F(KTTMXXMLParserTest, TileSetFilesThatNameTheMapOrAnotherTileSetAreRefused)
+{
+    const std::string inner = "<?xml version=\"1.0\"?>\n<tileset name=\"inner\" tilewidth=\"8\" tileheight=\"8\"/>\n";
+    folder.write("inner.tsx", std::vector<unsigned char>(inner.begin(), inner.end()));
+    const std::string outer = "<?xml version=\"1.0\"?>\n<tileset firstgid=\"1\" source=\"inner.tsx\"/>\n";
+    folder.write("outer.tsx", std::vector<unsigned char>(outer.begin(), outer.end()));
+    const struct {
+        const char* what;
+        const char* file;
+        std::string source;
+        const char* message;
+    } cases[] = {
+        {"the map itself", "self.tmx", "self.tmx", "a tile set names the map itself as its file"},
+        {"a tile set naming another", "nested.tmx", "outer.tsx", "names a further tile set file"},
+        {"a map as tile set", "other.tmx", "self.tmx", "holds a map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTTMXMapInfo* info = nullptr;
+        const std::string log = captureLog([&]() {
+            info = load(c.file, mapHeader("orthogonal", 1, 1, 8, 8) + "<tileset firstgid=\"1\" source=\"" + c.source +
+                                    "\"/></map>");
+        });
+        EXPECT_EQ(nullptr, info);
+        EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+    }
+}
+
+TEST_F(KTTMXXMLParserTest, ExternalTileSetImageIsFoundBesideTheTileSetFile)
+{
+    const std::string tsx = "<?xml version=\"1.0\"?>\n<tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+                            "<image source=\"sheet.png\"/></tileset>\n";
+    folder.write("sets/t.tsx", std::vector<unsigned char>(tsx.begin(), tsx.end()));
+    folder.write("sets/sheet.png", {1});
+    const std::string xml = mapHeader("orthogonal", 1, 1, 8, 8) + "<tileset firstgid=\"1\" source=\"sets/t.tsx\"/></map>";
+    KTTMXMapInfo* info = load("map.tmx", xml);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(folder.file("sets/sheet.png"),
+              static_cast<KTTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(0))->sourceImage);
+
+    // An image beside the map comes first.
+    folder.write("sheet.png", {1});
+    info = load("map.tmx", xml);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(folder.file("sheet.png"), static_cast<KTTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(0))->sourceImage);
+}
+
+TEST_F(KTTMXXMLParserTest, ObjectCoordinatesBeyondIntAreKept)
+{
+    KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(
+        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"65535\" height=\"65535\" tilewidth=\"65535\" "
+        "tileheight=\"65535\"><objectgroup name=\"g\" x=\"1\"><object name=\"o\" x=\"1\" y=\"1\" width=\"1\" "
+        "height=\"1\"><polygon points=\"0,0 2,3\"/></object></objectgroup></map>",
+        "");
+    ASSERT_NE(nullptr, info);
+    auto* group = static_cast<KTTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0));
+    auto* object = static_cast<KTDictionary*>(group->getObjects()->objectAtIndex(0));
+    EXPECT_EQ("65536", stringValue(object, "x"));
+    EXPECT_GT(std::stoll(stringValue(object, "y")), 4294000000LL);
+    auto* points = static_cast<KTArray*>(object->objectForKey(std::string("points")));
+    ASSERT_NE(nullptr, points);
+    EXPECT_EQ("65537", stringValue(static_cast<KTDictionary*>(points->objectAtIndex(1)), "x"));
+}
+
 TEST_F(KTTMXXMLParserTest, StrayElementsAreIgnoredWithoutCrashing)
 {
     KTTMXMapInfo* info = KTTMXMapInfo::formatWithXML(

@@ -164,6 +164,34 @@ TEST_F(KTTileMapAtlasTest, ThirtyTwoBitMapsReadTheirCells)
     EXPECT_EQ((std::vector<int>{2, 0, 0}), rgb(map->tileAt(KTPoint(1, 0))));
 }
 
+// Grids whose header claims more than the file holds, or more than any map needs, are refused
+// before their cells are allocated or walked.
+TEST_F(KTTileMapAtlasTest, GridsLargerThanTheirDataAreRefused)
+{
+    auto header = [](unsigned char type, int width, int height, int depth, std::vector<unsigned char> body) {
+        std::vector<unsigned char> bytes = gridTga(0, 0, {}, depth);
+        bytes[2] = type;
+        bytes[12] = static_cast<unsigned char>(width);
+        bytes[13] = static_cast<unsigned char>(width >> 8);
+        bytes[14] = static_cast<unsigned char>(height);
+        bytes[15] = static_cast<unsigned char>(height >> 8);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+    } cases[] = {
+        {"32-bit grid of 32767 x 32767 from a bare header", header(2, 32767, 32767, 32, {})},
+        {"run-length grid cut after one packet", header(10, 64, 64, 24, {0x85, 1, 0, 0})},
+        {"run-length grid claiming more pixels than its bytes can hold", header(10, 1024, 1024, 32, {0xFF, 1, 0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nullptr, load(c.file));
+    }
+}
+
 TEST_F(KTTileMapAtlasTest, ReleasedOrMissingMapsHaveNoCells)
 {
     KTTileMapAtlas* map = sample();

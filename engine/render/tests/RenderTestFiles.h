@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,8 @@ public:
 
     ~TemporaryFolder()
     {
-        for (const std::string& name : entries()) {
-            unlink(file(name).c_str());
-        }
-        rmdir(path_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
 
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -42,6 +41,8 @@ public:
     std::string write(const std::string& name, const std::vector<unsigned char>& bytes) const
     {
         std::string target = file(name);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ignored);
         FILE* out = fopen(target.c_str(), "wb");
         if (out != nullptr) {
             if (!bytes.empty()) {

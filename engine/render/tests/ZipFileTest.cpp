@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +103,36 @@ TEST(ZipFile, DamagedEntryGivesNothing)
     bool found = true;
     read(zip, "data.bin", &found);
     EXPECT_FALSE(found);
+}
+
+// An entry whose header claims 2 GB from a few compressed bytes is refused before its buffer is
+// allocated.
+TEST(ZipFile, EntryClaimingMoreThanItsDataCanHoldGivesNothing)
+{
+    TemporaryFolder folder;
+    std::string path = writeZip(folder, "archive.zip", {{"small.txt", std::string(200, 'h')}});
+    std::vector<unsigned char> bytes = folder.read("archive.zip");
+    auto putLittleEndian32 = [&bytes](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+        }
+    };
+    // The uncompressed size in the local header and in the central directory entry.
+    putLittleEndian32(22, 0x7FFFFFF0);
+    const unsigned char central[4] = {'P', 'K', 1, 2};
+    auto entry = std::search(bytes.begin(), bytes.end(), central, central + 4);
+    ASSERT_NE(entry, bytes.end());
+    putLittleEndian32(static_cast<size_t>(entry - bytes.begin()) + 24, 0x7FFFFFF0);
+    folder.write("archive.zip", bytes);
+
+    ZipFile zip(path);
+    ASSERT_TRUE(zip.fileExists("small.txt"));
+    bool found = true;
+    ::testing::internal::CaptureStdout();
+    read(zip, "small.txt", &found);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(found);
+    EXPECT_NE(output.find("ZipFile: entry small.txt claims 2147483632 bytes"), std::string::npos) << output;
 }
 
 } // namespace

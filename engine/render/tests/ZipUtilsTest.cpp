@@ -199,6 +199,8 @@ TEST(ZipUtilsKTZ, AcceptsTheKnownHeadersOnly)
         {"stream cut short", cut, false},
         {"more data promised than stored", ktz("KTZ!", 0, 0, data, size + 1), false},
         {"less data promised than stored", ktz("KTZ!", 0, 0, data, size - 1), false},
+        // A header alone must not allocate what it promises.
+        {"2 GB promised from a short stream", ktz("KTZ!", 0, 0, data, 0x7FFFFFFF), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,8 +51,13 @@ std::vector<TgaCase> tgaCases()
         // One repeated run of 3 and one raw run of 1.
         {"run-length", tga(10, 4, 1, 24, 0, {0x82, 1, 2, 3, 0x00, 4, 5, 6}), kTGALoaded,
          {3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4}, 0},
-        // The data ends after the first run: the rest stays zero.
-        {"run-length cut short", tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3}), kTGALoaded, {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}, 0},
+        // The data ends after the first run: half an image is not an image.
+        {"run-length cut short", tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3}), kTGAReadingFailed, {}, 0},
+        // Headers alone must not make the loader allocate what they claim.
+        {"header claiming 32767 x 32767 without pixels", tga(2, 32767, 32767, 32, 0, {}), kTGAHeaderOrMemoryFailure, {}, 0},
+        {"header claiming 1024 x 1024 without pixels", tga(2, 1024, 1024, 32, 0, {1, 2, 3, 4}), kTGAReadingFailed, {}, 0},
+        {"run-length header claiming more than its packets hold", tga(10, 1024, 1024, 24, 0, {0xFF, 1, 2, 3}),
+         kTGAReadingFailed, {}, 0},
         {"colour-mapped", tga(1, 1, 1, 8, 0, {0}), kTGAIndexedColour, {}, 0},
         {"unknown type", tga(9, 1, 1, 8, 0, {0}), kTGAUnsupportedType, {}, 0},
         {"shorter than a header", Bytes(17, 0), kTGAHeaderOrMemoryFailure, {}, 0},

@@ -103,5 +103,34 @@ TEST_F(BMFontConfiguration, UnreadableFileGivesNullAndOneError)
     EXPECT_EQ(errors, 1u);
 }
 
+// Forms and features of the font tools that this reader does not read are refused, naming the
+// file and what it uses, instead of giving a font without glyphs.
+TEST_F(BMFontConfiguration, RefusesOtherFormsAndSeveralPages)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"XML", "<?xml version=\"1.0\"?>\n<font><info face=\"x\"/></font>\n", "the XML form is not supported"},
+        {"binary", std::string("BMF\x03\x01\x10\x00\x00", 8), "the binary form is not supported"},
+        {"JSON", "  {\"pages\": [\"a.png\"], \"chars\": []}", "the JSON form is not supported"},
+        {"two pages declared", "common lineHeight=20 base=16 scaleW=40 scaleH=16 pages=2\npage id=0 file=\"a.png\"\n",
+         "fonts with several pages are not supported"},
+        {"a second page", "common lineHeight=20 base=16 pages=1\npage id=0 file=\"a.png\"\npage id=1 file=\"b.png\"\n",
+         "fonts with several pages are not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = kitetest::writeTextFile("fonts/other.fnt", c.text);
+        testing::internal::CaptureStdout();
+        KTBMFontConfiguration* config = KTBMFontConfiguration::create(path.c_str());
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(config, nullptr);
+        EXPECT_NE(output.find("Error: kite: KTBMFontConfiguration: " + path + ": " + c.message), std::string::npos)
+            << output;
+    }
+}
+
 } // namespace
 } // namespace kite

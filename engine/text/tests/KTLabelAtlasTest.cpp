@@ -115,6 +115,35 @@ TEST_F(LabelAtlas, ReadsCharacterMapPropertyLists)
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("Error: "), std::string::npos);
 }
 
+TEST_F(LabelAtlas, CharacterMapsWithSizesOutOfRangeAreRefused)
+{
+    const struct {
+        const char* what;
+        const char* width;
+        const char* height;
+        const char* first;
+    } cases[] = {
+        {"negative width", "-5", "10", "48"},
+        {"zero height", "10", "0", "48"},
+        {"negative first character", "10", "10", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kitetest::writeTextFile("atlas/range.plist", std::string("<plist version=\"1.0\"><dict>"
+                                                                 "<key>version</key><integer>1</integer>"
+                                                                 "<key>textureFilename</key><string>digits.png</string>"
+                                                                 "<key>itemWidth</key><integer>") +
+                                                         c.width + "</integer><key>itemHeight</key><integer>" +
+                                                         c.height + "</integer><key>firstChar</key><integer>" +
+                                                         c.first + "</integer></dict></plist>\n");
+        std::string plist = (kitetest::TextTestFolder::path() / "atlas/range.plist").string();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(KTLabelAtlas::create("1", plist.c_str()), nullptr);
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("item size or first character out of range"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(LabelAtlas, DrawsTheCellsOfItsString)
 {
     KTLabelAtlas* label = KTLabelAtlas::create("31", image.c_str(), 10, 10, '0');

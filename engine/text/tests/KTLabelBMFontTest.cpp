@@ -146,6 +146,32 @@ TEST_F(LabelBMFont, BadInputFailsSafely)
     EXPECT_NE(output.find("Impossible to create font. Please check file: 'no/such.fnt'"), std::string::npos);
 }
 
+// A font whose page image cannot be loaded cannot draw: the label is not made, and a label that
+// switches to such a font keeps its own.
+TEST_F(LabelBMFont, FontWithoutItsPageImageIsRefused)
+{
+    std::string text = kFont;
+    text.replace(text.find("cells.png"), 9, "absent.png");
+    std::string broken = kitetest::writeTextFile("bm/broken.fnt", text);
+
+    ::testing::internal::CaptureStdout();
+    KTLabelBMFont* label = KTLabelBMFont::create("AB", broken.c_str());
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(label, nullptr);
+    EXPECT_NE(output.find("KTLabelBMFont: " + broken + ": page image"), std::string::npos) << output;
+
+    KTLabelBMFont* working = KTLabelBMFont::create("AB", fnt.c_str());
+    ASSERT_NE(working, nullptr);
+    KTTexture2D* texture = working->getTexture();
+    ::testing::internal::CaptureStdout();
+    working->setFntFile(broken.c_str());
+    output = ::testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(working->getFntFile(), fnt.c_str());
+    EXPECT_EQ(working->getTexture(), texture);
+    EXPECT_NE(output.find("page image"), std::string::npos) << output;
+    expectAt(working, 1, 15, 10);
+}
+
 TEST_F(LabelBMFont, DrawsGlyphsFromTheFontImage)
 {
     KTLabelBMFont* label = KTLabelBMFont::create("AB", fnt.c_str());

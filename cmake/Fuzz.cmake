@@ -1,0 +1,26 @@
+# Fuzz targets: every fuzz/<name>.cpp defines LLVMFuzzerTestOneInput.
+#
+# In the test build each target is linked with the replay driver and registered with ctest, which
+# feeds it every file of fuzz/seeds/<name> and fuzz/crashes/<name> under the sanitizers. With
+# ASHVALE_FUZZ (clang, used by scripts/fuzz) each target links libFuzzer instead.
+function(add_fuzz_targets)
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(source ${fuzz_sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(target fuzz_${name})
+    if(ASHVALE_FUZZ)
+      add_executable(${target} ${source})
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+      add_executable(${target} ${source} ${CMAKE_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
+    endif()
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_link_libraries(${target} PRIVATE ashvalegame qvframework kite)
+    if(ASHVALE_TESTS)
+      add_test(NAME ${target}
+               COMMAND ${target} ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name} ${CMAKE_SOURCE_DIR}/fuzz/crashes/${name})
+      set_tests_properties(${target} PROPERTIES
+          ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
+  endforeach()
+endfunction()
