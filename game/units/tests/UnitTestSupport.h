@@ -2,6 +2,7 @@
 #define ASHVALE_UNITS_TESTS_UNITTESTSUPPORT_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,10 @@ inline void installUnitTypes()
     sUnitDataSize = kFixtureTypeCount;
 }
 
-// A level file in memory: one campaign holding the fixture level with only its "Tiles" layer.
-inline std::vector<unsigned char> fixtureLevelFile()
+// A level file in memory: one campaign holding the fixture level with only its "Tiles" layer;
+// the terrain is road with water along the last column unless `category` says otherwise.
+inline std::vector<unsigned char> fixtureLevelFile(int width = kMapWidth, int height = kMapHeight,
+                                                   const std::function<int(int, int)>& category = nullptr)
 {
     std::vector<unsigned char> out;
     auto word = [&out](int32_t value) {
@@ -95,7 +98,7 @@ inline std::vector<unsigned char> fixtureLevelFile()
     for (const char* key : {"T_C", "T_D", "I"}) {
         text(key);
     }
-    for (int32_t value : {1, kFixtureLevel, kMapWidth, kMapHeight, 2, 1, 0, 0, 2, 4, 4, 0, 0}) {
+    for (int32_t value : {1, kFixtureLevel, width, height, 2, 1, 0, 0, 2, 4, 4, 0, 0}) {
         word(value);
     }
     for (const char* key : {"T_N", "T_F", "I", ""}) {
@@ -105,10 +108,10 @@ inline std::vector<unsigned char> fixtureLevelFile()
     word(1);
     text("Tiles");
     word(1);
-    for (int x = 0; x < kMapWidth; ++x) {
-        for (int y = 0; y < kMapHeight; ++y) {
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
             out.push_back(0);
-            out.push_back(x == kMapWidth - 1 ? 3 : 0);
+            out.push_back(static_cast<unsigned char>(category ? category(x, y) : (x == width - 1 ? 3 : 0)));
         }
     }
     for (int32_t value : {0, 0, 100, 900, 500}) {
@@ -149,7 +152,7 @@ protected:
     {
         DrawingTest::SetUp();
         addFixtureFrames();
-        const std::vector<unsigned char> bytes = fixtureLevelFile();
+        const std::vector<unsigned char> bytes = levelFile();
         ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "unit-fixture.dat"));
         // The tables are the fixture's own: the level file has none.
         installTileTable();
@@ -188,6 +191,8 @@ protected:
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
         DrawingTest::TearDown();
     }
+
+    virtual std::vector<unsigned char> levelFile() const { return fixtureLevelFile(); }
 
     Player* player(int index) const
     {
