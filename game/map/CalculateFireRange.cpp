@@ -28,10 +28,7 @@ bool CalculateFireRange::initForObject(GameObject* object, int priority, const c
         return false;
     }
     unit = dynamic_cast<Unit*>(object);
-    map = HexMap::currentMap;
-    if (map != nullptr) {
-        map->retain();
-    }
+    map = HexMap::retainCurrentMap();
     if (unit == nullptr) {
         return false;
     }

@@ -32,10 +32,7 @@ bool CalculateSightRange::initForObject(GameObject* object, int priority, const 
         return false;
     }
     unit = dynamic_cast<Unit*>(object);
-    map = HexMap::currentMap;
-    if (map != nullptr) {
-        map->retain();
-    }
+    map = HexMap::retainCurrentMap();
     if (unit == nullptr) {
         return false;
     }

@@ -92,6 +92,14 @@ HexMap::~HexMap()
     }
 }
 
+HexMap* HexMap::retainCurrentMap()
+{
+    if (currentMap != nullptr) {
+        currentMap->retain();
+    }
+    return currentMap;
+}
+
 HexMap* HexMap::createWithTileset(const std::string& tileset, int level, Context* context)
 {
     auto* map = new HexMap();

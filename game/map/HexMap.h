@@ -34,6 +34,8 @@ class HexMap : public GameObject, public IRulesMap {
 public:
     // The map most recently built; cleared when that map goes.
     static HexMap* currentMap;
+    // The current map with a reference for the caller, who releases it; null when there is none.
+    static HexMap* retainCurrentMap();
 
     HexMap();
     ~HexMap() override;

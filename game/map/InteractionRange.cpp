@@ -31,10 +31,7 @@ bool InteractionRange::initForObject(GameObject* object, int priority, const cha
     if (!Component::initForObject(object, priority, identifier) || object == nullptr) {
         return false;
     }
-    map = HexMap::currentMap;
-    if (map != nullptr) {
-        map->retain();
-    }
+    map = HexMap::retainCurrentMap();
     owner = object;
     for (TaskIdentifier task : {kTaskFireRange, kTaskMovementStarted, kTaskTransporterLoadingStarted}) {
         owner->addTaskHandler(task, this);
