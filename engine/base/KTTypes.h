@@ -79,6 +79,13 @@ struct ktV2F_C4B_T2F {
     ktTex2F texCoords;
 };
 
+// One 2D coloured vertex: position at byte 0, colour at byte 8.
+struct ktV2F_C4B {
+    ktVertex2F vertices;
+    ktColor4B colors;
+};
+
+static_assert(sizeof(ktV2F_C4B) == 12, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV2F_C4B_T2F) == 20, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV3F_C4B_T2F) == 24, "vertex stride is part of the GL layout");
 static_assert(sizeof(ktV3F_C4B_T2F_Quad) == 96, "quad size is part of the GL layout");

@@ -22,6 +22,7 @@
 #include "game/core/LevelLayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
+#include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
 #include "game/map/MapBorder.h"
@@ -60,7 +61,7 @@ void addFrameToBatch(kite::KTSpriteBatchNode* batch, kite::KTSpriteFrame* frame,
 
 HexMap::HexMap()
     : pathCostMarkers{nullptr, nullptr, nullptr}, costLabel(nullptr), width(0), height(0), levelId(0),
-      mapBorder(nullptr)
+      mapBorder(nullptr), fogLayer(nullptr)
 {
 }
 
@@ -68,6 +69,9 @@ HexMap::~HexMap()
 {
     if (mapBorder != nullptr) {
         mapBorder->release();
+    }
+    if (fogLayer != nullptr) {
+        fogLayer->release();
     }
     if (costLabel != nullptr) {
         costLabel->release();
@@ -86,6 +90,14 @@ HexMap::~HexMap()
     if (IRulesMap::currentMap == this) {
         IRulesMap::currentMap = nullptr;
     }
+}
+
+HexMap* HexMap::retainCurrentMap()
+{
+    if (currentMap != nullptr) {
+        currentMap->retain();
+    }
+    return currentMap;
 }
 
 HexMap* HexMap::createWithTileset(const std::string& tileset, int level, Context* context)
@@ -135,6 +147,12 @@ bool HexMap::initWithTileset(const std::string&, int level, Context* context)
     }
     buildPathCostMarkers();
 
+    fogLayer = FogOfWarLayer::create(this);
+    if (fogLayer != nullptr) {
+        fogLayer->retain();
+        fogLayer->setLayer(3);
+        addOnTile(0, 0, fogLayer, 3);
+    }
     mapBorder = MapBorder::createWithContext(context);
     if (mapBorder != nullptr) {
         mapBorder->retain();
@@ -405,6 +423,24 @@ void HexMap::setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool anim
             tile->setHasFogOfWar(hasFog, animated);
         }
     });
+}
+
+void HexMap::recalculateFogOfWar()
+{
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if (HexTile* tile = getTile(x, y)) {
+                tile->resetFogOfWar();
+            }
+        }
+    }
+    // A copy: a unit's update may change the list.
+    const std::map<int, Unit*> units = Unit::getUnitList();
+    for (const auto& entry : units) {
+        if (entry.second != nullptr) {
+            entry.second->scheduleTask(TaskData(kTaskRecalculateSight));
+        }
+    }
 }
 
 kite::KTAction* HexMap::moveCameraToTile(HexTile* tile, float duration, bool withScale)

@@ -19,6 +19,7 @@ class KTSpriteBatchNode;
 
 namespace ashvale {
 
+class FogOfWarLayer;
 class HexTile;
 class IMapUnit;
 class MapBorder;
@@ -33,6 +34,8 @@ class HexMap : public GameObject, public IRulesMap {
 public:
     // The map most recently built; cleared when that map goes.
     static HexMap* currentMap;
+    // The current map with a reference for the caller, who releases it; null when there is none.
+    static HexMap* retainCurrentMap();
 
     HexMap();
     ~HexMap() override;
@@ -75,6 +78,9 @@ public:
     void hidePathCostMarker();
 
     void setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool animated);
+    FogOfWarLayer* getFogOfWarLayer() const { return fogLayer; }
+    // Fogs every tile at once, then every unit lifts its sight again (task 101, by id).
+    void recalculateFogOfWar();
 
     // The camera action (tag 1) that centres the tile; the caller runs it on the map.
     kite::KTAction* moveCameraToTile(HexTile* tile, float duration, float scale, bool withScale);
@@ -102,6 +108,7 @@ private:
     int levelId;
     MapBorder* mapBorder;
     HexGrid grid;
+    FogOfWarLayer* fogLayer;
 };
 
 } // namespace ashvale

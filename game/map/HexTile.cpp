@@ -20,6 +20,8 @@
 #include "game/core/IMatchPlayer.h"
 #include "game/core/LambdaAction.h"
 #include "game/core/Utility.h"
+#include "game/map/FogOfWarLayer.h"
+#include "game/map/FogVertex.h"
 #include "game/map/HexMap.h"
 #include "game/map/IMapUnit.h"
 
@@ -75,7 +77,7 @@ bool markersMayShow()
 
 } // namespace
 
-HexTile::HexTile() : highlightMarker(nullptr), map(nullptr)
+HexTile::HexTile() : highlightMarker(nullptr), map(nullptr), fogTile(nullptr)
 {
 }
 
@@ -478,6 +480,11 @@ bool HexTile::setHasFogOfWar(bool hasFog, bool animated)
     if (!changeVisibility(hasFog)) {
         return false;
     }
+    if (hasFog) {
+        fadeFogIn(!animated);
+    } else {
+        fadeFogOut(!animated);
+    }
     const float duration = animated ? 0.3f : 0.0f;
     for (IMapUnit* unit : std::vector<IMapUnit*>(units)) {
         const GameObject* object = unit->getGameObject();
@@ -496,6 +503,79 @@ void HexTile::resetFogOfWar()
     setVisibilityCount(1);
     forgetSeeingUnits();
     setHasFogOfWar(true, false);
+}
+
+void HexTile::setFogVertex(int position, FogVertex* vertex)
+{
+    if (fogTile != nullptr && position >= 0 && position < FOG_VERTEX_COUNT) {
+        fogTile->setFogVertex(static_cast<FogVertices>(position), vertex);
+    }
+}
+
+FogVertex* HexTile::getFogVertex(int position) const
+{
+    if (fogTile == nullptr || position < 0 || position >= FOG_VERTEX_COUNT) {
+        return nullptr;
+    }
+    return fogTile->getFogVertex(static_cast<FogVertices>(position));
+}
+
+// Alpha first, then the colour, both for the tile's state as it is now.
+void HexTile::recolourFogVertex(FogVertex* vertex, bool instantly)
+{
+    const uint32_t colour = FogOfWarLayer::getFogOfWarColor(getFogOfWarState() ? FOG_OF_WAR_STATE_CLEAR
+                                                                                : FOG_OF_WAR_STATE_FOGGED);
+    const auto r = static_cast<unsigned char>(colour & 0xFF);
+    const auto g = static_cast<unsigned char>((colour >> 8) & 0xFF);
+    const auto b = static_cast<unsigned char>((colour >> 16) & 0xFF);
+    const auto a = static_cast<unsigned char>(colour >> 24);
+    if (instantly) {
+        vertex->setOpacity(a);
+        vertex->setColor(r, g, b);
+    } else {
+        vertex->setTargetOpacity(a);
+        vertex->setTargetColor(static_cast<signed char>(r), static_cast<signed char>(g), static_cast<signed char>(b));
+    }
+}
+
+void HexTile::fadeFogIn(bool instantly)
+{
+    if (fogTile == nullptr) {
+        return;
+    }
+    for (int k = 0; k < FOG_VERTEX_COUNT; ++k) {
+        FogVertex* vertex = fogTile->getFogVertex(static_cast<FogVertices>(k));
+        if (vertex == nullptr) {
+            continue;
+        }
+        bool recolour = k == FOG_VERTEX_CENTRE;
+        if (!recolour && vertex->getHexTiles().size() >= 2) {
+            // A point that touches a seen tile stays clear: the haze stops at the border.
+            recolour = true;
+            for (HexTile* other : vertex->getHexTiles()) {
+                if (other != this && other->getFogOfWarState()) {
+                    recolour = false;
+                    break;
+                }
+            }
+        }
+        if (recolour) {
+            recolourFogVertex(vertex, instantly);
+        }
+    }
+}
+
+void HexTile::fadeFogOut(bool instantly)
+{
+    if (fogTile == nullptr) {
+        return;
+    }
+    for (int k = 0; k < FOG_VERTEX_COUNT; ++k) {
+        FogVertex* vertex = fogTile->getFogVertex(static_cast<FogVertices>(k));
+        if (vertex != nullptr && (k == FOG_VERTEX_CENTRE || vertex->getHexTiles().size() >= 2)) {
+            recolourFogVertex(vertex, instantly);
+        }
+    }
 }
 
 } // namespace ashvale

@@ -13,6 +13,8 @@ class KTSprite;
 
 namespace ashvale {
 
+class FogOfWarTile;
+class FogVertex;
 class HexMap;
 
 // One cell of the map as a scene node: the rules of HexCell plus the markers the interface
@@ -71,6 +73,13 @@ public:
     bool setHasFogOfWar(bool hasFog, bool animated);
     // Fogged at once, seen by nobody.
     void resetFogOfWar();
+    // Recolours the tile's fog vertices for its new state (fogged, or clear).
+    void fadeFogIn(bool instantly);
+    void fadeFogOut(bool instantly);
+    void setFogTile(FogOfWarTile* tile) { fogTile = tile; }
+    FogOfWarTile* getFogTile() const { return fogTile; }
+    void setFogVertex(int position, FogVertex* vertex);
+    FogVertex* getFogVertex(int position) const;
 
 private:
     enum Marker : int {
@@ -98,10 +107,12 @@ private:
     void startGlowing(Marker marker);
     bool isMarkerVisible(Marker marker) const;
     void startHighlightMarkerLoop();
+    void recolourFogVertex(FogVertex* vertex, bool instantly);
 
     std::vector<kite::KTSprite*> markers;
     kite::KTSprite* highlightMarker;
     HexMap* map;
+    FogOfWarTile* fogTile;
 };
 
 } // namespace ashvale

@@ -13,8 +13,11 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/map/CalculateFireRange.h"
+#include "game/map/CalculateSightRange.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/map/InteractionRange.h"
 #include "game/map/PathFinder.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
@@ -74,7 +77,8 @@ Unit* UnitFactory::createPoolUnitWithUnitTemplate(int typeId)
         SingleSpriteComponent::createComponentForObject(unit, 0, "drawable", data.spriteName.c_str());
     unit->addComponent(drawable);
     unit->setPrimaryDrawable(drawable);
-    // CalculateSightRange (-1) and UnitSupplyable (0) join here, in this order.
+    unit->addComponent(Component::createComponentForObject<CalculateSightRange>(unit, -1, nullptr));
+    // UnitSupplyable (0) joins here.
     if (data.category != UNIT_CATEGORY_BUILDING) {
         unit->setLayer(5);
         // UnitMovement (0) joins here.
@@ -123,7 +127,7 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     const UnitData& data = unit->getUnitData();
     const bool isBase = data.maxSupplyLoad != 0 && data.category == UNIT_CATEGORY_BUILDING;
     if (data.combat.maxAmmunition != 0) {
-        // InteractionRange (1) joins here.
+        unit->addComponent(Component::createComponentForObject<InteractionRange>(unit, 1, nullptr));
         addFeatureAttack(unit, data.combat);
     }
     if (data.maxSupplyLoad != 0) {
@@ -159,10 +163,13 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     unit->addComponent(ReorderComponent::createComponentForUnit(unit, 0, nullptr));
 }
 
-void UnitFactory::addFeatureAttack(Unit*, const CombatUnitData&)
+void UnitFactory::addFeatureAttack(Unit* unit, const CombatUnitData& combat)
 {
-    // BomberAttack (0) for attack mode 2, else UnitAttack (0), remembered with setCombatComp;
-    // then CalculateFireRange (0) when the firing range is at least 1.
+    // BomberAttack (0) for attack mode 2, else UnitAttack (0), remembered with setCombatComp,
+    // joins here.
+    if (combat.firingRange >= 1) {
+        unit->addComponent(Component::createComponentForObject<CalculateFireRange>(unit, 0, nullptr));
+    }
 }
 
 void UnitFactory::addFeatureCamouflage(Unit*, const std::string&)

@@ -19,6 +19,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
+#include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
@@ -126,6 +127,16 @@ protected:
         return map;
     }
 
+    // The terrain and markers are checked where the fog is lifted.
+    static void clearFog(HexMap* map)
+    {
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                map->getTile(x, y)->setHasFogOfWar(false, false);
+            }
+        }
+    }
+
     std::vector<HexMap*> maps;
     void TearDown() override
     {
@@ -159,6 +170,8 @@ TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
     // Half size, shifted so the whole map is on screen.
     map->setScale(0.5f);
     map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    // The haze that stays on the map's outer strip would tint the edge tiles.
+    map->getFogOfWarLayer()->setVisible(false);
     map->visit();
 
     for (int y = 0; y < kHeight; ++y) {
@@ -291,6 +304,7 @@ TEST_F(HexMapRenderTest, MarkersShowOnlyOnAHumanTurn)
     side.ai = true;
     Utility::getApplicationContext()->set("active.player", &side);
     HexTile* tile = map->getTile(3, 2);
+    clearFog(map);
     map->onEnter();
 
     tile->select(HexTile::kSelectMovementRange);

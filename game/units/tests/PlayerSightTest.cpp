@@ -30,36 +30,29 @@ public:
 
 using PlayerSightTest = test::UnitTest;
 
-// Gives the unit the tiles within the distance as its sight and clears their fog, as the sight
-// range component does.
-void seeAround(HexMap* map, Unit* unit, int distance)
-{
-    kite::KTArray* tiles = kite::KTArray::create();
-    for (HexTile* tile : map->getTilesInRadius(unit->getTile(), distance, true)) {
-        tiles->addObject(tile);
-        tile->setHasFogOfWar(false, false);
-    }
-    unit->getContext()->set("unit.sightrange", tiles);
-}
-
 TEST_F(PlayerSightTest, OwnUnitsSightEnemiesOnTheirTilesUnlessTheyAreHidden)
 {
     SightingLog log;
+    // Every unit of the fixture sees its neighbours only.
+    for (int type = 0; type < test::kFixtureTypeCount; ++type) {
+        sUnitData[type].sightRange = 1;
+    }
     UnitFactory* factory = UnitFactory::sharedInstance();
-    Unit* scout = factory->createPlayerUnitWithUnitTemplate(1, test::kTank, 0, 1, 1, 0, 0);
     Unit* near = factory->createPlayerUnitWithUnitTemplate(2, test::kTank, 1, 2, 1, 0, 0);
     Unit* hidden = factory->createPlayerUnitWithUnitTemplate(3, test::kTank, 1, 1, 2, 0, 0);
     Unit* far = factory->createPlayerUnitWithUnitTemplate(4, test::kTank, 1, 4, 4, 0, 0);
     hidden->setIsHiddenByScript(true, 0.0f);
-    seeAround(map, scout, 1);
+    // The scout's sight lists its tile and the six around it; its owner adds them and sights
+    // the enemies there as the scout joins.
+    Unit* scout = factory->createPlayerUnitWithUnitTemplate(1, test::kTank, 0, 1, 1, 0, 0);
 
     Player* own = player(0);
-    EXPECT_EQ(own->addVisibleTilesOfUnit(scout), 7);
+    EXPECT_EQ(own->getVisibleTiles().size(), 7u);
     EXPECT_EQ(own->addVisibleTilesOfUnit(scout), 0);
     EXPECT_TRUE(own->canSeeTileAt(2, 1));
     EXPECT_FALSE(own->canSeeTileAt(4, 4));
-    const std::vector<Unit*> sighted = own->detectNewEnemyUnitsByUnit(scout, true);
-    EXPECT_EQ(sighted, std::vector<Unit*>{near});
+    EXPECT_TRUE(own->canSeeEnemyUnit(near));
+    EXPECT_FALSE(own->canSeeEnemyUnit(hidden));
     EXPECT_EQ(log.seen, std::vector<Unit*>{near});
     // Once listed, an enemy is not announced again.
     EXPECT_TRUE(own->detectNewEnemyUnitsByUnit(scout, true).empty());

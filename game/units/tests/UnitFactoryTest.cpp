@@ -14,6 +14,9 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/HexTile.h"
+#include "game/map/CalculateFireRange.h"
+#include "game/map/CalculateSightRange.h"
+#include "game/map/InteractionRange.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/UnitFactory.h"
@@ -52,6 +55,12 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("drawable:" + component->getComponentIdentifier());
         } else if (dynamic_cast<ReorderComponent*>(component) != nullptr) {
             kinds.push_back("reorder");
+        } else if (dynamic_cast<CalculateSightRange*>(component) != nullptr) {
+            kinds.push_back("sight:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<CalculateFireRange*>(component) != nullptr) {
+            kinds.push_back("fire:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<InteractionRange*>(component) != nullptr) {
+            kinds.push_back("interaction:" + std::to_string(component->getPriority()));
         } else {
             kinds.push_back("other");
         }
@@ -69,16 +78,23 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         int type;
         int layer;
         int z;
+        std::vector<std::string> kinds;
     };
-    // Layer 5 for units, 2 for buildings, which draw under the fog.
-    const Case cases[] = {{test::kTank, 5, 0}, {test::kInfantry, 5, 0}, {test::kBase, 2, 0},
-                          {test::kAircraft, 5, 0}, {test::kTruck, 5, 0}};
+    const std::vector<std::string> unarmed = {"drawable:drawable", "reorder", "sight:-1"};
+    // Layer 5 for units, 2 for buildings, which draw under the fog. Armed units with a range
+    // outline and compute their fire range.
+    const Case cases[] = {
+        {test::kTank, 5, 0, {"drawable:drawable", "fire:0", "interaction:1", "reorder", "sight:-1"}},
+        {test::kInfantry, 5, 0, unarmed},
+        {test::kBase, 2, 0, unarmed},
+        {test::kAircraft, 5, 0, unarmed},
+        {test::kTruck, 5, 0, unarmed}};
     int column = 0;
     for (const Case& c : cases) {
         Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), c.type, 0,
                                                                                      column, 1, 3, 2);
         ASSERT_NE(unit, nullptr) << c.type;
-        EXPECT_EQ(componentKinds(unit), (std::vector<std::string>{"drawable:drawable", "reorder"})) << c.type;
+        EXPECT_EQ(componentKinds(unit), c.kinds) << c.type;
         EXPECT_EQ(unit->getComponent("drawable"), unit->getPrimaryDrawable());
         EXPECT_EQ(unit->getLayer(), c.layer) << c.type;
         EXPECT_EQ(unit->getZOrder(), map->calculateZOrderForTile(column, 1, c.layer)) << c.type;

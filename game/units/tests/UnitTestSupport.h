@@ -1,8 +1,6 @@
 #ifndef ASHVALE_UNITS_TESTS_UNITTESTSUPPORT_H
 #define ASHVALE_UNITS_TESTS_UNITTESTSUPPORT_H
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/base/KTArray.h"
@@ -21,101 +19,10 @@
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/HumanPlayer.h"
 #include "game/units/Unit.h"
+#include "game/units/tests/UnitFixtureData.h"
 
 namespace ashvale {
 namespace test {
-
-// Unit types of the fixture, by id.
-enum FixtureType : int {
-    kTank = 0,
-    kInfantry = 1,
-    kBase = 2,
-    kAircraft = 3,
-    kTruck = 4,
-    kNoSprite = 5,
-    kFixtureTypeCount = 6,
-};
-
-// The level of the fixture: 6 x 5 road tiles with water along column 5.
-const int kFixtureLevel = 7;
-const int kMapWidth = 6;
-const int kMapHeight = 5;
-
-inline void installUnitTypes()
-{
-    static UnitData types[kFixtureTypeCount];
-    for (UnitData& type : types) {
-        type = UnitData();
-        type.maxActionPoints = 4;
-        type.maxHealth = 100;
-        type.sightRange = 3;
-        type.movementCosts = {1, 2, 3, -1, 0};
-        type.spriteName = "RedUnit";
-        type.soundMove = "move_tank";
-        type.soundDeath = "death_tank";
-    }
-    types[kTank].category = UNIT_CATEGORY_TANK;
-    types[kTank].maxFuel = 50;
-    types[kTank].consumesFuel = true;
-    types[kTank].combat.maxAmmunition = 10;
-    types[kTank].combat.firingRange = 1;
-    types[kInfantry].category = UNIT_CATEGORY_INFANTRY;
-    types[kInfantry].isTransportable = true;
-    types[kInfantry].spriteName = "BlueUnit";
-    types[kBase].category = UNIT_CATEGORY_BUILDING;
-    types[kBase].maxSupplyLoad = 10;
-    types[kBase].spriteName = "BlueUnit";
-    types[kAircraft].category = UNIT_CATEGORY_AIRPLANES;
-    types[kTruck].category = UNIT_CATEGORY_TRUCK;
-    types[kTruck].maxFuel = 30;
-    types[kTruck].consumesFuel = true;
-    types[kNoSprite].category = UNIT_CATEGORY_TANK;
-    types[kNoSprite].spriteName = "NotInAnySheet";
-    sUnitData = types;
-    sUnitDataSize = kFixtureTypeCount;
-}
-
-// A level file in memory: one campaign holding the fixture level with only its "Tiles" layer.
-inline std::vector<unsigned char> fixtureLevelFile()
-{
-    std::vector<unsigned char> out;
-    auto word = [&out](int32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> shift));
-        }
-    };
-    auto text = [&out, &word](const std::string& value) {
-        word(static_cast<int32_t>(value.size()));
-        out.insert(out.end(), value.begin(), value.end());
-    };
-    out.insert(out.end(), {'C', 'A', 'M', 'P'});
-    for (int32_t value : {1, 2, 0, 1, 0}) {
-        word(value);
-    }
-    for (const char* key : {"T_C", "T_D", "I"}) {
-        text(key);
-    }
-    for (int32_t value : {1, kFixtureLevel, kMapWidth, kMapHeight, 2, 1, 0, 0, 2, 4, 4, 0, 0}) {
-        word(value);
-    }
-    for (const char* key : {"T_N", "T_F", "I", ""}) {
-        text(key);
-    }
-    word(0);
-    word(1);
-    text("Tiles");
-    word(1);
-    for (int x = 0; x < kMapWidth; ++x) {
-        for (int y = 0; y < kMapHeight; ++y) {
-            out.push_back(0);
-            out.push_back(x == kMapWidth - 1 ? 3 : 0);
-        }
-    }
-    for (int32_t value : {0, 0, 100, 900, 500}) {
-        word(value);
-    }
-    return out;
-}
 
 // Tiles 64 x 72 from a white strip; units 96 x 96, one red and one blue, so that units on
 // neighbouring tiles overlap.
@@ -149,7 +56,7 @@ protected:
     {
         DrawingTest::SetUp();
         addFixtureFrames();
-        const std::vector<unsigned char> bytes = fixtureLevelFile();
+        const std::vector<unsigned char> bytes = levelFile();
         ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "unit-fixture.dat"));
         // The tables are the fixture's own: the level file has none.
         installTileTable();
@@ -188,6 +95,8 @@ protected:
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
         DrawingTest::TearDown();
     }
+
+    virtual std::vector<unsigned char> levelFile() const { return fixtureLevelFile(); }
 
     Player* player(int index) const
     {

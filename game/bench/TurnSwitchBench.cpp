@@ -1,0 +1,125 @@
+// A turn switch on a 100 x 100 map with 100 units: every unit recounts its sight for the side
+// now on turn, the players rebuild their sight lists and one frame draws the fog's changes.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTScene.h"
+#include "engine/bench/BenchStage.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LevelData.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/Utility.h"
+#include "game/map/FogOfWarLayer.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "game/match/HumanPlayer.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/tests/UnitFixtureData.h"
+
+namespace ashvale {
+namespace {
+
+constexpr int kSide = 100;
+constexpr int kUnits = 100;
+
+// The tile frame the map measures its tiles by.
+void addTileFrame()
+{
+    std::vector<unsigned char> white(64 * 72 * 4, 255);
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(white.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 64, 72, kite::KTSize(64.0f, 72.0f));
+    texture->autorelease();
+    kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+}
+
+void BM_TurnSwitch(benchmark::State& state)
+{
+    kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
+    }
+    addTileFrame();
+    // Road with a tenth of forest, which blocks sight.
+    std::mt19937 random(20261213u);
+    std::vector<int> terrain(static_cast<size_t>(kSide * kSide));
+    for (int& category : terrain) {
+        category = random() % 10 == 0 ? 2 : 0;
+    }
+    const std::vector<unsigned char> bytes =
+        test::fixtureLevelFile(kSide, kSide, [&terrain](int x, int y) { return terrain[static_cast<size_t>(x + y * kSide)]; });
+    LevelData::loadData(bytes.data(), bytes.size(), "turn-switch.dat");
+    test::installTileTable();
+    test::installUnitTypes();
+    Unit::resetUnitList();
+
+    kite::KTScene* scene = kite::KTScene::create();
+    HexMap* map = HexMap::createWithTileset("", test::kFixtureLevel, Utility::getApplicationContext());
+    scene->addChild(map);
+    map->setScale(0.1f);
+    kite::KTArray* players = kite::KTArray::create();
+    for (int i = 0; i < 2; ++i) {
+        players->addObject(Player::createWithFraction<HumanPlayer>(static_cast<PlayerFraction>(i + 1), i, 1000, 0, 0));
+    }
+    Context* application = Utility::getApplicationContext();
+    application->set("player.list", players);
+    application->set("active.player", players->objectAtIndex(0));
+    stage->show(scene);
+
+    std::vector<Unit*> units;
+    for (int id = 1; id <= kUnits; ++id) {
+        int x = 0;
+        int y = 0;
+        do {
+            x = static_cast<int>(random() % kSide);
+            y = static_cast<int>(random() % kSide);
+        } while (map->getTile(x, y)->hasUnits());
+        units.push_back(UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(id, test::kTank, id % 2, x, y,
+                                                                                       0, 0));
+    }
+    stage->frame();
+
+    int turn = 0;
+    for (auto _ : state) {
+        turn = 1 - turn;
+        auto* next = static_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(turn)));
+        application->set("active.player", next);
+        for (Unit* unit : units) {
+            unit->scheduleTask(TaskData(kTaskNewTurn));
+        }
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 0, next));
+        stage->frame();
+    }
+    state.counters["fog_vertices"] = map->getFogOfWarLayer()->getVertexCount();
+
+    for (Unit* unit : units) {
+        UnitFactory::sharedInstance()->removeUnit(unit);
+    }
+    for (int i = 0; i < 4; ++i) {
+        stage->frame();
+    }
+    application->set("player.list", nullptr);
+    application->set("active.player", nullptr);
+    stage->show(kite::KTScene::create());
+    Unit::resetUnitList();
+    sUnitData = nullptr;
+    sUnitDataSize = 0;
+    test::removeTileTable();
+    LevelData::releaseLevelData();
+}
+BENCHMARK(BM_TurnSwitch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ashvale

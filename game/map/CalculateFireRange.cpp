@@ -1,0 +1,97 @@
+#include "game/map/CalculateFireRange.h"
+
+#include "engine/base/KTArray.h"
+#include "game/core/Context.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/PathFinder.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+CalculateFireRange::CalculateFireRange() : unit(nullptr), map(nullptr) {}
+
+CalculateFireRange::~CalculateFireRange()
+{
+    if (map != nullptr) {
+        map->release();
+    }
+}
+
+bool CalculateFireRange::initForObject(GameObject* object, int priority, const char* identifier)
+{
+    if (!Component::initForObject(object, priority, identifier)) {
+        return false;
+    }
+    unit = dynamic_cast<Unit*>(object);
+    map = HexMap::retainCurrentMap();
+    if (unit == nullptr) {
+        return false;
+    }
+    for (TaskIdentifier task : {kTaskFireRange, kTaskMovementStarted, kTaskSelectedLongPress, kTaskUnselected,
+                                kTaskSelectedLongPressReleased}) {
+        unit->addTaskHandler(task, this);
+    }
+    return true;
+}
+
+void CalculateFireRange::handleTask(const TaskData& task)
+{
+    switch (task.getTaskId()) {
+    case kTaskSelectedLongPress:
+        unit->scheduleTask(TaskData(kTaskFireRange, 1, 0));
+        break;
+    case kTaskUnselected:
+    case kTaskSelectedLongPressReleased:
+        unit->scheduleTask(TaskData(kTaskFireRange, 0, 0));
+        break;
+    case kTaskMovementStarted:
+        unit->getContext()->set("fire.range", nullptr);
+        break;
+    case kTaskFireRange:
+        if (task.getArg1() >= 1) {
+            calculate();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CalculateFireRange::calculate()
+{
+    if (map == nullptr) {
+        return;
+    }
+    map->resetMarkers(HexTile::kSelectFireRange);
+    const int x = unit->getMapPositionX();
+    const int y = unit->getMapPositionY();
+    IAttackStats* attack = unit->getCombatComp();
+    const int range = attack != nullptr ? attack->getFiringRange() : 0;
+    if (range < 1 || x == -1 || y == -1) {
+        return;
+    }
+    int* tiles = PathFinder::getTilesInRange(x, y, range);
+    if (unit->getUnitData().combat.hasDirectFiring) {
+        int* inLine = Utility::calculateFireTiles(unit, range, kite::KTPoint(static_cast<float>(x), static_cast<float>(y)),
+                                                  tiles, true);
+        delete[] tiles;
+        tiles = inLine;
+    }
+    map->markTile(x, y, HexTile::kSelectFireRange);
+    kite::KTArray* list = kite::KTArray::create();
+    for (int i = 1; i + 1 < tiles[0]; i += 2) {
+        if (HexTile* tile = map->getTile(tiles[i], tiles[i + 1])) {
+            list->addObject(tile);
+            tile->select(HexTile::kSelectFireRange);
+        }
+    }
+    delete[] tiles;
+    unit->getContext()->set("fire.range", list);
+}
+
+} // namespace ashvale

@@ -1,0 +1,298 @@
+#include "game/map/FogOfWarLayer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/platform/KTLog.h"
+#include "engine/render/KTGLProgram.h"
+#include "engine/render/KTShaderCache.h"
+#include "engine/render/ktGLStateCache.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/map/FogVertex.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+
+namespace ashvale {
+
+FogOfWarLayer::FogOfWarLayer(HexMap* owner)
+    : map(owner), tileHeight(owner->getTileHeight()), rowHeight(owner->getRowHeight()),
+      tileWidth(owner->getTileWidth()), extraTileHeight(owner->getExtraTileHeight()), dirty(true),
+      drawingPaused(false), vertexBuffer(0), indexBuffer(0), width(owner->getMapWidth()),
+      height(owner->getMapHeight()), dirtyFirst(INT_MAX), dirtyLast(-1), bufferFilled(false), updating(false)
+{
+}
+
+FogOfWarLayer::~FogOfWarLayer()
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+    if (vertexBuffer != 0) {
+        glDeleteBuffers(1, &vertexBuffer);
+    }
+    if (indexBuffer != 0) {
+        glDeleteBuffers(1, &indexBuffer);
+    }
+    transitions.clear();
+    fogTiles.reset();
+}
+
+FogOfWarLayer* FogOfWarLayer::create(HexMap* map)
+{
+    auto* layer = new FogOfWarLayer(map);
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool FogOfWarLayer::init()
+{
+    if (!GameObject::initWithContext(map->getContext())) {
+        return false;
+    }
+    const size_t count = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    vertices.reserve(count * 8);
+    indices.reserve(count * 24);
+    fogTiles.reset(new FogOfWarTile[count]);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            FogOfWarTile* fogTile = getFogTile(x, y);
+            fogTile->setCoordinates(kite::KTPoint(static_cast<float>(x), static_cast<float>(y)));
+            if (HexTile* tile = map->getTile(x, y)) {
+                tile->setFogTile(fogTile);
+            }
+        }
+    }
+    const uint32_t fogged = getFogOfWarColor(FOG_OF_WAR_STATE_FOGGED);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            FogOfWarTile* fogTile = getFogTile(x, y);
+            for (int k = 0; k < FOG_VERTEX_COUNT; ++k) {
+                const auto position = static_cast<FogVertices>(k);
+                if (fogTile->getFogVertex(position) != nullptr) {
+                    continue;
+                }
+                const kite::KTPoint point = calculatePosition(x, y, position);
+                FogVertex* vertex = FogVertex::create(this, point.x, point.y);
+                vertex->setColor(fogged & 0xFF, (fogged >> 8) & 0xFF, (fogged >> 16) & 0xFF);
+                vertex->setOpacity(static_cast<unsigned char>(fogged >> 24));
+                for (const FogOfWarTile::Pair& pair : FogOfWarTile::getSuroundingTiles(x, y, position, this)) {
+                    pair.first->setFogVertex(pair.second, vertex);
+                    const kite::KTPoint& at = pair.first->getCoordinates();
+                    if (HexTile* tile = map->getTile(static_cast<int>(at.x), static_cast<int>(at.y))) {
+                        vertex->addHexTile(tile);
+                    }
+                }
+            }
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            FogOfWarTile* fogTile = getFogTile(x, y);
+            const auto centre = static_cast<uint16_t>(fogTile->getFogVertex(FOG_VERTEX_CENTRE)->getEntry());
+            for (int k = 0; k < 12; ++k) {
+                indices.push_back(static_cast<uint16_t>(fogTile->getFogVertex(static_cast<FogVertices>(k))->getEntry()));
+                indices.push_back(
+                    static_cast<uint16_t>(fogTile->getFogVertex(static_cast<FogVertices>((k + 1) % 12))->getEntry()));
+                indices.push_back(centre);
+            }
+        }
+    }
+    if (vertices.size() > 65536) {
+        // 16-bit indices cannot reach the rest; such a map shows wrong fog, not a crash.
+        kite::KTLog("Error: FogOfWarLayer: %d fog vertices exceed 16-bit indices", getVertexCount());
+    }
+    setShaderProgram(kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionColor));
+    return true;
+}
+
+uint32_t FogOfWarLayer::getFogOfWarColor(FogOfWarState state)
+{
+    return state == FOG_OF_WAR_STATE_CLEAR ? 0x006C6C6Cu : 0x99848484u;
+}
+
+kite::KTPoint FogOfWarLayer::calculatePosition(int column, int row, FogVertices position) const
+{
+    const float centreX = static_cast<float>(column) * tileWidth + ((row % 2 != 0) ? tileWidth / 2.0f : 0.0f);
+    const float centreY = static_cast<float>(row) * rowHeight;
+    const float w = tileWidth;
+    const float e = extraTileHeight;
+    const float r = rowHeight;
+    const float bottom = centreY - tileHeight / 2.0f;
+    switch (position) {
+    case FOG_VERTEX_LOWER_LEFT:
+        return kite::KTPoint(centreX - w / 2.0f, bottom + e);
+    case FOG_VERTEX_LEFT:
+        return kite::KTPoint(centreX - w / 2.0f, centreY);
+    case FOG_VERTEX_UPPER_LEFT:
+        return kite::KTPoint(centreX - w / 2.0f, bottom + r);
+    case FOG_VERTEX_UPPER_LEFT_EDGE:
+        return kite::KTPoint(centreX - w / 4.0f, bottom + r + e / 2.0f);
+    case FOG_VERTEX_TOP:
+        return kite::KTPoint(centreX, centreY + tileHeight / 2.0f);
+    case FOG_VERTEX_UPPER_RIGHT_EDGE:
+        return kite::KTPoint(centreX + w / 4.0f, bottom + r + e / 2.0f);
+    case FOG_VERTEX_UPPER_RIGHT:
+        return kite::KTPoint(centreX + w / 2.0f, bottom + r);
+    case FOG_VERTEX_RIGHT:
+        return kite::KTPoint(centreX + w / 2.0f, centreY);
+    case FOG_VERTEX_LOWER_RIGHT:
+        return kite::KTPoint(centreX + w / 2.0f, bottom + e);
+    case FOG_VERTEX_LOWER_RIGHT_EDGE:
+        return kite::KTPoint(centreX + w / 4.0f, bottom + e / 2.0f);
+    case FOG_VERTEX_BOTTOM:
+        return kite::KTPoint(centreX, bottom);
+    case FOG_VERTEX_LOWER_LEFT_EDGE:
+        return kite::KTPoint(centreX - w / 4.0f, bottom + e / 2.0f);
+    default:
+        return kite::KTPoint(centreX, centreY);
+    }
+}
+
+FogOfWarTile* FogOfWarLayer::getFogTile(int column, int row)
+{
+    if (column < 0 || column >= width || row < 0 || row >= height || !fogTiles) {
+        return nullptr;
+    }
+    return &fogTiles[static_cast<size_t>(column + row * width)];
+}
+
+int FogOfWarLayer::addVertexRecord(float x, float y)
+{
+    kite::ktV2F_C4B record{};
+    record.vertices.x = x;
+    record.vertices.y = y;
+    vertices.push_back(record);
+    const int entry = static_cast<int>(vertices.size()) - 1;
+    markDirty(entry);
+    return entry;
+}
+
+void FogOfWarLayer::markDirty(int entry)
+{
+    dirty = true;
+    dirtyFirst = std::min(dirtyFirst, entry);
+    dirtyLast = std::max(dirtyLast, entry);
+}
+
+void FogOfWarLayer::addTransition(FogVertex* vertex)
+{
+    if (transitions.empty() && !updating) {
+        kite::KTDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(this, 0, false);
+    }
+    transitions.push_back(vertex);
+}
+
+void FogOfWarLayer::update(float dt)
+{
+    updating = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < transitions.size(); ++i) {
+        FogVertex* vertex = transitions[i];
+        vertex->update(dt);
+        if (vertex->isTransitionRunning()) {
+            transitions[kept++] = vertex;
+        }
+    }
+    transitions.resize(kept);
+    updating = false;
+    if (transitions.empty()) {
+        kite::KTDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+    }
+}
+
+void FogOfWarLayer::onEnter()
+{
+    GameObject::onEnter();
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kGameEventEnteredBackground, 0);
+    dispatcher->registerEventReceiver(this, kGameEventEnteredForeground, 0);
+}
+
+void FogOfWarLayer::onExit()
+{
+    GameObject::onExit();
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+}
+
+void FogOfWarLayer::handleEvent(const Message& message)
+{
+    if (message.getEventID() == kGameEventEnteredBackground) {
+        drawingPaused = true;
+    } else if (message.getEventID() == kGameEventEnteredForeground) {
+        drawingPaused = false;
+    }
+}
+
+void FogOfWarLayer::visit()
+{
+    kite::KTNode::visit();
+}
+
+void FogOfWarLayer::upload()
+{
+    if (!bufferFilled) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(kite::ktV2F_C4B)),
+                     vertices.data(), GL_DYNAMIC_DRAW);
+        bufferFilled = true;
+    } else if (dirtyLast >= dirtyFirst) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(static_cast<size_t>(dirtyFirst) * sizeof(kite::ktV2F_C4B)),
+                        static_cast<GLsizeiptr>(static_cast<size_t>(dirtyLast - dirtyFirst + 1) *
+                                                sizeof(kite::ktV2F_C4B)),
+                        &vertices[static_cast<size_t>(dirtyFirst)]);
+    }
+    dirty = false;
+    dirtyFirst = INT_MAX;
+    dirtyLast = -1;
+}
+
+void FogOfWarLayer::draw()
+{
+    if (drawingPaused || indices.empty()) {
+        return;
+    }
+    kite::ktGLEnable(getGLServerState());
+    kite::KTGLProgram* program = getShaderProgram();
+    if (program == nullptr) {
+        return;
+    }
+    program->use();
+    program->setUniformsForBuiltins();
+    kite::ktGLBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (indexBuffer == 0) {
+        glGenBuffers(1, &vertexBuffer);
+        glGenBuffers(1, &indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    if (dirty) {
+        upload();
+    }
+    kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_Color);
+    glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, sizeof(kite::ktV2F_C4B),
+                          reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(kite::kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(kite::ktV2F_C4B),
+                          reinterpret_cast<const void*>(sizeof(kite::ktVertex2F)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        kite::KTLog("Error: FogOfWarLayer: GL error 0x%x while drawing", error);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ++kite::g_uNumberOfDraws;
+}
+
+} // namespace ashvale

@@ -1,0 +1,89 @@
+#ifndef ASHVALE_MAP_FOGOFWARLAYER_H
+#define ASHVALE_MAP_FOGOFWARLAYER_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/KTTypes.h"
+#include "game/core/GameObject.h"
+#include "game/map/FogOfWarTile.h"
+
+namespace ashvale {
+
+class FogVertex;
+class HexMap;
+
+// Fogged (0) while no unit of the side on turn sees the tile, clear (1) otherwise.
+enum FogOfWarState : int {
+    FOG_OF_WAR_STATE_FOGGED = 0,
+    FOG_OF_WAR_STATE_CLEAR = 1,
+};
+
+// The haze over every tile the side on turn cannot see: one mesh of shared vertices drawn in
+// one call. Only the changed span of vertex records is uploaded, and every running fade is
+// advanced from this layer's one update.
+class FogOfWarLayer : public GameObject {
+public:
+    static const int FOG_LAYER_TILE_BORDER_OFFSET_WIDTH = 0;
+    static const int FOG_LAYER_TILE_BORDER_OFFSET_HEIGHT = 0;
+
+    explicit FogOfWarLayer(HexMap* map);
+    ~FogOfWarLayer() override;
+
+    static FogOfWarLayer* create(HexMap* map);
+    bool init() override;
+
+    // r in bits 0-7, g 8-15, b 16-23, alpha 24-31.
+    static uint32_t getFogOfWarColor(FogOfWarState state);
+    kite::KTPoint calculatePosition(int column, int row, FogVertices position) const;
+
+    void onEnter() override;
+    void onExit() override;
+    void draw() override;
+    void visit() override;
+    void handleEvent(const Message& message) override;
+    // Advances every running fade.
+    void update(float dt) override;
+
+    FogOfWarTile* getFogTile(int column, int row);
+    int getVertexCount() const { return static_cast<int>(vertices.size()); }
+    int getIndexCount() const { return static_cast<int>(indices.size()); }
+    int getRunningTransitionCount() const { return static_cast<int>(transitions.size()); }
+    bool isDrawingPaused() const { return drawingPaused; }
+    bool isDirty() const { return dirty; }
+
+    // Used by the vertices.
+    int addVertexRecord(float x, float y);
+    kite::ktV2F_C4B& getVertexRecord(int entry) { return vertices[static_cast<size_t>(entry)]; }
+    void markDirty(int entry);
+    void addTransition(FogVertex* vertex);
+
+private:
+    void upload();
+
+    HexMap* map;
+    std::vector<kite::ktV2F_C4B> vertices;
+    std::vector<uint16_t> indices;
+    std::unique_ptr<FogOfWarTile[]> fogTiles;
+    float tileHeight;
+    float rowHeight;
+    float tileWidth;
+    float extraTileHeight;
+    bool dirty;
+    bool drawingPaused;
+    unsigned int vertexBuffer;
+    unsigned int indexBuffer;
+    int32_t width;
+    int32_t height;
+    // The span of records changed since the last upload, [first, last].
+    int dirtyFirst;
+    int dirtyLast;
+    bool bufferFilled;
+    std::vector<FogVertex*> transitions;
+    bool updating;
+};
+
+} // namespace ashvale
+
+#endif
