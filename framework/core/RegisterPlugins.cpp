@@ -1,6 +1,8 @@
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/billing/BillingConnectorObjC.h"
 #include "framework/services/billing/BillingManager.h"
+#include "framework/services/socialgaming/SocialGamingBackendOffline.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
 
 #include <memory>
 
@@ -19,6 +21,12 @@ void registerPlugins()
     qvutil::BillingManager::registerModuleType(std::make_shared<qvutil::BillingManager::Descriptor>(
         "appstore", [](const std::string& moduleIdentifier, const std::string& backendType) -> BillingConnector* {
             return new BillingConnectorObjC(moduleIdentifier, backendType, "BillingBackendAppStore");
+        }));
+    // The in-process social gaming service, for builds and tests without the platform's.
+    qvutil::SocialGamingManager::registerModuleType(std::make_shared<qvutil::SocialGamingManager::Descriptor>(
+        "offline",
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> SocialGamingConnector* {
+            return new SocialGamingBackendOffline(moduleIdentifier, backendType);
         }));
 }
 

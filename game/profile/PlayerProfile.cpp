@@ -6,6 +6,8 @@
 #include "framework/core/Log.h"
 #include "framework/core/Platform.h"
 #include "framework/core/Rand.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/ICombatUnit.h"
@@ -110,6 +112,7 @@ PlayerProfile* PlayerProfile::sharedInstance()
         sInstance = create();
         sInstance->loadPresets();
         sInstance->retain();
+        qvutil::SocialGamingManager::sharedInstance()->addDelegate(sInstance, "");
     }
     return sInstance;
 }
@@ -119,6 +122,7 @@ void PlayerProfile::purgeInstance()
     if (sInstance != nullptr) {
         PlayerProfile* profile = sInstance;
         sInstance = nullptr;
+        qvutil::SocialGamingManager::sharedInstance()->removeDelegate(profile, "");
         profile->syncSocialName();
         profile->save();
         profile->release();
@@ -812,10 +816,10 @@ int PlayerProfile::getDailyRewardAmount(int day) const
     return entry != dailyRewardAmounts.end() ? entry->second : 0;
 }
 
-void PlayerProfile::onLogin(const std::string&, const std::string& playerIdentifier)
+void PlayerProfile::onLogin(const std::string&, qvutil::SocialGamingPlayer* player)
 {
     loggedInToGameServices = true;
-    onlineParticipantId = playerIdentifier;
+    onlineParticipantId = player != nullptr ? player->getPlayerIdentifier() : std::string();
 }
 
 void PlayerProfile::onLoginFailed(const std::string&)

@@ -3,6 +3,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
+#include "game/scenes/MySocialgamingDelegate.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,7 +22,7 @@ class IProfileServices;
 // The player's lasting state: statistics, unlocks, settings, one-time flags, the daily reward,
 // play time, cloud-save bookkeeping and the online settings of the remote configuration. Kept
 // in "user.sav" and "onlinecfg.sav" in the writable folder; used on the GL thread only.
-class PlayerProfile : public kite::KTObject
+class PlayerProfile : public kite::KTObject, public MySocialgamingDelegate
 {
 public:
     // The perfect-finish (medal) flag of a finished level.
@@ -232,11 +233,12 @@ public:
     int getDailyRewardAmount(int day) const;
     void setDailyRewardAmount(int day, int amount) { dailyRewardAmounts[day] = amount; }
 
-    // Answers of the social gaming service. One local identity serves every local service, so
-    // the signed-in player's id is the local participant's id in online matches.
-    void onLogin(const std::string& moduleIdentifier, const std::string& playerIdentifier);
-    void onLoginFailed(const std::string& moduleIdentifier);
-    void onLogout(const std::string& moduleIdentifier);
+    // Answers of the social gaming service, for which the shared profile is a delegate of the
+    // default module. One local identity serves every local service, so the signed-in player's
+    // id is the local participant's id in online matches.
+    void onLogin(const std::string& moduleIdentifier, qvutil::SocialGamingPlayer* player) override;
+    void onLoginFailed(const std::string& moduleIdentifier) override;
+    void onLogout(const std::string& moduleIdentifier) override;
 
 private:
     static Clock& activeClock();

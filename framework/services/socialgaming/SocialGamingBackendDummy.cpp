@@ -34,10 +34,10 @@ void SocialGamingBackendDummy::showLeaderboard(const std::string& /*leaderboardI
 {
 }
 
-void SocialGamingBackendDummy::unlockAchievement(const std::string& /*achievementId*/, bool /*showNotification*/) {}
+void SocialGamingBackendDummy::unlockAchievement(const std::string& /*achievementId*/, bool /*forceSend*/) {}
 
 void SocialGamingBackendDummy::setAchievementProgress(const std::string& /*achievementId*/, unsigned int /*steps*/,
-                                                      bool /*showNotification*/)
+                                                      bool /*forceSend*/)
 {
 }
 
@@ -67,7 +67,7 @@ void SocialGamingBackendDummy::getQuests() {}
 
 void SocialGamingBackendDummy::acceptQuest(const std::string& /*questId*/) {}
 
-void SocialGamingBackendDummy::claimQuest(const std::string& /*questId*/, const std::string& /*milestoneId*/) {}
+void SocialGamingBackendDummy::claimQuest(const std::string& /*questId*/, const std::string& /*claimId*/) {}
 
 void SocialGamingBackendDummy::sendQuestEvent(const std::string& /*eventId*/, int /*increment*/) {}
 

@@ -18,8 +18,8 @@ public:
                        qvutil::SocialGamingTypes::LeaderboardTimescope timescope, bool includePlayer) override;
     void showLeaderboard(const std::string& leaderboardId, qvutil::SocialGamingTypes::LeaderboardContext context,
                          qvutil::SocialGamingTypes::LeaderboardTimescope timescope) override;
-    void unlockAchievement(const std::string& achievementId, bool showNotification) override;
-    void setAchievementProgress(const std::string& achievementId, unsigned int steps, bool showNotification) override;
+    void unlockAchievement(const std::string& achievementId, bool forceSend) override;
+    void setAchievementProgress(const std::string& achievementId, unsigned int steps, bool forceSend) override;
     void showAchievements() override;
     void requestAchievements() override;
     void showRequests() override;
@@ -32,7 +32,7 @@ public:
     void showQuests() override;
     void getQuests() override;
     void acceptQuest(const std::string& questId) override;
-    void claimQuest(const std::string& questId, const std::string& milestoneId) override;
+    void claimQuest(const std::string& questId, const std::string& claimId) override;
     void sendQuestEvent(const std::string& eventId, int increment) override;
 };
 

@@ -4,10 +4,14 @@
 #include "framework/services/socialgaming/SocialGamingRequest.h"
 #include "framework/services/socialgaming/SocialGamingTypes.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace qvutil {
 class SocialGamingManager;
+class SocialGamingQuest;
 }
 
 namespace qvinternal {
@@ -21,6 +25,7 @@ public:
                                                                 platformData)
     {
     }
+    ~SocialGamingConnector() override;
 
     virtual void login() = 0;
     virtual void logout() = 0;
@@ -32,9 +37,9 @@ public:
     virtual void showLeaderboard(const std::string& leaderboardId,
                                  qvutil::SocialGamingTypes::LeaderboardContext context,
                                  qvutil::SocialGamingTypes::LeaderboardTimescope timescope) = 0;
-    virtual void unlockAchievement(const std::string& achievementId, bool showNotification) = 0;
+    virtual void unlockAchievement(const std::string& achievementId, bool forceSend) = 0;
     virtual void setAchievementProgress(const std::string& achievementId, unsigned int steps,
-                                        bool showNotification) = 0;
+                                        bool forceSend) = 0;
     virtual void showAchievements() = 0;
     virtual void requestAchievements() = 0;
     virtual void showRequests() = 0;
@@ -47,8 +52,23 @@ public:
     virtual void showQuests() = 0;
     virtual void getQuests() = 0;
     virtual void acceptQuest(const std::string& questId) = 0;
-    virtual void claimQuest(const std::string& questId, const std::string& milestoneId) = 0;
+    virtual void claimQuest(const std::string& questId, const std::string& claimId) = 0;
     virtual void sendQuestEvent(const std::string& eventId, int increment) = 0;
+
+    // The cached quest of this module, or null.
+    qvutil::SocialGamingQuest* getQuest(const std::string& questId) const;
+    // Every quest received for this module, ascending by identifier.
+    const std::vector<qvutil::SocialGamingQuest*>& getKnownQuests();
+    // A quest record: a new quest is cached, a known one updated (its picture locations stay).
+    // The quest owns `data` (new[]).
+    void createQuest(const std::string& questId, const std::string& name, const std::string& description,
+                     const std::string& claimId, int64_t value1, int64_t value2, const std::string& iconLocation,
+                     const std::string& bannerLocation, int64_t value3, int64_t value4, int state, uint64_t size,
+                     char* data);
+
+private:
+    std::map<std::string, qvutil::SocialGamingQuest*> questCache;
+    std::vector<qvutil::SocialGamingQuest*> knownQuests;
 };
 
 }  // namespace qvinternal

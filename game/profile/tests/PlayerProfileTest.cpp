@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/ICombatUnit.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
@@ -208,13 +210,16 @@ TEST_F(PlayerProfileTest, NameSyncTakesOnlyANamedSignedInPlayerOverTheDefault)
 TEST_F(PlayerProfileTest, TheSignedInPlayerIsTheOnlineParticipant)
 {
     PlayerProfile* profile = PlayerProfile::create();
-    profile->onLogin("", "player-7");
+    qvutil::SocialGamingPlayer* player = qvutil::SocialGamingPlayer::createWithName("player-7", "Ada", "");
+    profile->onLogin("", player);
     EXPECT_TRUE(profile->isLoggedInToGameServices());
     EXPECT_EQ(profile->getOnlineParticipantId(), "player-7");
     profile->onLogout("");
     EXPECT_EQ(profile->getOnlineParticipantId(), "");
-    profile->onLogin("", "player-7");
+    profile->onLogin("", player);
     profile->onLoginFailed("");
+    EXPECT_EQ(profile->getOnlineParticipantId(), "");
+    profile->onLogin("", nullptr);
     EXPECT_EQ(profile->getOnlineParticipantId(), "");
 }
 
@@ -226,6 +231,19 @@ TEST_F(PlayerProfileTest, TheSharedProfileIsMadeOnceAndSavedWhenPurged)
     kite::KTPoolManager::purgePoolManager();
     PlayerProfile::purgeInstance();
     EXPECT_EQ(loaded()->getGold(), 5);
+}
+
+TEST_F(PlayerProfileTest, TheSharedProfileHearsTheSignInOfTheSocialGamingService)
+{
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    qvutil::SocialGamingManager* manager = qvutil::SocialGamingManager::sharedInstance();
+    manager->onNativeCallback(3, "SocialGamingPlugin", {"p-1", "Ada", ""}, 0, nullptr);
+    manager->onNativeCallback(0, "SocialGamingPlugin", {"p-1"}, 0, nullptr);
+    EXPECT_TRUE(profile->isLoggedInToGameServices());
+    EXPECT_EQ(profile->getOnlineParticipantId(), "p-1");
+    kite::KTPoolManager::purgePoolManager();
+    PlayerProfile::purgeInstance();
+    EXPECT_TRUE(manager->getDelegates("").empty());
 }
 
 } // namespace
