@@ -53,7 +53,7 @@ InputConnector::~InputConnector()
 bool InputConnector::create()
 {
     addKeyMapFromFile("keymap.xml");
-    addKeyMapFromFile(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "/" + REMOTE_KEYMAP_FILE);
+    addKeyMapFromFile(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + REMOTE_KEYMAP_FILE);
     if (keyMaps.empty()) {
         addGenericKeyMap();
     }
@@ -103,6 +103,9 @@ void InputConnector::addKeyMapFromFile(const std::string& path)
     files->setPopupNotify(false);
     const std::string fullPath = files->fullPathForFilename(path.c_str());
     files->setPopupNotify(popup);
+    if (!files->isFileExist(fullPath)) {
+        return;
+    }
 
     kite::KTSAXParser parser;
     if (!parser.init("UTF-8")) {
@@ -275,7 +278,7 @@ void InputConnector::onRemoteKeyMapLoaded(int status, qvutil::KTData* body)
     if (status != 200 || body == nullptr || body->getSize() == 0) {
         return;
     }
-    const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "/" + REMOTE_KEYMAP_FILE;
+    const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + REMOTE_KEYMAP_FILE;
     if (!kite::KTFileUtils::writeFileAtomically(path, body->getData(), body->getSize())) {
         return;
     }
