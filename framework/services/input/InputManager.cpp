@@ -84,7 +84,8 @@ void InputManager::dispatch(const InputEvent& event)
     // A delegate may end the device's life (a disconnect); it lasts for this event.
     device->retain();
     const std::string& module = event.moduleIdentifier;
-    for (InputDelegate* delegate : getDelegates(module)) {
+    copyDelegates(module, eventDelegates);
+    for (InputDelegate* delegate : eventDelegates) {
         switch (event.type) {
         case InputEvent::DEVICE_CONNECTED:
             delegate->onDeviceConnected(module, device);

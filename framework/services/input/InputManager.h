@@ -63,6 +63,8 @@ private:
     std::vector<qvinternal::InputEvent>* drainingEvents = &firstEvents;
     std::vector<qvinternal::InputEvent>* fillingEvents = &secondEvents;
     std::mutex queueLock;
+    // The delegates of the event being dispatched, copied so that delegates may come and go meanwhile.
+    std::vector<InputDelegate*> eventDelegates;
 };
 
 }  // namespace qvutil
