@@ -179,13 +179,23 @@ public:
     // notification in progress is not changed by delegates added or removed meanwhile.
     std::vector<D*> getDelegates(const std::string& moduleIdentifier) const
     {
+        std::vector<D*> copy;
+        copyDelegates(moduleIdentifier, copy);
+        return copy;
+    }
+
+    // The same copy into a list the caller reuses, so that a steady stream of notifications
+    // allocates nothing.
+    void copyDelegates(const std::string& moduleIdentifier, std::vector<D*>& into) const
+    {
+        const std::vector<D*>* source = &globalDelegates;
         if (!moduleIdentifier.empty()) {
             auto found = delegates.find(moduleIdentifier);
             if (found != delegates.end()) {
-                return found->second;
+                source = &found->second;
             }
         }
-        return globalDelegates;
+        into.assign(source->begin(), source->end());
     }
 
     // Declares a module; the backend type declared first stays, and its backend data start afresh.

@@ -3,24 +3,68 @@
 #include "framework/core/AbstractManager.h"
 #include "framework/services/input/InputConnector.h"
 #include "framework/services/input/InputDelegate.h"
+#include "framework/services/input/InputEvent.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace qvutil {
 
-// The game-controller input service.
+// The game-controller input service. Controller happenings are queued from any thread and handed
+// to the input delegates once per frame on the GL thread, in queue order.
 class InputManager : public qvinternal::AbstractManager<InputManager, qvinternal::InputConnector, InputDelegate> {
 public:
     InputManager();
     ~InputManager() override;
 
     qvinternal::InputConnector* createDummyConnector(const std::string& moduleIdentifier) override;
+    // The input service sends no callbacks the manager acts on.
     bool onNativeCallback(int callbackId, const std::string& moduleIdentifier,
                           const std::vector<std::string>& arguments, unsigned long dataLength, char* data) override;
     // Installs the per-frame update as the framework's input hook, then makes the connectors.
     void init() override;
 
+    // The framework's per-frame input hook.
+    static void update();
+    void updateInstance();
+
+    // While false, button, axis and pause events are dropped at dispatch; connects and
+    // disconnects still pass, so no device is left behind.
+    void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
+
+    std::vector<std::string> getConnectedDevices(const std::string& moduleIdentifier);
+    InputDevice* getDefaultDevice(const std::string& moduleIdentifier);
+    std::vector<std::string> getDeviceForPlayer(int32_t playerIndex, const std::string& moduleIdentifier);
+    InputDevice* getDeviceForIdentifier(const std::string& deviceIdentifier, const std::string& moduleIdentifier);
+    bool isButtonPressed(int32_t playerIndex, InputTypes::KeyCodes key, const std::string& moduleIdentifier);
+    bool isButtonPressed(const std::string& deviceIdentifier, InputTypes::KeyCodes key,
+                         const std::string& moduleIdentifier);
+    float getAxisState(int32_t playerIndex, InputTypes::Axes axis, const std::string& moduleIdentifier);
+    float getAxisState(const std::string& deviceIdentifier, InputTypes::Axes axis, const std::string& moduleIdentifier);
+
+    // Called by connectors and devices, from any thread.
+    void fireOnDeviceConnected(const std::string& moduleIdentifier, const std::string& deviceIdentifier);
+    void fireOnDeviceDisconnected(const std::string& moduleIdentifier, const std::string& deviceIdentifier);
+    void fireOnPauseButtonPressed(const std::string& moduleIdentifier, const std::string& deviceIdentifier);
+    void fireOnButtonChanged(const std::string& moduleIdentifier, const std::string& deviceIdentifier,
+                             InputTypes::KeyCodes key, bool pressed);
+    void fireOnAxisChanged(const std::string& moduleIdentifier, const std::string& deviceIdentifier,
+                           InputTypes::Axes axis, float value, float previousValue);
+
 private:
-    // Once per frame: every connector polls its devices.
-    void update();
+    void queueEvent(qvinternal::InputEvent&& event);
+    void dispatch(const qvinternal::InputEvent& event);
+
+    bool dispatchEvents = true;
+    // Two lists used in turn, reused frame after frame: one fills while the other is dispatched.
+    std::vector<qvinternal::InputEvent> firstEvents;
+    std::vector<qvinternal::InputEvent> secondEvents;
+    std::vector<qvinternal::InputEvent>* drainingEvents = &firstEvents;
+    std::vector<qvinternal::InputEvent>* fillingEvents = &secondEvents;
+    std::mutex queueLock;
+    // The delegates of the event being dispatched, copied so that delegates may come and go meanwhile.
+    std::vector<InputDelegate*> eventDelegates;
 };
 
 }  // namespace qvutil
