@@ -205,6 +205,16 @@ TEST_F(PopupTest, FrameGrowsToItsContentUpToTheScreen)
     unsized->release();
 }
 
+TEST_F(PopupTest, RightStickKeepsAPartialDeflection)
+{
+    Popup* popup = Popup::createWithNode(block(1000));
+    popup->onGamepadAxisChanged(0, 3, 0.7f);
+    EXPECT_FLOAT_EQ(0.0f, popup->getStickValue()) << "only the right stick's vertical axis scrolls";
+    popup->onGamepadAxisChanged(0, 4, -0.5f);
+    EXPECT_FLOAT_EQ(-0.5f, popup->getStickValue()) << "half a deflection is not cut to 0";
+    popup->cleanup();
+}
+
 TEST_F(PopupTest, EdgeButtonsShareTheFrameHeightAndSlideOut)
 {
     Callbacks callbacks;
