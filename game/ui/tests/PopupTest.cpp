@@ -261,6 +261,27 @@ TEST_F(PopupTest, OpensAndClosesWithEventsAndBalancesTheBlock)
     EXPECT_EQ(nullptr, layer->getTopPopup());
 }
 
+TEST_F(PopupTest, ReplacedContentResizesTheFrame)
+{
+    Popup* popup = Popup::createWithNode(block(10));
+    popup->show(false);
+    advance(0.4f);
+    kite::KTNode* taller = block(80);
+    popup->replaceContentNode(taller);
+    EXPECT_EQ(100, popup->getFrameHeight());
+    advance(0.5f);
+    EXPECT_EQ(taller, popup->getCurrentContentNode());
+    EXPECT_FLOAT_EQ(1.0f, taller->getScale());
+    EXPECT_NEAR(0.8f, popup->getSkinUpper()->getScaleY(), 1e-4f);
+    EXPECT_FLOAT_EQ(100.0f, popup->getFrameNode()->getContentSize().height);
+
+    // Far too tall: capped below the screen top by most of a margin, and scrolled.
+    popup->replaceContentNode(block(1000));
+    EXPECT_EQ(314, popup->getFrameHeight());
+    advance(0.5f);
+    EXPECT_NE(nullptr, popup->getScrollLayer());
+}
+
 TEST_F(PopupTest, GreyedPopupSwallowsTouchesForTheMapUngreyedDoesNot)
 {
     MapTouches map;
