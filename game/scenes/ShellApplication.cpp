@@ -1,11 +1,20 @@
 #include "game/scenes/ShellApplication.h"
 
+#include <ctime>
+
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScene.h"
 #include "engine/platform/KTEGLView.h"
 #include "framework/platform/AppController.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/ui/PauseOverlay.h"
 
 namespace ashvale {
+
+bool ShellApplication::startupFinished = false;
+long ShellApplication::pausedAt = 0;
 
 bool ShellApplication::applicationDidFinishLaunching()
 {
@@ -15,17 +24,45 @@ bool ShellApplication::applicationDidFinishLaunching()
     director->setOpenGLView(view);
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(kite::KTScene::create());
+    startupFinished = true;
     return true;
 }
 
 void ShellApplication::applicationDidEnterBackground()
 {
+    enterBackground(long(std::time(nullptr)));
     kite::KTDirector::sharedDirector()->stopAnimation();
 }
 
 void ShellApplication::applicationWillEnterForeground()
 {
     kite::KTDirector::sharedDirector()->startAnimation();
+    enterForeground(long(std::time(nullptr)));
+}
+
+void ShellApplication::enterBackground(long seconds)
+{
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(85, 0, 0));
+    if (PauseOverlay::getIgnoreFlag() || !startupFinished || PauseOverlay::getIsShown()) {
+        return;
+    }
+    if (PauseOverlay* overlay = PauseOverlay::create()) {
+        overlay->show();
+        pausedAt = seconds;
+    }
+}
+
+void ShellApplication::enterForeground(long seconds)
+{
+    if (PauseOverlay::getIgnoreFlag() || !startupFinished) {
+        PauseOverlay::setIgnoreFlag(false);
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(86, 0, 0));
+        return;
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(87, 0, 0));
+    if (PauseOverlay::getIsShown() && seconds - pausedAt <= 1) {
+        NotificationManager::sharedInstance()->closePauseOverlayNode();
+    }
 }
 
 }  // namespace ashvale

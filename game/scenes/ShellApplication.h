@@ -13,6 +13,16 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void applicationWillTerminate() override {}
+
+    // The pause screen on leaving; on returning within a second (by the clock's seconds) it
+    // closes by itself, later it waits for the player.
+    static void enterBackground(long seconds);
+    static void enterForeground(long seconds);
+    static void setStartupFinished(bool finished) { startupFinished = finished; }
+
+private:
+    static bool startupFinished;
+    static long pausedAt;
 };
 
 }  // namespace ashvale

@@ -312,6 +312,12 @@ void KTScrollLayer::resetPosition()
     }
 }
 
+bool KTScrollLayer::canScrollUp()
+{
+    return direction == KTScrollDirectionVertical &&
+           contentNode->getPositionY() > getContentSize().height - contentHeight;
+}
+
 float KTScrollLayer::getRelativeContentPosition()
 {
     const kite::KTSize size = getContentSize();

@@ -57,6 +57,9 @@ public:
     void setContentNodePosition(float x, float y);
     void resetPosition();
     float getRelativeContentPosition();
+    // Vertical content that can still move towards its top end.
+    bool canScrollUp();
+    bool isVertical() const { return direction == KTScrollDirectionVertical; }
     void setAdditionalClickArea(int left, int right, int top, int bottom);
     void removeItem(int index);
     void removeAllItems();

@@ -1,0 +1,118 @@
+#include "game/ui/FullsceenOverlay.h"
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTRGBAImpl.h"
+#include "engine/base/KTTouchDispatcher.h"
+
+namespace ashvale {
+
+FullsceenOverlay* FullsceenOverlay::overlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,
+                                                     kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
+                                                     kite::SEL_CallFunc focusLost)
+{
+    FullsceenOverlay* overlay = new FullsceenOverlay();
+    if (!overlay->initOverlayWithColor(colour, target, clicked, focusGained, focusLost)) {
+        delete overlay;
+        return nullptr;
+    }
+    overlay->autorelease();
+    return overlay;
+}
+
+bool FullsceenOverlay::initOverlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,
+                                            kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
+                                            kite::SEL_CallFunc focusLost)
+{
+    if (!initWithColor(colour)) {
+        return false;
+    }
+    callbackTarget = target;
+    clickedCallback = clicked;
+    focusGainedCallback = focusGained;
+    focusLostCallback = focusLost;
+    setTouchEnabled(true);
+    return true;
+}
+
+void FullsceenOverlay::call(kite::SEL_CallFunc callback)
+{
+    if (callbackTarget != nullptr && callback != nullptr) {
+        (callbackTarget->*callback)();
+    }
+}
+
+void FullsceenOverlay::click()
+{
+    call(clickedCallback);
+    call(focusLostCallback);
+}
+
+bool FullsceenOverlay::handleBackKey()
+{
+    if (isTouchEnabled() && numberOfRunningActions() == 0) {
+        call(clickedCallback);
+    }
+    return true;
+}
+
+void FullsceenOverlay::onDeviceConnected(int) {}
+
+void FullsceenOverlay::onDeviceDisconnected(int) {}
+
+void FullsceenOverlay::onPausePressed(int) {}
+
+void FullsceenOverlay::onGamepadAxisChanged(int, int, float) {}
+
+void FullsceenOverlay::onGamepadButtonPressed(int, int keyCode)
+{
+    if (!isDirection(keyCode)) {
+        call(focusGainedCallback);
+    }
+}
+
+void FullsceenOverlay::onGamepadButtonReleased(int, int keyCode)
+{
+    if (!isDirection(keyCode) && numberOfRunningActions() == 0) {
+        click();
+    }
+}
+
+void FullsceenOverlay::registerWithTouchDispatcher()
+{
+    kite::KTDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+}
+
+bool FullsceenOverlay::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
+{
+    call(focusGainedCallback);
+    return true;
+}
+
+void FullsceenOverlay::ktTouchEnded(kite::KTTouch*, kite::KTEvent*)
+{
+    // A tap that ends during a fade does not count.
+    if (numberOfRunningActions() == 0) {
+        click();
+    }
+}
+
+void FullsceenOverlay::setOpacity(uint8_t opacity)
+{
+    KTLayerColor::setOpacity(opacity);
+    kite::KTArray* children = getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        kite::KTNode* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(child)) {
+            rgba->setOpacity(opacity);
+        }
+        kite::KTArray* grandchildren = child->getChildren();
+        for (unsigned int j = 0; grandchildren != nullptr && j < grandchildren->count(); ++j) {
+            if (auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(grandchildren->objectAtIndex(j))) {
+                rgba->setOpacity(opacity);
+            }
+        }
+    }
+}
+
+} // namespace ashvale

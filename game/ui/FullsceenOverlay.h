@@ -1,0 +1,50 @@
+#ifndef ASHVALE_UI_FULLSCEENOVERLAY_H
+#define ASHVALE_UI_FULLSCEENOVERLAY_H
+
+#include "engine/actions/KTCallFunc.h"
+#include "engine/base/KTLayerColor.h"
+#include "framework/services/input/InputDelegate.h"
+
+namespace ashvale {
+
+// A screen-filling layer that takes every touch and controller button until the player taps;
+// it reports to its owner through three optional callbacks.
+class FullsceenOverlay : public kite::KTLayerColor, public qvutil::InputDelegate {
+public:
+    static FullsceenOverlay* overlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,
+                                              kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
+                                              kite::SEL_CallFunc focusLost);
+    bool initOverlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target, kite::SEL_CallFunc clicked,
+                              kite::SEL_CallFunc focusGained, kite::SEL_CallFunc focusLost);
+
+    // Always true: the overlay keeps the key from the scene.
+    virtual bool handleBackKey();
+    virtual void onDeviceConnected(int deviceId);
+    virtual void onDeviceDisconnected(int deviceId);
+    virtual void onPausePressed(int deviceId);
+    virtual void onGamepadButtonPressed(int deviceId, int keyCode);
+    virtual void onGamepadButtonReleased(int deviceId, int keyCode);
+    virtual void onGamepadAxisChanged(int deviceId, int axis, float value);
+
+    void registerWithTouchDispatcher() override;
+    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
+    void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
+    // Also to every child and grandchild that takes an opacity.
+    void setOpacity(uint8_t opacity) override;
+
+    static constexpr int kTouchPriority = -500;
+
+protected:
+    static bool isDirection(int keyCode) { return keyCode >= 1 && keyCode <= 4; }
+    void call(kite::SEL_CallFunc callback);
+    void click();
+
+    kite::KTObject* callbackTarget = nullptr;
+    kite::SEL_CallFunc clickedCallback = nullptr;
+    kite::SEL_CallFunc focusGainedCallback = nullptr;
+    kite::SEL_CallFunc focusLostCallback = nullptr;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,701 @@
+#include "game/ui/Popup.h"
+
+#include <algorithm>
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTLayerColor.h"
+#include "engine/base/KTTouchDispatcher.h"
+#include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/profile/AdBannerManager.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/LanguageConfig.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/scenes/SharedData.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/KTScrollLayer.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/PauseOverlay.h"
+#include "game/ui/SpriteFrameComponent.h"
+
+namespace ashvale {
+
+const kite::ktColor3B Popup::TEXT_COLOR_DEFAULT = {80, 70, 40};
+
+namespace {
+
+constexpr int kActionTagShow = 111;
+constexpr int kActionTagHide = 112;
+constexpr int kRightStickVertical = 4;
+
+void sendEvent(GameEvent event)
+{
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, 0, 0));
+}
+
+template <class T>
+void setRetained(T*& slot, T* value)
+{
+    if (value != nullptr) {
+        value->retain();
+    }
+    if (slot != nullptr) {
+        slot->release();
+    }
+    slot = value;
+}
+
+kite::KTSprite* skinSprite(const std::string& name, float anchorY)
+{
+    kite::KTSprite* sprite = kite::KTSprite::createWithSpriteFrameName(name.c_str());
+    if (sprite != nullptr) {
+        sprite->setAnchorPoint(kite::KTPoint(0.5f, anchorY));
+    }
+    return sprite;
+}
+
+void fadeIn(kite::KTNode* node)
+{
+    if (auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node)) {
+        rgba->setOpacity(0);
+    }
+    node->runAction(kite::KTFadeTo::create(0.15f, 255));
+}
+
+} // namespace
+
+Popup::~Popup()
+{
+    kite::KTObject* nodes[] = {frameNode, mainContentNode, contentNode, pendingContent, skinTop, skinBottom,
+                               skinUpper, skinLower, greyLayer, scrollLayer, scrollHandle, controllerTarget};
+    for (kite::KTObject* node : nodes) {
+        if (node != nullptr) {
+            node->release();
+        }
+    }
+}
+
+Popup* Popup::createWithNode(kite::KTNode* content)
+{
+    Popup* popup = new Popup();
+    if (!popup->initPopup(content, POPUP_SIZE_SMALL)) {
+        delete popup;
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+Popup* Popup::createWithNodeLarge(kite::KTNode* content)
+{
+    Popup* popup = new Popup();
+    if (!popup->initPopup(content, POPUP_SIZE_LARGE)) {
+        delete popup;
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+float Popup::getBannerHeight(bool onlyVisible) const
+{
+    if (onlyVisible && !AdBannerManager::isBannerVisible()) {
+        return 0.0f;
+    }
+    return AdBannerManager::getBannerSize();
+}
+
+bool Popup::initPopup(kite::KTNode* content, int size)
+{
+    if (!KTNodeRGBA::init() || (size != POPUP_SIZE_SMALL && size != POPUP_SIZE_LARGE)) {
+        return false;
+    }
+    popupSize = size;
+    if (content == nullptr) {
+        content = kite::KTNodeRGBA::create();
+    }
+    setRetained(mainContentNode, content);
+
+    const std::string prefix = size == POPUP_SIZE_SMALL ? "PopupSmall" : "PopupLarge";
+    setRetained(skinTop, skinSprite(prefix + "_01", 1.0f));
+    setRetained(skinBottom, skinSprite(prefix + "_04", 0.0f));
+    setRetained(skinUpper, skinSprite(prefix + "_02", 0.0f));
+    setRetained(skinLower, skinSprite(prefix + "_03", 1.0f));
+    if (skinTop == nullptr || skinBottom == nullptr || skinUpper == nullptr || skinLower == nullptr) {
+        return false;
+    }
+    skinUpper->setScaleY(0.1f);
+    skinLower->setScaleY(0.1f);
+
+    const kite::KTSize top = skinTop->getContentSize();
+    frameHeight = int(top.height + skinBottom->getContentSize().height);
+    frameWidth = int(top.width);
+    marginX = top.width * 0.1f;
+    marginY = top.height * 0.4f;
+    contentArea.width = top.width - 2.0f * marginX;
+    skinUpper->setPosition(kite::KTPoint(float(frameWidth / 2), float(frameHeight / 2)));
+    skinLower->setPosition(kite::KTPoint(float(frameWidth / 2), float(frameHeight / 2)));
+
+    const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();
+    const float banner = getBannerHeight(true);
+    const float available = float(frameHeight) - 2.0f * marginY;
+    const float contentHeight = content->getContentSize().height;
+    if (contentHeight > available) {
+        float extra = contentHeight - available + 4.0f;
+        if (extra + float(frameHeight) + banner > screen.height) {
+            extra = screen.height - banner - float(frameHeight);
+        }
+        stretchSkin(extra, 0.0f);
+    }
+    contentArea.height = float(frameHeight) - 2.0f * marginY;
+    skinTop->setPosition(kite::KTPoint(float(frameWidth / 2), float(frameHeight - 1)));
+    skinBottom->setPosition(kite::KTPoint(float(frameWidth / 2), 0.0f));
+
+    frameNode = kite::KTNodeRGBA::create();
+    frameNode->retain();
+    frameNode->addChild(skinUpper);
+    frameNode->addChild(skinLower);
+    frameNode->addChild(skinTop);
+    frameNode->addChild(skinBottom);
+    addChild(frameNode);
+
+    if (auto* label = dynamic_cast<kite::KTLabelTTF*>(content)) {
+        label->setColor(TEXT_COLOR_DEFAULT);
+    }
+    createContentNode(content);
+
+    frameNode->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    frameNode->setPosition(kite::KTPoint(screen.width * 0.5f, (screen.height - banner) * 0.5f));
+    frameNode->setContentSize(kite::KTSize(float(frameWidth), float(frameHeight)));
+    frameNode->ignoreAnchorPointForPosition(false);
+    frameNode->setScale(0.0f);
+    scheduleUpdate();
+    return true;
+}
+
+void Popup::stretchSkin(float extra, float duration)
+{
+    float stretch = extra / skinUpper->getContentSize().height + 0.1f;
+    frameHeight = int(float(frameHeight) + extra);
+    const kite::KTPoint centre(float(frameWidth / 2), float(frameHeight / 2));
+    kite::KTPoint upperPosition = centre;
+    if (stretch > 1.25f) {
+        // Both middle pieces share the stretch: one grows up, the other down.
+        stretch *= 0.5f;
+        skinLower->stopAllActions();
+        if (duration > 0.0f) {
+            skinLower->runAction(kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(duration, 1.0f, stretch),
+                                                                     kite::KTMoveTo::create(duration, centre)));
+        } else {
+            skinLower->setScaleY(stretch);
+            skinLower->setPosition(centre);
+        }
+    } else {
+        upperPosition.y -= skinUpper->getContentSize().height * stretch * 0.5f;
+    }
+    skinUpper->stopAllActions();
+    if (duration > 0.0f) {
+        skinUpper->runAction(kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(duration, 1.0f, stretch),
+                                                                 kite::KTMoveTo::create(duration, upperPosition)));
+    } else {
+        skinUpper->setScaleY(stretch);
+        skinUpper->setPosition(upperPosition);
+    }
+}
+
+void Popup::removeContentNode()
+{
+    if (contentNode != nullptr) {
+        contentNode->stopAllActions();
+        contentNode->removeFromParentAndCleanup(true);
+        contentNode->release();
+        contentNode = nullptr;
+    }
+    while (kite::KTNode* part = frameNode->getChildByTag(kTagScrollPart)) {
+        part->removeFromParentAndCleanup(true);
+    }
+    if (scrollLayer != nullptr) {
+        scrollLayer->release();
+        scrollLayer = nullptr;
+    }
+    if (scrollHandle != nullptr) {
+        scrollHandle->removeFromParentAndCleanup(true);
+        scrollHandle->release();
+        scrollHandle = nullptr;
+    }
+}
+
+void Popup::createContentNode(kite::KTNode* content)
+{
+    removeContentNode();
+    setRetained(contentNode, content);
+    content->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    if (content->getContentSize().height > contentArea.height) {
+        creatScrollbar(dynamic_cast<kite::KTLabelTTF*>(content));
+    } else {
+        content->setPosition(kite::KTPoint(float(frameWidth / 2), float(frameHeight / 2)));
+        frameNode->addChild(content);
+    }
+    contentArea.width = float(frameWidth) - 2.0f * marginX;
+    const float scale = content->getScale();
+    const float drop = growth * 0.25f;
+    content->setScale(0.0f);
+    content->setPositionY(content->getPositionY() - drop);
+    content->runAction(kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(0.15f, scale),
+                                                           kite::KTMoveBy::create(0.15f, kite::KTPoint(0.0f, drop))));
+    isReplacing = false;
+}
+
+void Popup::creatScrollbar(kite::KTLabelTTF* label)
+{
+    kite::KTSprite* track = skinSprite("PopupScrollBar", 0.0f);
+    kite::KTSprite* bottomCap = kite::KTSprite::createWithSpriteFrameName("PopupScrollBarBottom");
+    kite::KTSprite* topCap = kite::KTSprite::createWithSpriteFrameName("PopupScrollBarTop");
+    kite::KTSprite* handle = skinSprite("PopupScroHandle", 1.0f);
+    kite::KTSprite* handleBottom = skinSprite("PopupScrollHandleBottom", 1.0f);
+    if (track == nullptr || bottomCap == nullptr || topCap == nullptr || handle == nullptr || handleBottom == nullptr) {
+        return;
+    }
+    const float x = float(frameWidth) - marginX;
+    const float capTop = topCap->getContentSize().height;
+    const float capBottom = bottomCap->getContentSize().height;
+    const float trackLength = contentArea.height - capTop * 0.5f - capBottom * 0.5f;
+    track->setScaleY(trackLength / track->getContentSize().height);
+    track->setPosition(kite::KTPoint(x, marginY + capBottom * 0.5f));
+    bottomCap->setPosition(kite::KTPoint(x, marginY));
+    topCap->setPosition(kite::KTPoint(x, marginY + contentArea.height));
+    for (kite::KTSprite* part : {track, bottomCap, topCap}) {
+        frameNode->addChild(part, 0, kTagScrollPart);
+        fadeIn(part);
+    }
+
+    trackBottom = int(track->getPositionY());
+    trackBottom = int(float(trackBottom) - capBottom * 0.25f);
+    trackTop = int(track->getPositionY() + trackLength);
+    trackTop = int(float(trackTop) + capTop / 2.5f);
+
+    const int trackWidth = int(track->getContentSize().width);
+    if (label != nullptr) {
+        contentArea.width -= float(trackWidth);
+        std::string text = label->getString();
+        label->setDimensions(kite::KTSize(contentArea.width, 0.0f));
+        label->setHorizontalAlignment(kite::kKTTextAlignmentCenter);
+        label->setString(text.c_str());
+        label->setColor(TEXT_COLOR_DEFAULT);
+    }
+
+    kite::KTNode* content = contentNode;
+    const float handleHeight = handle->getContentSize().height;
+    handleLength = std::max(contentArea.height / content->getContentSize().height * float(trackTop - trackBottom),
+                            handleHeight);
+    const float bottomHeight = handleBottom->getContentSize().height;
+    handle->setScaleY((handleLength - bottomHeight) / handleHeight);
+    handle->setPosition(kite::KTPoint(0.0f, 0.0f));
+    handleBottom->setPosition(kite::KTPoint(0.0f, -(handleLength - bottomHeight)));
+    scrollHandle = kite::KTNode::create();
+    scrollHandle->retain();
+    scrollHandle->setContentSize(kite::KTSize(handle->getContentSize().width, handleLength));
+    scrollHandle->addChild(handle);
+    scrollHandle->addChild(handleBottom);
+    scrollHandle->setPosition(kite::KTPoint(x, float(trackTop)));
+    frameNode->addChild(scrollHandle);
+    fadeIn(handle);
+    fadeIn(handleBottom);
+
+    scrollLayer = KTScrollLayer::createWithItems(contentArea, KTScrollDirectionVertical, true, int(marginY), 1,
+                                                 &content, kite::KTPoint(0.0f, 0.0f), kite::KTSize(0.0f, 0.0f));
+    scrollLayer->retain();
+    scrollLayer->setPosition(kite::KTPoint(float(frameWidth / 2 - trackWidth / (label != nullptr ? 2 : 4)),
+                                           float(frameHeight) * 0.5f + bottomHeight));
+    frameNode->addChild(scrollLayer, 0, kTagScrollPart);
+    scrollLayer->registerOnMovedCallback(this, static_cast<kite::SEL_CallFuncO>(&Popup::contentMoved));
+}
+
+void Popup::contentMoved(kite::KTObject*)
+{
+    if (scrollLayer == nullptr || scrollHandle == nullptr) {
+        return;
+    }
+    const float relative = scrollLayer->getRelativeContentPosition();
+    scrollHandle->setPositionY(float(trackTop) -
+                               (float(trackTop - trackBottom) - handleLength) * (1.0f - relative));
+}
+
+void Popup::show(bool greyBackground)
+{
+    NotificationManager::sharedInstance()->displayPopup(this);
+    SoundSystem::sharedInstance()->playSound("sfx_popup_open");
+    sendEvent(94);
+    sendEvent(10);
+    frameNode->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, 1.0f)),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::onOpened))));
+    if (greyBackground) {
+        greyOutBackground();
+    }
+    updateButtons();
+    if (controllerTarget != nullptr && controllerSuspend != nullptr) {
+        (controllerTarget->*controllerSuspend)();
+    }
+}
+
+void Popup::onOpened() {}
+
+void Popup::greyOutBackground()
+{
+    if (greyLayer == nullptr) {
+        greyLayer = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 0});
+        greyLayer->retain();
+        addChild(greyLayer, -500);
+        greyLayer->setTouchEnabled(true);
+    }
+    greyLayer->runAction(kite::KTFadeTo::create(0.25f, 153));
+    kite::KTDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kGreyTouchPriority, true);
+}
+
+bool Popup::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
+{
+    return true;
+}
+
+void Popup::dismiss()
+{
+    sendEvent(11);
+    frameNode->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, 0.0f)),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::remove))));
+    if (greyLayer != nullptr) {
+        greyLayer->runAction(kite::KTFadeTo::create(0.25f, 0));
+    }
+    SoundSystem::sharedInstance()->playSound("sfx_popup_close");
+}
+
+void Popup::remove()
+{
+    // Leaving the notification layer drops its reference; this call still needs the popup.
+    retain();
+    autorelease();
+    sendEvent(95);
+    if (greyLayer != nullptr) {
+        kite::KTDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
+    }
+    removeFromParentAndCleanup(true);
+    NotificationManager::sharedInstance()->onDismissedPopup();
+    if (controllerTarget != nullptr && controllerResume != nullptr) {
+        (controllerTarget->*controllerResume)();
+    }
+}
+
+void Popup::onOkClicked(MenuButton* button)
+{
+    if (button != nullptr) {
+        button->setIsEnabled(false);
+    }
+    if (okTarget != nullptr && okCallback != nullptr) {
+        (okTarget->*okCallback)();
+    }
+    dismiss();
+}
+
+void Popup::onCancelClicked(MenuButton* button)
+{
+    if (button != nullptr) {
+        button->setIsEnabled(false);
+    }
+    if (cancelTarget != nullptr && cancelCallback != nullptr) {
+        (cancelTarget->*cancelCallback)();
+    }
+    dismiss();
+}
+
+bool Popup::handleBackKey(MenuButton*)
+{
+    if (PauseOverlay::getIsShown()) {
+        return false;
+    }
+    if (handleBackKeyLikeCancel) {
+        onCancelClicked(nullptr);
+    } else if (backKeyTarget != nullptr && backKeyCallback != nullptr) {
+        (backKeyTarget->*backKeyCallback)();
+    }
+    return true;
+}
+
+void Popup::setBackKeyBehaviour(kite::SEL_CallFunc selector, kite::KTObject* target)
+{
+    backKeyCallback = selector;
+    backKeyTarget = target;
+}
+
+void Popup::setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend)
+{
+    setRetained(controllerTarget, target);
+    controllerResume = resume;
+    controllerSuspend = suspend;
+}
+
+MenuButtonSprite* Popup::createButton(kite::KTObject* target, SEL_MenuButton selector, const char* icon, bool left)
+{
+    const valeshare::PopupData& data = valeshare::SharedData::sharedInstance()->getPopupData();
+    const std::string& normal = left ? data.leftNormalFrame : data.rightNormalFrame;
+    const std::string& pressed = left ? data.leftPressedFrame : data.rightPressedFrame;
+    const std::string& selected = left ? data.leftSelectedFrame : data.rightSelectedFrame;
+    MenuButtonSprite* button =
+        MenuButtonSprite::createWithFrame(normal.c_str(), pressed.c_str(), selected.c_str(), target, selector);
+    if ((left ? data.flipLeft : data.flipRight) && button->getMainFrameComponent()->getSprite() != nullptr) {
+        button->getMainFrameComponent()->getSprite()->setFlipX(true);
+    }
+    const std::string iconPressed = std::string(icon) + "Pressed";
+    SpriteFrameComponent* iconComponent =
+        SpriteFrameComponent::createFromSpriteFrameName(button, 1, icon, iconPressed.c_str(), icon);
+    button->addButtonComponent(iconComponent);
+    if (kite::KTSprite* sprite = iconComponent->getSprite()) {
+        sprite->setPositionX(sprite->getPositionX() + (left ? 10.0f : -5.0f));
+    }
+    button->setIgnoresBlockedUI(true);
+    button->setVisible(false);
+    button->setTag(kTagButtonNew);
+    button->setTouchPriority(kButtonTouchPriority);
+    frameNode->addChild(button, -1);
+    const float width = button->getContentSize().width;
+    if (left) {
+        button->setAnchorPoint(kite::KTPoint(0.9f, 0.5f));
+        button->setPosition(kite::KTPoint(width, float(frameHeight / 2)));
+        leftButtons.push_back(button);
+    } else {
+        button->setAnchorPoint(kite::KTPoint(0.1f, 0.5f));
+        button->setPosition(kite::KTPoint(float(frameWidth) - width, float(frameHeight / 2)));
+        rightButtons.push_back(button);
+    }
+    return button;
+}
+
+MenuButtonSprite* Popup::addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon)
+{
+    return createButton(target, selector, icon, true);
+}
+
+MenuButtonSprite* Popup::addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon)
+{
+    return createButton(target, selector, icon, false);
+}
+
+MenuButtonSprite* Popup::addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector)
+{
+    okTarget = target;
+    okCallback = selector;
+    return addButtonLeft(this, static_cast<SEL_MenuButton>(&Popup::onOkClicked), "IconConfirm");
+}
+
+MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector)
+{
+    cancelTarget = target;
+    cancelCallback = selector;
+    return addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), "IconCancel");
+}
+
+void Popup::removeButton(kite::KTObject* object)
+{
+    auto* button = dynamic_cast<MenuButtonSprite*>(object);
+    if (button == nullptr) {
+        return;
+    }
+    leftButtons.erase(std::remove(leftButtons.begin(), leftButtons.end(), button), leftButtons.end());
+    rightButtons.erase(std::remove(rightButtons.begin(), rightButtons.end(), button), rightButtons.end());
+    if (button->getParent() == frameNode) {
+        frameNode->removeChild(button, true);
+    }
+}
+
+void Popup::removeButtonNode(kite::KTNode* button)
+{
+    removeButton(button);
+}
+
+void Popup::updateButtons()
+{
+    if (!canUpdate) {
+        return;
+    }
+    canUpdate = false;
+    runAction(kite::KTSequence::create(
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::hideButtons)),
+        kite::KTDelayTime::create(0.2f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::showButtons)),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::enableUpdate)), nullptr));
+}
+
+void Popup::enableUpdate()
+{
+    canUpdate = true;
+}
+
+void Popup::showButtons()
+{
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<MenuButtonSprite*>& buttons = side == 0 ? leftButtons : rightButtons;
+        const int count = int(buttons.size());
+        for (int i = 0; i < count; ++i) {
+            MenuButtonSprite* button = buttons[size_t(i)];
+            button->setPositionY(float(frameHeight / (count + 1) * (i + 1)));
+            if (button->isVisible()) {
+                continue;
+            }
+            button->setIsEnabled(true);
+            button->setTouchPriority(kButtonTouchPriority);
+            button->setVisible(true);
+            button->setTag(kTagButtonOut);
+            button->stopActionByTag(kActionTagShow);
+            const float width = button->getContentSize().width;
+            kite::KTAction* slide = kite::KTMoveBy::create(0.2f, kite::KTPoint(side == 0 ? -width : width, 0.0f));
+            slide->setTag(kActionTagShow);
+            button->runAction(slide);
+        }
+    }
+}
+
+void Popup::hideButtons()
+{
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<MenuButtonSprite*> buttons = side == 0 ? leftButtons : rightButtons;
+        for (MenuButtonSprite* button : buttons) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            const float width = button->getContentSize().width;
+            kite::KTFiniteTimeAction* slide =
+                kite::KTMoveBy::create(0.1f, kite::KTPoint(side == 0 ? width : -width, 0.0f));
+            button->setIsEnabled(false);
+            button->stopActionByTag(kActionTagHide);
+            kite::KTFiniteTimeAction* after = nullptr;
+            if (button->getTag() == kTagButtonOut) {
+                button->setTag(0);
+                after = kite::KTCallFuncN::create(this, static_cast<kite::SEL_CallFuncN>(&Popup::removeButtonNode));
+            } else {
+                button->setTag(kTagButtonHidden);
+                after = kite::KTHide::create();
+            }
+            kite::KTAction* sequence = kite::KTSequence::createWithTwoActions(slide, after);
+            sequence->setTag(kActionTagHide);
+            button->runAction(sequence);
+        }
+    }
+}
+
+void Popup::replaceContentNode(kite::KTNode* content)
+{
+    if (content == nullptr) {
+        content = kite::KTNodeRGBA::create();
+    }
+    isReplacing = true;
+    SoundSystem::sharedInstance()->playSound("sfx_popup_switch");
+    const int oldHeight = frameHeight;
+    frameHeight = int(skinTop->getContentSize().height + skinBottom->getContentSize().height);
+    const kite::KTPoint centre(float(frameWidth / 2), float(frameHeight / 2));
+    for (kite::KTSprite* piece : {skinUpper, skinLower}) {
+        piece->stopAllActions();
+        piece->runAction(kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(0.3f, 1.0f, 0.1f),
+                                                             kite::KTMoveTo::create(0.3f, centre)));
+    }
+    const float needed = std::max(content->getContentSize().height, 3.0f * marginY);
+    const float available = float(frameHeight) - 2.0f * marginY;
+    if (needed > available) {
+        const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();
+        const float cap = screen.height - getBannerHeight(false) - float(int(0.8f * marginY)) - float(frameHeight);
+        stretchSkin(std::min(needed - available + 4.0f, cap), 0.3f);
+    }
+    contentArea.height = float(frameHeight) - 2.0f * marginY;
+    skinTop->runAction(
+        kite::KTMoveTo::create(0.3f, kite::KTPoint(float(frameWidth / 2), float(frameHeight - 1))));
+    const float change = float(frameHeight - oldHeight);
+    frameNode->setPositionY(frameNode->getPositionY() + change * 0.5f);
+    frameNode->runAction(kite::KTMoveBy::create(0.3f, kite::KTPoint(0.0f, -change * 0.5f)));
+    frameNode->setContentSize(kite::KTSize(float(frameWidth), float(frameHeight)));
+    if (contentNode != nullptr) {
+        contentNode->runAction(kite::KTSpawn::createWithTwoActions(
+            kite::KTScaleTo::create(0.15f, 0.0f), kite::KTMoveBy::create(0.15f, kite::KTPoint(0.0f, change * 0.25f))));
+    }
+    kite::KTArray* children = frameNode->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (child->getTag() == kTagScrollPart) {
+            child->runAction(kite::KTFadeTo::create(0.15f, 0));
+        }
+    }
+    if (scrollHandle != nullptr) {
+        kite::KTArray* parts = scrollHandle->getChildren();
+        for (unsigned int i = 0; parts != nullptr && i < parts->count(); ++i) {
+            static_cast<kite::KTNode*>(parts->objectAtIndex(i))->runAction(kite::KTFadeTo::create(0.15f, 0));
+        }
+    }
+    growth = change;
+    setRetained(pendingContent, content);
+    runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.15f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::placeNewContent))));
+}
+
+void Popup::placeNewContent()
+{
+    kite::KTNode* content = pendingContent;
+    pendingContent = nullptr;
+    createContentNode(content);
+    content->release();
+}
+
+void Popup::onGamepadAxisChanged(int, int axis, float value)
+{
+    // Kept as a number: truncating it left only a full deflection and ignored the sensitivity.
+    if (axis == kRightStickVertical && scrollLayer != nullptr) {
+        stickValue = value;
+    }
+}
+
+void Popup::update(float dt)
+{
+    if (scrollLayer == nullptr) {
+        return;
+    }
+    const float sensitivity = PlayerProfile::sharedInstance()->getGamepadStickSensitivity();
+    const bool up = stickValue >= sensitivity && scrollLayer->canScrollUp();
+    const bool down = stickValue <= -sensitivity && scrollLayer->isVertical() &&
+                      scrollLayer->getContentNode()->getPositionY() < 0.0f;
+    if (up || down) {
+        scrollLayer->move(0.0f, stickValue * -50.0f * dt);
+        contentMoved(nullptr);
+    }
+}
+
+float Popup::getPopupPositionX() const
+{
+    return frameNode->getPositionX();
+}
+
+float Popup::getPopupPositionY() const
+{
+    return frameNode->getPositionY();
+}
+
+void Popup::setPopupPositionX(float x)
+{
+    frameNode->setPositionX(x);
+}
+
+void Popup::setPopupPositionY(float y)
+{
+    frameNode->setPositionY(y);
+}
+
+} // namespace ashvale

@@ -1,0 +1,151 @@
+#ifndef ASHVALE_UI_POPUP_H
+#define ASHVALE_UI_POPUP_H
+
+#include <string>
+#include <vector>
+
+#include "engine/actions/KTCallFunc.h"
+#include "engine/base/KTNodeRGBA.h"
+#include "engine/base/KTTouchDelegate.h"
+#include "framework/services/input/InputDelegate.h"
+#include "game/ui/MenuButton.h"
+
+namespace kite {
+class KTLabelTTF;
+class KTLayerColor;
+class KTSprite;
+}
+
+namespace ashvale {
+
+class KTScrollLayer;
+class MenuButtonSprite;
+
+// The modal dialog frame: a skinned panel that grows to its content (scrolling what is taller
+// than the screen allows), icon buttons sliding out of its edges, an optional grey layer that
+// eats the touches behind it, and the back key. Shown in the notification layer.
+class Popup : public kite::KTNodeRGBA, public kite::KTTargetedTouchDelegate, public qvutil::InputDelegate {
+public:
+    enum PopupSize { POPUP_SIZE_SMALL = 0, POPUP_SIZE_LARGE = 1 };
+
+    static const kite::ktColor3B TEXT_COLOR_DEFAULT;
+    static constexpr int kTagButtonOut = 3;
+    static constexpr int kTagButtonNew = 4;
+    static constexpr int kTagButtonHidden = 5;
+    static constexpr int kTagScrollPart = 1;
+    static constexpr int kButtonTouchPriority = -501;
+    static constexpr int kGreyTouchPriority = -1;
+
+    Popup() = default;
+    ~Popup() override;
+
+    static Popup* createWithNode(kite::KTNode* content);
+    static Popup* createWithNodeLarge(kite::KTNode* content);
+    bool initPopup(kite::KTNode* content, int size);
+
+    // True when the key was taken; false while the pause screen is up.
+    virtual bool handleBackKey(MenuButton* button);
+    virtual void onOpened();
+    // Only the right stick's vertical axis (4) matters: it scrolls tall content.
+    virtual void onGamepadAxisChanged(int deviceId, int axis, float value);
+
+    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
+    void update(float dt) override;
+
+    void show(bool greyBackground);
+    void dismiss();
+    void remove();
+    void replaceContentNode(kite::KTNode* content);
+
+    MenuButtonSprite* addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
+    MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
+    MenuButtonSprite* addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector);
+    MenuButtonSprite* addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector);
+    void removeButton(kite::KTObject* button);
+    void updateButtons();
+
+    void onOkClicked(MenuButton* button);
+    void onCancelClicked(MenuButton* button);
+
+    void setBackKeyBehaviour(kite::SEL_CallFunc selector, kite::KTObject* target);
+    void setHandleBackKeyLikeCancel(const bool& likeCancel) { handleBackKeyLikeCancel = likeCancel; }
+    void setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend);
+
+    kite::KTNode* getCurrentContentNode() const { return contentNode; }
+    kite::KTNode* getFrameNode() const { return frameNode; }
+    float getPopupPositionX() const;
+    float getPopupPositionY() const;
+    void setPopupPositionX(float x);
+    void setPopupPositionY(float y);
+    int getFrameWidth() const { return frameWidth; }
+    int getFrameHeight() const { return frameHeight; }
+    const kite::KTSize& getContentArea() const { return contentArea; }
+    KTScrollLayer* getScrollLayer() const { return scrollLayer; }
+    kite::KTNode* getScrollHandle() const { return scrollHandle; }
+    kite::KTSprite* getSkinUpper() const { return skinUpper; }
+    kite::KTSprite* getSkinLower() const { return skinLower; }
+    const std::vector<MenuButtonSprite*>& getLeftButtons() const { return leftButtons; }
+    const std::vector<MenuButtonSprite*>& getRightButtons() const { return rightButtons; }
+    float getStickValue() const { return stickValue; }
+
+protected:
+    void createContentNode(kite::KTNode* content);
+    void removeContentNode();
+    void creatScrollbar(kite::KTLabelTTF* label);
+    void contentMoved(kite::KTObject* sender);
+    void greyOutBackground();
+    MenuButtonSprite* createButton(kite::KTObject* target, SEL_MenuButton selector, const char* icon, bool left);
+    void showButtons();
+    void hideButtons();
+    void enableUpdate();
+    void removeButtonNode(kite::KTNode* button);
+    void placeNewContent();
+    // The frame grows by `extra` points (capped); the middle pieces stretch to match.
+    void stretchSkin(float extra, float duration);
+    float getBannerHeight(bool onlyVisible) const;
+
+    kite::KTNodeRGBA* frameNode = nullptr;
+    kite::KTNode* mainContentNode = nullptr;
+    kite::KTNode* contentNode = nullptr;
+    kite::KTNode* pendingContent = nullptr;
+    kite::KTSprite* skinTop = nullptr;
+    kite::KTSprite* skinBottom = nullptr;
+    kite::KTSprite* skinUpper = nullptr;
+    kite::KTSprite* skinLower = nullptr;
+    kite::KTLayerColor* greyLayer = nullptr;
+    KTScrollLayer* scrollLayer = nullptr;
+    kite::KTNode* scrollHandle = nullptr;
+
+    kite::KTObject* okTarget = nullptr;
+    kite::SEL_CallFunc okCallback = nullptr;
+    kite::KTObject* cancelTarget = nullptr;
+    kite::SEL_CallFunc cancelCallback = nullptr;
+    kite::KTObject* backKeyTarget = nullptr;
+    kite::SEL_CallFunc backKeyCallback = nullptr;
+    kite::KTObject* controllerTarget = nullptr;
+    kite::SEL_CallFunc controllerResume = nullptr;
+    kite::SEL_CallFunc controllerSuspend = nullptr;
+
+    std::vector<MenuButtonSprite*> leftButtons;
+    std::vector<MenuButtonSprite*> rightButtons;
+
+    int frameWidth = 0;
+    int frameHeight = 0;
+    float marginX = 0.0f;
+    float marginY = 0.0f;
+    kite::KTSize contentArea;
+    int trackTop = 0;
+    int trackBottom = 0;
+    float handleLength = 0.0f;
+    float stickValue = 0.0f;
+    float growth = 0.0f;
+    int popupSize = POPUP_SIZE_SMALL;
+    int textAlignment = 1;
+    bool isReplacing = false;
+    bool canUpdate = true;
+    bool handleBackKeyLikeCancel = false;
+};
+
+} // namespace ashvale
+
+#endif
