@@ -1,0 +1,41 @@
+#ifndef ASHVALE_MATCH_MATCHOVERLAY_H
+#define ASHVALE_MATCH_MATCHOVERLAY_H
+
+#include <string>
+
+#include "engine/base/KTLayerColor.h"
+#include "engine/menus/KTMenuItem.h"
+
+namespace kite {
+class KTLabelTTF;
+class KTMenu;
+class KTMenuItemSprite;
+}
+
+namespace ashvale {
+
+// A dark full-window layer over the match with lines of text and sheet-frame buttons: the
+// player-switch overlay of the turn handler and the end-of-match popup.
+class MatchOverlay : public kite::KTLayerColor {
+public:
+    MatchOverlay();
+    ~MatchOverlay() override;
+
+    static MatchOverlay* create();
+    bool init() override;
+
+    // A centred line of text at height y; wraps at `width` when it is above 0.
+    kite::KTLabelTTF* addLine(const std::string& text, float y, float fontSize, float width);
+    // A button of three frames with an optional icon frame on it; null when the frames are not
+    // loaded.
+    kite::KTMenuItemSprite* addButton(const std::string& normal, const std::string& pressed,
+                                      const std::string& disabled, const std::string& icon, kite::KTObject* target,
+                                      kite::SEL_MenuHandler selector, const kite::KTPoint& position);
+
+private:
+    kite::KTMenu* menu;
+};
+
+} // namespace ashvale
+
+#endif
