@@ -3,9 +3,9 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
 #include "engine/platform/KTSDLView.h"
+#include "engine/base/KTDirector.h"
 #include "framework/core/Framework.h"
-
-#include <GLES2/gl2.h>
+#include "game/match/MatchLauncher.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,11 +15,11 @@ namespace {
 constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 640;
 
-// Keeps the window cleared, frame after frame; ends the loop after a given number of frames when
+// Draws the director's scene frame after frame; ends the loop after a given number of frames when
 // one is set (headless smoke runs).
-class ClearedFrame : public kite::KTMainLoopDelegate {
+class DirectorFrame : public kite::KTMainLoopDelegate {
 public:
-    explicit ClearedFrame(long frameLimit) : frameLimit_(frameLimit) {}
+    explicit DirectorFrame(long frameLimit) : frameLimit_(frameLimit) {}
 
     void mainLoop() override
     {
@@ -30,14 +30,7 @@ public:
         }
     }
 
-    void drawScene() override
-    {
-        kite::KTSDLView* view = kite::KTSDLView::sharedEGLView();
-        glViewport(0, 0, view->getWidth(), view->getHeight());
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        view->swapBuffers();
-    }
+    void drawScene() override { kite::KTDirector::sharedDirector()->mainLoop(); }
 
 private:
     long frameLimit_;
@@ -46,10 +39,17 @@ private:
 
 class ShellApplication : public kite::KTApplication {
 public:
-    explicit ShellApplication(long frameLimit) : frame_(frameLimit) {}
+    ShellApplication(long frameLimit, int argc, const char* const* argv) : frame_(frameLimit), argc_(argc), argv_(argv)
+    {
+    }
 
+    // Until the application shell exists the program opens a match of a level (`--level ID`).
     bool applicationDidFinishLaunching() override
     {
+        if (!ashvale::MatchLauncher::run(argc_, argv_)) {
+            failed_ = true;
+            return false;
+        }
         kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(&frame_);
         setAnimationInterval(1.0 / 60);
         return true;
@@ -58,8 +58,13 @@ public:
     void applicationWillEnterForeground() override {}
     void applicationWillTerminate() override {}
 
+    bool hasFailed() const { return failed_; }
+
 private:
-    ClearedFrame frame_;
+    DirectorFrame frame_;
+    int argc_;
+    const char* const* argv_;
+    bool failed_ = false;
 };
 
 // ASHVALE_EXIT_AFTER_FRAMES=N ends the program after N frames; 0 (the default) runs until the
@@ -82,7 +87,7 @@ long frameLimitFromEnvironment()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     kite::KTSDLView* view =
         kite::KTSDLView::viewWithFrame(kWindowWidth, kWindowHeight, kite::kKTColorFormatRGBA8, kite::kKTDepthFormat16);
@@ -91,9 +96,9 @@ int main()
     }
     int result = 0;
     {
-        ShellApplication application(frameLimitFromEnvironment());
+        ShellApplication application(frameLimitFromEnvironment(), argc, argv);
         application.run();
-        result = kite::KTDirectorCaller::sharedDirectorCaller()->runLoop();
+        result = application.hasFailed() ? 1 : kite::KTDirectorCaller::sharedDirectorCaller()->runLoop();
         kite::KTDirectorCaller::sharedDirectorCaller()->setMainLoopDelegate(nullptr);
     }
     // The singletons go while everything they use still exists.
