@@ -20,6 +20,7 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
+#include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/match/TurnHandler.h"
@@ -108,7 +109,7 @@ bool MatchLauncher::run(int argc, const char* const* argv)
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     if (window->getWidth() >= 960 && window->getHeight() >= 640) {
         director->setContentScaleFactor(2.0f);
-        kite::KTFileUtils::sharedFileUtils()->setSearchResolutionsOrder({"shared/gfx-hd", "gfx-hd", ""});
+        kite::KTFileUtils::sharedFileUtils()->setSearchPaths({"shared/gfx-hd", "gfx-hd", ""});
     }
     director->setOpenGLView(view);
     if (!loadContent()) {
