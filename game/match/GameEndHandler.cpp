@@ -1,5 +1,7 @@
 #include "game/match/GameEndHandler.h"
 
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTSequence.h"
 #include "engine/actions/KTTransition.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
@@ -8,6 +10,7 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/LambdaDelayedAction.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
@@ -124,12 +127,19 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
 
 void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)
 {
-    // Straight into a new match of the level until the match loading scene exists.
-    GameScene* next = GameScene::createWithLevelId(scene->getLevelId(), scene->getStartSettings(), nullptr, false);
-    if (next != nullptr) {
-        kite::KTDirector::sharedDirector()->replaceScene(
-            kite::KTTransitionFade::create(1.0f, next, kite::ktColor3B{0, 0, 0}));
-    }
+    // Until the match loading scene exists, an empty scene stands in for it: the new match is
+    // built only once this one is gone, since a match owns the application context.
+    const int level = scene->getLevelId();
+    const StartSettings settings = scene->getStartSettings();
+    kite::KTScene* loading = kite::KTScene::create();
+    loading->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.1f), ostrevia::LambdaDelayedAction::create([level, settings]() {
+            if (GameScene* next = GameScene::createWithLevelId(level, settings, nullptr, false)) {
+                kite::KTDirector::sharedDirector()->replaceScene(next);
+            }
+        })));
+    kite::KTDirector::sharedDirector()->replaceScene(
+        kite::KTTransitionFade::create(1.0f, loading, kite::ktColor3B{0, 0, 0}));
 }
 
 void GameEndHandler::onMultiplayerQuitClicked(kite::KTObject*)

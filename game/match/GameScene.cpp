@@ -18,6 +18,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
+#include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -30,6 +31,9 @@
 namespace ashvale {
 
 namespace {
+
+// Above the map, below the player-switch overlay.
+const int kHudZOrder = 5000;
 
 void pauseRecursively(kite::KTNode* node, bool paused)
 {
@@ -79,6 +83,8 @@ GameScene::~GameScene()
     context->set("player.list", nullptr);
     Utility::purgeApplicationContext();
     if (map != nullptr) {
+        // The scheduler holds the map while its update is scheduled.
+        map->cleanup();
         map->removeAllChildrenWithCleanup(true);
         dispatcher->unregisterEventReceiver(map);
         map->release();
@@ -166,6 +172,11 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     turnHandler->retain();
     neutralHandler = NeutralHandler::create();
     neutralHandler->retain();
+
+    // Until the HUD exists, its end-turn button is the match's only control.
+    if (EndTurnButton* endTurn = EndTurnButton::createWithScene(this)) {
+        addChild(endTurn, kHudZOrder);
+    }
 
     // The players hang under the map's context until the HUD's context stands between them.
     for (unsigned int i = 0; i < players->count(); ++i) {

@@ -5,25 +5,12 @@
 #include <cstring>
 
 #include "engine/base/KTDirector.h"
-#include "engine/menus/KTMenu.h"
-#include "engine/menus/KTMenuItemSprite.h"
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
-#include "engine/render/KTSprite.h"
-#include "engine/render/KTSpriteFrameCache.h"
 #include "framework/extensions/SpriteSheetParser.h"
-#include "game/core/Context.h"
-#include "game/core/GameEvent.h"
-#include "game/core/GameEventDispatcher.h"
 #include "game/core/LevelData.h"
-#include "game/core/Message.h"
-#include "game/core/PlayerMessage.h"
-#include "game/core/Utility.h"
-#include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
-#include "game/match/TurnHandler.h"
 
 namespace ashvale {
 
@@ -33,9 +20,6 @@ namespace {
 const char* const kMatchSheets[] = {"gfx/tileset",       "gfx/mapobjects", "gfx/tileSelection", "gfx/units-german",
                                     "gfx/units-soviet",  "gfx/factions",   "gfx/explosions",    "gfx/hudGame",
                                     "gfx/hudGlobal",     "gfx/hudMenu"};
-
-// Above the map, below the player-switch overlay.
-const int kEndTurnButtonZOrder = 5000;
 
 } // namespace
 
@@ -85,13 +69,7 @@ GameScene* MatchLauncher::createPassAndPlayMatch(int levelId)
     settings.gameMode = 1;
     settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
     settings.startGold = level->getMultiplayerMoneyDefault();
-    GameScene* scene = GameScene::createWithLevelId(levelId, settings, nullptr, false);
-    if (scene != nullptr) {
-        if (MatchLauncher* controls = create()) {
-            scene->addChild(controls, kEndTurnButtonZOrder);
-        }
-    }
-    return scene;
+    return GameScene::createWithLevelId(levelId, settings, nullptr, false);
 }
 
 bool MatchLauncher::run(int argc, const char* const* argv)
@@ -121,55 +99,6 @@ bool MatchLauncher::run(int argc, const char* const* argv)
     }
     director->runWithScene(scene);
     return true;
-}
-
-MatchLauncher* MatchLauncher::create()
-{
-    auto* layer = new MatchLauncher();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
-bool MatchLauncher::init()
-{
-    if (!kite::KTLayer::init()) {
-        return false;
-    }
-    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
-    kite::KTSpriteFrame* normal = cache->spriteFrameByName("IconEndturn");
-    kite::KTSpriteFrame* pressed = cache->spriteFrameByName("IconEndturnPressed");
-    if (normal == nullptr || pressed == nullptr) {
-        kite::KTLog("Error: %s", "ashvale: the end-turn button's frames are not loaded");
-        return false;
-    }
-    kite::KTMenuItemSprite* button = kite::KTMenuItemSprite::create(
-        kite::KTSprite::createWithSpriteFrame(normal), kite::KTSprite::createWithSpriteFrame(pressed), this,
-        static_cast<kite::SEL_MenuHandler>(&MatchLauncher::onEndTurnClicked));
-    button->setScale(1.5f);
-    const kite::KTSize size = kite::KTDirector::sharedDirector()->getWinSize();
-    button->setPosition(kite::KTPoint(size.width - 28.0f, 28.0f));
-    kite::KTMenu* menu = kite::KTMenu::createWithItem(button);
-    menu->setPosition(kite::KTPoint(0, 0));
-    addChild(menu);
-    return true;
-}
-
-void MatchLauncher::onEndTurnClicked(kite::KTObject*)
-{
-    auto* scene = dynamic_cast<GameScene*>(getParent());
-    auto* player = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
-    if (scene == nullptr || player == nullptr || scene->getTurnHandler()->isCurrentlyVisible() ||
-        Utility::getApplicationContext()->getInt("game.state") != 1) {
-        return;
-    }
-    // What the HUD's end-turn button does when no advertisement is shown.
-    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
-    dispatcher->sendMessage(PlayerMessage(kGameEventEndTurnRequested, 0, 0, player));
-    dispatcher->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
 }
 
 } // namespace ashvale

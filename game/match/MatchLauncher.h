@@ -1,16 +1,13 @@
 #ifndef ASHVALE_MATCH_MATCHLAUNCHER_H
 #define ASHVALE_MATCH_MATCHLAUNCHER_H
 
-#include "engine/base/KTLayer.h"
-
 namespace ashvale {
 
 class GameScene;
 
 // Opens a pass-and-play match of a level straight from the command line (`--level ID`), for
-// playing and looking at a match without the menus. While the HUD is missing it carries an
-// end-turn button of its own.
-class MatchLauncher : public kite::KTLayer {
+// playing and looking at a match without the menus.
+class MatchLauncher {
 public:
     // The level of the small multiplayer map, opened when no level is given.
     static const int kDefaultLevel = 17700;
@@ -25,10 +22,6 @@ public:
     // Parses the arguments, loads the content and runs the match in the director; false when
     // there is nothing to run.
     static bool run(int argc, const char* const* argv);
-
-    static MatchLauncher* create();
-    bool init() override;
-    void onEndTurnClicked(kite::KTObject* sender);
 };
 
 } // namespace ashvale

@@ -59,7 +59,7 @@ kite::KTFiniteTimeAction* callLater(std::function<void()> function)
 } // namespace
 
 TurnHandler::TurnHandler()
-    : round(0), turnCount(0), currentIndex(0), sendTime(0), turnOrder(nullptr), overlay(nullptr),
+    : round(0), turnCount(0), currentIndex(0), turnOrder(nullptr), overlay(nullptr),
       playButton(nullptr), headline(nullptr), roundLine(nullptr), scene(nullptr), overlayShowing(false),
       playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false)
 {

@@ -68,7 +68,6 @@ private:
     int32_t round;
     int32_t turnCount;
     int32_t currentIndex;
-    int64_t sendTime;
     kite::KTArray* turnOrder;
     MatchOverlay* overlay;
     kite::KTMenuItemSprite* playButton;

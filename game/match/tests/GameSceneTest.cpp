@@ -13,9 +13,11 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/map/HexMap.h"
+#include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
 #include "game/match/MPDestroyAllHandler.h"
+#include "game/match/MatchLauncher.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/TurnHandler.h"
 #include "game/units/UnitFactory.h"
@@ -84,7 +86,8 @@ protected:
         test::addFixtureFrames();
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         kite::KTSpriteFrame* button = cache->spriteFrameByName("BlueUnit");
-        for (const char* name : {"ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay"}) {
+        for (const char* name : {"ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", "IconEndturn",
+                                 "IconEndturnPressed"}) {
             cache->addSpriteFrame(button, name);
         }
         const std::vector<unsigned char> bytes = test::fixtureLevelFile();
@@ -104,6 +107,9 @@ protected:
             scene->release();
             scene = nullptr;
         }
+        // The match goes with the frame's pool, before the tables it used.
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
         for (int i = 0; i < 8; ++i) {
             frame();
         }
@@ -200,6 +206,17 @@ protected:
 
     static std::string text(kite::KTLabelTTF* label) { return label->getString(); }
 
+    EndTurnButton* endTurnButton() const
+    {
+        kite::KTArray* children = scene->getChildren();
+        for (unsigned int i = 0; i < children->count(); ++i) {
+            if (auto* button = dynamic_cast<EndTurnButton*>(children->objectAtIndex(i))) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
     LevelData* level = nullptr;
     GameScene* scene = nullptr;
 };
@@ -246,9 +263,13 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
     frames(2);
     ASSERT_EQ(activePlayer(), side(0));
 
-    endTurn(side(0));
+    // The side on turn ends it with the end-turn button.
+    ASSERT_NE(endTurnButton(), nullptr);
+    endTurnButton()->onEndTurnClicked(nullptr);
     frames(2);
     EXPECT_TRUE(turns->isCurrentlyVisible());
+    // A second press behind the overlay ends nothing more.
+    endTurnButton()->onEndTurnClicked(nullptr);
     EXPECT_EQ(turns->getOverlay()->getParent(), scene);
     EXPECT_EQ(text(turns->getHeadline()), "T_MULTIPLAYER_WAITING_FOR_TURN");
     EXPECT_EQ(text(turns->getRoundLine()), "T_ROUND1");
@@ -293,6 +314,19 @@ TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
     EXPECT_FALSE(turns->isPlayButtonActive());
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
     EXPECT_TRUE(turns->isPlayButtonActive());
+}
+
+TEST_F(GameSceneTest, TheLaunchedMatchStartsWithTheFirstSideAndTheLevelsMoney)
+{
+    writeTwoSideLevel();
+    start(MatchLauncher::createPassAndPlayMatch(test::kFixtureLevel));
+    EXPECT_EQ(scene->getGameMode(), 1);
+    EXPECT_EQ(scene->getStartSettings().faction, PLAYER_FRACTION_GERMAN);
+    EXPECT_EQ(side(1)->getGold(), level->getMultiplayerMoneyDefault());
+    frames(2);
+    EXPECT_EQ(activePlayer(), side(0));
+    level->getPlayerData().clear();
+    EXPECT_EQ(MatchLauncher::createPassAndPlayMatch(test::kFixtureLevel), nullptr);
 }
 
 TEST_F(GameSceneTest, ANewMatchWithoutAFactionOrOnlineMatchFails)
