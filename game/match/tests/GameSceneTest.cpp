@@ -20,18 +20,14 @@
 #include "game/match/MatchLauncher.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/TurnHandler.h"
+#include "game/match/tests/MatchTestSupport.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
 
 namespace ashvale {
 namespace {
 
-// A computer side as far as the turn order sees it: it ends its turns only when told to.
-class ComputerPlayer : public Player {
-public:
-    bool getIsAI() override { return true; }
-    bool canSeeReplay() override { return false; }
-};
+using test::ComputerPlayer;
 
 // A campaign match whose later sides are computer players.
 class CampaignScene : public GameScene {
