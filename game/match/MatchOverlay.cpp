@@ -42,6 +42,8 @@ bool MatchOverlay::init()
     if (!initWithColor(kite::ktColor4B{0, 0, 0, 255}, size.width, size.height)) {
         return false;
     }
+    setTouchMode(kite::kKTTouchesOneByOne);
+    setTouchEnabled(true);
     menu = kite::KTMenu::create();
     menu->setPosition(kite::KTPoint(0, 0));
     addChild(menu, 100);
@@ -83,6 +85,18 @@ kite::KTMenuItemSprite* MatchOverlay::addButton(const std::string& normal, const
     button->setPosition(position);
     menu->addChild(button);
     return button;
+}
+
+bool MatchOverlay::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
+{
+    return isVisible();
+}
+
+void MatchOverlay::ktTouchEnded(kite::KTTouch*, kite::KTEvent*)
+{
+    if (clickHandler) {
+        clickHandler();
+    }
 }
 
 } // namespace ashvale

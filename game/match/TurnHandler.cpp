@@ -83,6 +83,7 @@ TurnHandler::~TurnHandler()
         roundLine->release();
     }
     if (overlay != nullptr) {
+        overlay->setClickHandler(nullptr);
         overlay->release();
     }
 }
@@ -107,6 +108,11 @@ bool TurnHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* players)
     overlay = MatchOverlay::create();
     overlay->retain();
     overlay->setOpacity(0);
+    overlay->setClickHandler([this]() {
+        if (playButtonActive) {
+            onSwitchPlayerButtonClicked(playButton);
+        }
+    });
     const kite::KTSize size = overlay->getContentSize();
     headline = overlay->addLine(Utility::getLanguageString("T_SUBTITLE_NEXTROUND"), size.height * 0.175f, 14.0f, 0.0f);
     roundLine = overlay->addLine(Utility::getLanguageString("T_ROUND"), size.height * 0.075f, 14.0f, 0.0f);

@@ -99,6 +99,8 @@ protected:
     void TearDown() override
     {
         if (scene != nullptr) {
+            // The match's queued events reach its units while it still stands.
+            frames(4);
             scene->onExit();
             scene->release();
             scene = nullptr;
@@ -308,8 +310,16 @@ TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
     endTurn(side(0), false);
     frames(60);
     EXPECT_FALSE(turns->isPlayButtonActive());
+    // A tap on the overlay before the button shows hands nothing on.
+    ASSERT_TRUE(turns->getOverlay()->ktTouchBegan(nullptr, nullptr));
+    turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
+    EXPECT_EQ(activePlayer(), side(0));
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
     EXPECT_TRUE(turns->isPlayButtonActive());
+
+    // Once it shows, a tap anywhere on the overlay presses it.
+    turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
+    EXPECT_EQ(activePlayer(), side(1));
 }
 
 TEST_F(GameSceneTest, TheLaunchedMatchStartsWithTheFirstSideAndTheLevelsMoney)
