@@ -72,12 +72,8 @@ GameScene* MatchLauncher::createPassAndPlayMatch(int levelId)
     return GameScene::createWithLevelId(levelId, settings, nullptr, false);
 }
 
-bool MatchLauncher::run(int argc, const char* const* argv)
+void MatchLauncher::setUpView()
 {
-    const int levelId = levelFromArguments(argc, argv);
-    if (levelId < 0) {
-        return false;
-    }
     // The 480 x 320 point design of the game; a window of 960 x 640 pixels or more draws the
     // resources of twice the pixels.
     kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();
@@ -90,6 +86,10 @@ bool MatchLauncher::run(int argc, const char* const* argv)
         kite::KTFileUtils::sharedFileUtils()->setSearchPaths({"shared/gfx-hd", "gfx-hd", ""});
     }
     director->setOpenGLView(view);
+}
+
+bool MatchLauncher::openMatch(int levelId)
+{
     if (!loadContent()) {
         return false;
     }
@@ -97,8 +97,18 @@ bool MatchLauncher::run(int argc, const char* const* argv)
     if (scene == nullptr) {
         return false;
     }
-    director->runWithScene(scene);
+    kite::KTDirector::sharedDirector()->runWithScene(scene);
     return true;
+}
+
+bool MatchLauncher::run(int argc, const char* const* argv)
+{
+    const int levelId = levelFromArguments(argc, argv);
+    if (levelId < 0) {
+        return false;
+    }
+    setUpView();
+    return openMatch(levelId);
 }
 
 } // namespace ashvale
