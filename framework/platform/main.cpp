@@ -5,6 +5,7 @@
 #include "framework/core/Framework.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/LocalNotifications.h"
+#include "game/scenes/ShellApplication.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -32,8 +33,11 @@ long frameLimitFromEnvironment()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (!ashvale::ShellApplication::setCommandLine(argc, argv)) {
+        return 1;
+    }
     AppController controller;
     // A local notification whose time has come counts as the one the application was started from.
     kite::KTDictionary* notification = qvinternal::LocalNotifications::takeDue(static_cast<int64_t>(time(nullptr)));

@@ -414,6 +414,11 @@ std::string Utility::getStarSpriteNameForRank(int rank)
     return rank == 5 ? "RanksStar2" : "RanksStar1";
 }
 
+std::string Utility::getLanguageString(const std::string& key)
+{
+    return services != nullptr ? services->getLanguageString(key) : key;
+}
+
 std::string Utility::getMultiplayerArmyName(PlayerFraction fraction)
 {
     if (services == nullptr) {

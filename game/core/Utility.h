@@ -59,6 +59,8 @@ public:
     static int getXpForStars(int stars, int rank);
     static int getGoldForStars(int stars, int rank);
     static std::string getStarSpriteNameForRank(int rank);
+    // The text of a key in the current language; the key itself while no text service is set.
+    static std::string getLanguageString(const std::string& key);
     static std::string getMultiplayerArmyName(PlayerFraction fraction);
     // The level after this one in its campaign, else the first of the next campaign; -1 when none.
     static int getNextLevel(int levelId);

@@ -3,11 +3,10 @@
 #include <ctime>
 
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
-#include "engine/platform/KTEGLView.h"
 #include "framework/platform/AppController.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/match/MatchLauncher.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/PauseOverlay.h"
 
@@ -15,15 +14,21 @@ namespace ashvale {
 
 bool ShellApplication::startupFinished = false;
 long ShellApplication::pausedAt = 0;
+int ShellApplication::levelId = MatchLauncher::kDefaultLevel;
+
+bool ShellApplication::setCommandLine(int argc, const char* const* argv)
+{
+    levelId = MatchLauncher::levelFromArguments(argc, argv);
+    return levelId >= 0;
+}
 
 bool ShellApplication::applicationDidFinishLaunching()
 {
-    kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    kite::KTEGLView* view = kite::KTEGLView::sharedOpenGLView();
-    view->setDesignResolutionSize(480.0f, 320.0f, kite::kResolutionFixedHeight);
-    director->setOpenGLView(view);
-    director->setAnimationInterval(1.0 / 60);
-    director->runWithScene(kite::KTScene::create());
+    MatchLauncher::setUpView();
+    kite::KTDirector::sharedDirector()->setAnimationInterval(1.0 / 60);
+    if (!MatchLauncher::openMatch(levelId)) {
+        return false;
+    }
     startupFinished = true;
     return true;
 }

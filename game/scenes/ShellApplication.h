@@ -5,8 +5,8 @@
 
 namespace ashvale {
 
-// The game's application object until the game has scenes of its own: the director shows an
-// empty scene over a cleared screen.
+// The game's application object until the game has its menus: it opens a pass-and-play match of
+// the level the command line names (`--level ID`, the small multiplayer map without arguments).
 class ShellApplication : public kite::KTApplication {
 public:
     bool applicationDidFinishLaunching() override;
@@ -19,10 +19,13 @@ public:
     static void enterBackground(long seconds);
     static void enterForeground(long seconds);
     static void setStartupFinished(bool finished) { startupFinished = finished; }
+    // Reads the command line; false for arguments the game does not understand.
+    static bool setCommandLine(int argc, const char* const* argv);
 
 private:
     static bool startupFinished;
     static long pausedAt;
+    static int levelId;
 };
 
 }  // namespace ashvale

@@ -20,17 +20,13 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/tests/CoreTestSupport.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/tests/MatchTestSupport.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
 namespace {
 
-// A computer side as far as the base class sees it.
-class ComputerPlayer : public Player {
-public:
-    bool getIsAI() override { return true; }
-    bool canSeeReplay() override { return false; }
-};
+using test::ComputerPlayer;
 
 // Logs "event(first,second)" of every player event it hears.
 class GoldLog : public IGameEventReceiver {

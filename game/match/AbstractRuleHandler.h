@@ -1,0 +1,36 @@
+#ifndef ASHVALE_MATCH_ABSTRACTRULEHANDLER_H
+#define ASHVALE_MATCH_ABSTRACTRULEHANDLER_H
+
+#include "engine/base/KTObject.h"
+
+namespace ashvale {
+
+class GameScene;
+class HexMap;
+class Player;
+
+// Base of the rules that end a match: shows the end, plays the end music and then raises game
+// over (event 31) with the winner, or none for a draw.
+class AbstractRuleHandler : public kite::KTObject {
+public:
+    AbstractRuleHandler();
+    ~AbstractRuleHandler() override;
+
+    bool initHandler(GameScene* scene);
+    void triggerGameOver(Player* winner);
+    void playMusic();
+    void zoomOut(float dt);
+    void onGameOver();
+
+    Player* getWinner() const { return winner; }
+
+protected:
+    GameScene* scene;
+    Player* winner;
+    bool musicStarted;
+    HexMap* map;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,154 @@
+#include "game/match/GameEndHandler.h"
+
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTTransition.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LambdaDelayedAction.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/match/MatchOverlay.h"
+#include "game/match/Player.h"
+
+namespace ashvale {
+
+GameEndHandler::GameEndHandler() : players(nullptr), scene(nullptr), popup(nullptr) {}
+
+GameEndHandler::~GameEndHandler()
+{
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    if (players != nullptr) {
+        players->release();
+    }
+}
+
+GameEndHandler* GameEndHandler::createWithPlayers(GameScene* scene, kite::KTArray* players)
+{
+    auto* handler = new GameEndHandler();
+    if (!handler->initWithPlayers(scene, players)) {
+        handler->release();
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+bool GameEndHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* list)
+{
+    if (list == nullptr) {
+        return false;
+    }
+    GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventGameOver, 0);
+    players = list;
+    players->retain();
+    scene = gameScene;
+    return true;
+}
+
+void GameEndHandler::handleEvent(const Message& message)
+{
+    Context* context = Utility::getApplicationContext();
+    if (message.getEventID() != kGameEventGameOver || context->getInt("game.state") != 1) {
+        return;
+    }
+    context->setInt("game.state", 2);
+    if (!scene->isMultiplayerMode()) {
+        gameOverSingleplayer(message.getArg1() == 0);
+        return;
+    }
+    const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+    if (playerMessage != nullptr && message.getArg1() == 1) {
+        gameOverMultiplayer(playerMessage->getPlayer());
+        return;
+    }
+    if (message.getArg1() == 0 && scene->getGameMode() == 2) {
+        auto* active = dynamic_cast<Player*>(context->get("active.player"));
+        if (active != nullptr && active == Utility::getProfilePlayer()) {
+            gameOverMultiplayer(active->getOpponent());
+        }
+    }
+}
+
+void GameEndHandler::gameOverSingleplayer(bool surrendered)
+{
+    // The end-of-mission scene and the missions' failed marks belong to the application shell and
+    // the mission scripts; until they exist the match ends where it stands.
+    kite::KTLog("Campaign match of level %d ended%s", scene->getLevelId(), surrendered ? " by surrender" : "");
+}
+
+void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
+{
+    if (popup != nullptr) {
+        popup->removeFromParentAndCleanup(true);
+        popup = nullptr;
+    }
+    if (scene->getGameMode() != 1) {
+        // The online end of a match needs the online match services.
+        return;
+    }
+    std::string message;
+    if (winner != nullptr) {
+        message = Utility::getLanguageString("T_MULTIPLAYER_ARMY_X_WON");
+        const std::string army = Utility::getMultiplayerArmyName(winner->getFraction());
+        const std::string parameter = "{ARMYNAME}";
+        const size_t at = message.find(parameter);
+        if (at != std::string::npos) {
+            message.replace(at, parameter.size(), army);
+        }
+    } else {
+        message = Utility::getLanguageString("T_MULTIPLAYER_GAME_DRAWN");
+    }
+    message += "\n\n" + Utility::getLanguageString("T_MULTIPLAYER_START_NEW_GAME");
+
+    popup = MatchOverlay::create();
+    popup->setOpacity(160);
+    const kite::KTSize size = popup->getContentSize();
+    popup->addLine(message, size.height * 0.6f, 14.0f, 220.0f);
+    popup->addButton("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", this,
+                     static_cast<kite::SEL_MenuHandler>(&GameEndHandler::onMultiplayerRestartClicked),
+                     kite::KTPoint(size.width * 0.6f, size.height * 0.3f));
+    popup->addButton("ButtonNewBack", "ButtonNewBackPressed", "ButtonNewBackSelect", "", this,
+                     static_cast<kite::SEL_MenuHandler>(&GameEndHandler::onMultiplayerQuitClicked),
+                     kite::KTPoint(size.width * 0.4f, size.height * 0.3f));
+    scene->addChild(popup, 20000);
+
+    const int level = scene->getLevelId();
+    if (Utility::isSavegameAvailable(level, 0)) {
+        Utility::removeSavegame(level, 0);
+    }
+}
+
+void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)
+{
+    // Until the match loading scene exists, an empty scene stands in for it: the new match is
+    // built only once this one is gone, since a match owns the application context.
+    const int level = scene->getLevelId();
+    const StartSettings settings = scene->getStartSettings();
+    kite::KTScene* loading = kite::KTScene::create();
+    loading->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.1f), ostrevia::LambdaDelayedAction::create([level, settings]() {
+            if (GameScene* next = GameScene::createWithLevelId(level, settings, nullptr, false)) {
+                kite::KTDirector::sharedDirector()->replaceScene(next);
+            }
+        })));
+    kite::KTDirector::sharedDirector()->replaceScene(
+        kite::KTTransitionFade::create(1.0f, loading, kite::ktColor3B{0, 0, 0}));
+}
+
+void GameEndHandler::onMultiplayerQuitClicked(kite::KTObject*)
+{
+    if (scene->getGameMode() != 1) {
+        return;
+    }
+    // Leaving the match leaves the program until the level selection exists.
+    kite::KTDirectorCaller::sharedDirectorCaller()->requestQuit();
+}
+
+} // namespace ashvale

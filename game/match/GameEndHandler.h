@@ -1,0 +1,44 @@
+#ifndef ASHVALE_MATCH_GAMEENDHANDLER_H
+#define ASHVALE_MATCH_GAMEENDHANDLER_H
+
+#include "engine/base/KTObject.h"
+#include "game/core/IGameEventReceiver.h"
+
+namespace kite {
+class KTArray;
+}
+
+namespace ashvale {
+
+class GameScene;
+class MatchOverlay;
+class Player;
+
+// Turns game over (event 31) into the end of the match for its game mode.
+class GameEndHandler : public kite::KTObject, public IGameEventReceiver {
+public:
+    GameEndHandler();
+    ~GameEndHandler() override;
+
+    static GameEndHandler* createWithPlayers(GameScene* scene, kite::KTArray* players);
+    bool initWithPlayers(GameScene* scene, kite::KTArray* players);
+
+    void handleEvent(const Message& message) override;
+    void gameOverSingleplayer(bool surrendered);
+    void gameOverMultiplayer(Player* winner, bool = false);
+    void onMultiplayerRestartClicked(kite::KTObject* sender = nullptr);
+    void onMultiplayerQuitClicked(kite::KTObject* sender = nullptr);
+    void onIntroFinished() {}
+
+    // The pass-and-play game-over popup while it shows, else null.
+    MatchOverlay* getPopup() const { return popup; }
+
+private:
+    kite::KTArray* players;
+    GameScene* scene;
+    MatchOverlay* popup;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,112 @@
+#ifndef ASHVALE_MATCH_GAMESCENE_H
+#define ASHVALE_MATCH_GAMESCENE_H
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/KTScene.h"
+#include "game/core/IGameEventReceiver.h"
+#include "game/match/StartSettings.h"
+
+namespace kite {
+class KTArray;
+}
+
+namespace qvutil {
+class TurnbasedMatch;
+}
+
+namespace ashvale {
+
+class GameEndHandler;
+class HexMap;
+struct LevelDataPlayer;
+class MPDestroyAllHandler;
+class NeutralHandler;
+class Player;
+class TurnHandler;
+
+// The match: owns the map, the players in level order, the rule handlers and the turn handler,
+// fills the application context with the match keys and places the level's units.
+class GameScene : public kite::KTScene, public IGameEventReceiver {
+public:
+    GameScene();
+    ~GameScene() override;
+
+    static GameScene* createWithLevelId(int levelId, const StartSettings& startSettings,
+                                        qvutil::TurnbasedMatch* tbmpMatch, bool aiShow);
+    bool initWithLevelId(int levelId, const StartSettings& startSettings, qvutil::TurnbasedMatch* tbmpMatch,
+                         bool aiShow);
+
+    void onEnter() override;
+    void onExit() override;
+    void handleEvent(const Message& message) override;
+
+    void setupContext();
+    void buildScene();
+
+    int getLevelId() const { return levelId; }
+    int getGameMode() const { return startSettings.gameMode; }
+    const StartSettings& getStartSettings() const { return startSettings; }
+    qvutil::TurnbasedMatch* getTBMPMatchData() const { return tbmpMatch; }
+    bool isSingleplayerMode() const { return startSettings.gameMode == 0; }
+    bool isMultiplayerMode() const { return startSettings.gameMode == 1 || startSettings.gameMode == 2; }
+    bool isTutorial() const { return tutorial; }
+    // The online match's state is not known before the online match services exist.
+    bool isCompletedTBMPMatch() const { return false; }
+    TurnHandler* getTurnHandler() const { return turnHandler; }
+    GameEndHandler* getGameEndHandler() const { return gameEndHandler; }
+    MPDestroyAllHandler* getDestroyAllHandler() const { return destroyAllHandler; }
+    HexMap* getMap() const { return map; }
+    kite::KTArray* getPlayers() const { return players; }
+    Player* getProfilePlayer() const;
+    int getKills() const;
+    int getLocalGold() const;
+    float getPrizePool() const { return prizePool; }
+    bool isPrizePoolClaimed() const { return prizePoolClaimed; }
+    void setPrizePoolClaimed() { prizePoolClaimed = true; }
+    const std::string& getWinningParticipantID() const { return winningParticipantId; }
+    void setWinningParticipantID(const std::string& id) { winningParticipantId = id; }
+    int getXp() const { return xp; }
+    void setXp(int value) { xp = value; }
+    void addXp(int value) { xp += value; }
+
+    void setupPrizePool() {}
+    void incPrizePool(float amount);
+
+    // Saving writes the container of the save game once its unit, recorder and mission records
+    // exist; until then a save keeps nothing. The player statistics go to the player profile
+    // in the same way.
+    void saveGame(bool);
+    void savePlayerStats(bool);
+
+protected:
+    // The side of a level's player record: a human side, or in a campaign the computer for every
+    // record after the first. Null when that side cannot be made.
+    virtual Player* createPlayer(int index, const LevelDataPlayer& record);
+
+private:
+    void placeUnits(int levelId);
+    void setAnimationsPaused(bool paused);
+
+    int32_t levelId;
+    StartSettings startSettings;
+    qvutil::TurnbasedMatch* tbmpMatch;
+    HexMap* map;
+    kite::KTArray* players;
+    MPDestroyAllHandler* destroyAllHandler;
+    GameEndHandler* gameEndHandler;
+    TurnHandler* turnHandler;
+    NeutralHandler* neutralHandler;
+    float prizePool;
+    int32_t xp;
+    bool tutorial;
+    bool animationsPaused;
+    bool uiBlockSuspended;
+    bool prizePoolClaimed;
+    std::string winningParticipantId;
+};
+
+} // namespace ashvale
+
+#endif

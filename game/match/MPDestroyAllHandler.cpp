@@ -1,0 +1,121 @@
+#include "game/match/MPDestroyAllHandler.h"
+
+#include "engine/base/KTArray.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+MPDestroyAllHandler::MPDestroyAllHandler() : players(nullptr) {}
+
+MPDestroyAllHandler::~MPDestroyAllHandler()
+{
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    if (players != nullptr) {
+        players->release();
+    }
+}
+
+MPDestroyAllHandler* MPDestroyAllHandler::createWithPlayers(GameScene* scene, kite::KTArray* players)
+{
+    auto* handler = new MPDestroyAllHandler();
+    if (!handler->initWithPlayers(scene, players)) {
+        handler->release();
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+bool MPDestroyAllHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* list)
+{
+    if (!initHandler(gameScene) || list == nullptr) {
+        return false;
+    }
+    players = list;
+    players->retain();
+    // After every other receiver, so that the players have counted the event's effect first.
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    for (GameEvent event : {kGameEventCamouflaged, kGameEventCaptureEnded, kGameEventFortified, kGameEventInstantSupply,
+                            kGameEventUnitDestroyed, kGameEventOutOfAmmunition, kGameEventOutOfFuel,
+                            kGameEventTurnStarted, kGameEventReplayEnded}) {
+        dispatcher->registerEventReceiver(this, event, 1000);
+    }
+    return true;
+}
+
+void MPDestroyAllHandler::handleEvent(const Message& message)
+{
+    // No turn is replayed before the action recorder exists, so every event counts.
+    if (Utility::getApplicationContext()->getInt("game.state") != 1) {
+        return;
+    }
+    switch (message.getEventID()) {
+    case kGameEventUnitDestroyed:
+    case kGameEventFortified:
+    case kGameEventCamouflaged:
+    case kGameEventOutOfAmmunition:
+    case kGameEventOutOfFuel:
+    case kGameEventInstantSupply: {
+        const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+        if (unitMessage != nullptr && unitMessage->getUnit() != nullptr) {
+            checkAndHandlePlayerState(unitMessage->getUnit()->getPlayer());
+        }
+        break;
+    }
+    case kGameEventCaptureEnded: {
+        const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+        Unit* captor = interaction != nullptr ? interaction->getActiveUnit() : nullptr;
+        if (captor != nullptr && captor->getPlayer() != nullptr) {
+            checkAndHandlePlayerState(captor->getPlayer()->getOpponent());
+        }
+        break;
+    }
+    case kGameEventTurnStarted:
+    case kGameEventReplayEnded: {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        if (player == nullptr) {
+            break;
+        }
+        Player* opponent = player->getOpponent();
+        if (message.getEventID() == kGameEventTurnStarted && scene->getGameMode() == 2 &&
+            (opponent == nullptr || !opponent->hasSurrendered())) {
+            break;
+        }
+        if (!checkAndHandlePlayerState(opponent)) {
+            checkAndHandlePlayerState(player);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool MPDestroyAllHandler::checkAndHandlePlayerState(Player* player)
+{
+    if (player == nullptr) {
+        return false;
+    }
+    if (player->noUnitsLeftMP()) {
+        triggerGameOver(player->getOpponent());
+        return true;
+    }
+    if (player->hasSurrendered()) {
+        triggerGameOver(player->getOpponent());
+    }
+    // The draw of two stuck sides in pass-and-play joins with the players' stuck test, which
+    // needs the attack and buying rules.
+    return false;
+}
+
+} // namespace ashvale

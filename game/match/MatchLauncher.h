@@ -1,0 +1,33 @@
+#ifndef ASHVALE_MATCH_MATCHLAUNCHER_H
+#define ASHVALE_MATCH_MATCHLAUNCHER_H
+
+namespace ashvale {
+
+class GameScene;
+
+// Opens a pass-and-play match of a level straight from the command line (`--level ID`), for
+// playing and looking at a match without the menus.
+class MatchLauncher {
+public:
+    // The level of the small multiplayer map, opened when no level is given.
+    static const int kDefaultLevel = 17700;
+
+    // The level id of `--level ID`, kDefaultLevel without arguments, -1 for arguments it does
+    // not understand.
+    static int levelFromArguments(int argc, const char* const* argv);
+    // Loads the level data and the sheets a match draws with; false when the level data is missing.
+    static bool loadContent();
+    // A pass-and-play match of the level, the side of the level's first player moving first.
+    static GameScene* createPassAndPlayMatch(int levelId);
+    // The window's design resolution and, for a window of twice the pixels, the HD resources.
+    static void setUpView();
+    // Loads the content and runs a pass-and-play match of the level in the director; false when
+    // there is nothing to run.
+    static bool openMatch(int levelId);
+    // The three above in order.
+    static bool run(int argc, const char* const* argv);
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,39 @@
+#include "game/match/StartSettings.h"
+
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+
+namespace ashvale {
+
+void StartSettings::write(DataOutputStream* stream, int version) const
+{
+    if (version >= 6) {
+        stream->writeInt8(gameMode);
+        stream->writeInt8(settingsFlag);
+        stream->writeInt8(faction);
+    } else {
+        stream->writeInt32(gameMode);
+        stream->writeInt32(settingsFlag);
+        stream->writeInt32(faction);
+    }
+    stream->writeInt32(startGold);
+}
+
+void StartSettings::read(DataInputStream* stream, int version)
+{
+    if (version < 4) {
+        return;
+    }
+    if (version >= 6) {
+        gameMode = stream->readInt8();
+        settingsFlag = stream->readInt8();
+        faction = stream->readInt8();
+    } else {
+        gameMode = stream->readInt32();
+        settingsFlag = stream->readInt32();
+        faction = stream->readInt32();
+    }
+    startGold = stream->readInt32();
+}
+
+} // namespace ashvale

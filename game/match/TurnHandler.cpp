@@ -1,0 +1,400 @@
+#include "game/match/TurnHandler.h"
+
+#include <map>
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/menus/KTMenuItemSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LambdaDelayedAction.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/TaskIdentifier.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/match/GameScene.h"
+#include "game/match/MatchOverlay.h"
+#include "game/match/Player.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// Above everything of the match, where the notification layer would hold it.
+const int kOverlayZOrder = 10000;
+// The map's delayed hiding, stopped when the map shows again before it ran.
+const int kHideMapTag = 7301;
+
+void sendNewTurnToAllUnits()
+{
+    // A copy: a unit may leave the list while it starts its turn.
+    const std::map<int, Unit*> units = Unit::getUnitList();
+    for (const auto& entry : units) {
+        if (entry.second != nullptr) {
+            entry.second->scheduleTask(TaskData(kTaskNewTurn));
+        }
+    }
+}
+
+kite::KTFiniteTimeAction* callLater(std::function<void()> function)
+{
+    return ostrevia::LambdaDelayedAction::create(std::move(function));
+}
+
+} // namespace
+
+TurnHandler::TurnHandler()
+    : round(0), turnCount(0), currentIndex(0), turnOrder(nullptr), overlay(nullptr),
+      playButton(nullptr), headline(nullptr), roundLine(nullptr), scene(nullptr), overlayShowing(false),
+      playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false)
+{
+}
+
+TurnHandler::~TurnHandler()
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    if (turnOrder != nullptr) {
+        turnOrder->release();
+    }
+    if (playButton != nullptr) {
+        playButton->stopAllActions();
+        playButton->release();
+    }
+    if (headline != nullptr) {
+        headline->release();
+    }
+    if (roundLine != nullptr) {
+        roundLine->release();
+    }
+    if (overlay != nullptr) {
+        overlay->setClickHandler(nullptr);
+        overlay->release();
+    }
+}
+
+TurnHandler* TurnHandler::createWithPlayers(GameScene* scene, kite::KTArray* players)
+{
+    auto* handler = new TurnHandler();
+    handler->initWithPlayers(scene, players);
+    handler->autorelease();
+    return handler;
+}
+
+bool TurnHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* players)
+{
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    for (GameEvent event : {kGameEventMatchStarted, kGameEventTurnEnded, kGameEventReplayEnded,
+                            kGameEventEndTurnAdvertisementDone}) {
+        dispatcher->registerEventReceiver(this, event, 0);
+    }
+    scene = gameScene;
+
+    overlay = MatchOverlay::create();
+    overlay->retain();
+    overlay->setOpacity(0);
+    overlay->setClickHandler([this]() {
+        if (playButtonActive) {
+            onSwitchPlayerButtonClicked(playButton);
+        }
+    });
+    const kite::KTSize size = overlay->getContentSize();
+    headline = overlay->addLine(Utility::getLanguageString("T_SUBTITLE_NEXTROUND"), size.height * 0.175f, 14.0f, 0.0f);
+    roundLine = overlay->addLine(Utility::getLanguageString("T_ROUND"), size.height * 0.075f, 14.0f, 0.0f);
+    for (kite::KTLabelTTF* line : {headline, roundLine}) {
+        if (line != nullptr) {
+            line->retain();
+        }
+    }
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    playButton = overlay->addButton("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", this,
+                                    static_cast<kite::SEL_MenuHandler>(&TurnHandler::onSwitchPlayerButtonClicked),
+                                    kite::KTPoint(window.width * 0.5f, window.height * 0.35f));
+    if (playButton != nullptr) {
+        playButton->retain();
+        playButton->setOpacity(0);
+        playButton->setEnabled(false);
+    }
+
+    // The side of the chosen faction moves first; the others follow in level order.
+    const int count = players != nullptr ? static_cast<int>(players->count()) : 0;
+    turnOrder = kite::KTArray::createWithCapacity(static_cast<unsigned int>(count));
+    turnOrder->retain();
+    const int faction = scene->getStartSettings().faction;
+    int front = 0;
+    for (int i = 0; i < count; ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(i)));
+        if (player != nullptr && static_cast<int>(player->getFraction()) == faction) {
+            turnOrder->insertObject(player, static_cast<unsigned int>(front++));
+        } else {
+            turnOrder->addObject(players->objectAtIndex(static_cast<unsigned int>(i)));
+        }
+    }
+    return true;
+}
+
+Player* TurnHandler::getCurrentPlayer() const
+{
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(turnOrder->count())) {
+        return nullptr;
+    }
+    return dynamic_cast<Player*>(turnOrder->objectAtIndex(static_cast<unsigned int>(currentIndex)));
+}
+
+bool TurnHandler::isHumanCampaignTurn() const
+{
+    Player* player = getCurrentPlayer();
+    return player != nullptr && player->getPlayerIndex() == 0;
+}
+
+int TurnHandler::roundToShow() const
+{
+    return currentIndex == static_cast<int>(turnOrder->count()) - 1 ? round + 2 : round + 1;
+}
+
+void TurnHandler::setText(kite::KTLabelTTF* line, const std::string& text)
+{
+    if (line != nullptr) {
+        line->setString(text.c_str());
+    }
+}
+
+void TurnHandler::hideMap(float delay)
+{
+    HexMap* map = scene->getMap();
+    if (map == nullptr) {
+        return;
+    }
+    if (delay <= 0.0f) {
+        map->setVisible(false);
+        return;
+    }
+    kite::KTAction* hide =
+        kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(delay), kite::KTHide::create());
+    hide->setTag(kHideMapTag);
+    map->runAction(hide);
+}
+
+void TurnHandler::handleEvent(const Message& message)
+{
+    Context* context = Utility::getApplicationContext();
+    switch (message.getEventID()) {
+    case kGameEventMatchStarted: {
+        if (scene->isCompletedTBMPMatch()) {
+            break;
+        }
+        Player* player = getCurrentPlayer();
+        context->modify("active.player", player);
+        sendNewTurnToAllUnits();
+        GameEventDispatcher::sharedInstance()->sendAsyncMessage(
+            new PlayerMessage(kGameEventTurnStarted, message.getArg1(), round, player));
+        break;
+    }
+    case kGameEventReplayEnded:
+        GameEventDispatcher::sharedInstance()->sendAsyncMessage(
+            new PlayerMessage(kGameEventTurnStarted, -1, round, getCurrentPlayer()));
+        break;
+    case kGameEventTurnEnded:
+        kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this, 0.0f, false);
+        break;
+    case kGameEventEndTurnAdvertisementDone:
+        endTurnHandled = true;
+        enablePlayButton();
+        break;
+    default:
+        break;
+    }
+}
+
+void TurnHandler::schedulePlayerSwitch(float)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this);
+    Context* context = Utility::getApplicationContext();
+    const int aiShow = context->getInt("ai.show");
+    const bool multiplayer = scene->isMultiplayerMode();
+
+    // A campaign is saved when the human side ends its turn, whichever side moves first.
+    if (multiplayer || isHumanCampaignTurn()) {
+        scene->saveGame(false);
+        scene->savePlayerStats(false);
+    }
+
+    // A computer ends its turn without the end-turn button and its interstitial, so the play
+    // button need not wait for them; this matters when the computer moves first.
+    Player* ending = getCurrentPlayer();
+    if (ending != nullptr && ending->getIsAI()) {
+        endTurnHandled = true;
+    }
+    playButtonActive = false;
+    if (playButton != nullptr) {
+        playButton->stopAllActions();
+        playButton->setVisible(false);
+    }
+    overlay->stopAllActions();
+    if (!overlayShowing) {
+        overlay->setOpacity(0);
+        scene->addChild(overlay, kOverlayZOrder);
+    }
+    overlayShowing = true;
+
+    if (scene->getGameMode() == 0 && isHumanCampaignTurn() && aiShow != 1) {
+        // The computer plays behind the overlay.
+        setText(headline, Utility::getLanguageString("T_AI_CALUCLATION"));
+        setText(roundLine, Utility::getLanguageString("T_AI_WAIT"));
+        overlay->setOpacity(0);
+        overlay->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 255),
+                                                                   callLater([this]() { switchPlayer(); })));
+        hideMap(0.3f);
+        return;
+    }
+
+    if (multiplayer) {
+        const int next = currentIndex + 1 == static_cast<int>(turnOrder->count()) ? 0 : currentIndex + 1;
+        if (scene->getGameMode() == 2) {
+            setText(headline, Utility::getLanguageString("T_MULTIPLAYER_TURNDATA_SEND"));
+        } else {
+            std::string text = Utility::getLanguageString("T_MULTIPLAYER_WAITING_FOR_TURN");
+            auto* nextPlayer = dynamic_cast<Player*>(turnOrder->objectAtIndex(static_cast<unsigned int>(next)));
+            const std::string parameter = "{ARMYNAME}";
+            const size_t at = text.find(parameter);
+            if (at != std::string::npos && nextPlayer != nullptr) {
+                text.replace(at, parameter.size(), Utility::getMultiplayerArmyName(nextPlayer->getFraction()));
+            }
+            setText(headline, text);
+        }
+        setText(roundLine, Utility::getLanguageString("T_ROUND") + std::to_string(roundToShow()));
+    }
+    if (overlay->getOpacity() != 255) {
+        overlay->runAction(kite::KTFadeTo::create(0.25f, 255));
+        hideMap(0.3f);
+    } else {
+        hideMap(0.0f);
+    }
+    if (scene->getGameMode() == 2) {
+        // Online turn data goes out through the online match services, which do not exist yet.
+        return;
+    }
+    overlayReady = true;
+    scene->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(0.5f),
+                                                             callLater([this]() { enablePlayButton(); })));
+}
+
+void TurnHandler::enablePlayButton()
+{
+    if (playButton == nullptr || !overlayReady || !endTurnHandled) {
+        return;
+    }
+    overlayReady = false;
+    endTurnHandled = false;
+    playButton->setVisible(true);
+    playButton->setOpacity(0);
+    playButton->setEnabled(true);
+    playButtonActive = true;
+    if (scene->getGameMode() == 0) {
+        setText(headline, Utility::getLanguageString("T_SUBTITLE_NEXTROUND"));
+        setText(roundLine, Utility::getLanguageString("T_ROUND") + std::to_string(roundToShow()));
+    }
+    auto* shrink = kite::KTEaseSineIn::create(kite::KTSpawn::createWithTwoActions(
+        kite::KTScaleTo::create(0.75f, 0.88f), kite::KTFadeTo::create(0.75f, 128)));
+    auto* grow = kite::KTEaseSineOut::create(
+        kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(0.75f, 1.0f), kite::KTFadeTo::create(0.75f, 255)));
+    playButton->runAction(kite::KTRepeatForever::create(kite::KTSequence::createWithTwoActions(shrink, grow)));
+}
+
+void TurnHandler::onSwitchPlayerButtonClicked(kite::KTObject*)
+{
+    if (!playButtonActive) {
+        return;
+    }
+    // Online matches leave for the main menu here, which belongs to the application shell.
+    if (scene->getGameMode() != 2) {
+        switchPlayer();
+    }
+}
+
+void TurnHandler::switchPlayer()
+{
+    playButtonActive = false;
+    if (playButton != nullptr) {
+        playButton->setEnabled(false);
+    }
+    Context* context = Utility::getApplicationContext();
+    const int aiVs = context->getInt("ai.vs");
+    const int aiShow = context->getInt("ai.show");
+
+    ++turnCount;
+    ++currentIndex;
+    if (currentIndex >= static_cast<int>(turnOrder->count())) {
+        currentIndex = 0;
+        ++round;
+    }
+    Player* player = getCurrentPlayer();
+    context->modify("active.player", player);
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->sendMessage(PlayerMessage(kGameEventActivePlayerChanged, 0, 0, player));
+    sendNewTurnToAllUnits();
+
+    // No turn is recorded before the action recorder exists, so there is never a replay to show.
+    dispatcher->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, round, player));
+
+    if (scene->getGameMode() == 2) {
+        return;
+    }
+    if (aiVs == 1 && !isHumanCampaignTurn() && aiShow != 1) {
+        return;
+    }
+    if (HexMap* map = scene->getMap()) {
+        map->stopActionByTag(kHideMapTag);
+        map->setVisible(true);
+    }
+    overlay->stopAllActions();
+    overlay->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.75f, 0),
+                                                               callLater([this]() { removeSwitchPlayerLayer(); })));
+}
+
+void TurnHandler::removeSwitchPlayerLayer()
+{
+    if (overlay->getParent() != nullptr) {
+        overlay->removeFromParentAndCleanup(true);
+    }
+    overlayShowing = false;
+    playButtonActive = false;
+}
+
+void TurnHandler::disable()
+{
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+}
+
+void TurnHandler::write(DataOutputStream* stream)
+{
+    stream->writeInt32(currentIndex);
+    stream->writeInt32(round);
+    stream->writeInt32(turnCount);
+}
+
+void TurnHandler::read(DataInputStream* stream, int)
+{
+    currentIndex = stream->readInt32();
+    round = stream->readInt32();
+    turnCount = stream->readInt32();
+}
+
+} // namespace ashvale

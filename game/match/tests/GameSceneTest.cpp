@@ -1,0 +1,448 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/KTArray.h"
+#include "engine/menus/KTMenuItemSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LevelData.h"
+#include "game/core/Message.h"
+#include "game/core/PlayerMessage.h"
+#include "game/map/HexMap.h"
+#include "game/match/EndTurnButton.h"
+#include "game/match/GameEndHandler.h"
+#include "game/match/GameScene.h"
+#include "game/match/MPDestroyAllHandler.h"
+#include "game/match/MatchLauncher.h"
+#include "game/match/MatchOverlay.h"
+#include "game/match/TurnHandler.h"
+#include "game/match/tests/MatchTestSupport.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/tests/UnitTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+using test::ComputerPlayer;
+
+// A campaign match whose later sides are computer players.
+class CampaignScene : public GameScene {
+public:
+    static CampaignScene* create(int level, const StartSettings& settings)
+    {
+        auto* scene = new CampaignScene();
+        if (!scene->initWithLevelId(level, settings, nullptr, false)) {
+            delete scene;
+            return nullptr;
+        }
+        scene->autorelease();
+        return scene;
+    }
+
+protected:
+    Player* createPlayer(int index, const LevelDataPlayer& record) override
+    {
+        if (index == 0) {
+            return GameScene::createPlayer(index, record);
+        }
+        return Player::createWithFraction<ComputerPlayer>(record.fraction, index, 1000, record.startX, record.startY);
+    }
+};
+
+// Counts the events a match sends, with their first argument and player.
+class EventLog : public IGameEventReceiver {
+public:
+    EventLog()
+    {
+        for (GameEvent event : {kGameEventMatchStarted, kGameEventTurnStarted, kGameEventGameOver}) {
+            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 2000);
+        }
+    }
+    ~EventLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        lines.push_back(std::to_string(message.getEventID()) + "(" + std::to_string(message.getArg1()) + "," +
+                        (player != nullptr ? player->getName() : std::string("-")) + ")");
+    }
+    std::vector<std::string> lines;
+};
+
+// Matches on the 6 x 5 fixture map; the test writes the level's sides and units.
+class GameSceneTest : public kite::test::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        test::addFixtureFrames();
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        kite::KTSpriteFrame* button = cache->spriteFrameByName("BlueUnit");
+        for (const char* name : {"ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", "IconEndturn",
+                                 "IconEndturnPressed"}) {
+            cache->addSpriteFrame(button, name);
+        }
+        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "match-fixture.dat"));
+        test::installTileTable();
+        test::installUnitTypes();
+        level = LevelData::getLevelDataById(test::kFixtureLevel);
+        ASSERT_NE(level, nullptr);
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+    }
+
+    void TearDown() override
+    {
+        if (scene != nullptr) {
+            // The match's queued events reach its units while it still stands.
+            frames(4);
+            scene->onExit();
+            scene->release();
+            scene = nullptr;
+        }
+        // The match goes with the frame's pool, before the tables it used.
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        for (int i = 0; i < 8; ++i) {
+            frame();
+        }
+        Utility::purgeApplicationContext();
+        Unit::resetUnitList();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        test::removeTileTable();
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        DrawingTest::TearDown();
+    }
+
+    void addSide(PlayerFraction faction, int x, int y) { level->getPlayerData().push_back({x, y, faction}); }
+
+    void addUnit(int id, int type, int owner, int x, int y, int cargo = -1)
+    {
+        LevelDataUnit unit;
+        unit.unitId = id;
+        unit.unitType = type;
+        unit.player = owner;
+        unit.x = x;
+        unit.y = y;
+        unit.carriedUnitType = cargo;
+        level->getUnitData().push_back(unit);
+    }
+
+    // Two sides: German (level order first) with a tank, Soviet with a base and a carried
+    // infantry in a truck.
+    void writeTwoSideLevel()
+    {
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(3, test::kTank, 0, 1, 1);
+        addUnit(5, test::kBase, 1, 3, 3);
+        addUnit(7, test::kTruck, 1, 4, 2, test::kInfantry);
+    }
+
+    void start(GameScene* created)
+    {
+        ASSERT_NE(created, nullptr);
+        scene = created;
+        scene->retain();
+        scene->onEnter();
+        scene->onEnterTransitionDidFinish();
+    }
+
+    static StartSettings settings(int mode, int faction, int gold = 0)
+    {
+        StartSettings result;
+        result.gameMode = mode;
+        result.faction = faction;
+        result.startGold = gold;
+        return result;
+    }
+
+    static void frame() { kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f); }
+    static void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+
+    Player* side(int index) const
+    {
+        return dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(static_cast<unsigned int>(index)));
+    }
+    static Player* activePlayer()
+    {
+        return dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    }
+    static int gameState() { return Utility::getApplicationContext()->getInt("game.state"); }
+
+    // The side on turn ends it as the end-turn button does: turn done, then no interstitial.
+    static void endTurn(Player* player, bool fromButton = true)
+    {
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventEndTurnRequested, 0, 0, player));
+        if (fromButton) {
+            GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
+        }
+    }
+
+    // Waits out the overlay's fade and delay and presses its play button.
+    void pressPlay()
+    {
+        frames(45);
+        TurnHandler* turns = scene->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+        frames(60);
+    }
+
+    static std::string text(kite::KTLabelTTF* label) { return label->getString(); }
+
+    EndTurnButton* endTurnButton() const
+    {
+        kite::KTArray* children = scene->getChildren();
+        for (unsigned int i = 0; i < children->count(); ++i) {
+            if (auto* button = dynamic_cast<EndTurnButton*>(children->objectAtIndex(i))) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    LevelData* level = nullptr;
+    GameScene* scene = nullptr;
+};
+
+TEST_F(GameSceneTest, APassAndPlayMatchIsBuiltFromItsLevel)
+{
+    writeTwoSideLevel();
+    EventLog log;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_SOVIET, 750), nullptr, false));
+    Context* context = Utility::getApplicationContext();
+    EXPECT_EQ(context->getInt("game.mode"), 1);
+    EXPECT_EQ(context->getInt("ai.vs"), 0);
+    EXPECT_EQ(gameState(), 1);
+    EXPECT_EQ(context->getFloat("animation.speed"), 1.0f);
+    EXPECT_EQ(context->get("player.list"), scene->getPlayers());
+    ASSERT_EQ(scene->getPlayers()->count(), 2u);
+    EXPECT_EQ(side(0)->getName(), "PLAYER 1");
+    EXPECT_EQ(side(1)->getName(), "PLAYER 2");
+    EXPECT_EQ(side(0)->getGold(), 750);
+    EXPECT_EQ(side(1)->getGold(), 750);
+    EXPECT_NE(scene->getDestroyAllHandler(), nullptr);
+    EXPECT_EQ(scene->getMap()->getParent(), scene);
+
+    // The level's ids are kept; the carried unit takes the id after the largest.
+    ASSERT_NE(Unit::getUnitByID(3), nullptr);
+    EXPECT_EQ(Unit::getUnitByID(3)->getPlayer(), side(0));
+    EXPECT_EQ(Unit::getUnitByID(5)->getPlayer(), side(1));
+    ASSERT_NE(Unit::getUnitByID(8), nullptr);
+    EXPECT_EQ(Unit::getUnitByID(8)->getTransportingUnit(), Unit::getUnitByID(7));
+    EXPECT_EQ(side(1)->countUnits(), 3);
+
+    // The Soviet side was chosen to move first although it comes second in the level.
+    EXPECT_EQ(activePlayer(), side(1));
+    frames(2);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"1(0,-)", "6(0,PLAYER 2)"}));
+}
+
+TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
+{
+    writeTwoSideLevel();
+    EventLog log;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
+    TurnHandler* turns = scene->getTurnHandler();
+    frames(2);
+    ASSERT_EQ(activePlayer(), side(0));
+
+    // The side on turn ends it with the end-turn button.
+    ASSERT_NE(endTurnButton(), nullptr);
+    endTurnButton()->onEndTurnClicked(nullptr);
+    frames(2);
+    EXPECT_TRUE(turns->isCurrentlyVisible());
+    // A second press behind the overlay ends nothing more.
+    endTurnButton()->onEndTurnClicked(nullptr);
+    EXPECT_EQ(turns->getOverlay()->getParent(), scene);
+    EXPECT_EQ(text(turns->getHeadline()), "T_MULTIPLAYER_WAITING_FOR_TURN");
+    EXPECT_EQ(text(turns->getRoundLine()), "T_ROUND1");
+    frames(30);
+    EXPECT_FALSE(scene->getMap()->isVisible());
+    pressPlay();
+    EXPECT_EQ(activePlayer(), side(1));
+    EXPECT_FALSE(turns->isCurrentlyVisible());
+    EXPECT_EQ(turns->getOverlay()->getParent(), nullptr);
+    EXPECT_TRUE(scene->getMap()->isVisible());
+    EXPECT_EQ(turns->getTurnCount(), 1);
+    EXPECT_EQ(turns->getRound(), 0);
+
+    // The last side of a round announces the next round.
+    endTurn(side(1));
+    frames(2);
+    EXPECT_EQ(text(turns->getRoundLine()), "T_ROUND2");
+    pressPlay();
+    EXPECT_EQ(activePlayer(), side(0));
+    EXPECT_EQ(turns->getRound(), 1);
+
+    for (int i = 0; i < 2; ++i) {
+        endTurn(activePlayer());
+        pressPlay();
+    }
+    EXPECT_EQ(turns->getTurnCount(), 4);
+    EXPECT_EQ(turns->getRound(), 2);
+    EXPECT_EQ(activePlayer(), side(0));
+    const std::vector<std::string> starts(log.lines.begin() + 1, log.lines.end());
+    EXPECT_EQ(starts, (std::vector<std::string>{"6(0,PLAYER 1)", "6(0,PLAYER 2)", "6(0,PLAYER 1)", "6(0,PLAYER 2)",
+                                                "6(0,PLAYER 1)"}));
+}
+
+TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
+{
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    TurnHandler* turns = scene->getTurnHandler();
+    frames(2);
+    endTurn(side(0), false);
+    frames(60);
+    EXPECT_FALSE(turns->isPlayButtonActive());
+    // A tap on the overlay before the button shows hands nothing on.
+    ASSERT_TRUE(turns->getOverlay()->ktTouchBegan(nullptr, nullptr));
+    turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
+    EXPECT_EQ(activePlayer(), side(0));
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
+    EXPECT_TRUE(turns->isPlayButtonActive());
+
+    // Once it shows, a tap anywhere on the overlay presses it.
+    turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
+    EXPECT_EQ(activePlayer(), side(1));
+}
+
+TEST_F(GameSceneTest, TheLaunchedMatchStartsWithTheFirstSideAndTheLevelsMoney)
+{
+    writeTwoSideLevel();
+    start(MatchLauncher::createPassAndPlayMatch(test::kFixtureLevel));
+    EXPECT_EQ(scene->getGameMode(), 1);
+    EXPECT_EQ(scene->getStartSettings().faction, PLAYER_FRACTION_GERMAN);
+    EXPECT_EQ(side(1)->getGold(), level->getMultiplayerMoneyDefault());
+    frames(2);
+    EXPECT_EQ(activePlayer(), side(0));
+    level->getPlayerData().clear();
+    EXPECT_EQ(MatchLauncher::createPassAndPlayMatch(test::kFixtureLevel), nullptr);
+}
+
+TEST_F(GameSceneTest, ANewMatchWithoutAFactionOrOnlineMatchFails)
+{
+    writeTwoSideLevel();
+    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, 0), nullptr, false), nullptr);
+    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), nullptr, false),
+              nullptr);
+    EXPECT_EQ(GameScene::createWithLevelId(999, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false), nullptr);
+}
+
+// The computer may move first in a campaign; the human side is still player 0 for the overlay.
+TEST_F(GameSceneTest, ACampaignWhoseComputerMovesFirstHandsTheTurnsOnCorrectly)
+{
+    writeTwoSideLevel();
+    start(CampaignScene::create(test::kFixtureLevel, settings(0, PLAYER_FRACTION_SOVIET)));
+    TurnHandler* turns = scene->getTurnHandler();
+    EXPECT_EQ(scene->getDestroyAllHandler(), nullptr);
+    EXPECT_EQ(side(1)->getName(), "CPU");
+    frames(2);
+    ASSERT_EQ(activePlayer(), side(1));
+
+    // The computer's end brings the play button with the next-round texts.
+    endTurn(side(1), false);
+    frames(45);
+    ASSERT_TRUE(turns->isPlayButtonActive());
+    EXPECT_EQ(text(turns->getHeadline()), "T_SUBTITLE_NEXTROUND");
+    EXPECT_EQ(text(turns->getRoundLine()), "T_ROUND1");
+    turns->getPlayButton()->activate();
+    frames(60);
+    EXPECT_EQ(activePlayer(), side(0));
+    EXPECT_FALSE(turns->isCurrentlyVisible());
+    EXPECT_TRUE(scene->getMap()->isVisible());
+
+    // The human's end lets the computer play behind the overlay.
+    endTurn(side(0));
+    frames(30);
+    EXPECT_EQ(activePlayer(), side(1));
+    EXPECT_TRUE(turns->isCurrentlyVisible());
+    EXPECT_EQ(text(turns->getHeadline()), "T_AI_CALUCLATION");
+    EXPECT_EQ(text(turns->getRoundLine()), "T_AI_WAIT");
+    EXPECT_FALSE(scene->getMap()->isVisible());
+    EXPECT_EQ(turns->getRound(), 1);
+}
+
+TEST_F(GameSceneTest, TheLastUnitDestroyedEndsAPassAndPlayMatch)
+{
+    writeTwoSideLevel();
+    EventLog log;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(3));
+    frames(30);
+    EXPECT_EQ(gameState(), 1);
+    EXPECT_EQ(scene->getGameEndHandler()->getPopup(), nullptr);
+    frames(40);
+    EXPECT_EQ(gameState(), 2);
+    EXPECT_EQ(log.lines.back(), "31(1,PLAYER 2)");
+    ASSERT_NE(scene->getGameEndHandler()->getPopup(), nullptr);
+    EXPECT_EQ(scene->getGameEndHandler()->getPopup()->getParent(), scene);
+}
+
+TEST_F(GameSceneTest, ASurrenderedSideLosesAtTheNextTurnStart)
+{
+    writeTwoSideLevel();
+    EventLog log;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    side(1)->setSurrendered(true);
+    endTurn(side(0));
+    pressPlay();
+    frames(60);
+    EXPECT_EQ(gameState(), 2);
+    EXPECT_EQ(log.lines.back(), "31(1,PLAYER 1)");
+}
+
+TEST_F(GameSceneTest, ACampaignEndsOnlyByTheScriptOrASurrender)
+{
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addUnit(1, test::kTank, 0, 1, 1);
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(1));
+    frames(200);
+    EXPECT_EQ(gameState(), 1);
+
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 0, 0));
+    EXPECT_EQ(gameState(), 2);
+    // A second game over finds the match already over.
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 1, 0));
+    EXPECT_EQ(gameState(), 2);
+}
+
+TEST_F(GameSceneTest, NeutralUnitsHangUnderTheMapAndLeaveTheSceneWhenDestroyed)
+{
+    writeTwoSideLevel();
+    addUnit(9, test::kBase, -1, 2, 3);
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    Unit* building = Unit::getUnitByID(9);
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->getContext()->getParent(), scene->getMap()->getContext());
+    building->retain();
+    ASSERT_NE(building->getParent(), nullptr);
+    UnitFactory::sharedInstance()->destroyUnit(building);
+    EXPECT_EQ(building->getParent(), nullptr);
+    building->release();
+    // Nobody lost: the neutral building was nobody's last unit.
+    frames(90);
+    EXPECT_EQ(gameState(), 1);
+}
+
+} // namespace
+} // namespace ashvale
