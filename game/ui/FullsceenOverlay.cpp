@@ -56,24 +56,29 @@ bool FullsceenOverlay::handleBackKey()
     return true;
 }
 
-void FullsceenOverlay::onDeviceConnected(int) {}
+void FullsceenOverlay::onDeviceConnected(const std::string&, qvutil::InputDevice*) {}
 
-void FullsceenOverlay::onDeviceDisconnected(int) {}
+void FullsceenOverlay::onDeviceDisconnected(const std::string&, qvutil::InputDevice*) {}
 
-void FullsceenOverlay::onPausePressed(int) {}
+void FullsceenOverlay::onPausePressed(const std::string&, qvutil::InputDevice*) {}
 
-void FullsceenOverlay::onGamepadAxisChanged(int, int, float) {}
-
-void FullsceenOverlay::onGamepadButtonPressed(int, int keyCode)
+void FullsceenOverlay::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,
+                                            float)
 {
-    if (!isDirection(keyCode)) {
+}
+
+void FullsceenOverlay::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*,
+                                              qvutil::InputTypes::KeyCodes key)
+{
+    if (!isDirection(key)) {
         call(focusGainedCallback);
     }
 }
 
-void FullsceenOverlay::onGamepadButtonReleased(int, int keyCode)
+void FullsceenOverlay::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*,
+                                               qvutil::InputTypes::KeyCodes key)
 {
-    if (!isDirection(keyCode) && numberOfRunningActions() == 0) {
+    if (!isDirection(key) && numberOfRunningActions() == 0) {
         click();
     }
 }

@@ -19,12 +19,15 @@ public:
 
     // Always true: the overlay keeps the key from the scene.
     virtual bool handleBackKey();
-    virtual void onDeviceConnected(int deviceId);
-    virtual void onDeviceDisconnected(int deviceId);
-    virtual void onPausePressed(int deviceId);
-    virtual void onGamepadButtonPressed(int deviceId, int keyCode);
-    virtual void onGamepadButtonReleased(int deviceId, int keyCode);
-    virtual void onGamepadAxisChanged(int deviceId, int axis, float value);
+    void onDeviceConnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onDeviceDisconnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onPausePressed(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onGamepadButtonPressed(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                                qvutil::InputTypes::KeyCodes key) override;
+    void onGamepadButtonReleased(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                                 qvutil::InputTypes::KeyCodes key) override;
+    void onGamepadAxisChanged(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                              qvutil::InputTypes::Axes axis, float value, float previousValue) override;
 
     void registerWithTouchDispatcher() override;
     bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;

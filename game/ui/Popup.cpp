@@ -655,7 +655,8 @@ void Popup::placeNewContent()
     content->release();
 }
 
-void Popup::onGamepadAxisChanged(int, int axis, float value)
+void Popup::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes axis, float value,
+                                 float)
 {
     // Kept as a number: truncating it left only a full deflection and ignored the sensitivity.
     if (axis == kRightStickVertical && scrollLayer != nullptr) {

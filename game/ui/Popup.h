@@ -47,7 +47,13 @@ public:
     virtual bool handleBackKey(MenuButton* button);
     virtual void onOpened();
     // Only the right stick's vertical axis (4) matters: it scrolls tall content.
-    virtual void onGamepadAxisChanged(int deviceId, int axis, float value);
+    void onGamepadAxisChanged(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                              qvutil::InputTypes::Axes axis, float value, float previousValue) override;
+    void onDeviceConnected(const std::string&, qvutil::InputDevice*) override {}
+    void onDeviceDisconnected(const std::string&, qvutil::InputDevice*) override {}
+    void onPausePressed(const std::string&, qvutil::InputDevice*) override {}
+    void onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
+    void onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
 
     bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
     void update(float dt) override;

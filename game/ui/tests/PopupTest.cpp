@@ -208,9 +208,9 @@ TEST_F(PopupTest, FrameGrowsToItsContentUpToTheScreen)
 TEST_F(PopupTest, RightStickKeepsAPartialDeflection)
 {
     Popup* popup = Popup::createWithNode(block(1000));
-    popup->onGamepadAxisChanged(0, 3, 0.7f);
+    popup->onGamepadAxisChanged("", nullptr, qvutil::InputTypes::AXIS_RIGHT_X, 0.7f, 0.0f);
     EXPECT_FLOAT_EQ(0.0f, popup->getStickValue()) << "only the right stick's vertical axis scrolls";
-    popup->onGamepadAxisChanged(0, 4, -0.5f);
+    popup->onGamepadAxisChanged("", nullptr, qvutil::InputTypes::AXIS_RIGHT_Y, -0.5f, 0.0f);
     EXPECT_FLOAT_EQ(-0.5f, popup->getStickValue()) << "half a deflection is not cut to 0";
     popup->cleanup();
 }
@@ -367,10 +367,10 @@ TEST_F(PopupTest, PauseScreenIgnoresTapsWhileFadingAndDirectionButtons)
     // The scene (and so the fade) is paused while the screen shows; let the fade finish by hand.
     overlay->stopAllActions();
     for (int direction = 1; direction <= 4; ++direction) {
-        overlay->onGamepadButtonReleased(0, direction);
+        overlay->onGamepadButtonReleased("", nullptr, static_cast<qvutil::InputTypes::KeyCodes>(direction));
     }
     EXPECT_TRUE(PauseOverlay::getIsShown());
-    overlay->onGamepadButtonReleased(0, 6);
+    overlay->onGamepadButtonReleased("", nullptr, static_cast<qvutil::InputTypes::KeyCodes>(6));
     EXPECT_FALSE(PauseOverlay::getIsShown());
     EXPECT_EQ(std::vector<int>({95, 86}), log.take());
     EXPECT_FALSE(Utility::isSoundPaused());
