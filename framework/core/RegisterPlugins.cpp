@@ -1,6 +1,7 @@
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/billing/BillingConnectorObjC.h"
 #include "framework/services/billing/BillingManager.h"
+#include "framework/services/billing/platform/BillingBackendAppStore.h"
 
 #include <memory>
 
@@ -16,6 +17,7 @@ void registerPlugins()
     PluginRegistry::registerPlugin(new PluginDescriptor("SoundEngine", "2.1.2", ""));
     PluginRegistry::registerPlugin(new PluginDescriptor("CoreFramework", "3.3.0", ""));
 
+    qvplatform::BillingBackendAppStore::registerBackendClass();
     qvutil::BillingManager::registerModuleType(std::make_shared<qvutil::BillingManager::Descriptor>(
         "appstore", [](const std::string& moduleIdentifier, const std::string& backendType) -> BillingConnector* {
             return new BillingConnectorObjC(moduleIdentifier, backendType, "BillingBackendAppStore");

@@ -4,6 +4,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
+#include "framework/services/billing/platform/LocalStore.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ AppController::~AppController()
 {
     if (window_ != nullptr) {
         window_->setLifecycleDelegate(nullptr);
+    }
+    if (paymentListener_) {
+        removePaymentListener();
     }
     delete application_;
     setNotificationData(nullptr);
@@ -47,7 +51,7 @@ bool AppController::didFinishLaunching(ApplicationFactory factory, kite::KTDicti
         return false;
     }
     window_->setLifecycleDelegate(this);
-    paymentListener_ = true;
+    startPaymentListener();
     int argc = 0;
     int argv = 0;
     application_ = factory(&argc, &argv);
@@ -103,6 +107,28 @@ void AppController::paymentQueueUpdatedTransactions(std::vector<PaymentTransacti
             transaction.finished = true;
         }
     }
+}
+
+void AppController::startPaymentListener()
+{
+    paymentListener_ = true;
+    qvplatform::LocalStore::sharedStore()->addTransactionObserver(
+        this, [this](std::vector<qvplatform::StoreTransaction>& transactions) {
+            std::vector<PaymentTransaction> payments;
+            for (const qvplatform::StoreTransaction& transaction : transactions) {
+                payments.push_back({transaction.productIdentifier, transaction.state, false});
+            }
+            paymentQueueUpdatedTransactions(payments);
+            for (size_t i = 0; i < payments.size(); ++i) {
+                transactions[i].finished = payments[i].finished;
+            }
+        });
+}
+
+void AppController::removePaymentListener()
+{
+    paymentListener_ = false;
+    qvplatform::LocalStore::sharedStore()->removeTransactionObserver(this);
 }
 
 void AppController::setNotificationData(kite::KTDictionary* data)
