@@ -7,3 +7,6 @@ add_custom_command(OUTPUT ${ASHVALE_STORE_CATALOGUE}
                    COMMENT "Store catalogue")
 add_custom_target(store_catalogue ALL DEPENDS ${ASHVALE_STORE_CATALOGUE})
 add_dependencies(ashvale store_catalogue)
+if(TARGET framework_services_tests)
+  add_dependencies(framework_services_tests store_catalogue)
+endif()
