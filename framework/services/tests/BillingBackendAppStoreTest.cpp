@@ -1,3 +1,4 @@
+#include "engine/base/KTDictionary.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Framework.h"
@@ -113,6 +114,41 @@ TEST_F(BillingBackendAppStoreTest, StoreErrorCodesMapToBillingErrors)
     const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 0}, {3, 7}, {4, 2}, {5, 3}, {0, 7}, {6, 7}, {-1, 7}};
     for (const auto& [code, error] : cases) {
         EXPECT_EQ(error, qvplatform::BillingBackendAppStore::mapErrorCodes(code)) << code;
+    }
+}
+
+TEST_F(BillingBackendAppStoreTest, BadStoreFilesAreRefusedAndAStoreStartsWithoutThem)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    const std::string entry = "<key>identifier</key><string>1</string><key>product</key><string>p</string>";
+    const std::vector<std::string> journals = {
+        head + "</dict></plist>",
+        head + "<key>next</key><string>x</string><key>transactions</key><array/></dict></plist>",
+        head + "<key>next</key><string>2</string><key>transactions</key><array><dict>" + entry +
+            "<key>state</key><string>2</string><key>quantity</key><string>1</string><key>finished</key>"
+            "<string>false</string></dict></array></dict></plist>",
+        head + "<key>next</key><string>2</string><key>transactions</key><array><string>1</string></array></dict>"
+               "</plist>",
+    };
+    for (const std::string& journal : journals) {
+        FILE* file = std::fopen(journalPath().c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(journal.data(), 1, journal.size(), file);
+        std::fclose(file);
+        LocalStore::purgeSharedStore();
+        EXPECT_TRUE(LocalStore::sharedStore()->getJournal().empty()) << journal;
+    }
+    const std::vector<std::string> catalogues = {
+        head + "</dict></plist>",
+        head + "<key>products</key><array><dict><key>identifier</key><string>a</string><key>title</key>"
+               "<string>A</string><key>price</key><string>1.2.3</string><key>currency</key><string>USD</string>"
+               "<key>consumable</key><string>true</string></dict></array></dict></plist>",
+    };
+    for (const std::string& catalogue : catalogues) {
+        kite::KTDictionary* data =
+            kite::KTDictionary::createWithData(catalogue.data(), static_cast<unsigned int>(catalogue.size()));
+        ASSERT_NE(nullptr, data);
+        EXPECT_FALSE(LocalStore::sharedStore()->readCatalogue(data)) << catalogue;
     }
 }
 
