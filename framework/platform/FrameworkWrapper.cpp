@@ -1,5 +1,7 @@
 #include "framework/platform/FrameworkWrapper.h"
 
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTNode.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTUserDefault.h"
 
@@ -114,6 +116,15 @@ std::string systemVersion()
 }
 
 }  // namespace
+
+void FrameworkWrapper::addSubView(kite::KTNode* view)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    if (director->getOverlayNode() == nullptr) {
+        director->setOverlayNode(kite::KTNode::create());
+    }
+    director->getOverlayNode()->addChild(view);
+}
 
 const std::map<std::string, std::string>* FrameworkWrapper::getTempBackendData()
 {

@@ -1,4 +1,9 @@
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScene.h"
+#include "engine/platform/KTEGLView.h"
+#include "engine/text/KTLabelTTF.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Framework.h"
@@ -9,7 +14,9 @@
 #include "framework/services/billing/platform/BillingManager.h"
 #include "framework/services/billing/platform/LocalStore.h"
 #include "framework/services/billing/platform/ProductRequest.h"
+#include "framework/services/billing/platform/StorePurchaseSheet.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,6 +66,24 @@ public:
 kite::KTApplication* createQuietApplication(int*, int*)
 {
     return new QuietApplication();
+}
+
+// Runs the director over an empty scene, as the game does.
+class SceneApplication : public QuietApplication {
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        kite::KTDirector* director = kite::KTDirector::sharedDirector();
+        director->setOpenGLView(kite::KTEGLView::sharedOpenGLView());
+        director->runWithScene(kite::KTScene::create());
+        director->drawScene();
+        return true;
+    }
+};
+
+kite::KTApplication* createSceneApplication(int*, int*)
+{
+    return new SceneApplication();
 }
 
 std::string journalPath()
@@ -241,6 +266,67 @@ TEST_F(BillingBackendAppStoreTest, TwoPurchasesOfOnePackAreBothFinished)
     frames(3);
     EXPECT_EQ((Strings{"success " + kPack3, "success " + kPack3}), heard.log);
     EXPECT_TRUE(LocalStore::sharedStore()->getJournal().empty());
+}
+
+TEST_F(BillingBackendAppStoreTest, ARestoreReportsManagedPurchasesAgain)
+{
+    const std::string catalogue =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>products</key><array>"
+        "<dict><key>identifier</key><string>crown</string><key>title</key><string>Crown</string><key>price</key>"
+        "<string>1</string><key>currency</key><string>USD</string><key>consumable</key><string>false</string></dict>"
+        "</array></dict></plist>";
+    ASSERT_TRUE(LocalStore::sharedStore()->readCatalogue(
+        kite::KTDictionary::createWithData(catalogue.data(), static_cast<unsigned int>(catalogue.size()))));
+    BillingManager::purgeInstance();
+    BillingManager* manager = BillingManager::sharedInstance();
+    manager->setBackendData("MyBilling", "billingmanager.managed.item.0", "crown", Framework::PLATFORM_ALL);
+    manager->setBackendData("MyBilling", "appstore.scripted.answer", "approve", Framework::PLATFORM_ALL);
+    manager->addDelegate(&heard, "");
+    manager->init();
+    manager->requestInAppPurchaseAvailable("MyBilling");
+    frames(2);
+    manager->requestPurchase("crown", "MyBilling");
+    frames(3);
+    manager->requestRestoreTransactions("MyBilling");
+    frames(3);
+    EXPECT_EQ((Strings{"available 1", "success crown", "restored crown"}), heard.log);
+    // The purchase stays for later restores; the restored copy was finished by the consume.
+    ASSERT_EQ(1u, LocalStore::sharedStore()->getJournal().size());
+    EXPECT_EQ(1, LocalStore::sharedStore()->getJournal()[0].state);
+    EXPECT_TRUE(LocalStore::sharedStore()->getJournal()[0].finished);
+}
+
+TEST_F(BillingBackendAppStoreTest, ThePurchaseSheetIsAnsweredByAClick)
+{
+    AppController controller;
+    ASSERT_TRUE(controller.didFinishLaunching(createSceneApplication, nullptr));
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    for (bool buy : {true, false}) {
+        BillingManager* manager = startShop("");
+        heard.log.clear();
+        manager->requestPurchase(kPack3, "MyBilling");
+        frames(1);
+        ASSERT_NE(nullptr, director->getOverlayNode());
+        auto* sheet =
+            dynamic_cast<qvplatform::StorePurchaseSheet*>(director->getOverlayNode()->getChildren()->lastObject());
+        ASSERT_NE(nullptr, sheet);
+        kite::KTLabelTTF* button = buy ? sheet->getBuyButton() : sheet->getCancelButton();
+        const kite::KTPoint point = button->getParent()->convertToWorldSpace(button->getPosition());
+        const kite::KTSize& window = director->getWinSize();
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.tfinger.fingerId = 7;
+            event.tfinger.x = point.x / window.width;
+            event.tfinger.y = (window.height - point.y) / window.height;
+            controller.window()->handleEvent(event);
+        }
+        EXPECT_EQ(0u, director->getOverlayNode()->getChildrenCount());
+        frames(3);
+        const Strings expected = {buy ? "success " + kPack3 : "failure " + kPack3 + " 0"};
+        EXPECT_EQ(expected, heard.log) << buy;
+        EXPECT_TRUE(LocalStore::sharedStore()->getJournal().empty());
+    }
 }
 
 TEST_F(BillingBackendAppStoreTest, AnUnconsumedPurchaseComesBackOnceAfterARestart)

@@ -1,11 +1,14 @@
 #include "framework/services/billing/platform/LocalStore.h"
 
 #include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
+#include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/MainQueue.h"
+#include "framework/services/billing/platform/StorePurchaseSheet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -240,11 +243,12 @@ void LocalStore::addPayment(const StoreProduct& product, int quantity, const std
         answerPayment(product, quantity, scriptedAnswer == "approve", kErrorPaymentCancelled);
     } else if (scriptedAnswer.compare(0, 5, "fail:") == 0) {
         answerPayment(product, quantity, false, std::atoi(scriptedAnswer.c_str() + 5));
-    } else if (confirmation) {
-        // The sheet may answer after the store is gone (a restart in tests): ask the store of then.
-        confirmation(product, displayPrice, [product, quantity](bool bought) {
-            sharedStore()->answerPayment(product, quantity, bought, kErrorPaymentCancelled);
-        });
+    } else if (kite::KTDirector::sharedDirector()->getOpenGLView() != nullptr) {
+        // The sheet may answer after this store was dropped: the store of that moment takes it.
+        FrameworkWrapper::addSubView(
+            StorePurchaseSheet::create(product.title, displayPrice, [product, quantity](bool bought) {
+                sharedStore()->answerPayment(product, quantity, bought, kErrorPaymentCancelled);
+            }));
     } else {
         qvutil::logError("No purchase sheet can be shown; the purchase of " + product.productIdentifier +
                          " is cancelled");

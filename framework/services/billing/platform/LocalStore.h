@@ -40,9 +40,6 @@ public:
     using Observer = std::function<void(std::vector<StoreTransaction>&)>;
     using ProductsAnswer = std::function<void(bool succeeded, const std::vector<StoreProduct>& products,
                                               const std::vector<std::string>& invalidIdentifiers)>;
-    // Shows the purchase sheet for the product and its display price; `answer(true)` buys.
-    using Confirmation =
-        std::function<void(const StoreProduct& product, const std::string& price, std::function<void(bool)> answer)>;
 
     static constexpr const char* kCatalogueFile = "StoreCatalogue.plist";
     static constexpr const char* kJournalFile = "store_journal.plist";
@@ -65,11 +62,11 @@ public:
     void setCanMakePayments(bool allowed) { paymentsAllowed = allowed; }
     // "approve", "cancel" or "fail:<store code>" answer every purchase without the sheet; "" shows it.
     void setScriptedAnswer(const std::string& answer) { scriptedAnswer = answer; }
-    void setConfirmation(Confirmation confirmation) { this->confirmation = std::move(confirmation); }
 
     // Answers in a later main-queue task; fails when the catalogue could not be read.
     void requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer);
-    // Asks for confirmation, then reports the purchased or failed transaction.
+    // Asks for confirmation on the purchase sheet (StorePurchaseSheet), then reports the purchased
+    // or failed transaction; without a window to show the sheet in, the purchase is cancelled.
     void addPayment(const StoreProduct& product, int quantity, const std::string& displayPrice);
     // Reports every purchase of a non-consumable product again as restored.
     void restoreCompletedTransactions();
@@ -94,7 +91,6 @@ private:
     std::vector<std::pair<const void*, Observer>> observers;
     bool paymentsAllowed = true;
     std::string scriptedAnswer;
-    Confirmation confirmation;
 };
 
 }  // namespace qvplatform
