@@ -121,6 +121,9 @@ KTDirector::~KTDirector()
     if (notificationNode) {
         notificationNode->release();
     }
+    if (overlayNode) {
+        overlayNode->release();
+    }
     if (waitingTransition) {
         waitingTransition->release();
     }
@@ -255,6 +258,21 @@ void KTDirector::setNotificationNode(KTNode* node)
     exchangeRetained(notificationNode, node);
 }
 
+void KTDirector::setOverlayNode(KTNode* node)
+{
+    if (node == overlayNode) {
+        return;
+    }
+    if (overlayNode) {
+        overlayNode->onExit();
+        overlayNode->cleanup();
+    }
+    exchangeRetained(overlayNode, node);
+    if (overlayNode) {
+        overlayNode->onEnter();
+    }
+}
+
 void KTDirector::setContentScaleFactor(float scaleFactor)
 {
     if (scaleFactor != contentScaleFactor) {
@@ -361,6 +379,9 @@ void KTDirector::drawScene()
     }
     if (notificationNode) {
         notificationNode->visit();
+    }
+    if (overlayNode) {
+        overlayNode->visit();
     }
     if (displayStats) {
         showStats();
@@ -556,6 +577,7 @@ void KTDirector::purgeDirector()
 void KTDirector::purgeDirectorNow()
 {
     scheduler->unscheduleAll();
+    setOverlayNode(nullptr);
     touchDispatcher->removeAllDelegates();
     if (runningScene) {
         runningScene->onExitTransitionDidStart();

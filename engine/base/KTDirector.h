@@ -113,6 +113,10 @@ public:
 
     KTNode* getNotificationNode() const { return notificationNode; }
     void setNotificationNode(KTNode* node);
+    // A node drawn last, after the notification node, and running (touch handlers registered)
+    // while set: hosts the platform's sheets over the game.
+    KTNode* getOverlayNode() const { return overlayNode; }
+    void setOverlayNode(KTNode* node);
     KTDirectorDelegate* getDelegate() const { return projectionDelegate; }
     void setDelegate(KTDirectorDelegate* delegate) { projectionDelegate = delegate; }
     void setNextDeltaTimeZero(bool zero) { nextDeltaTimeZero = zero; }
@@ -200,6 +204,7 @@ protected:
     KTSize winSizeInPoints;
     float contentScaleFactor;
     KTNode* notificationNode;
+    KTNode* overlayNode = nullptr;
     KTDirectorDelegate* projectionDelegate;
     KTScene* waitingTransition;
     bool waitingTransitionIsPush;

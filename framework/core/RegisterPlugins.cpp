@@ -3,6 +3,7 @@
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/billing/platform/BillingBackendAppStore.h"
 
 #include <memory>
 
@@ -18,6 +19,7 @@ void registerPlugins()
     PluginRegistry::registerPlugin(new PluginDescriptor("SoundEngine", "2.1.2", ""));
     PluginRegistry::registerPlugin(new PluginDescriptor("CoreFramework", "3.3.0", ""));
 
+    qvplatform::BillingBackendAppStore::registerBackendClass();
     qvutil::BillingManager::registerModuleType(std::make_shared<qvutil::BillingManager::Descriptor>(
         "appstore", [](const std::string& moduleIdentifier, const std::string& backendType) -> BillingConnector* {
             return new BillingConnectorObjC(moduleIdentifier, backendType, "BillingBackendAppStore");

@@ -5,6 +5,7 @@
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "framework/platform/LocalNotifications.h"
+#include "framework/services/billing/platform/LocalStore.h"
 
 #include <ctime>
 
@@ -20,6 +21,9 @@ AppController::~AppController()
 {
     if (window_ != nullptr) {
         window_->setLifecycleDelegate(nullptr);
+    }
+    if (paymentListener_) {
+        removePaymentListener();
     }
     delete application_;
     setNotificationData(nullptr);
@@ -50,7 +54,7 @@ bool AppController::didFinishLaunching(ApplicationFactory factory, kite::KTDicti
         return false;
     }
     window_->setLifecycleDelegate(this);
-    paymentListener_ = true;
+    startPaymentListener();
     int argc = 0;
     int argv = 0;
     application_ = factory(&argc, &argv);
@@ -114,6 +118,28 @@ void AppController::paymentQueueUpdatedTransactions(std::vector<PaymentTransacti
             transaction.finished = true;
         }
     }
+}
+
+void AppController::startPaymentListener()
+{
+    paymentListener_ = true;
+    qvplatform::LocalStore::sharedStore()->addTransactionObserver(
+        this, [this](std::vector<qvplatform::StoreTransaction>& transactions) {
+            std::vector<PaymentTransaction> payments;
+            for (const qvplatform::StoreTransaction& transaction : transactions) {
+                payments.push_back({transaction.productIdentifier, transaction.state, false});
+            }
+            paymentQueueUpdatedTransactions(payments);
+            for (size_t i = 0; i < payments.size(); ++i) {
+                transactions[i].finished = payments[i].finished;
+            }
+        });
+}
+
+void AppController::removePaymentListener()
+{
+    paymentListener_ = false;
+    qvplatform::LocalStore::sharedStore()->removeTransactionObserver(this);
 }
 
 void AppController::setNotificationData(kite::KTDictionary* data)

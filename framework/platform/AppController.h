@@ -61,7 +61,9 @@ public:
     // Purchases completed before the store module listens: kept and finished; others untouched.
     void paymentQueueUpdatedTransactions(std::vector<PaymentTransaction>& transactions);
     const std::vector<std::string>& getCachedPayments() const { return cachedPaymentIdentifiers_; }
-    void removePaymentListener() { paymentListener_ = false; }
+    void removePaymentListener();
+    // The store backend reports the cached purchases once, then empties the list.
+    void clearCachedPayments() { cachedPaymentIdentifiers_.clear(); }
 
     void viewWillResignActive() override { applicationWillResignActive(); }
     void viewDidBecomeActive() override { applicationDidBecomeActive(); }
@@ -71,6 +73,8 @@ public:
 
 private:
     void setNotificationData(kite::KTDictionary* data);
+    // At launch the controller watches the store itself, until a store backend takes over.
+    void startPaymentListener();
 
     kite::KTSDLView* window_ = nullptr;
     kite::KTApplication* application_ = nullptr;

@@ -3,6 +3,8 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTDevice.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTNode.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTMessageBox.h"
 #include "engine/platform/KTSDLView.h"
@@ -264,6 +266,15 @@ void saveImageToGallery(int receiverId, int callbackId, kite::KTImage* image, co
 }
 
 }  // namespace
+
+void FrameworkWrapper::addSubView(kite::KTNode* view)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    if (director->getOverlayNode() == nullptr) {
+        director->setOverlayNode(kite::KTNode::create());
+    }
+    director->getOverlayNode()->addChild(view);
+}
 
 const std::map<std::string, std::string>* FrameworkWrapper::getTempBackendData()
 {

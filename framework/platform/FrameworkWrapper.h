@@ -4,6 +4,10 @@
 #include <map>
 #include <string>
 
+namespace kite {
+class KTNode;
+}
+
 // The framework's reach into the device. Each plain function FrameworkWrapper_<operation> does one
 // platform operation; texts come in as zero-terminated UTF-8 and go out as std::string. Answers that
 // come later travel the native callback road (qvinternal::NativeMessageHandler).
@@ -41,6 +45,10 @@ public:
     // The temporary backend-data dictionary; null outside FrameworkWrapper_initDictionary and
     // FrameworkWrapper_clearDictionary.
     static const std::map<std::string, std::string>* getTempBackendData();
+
+    // Puts `view` in the top layer: drawn after the notification node, its touch handlers served
+    // before the game's (by their priority). The layer is made on first use and kept. GL thread only.
+    static void addSubView(kite::KTNode* view);
 };
 
 // Text conversion for the bridge functions of the services' platform halves.

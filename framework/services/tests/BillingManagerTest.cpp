@@ -195,7 +195,8 @@ TEST_F(BillingManagerTest, TwoBridgeModulesAreConfiguredOnceAndKeptInOneDictiona
     // Both survive: the dictionary was made before the first backend.
     EXPECT_NE(nullptr, Platform::backendFor("A"));
     EXPECT_NE(nullptr, Platform::backendFor("B"));
-    EXPECT_EQ(2, qvinternal::AbstractBackendConnector<BillingManager>::getConnectorCount(
+    // With the shipped module's store backend.
+    EXPECT_EQ(3, qvinternal::AbstractBackendConnector<BillingManager>::getConnectorCount(
                      qvinternal::PlatformData::kKindObjC));
     EXPECT_EQ("teststore", manager->getModuleType("A"));
     // Each backend got exactly its own module's data; set-up waits for the main queue.
@@ -211,18 +212,18 @@ TEST_F(BillingManagerTest, ABackendThatCannotBeMadeLeavesItsModuleToTheDummy)
         {{"Refuse.teststore.refuse", "true"}, {"Refuse.billingmanager.consumable.item.0", "gold"}}));
     EXPECT_THAT(initLog, testing::HasSubstr("Kite: Error: Failed to create backend TestStoreBackend\n"));
     EXPECT_THAT(initLog, testing::HasSubstr("Kite: Error: Failed to create backend NoSuchClass\n"));
-    // The shipped module: its store backend is not part of this build.
-    EXPECT_THAT(initLog, testing::HasSubstr("Kite: Error: Failed to create backend BillingBackendAppStore\n"));
-    for (const char* module : {"Refuse", "Missing", "MyBilling"}) {
+    // The shipped module runs its store backend.
+    EXPECT_THAT(initLog, testing::Not(testing::HasSubstr("Failed to create backend BillingBackendAppStore")));
+    EXPECT_EQ("appstore", manager->getModuleType("MyBilling"));
+    for (const char* module : {"Refuse", "Missing"}) {
         EXPECT_EQ("dummy", manager->getModuleType(module)) << module;
         EXPECT_EQ(nullptr, Platform::backendFor(module)) << module;
     }
     EXPECT_TRUE(manager->isItemEnabled("gold", "Refuse"));
     g_log.clear();
     manager->requestInAppPurchaseAvailable("Refuse");
-    manager->requestInAppPurchaseAvailable("MyBilling");
     runFrame();
-    EXPECT_EQ((Strings{"available Refuse 0", "available MyBilling 0"}), g_log);
+    EXPECT_EQ((Strings{"available Refuse 0"}), g_log);
 }
 
 TEST_F(BillingManagerTest, OperationsRunAfterTheFrameAndTheirResultsReachTheDelegatesAFrameLater)

@@ -1,4 +1,5 @@
 #include "framework/core/Framework.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/services/ad/AdManager.h"
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/cloudstorage/CloudStorageManager.h"
@@ -99,7 +100,7 @@ TEST_F(ServiceInstancesTest, EveryManagerDeclaresItsModulesAndRunsTheNoOpBackend
     EXPECT_EQ("AdManager", AdManager::sharedInstance()->getManagerName());
     EXPECT_EQ("SocialGamingManager", SocialGamingManager::sharedInstance()->getManagerName());
     EXPECT_EQ((std::vector<std::string>{"MyAds:dummy"}), modules<AdManager>());
-    EXPECT_EQ((std::vector<std::string>{"MyBilling:dummy"}), modules<BillingManager>());
+    EXPECT_EQ((std::vector<std::string>{"MyBilling:appstore"}), modules<BillingManager>());
     EXPECT_EQ((std::vector<std::string>{"CloudStoragePlugin:dummy"}), modules<CloudStorageManager>());
     EXPECT_EQ((std::vector<std::string>{"InfoDialog:dummy", "RateMe:dummy", "RemoveAds:dummy", "DialogPool:dummy"}),
               modules<DialogManager>());
@@ -151,23 +152,19 @@ TEST_F(ServiceInstancesTest, InterstitialNoOpAnswersAfterTheRequestReturns)
     EXPECT_EQ((std::vector<std::string>{"failed AdmobInterstitials 1", "dismissed AdmobInterstitials"}), g_heard);
 }
 
-TEST_F(ServiceInstancesTest, BillingNoOpSaysPurchasesAreUnavailableOnEveryRequest)
+TEST_F(ServiceInstancesTest, BillingStoreSaysPurchasesAreAvailable)
 {
     BillingManager* manager = BillingManager::sharedInstance();
     manager->addDelegate(&listener, "MyBilling");
-    manager->requestInAppPurchaseAvailable("MyBilling");
-    EXPECT_FALSE(manager->isItemEnabled("com.qv.ashvalefree.gold_pack_03", "MyBilling"));
     manager->init();
     manager->requestInAppPurchaseAvailable("MyBilling");
-    manager->requestInAppPurchaseAvailable("MyBilling");
-    manager->requestPurchase("com.qv.ashvalefree.gold_pack_01", "MyBilling");
-    Framework::processFrameworkUpdates();
-    // The purchase, dropped while purchases are unavailable, is still answered.
-    EXPECT_EQ((std::vector<std::string>{"purchase MyBilling no", "purchase MyBilling no",
-                                        "purchase failed MyBilling com.qv.ashvalefree.gold_pack_01 2"}),
-              g_heard);
-    EXPECT_FALSE(manager->isInAppPurchaseAvailable());
-    // The no-op backend keeps the billing connector's item table.
+    for (int frame = 0; frame < 2; ++frame) {
+        qvplatform::MainQueue::run();
+        Framework::processFrameworkUpdates();
+    }
+    EXPECT_EQ((std::vector<std::string>{"purchase MyBilling yes"}), g_heard);
+    EXPECT_TRUE(manager->isInAppPurchaseAvailable());
+    // The store backend keeps the billing connector's item table.
     EXPECT_TRUE(manager->isItemEnabled("com.qv.ashvalefree.gold_pack_03", "MyBilling"));
     EXPECT_TRUE(manager->isItemConsumable("com.qv.ashvalefree.gold_pack_03", "MyBilling"));
     EXPECT_FALSE(manager->isItemEnabled("com.qv.ashvalefree.remove_ads", "MyBilling"));
