@@ -31,7 +31,7 @@ struct Point {
 };
 
 struct Packed {
-    const FrameSpec* spec = nullptr;
+    const FrameSpec* source = nullptr;
     cairo_surface_t* surface = nullptr;
     int width = 0;   // untrimmed, pixels
     int height = 0;
@@ -288,7 +288,7 @@ std::string xmlDescription(const std::vector<Packed>& frames, const std::string&
     out << "<TextureAtlas imagePath=\"" << escapeXml(image) << "\" width=\"" << width << "\" height=\"" << height
         << "\">\n";
     for (const Packed& f : frames) {
-        out << "  <sprite n=\"" << escapeXml(f.spec->name) << "\" x=\"" << f.atlasX << "\" y=\"" << f.atlasY
+        out << "  <sprite n=\"" << escapeXml(f.source->name) << "\" x=\"" << f.atlasX << "\" y=\"" << f.atlasY
             << "\" w=\"" << f.trimW << "\" h=\"" << f.trimH << "\" oX=\"" << f.trimX << "\" oY=\"" << f.trimY
             << "\" oW=\"" << f.width << "\" oH=\"" << f.height << "\"";
         if (f.outline.empty()) {
@@ -322,7 +322,7 @@ std::string plistDescription(const std::vector<Packed>& frames, const std::strin
     for (const Packed& f : frames) {
         const double offsetX = f.trimX + f.trimW * 0.5 - f.width * 0.5;
         const double offsetY = -(f.trimY + f.trimH * 0.5 - f.height * 0.5);
-        out << "    <key>" << escapeXml(f.spec->name) << "</key>\n    <dict>\n"
+        out << "    <key>" << escapeXml(f.source->name) << "</key>\n    <dict>\n"
             << "      <key>frame</key>\n      <string>{{" << f.atlasX << "," << f.atlasY << "},{" << f.trimW << ","
             << f.trimH << "}}</string>\n"
             << "      <key>offset</key>\n      <string>{" << number(offsetX) << "," << number(offsetY) << "}</string>\n"
@@ -346,26 +346,26 @@ bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
 {
     std::vector<Packed> frames;
     bool ok = true;
-    for (const FrameSpec& spec : sheet.frames) {
+    for (const FrameSpec& source : sheet.frames) {
         if (sheet.form == "xml") {
-            std::string lower = spec.name;
+            std::string lower = source.name;
             std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
             if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".png") == 0) {
                 // The XML reader drops a ".png" ending from frame names.
-                std::cerr << sheet.name << ": frame " << spec.name << " needs a property-list sheet\n";
+                std::cerr << sheet.name << ": frame " << source.name << " needs a property-list sheet\n";
                 ok = false;
                 continue;
             }
         }
         Packed frame;
-        frame.spec = &spec;
-        frame.surface = paintFrame(spec, scale);
+        frame.source = &source;
+        frame.surface = paintFrame(source, scale);
         if (frame.surface == nullptr) {
             ok = false;
             continue;
         }
-        frame.width = spec.width * scale;
-        frame.height = spec.height * scale;
+        frame.width = source.width * scale;
+        frame.height = source.height * scale;
         trim(frame);
         if (sheet.form == "xml") {
             std::vector<Point> outline = reduce(hull(frame), kMaxOutlineVertices, frame);
@@ -376,7 +376,7 @@ bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
         frames.push_back(frame);
     }
     std::stable_sort(frames.begin(), frames.end(), [](const Packed& a, const Packed& b) {
-        return a.trimH != b.trimH ? a.trimH > b.trimH : a.spec->name < b.spec->name;
+        return a.trimH != b.trimH ? a.trimH > b.trimH : a.source->name < b.source->name;
     });
     double totalArea = 0;
     int widest = 0;
