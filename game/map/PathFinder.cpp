@@ -9,6 +9,43 @@
 
 namespace ashvale {
 
+namespace {
+
+// One expansion step of the search from (x, y): every neighbour that is accessible (asked once per
+// search), not closed and not already open at a lower cost is opened with the estimate `estimate`
+// gives; `opened` hears each tile so opened and its cost.
+template <typename Accessible, typename Estimate, typename Opened>
+void openNeighbours(HexGrid* grid, PathSearchSpace& space, IMapUnit* unit, int x, int y, Accessible&& accessible,
+                    Estimate&& estimate, Opened&& opened)
+{
+    const int g = space.at(x, y).g;
+    PathFinder::forEachTileInRange(x, y, 1, [&](int nx, int ny) {
+        HexCell* cell = grid->getCell(nx, ny);
+        if (cell == nullptr) {
+            return;
+        }
+        uint8_t& access = space.accessibility(nx, ny);
+        if (access == 0) {
+            access = accessible(cell) ? 1 : 2;
+        }
+        if (access != 1) {
+            return;
+        }
+        const AStarEntry& entry = space.at(nx, ny);
+        if (entry.state == 1) {
+            return;
+        }
+        const int newG = g + cell->getCost(unit);
+        if (entry.state == 2 && newG >= entry.g) {
+            return;
+        }
+        space.open(nx, ny, newG, estimate(nx, ny), x, y);
+        opened(cell, newG);
+    });
+}
+
+}  // namespace
+
 int PathFinder::getDistance(int x1, int y1, int x2, int y2)
 {
     const int dq = (x2 - x1) - y2 / 2 + y1 / 2;
@@ -129,29 +166,12 @@ void PathFinder::findPath(IMapUnit* unit, int startX, int startY, int targetX, i
     int x = startX;
     int y = startY;
     for (;;) {
-        const int g = space.at(x, y).g;
-        forEachTileInRange(x, y, 1, [&](int nx, int ny) {
-            const HexCell* cell = grid->getCell(nx, ny);
-            if (cell == nullptr) {
-                return;
-            }
-            uint8_t& access = space.accessibility(nx, ny);
-            if (access == 0) {
-                access = cell->isAccessibleByUnit(unit, useOwnerView, ignoreUnits, target, aiData) ? 1 : 2;
-            }
-            if (access != 1) {
-                return;
-            }
-            const AStarEntry& entry = space.at(nx, ny);
-            if (entry.state == 1) {
-                return;
-            }
-            const int newG = g + cell->getCost(unit);
-            if (entry.state == 2 && newG >= entry.g) {
-                return;
-            }
-            space.open(nx, ny, newG, getDistance(nx, ny, targetX, targetY), x, y);
-        });
+        openNeighbours(
+            grid, space, unit, x, y,
+            [&](const HexCell* cell) {
+                return cell->isAccessibleByUnit(unit, useOwnerView, ignoreUnits, target, aiData);
+            },
+            [&](int nx, int ny) { return getDistance(nx, ny, targetX, targetY); }, [](HexCell*, int) {});
         if (!space.popLowest(x, y)) {
             result = kPathNotFound;
             return;
@@ -242,32 +262,15 @@ CellSet PathFinder::findTilesForMovementRange(IMapUnit* unit)
     int x = startX;
     int y = startY;
     for (;;) {
-        const int g = space.at(x, y).g;
-        forEachTileInRange(x, y, 1, [&](int nx, int ny) {
-            HexCell* cell = grid->getCell(nx, ny);
-            if (cell == nullptr) {
-                return;
-            }
-            uint8_t& access = space.accessibility(nx, ny);
-            if (access == 0) {
-                access = cell->isAccessibleByUnit(unit, true, false, nullptr, nullptr) ? 1 : 2;
-            }
-            if (access != 1) {
-                return;
-            }
-            const AStarEntry& entry = space.at(nx, ny);
-            if (entry.state == 1) {
-                return;
-            }
-            const int newG = g + cell->getCost(unit);
-            if (entry.state == 2 && newG >= entry.g) {
-                return;
-            }
-            space.open(nx, ny, newG, 0, x, y);
-            if (newG <= actionPoints && (!usesFuel || newG <= fuel) && !cell->hasVisibleUnits()) {
-                reachable.insert(cell);
-            }
-        });
+        openNeighbours(
+            grid, space, unit, x, y,
+            [&](const HexCell* cell) { return cell->isAccessibleByUnit(unit, true, false, nullptr, nullptr); },
+            [](int, int) { return 0; },
+            [&](HexCell* cell, int cost) {
+                if (cost <= actionPoints && (!usesFuel || cost <= fuel) && !cell->hasVisibleUnits()) {
+                    reachable.insert(cell);
+                }
+            });
         // Costs are never negative (a negative cost makes a tile inaccessible), so once the
         // cheapest open node is beyond the action points no later node can join the result.
         if (!space.popLowest(x, y) || space.at(x, y).g > actionPoints) {
