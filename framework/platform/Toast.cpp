@@ -5,8 +5,8 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
-#include "engine/base/KTScene.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/platform/FrameworkWrapper.h"
 
 namespace qvinternal {
 
@@ -21,10 +21,6 @@ constexpr float kBottomShare = 0.12f;
 kite::KTNode* Toast::show(const std::string& text, float seconds)
 {
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    kite::KTScene* scene = director->getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
     kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), kFontName, kFontSize);
     const kite::KTSize& textSize = label->getContentSize();
     kite::KTLayerColor* panel = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 190}, textSize.width + 2 * kPadding,
@@ -35,7 +31,9 @@ kite::KTNode* Toast::show(const std::string& text, float seconds)
     panel->setPosition(kite::KTPoint(winSize.width / 2, winSize.height * kBottomShare));
     label->setPosition(kite::KTPoint(textSize.width / 2 + kPadding, textSize.height / 2 + kPadding));
     panel->addChild(label);
-    scene->addChild(panel, kZOrder);
+    // Above every scene, so a scene change does not cut the message short.
+    FrameworkWrapper::addSubView(panel);
+    panel->setZOrder(kZOrder);
     panel->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(seconds),
                                                             kite::KTRemoveSelf::create()));
     return panel;

@@ -3,10 +3,14 @@
 #include <ctime>
 
 #include "engine/base/KTDirector.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/platform/AppController.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/match/MatchLauncher.h"
+#include "game/scenes/AppServices.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/PauseOverlay.h"
 
@@ -24,6 +28,9 @@ bool ShellApplication::setCommandLine(int argc, const char* const* argv)
 
 bool ShellApplication::applicationDidFinishLaunching()
 {
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, "l10n", qvutil::Locale::getDefault());
+    AppServices::install();
     MatchLauncher::setUpView();
     kite::KTDirector::sharedDirector()->setAnimationInterval(1.0 / 60);
     if (!MatchLauncher::openMatch(levelId)) {
@@ -31,6 +38,11 @@ bool ShellApplication::applicationDidFinishLaunching()
     }
     startupFinished = true;
     return true;
+}
+
+void ShellApplication::applicationWillTerminate()
+{
+    AppServices::uninstall();
 }
 
 void ShellApplication::applicationDidEnterBackground()

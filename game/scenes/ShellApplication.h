@@ -12,7 +12,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
-    void applicationWillTerminate() override {}
+    void applicationWillTerminate() override;
 
     // The pause screen on leaving; on returning within a second (by the clock's seconds) it
     // closes by itself, later it waits for the player.

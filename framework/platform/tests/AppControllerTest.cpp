@@ -147,7 +147,7 @@ TEST_F(AppControllerTest, OnlyPurchasedTransactionsAreCachedAndFinished)
     EXPECT_EQ(controller.getCachedPayments(), std::vector<std::string>{"gold.small"});
 }
 
-TEST_F(AppControllerTest, ToastShowsOverTheRunningSceneUntilItsTimeIsUp)
+TEST_F(AppControllerTest, ToastShowsOverEverySceneUntilItsTimeIsUp)
 {
     AppController controller;
     ASSERT_TRUE(controller.didFinishLaunching(createDirectorApplication, nullptr));
@@ -155,7 +155,8 @@ TEST_F(AppControllerTest, ToastShowsOverTheRunningSceneUntilItsTimeIsUp)
     kite::KTNode* toast = qvinternal::Toast::show("Saved", 3.0f);
     ASSERT_NE(toast, nullptr);
     toast->retain();
-    EXPECT_EQ(toast->getParent(), director->getRunningScene());
+    EXPECT_EQ(toast->getParent(), director->getOverlayNode());
+    director->replaceScene(kite::KTScene::create());
     EXPECT_LT(toast->getPositionY(), director->getWinSize().height / 2);
 
     auto run = [director](int frames) {

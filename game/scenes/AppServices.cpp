@@ -1,0 +1,87 @@
+#include "game/scenes/AppServices.h"
+
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/services/input/InputDevice.h"
+#include "framework/services/input/InputManager.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/socialgaming/SocialGamingPlayer.h"
+#include "game/core/Utility.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/sound/SoundSystem.h"
+
+namespace ashvale {
+
+namespace {
+AppServices services;
+}
+
+void AppServices::install()
+{
+    Utility::setServices(&services);
+    PlayerProfile::setServices(&services);
+}
+
+void AppServices::uninstall()
+{
+    Utility::setServices(nullptr);
+    PlayerProfile::setServices(nullptr);
+}
+
+void AppServices::pauseSound()
+{
+    SoundSystem::pause();
+}
+
+void AppServices::resumeSound()
+{
+    SoundSystem::resume();
+}
+
+void AppServices::setControllerDispatchEvents(bool dispatch)
+{
+    qvutil::InputManager::sharedInstance()->setDispatchEvents(dispatch);
+}
+
+void AppServices::resetControllerDevices()
+{
+    qvutil::InputManager* manager = qvutil::InputManager::sharedInstance();
+    for (const std::string& identifier : manager->getConnectedDevices("")) {
+        if (qvutil::InputDevice* device = manager->getDeviceForIdentifier(identifier, "")) {
+            device->resetDevice();
+        }
+    }
+}
+
+void AppServices::setKeepScreenOn(bool keepOn)
+{
+    qvutil::Framework::setKeepScreenOn(keepOn);
+}
+
+std::string AppServices::getOnlineParticipantId()
+{
+    return PlayerProfile::sharedInstance()->getOnlineParticipantId();
+}
+
+bool AppServices::getParticipantPlayerIdentifier(const std::string&, const std::string&, std::string&)
+{
+    // No multiplayer service knows participants yet.
+    return false;
+}
+
+std::string AppServices::getLanguageString(const std::string& key)
+{
+    return qvutil::Language::getString(key);
+}
+
+bool AppServices::getActivePlayerName(std::string& name)
+{
+    qvutil::SocialGamingPlayer* player = qvutil::SocialGamingManager::sharedInstance()->getActivePlayer("");
+    if (player == nullptr) {
+        return false;
+    }
+    name = player->getPlayerName();
+    return true;
+}
+
+}  // namespace ashvale
