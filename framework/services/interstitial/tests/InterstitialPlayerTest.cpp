@@ -1,11 +1,9 @@
 #include "framework/services/interstitial/tests/InterstitialTestSupport.h"
 
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
-#include "engine/platform/KTApplication.h"
-#include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/testing/SceneApplication.h"
 #include "framework/platform/AppController.h"
 #include "framework/services/interstitial/platform/AdvertOverlay.h"
 
@@ -18,27 +16,6 @@ using qvplatform::AdvertOverlay;
 using qvutil::InterstitialManager;
 
 const std::string kRewarded = "UnityAdsRewardedInterstitial";
-
-// Runs the director over an empty scene, as the game does.
-class SceneApplication : public kite::KTApplication {
-public:
-    bool applicationDidFinishLaunching() override
-    {
-        kite::KTDirector* director = kite::KTDirector::sharedDirector();
-        director->setOpenGLView(kite::KTEGLView::sharedOpenGLView());
-        director->runWithScene(kite::KTScene::create());
-        director->drawScene();
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-    void applicationWillTerminate() override {}
-};
-
-kite::KTApplication* createSceneApplication(int*, int*)
-{
-    return new SceneApplication();
-}
 
 class InterstitialPlayerTest : public InterstitialTest {
 public:

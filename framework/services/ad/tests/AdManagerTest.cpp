@@ -134,7 +134,6 @@ TEST_F(AdManagerTest, TheSizeIsInDesignUnits)
     frames(1);
     EXPECT_EQ((Strings{"setup", "request", "show", "spin", "stop enabled", "stop hidden"}),
               FixedBannerBackend::calls());
-    view->setDesignResolutionSize(960.0f, 640.0f, kite::kResolutionFixedHeight);
 }
 
 TEST_F(AdManagerTest, CallbacksReachTheDelegates)
