@@ -4,6 +4,10 @@
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
+#include "framework/services/interstitial/InterstitialBackendMetaConfig.h"
+#include "framework/services/interstitial/InterstitialConnectorObjC.h"
+#include "framework/services/interstitial/InterstitialManager.h"
+#include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 
 #include <memory>
 
@@ -23,6 +27,19 @@ void registerPlugins()
     qvutil::BillingManager::registerModuleType(std::make_shared<qvutil::BillingManager::Descriptor>(
         "appstore", [](const std::string& moduleIdentifier, const std::string& backendType) -> BillingConnector* {
             return new BillingConnectorObjC(moduleIdentifier, backendType, "BillingBackendAppStore");
+        }));
+    // The local ad network stands in for the advertising SDK.
+    qvplatform::InterstitialBackendUnityAds::registerBackendClass();
+    qvutil::InterstitialManager::registerModuleType(std::make_shared<qvutil::InterstitialManager::Descriptor>(
+        "unityads",
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> InterstitialConnector* {
+            return new InterstitialConnectorObjC(moduleIdentifier, backendType,
+                                                 qvplatform::InterstitialBackendUnityAds::kClassName);
+        }));
+    qvutil::InterstitialManager::registerModuleType(std::make_shared<qvutil::InterstitialManager::Descriptor>(
+        "metaconfig",
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> InterstitialConnector* {
+            return new InterstitialBackendMetaConfig(moduleIdentifier, backendType);
         }));
     // The in-process social gaming service, for builds and tests without the platform's.
     qvutil::SocialGamingManager::registerModuleType(std::make_shared<qvutil::SocialGamingManager::Descriptor>(

@@ -19,7 +19,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
-#include "game/profile/AdBannerManager.h"
+#include "game/shop/AdBannerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
@@ -111,10 +111,10 @@ Popup* Popup::createWithNodeLarge(kite::KTNode* content)
 
 float Popup::getBannerHeight(bool onlyVisible) const
 {
-    if (onlyVisible && !AdBannerManager::isBannerVisible()) {
+    if (onlyVisible && !AdBannerManager::sharedInstance()->isBannerVisible()) {
         return 0.0f;
     }
-    return AdBannerManager::getBannerSize();
+    return AdBannerManager::sharedInstance()->getBannerSize().height;
 }
 
 bool Popup::initPopup(kite::KTNode* content, int size)

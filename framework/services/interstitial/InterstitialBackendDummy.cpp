@@ -1,6 +1,7 @@
 #include "framework/services/interstitial/InterstitialBackendDummy.h"
 
 #include "framework/core/NativeMessageHandler.h"
+#include "framework/services/interstitial/InterstitialCallbacks.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 
 namespace qvinternal {
@@ -12,8 +13,9 @@ InterstitialBackendDummy::InterstitialBackendDummy(const std::string& moduleIden
 
 void InterstitialBackendDummy::requestInterstitial()
 {
-    NativeMessageHandler::fireNativeCallback(qvutil::InterstitialManager::sharedInstance()->getReceiverId(), 3,
-                                             moduleIdentifier, {"1"}, 0, nullptr);
+    NativeMessageHandler::fireNativeCallback(qvutil::InterstitialManager::sharedInstance()->getReceiverId(),
+                                             INTERSTITIAL_CALLBACK_FAILED, moduleIdentifier,
+                                             {std::to_string(qvutil::INTERSTITIAL_ERROR_NO_FILL)}, 0, nullptr);
 }
 
 bool InterstitialBackendDummy::isInterstitialReady()
@@ -23,8 +25,8 @@ bool InterstitialBackendDummy::isInterstitialReady()
 
 void InterstitialBackendDummy::showInterstitial()
 {
-    NativeMessageHandler::fireNativeCallback(qvutil::InterstitialManager::sharedInstance()->getReceiverId(), 5,
-                                             moduleIdentifier, {}, 0, nullptr);
+    NativeMessageHandler::fireNativeCallback(qvutil::InterstitialManager::sharedInstance()->getReceiverId(),
+                                             INTERSTITIAL_CALLBACK_DISMISSED, moduleIdentifier, {}, 0, nullptr);
 }
 
 }  // namespace qvinternal

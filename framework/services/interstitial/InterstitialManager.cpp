@@ -3,12 +3,22 @@
 #include "framework/services/interstitial/InterstitialBackendDummy.h"
 
 #include "framework/core/Convert.h"
+#include "framework/services/interstitial/InterstitialCallbacks.h"
 
 namespace qvutil {
 
 namespace {
-const int kCallbackFailedToReceive = 3;
-const int kCallbackDismissed = 5;
+using namespace qvinternal;
+
+// A whole decimal number, else 0.
+int number(const std::vector<std::string>& arguments)
+{
+    int value = 0;
+    if (!arguments.empty()) {
+        convert(arguments[0], value);
+    }
+    return value;
+}
 }  // namespace
 
 InterstitialManager::InterstitialManager() : AbstractManager("InterstitialManager")
@@ -25,17 +35,32 @@ bool InterstitialManager::onNativeCallback(int callbackId, const std::string& mo
                                            const std::vector<std::string>& arguments, unsigned long /*dataLength*/,
                                            char* /*data*/)
 {
-    if (callbackId == kCallbackFailedToReceive) {
-        int value = 0;
-        if (!arguments.empty()) {
-            convert(arguments[0], value);
-        }
-        for (InterstitialDelegate* delegate : getDelegates(moduleIdentifier)) {
-            delegate->onFailedToReceiveInterstitial(moduleIdentifier, static_cast<InterstitialError>(value));
-        }
-    } else if (callbackId == kCallbackDismissed) {
-        for (InterstitialDelegate* delegate : getDelegates(moduleIdentifier)) {
-            delegate->onInterstitialDismissed(moduleIdentifier);
+    const std::string& module = moduleIdentifier;
+    for (InterstitialDelegate* delegate : getDelegates(module)) {
+        switch (callbackId) {
+        case INTERSTITIAL_CALLBACK_RECEIVED:
+            delegate->onInterstitialReceived(module);
+            break;
+        case INTERSTITIAL_CALLBACK_REWARDED_RECEIVED:
+            delegate->onRewardedInterstitialReceived(module, number(arguments));
+            break;
+        case INTERSTITIAL_CALLBACK_REWARDED_FINISHED:
+            delegate->onRewardedInterstitialFinished(module, number(arguments));
+            break;
+        case INTERSTITIAL_CALLBACK_FAILED:
+            delegate->onFailedToReceiveInterstitial(module, static_cast<InterstitialError>(number(arguments)));
+            break;
+        case INTERSTITIAL_CALLBACK_PRESENT:
+            delegate->onPresentInterstitial(module);
+            break;
+        case INTERSTITIAL_CALLBACK_DISMISSED:
+            delegate->onInterstitialDismissed(module);
+            break;
+        case INTERSTITIAL_CALLBACK_LEAVE_APPLICATION:
+            delegate->onLeaveApplication(module);
+            break;
+        default:
+            return false;
         }
     }
     return false;

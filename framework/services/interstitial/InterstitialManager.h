@@ -13,6 +13,7 @@ public:
     InterstitialManager();
 
     qvinternal::InterstitialConnector* createDummyConnector(const std::string& moduleIdentifier) override;
+    // Decodes the interstitial callbacks 0 to 6 for the module's delegates; never keeps the data.
     bool onNativeCallback(int callbackId, const std::string& moduleIdentifier,
                           const std::vector<std::string>& arguments, unsigned long dataLength, char* data) override;
 

@@ -7,6 +7,7 @@
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Framework.h"
+#include "framework/core/testing/SceneApplication.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/billing/BillingManager.h"
@@ -66,24 +67,6 @@ public:
 kite::KTApplication* createQuietApplication(int*, int*)
 {
     return new QuietApplication();
-}
-
-// Runs the director over an empty scene, as the game does.
-class SceneApplication : public QuietApplication {
-public:
-    bool applicationDidFinishLaunching() override
-    {
-        kite::KTDirector* director = kite::KTDirector::sharedDirector();
-        director->setOpenGLView(kite::KTEGLView::sharedOpenGLView());
-        director->runWithScene(kite::KTScene::create());
-        director->drawScene();
-        return true;
-    }
-};
-
-kite::KTApplication* createSceneApplication(int*, int*)
-{
-    return new SceneApplication();
 }
 
 std::string journalPath()
@@ -299,7 +282,7 @@ TEST_F(BillingBackendAppStoreTest, ARestoreReportsManagedPurchasesAgain)
 TEST_F(BillingBackendAppStoreTest, ThePurchaseSheetIsAnsweredByAClick)
 {
     AppController controller;
-    ASSERT_TRUE(controller.didFinishLaunching(createSceneApplication, nullptr));
+    ASSERT_TRUE(controller.didFinishLaunching(qvtest::createSceneApplication, nullptr));
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     for (bool buy : {true, false}) {
         BillingManager* manager = startShop("");

@@ -37,6 +37,11 @@ public:
         g_heard.push_back("purchase failed " + moduleIdentifier + " " + itemIdentifier + " " + std::to_string(error));
     }
     void onReceivedProductInformation(const std::string&) override {}
+    void onInterstitialReceived(const std::string&) override {}
+    void onRewardedInterstitialReceived(const std::string&, int) override {}
+    void onRewardedInterstitialFinished(const std::string&, int) override {}
+    void onPresentInterstitial(const std::string&) override {}
+    void onLeaveApplication(const std::string&) override {}
     void onFailedToReceiveInterstitial(const std::string& moduleIdentifier, InterstitialError error) override
     {
         g_heard.push_back("failed " + moduleIdentifier + " " + std::to_string(error));

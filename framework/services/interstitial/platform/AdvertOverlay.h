@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/base/KTLayerColor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kite {
+class KTLabelTTF;
+}
+
+namespace qvplatform {
+
+class MainQueueTimer;
+
+// The local ad network's full-screen advert: a countdown of the video's seconds, a Skip button once
+// the skip time has passed and a Close button at the end. It dims the whole screen over every scene,
+// takes every touch before the game does, answers once and removes itself. Its seconds are counted
+// on the main queue's timer.
+class AdvertOverlay : public kite::KTLayerColor {
+public:
+    // The finish states of a shown advert.
+    static constexpr int kFinishCompleted = 0;
+    static constexpr int kFinishSkipped = 1;
+    using Answer = std::function<void(int finishState)>;
+
+    static constexpr int kTouchPriority = -1024;
+    static constexpr const char* kFontName = "Helvetica";
+    static constexpr const char* kNote = "A simulated advert: nothing is tracked.";
+
+    ~AdvertOverlay() override;
+
+    static AdvertOverlay* create(const std::string& placementId, int videoSeconds, int skipSeconds, Answer answer);
+    bool initWithPlacement(const std::string& placementId, int videoSeconds, int skipSeconds, Answer answer);
+
+    void onExit() override;
+    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
+    void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
+
+    int getSecondsLeft() const { return secondsLeft; }
+    kite::KTLabelTTF* getSkipButton() const { return skipButton; }
+    kite::KTLabelTTF* getCloseButton() const { return closeButton; }
+    // The visible one of Skip and Close, else null.
+    kite::KTLabelTTF* getActiveButton() const;
+
+private:
+    void tick();
+    void scheduleTick();
+    void finish(int finishState);
+
+    Answer answer;
+    int secondsLeft = 0;
+    int secondsPlayed = 0;
+    int skipSeconds = 0;
+    kite::KTLabelTTF* countdown = nullptr;
+    kite::KTLabelTTF* skipButton = nullptr;
+    kite::KTLabelTTF* closeButton = nullptr;
+    std::shared_ptr<MainQueueTimer> tickTimer;
+};
+
+}  // namespace qvplatform

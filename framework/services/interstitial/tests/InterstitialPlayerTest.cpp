@@ -1,0 +1,90 @@
+#include "framework/services/interstitial/tests/InterstitialTestSupport.h"
+
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTSDLView.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/testing/SceneApplication.h"
+#include "framework/platform/AppController.h"
+#include "framework/services/interstitial/platform/AdvertOverlay.h"
+
+#include <SDL.h>
+
+namespace qvtest {
+namespace {
+
+using qvplatform::AdvertOverlay;
+using qvutil::InterstitialManager;
+
+const std::string kRewarded = "UnityAdsRewardedInterstitial";
+
+class InterstitialPlayerTest : public InterstitialTest {
+public:
+    AdvertOverlay* shownAdvert() const
+    {
+        kite::KTNode* host = kite::KTDirector::sharedDirector()->getOverlayNode();
+        if (host == nullptr || host->getChildrenCount() == 0) {
+            return nullptr;
+        }
+        return dynamic_cast<AdvertOverlay*>(host->getChildren()->lastObject());
+    }
+
+    void tap(AppController& controller, kite::KTLabelTTF* button)
+    {
+        const kite::KTPoint point = button->getParent()->convertToWorldSpace(button->getPosition());
+        const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.tfinger.fingerId = 3;
+            event.tfinger.x = point.x / window.width;
+            event.tfinger.y = (window.height - point.y) / window.height;
+            controller.window()->handleEvent(event);
+        }
+    }
+};
+
+// Runs last in this binary: from here on the director has a window.
+TEST_F(InterstitialPlayerTest, AVideoWatchedToTheEndEarnsItsRewardASkippedOneOnlyCloses)
+{
+    AppController controller;
+    ASSERT_TRUE(controller.didFinishLaunching(createSceneApplication, nullptr));
+    InterstitialManager* manager = start({});
+    frames(1);
+    wait(1.0);
+    for (bool watch : {true, false}) {
+        SCOPED_TRACE(watch ? "watched" : "skipped");
+        heard.log.clear();
+        manager->requestInterstitial(kRewarded);
+        frames(1);
+        wait(2.0);
+        ASSERT_EQ((Strings{"rewarded " + kRewarded + " 200"}), heard.log);
+        ASSERT_TRUE(manager->isInterstitialReady(kRewarded));
+        manager->showInterstitial(kRewarded);
+        frames(2);
+        AdvertOverlay* advert = shownAdvert();
+        ASSERT_NE(nullptr, advert);
+        EXPECT_EQ("present " + kRewarded, heard.log.back());
+        EXPECT_FALSE(manager->isInterstitialReady(kRewarded));
+        // Nothing to press before the skip time.
+        for (int second = 0; second < 4; ++second) {
+            wait(1.0);
+        }
+        EXPECT_EQ(nullptr, advert->getActiveButton());
+        wait(1.0);
+        EXPECT_EQ(advert->getSkipButton(), advert->getActiveButton());
+        if (watch) {
+            for (int second = 5; second < 15; ++second) {
+                wait(1.0);
+            }
+            EXPECT_EQ(advert->getCloseButton(), advert->getActiveButton());
+        }
+        tap(controller, advert->getActiveButton());
+        EXPECT_EQ(nullptr, shownAdvert());
+        frames(2);
+        const std::string ending = watch ? "finished " + kRewarded + " 200" : "dismissed " + kRewarded;
+        EXPECT_EQ((Strings{"rewarded " + kRewarded + " 200", "present " + kRewarded, ending}), heard.log);
+    }
+}
+
+}  // namespace
+}  // namespace qvtest

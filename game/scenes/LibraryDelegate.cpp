@@ -1,0 +1,33 @@
+#include "game/scenes/LibraryDelegate.h"
+
+#include "framework/core/Convert.h"
+#include "framework/core/Language.h"
+#include "framework/services/dialog/DialogManager.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/shop/PurchaseDelegate.h"
+
+namespace ashvale {
+
+void LibraryDelegate::init() {}
+
+void LibraryDelegate::updateDialogPool()
+{
+    qvutil::DialogManager::purgeInstance();
+    qvutil::DialogManager* dialogs = qvutil::DialogManager::sharedInstance();
+    dialogs->setBackendData("InfoDialog.info.custom.text", qvutil::Language::getString("T_INFO_FONT_BEBAS") + "\n\n" +
+                                                               qvutil::Language::getString("T_INFO_FONT_MERRIWEATHER"));
+    for (const auto& [key, minutes] : PlayerProfile::sharedInstance()->getRateMeTimeout()) {
+        dialogs->setBackendData(key, qvutil::toString(static_cast<float>(minutes) * 60.0f));
+    }
+    dialogs->init();
+    dialogs->addDelegate(this, "");
+}
+
+void LibraryDelegate::onDialogButtonClicked(const std::string& moduleIdentifier, int button)
+{
+    if (moduleIdentifier == "RemoveAds" && button == 1) {
+        PurchaseDelegate::sharedInstance()->requestPurchase(PurchaseDelegate::PURCHASE_ID_REMOVE_ADS);
+    }
+}
+
+} // namespace ashvale

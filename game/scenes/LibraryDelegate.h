@@ -1,0 +1,30 @@
+#ifndef ASHVALE_SCENES_LIBRARYDELEGATE_H
+#define ASHVALE_SCENES_LIBRARYDELEGATE_H
+
+#include <string>
+
+#include "engine/base/KTObject.h"
+#include "framework/core/KTSingleton.h"
+#include "framework/services/dialog/DialogDelegate.h"
+
+namespace ashvale {
+
+// The game's delegate of the framework's dialog service: it feeds the dialogs' configuration from
+// the player profile and buys the ad removal that the "RemoveAds" dialog offers.
+class LibraryDelegate : public kite::KTObject,
+                        public qvutil::DialogDelegate,
+                        public qvutil::KTSingleton<LibraryDelegate, true> {
+public:
+    void init();
+
+    // Builds the dialog service anew (its backend data can only be set before init): the info
+    // dialog's font credits and the profile's rate-me time-outs, then this delegate for all modules.
+    void updateDialogPool();
+
+    // Button 1 of "RemoveAds" buys the ad removal; other presses are ignored.
+    virtual void onDialogButtonClicked(const std::string& moduleIdentifier, int button);
+};
+
+} // namespace ashvale
+
+#endif
