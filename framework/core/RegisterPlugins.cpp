@@ -4,6 +4,7 @@
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
+#include "framework/services/dialog/DialogManager.h"
 
 #include <memory>
 
@@ -30,6 +31,7 @@ void registerPlugins()
         [](const std::string& moduleIdentifier, const std::string& backendType) -> SocialGamingConnector* {
             return new SocialGamingBackendOffline(moduleIdentifier, backendType);
         }));
+    registerDialogBackends();
 }
 
 }  // namespace qvinternal
