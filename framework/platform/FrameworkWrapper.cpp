@@ -627,11 +627,12 @@ std::string FrameworkWrapper_formatTimestampToLocalizedDateLong(int64_t seconds)
 
 void FrameworkWrapper_requestNotificationPermission() {}
 
-void FrameworkWrapper_scheduleSystemNotification(const char*, const char* message, const char* soundName, const char*,
-                                                 bool badge, int delaySeconds, const char* data)
+void FrameworkWrapper_scheduleSystemNotification(const char* title, const char* message, const char* soundName,
+                                                 const char*, bool badge, int delaySeconds, const char* data)
 {
+    // The desktop keeps the title too, so the store shows what a notification would say.
     qvinternal::LocalNotifications::schedule(textOf(message), textOf(soundName), badge, delaySeconds, textOf(data),
-                                             static_cast<int64_t>(time(nullptr)));
+                                             static_cast<int64_t>(time(nullptr)), textOf(title));
 }
 
 void FrameworkWrapper_removeAllSystemNotifications()
