@@ -8,6 +8,7 @@
 #include "framework/services/interstitial/InterstitialConnectorObjC.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
+#include "framework/services/dialog/DialogManager.h"
 
 #include <memory>
 
@@ -47,6 +48,7 @@ void registerPlugins()
         [](const std::string& moduleIdentifier, const std::string& backendType) -> SocialGamingConnector* {
             return new SocialGamingBackendOffline(moduleIdentifier, backendType);
         }));
+    registerDialogBackends();
 }
 
 }  // namespace qvinternal

@@ -6,7 +6,6 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTNode.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTMessageBox.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTImage.h"
@@ -15,11 +14,14 @@
 #include "framework/core/HttpTransport.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/WorkerThread.h"
+#include "framework/platform/AlertView.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/GallerySaver.h"
 #include "framework/platform/LocalNotifications.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/platform/Toast.h"
 #include "framework/platform/UrlOpener.h"
+#include "framework/services/dialog/platform/DialogDelegate.h"
 
 #include <locale.h>
 #include <sys/utsname.h>
@@ -553,13 +555,37 @@ bool FrameworkWrapper::getBooleanProperty(const std::string& key, const Dictiona
 void FrameworkWrapper_displaySystemDialog(int receiverId, int callbackId, const char* title, const char* message,
                                           const char* defaultButton, const char* cancelButton)
 {
-    std::function<void(int)> onAnswer;
-    if (receiverId != 0) {
-        onAnswer = [receiverId, callbackId](int pressed) {
-            answer(receiverId, callbackId, {std::to_string(pressed)}, nullptr);
-        };
+    const std::string caption = textOf(title);
+    const std::string text = textOf(message);
+    const std::string defaultText = textOf(defaultButton);
+    const std::string cancelText = textOf(cancelButton);
+    if (defaultText.empty() && cancelText.empty()) {
+        return;
     }
-    kite::KTQuestionBox(title, message, defaultButton, cancelButton, onAnswer);
+    qvplatform::DialogDelegate* delegate = nullptr;
+    if (receiverId != 0) {
+        delegate = qvplatform::DialogDelegate::createWithNativeMessageReceiver(receiverId, callbackId,
+                                                                             !defaultText.empty(), !cancelText.empty());
+    }
+    if (kite::KTDirector::sharedDirector()->getOpenGLView() == nullptr) {
+        // Nothing can be drawn (a run without a window): the alert answers with its default button.
+        printNativeLog(2, (caption + ": " + text).c_str());
+        if (delegate != nullptr) {
+            delegate->alertViewClickedButtonAtIndex(defaultText.empty() || cancelText.empty() ? 0 : 1);
+        }
+        return;
+    }
+    if (delegate != nullptr) {
+        delegate->retain();
+    }
+    qvplatform::MainQueue::async([caption, text, defaultText, cancelText, delegate]() {
+        qvplatform::AlertView* alert = qvplatform::AlertView::create(caption, text, cancelText, defaultText);
+        if (delegate != nullptr) {
+            alert->setAnswer([delegate](int index) { delegate->alertViewClickedButtonAtIndex(index); });
+            delegate->release();
+        }
+        alert->show();
+    });
 }
 
 void FrameworkWrapper_displayToast(const char* text, int duration)
@@ -601,11 +627,12 @@ std::string FrameworkWrapper_formatTimestampToLocalizedDateLong(int64_t seconds)
 
 void FrameworkWrapper_requestNotificationPermission() {}
 
-void FrameworkWrapper_scheduleSystemNotification(const char*, const char* message, const char* soundName, const char*,
-                                                 bool badge, int delaySeconds, const char* data)
+void FrameworkWrapper_scheduleSystemNotification(const char* title, const char* message, const char* soundName,
+                                                 const char*, bool badge, int delaySeconds, const char* data)
 {
+    // The desktop keeps the title too, so the store shows what a notification would say.
     qvinternal::LocalNotifications::schedule(textOf(message), textOf(soundName), badge, delaySeconds, textOf(data),
-                                             static_cast<int64_t>(time(nullptr)));
+                                             static_cast<int64_t>(time(nullptr)), textOf(title));
 }
 
 void FrameworkWrapper_removeAllSystemNotifications()

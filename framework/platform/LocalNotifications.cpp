@@ -58,7 +58,7 @@ std::string LocalNotifications::storePath()
 }
 
 void LocalNotifications::schedule(const std::string& message, const std::string& soundName, bool badge,
-                                  int delaySeconds, const std::string& data, int64_t now)
+                                  int delaySeconds, const std::string& data, int64_t now, const std::string& title)
 {
     kite::KTArray* scheduled = readScheduled();
     int badgeNumber = 0;
@@ -74,6 +74,9 @@ void LocalNotifications::schedule(const std::string& message, const std::string&
     kite::KTDictionary* notification = kite::KTDictionary::create();
     notification->setObject(kite::KTString::create(std::to_string(now + delaySeconds)), "fireDate");
     notification->setObject(kite::KTString::create(message), "message");
+    if (!title.empty()) {
+        notification->setObject(kite::KTString::create(title), "title");
+    }
     if (!soundName.empty()) {
         std::string sound = soundName.find('.') == std::string::npos ? soundName + ".aiff" : soundName;
         notification->setObject(kite::KTString::create(sound), "sound");
@@ -119,6 +122,18 @@ kite::KTDictionary* LocalNotifications::takeDue(int64_t now)
 unsigned int LocalNotifications::scheduledCount()
 {
     return readScheduled()->count();
+}
+
+std::vector<LocalNotifications::Scheduled> LocalNotifications::getScheduled()
+{
+    kite::KTArray* stored = readScheduled();
+    std::vector<Scheduled> scheduled;
+    for (unsigned int i = 0; i < stored->count(); ++i) {
+        auto* notification = static_cast<kite::KTDictionary*>(stored->objectAtIndex(i));
+        scheduled.push_back({textFor(notification, "title"), textFor(notification, "message"),
+                             strtoll(textFor(notification, "fireDate").c_str(), nullptr, 10)});
+    }
+    return scheduled;
 }
 
 }  // namespace qvinternal

@@ -6,9 +6,14 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/services/input/InputManager.h"
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
+
+#include <ctime>
 
 namespace ashvale {
 
@@ -35,6 +40,7 @@ void NotificationManager::purgeInstance()
     if (director->getKeypadDispatcher() != nullptr) {
         director->getKeypadDispatcher()->removeDelegate(layer);
     }
+    qvutil::InputManager::sharedInstance()->removeDelegate(layer, "");
     if (director->getNotificationNode() == layer) {
         director->setNotificationNode(nullptr);
     }
@@ -49,8 +55,11 @@ NotificationManager::~NotificationManager()
     if (overlay != nullptr) {
         overlay->release();
     }
-    for (Popup* popup : popupQueue) {
-        popup->release();
+    if (subtitle != nullptr) {
+        subtitle->release();
+    }
+    for (const QueuedPopup& queued : popupQueue) {
+        queued.popup->release();
     }
 }
 
@@ -64,6 +73,8 @@ bool NotificationManager::init()
     if (director->getKeypadDispatcher() != nullptr) {
         director->getKeypadDispatcher()->addDelegate(this);
     }
+    // The input service holds a reference until purgeInstance takes the layer away again.
+    qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     onEnter();
     scheduleUpdate();
     return true;
@@ -83,7 +94,7 @@ void NotificationManager::setPauseOverlayNode(PauseOverlay* node)
     if (node != nullptr) {
         pauseOverlay = node;
         pauseOverlay->retain();
-        addChild(pauseOverlay, 100, kTagPauseOverlay);
+        addChild(pauseOverlay, kZOrderPauseOverlay, kTagPauseOverlay);
     }
 }
 
@@ -111,7 +122,7 @@ void NotificationManager::setOverlayNode(FullsceenOverlay* node)
     if (node != nullptr) {
         overlay = node;
         overlay->retain();
-        addChild(overlay, 0, kTagOverlay);
+        addChild(overlay, kZOrderOverlay, kTagOverlay);
     }
 }
 
@@ -130,24 +141,52 @@ void NotificationManager::fadeOutAndRemoveOverlayNode(float duration)
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&NotificationManager::removeOverlayNode))));
 }
 
-void NotificationManager::displayPopup(Popup* popup)
+void NotificationManager::setSubtitle(kite::KTNode* node)
 {
-    if (popup != nullptr) {
-        addChild(popup, 2, kTagPopup);
+    if (subtitle != nullptr) {
+        if (subtitle->getParent() == this) {
+            removeChild(subtitle, true);
+        }
+        subtitle->release();
+        subtitle = nullptr;
+    }
+    if (node != nullptr) {
+        subtitle = node;
+        subtitle->retain();
+        addChild(subtitle, kZOrderSubtitle, kTagSubtitle);
     }
 }
 
-void NotificationManager::queuePopup(Popup* popup)
+void NotificationManager::removeSubtitle()
+{
+    setSubtitle(nullptr);
+}
+
+void NotificationManager::displayCloudSync(kite::KTNode* node)
+{
+    if (node != nullptr) {
+        addChild(node, kZOrderCloudSync, kTagCloudSync);
+    }
+}
+
+void NotificationManager::displayPopup(Popup* popup)
+{
+    if (popup != nullptr) {
+        addChild(popup, kZOrderPopup, kTagPopup);
+    }
+}
+
+void NotificationManager::queuePopup(Popup* popup, bool greyBackground)
 {
     if (popup == nullptr) {
         return;
     }
     if (getChildByTag(kTagPopup) == nullptr) {
-        displayPopup(popup);
+        popup->show(greyBackground);
         return;
     }
     popup->retain();
-    popupQueue.push_back(popup);
+    popupQueue.push_back({popup, greyBackground});
 }
 
 void NotificationManager::onDismissedPopup()
@@ -155,12 +194,12 @@ void NotificationManager::onDismissedPopup()
     if (popupQueue.empty() || getChildByTag(kTagPopup) != nullptr) {
         return;
     }
-    Popup* popup = popupQueue.front();
+    const QueuedPopup next = popupQueue.front();
     popupQueue.pop_front();
-    if (popup != nullptr) {
-        addChild(popup, 2, kTagPopup);
-        popup->release();
-    }
+    // Opened as any popup opens, so that its animation, sound and events (and with them the
+    // interface's block count) are those of a shown popup.
+    next.popup->show(next.greyBackground);
+    next.popup->release();
 }
 
 Popup* NotificationManager::getTopPopup()
@@ -185,8 +224,16 @@ bool NotificationManager::hasActivePopups()
 
 bool NotificationManager::isActive()
 {
-    // Quest notices do not count; none exist in this build, so every child does.
-    return getChildrenCount() > 0;
+    kite::KTArray* children = getChildren();
+    if (children == nullptr) {
+        return false;
+    }
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        if (static_cast<kite::KTNode*>(children->objectAtIndex(i))->getZOrder() != kZOrderQuestNotice) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool NotificationManager::handleBackKey()
@@ -211,6 +258,39 @@ bool NotificationManager::handleBackKey()
 void NotificationManager::keyBackClicked()
 {
     handleBackKey();
+}
+
+void NotificationManager::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*,
+                                                 qvutil::InputTypes::KeyCodes key)
+{
+    if (key == qvutil::InputTypes::KEY_BUTTON_B) {
+        handleBackKey();
+    }
+}
+
+int64_t NotificationManager::getDailyRewardNotificationDelay(int64_t now)
+{
+    const time_t current = static_cast<time_t>(now);
+    tm midnight{};
+    localtime_r(&current, &midnight);
+    midnight.tm_sec = 0;
+    midnight.tm_min = 0;
+    midnight.tm_hour = 0;
+    midnight.tm_mday += 1;
+    // Left to the C library: on a day the clocks change, today's flag would put midnight an
+    // hour off.
+    midnight.tm_isdst = -1;
+    const time_t next = mktime(&midnight);
+    return static_cast<int64_t>(difftime(next, current) + kReminderAfterMidnight);
+}
+
+void NotificationManager::sendDailyRewardNotifications()
+{
+    qvutil::Framework::removeAllNotifications();
+    const int64_t delay = getDailyRewardNotificationDelay(static_cast<int64_t>(time(nullptr)));
+    qvutil::Framework::scheduleNotification(qvutil::Language::getString("T_APPNAME"),
+                                            qvutil::Language::getString("T_DAILY_REWARD_NOTIFICATION"),
+                                            static_cast<int>(delay), "", true);
 }
 
 } // namespace ashvale

@@ -1,10 +1,13 @@
 #ifndef ASHVALE_SCENES_NOTIFICATIONMANAGER_H
 #define ASHVALE_SCENES_NOTIFICATIONMANAGER_H
 
+#include <cstdint>
 #include <deque>
+#include <string>
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTNode.h"
+#include "framework/services/input/InputDelegate.h"
 
 namespace ashvale {
 
@@ -12,13 +15,26 @@ class FullsceenOverlay;
 class PauseOverlay;
 class Popup;
 
-// The layer drawn above every scene: popups, the full-screen overlay and the pause screen live
-// here and survive scene changes. It takes the back key (Escape) for whatever it shows.
-class NotificationManager : public kite::KTNode, public kite::KTKeypadDelegate {
+// The layer drawn above every scene: popups, the full-screen overlay, the subtitle, cloud-sync
+// panels, quest notices and the pause screen live here and survive scene changes. It takes the
+// back key (Escape, a controller's B) for whatever it shows, and schedules the daily-reward
+// reminder.
+class NotificationManager : public kite::KTNode, public kite::KTKeypadDelegate, public qvutil::InputDelegate {
 public:
     static constexpr int kTagOverlay = 100;
+    static constexpr int kTagSubtitle = 101;
     static constexpr int kTagPopup = 102;
     static constexpr int kTagPauseOverlay = 103;
+    static constexpr int kTagCloudSync = 104;
+    static constexpr int kZOrderOverlay = 0;
+    static constexpr int kZOrderSubtitle = 1;
+    static constexpr int kZOrderPopup = 2;
+    static constexpr int kZOrderCloudSync = 3;
+    static constexpr int kZOrderPauseOverlay = 100;
+    // Quest notices add themselves at this z-order; they do not make the layer active.
+    static constexpr int kZOrderQuestNotice = 9999;
+    // The reminder fires this long after the next local midnight.
+    static constexpr int kReminderAfterMidnight = 60;
 
     static NotificationManager* sharedInstance();
     static void purgeInstance();
@@ -36,8 +52,17 @@ public:
     void removeOverlayNode();
     void fadeOutAndRemoveOverlayNode(float duration);
 
+    // The subtitle node of the mission scripts; the old one is cleaned up.
+    void setSubtitle(kite::KTNode* subtitle);
+    void removeSubtitle();
+    kite::KTNode* getSubtitle() const { return subtitle; }
+
+    // A cloud-sync panel over the popups; it removes itself, the layer keeps no slot for it.
+    void displayCloudSync(kite::KTNode* node);
+
     void displayPopup(Popup* popup);
-    void queuePopup(Popup* popup);
+    // Shown at once when no popup is up, else after the popups shown now have gone.
+    void queuePopup(Popup* popup, bool greyBackground = true);
     void onDismissedPopup();
     Popup* getTopPopup();
     bool hasActivePopups();
@@ -48,14 +73,42 @@ public:
     bool handleBackKey();
     void keyBackClicked() override;
 
+    void setControllerDetectionEnabled(bool enabled) { controllerDetectionEnabled = enabled; }
+    bool isControllerDetectionEnabled() const { return controllerDetectionEnabled; }
+
+    // Replaces every scheduled local notification by the daily-reward reminder, one minute after
+    // the next local midnight.
+    static void sendDailyRewardNotifications();
+    // Seconds from `now` (seconds since 1970) to one minute after the next local midnight.
+    static int64_t getDailyRewardNotificationDelay(int64_t now);
+
+    // The controller's B is the back key; the rest of the controller belongs to the nodes shown.
+    void onGamepadButtonPressed(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                                qvutil::InputTypes::KeyCodes key) override;
+    void onDeviceConnected(const std::string&, qvutil::InputDevice*) override {}
+    void onDeviceDisconnected(const std::string&, qvutil::InputDevice*) override {}
+    void onPausePressed(const std::string&, qvutil::InputDevice*) override {}
+    void onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
+    void onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,
+                              float) override
+    {
+    }
+
 private:
     NotificationManager() = default;
 
     static NotificationManager* instance;
 
+    struct QueuedPopup {
+        Popup* popup;
+        bool greyBackground;
+    };
+
     PauseOverlay* pauseOverlay = nullptr;
     FullsceenOverlay* overlay = nullptr;
-    std::deque<Popup*> popupQueue;
+    kite::KTNode* subtitle = nullptr;
+    std::deque<QueuedPopup> popupQueue;
+    bool controllerDetectionEnabled = false;
 };
 
 } // namespace ashvale

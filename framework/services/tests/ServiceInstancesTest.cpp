@@ -107,7 +107,7 @@ TEST_F(ServiceInstancesTest, EveryManagerDeclaresItsModulesAndRunsTheNoOpBackend
     EXPECT_EQ((std::vector<std::string>{"MyAds:dummy"}), modules<AdManager>());
     EXPECT_EQ((std::vector<std::string>{"MyBilling:appstore"}), modules<BillingManager>());
     EXPECT_EQ((std::vector<std::string>{"CloudStoragePlugin:dummy"}), modules<CloudStorageManager>());
-    EXPECT_EQ((std::vector<std::string>{"InfoDialog:dummy", "RateMe:dummy", "RemoveAds:dummy", "DialogPool:dummy"}),
+    EXPECT_EQ((std::vector<std::string>{"InfoDialog:info", "RateMe:dummy", "RemoveAds:dummy", "DialogPool:dummy"}),
               modules<DialogManager>());
     EXPECT_EQ((std::vector<std::string>{"ApkExpansion:dummy"}), modules<ExpansionFileManager>());
     EXPECT_EQ((std::vector<std::string>{"InputProvider:dummy"}), modules<InputManager>());

@@ -22,6 +22,7 @@
 #include "game/ui/KTScrollLayer.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
@@ -84,32 +85,7 @@ protected:
     {
         UiSceneTest::SetUp();
         Utility::resetBlockCount();
-        texture = new kite::KTTexture2D();
-        std::vector<uint8_t> pixels(64 * 64 * 4, 255);
-        texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 64, 64, kite::KTSize(64, 64));
-        // Skin pieces 20 points high keep the margins whole: frame 40, room for content 24.
-        for (const char* name : {"PopupSmall_01", "PopupSmall_04"}) {
-            addFrame(name, 260, 20);
-        }
-        addFrame("PopupSmall_02", 260, 40);
-        addFrame("PopupSmall_03", 260, 40);
-        addFrame("PopupScrollBar", 10, 20);
-        addFrame("PopupScroHandle", 10, 20);
-        for (const char* name : {"PopupScrollBarTop", "PopupScrollBarBottom", "PopupScrollHandleBottom"}) {
-            addFrame(name, 10, 6);
-        }
-        for (const char* name : {"ButtonRight1Front", "ButtonRightPressed1Front", "ButtonRight1SelectFront"}) {
-            addFrame(name, 24, 40);
-        }
-        for (const char* name : {"IconConfirm", "IconConfirmPressed", "IconCancel", "IconCancelPressed"}) {
-            addFrame(name, 28, 28);
-        }
-        valeshare::PopupData data;
-        data.leftNormalFrame = data.rightNormalFrame = "ButtonRight1Front";
-        data.leftPressedFrame = data.rightPressedFrame = "ButtonRightPressed1Front";
-        data.leftSelectedFrame = data.rightSelectedFrame = "ButtonRight1SelectFront";
-        data.flipRight = true;
-        valeshare::SharedData::sharedInstance()->setPopupData(data);
+        frames = new test::PopupTestFrames();
         layer = NotificationManager::sharedInstance();
     }
 
@@ -125,16 +101,9 @@ protected:
         NotificationManager::purgeInstance();
         SoundSystem::purgeInstance();
         qvutil::Framework::processFrameworkUpdates();
-        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
-        texture->release();
+        delete frames;
         Utility::resetBlockCount();
         UiSceneTest::TearDown();
-    }
-
-    void addFrame(const char* name, float width, float height)
-    {
-        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
-            kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, width, height)), name);
     }
 
     static kite::KTNode* block(float height)
@@ -163,7 +132,7 @@ protected:
         kite::KTDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadMSG(kite::kTypeBackClicked);
     }
 
-    kite::KTTexture2D* texture = nullptr;
+    test::PopupTestFrames* frames = nullptr;
     NotificationManager* layer = nullptr;
 };
 
