@@ -1,0 +1,170 @@
+#include "game/cloud/SnapshotMetaData.h"
+
+#include "framework/core/Framework.h"
+#include "game/profile/tests/ProfileTestSupport.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace ashvale {
+namespace {
+
+SnapshotMetaData sample()
+{
+    SnapshotMetaData meta = SnapshotMetaData::createEmpty();
+    meta.playerName = "Anna";
+    meta.rankText = "Sergeant";
+    meta.gold = 5000000000LL;
+    meta.cloudVersionId = -3;
+    meta.installationId = "inst-42";
+    meta.progress = 17;
+    meta.timestamp = 4102444800LL;
+    meta.deviceName = "Desktop";
+    meta.appVersion = "1.2.3";
+    return meta;
+}
+
+void expectSameSave(const SnapshotMetaData& expected, const SnapshotMetaData& actual)
+{
+    EXPECT_EQ(expected.playerName, actual.playerName);
+    EXPECT_EQ(expected.rankText, actual.rankText);
+    EXPECT_EQ(expected.gold, actual.gold);
+    EXPECT_EQ(expected.cloudVersionId, actual.cloudVersionId);
+    EXPECT_EQ(expected.installationId, actual.installationId);
+    EXPECT_EQ(expected.progress, actual.progress);
+    EXPECT_EQ(expected.timestamp, actual.timestamp);
+    EXPECT_EQ(expected.deviceName, actual.deviceName);
+    EXPECT_EQ(expected.appVersion, actual.appVersion);
+}
+
+TEST(SnapshotMetaDataTest, TheLineFormRoundTripsEveryFieldNumbersPastThirtyTwoBitsIncluded)
+{
+    const SnapshotMetaData meta = sample();
+    const std::string text = meta.toDescriptionText();
+    EXPECT_EQ("Anna\nSergeant\n5000000000\n-3\ninst-42\n17\n4102444800\nDesktop\n1.2.3\n", text);
+    const SnapshotMetaData read = SnapshotMetaData::fromDescription("snap", 99, 1234, text);
+    expectSameSave(meta, read);
+    EXPECT_EQ("snap", read.snapshotId);
+    EXPECT_EQ(1234, read.playtime);
+    EXPECT_EQ(text, read.description);
+}
+
+TEST(SnapshotMetaDataTest, LineFeedsInsideAFieldBecomeBlanksAndSlashesNoLongerMatter)
+{
+    SnapshotMetaData meta = sample();
+    meta.playerName = "An\nna/B";
+    meta.deviceName = "My\nPhone";
+    const SnapshotMetaData read = SnapshotMetaData::fromDescription("snap", 0, 0, meta.toDescriptionText());
+    meta.playerName = "An na/B";
+    meta.deviceName = "My Phone";
+    expectSameSave(meta, read);
+}
+
+TEST(SnapshotMetaDataTest, TheReaderFollowsTheFormOfTheText)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string playerName;
+        std::string rankText;
+        int64_t gold;
+        int32_t cloudVersionId;
+        std::string installationId;
+        int32_t progress;
+        int64_t timestamp;
+        std::string deviceName;
+        std::string appVersion;
+    };
+    const Case cases[] = {
+        {"empty", "", "", "", 0, 0, "", 0, 0, "", ""},
+        {"one byte", "x", "x", "", 0, 0, "x", 0, 0, "", ""},
+        {"slash form", "4/inst/9/Bo/250/1700000000/Major/Tablet/2.0.1/", "Bo", "Major", 250, 4, "inst", 9,
+         1700000000, "Tablet", "2.0.1"},
+        {"slash form without the last slash", "4/inst/9/Bo/250/1700000000/Major/Tablet/2.0.1", "Bo", "Major", 250,
+         4, "inst", 9, 1700000000, "Tablet", "2.0.1"},
+        {"slash form with short optional fields", "4/inst/9/Bo/250/1700000000/M/T/2/", "Bo", "", 250, 4, "inst",
+         9, 1700000000, "", ""},
+        {"short device and version lines", "Cy\nPrivate\n10\n1\nid\n2\n3\nX\nY\n", "Cy", "Private", 10, 1, "id", 2,
+         3, "", ""},
+        {"lines run out", "Cy\nPrivate\n", "Cy", "Private", 0, 0, "", 0, 0, "", ""},
+        {"numbers past 64 bits", "Di\nR\n99999999999999999999\n-99999999999\nid\n5000000000\n-1\nDev\nv1\n", "Di",
+         "R", std::numeric_limits<int64_t>::max(), std::numeric_limits<int32_t>::min(), "id",
+         std::numeric_limits<int32_t>::max(), -1, "Dev", "v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SnapshotMetaData read = SnapshotMetaData::fromDescription("snap", 777, 55, c.text);
+        EXPECT_EQ("snap", read.snapshotId);
+        EXPECT_EQ(55, read.playtime);
+        EXPECT_EQ(c.playerName, read.playerName);
+        EXPECT_EQ(c.rankText, read.rankText);
+        EXPECT_EQ(c.gold, read.gold);
+        EXPECT_EQ(c.cloudVersionId, read.cloudVersionId);
+        EXPECT_EQ(c.installationId, read.installationId);
+        EXPECT_EQ(c.progress, read.progress);
+        EXPECT_EQ(c.timestamp, read.timestamp);
+        EXPECT_EQ(c.deviceName, read.deviceName);
+        EXPECT_EQ(c.appVersion, read.appVersion);
+    }
+}
+
+TEST(SnapshotMetaDataTest, NumbersAreReadLikeTheCLibraryWithinSixtyFourBits)
+{
+    const struct {
+        const char* text;
+        int64_t value;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"  \t-12abc", -12},
+        {"+7", 7},
+        {"- 7", 0},
+        {"4102444800", 4102444800LL},
+        {"9223372036854775807", std::numeric_limits<int64_t>::max()},
+        {"9223372036854775808", std::numeric_limits<int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+        {"-99999999999999999999999", std::numeric_limits<int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value, SnapshotMetaData::readNumber(c.text)) << c.text;
+    }
+    EXPECT_EQ(std::numeric_limits<int32_t>::max(), SnapshotMetaData::readNumber32("4102444800"));
+    EXPECT_EQ(-5, SnapshotMetaData::readNumber32("-5"));
+}
+
+class SnapshotMetaDataLocalTest : public test::ProfileTest {
+protected:
+    void TearDown() override
+    {
+        PlayerProfile::purgeInstance();
+        test::ProfileTest::TearDown();
+    }
+};
+
+TEST_F(SnapshotMetaDataLocalTest, TheLocalStateComesFromTheProfileAndTheFramework)
+{
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setName("Eve");
+    profile->setGold(321);
+    profile->setXp(3500);
+    profile->setLastSaveTimestamp(4102444800LL);
+    profile->setPlaytime(900);
+    profile->setCloudSaveVersionID(6);
+    const SnapshotMetaData meta = SnapshotMetaData::fromLocal();
+    EXPECT_EQ(profile->getSavegameID(), meta.snapshotId);
+    EXPECT_EQ(4102444800LL, meta.timestamp);
+    EXPECT_EQ(900, meta.playtime);
+    EXPECT_EQ("", meta.description);
+    EXPECT_EQ(6, meta.cloudVersionId);
+    EXPECT_EQ(qvutil::Framework::getUniqueInstallationID(), meta.installationId);
+    EXPECT_EQ(profile->getCloudsaveProgress(), meta.progress);
+    EXPECT_EQ("Eve", meta.playerName);
+    EXPECT_EQ(321, meta.gold);
+    EXPECT_EQ("T_RANK_2", meta.rankText);
+    EXPECT_EQ(qvutil::Framework::getDeviceName(), meta.deviceName);
+    EXPECT_EQ(qvutil::Framework::getVersionNumber(), meta.appVersion);
+}
+
+} // namespace
+} // namespace ashvale
