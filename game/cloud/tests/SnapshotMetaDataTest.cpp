@@ -63,49 +63,33 @@ TEST(SnapshotMetaDataTest, LineFeedsInsideAFieldBecomeBlanksAndSlashesNoLongerMa
 
 TEST(SnapshotMetaDataTest, TheReaderFollowsTheFormOfTheText)
 {
-    struct Case {
+    // What is read, shown in the line form: name, rank, gold, version id, installation,
+    // progress, timestamp, device, application version.
+    const struct {
         const char* name;
         std::string text;
-        std::string playerName;
-        std::string rankText;
-        int64_t gold;
-        int32_t cloudVersionId;
-        std::string installationId;
-        int32_t progress;
-        int64_t timestamp;
-        std::string deviceName;
-        std::string appVersion;
+        std::string read;
+    } cases[] = {
+        {"empty", "", "\n\n0\n0\n\n0\n0\n\n\n"},
+        {"one byte", "x", "x\n\n0\n0\nx\n0\n0\n\n\n"},
+        {"slash form", "4/inst/9/Bo/250/1700000000/Major/Tablet/2.0.1/",
+         "Bo\nMajor\n250\n4\ninst\n9\n1700000000\nTablet\n2.0.1\n"},
+        {"slash form without the last slash", "4/inst/9/Bo/250/1700000000/Major/Tablet/2.0.1",
+         "Bo\nMajor\n250\n4\ninst\n9\n1700000000\nTablet\n2.0.1\n"},
+        {"slash form with short optional fields", "4/inst/9/Bo/250/1700000000/M/T/2/",
+         "Bo\n\n250\n4\ninst\n9\n1700000000\n\n\n"},
+        {"short device and version lines", "Cy\nPrivate\n10\n1\nid\n2\n3\nX\nY\n", "Cy\nPrivate\n10\n1\nid\n2\n3\n\n\n"},
+        {"lines run out", "Cy\nPrivate\n", "Cy\nPrivate\n0\n0\n\n0\n0\n\n\n"},
+        {"numbers past 64 bits", "Di\nR\n99999999999999999999\n-99999999999\nid\n5000000000\n-1\nDev\nv1\n",
+         "Di\nR\n9223372036854775807\n-2147483648\nid\n2147483647\n-1\nDev\nv1\n"},
     };
-    const Case cases[] = {
-        {"empty", "", "", "", 0, 0, "", 0, 0, "", ""},
-        {"one byte", "x", "x", "", 0, 0, "x", 0, 0, "", ""},
-        {"slash form", "4/inst/9/Bo/250/1700000000/Major/Tablet/2.0.1/", "Bo", "Major", 250, 4, "inst", 9,
-         1700000000, "Tablet", "2.0.1"},
-        {"slash form without the last slash", "4/inst/9/Bo/250/1700000000/Major/Tablet/2.0.1", "Bo", "Major", 250,
-         4, "inst", 9, 1700000000, "Tablet", "2.0.1"},
-        {"slash form with short optional fields", "4/inst/9/Bo/250/1700000000/M/T/2/", "Bo", "", 250, 4, "inst",
-         9, 1700000000, "", ""},
-        {"short device and version lines", "Cy\nPrivate\n10\n1\nid\n2\n3\nX\nY\n", "Cy", "Private", 10, 1, "id", 2,
-         3, "", ""},
-        {"lines run out", "Cy\nPrivate\n", "Cy", "Private", 0, 0, "", 0, 0, "", ""},
-        {"numbers past 64 bits", "Di\nR\n99999999999999999999\n-99999999999\nid\n5000000000\n-1\nDev\nv1\n", "Di",
-         "R", std::numeric_limits<int64_t>::max(), std::numeric_limits<int32_t>::min(), "id",
-         std::numeric_limits<int32_t>::max(), -1, "Dev", "v1"},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SnapshotMetaData read = SnapshotMetaData::fromDescription("snap", 777, 55, c.text);
         EXPECT_EQ("snap", read.snapshotId);
         EXPECT_EQ(55, read.playtime);
-        EXPECT_EQ(c.playerName, read.playerName);
-        EXPECT_EQ(c.rankText, read.rankText);
-        EXPECT_EQ(c.gold, read.gold);
-        EXPECT_EQ(c.cloudVersionId, read.cloudVersionId);
-        EXPECT_EQ(c.installationId, read.installationId);
-        EXPECT_EQ(c.progress, read.progress);
-        EXPECT_EQ(c.timestamp, read.timestamp);
-        EXPECT_EQ(c.deviceName, read.deviceName);
-        EXPECT_EQ(c.appVersion, read.appVersion);
+        EXPECT_EQ(c.text, read.description);
+        EXPECT_EQ(c.read, read.toDescriptionText());
     }
 }
 
