@@ -1,6 +1,7 @@
 #include "framework/services/multiplayer/MultiplayerBackendDummy.h"
 
 #include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/MultiplayerTypes.h"
 
 namespace qvinternal {
 
@@ -15,8 +16,8 @@ void MultiplayerBackendDummy::logout() {}
 
 void MultiplayerBackendDummy::checkGames() {}
 
-void MultiplayerBackendDummy::startTurnBasedGame(bool /*withInvitation*/, int /*minPlayers*/, int /*maxPlayers*/,
-                                                 unsigned long long /*variant*/, int /*exclusiveBitmask*/)
+void MultiplayerBackendDummy::startTurnBasedGame(bool /*automatch*/, int /*minOpponents*/, int /*maxOpponents*/,
+                                                 unsigned long long /*exclusiveMask*/, int /*variant*/)
 {
 }
 
@@ -37,14 +38,14 @@ void MultiplayerBackendDummy::sendTurnData(const std::string& /*matchId*/, const
 {
 }
 
-void MultiplayerBackendDummy::requestAvatar(const std::string& /*matchId*/, const std::string& /*participantId*/,
-                                            bool /*large*/)
+void MultiplayerBackendDummy::requestAvatar(const std::string& /*playerId*/, const std::string& /*avatarReference*/,
+                                            bool /*flag*/)
 {
 }
 
 int MultiplayerBackendDummy::getParticipantState(const std::string& /*matchId*/, std::string /*participantId*/)
 {
-    return 7;
+    return qvutil::MultiplayerTypes::PARTICIPANT_STATE_UNKNOWN;
 }
 
 bool MultiplayerBackendDummy::canRematch(const std::string& /*matchId*/)

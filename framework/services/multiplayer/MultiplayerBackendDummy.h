@@ -12,8 +12,8 @@ public:
     void login() override;
     void logout() override;
     void checkGames() override;
-    void startTurnBasedGame(bool withInvitation, int minPlayers, int maxPlayers, unsigned long long variant,
-                            int exclusiveBitmask) override;
+    void startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents, unsigned long long exclusiveMask,
+                            int variant) override;
     void requestResumableMatches() override;
     void cancelTurnBasedGame(const std::string& matchId) override;
     void leaveTurnBasedGame(const std::string& matchId) override;
@@ -21,7 +21,7 @@ public:
                              const std::vector<qvutil::MultiplayerParticipantResult*>& results) override;
     void sendTurnData(const std::string& matchId, const std::string& nextParticipantId, unsigned long dataLength,
                       const char* data) override;
-    void requestAvatar(const std::string& matchId, const std::string& participantId, bool large) override;
+    void requestAvatar(const std::string& playerId, const std::string& avatarReference, bool flag) override;
     int getParticipantState(const std::string& matchId, std::string participantId) override;
     bool canRematch(const std::string& matchId) override;
     void requestRematch(const std::string& matchId) override;

@@ -27,8 +27,8 @@ public:
     virtual void login() = 0;
     virtual void logout() = 0;
     virtual void checkGames() = 0;
-    virtual void startTurnBasedGame(bool withInvitation, int minPlayers, int maxPlayers, unsigned long long variant,
-                                    int exclusiveBitmask) = 0;
+    virtual void startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents,
+                                    unsigned long long exclusiveMask, int variant) = 0;
     virtual void requestResumableMatches() = 0;
     virtual void cancelTurnBasedGame(const std::string& matchId) = 0;
     virtual void leaveTurnBasedGame(const std::string& matchId) = 0;
@@ -36,7 +36,7 @@ public:
                                      const std::vector<qvutil::MultiplayerParticipantResult*>& results) = 0;
     virtual void sendTurnData(const std::string& matchId, const std::string& nextParticipantId,
                               unsigned long dataLength, const char* data) = 0;
-    virtual void requestAvatar(const std::string& matchId, const std::string& participantId, bool large) = 0;
+    virtual void requestAvatar(const std::string& playerId, const std::string& avatarReference, bool flag) = 0;
     virtual int getParticipantState(const std::string& matchId, std::string participantId) = 0;
     virtual bool canRematch(const std::string& matchId) = 0;
     virtual void requestRematch(const std::string& matchId) = 0;

@@ -1,0 +1,47 @@
+#pragma once
+
+namespace qvinternal {
+
+// The callback ids of the turn-based multiplayer service's answers, with their argument texts.
+enum MultiplayerCallbacks {
+    // player id
+    MULTIPLAYER_CALLBACK_LOGIN_SUCCESS = 0,
+    MULTIPLAYER_CALLBACK_LOGIN_FAILURE = 1,
+    MULTIPLAYER_CALLBACK_LOGOUT = 2,
+    MULTIPLAYER_CALLBACK_UI_CLOSED = 3,
+    // match id
+    MULTIPLAYER_CALLBACK_MATCH_STARTED = 4,
+    // "1" or "0"
+    MULTIPLAYER_CALLBACK_MATCH_START_FAILED = 5,
+    // count
+    MULTIPLAYER_CALLBACK_RESUMABLE_MATCHES = 6,
+    MULTIPLAYER_CALLBACK_RESUMABLE_MATCHES_FAILED = 7,
+    // match id, for 8 to 21
+    MULTIPLAYER_CALLBACK_TURN_DATA_SENT = 8,
+    MULTIPLAYER_CALLBACK_TURN_DATA_FAILED = 9,
+    MULTIPLAYER_CALLBACK_MATCH_RESUMED = 10,
+    // "1" or "0"
+    MULTIPLAYER_CALLBACK_RESUME_FAILED = 11,
+    MULTIPLAYER_CALLBACK_REMATCH_STARTED = 12,
+    MULTIPLAYER_CALLBACK_REMATCH_FAILED = 13,
+    MULTIPLAYER_CALLBACK_MATCH_FINISHED = 14,
+    MULTIPLAYER_CALLBACK_FINISH_FAILED = 15,
+    MULTIPLAYER_CALLBACK_MATCH_LEFT = 16,
+    MULTIPLAYER_CALLBACK_LEAVE_FAILED = 17,
+    MULTIPLAYER_CALLBACK_MATCH_CANCELLED = 18,
+    MULTIPLAYER_CALLBACK_CANCEL_FAILED = 19,
+    MULTIPLAYER_CALLBACK_MATCH_RECEIVED = 20,
+    MULTIPLAYER_CALLBACK_MATCH_REMOVED = 21,
+    // player id of the inviting player
+    MULTIPLAYER_CALLBACK_INVITATION_RECEIVED = 22,
+    // identifier
+    MULTIPLAYER_CALLBACK_INVITATION_REMOVED = 23,
+    // match id, active index, state, previous-data flag, participant ids...; bytes: the turn data
+    MULTIPLAYER_CALLBACK_MATCH_RECORD = 24,
+    // match id, player id, participant id, display name, avatar reference
+    MULTIPLAYER_CALLBACK_PARTICIPANT_RECORD = 25,
+    // player id; bytes: an encoded image file
+    MULTIPLAYER_CALLBACK_AVATAR = 26,
+};
+
+}  // namespace qvinternal

@@ -1,0 +1,52 @@
+#ifndef ASHVALE_CLOUD_SAVEGAMEBUNDLE_H
+#define ASHVALE_CLOUD_SAVEGAMEBUNDLE_H
+
+#include "game/cloud/CloudSavegameData.h"
+
+#include <string>
+#include <vector>
+
+namespace qvutil {
+class KTData;
+} // namespace qvutil
+
+namespace ashvale {
+
+// The player's progress as one byte block for the cloud: the slot-0 save of every campaign level
+// and the profile "user.sav". Written as "#head", then a CloudDataContainer; an older record chain
+// ("next" records) is still read. A bundle comes from another device, so it is checked whole
+// before any local file changes.
+class SavegameBundle
+{
+public:
+    static const char* const PROFILE_FILE;
+
+    // A new buffer of the bundle, autoreleased with one further reference the caller owns. The
+    // description travels beside the bundle and does not change it.
+    static qvutil::KTData* packAllSavegames(const std::string& description);
+    // Writes every file of the bundle (each under a temporary name, then renamed), then removes
+    // the local level saves the bundle lacks, and reloads and saves the profile when the bundle
+    // holds one. False, logged, when the bundle is refused (nothing changed) or a file could not
+    // be written (the saves the bundle lacks are then kept).
+    static bool downloadSavegame(qvutil::KTData* data);
+    // Writes one file of the writable folder; the profile is then reloaded from it and saved.
+    // False for a name that is no save of the bundle, or when writing or reloading failed.
+    static bool unpackSavegame(const char* data, int size, const std::string& name, bool isProfile);
+
+    // "user.sav" or "level<digits>-0.sav", the only files a bundle may hold.
+    static bool isBundleFileName(const std::string& name);
+    // The files of a bundle, checked whole and nothing written: false, logged, when it is too
+    // short, of neither format, cut short, names a file it may not hold or holds a damaged
+    // profile. An empty profile (packed on a device that had none) is left out.
+    static bool readBundle(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
+
+private:
+    static bool readCurrent(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
+    static bool readLegacy(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
+    static bool checkFiles(const std::vector<CloudSavegameData>& files);
+    static bool reloadProfile();
+};
+
+} // namespace ashvale
+
+#endif

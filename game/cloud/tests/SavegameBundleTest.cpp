@@ -1,0 +1,247 @@
+#include "game/cloud/SavegameBundle.h"
+
+#include "framework/core/KTData.h"
+#include "game/core/CampaignData.h"
+#include "game/core/DataInputStream.h"
+#include "game/profile/tests/ProfileTestSupport.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ashvale {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Little-endian bundle bytes put together by hand.
+class Bundle {
+public:
+    Bundle& raw(const std::string& text)
+    {
+        data.insert(data.end(), text.begin(), text.end());
+        return *this;
+    }
+    Bundle& raw(const Bytes& bytes)
+    {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Bundle& i16(int value) { return put(static_cast<uint32_t>(value), 2); }
+    Bundle& i32(int value) { return put(static_cast<uint32_t>(value), 4); }
+    Bundle& sized(const std::string& text) { return i32(static_cast<int>(text.size())).raw(text); }
+    Bundle& sized(const Bytes& bytes) { return i32(static_cast<int>(bytes.size())).raw(bytes); }
+    Bundle& head(int count) { return raw("#head").i32(1).i16(count); }
+    Bundle& legacy(const std::string& name, const std::string& size, const std::string& block)
+    {
+        return sized("next").sized(name).sized(size).sized(block);
+    }
+
+    Bytes data;
+
+private:
+    Bundle& put(uint32_t value, int width)
+    {
+        for (int i = 0; i < width; ++i) {
+            data.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        }
+        return *this;
+    }
+};
+
+Bytes bytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+class SavegameBundleTest : public test::ProfileTest {
+protected:
+    void SetUp() override
+    {
+        test::ProfileTest::SetUp();
+        sCampaignData = new CampaignData[2];
+        sCampaignDataSize = 2;
+        sCampaignData[0].levelIds = {3, 1};
+        sCampaignData[1].levelIds = {7};
+    }
+    void TearDown() override
+    {
+        CampaignData::releaseCampaignData();
+        PlayerProfile::purgeInstance();
+        test::ProfileTest::TearDown();
+    }
+
+    // The bytes of a profile file with the given name and gold.
+    Bytes profileFile(const std::string& name, int gold)
+    {
+        PlayerProfile* profile = PlayerProfile::sharedInstance();
+        profile->setName(name);
+        profile->setGold(gold);
+        EXPECT_TRUE(profile->save());
+        return readFile("user.sav");
+    }
+
+    // Every file of the writable folder with its bytes.
+    std::map<std::string, Bytes> folder() const
+    {
+        std::map<std::string, Bytes> files;
+        for (const auto& entry : test::fs::directory_iterator(writable)) {
+            files[entry.path().filename().string()] = readFile(entry.path().filename().string());
+        }
+        return files;
+    }
+
+    static bool download(const Bytes& bytes)
+    {
+        qvutil::KTData* data =
+            qvutil::KTData::create(bytes.size(), reinterpret_cast<char*>(const_cast<unsigned char*>(bytes.data())), true);
+        return SavegameBundle::downloadSavegame(data);
+    }
+};
+
+TEST_F(SavegameBundleTest, PackingWritesTheLittleEndianHeadBundleWithTheFilesUnchanged)
+{
+    const Bytes level = {0x00, 0x00, 0x00, 0x08, 0xde, 0xad};
+    writeFile("level3-0.sav", level);
+    writeFile("level3-1.sav", bytesOf("other slot"));
+    writeFile("match_m1.sav", bytesOf("online"));
+    const Bytes profile = profileFile("Anna", 50);
+    qvutil::KTData* packed = SavegameBundle::packAllSavegames("description");
+    const Bytes expected = Bundle().head(2).sized("level3-0.sav").sized(level).sized("user.sav").sized(profile).data;
+    ASSERT_EQ(expected.size(), packed->getSize());
+    EXPECT_EQ(expected, Bytes(packed->getData(), packed->getData() + packed->getSize()));
+    EXPECT_EQ(0x0c, packed->getData()[11]);
+    packed->release();
+}
+
+TEST_F(SavegameBundleTest, ADownloadReplacesTheLevelSavesAndReloadsAndSavesTheProfile)
+{
+    writeFile("level3-0.sav", bytesOf("three"));
+    writeFile("level7-0.sav", bytesOf("seven"));
+    profileFile("Anna", 123);
+    qvutil::KTData* packed = SavegameBundle::packAllSavegames("");
+    const Bytes bundle(packed->getData(), packed->getData() + packed->getSize());
+    packed->release();
+
+    writeFile("level3-0.sav", bytesOf("changed"));
+    test::fs::remove(writable + "level7-0.sav");
+    writeFile("level1-0.sav", bytesOf("not in the bundle"));
+    writeFile("level1-2.sav", bytesOf("other slot"));
+    writeFile("match_m1.sav", bytesOf("online"));
+    profileFile("Bo", 9);
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+
+    ASSERT_TRUE(download(bundle));
+    EXPECT_EQ(bytesOf("three"), readFile("level3-0.sav"));
+    EXPECT_EQ(bytesOf("seven"), readFile("level7-0.sav"));
+    EXPECT_FALSE(exists("level1-0.sav"));
+    EXPECT_EQ(bytesOf("other slot"), readFile("level1-2.sav"));
+    EXPECT_EQ(bytesOf("online"), readFile("match_m1.sav"));
+
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    EXPECT_EQ("Anna", profile->getName());
+    EXPECT_EQ(123, profile->getGold());
+    EXPECT_TRUE(profile->getCloudSaveEnabled());
+    // Saving stamps the save time from the profile's clock.
+    EXPECT_EQ(clock.now, PlayerProfile::fromString(profile->getLastSaveTimestamp()));
+    PlayerProfile* stored = loaded();
+    EXPECT_EQ("Anna", stored->getName());
+    EXPECT_TRUE(stored->getCloudSaveEnabled()) << "the reloaded profile was saved";
+    for (const auto& entry : folder()) {
+        EXPECT_EQ(std::string::npos, entry.first.find(".tmp")) << entry.first;
+    }
+}
+
+TEST_F(SavegameBundleTest, AHostileBundleIsRefusedWholeAndChangesNoFile)
+{
+    writeFile("level3-0.sav", bytesOf("three"));
+    writeFile("level7-0.sav", bytesOf("seven"));
+    profileFile("Anna", 123);
+    const Bytes good = Bundle().head(1).sized("level3-0.sav").sized("new three").data;
+    struct Case {
+        const char* name;
+        Bytes bundle;
+    };
+    const Case cases[] = {
+        {"4 bytes", bytesOf("#hea")},
+        {"exactly the magic", bytesOf("#head")},
+        {"not a bundle", bytesOf("abcde")},
+        {"a truncated entry", Bytes(good.begin(), good.end() - 3)},
+        {"a name length past the end", Bundle().head(1).i32(1000).raw("level3-0.sav").sized("x").data},
+        {"a data length past the end", Bundle().head(1).sized("level3-0.sav").i32(100).raw("short").data},
+        {"a negative length", Bundle().head(1).sized("level3-0.sav").i32(-5).raw("abcde").data},
+        {"a count above the entries", Bundle().head(3).sized("level3-0.sav").sized("a").sized("level7-0.sav").sized("b").data},
+        {"a parent folder name", Bundle().head(1).sized("../evil.sav").sized("x").data},
+        {"an absolute name", Bundle().head(1).sized("/tmp/ashvale-evil.sav").sized("x").data},
+        {"a later bad name", Bundle().head(2).sized("level3-0.sav").sized("a").sized("level7-1.sav").sized("b").data},
+        {"another letter case", Bundle().head(1).sized("User.sav").sized("x").data},
+        {"a zero byte in the name", Bundle().head(1).sized(std::string("user.sav\0x", 10)).sized("x").data},
+        {"a damaged profile", Bundle().head(1).sized("user.sav").sized("abc").data},
+        {"a legacy chain cut short", Bundle().raw("pad!").legacy("level3-0.sav", "3", "abc").data},
+    };
+    const std::map<std::string, Bytes> before = folder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bundle = c.bundle;
+        if (std::string(c.name) == "a legacy chain cut short") {
+            bundle.resize(bundle.size() - 2);
+        }
+        EXPECT_FALSE(download(bundle));
+        EXPECT_EQ(before, folder());
+        EXPECT_FALSE(test::fs::exists(test::fs::path(writable) / ".." / "evil.sav"));
+        EXPECT_FALSE(test::fs::exists("/tmp/ashvale-evil.sav"));
+    }
+    EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
+    EXPECT_FALSE(SavegameBundle::unpackSavegame("x", 1, "../evil.sav", false));
+    EXPECT_FALSE(SavegameBundle::downloadSavegame(nullptr));
+}
+
+TEST_F(SavegameBundleTest, TheLegacyChainWritesEachRecordWithinItsBlock)
+{
+    writeFile("level3-0.sav", bytesOf("old three"));
+    writeFile("level1-0.sav", bytesOf("old one"));
+    const Bytes chain = Bundle()
+                            .raw("junk")
+                            .legacy("level3-0.sav", "0x10", "0123456789abcdefXYZ")
+                            .legacy("level7-0.sav", "many", "ignored")
+                            .legacy("level1-0.sav", "99", "short")
+                            .sized("done")
+                            .raw("trailing bytes")
+                            .data;
+    ASSERT_TRUE(download(chain));
+    EXPECT_EQ(bytesOf("0123456789abcdef"), readFile("level3-0.sav"));
+    EXPECT_EQ(Bytes(), readFile("level7-0.sav"));
+    EXPECT_TRUE(exists("level7-0.sav"));
+    EXPECT_EQ(bytesOf("short"), readFile("level1-0.sav"));
+
+    struct Refused {
+        const char* name;
+        Bytes bundle;
+    };
+    const Refused refused[] = {
+        {"a first marker at offset 0", Bundle().raw("next").legacy("level3-0.sav", "1", "a").data},
+        {"a first marker at offset 3", Bundle().raw("abcnext").legacy("level3-0.sav", "1", "a").data},
+        {"no record behind the marker", Bundle().raw("zzzzznextzz").data},
+    };
+    const std::map<std::string, Bytes> before = folder();
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(download(r.bundle));
+        EXPECT_EQ(before, folder());
+    }
+}
+
+TEST_F(SavegameBundleTest, AnEmptyProfileOfADeviceWithoutOneLeavesTheProfileAlone)
+{
+    profileFile("Anna", 123);
+    const Bytes bundle = Bundle().head(2).sized("level7-0.sav").sized("seven").sized("user.sav").sized("").data;
+    const Bytes profile = readFile("user.sav");
+    ASSERT_TRUE(download(bundle));
+    EXPECT_EQ(bytesOf("seven"), readFile("level7-0.sav"));
+    EXPECT_EQ(profile, readFile("user.sav"));
+    EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
+}
+
+} // namespace
+} // namespace ashvale
