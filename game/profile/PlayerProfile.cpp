@@ -13,6 +13,7 @@
 #include "game/core/ICombatUnit.h"
 #include "game/core/UnitCategory.h"
 #include "game/profile/IProfileServices.h"
+#include "game/scenes/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
 
 #include <algorithm>
@@ -672,6 +673,11 @@ kite::KTSize PlayerProfile::getButtonBorder() const
 float PlayerProfile::getButtonBorderLR() const
 {
     return buttonBorder.width + getNotchOffset();
+}
+
+float PlayerProfile::getNotchOffset() const
+{
+    return IOSUtils::getNotchOffset();
 }
 
 float PlayerProfile::getButtonBorderUD() const
