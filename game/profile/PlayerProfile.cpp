@@ -219,7 +219,8 @@ void PlayerProfile::setDefaults()
     finishedLevels.clear();
     loggedInToGameServices = false;
     enableDolbyDigital = true;
-    dolbyDigitalAvailable = true;
+    // No surround-audio device feature on this platform: the settings panel keeps four rows.
+    dolbyDigitalAvailable = false;
     cloudSaveEnabled = false;
     cloudSaveEnabledPopupShown = false;
     lastSaveTimestamp = calendarNow;
