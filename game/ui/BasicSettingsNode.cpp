@@ -1,5 +1,6 @@
 #include "game/ui/BasicSettingsNode.h"
 
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
@@ -19,35 +20,17 @@ namespace {
 
 constexpr int kWidgetTouchPriority = -2;
 
-template <class T>
-void retainInto(T*& slot, T* value)
-{
-    if (value != nullptr) {
-        value->retain();
-    }
-    slot = value;
-}
-
-template <class T>
-void releaseSlot(T*& slot)
-{
-    if (slot != nullptr) {
-        slot->release();
-        slot = nullptr;
-    }
-}
-
 } // namespace
 
 BasicSettingsNode::~BasicSettingsNode()
 {
-    releaseSlot(musicSlider);
-    releaseSlot(soundSlider);
-    releaseSlot(speedSlider);
-    releaseSlot(dolbyLogo);
-    releaseSlot(dolbyButton);
-    releaseSlot(dolbyCheckmark);
-    releaseSlot(testSoundPlayer);
+    for (VolumeSlider** slider : {&musicSlider, &soundSlider, &speedSlider}) {
+        kite::ktSetRetained<VolumeSlider>(*slider, nullptr);
+    }
+    kite::ktSetRetained<kite::KTSprite>(dolbyLogo, nullptr);
+    kite::ktSetRetained<MenuButtonToggleSprite>(dolbyButton, nullptr);
+    kite::ktSetRetained<kite::KTSprite>(dolbyCheckmark, nullptr);
+    kite::ktSetRetained<qvutil::AudioPlayer>(testSoundPlayer, nullptr);
 }
 
 BasicSettingsNode* BasicSettingsNode::create(bool compact)
@@ -104,13 +87,13 @@ bool BasicSettingsNode::initNode(bool compact)
         const float left = musicSlider->getPositionX() - width / 2.0f;
         const float right = musicSlider->getPositionX() + width / 2.0f;
         const float y = float(rows - 3) * step;
-        retainInto(dolbyLogo, kite::KTSprite::createWithSpriteFrameName("DolbyDigitalLogo"));
+        kite::ktSetRetained(dolbyLogo, kite::KTSprite::createWithSpriteFrameName("DolbyDigitalLogo"));
         if (dolbyLogo != nullptr) {
             dolbyLogo->setAnchorPoint(kite::KTPoint(-0.05f, 1.1f));
             dolbyLogo->setPosition(kite::KTPoint(left, y));
             addChild(dolbyLogo, 1);
         }
-        retainInto(dolbyButton, MenuButtonSprite::createWithFrame<MenuButtonToggleSprite>(
+        kite::ktSetRetained(dolbyButton, MenuButtonSprite::createWithFrame<MenuButtonToggleSprite>(
                                     "Checkbox", "Checkbox", "CheckboxSelect", this,
                                     static_cast<SEL_MenuButton>(&BasicSettingsNode::onDolbyToggleButtonClicked)));
         dolbyButton->setAnchorPoint(kite::KTPoint(1.0f, 1.1f));
@@ -118,7 +101,7 @@ bool BasicSettingsNode::initNode(bool compact)
         dolbyButton->setTouchPriority(kWidgetTouchPriority);
         dolbyButton->setIgnoresBlockedUI(true);
         dolbyButton->toggle(profile->getEnableDolbyDigital());
-        retainInto(dolbyCheckmark, kite::KTSprite::createWithSpriteFrameName("CheckboxChecked"));
+        kite::ktSetRetained(dolbyCheckmark, kite::KTSprite::createWithSpriteFrameName("CheckboxChecked"));
         if (dolbyCheckmark != nullptr) {
             const kite::KTSize box = dolbyButton->getContentSize();
             dolbyCheckmark->setPosition(kite::KTPoint(box.width / 2.0f, box.height / 2.0f));
@@ -128,7 +111,7 @@ bool BasicSettingsNode::initNode(bool compact)
         addChild(dolbyButton, 1);
     }
 
-    retainInto(testSoundPlayer, SoundSystem::sharedInstance()->createPlayer("shot_mg"));
+    kite::ktSetRetained(testSoundPlayer, SoundSystem::sharedInstance()->createPlayer("shot_mg"));
     if (testSoundPlayer != nullptr) {
         testSoundPlayer->setIsLooping(false);
     }

@@ -7,6 +7,7 @@
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/KTTouchHandler.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTProgressTimer.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -19,15 +20,6 @@ namespace ashvale {
 namespace {
 
 constexpr const char* kKnobFrame = "ButtonOpt";
-
-template <class T>
-void releaseSlot(T*& slot)
-{
-    if (slot != nullptr) {
-        slot->release();
-        slot = nullptr;
-    }
-}
 
 void showFrame(kite::KTSprite* sprite, const std::string& name)
 {
@@ -48,10 +40,10 @@ float stickSensitivity()
 
 VolumeSlider::~VolumeSlider()
 {
-    releaseSlot(bar);
-    releaseSlot(knob);
-    releaseSlot(icon);
-    releaseSlot(fill);
+    kite::ktSetRetained<kite::KTSprite>(bar, nullptr);
+    kite::ktSetRetained<kite::KTSprite>(knob, nullptr);
+    kite::ktSetRetained<kite::KTSprite>(icon, nullptr);
+    kite::ktSetRetained<kite::KTProgressTimer>(fill, nullptr);
 }
 
 VolumeSlider* VolumeSlider::createWithValues(float value, const std::string& iconFrameName)
@@ -71,16 +63,12 @@ bool VolumeSlider::initWithValues(float value, const std::string& iconName)
         return false;
     }
     iconFrameName = iconName;
-    bar = kite::KTSprite::createWithSpriteFrameName("Slider");
+    kite::ktSetRetained(bar, kite::KTSprite::createWithSpriteFrameName("Slider"));
+    kite::ktSetRetained(knob, kite::KTSprite::createWithSpriteFrameName(kKnobFrame));
     kite::KTSprite* fillSprite = kite::KTSprite::create("gfx/SliderFill.PNG");
-    knob = kite::KTSprite::createWithSpriteFrameName(kKnobFrame);
     if (bar == nullptr || fillSprite == nullptr || knob == nullptr) {
-        bar = nullptr;
-        knob = nullptr;
         return false;
     }
-    bar->retain();
-    knob->retain();
     const kite::KTSize barSize = bar->getContentSize();
     setContentSize(kite::KTSize(barSize.width, barSize.height * 1.7f));
     bar->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
@@ -88,8 +76,7 @@ bool VolumeSlider::initWithValues(float value, const std::string& iconName)
     addChild(bar);
     setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
 
-    fill = kite::KTProgressTimer::create(fillSprite);
-    fill->retain();
+    kite::ktSetRetained(fill, kite::KTProgressTimer::create(fillSprite));
     fill->setType(kite::kKTProgressTimerTypeBar);
     fill->setMidpoint(kite::KTPoint(0.0f, 0.5f));
     fill->setBarChangeRate(kite::KTPoint(1.0f, 0.0f));
@@ -100,9 +87,8 @@ bool VolumeSlider::initWithValues(float value, const std::string& iconName)
     knob->setPosition(kite::KTPoint(barSize.width / 2.0f, barSize.height * 0.4f));
     bar->addChild(knob);
     if (!iconFrameName.empty()) {
-        icon = kite::KTSprite::createWithSpriteFrameName(iconFrameName.c_str());
+        kite::ktSetRetained(icon, kite::KTSprite::createWithSpriteFrameName(iconFrameName.c_str()));
         if (icon != nullptr) {
-            icon->retain();
             const kite::KTSize knobSize = knob->getContentSize();
             icon->setPosition(kite::KTPoint(knobSize.width / 2.0f, knobSize.height / 2.0f));
             knob->addChild(icon);
