@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/base/KTTouchDispatcher.h"
 #include "engine/render/KTProgressTimer.h"
 #include "engine/render/KTSprite.h"
 #include "game/ui/VolumeSliderDelegate.h"
@@ -101,6 +102,30 @@ TEST_F(VolumeSliderTest, TouchPaddingBesideTheBar)
     EXPECT_FLOAT_EQ(0.5f, slider->getCurrentValue());
     touch(test::Phase::Ended, 2, 115, 160);
     EXPECT_EQ(1, listener.finished);
+}
+
+// Claims every touch without swallowing it, as a scroll layer above the slider does.
+class Holder : public kite::KTObject, public kite::KTTouchDelegate {
+public:
+    bool ktTouchBegan(kite::KTTouch*, kite::KTEvent*) override { return true; }
+    void ktTouchCancelled(kite::KTTouch*, kite::KTEvent*) override { ++cancelled; }
+    int cancelled = 0;
+};
+
+TEST_F(VolumeSliderTest, TakesTheTouchFromAHandlerThatAlreadyHoldsIt)
+{
+    // The dispatcher's handler outlives the removal until the pool drains.
+    Holder* holder = new Holder();
+    holder->autorelease();
+    kite::KTTouchDispatcher* dispatcher = director->getTouchDispatcher();
+    dispatcher->addTargetedDelegate(holder, -10, false);
+    touch(test::Phase::Began, 1, 240, 160);
+    EXPECT_EQ(1, holder->cancelled);
+    touch(test::Phase::Moved, 1, 300, 160);
+    EXPECT_GT(slider->getCurrentValue(), 0.8f);
+    touch(test::Phase::Ended, 1, 300, 160);
+    EXPECT_EQ(1, listener.finished);
+    dispatcher->removeDelegate(holder);
 }
 
 TEST_F(VolumeSliderTest, PadMovesHalfARangePerSecondAndFinishesOnceOnRelease)
