@@ -13,6 +13,7 @@
 #include "game/core/ICombatUnit.h"
 #include "game/core/UnitCategory.h"
 #include "game/profile/IProfileServices.h"
+#include "game/scenes/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
 
 #include <algorithm>
@@ -218,7 +219,8 @@ void PlayerProfile::setDefaults()
     finishedLevels.clear();
     loggedInToGameServices = false;
     enableDolbyDigital = true;
-    dolbyDigitalAvailable = true;
+    // No surround-audio device feature on this platform: the settings panel keeps four rows.
+    dolbyDigitalAvailable = false;
     cloudSaveEnabled = false;
     cloudSaveEnabledPopupShown = false;
     lastSaveTimestamp = calendarNow;
@@ -672,6 +674,11 @@ kite::KTSize PlayerProfile::getButtonBorder() const
 float PlayerProfile::getButtonBorderLR() const
 {
     return buttonBorder.width + getNotchOffset();
+}
+
+float PlayerProfile::getNotchOffset() const
+{
+    return IOSUtils::getNotchOffset();
 }
 
 float PlayerProfile::getButtonBorderUD() const

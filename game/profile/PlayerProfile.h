@@ -162,8 +162,8 @@ public:
     kite::KTSize getButtonBorder() const;
     float getButtonBorderLR() const;
     float getButtonBorderUD() const;
-    // Linux screens have no notch.
-    float getNotchOffset() const { return 0.0f; }
+    // The platform's horizontal safe-area inset, asked at every call.
+    float getNotchOffset() const;
 
     void addInterstitialWeight(const std::string& name, int weight) { interstitialWeights[name] = weight; }
     std::map<std::string, int> getInterstitialWeight() const { return interstitialWeights; }

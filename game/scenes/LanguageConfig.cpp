@@ -10,8 +10,11 @@ namespace {
 
 bool usesSystemFont()
 {
-    // Read at every call: a language change applies to labels made afterwards.
-    const std::string& language = qvutil::Locale::defaultLocale.getLanguage();
+    // Read at every call: a language change applies to labels made afterwards. A code with a
+    // script or region appended ("zh_Hans", "zh-Hant") counts by its language part, or those texts
+    // would get the Latin-only family.
+    const std::string& localeCode = qvutil::Locale::defaultLocale.getLanguage();
+    const std::string language = localeCode.substr(0, localeCode.find_first_of("_-"));
     for (const char* code : {"tr", "ru", "ja", "zh", "ko"}) {
         if (language == code) {
             return true;

@@ -4,6 +4,16 @@
 
 namespace valeshare {
 
+void SharedData::setPlayMoreData(PlayMoreData data)
+{
+    playMoreData = std::move(data);
+}
+
+void SharedData::setFactionData(FactionData data)
+{
+    factionData = std::move(data);
+}
+
 void SharedData::setPopupData(PopupData data)
 {
     popupData = std::move(data);

@@ -59,7 +59,8 @@ public:
     void update(float dt) override;
 
     void show(bool greyBackground);
-    void dismiss();
+    // Popups that must hear their own closing override it.
+    virtual void dismiss();
     void remove();
     void replaceContentNode(kite::KTNode* content);
 

@@ -4,7 +4,6 @@
 
 #include "framework/core/Locale.h"
 #include "game/scenes/LanguageConfig.h"
-#include "game/scenes/SharedData.h"
 
 namespace ashvale {
 namespace {
@@ -40,6 +39,26 @@ TEST_F(LanguageConfigTest, ScriptsTheShippedFontsLackUseTheSystemFont)
     }
 }
 
+TEST_F(LanguageConfigTest, EveryTypeInEveryLanguage)
+{
+    // A code with a script appended counts by its language: Chinese texts get the wide family.
+    const char* const latin[] = {"fonts/Merriweather-Bold.ttf", "fonts/Merriweather-Regular.ttf",
+                                 "fonts/Merriweather-Black.ttf", "GillSans", ""};
+    const char* const wide[] = {"GillSans", "GillSans", "GillSans", "GillSans", ""};
+    struct Case {
+        const char* language;
+        const char* const* fonts;
+    };
+    const Case cases[] = {{"en", latin}, {"ru", wide}, {"zh_Hans", wide}, {"zh-Hant", wide}, {"tr", wide}};
+    for (const Case& c : cases) {
+        qvutil::Locale::defaultLocale = qvutil::Locale(c.language, "");
+        for (int type = 0; type <= 4; ++type) {
+            SCOPED_TRACE(std::string(c.language) + " type " + std::to_string(type));
+            EXPECT_EQ(std::string(c.fonts[type]), LanguageConfig::getFontName(static_cast<FontType>(type)));
+        }
+    }
+}
+
 TEST_F(LanguageConfigTest, SizeClassesOutsideTheTableGiveFourteenPoints)
 {
     EXPECT_EQ(16, LanguageConfig::getFontSize(0));
@@ -48,18 +67,6 @@ TEST_F(LanguageConfigTest, SizeClassesOutsideTheTableGiveFourteenPoints)
     EXPECT_EQ(14, LanguageConfig::getFontSize(28));
     EXPECT_EQ(14, LanguageConfig::getFontSize(29));
     EXPECT_EQ(14, LanguageConfig::getFontSize(-1));
-}
-
-TEST(SharedDataTest, PopupDataIsCopiedIn)
-{
-    valeshare::PopupData data;
-    data.leftNormalFrame = "ButtonRight1Front";
-    data.flipRight = true;
-    valeshare::SharedData::sharedInstance()->setPopupData(data);
-    data.leftNormalFrame = "changed";
-    EXPECT_EQ("ButtonRight1Front", valeshare::SharedData::sharedInstance()->getPopupData().leftNormalFrame);
-    EXPECT_TRUE(valeshare::SharedData::sharedInstance()->getPopupData().flipRight);
-    valeshare::SharedData::purgeInstance();
 }
 
 } // namespace

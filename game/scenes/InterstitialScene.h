@@ -1,0 +1,25 @@
+#ifndef ASHVALE_SCENES_INTERSTITIALSCENE_H
+#define ASHVALE_SCENES_INTERSTITIALSCENE_H
+
+#include <functional>
+
+#include "engine/base/KTScene.h"
+
+namespace ashvale {
+
+// An empty scene that stands on screen while a full-screen advertisement shows; leaving it brings
+// the ad banner back.
+class InterstitialScene : public kite::KTScene {
+public:
+    static InterstitialScene* create();
+
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // Shows the ad banner; set by the owner of the banner.
+    static void setShowBanner(std::function<void()> showBanner);
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,15 @@
+#ifndef ASHVALE_SCENES_KTEMPTYTRANSITION_H
+#define ASHVALE_SCENES_KTEMPTYTRANSITION_H
+
+#include "engine/actions/KTTransition.h"
+
+// A transition without animation: the new scene shows at once and the old one leaves when the
+// duration has passed.
+class KTEmptyTransition : public kite::KTTransitionScene {
+public:
+    static KTEmptyTransition* transitionWithDuration(float duration, kite::KTScene* scene);
+
+    bool initWithDuration(float duration, kite::KTScene* scene) override;
+};
+
+#endif

@@ -1,0 +1,191 @@
+#include "game/ui/BasicSettingsNode.h"
+
+#include "engine/base/ktRetained.h"
+#include "engine/platform/KTLog.h"
+#include "engine/render/KTSprite.h"
+#include "framework/audio/AudioPlayer.h"
+#include "framework/audio/SoundEngine.h"
+#include "framework/core/Framework.h"
+#include "game/core/Context.h"
+#include "game/core/Float.h"
+#include "game/core/Utility.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/MenuButtonToggleSprite.h"
+#include "game/ui/VolumeSlider.h"
+
+namespace ashvale {
+
+namespace {
+
+constexpr int kWidgetTouchPriority = -2;
+
+} // namespace
+
+BasicSettingsNode::~BasicSettingsNode()
+{
+    for (VolumeSlider** slider : {&musicSlider, &soundSlider, &speedSlider}) {
+        kite::ktSetRetained<VolumeSlider>(*slider, nullptr);
+    }
+    kite::ktSetRetained<kite::KTSprite>(dolbyLogo, nullptr);
+    kite::ktSetRetained<MenuButtonToggleSprite>(dolbyButton, nullptr);
+    kite::ktSetRetained<kite::KTSprite>(dolbyCheckmark, nullptr);
+    kite::ktSetRetained<qvutil::AudioPlayer>(testSoundPlayer, nullptr);
+}
+
+BasicSettingsNode* BasicSettingsNode::create(bool compact)
+{
+    BasicSettingsNode* node = new BasicSettingsNode();
+    if (!node->initNode(compact)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+VolumeSlider* BasicSettingsNode::addSlider(float value, const char* icon, float y, int z)
+{
+    VolumeSlider* slider = VolumeSlider::createWithValues(value, icon);
+    if (slider == nullptr) {
+        return nullptr;
+    }
+    slider->retain();
+    slider->setTouchPriority(kWidgetTouchPriority);
+    slider->setIgnoresBlockedUI(true);
+    slider->setSliderDelegate(this);
+    slider->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
+    slider->setPosition(kite::KTPoint(slider->getContentSize().width / 2.0f, y));
+    addChild(slider, z);
+    sliders.push_back(slider);
+    return slider;
+}
+
+bool BasicSettingsNode::initNode(bool compact)
+{
+    if (!KTNodeRGBA::init()) {
+        return false;
+    }
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    qvutil::SoundEngine* engine = qvutil::SoundEngine::sharedInstance();
+    const bool dolby = profile->getDolbyDigitalAvailable();
+    const float rowHeight = compact ? 30.0f : 35.0f;
+    const int rows = dolby ? 5 : 4;
+    const float height = float(rows) * rowHeight + (dolby ? 10.0f : 0.0f);
+    const float step = height / float(rows);
+
+    musicSlider = addSlider(engine->getVolume(qvutil::AUDIO_TYPE_MUSIC), "IconMusic", float(rows) * step, 3);
+    soundSlider = addSlider(engine->getVolume(qvutil::AUDIO_TYPE_SFX), "IconSounds", float(rows - 1) * step, 2);
+    speedSlider = addSlider(2.0f * profile->getAnimationSpeed(), "IconSpeed", float(rows - 2) * step, 1);
+    if (musicSlider == nullptr || soundSlider == nullptr || speedSlider == nullptr) {
+        return false;
+    }
+    const float width = musicSlider->getContentSize().width;
+    setContentSize(kite::KTSize(width, height));
+
+    if (dolby) {
+        const float left = musicSlider->getPositionX() - width / 2.0f;
+        const float right = musicSlider->getPositionX() + width / 2.0f;
+        const float y = float(rows - 3) * step;
+        kite::ktSetRetained(dolbyLogo, kite::KTSprite::createWithSpriteFrameName("DolbyDigitalLogo"));
+        if (dolbyLogo != nullptr) {
+            dolbyLogo->setAnchorPoint(kite::KTPoint(-0.05f, 1.1f));
+            dolbyLogo->setPosition(kite::KTPoint(left, y));
+            addChild(dolbyLogo, 1);
+        }
+        kite::ktSetRetained(dolbyButton, MenuButtonSprite::createWithFrame<MenuButtonToggleSprite>(
+                                    "Checkbox", "Checkbox", "CheckboxSelect", this,
+                                    static_cast<SEL_MenuButton>(&BasicSettingsNode::onDolbyToggleButtonClicked)));
+        dolbyButton->setAnchorPoint(kite::KTPoint(1.0f, 1.1f));
+        dolbyButton->setPosition(kite::KTPoint(right, y));
+        dolbyButton->setTouchPriority(kWidgetTouchPriority);
+        dolbyButton->setIgnoresBlockedUI(true);
+        dolbyButton->toggle(profile->getEnableDolbyDigital());
+        kite::ktSetRetained(dolbyCheckmark, kite::KTSprite::createWithSpriteFrameName("CheckboxChecked"));
+        if (dolbyCheckmark != nullptr) {
+            const kite::KTSize box = dolbyButton->getContentSize();
+            dolbyCheckmark->setPosition(kite::KTPoint(box.width / 2.0f, box.height / 2.0f));
+            dolbyCheckmark->setVisible(profile->getEnableDolbyDigital());
+            dolbyButton->addChild(dolbyCheckmark);
+        }
+        addChild(dolbyButton, 1);
+    }
+
+    kite::ktSetRetained(testSoundPlayer, SoundSystem::sharedInstance()->createPlayer("shot_mg"));
+    if (testSoundPlayer != nullptr) {
+        testSoundPlayer->setIsLooping(false);
+    }
+    return true;
+}
+
+void BasicSettingsNode::onValueChanged(VolumeSlider* slider)
+{
+    if (slider == musicSlider) {
+        qvutil::SoundEngine::sharedInstance()->setVolume(qvutil::AUDIO_TYPE_MUSIC, slider->getCurrentValue());
+    } else if (slider == soundSlider) {
+        qvutil::SoundEngine::sharedInstance()->setVolume(qvutil::AUDIO_TYPE_SFX, slider->getCurrentValue());
+    }
+}
+
+void BasicSettingsNode::onFinishedDrag(VolumeSlider* slider)
+{
+    if (slider == soundSlider && testSoundPlayer != nullptr) {
+        testSoundPlayer->stop();
+        testSoundPlayer->play();
+    }
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setMusicVolume(musicSlider->getCurrentValue());
+    profile->setSoundVolume(soundSlider->getCurrentValue());
+    const float speed = speedSlider->getCurrentValue() * 0.5f;
+    profile->setAnimationSpeed(speed);
+    Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(1.0f - speed));
+    profile->save();
+}
+
+void BasicSettingsNode::onFinishedButtonPress(VolumeSlider* slider, qvutil::InputTypes::KeyCodes)
+{
+    slider->setCurrentValue(slider->getCurrentValue());
+    onFinishedDrag(slider);
+}
+
+void BasicSettingsNode::setWidgetsEnabled(bool enabled)
+{
+    for (VolumeSlider* slider : sliders) {
+        slider->setIsEnabled(enabled);
+    }
+    if (dolbyButton != nullptr) {
+        dolbyButton->setIsEnabled(enabled);
+    }
+}
+
+void BasicSettingsNode::resetDolbyDigitalButtonNextFocus()
+{
+    if (dolbyButton == nullptr) {
+        return;
+    }
+    dolbyButton->setNextFocusLeft(nullptr);
+    dolbyButton->setNextFocusRight(nullptr);
+    dolbyButton->setNextFocusUp(nullptr);
+    dolbyButton->setNextFocusDown(nullptr);
+}
+
+void BasicSettingsNode::onDolbyToggleButtonClicked(MenuButton*)
+{
+    kite::KTLog("Togggle DoblyDigital button");
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    if (!profile->getDolbyDigitalAvailable()) {
+        return;
+    }
+    const bool enabled = !profile->getEnableDolbyDigital();
+    profile->setEnableDolbyDigital(enabled);
+    if (dolbyCheckmark != nullptr) {
+        dolbyCheckmark->setVisible(enabled);
+    }
+}
+
+void BasicSettingsNode::onPrivacyClicked(MenuButton*)
+{
+    qvutil::Framework::displayTripletGDPRDialog();
+}
+
+} // namespace ashvale

@@ -1,0 +1,69 @@
+#ifndef ASHVALE_UI_BASICSETTINGSNODE_H
+#define ASHVALE_UI_BASICSETTINGSNODE_H
+
+#include <vector>
+
+#include "engine/base/KTNodeRGBA.h"
+#include "game/ui/VolumeSliderDelegate.h"
+
+namespace kite {
+class KTSprite;
+}
+
+namespace qvutil {
+class AudioPlayer;
+}
+
+namespace ashvale {
+
+class MenuButton;
+class MenuButtonToggleSprite;
+class VolumeSlider;
+
+// The player's settings on one panel: music, effects and animation speed sliders, and the
+// surround-audio switch where the device offers it. Dragging changes the live volumes; each
+// release stores all values in the profile and saves it.
+class BasicSettingsNode : public kite::KTNodeRGBA, public VolumeSliderDelegate {
+public:
+    BasicSettingsNode() = default;
+    ~BasicSettingsNode() override;
+
+    // Compact rows for the pause popup's page.
+    static BasicSettingsNode* create(bool compact);
+    bool initNode(bool compact);
+
+    void onValueChanged(VolumeSlider* slider) override;
+    void onFinishedDrag(VolumeSlider* slider) override;
+    void onFinishedButtonPress(VolumeSlider* slider, qvutil::InputTypes::KeyCodes key) override;
+
+    std::vector<VolumeSlider*> getSliders() const { return sliders; }
+    VolumeSlider* getMusicSlider() const { return musicSlider; }
+    VolumeSlider* getSoundSlider() const { return soundSlider; }
+    VolumeSlider* getSpeedSlider() const { return speedSlider; }
+    // Null where the device has no surround audio.
+    MenuButtonToggleSprite* getDolbyDigitalButton() const { return dolbyButton; }
+    kite::KTSprite* getDolbyLogo() const { return dolbyLogo; }
+    kite::KTSprite* getDolbyCheckmark() const { return dolbyCheckmark; }
+    qvutil::AudioPlayer* getTestSoundPlayer() const { return testSoundPlayer; }
+    void setWidgetsEnabled(bool enabled);
+    void resetDolbyDigitalButtonNextFocus();
+    void onDolbyToggleButtonClicked(MenuButton* button);
+    // Opens the privacy consent dialog; no control of the panel calls it.
+    void onPrivacyClicked(MenuButton* button);
+
+private:
+    VolumeSlider* addSlider(float value, const char* icon, float y, int z);
+
+    VolumeSlider* musicSlider = nullptr;
+    VolumeSlider* soundSlider = nullptr;
+    VolumeSlider* speedSlider = nullptr;
+    std::vector<VolumeSlider*> sliders;
+    kite::KTSprite* dolbyLogo = nullptr;
+    MenuButtonToggleSprite* dolbyButton = nullptr;
+    kite::KTSprite* dolbyCheckmark = nullptr;
+    qvutil::AudioPlayer* testSoundPlayer = nullptr;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,204 @@
+#include "game/ui/SettingsPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/render/KTSprite.h"
+#include "framework/audio/AudioPlayer.h"
+#include "framework/audio/SoundEngine.h"
+#include "game/core/Context.h"
+#include "game/ui/BasicSettingsNode.h"
+#include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/MenuButtonToggleSprite.h"
+#include "game/ui/RenamePlayerPopup.h"
+#include "game/ui/VolumeSlider.h"
+#include "game/ui/tests/SettingsTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+class SettingsPanelTest : public test::SettingsSceneTest {
+protected:
+    void TearDown() override
+    {
+        qvutil::SoundEngine::sharedInstance()->setVolume(qvutil::AUDIO_TYPE_MUSIC, 1.0f);
+        qvutil::SoundEngine::sharedInstance()->setVolume(qvutil::AUDIO_TYPE_SFX, 1.0f);
+        SettingsSceneTest::TearDown();
+    }
+
+    // The panel on screen with its lower left corner at (40, 40).
+    BasicSettingsNode* showPanel()
+    {
+        BasicSettingsNode* panel = BasicSettingsNode::create(false);
+        panel->setPosition(kite::KTPoint(40, 40));
+        scene->addChild(panel);
+        frame();
+        return panel;
+    }
+
+    // Screen point of a slider's value, on its bar.
+    static kite::KTPoint pointOf(VolumeSlider* slider, float value)
+    {
+        const float x = slider->getMarginLeft() +
+                        (slider->getContentSize().width - slider->getMarginLeft() - slider->getMarginRight()) * value;
+        return slider->convertToWorldSpace(kite::KTPoint(x, slider->getContentSize().height / 2.0f));
+    }
+
+    void drag(VolumeSlider* slider, float from, float to, bool end = true)
+    {
+        const kite::KTPoint start = pointOf(slider, from);
+        const kite::KTPoint stop = pointOf(slider, to);
+        touch(test::Phase::Began, 1, start.x, start.y);
+        touch(test::Phase::Moved, 1, stop.x, stop.y);
+        if (end) {
+            touch(test::Phase::Ended, 1, stop.x, stop.y);
+        }
+    }
+};
+
+TEST_F(SettingsPanelTest, FourRowsWithoutSurroundAudio)
+{
+    EXPECT_FALSE(profile->getDolbyDigitalAvailable()) << "this platform has no surround-audio feature";
+    BasicSettingsNode* panel = showPanel();
+    EXPECT_FLOAT_EQ(140.0f, panel->getContentSize().height);
+    EXPECT_FLOAT_EQ(200.0f, panel->getContentSize().width);
+    EXPECT_EQ(nullptr, panel->getDolbyDigitalButton());
+    EXPECT_EQ(nullptr, panel->getDolbyLogo());
+    const std::vector<VolumeSlider*> sliders = panel->getSliders();
+    ASSERT_EQ(3u, sliders.size());
+    EXPECT_EQ(panel->getMusicSlider(), sliders[0]);
+    EXPECT_FLOAT_EQ(140.0f, sliders[0]->getPositionY());
+    EXPECT_FLOAT_EQ(105.0f, sliders[1]->getPositionY());
+    EXPECT_FLOAT_EQ(70.0f, sliders[2]->getPositionY());
+    EXPECT_EQ(-2, sliders[2]->getTouchPriority());
+    EXPECT_NE(nullptr, panel->getTestSoundPlayer());
+}
+
+TEST_F(SettingsPanelTest, SurroundSwitchWhenTheDeviceOffersIt)
+{
+    profile->setDolbyDigitalAvailable(true);
+    profile->setEnableDolbyDigital(false);
+    BasicSettingsNode* compact = BasicSettingsNode::create(true);
+    EXPECT_FLOAT_EQ(160.0f, compact->getContentSize().height) << "5 rows of 30 and 10 more";
+    BasicSettingsNode* panel = showPanel();
+    EXPECT_FLOAT_EQ(185.0f, panel->getContentSize().height);
+    ASSERT_NE(nullptr, panel->getDolbyDigitalButton());
+    ASSERT_NE(nullptr, panel->getDolbyLogo());
+    EXPECT_FLOAT_EQ(74.0f, panel->getDolbyDigitalButton()->getPositionY()) << "(n - 3) x g";
+    EXPECT_FALSE(panel->getDolbyCheckmark()->isVisible());
+
+    panel->onDolbyToggleButtonClicked(nullptr);
+    EXPECT_TRUE(profile->getEnableDolbyDigital());
+    EXPECT_TRUE(panel->getDolbyCheckmark()->isVisible());
+    panel->onDolbyToggleButtonClicked(nullptr);
+    EXPECT_FALSE(profile->getEnableDolbyDigital());
+    EXPECT_FALSE(panel->getDolbyCheckmark()->isVisible());
+
+    panel->setWidgetsEnabled(false);
+    EXPECT_FALSE(panel->getDolbyDigitalButton()->getIsEnabled());
+    EXPECT_FALSE(panel->getSpeedSlider()->getIsEnabled());
+    panel->getDolbyDigitalButton()->setNextFocusUp(panel->getMusicSlider());
+    panel->resetDolbyDigitalButtonNextFocus();
+    EXPECT_EQ(nullptr, panel->getDolbyDigitalButton()->getNextFocusUp());
+}
+
+TEST_F(SettingsPanelTest, DraggingChangesOnlyTheLiveVolumeUntilRelease)
+{
+    profile->setMusicVolume(1.0f);
+    qvutil::SoundEngine* engine = qvutil::SoundEngine::sharedInstance();
+    engine->setVolume(qvutil::AUDIO_TYPE_MUSIC, 1.0f);
+    BasicSettingsNode* panel = showPanel();
+    EXPECT_FLOAT_EQ(1.0f, panel->getMusicSlider()->getCurrentValue());
+    std::filesystem::remove(profileFile());
+
+    drag(panel->getMusicSlider(), 1.0f, 0.25f, false);
+    EXPECT_NEAR(0.25f, engine->getVolume(qvutil::AUDIO_TYPE_MUSIC), 1e-3);
+    EXPECT_FLOAT_EQ(1.0f, profile->getMusicVolume());
+    EXPECT_FALSE(std::filesystem::exists(profileFile()));
+    touch(test::Phase::Ended, 1, pointOf(panel->getMusicSlider(), 0.25f).x, 0);
+    EXPECT_NEAR(0.25f, profile->getMusicVolume(), 1e-3);
+    EXPECT_TRUE(std::filesystem::exists(profileFile()));
+
+    drag(panel->getSoundSlider(), 1.0f, 0.5f, false);
+    EXPECT_NEAR(0.5f, engine->getVolume(qvutil::AUDIO_TYPE_SFX), 1e-3);
+    touch(test::Phase::Ended, 1, 0, 0);
+    EXPECT_NEAR(0.5f, profile->getSoundVolume(), 1e-3);
+}
+
+TEST_F(SettingsPanelTest, SpeedReleaseStoresProfileAndContext)
+{
+    BasicSettingsNode* panel = showPanel();
+    struct Case {
+        float slider;
+        float stored;
+        float context;
+    };
+    const Case cases[] = {{1.0f, 0.5f, 0.5f}, {0.0f, 0.0f, 1.0f}};
+    Context* context = Utility::getApplicationContext();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        const float before = context->getFloat("animation.speed");
+        drag(panel->getSpeedSlider(), 0.5f, c.slider, false);
+        EXPECT_FLOAT_EQ(before, context->getFloat("animation.speed")) << "speed waits for the release";
+        touch(test::Phase::Ended, 1, 0, 0);
+        EXPECT_FLOAT_EQ(c.stored, profile->getAnimationSpeed());
+        EXPECT_FLOAT_EQ(c.context, context->getFloat("animation.speed"));
+    }
+}
+
+TEST_F(SettingsPanelTest, ButtonPressSetsTheValueAgainAndStoresIt)
+{
+    BasicSettingsNode* panel = showPanel();
+    panel->getSpeedSlider()->setCurrentValue(1.0f);
+    panel->onFinishedButtonPress(panel->getSpeedSlider(), qvutil::InputTypes::KEY_DPAD_RIGHT);
+    EXPECT_FLOAT_EQ(0.5f, profile->getAnimationSpeed());
+}
+
+TEST_F(SettingsPanelTest, SettingsPopupFocusChain)
+{
+    SettingsPopup* popup = SettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    popup->show(true);
+    advance(0.5f);
+    const std::vector<VolumeSlider*> sliders = popup->getSettingsNode()->getSliders();
+    MenuButton* name = popup->getChangeNameButton();
+    MenuButton* cancel = popup->getCancelButton();
+    EXPECT_EQ(sliders[0], cancel->getNextFocusLeft());
+    EXPECT_EQ(nullptr, sliders[0]->getNextFocusUp());
+    EXPECT_EQ(sliders[1], sliders[0]->getNextFocusDown());
+    EXPECT_EQ(sliders[0], sliders[1]->getNextFocusUp());
+    EXPECT_EQ(sliders[2], sliders[1]->getNextFocusDown());
+    EXPECT_EQ(sliders[1], sliders[2]->getNextFocusUp());
+    EXPECT_EQ(name, sliders[2]->getNextFocusDown());
+    EXPECT_EQ(sliders[2], name->getNextFocusUp());
+    EXPECT_EQ(cancel, name->getNextFocusRight());
+
+    // Without the surround switch the change-name button sits centred under the panel.
+    EXPECT_FLOAT_EQ(0.5f, name->getAnchorPoint().x);
+    EXPECT_FLOAT_EQ(100.0f, name->getPositionX());
+    EXPECT_FLOAT_EQ(-28.0f, name->getPositionY());
+    EXPECT_EQ(-2, name->getTouchPriority());
+
+    // The back key closes it like cancel.
+    EXPECT_TRUE(popup->handleBackKey());
+}
+
+TEST_F(SettingsPanelTest, ChangeNameOpensTheRenamePopup)
+{
+    SettingsPopup* popup = SettingsPopup::create();
+    popup->show(true);
+    advance(0.5f);
+    popup->onChangeNameButtonClicked(nullptr);
+    ASSERT_NE(nullptr, popup->getRenamePopup());
+    EXPECT_EQ(popup->getRenamePopup(), NotificationManager::sharedInstance()->getTopPopup());
+    popup->getRenamePopup()->dismiss();
+    popup->fadeOutAndClose();
+    EXPECT_FALSE(popup->getSettingsNode()->getMusicSlider()->getIsEnabled());
+    advance(0.5f);
+    EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup());
+}
+
+} // namespace
+} // namespace ashvale
