@@ -48,6 +48,13 @@ bool CloudSnapshotFile::decode(const char* bytes, size_t size, const std::string
         return refuse("no whole file");
     }
     const size_t body = size - kChecksumSize;
+    uint32_t stored = 0;
+    for (size_t index = 0; index < kChecksumSize; ++index) {
+        stored |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[body + index])) << (8 * index);
+    }
+    if (stored != checksum(bytes, body)) {
+        return refuse("damaged (checksum)");
+    }
     auto* stream = qvutil::KTDataInputStreamBuffer::create(static_cast<unsigned long>(body), bytes);
     if (stream->readInt32() != kTag || stream->readInt32() != kVersion) {
         return refuse("not a snapshot file of this version");
@@ -62,13 +69,6 @@ bool CloudSnapshotFile::decode(const char* bytes, size_t size, const std::string
     delete[] read;
     if (stream->hasFailed()) {
         return refuse("cut short");
-    }
-    uint32_t stored = 0;
-    for (size_t index = 0; index < kChecksumSize; ++index) {
-        stored |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[body + index])) << (8 * index);
-    }
-    if (stored != checksum(bytes, body)) {
-        return refuse("damaged (checksum)");
     }
     // Anything beside the fields (trailing bytes, a text cut at a zero byte) is not this format.
     if (encode() != std::vector<char>(bytes, bytes + size)) {

@@ -101,6 +101,15 @@ bool CloudStorageBackendCloudKit::isValidSnapshotId(const std::string& snapshotI
            snapshotId.find("..") == std::string::npos;
 }
 
+bool CloudStorageBackendCloudKit::acceptsId(const std::string& snapshotId)
+{
+    if (isValidSnapshotId(snapshotId)) {
+        return true;
+    }
+    qvutil::logError("Cloud snapshot id " + snapshotId + " refused");
+    return false;
+}
+
 bool CloudStorageBackendCloudKit::initWithModuleIdentifier(const std::string& moduleIdentifier,
                                                            const BackendData& backendData)
 {
@@ -188,8 +197,7 @@ void CloudStorageBackendCloudKit::loadSnapshots(bool /*forceReload*/)
 void CloudStorageBackendCloudKit::openSnapshot(const std::string& snapshotId, bool createIfMissing)
 {
     debugLog("openSnapshot", snapshotId);
-    if (!isValidSnapshotId(snapshotId)) {
-        qvutil::logError("Cloud snapshot id " + snapshotId + " refused");
+    if (!acceptsId(snapshotId)) {
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -246,7 +254,7 @@ void CloudStorageBackendCloudKit::saveSnapshot(const std::string& snapshotId, co
     debugLog("saveSnapshot", snapshotId + ", " + std::to_string(data.size()) + " bytes");
     CloudSnapshotFile remote;
     bool remoteMissing = false;
-    if (!isValidSnapshotId(snapshotId) || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+    if (!acceptsId(snapshotId) || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
         CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -279,7 +287,7 @@ void CloudStorageBackendCloudKit::deleteSnapshot(const std::string& snapshotId)
 {
     debugLog("deleteSnapshot", snapshotId);
     std::error_code error;
-    if (!isValidSnapshotId(snapshotId) || !fs::remove(snapshotPath(snapshotId), error)) {
+    if (!acceptsId(snapshotId) || !fs::remove(snapshotPath(snapshotId), error)) {
         CloudStorageManager::fireOnDeleteSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -297,7 +305,7 @@ void CloudStorageBackendCloudKit::resolveSnapshotConflict(const std::string& sna
     debugLog("resolveSnapshotConflict", snapshotId + ", " + conflictId);
     CloudSnapshotFile remote;
     bool remoteMissing = false;
-    if (!isValidSnapshotId(snapshotId) || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+    if (!acceptsId(snapshotId) || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -329,7 +337,7 @@ void CloudStorageBackendCloudKit::resolveSnapshotConflict(const std::string& sna
 void CloudStorageBackendCloudKit::requestCoverImage(const std::string& snapshotId)
 {
     ByteBuffer image;
-    if (!isValidSnapshotId(snapshotId) || !readBytes(coverPath(snapshotId), image)) {
+    if (!acceptsId(snapshotId) || !readBytes(coverPath(snapshotId), image)) {
         image.clear();
     }
     debugLog("requestCoverImage", snapshotId + ", " + std::to_string(image.size()) + " bytes");

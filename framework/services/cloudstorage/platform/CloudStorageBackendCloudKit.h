@@ -49,6 +49,8 @@ public:
     void requestCoverImage(const std::string& snapshotId) override;
 
 private:
+    // isValidSnapshotId, with an error line for a refused id.
+    static bool acceptsId(const std::string& snapshotId);
     std::string snapshotPath(const std::string& snapshotId) const;
     std::string coverPath(const std::string& snapshotId) const;
     // This device's record of the revision it last saw (revision field only).

@@ -2,6 +2,8 @@
 
 #include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
+#include "framework/core/NativeMessageHandler.h"
+#include "framework/core/NativeMessageReceiverInterface.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
 #include "framework/services/cloudstorage/CloudStorageConnector.h"
@@ -154,5 +156,38 @@ inline qvutil::CloudStorageManager* recordingManager(Strings* calls)
     manager->init();
     return manager;
 }
+
+}  // namespace qvtest
+
+namespace qvtest {
+
+// Receives answers as the native message handler hands them out, one line each: the callback id,
+// the module, the texts and the bytes in brackets when some came.
+class RawReceiver : public qvinternal::NativeMessageReceiverInterface {
+public:
+    RawReceiver() : receiverId(qvinternal::NativeMessageHandler::registerMessageReceiver(this)) {}
+    ~RawReceiver() override { qvinternal::NativeMessageHandler::unregisterMessageReceiver(receiverId); }
+
+    bool onNativeCallback(int callbackId, const std::string& module, const Strings& args, unsigned long dataLength,
+                          char* data) override
+    {
+        std::string line = std::to_string(callbackId) + " " + module;
+        for (const std::string& text : args) {
+            line += " " + text;
+        }
+        if (data != nullptr) {
+            line += " [" + std::string(data, dataLength) + "]";
+        }
+        lines.push_back(line);
+        return false;
+    }
+
+    Strings take() { return std::exchange(lines, {}); }
+
+    const int receiverId;
+
+private:
+    Strings lines;
+};
 
 }  // namespace qvtest
