@@ -1,6 +1,7 @@
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 
 #include "engine/base/KTNode.h"
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
@@ -46,23 +47,14 @@ CloudStorageSnapshot::~CloudStorageSnapshot()
 
 void CloudStorageSnapshot::setConflictData(CloudStorageConflictData* value)
 {
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (conflictData != nullptr) {
-        conflictData->release();
-    }
-    conflictData = value;
+    ktSetRetained(conflictData, value);
 }
 
 void CloudStorageSnapshot::setData(KTData* value)
 {
-    if (value == nullptr) {
-        return;
+    if (value != nullptr) {
+        ktSetRetained(data, value);
     }
-    value->retain();
-    data->release();
-    data = value;
 }
 
 void CloudStorageSnapshot::setData(unsigned long size, char* bytes, bool copy)
@@ -132,11 +124,7 @@ void CloudStorageSnapshot::onImageDataReceived(KTTexture2D* texture)
     const std::vector<KTNode*> waiting = std::move(waitingNodes);
     waitingNodes.clear();
     if (texture != nullptr) {
-        texture->retain();
-        if (coverTexture != nullptr) {
-            coverTexture->release();
-        }
-        coverTexture = texture;
+        ktSetRetained(coverTexture, texture);
         for (KTNode* container : waiting) {
             ImageNodes::showTexture(container, texture);
         }

@@ -37,7 +37,7 @@ public:
     int64_t getLastModificationTimestamp() const { return lastModificationTimestamp; }
     CloudStorageConflictData* getConflictData() const { return conflictData; }
     void setConflictData(CloudStorageConflictData* value);
-    // Never null: an empty buffer until data arrive.
+    // Never null: an empty buffer until data arrive, and setting null keeps the old buffer.
     KTData* getDataObject() const { return data; }
     void setData(KTData* value);
     // Copied with `copy`, else taken over (array new).
