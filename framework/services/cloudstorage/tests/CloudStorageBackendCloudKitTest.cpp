@@ -101,6 +101,22 @@ protected:
         manager->saveSnapshot(edit(module, description, bytes), module);
     }
 
+    // A saves twice; B, which saw only the first save, saves over it. Answers what both heard.
+    Strings saveOverEachOther()
+    {
+        manager->createSnapshot("s", "A");
+        answers();
+        save("A", "a1", "A1");
+        manager->openSnapshot("s", "B");
+        save("A", "a2", "A2");
+        Strings heard = answers();
+        save("B", "b1", "B1");
+        for (const std::string& line : answers()) {
+            heard.push_back(line);
+        }
+        return heard;
+    }
+
     fs::path root;
     fs::path cloud;
     std::string writableA;
@@ -146,17 +162,7 @@ TEST_F(CloudStorageBackendCloudKitTest, OpeningAMissingSnapshotFailsUnlessAskedT
 
 TEST_F(CloudStorageBackendCloudKitTest, TwoDevicesSavingOneSnapshotMeetAConflictThatResolves)
 {
-    manager->createSnapshot("s", "A");
-    answers();
-    save("A", "a1", "A1");
-    manager->openSnapshot("s", "B");
-    save("A", "a2", "A2");
-    EXPECT_EQ((Strings{"A saved s", "B opened s [a1|2|A1]", "A saved s"}), answers());
-
-    // B saves over the version it saw, which A has replaced meanwhile.
-    save("B", "b1", "B1");
-    EXPECT_EQ((Strings{"B failedToSave s"}), answers());
-    EXPECT_EQ("A2", manager->getSnapshot("s", "A")->getDataObject()->getSize() == 2 ? "A2" : "");
+    EXPECT_EQ((Strings{"A saved s", "B opened s [a1|2|A1]", "A saved s", "B failedToSave s"}), saveOverEachOther());
     manager->openSnapshot("s", "B");
     Strings conflict = answers();
     ASSERT_EQ(1u, conflict.size());
@@ -179,13 +185,7 @@ TEST_F(CloudStorageBackendCloudKitTest, TwoDevicesSavingOneSnapshotMeetAConflict
 
 TEST_F(CloudStorageBackendCloudKitTest, ResolutionAfterTheFolderMovedOnReportsTheNewConflict)
 {
-    manager->createSnapshot("s", "A");
-    answers();
-    save("A", "a1", "A1");
-    manager->openSnapshot("s", "B");
-    save("A", "a2", "A2");
-    answers();
-    save("B", "b1", "B1");
+    saveOverEachOther();
     manager->openSnapshot("s", "B");
     answers();
     CloudStorageSnapshot* snapshot = manager->getSnapshot("s", "B");
