@@ -78,7 +78,8 @@ void CloudStorageConnector::clearKnownSnapshots(const std::vector<std::string>& 
 {
     std::vector<std::string> forgotten;
     for (const auto& entry : knownSnapshots) {
-        if (snapshotIds.empty() || std::find(snapshotIds.begin(), snapshotIds.end(), entry.first) == snapshotIds.end()) {
+        const bool listed = std::find(snapshotIds.begin(), snapshotIds.end(), entry.first) != snapshotIds.end();
+        if (snapshotIds.empty() || !listed) {
             forgotten.push_back(entry.first);
         }
     }

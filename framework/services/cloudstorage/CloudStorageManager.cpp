@@ -257,7 +257,8 @@ bool CloudStorageManager::onNativeCallback(int callbackId, const std::string& mo
         if (connector != nullptr) {
             connector->clearKnownSnapshots(arguments);
             const std::vector<CloudStorageSnapshot*>& snapshots = connector->getSnapshots();
-            notify(moduleIdentifier, [&](CloudStorageDelegate* d) { d->onReceivedSnapshots(moduleIdentifier, snapshots); });
+            notify(moduleIdentifier,
+                   [&](CloudStorageDelegate* d) { d->onReceivedSnapshots(moduleIdentifier, snapshots); });
         }
         break;
     case CLOUDSTORAGE_CALLBACK_SNAPSHOTS_FAILED:

@@ -81,7 +81,8 @@ void CloudStorageManager::openSnapshot(const std::string& moduleId, const std::s
 void CloudStorageManager::saveSnapshot(const std::string& moduleId, const std::string& snapshotId,
                                        const std::string& description, int64_t playtime, const ByteBuffer& data)
 {
-    call(moduleId, [&](CloudStorageBackend& backend) { backend.saveSnapshot(snapshotId, description, playtime, data); });
+    call(moduleId,
+         [&](CloudStorageBackend& backend) { backend.saveSnapshot(snapshotId, description, playtime, data); });
 }
 
 void CloudStorageManager::deleteSnapshot(const std::string& moduleId, const std::string& snapshotId)

@@ -68,7 +68,8 @@ public:
 
 private:
     // Runs `operation` on the module's backend now; nothing for a module without one.
-    static void call(const std::string& moduleId, const std::function<void(qvinternal::CloudStorageBackend&)>& operation);
+    static void call(const std::string& moduleId,
+                     const std::function<void(qvinternal::CloudStorageBackend&)>& operation);
     static void fireBytes(int callbackId, const std::string& moduleId, const std::vector<std::string>& texts,
                           const ByteBuffer& bytes);
 };

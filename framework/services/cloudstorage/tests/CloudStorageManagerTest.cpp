@@ -27,7 +27,8 @@ protected:
                  const std::string& module = "Rec")
     {
         char* data = withBytes && !bytes.empty() ? block(bytes) : nullptr;
-        const bool kept = manager->onNativeCallback(callbackId, module, arguments, data != nullptr ? bytes.size() : 0, data);
+        const unsigned long count = data != nullptr ? bytes.size() : 0;
+        const bool kept = manager->onNativeCallback(callbackId, module, arguments, count, data);
         if (!kept) {
             delete[] data;
         }

@@ -94,7 +94,8 @@ TEST_F(CloudStorageSnapshotTest, OutputFileNameReplacesSlashesAndBackslashes)
     const struct {
         const char* id;
         const char* file;
-    } cases[] = {{"saves/slot\\1", "_snapshot_saves_slot_1.png"}, {"plain", "_snapshot_plain.png"}, {"", "_snapshot_.png"}};
+    } cases[] = {
+        {"saves/slot\\1", "_snapshot_saves_slot_1.png"}, {"plain", "_snapshot_plain.png"}, {"", "_snapshot_.png"}};
     for (const auto& entry : cases) {
         snapshot->setSnapshotIdentifier(entry.id);
         EXPECT_EQ(entry.file, snapshot->getOutputFilename()) << entry.id;
@@ -123,7 +124,9 @@ TEST_F(CloudStorageSnapshotTest, SetImageRendersTheNodeToTheCoverFile)
         ASSERT_EQ(entry.expectedHeight, image->getHeight());
         // The node lies from the texture's corner on, whatever its anchor: its far corner is
         // drawn, what lies beyond it stays clear.
-        auto pixel = [&](int x, int y) { return image->getData() + ((image->getHeight() - 1 - y) * image->getWidth() + x) * 4; };
+        auto pixel = [&](int x, int y) {
+            return image->getData() + ((image->getHeight() - 1 - y) * image->getWidth() + x) * 4;
+        };
         EXPECT_NEAR(200, pixel(39, 19)[0], 2);
         EXPECT_EQ(255, pixel(39, 19)[3]);
         if (entry.width > 40) {

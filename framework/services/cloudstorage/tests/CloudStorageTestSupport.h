@@ -122,7 +122,10 @@ public:
     {
         calls->push_back("resolve " + name(snapshot) + " " + snapshot->getConflictData()->getConflictIdentifier());
     }
-    void requestCoverImage(qvutil::CloudStorageSnapshot* snapshot) override { calls->push_back("cover " + name(snapshot)); }
+    void requestCoverImage(qvutil::CloudStorageSnapshot* snapshot) override
+    {
+        calls->push_back("cover " + name(snapshot));
+    }
 
 private:
     Strings* calls;
