@@ -1,6 +1,9 @@
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/billing/BillingConnectorObjC.h"
 #include "framework/services/billing/BillingManager.h"
+#include "framework/services/cloudstorage/CloudStorageConnectorObjC.h"
+#include "framework/services/cloudstorage/CloudStorageManager.h"
+#include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
@@ -49,6 +52,13 @@ void registerPlugins()
             return new SocialGamingBackendOffline(moduleIdentifier, backendType);
         }));
     registerDialogBackends();
+    // Snapshots in a cloud folder (see CloudStorageBackendCloudKit).
+    qvplatform::CloudStorageBackendCloudKit::registerBackendClass();
+    qvutil::CloudStorageManager::registerModuleType(std::make_shared<qvutil::CloudStorageManager::Descriptor>(
+        "cloudkit", [](const std::string& moduleIdentifier, const std::string& backendType) -> CloudStorageConnector* {
+            return new CloudStorageConnectorObjC(moduleIdentifier, backendType,
+                                                 qvplatform::CloudStorageBackendCloudKit::kClassName);
+        }));
 }
 
 }  // namespace qvinternal

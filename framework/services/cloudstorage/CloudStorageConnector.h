@@ -2,18 +2,20 @@
 
 #include "framework/core/AbstractBackendConnector.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace qvutil {
 class CloudStorageManager;
-}
-namespace qvutil {
 class CloudStorageSnapshot;
-}
+}  // namespace qvutil
 
 namespace qvinternal {
 
-// Base of the connectors of the cloud storage service: the service operations one module performs.
+// Base of the connectors of the cloud storage service: the service operations one module performs,
+// and the module's known snapshots as its backend pushed them.
 class CloudStorageConnector : public AbstractBackendConnector<qvutil::CloudStorageManager> {
 public:
     CloudStorageConnector(const std::string& moduleIdentifier, const std::string& backendType,
@@ -22,6 +24,7 @@ public:
                                                                 platformData)
     {
     }
+    ~CloudStorageConnector() override;
 
     virtual void login() = 0;
     virtual void logout() = 0;
@@ -34,6 +37,23 @@ public:
     virtual void deleteSnapshot(const std::string& name) = 0;
     virtual void resolveSnapshotConflict(qvutil::CloudStorageSnapshot* snapshot) = 0;
     virtual void requestCoverImage(qvutil::CloudStorageSnapshot* snapshot) = 0;
+
+    // The known snapshots in identifier order, without those whose id begins with "conflict://".
+    const std::vector<qvutil::CloudStorageSnapshot*>& getSnapshots();
+    qvutil::CloudStorageSnapshot* getSnapshot(const std::string& snapshotId) const;
+    // Replaces a known snapshot of the same id.
+    void addSnapshot(qvutil::CloudStorageSnapshot* snapshot);
+    // Updates the known snapshot of that id in place, or makes a new one.
+    qvutil::CloudStorageSnapshot* addSnapshot(const std::string& snapshotId, const std::string& description,
+                                              int64_t playtime, int64_t modificationTime);
+    void removeSnapshot(const std::string& snapshotId);
+    // Keeps only the listed snapshots; an empty list forgets all.
+    void clearKnownSnapshots(const std::vector<std::string>& snapshotIds);
+
+private:
+    std::map<std::string, qvutil::CloudStorageSnapshot*> knownSnapshots;
+    std::vector<qvutil::CloudStorageSnapshot*> snapshotList;
+    bool snapshotListDirty = true;
 };
 
 }  // namespace qvinternal

@@ -106,7 +106,7 @@ TEST_F(ServiceInstancesTest, EveryManagerDeclaresItsModulesAndRunsTheNoOpBackend
     EXPECT_EQ("SocialGamingManager", SocialGamingManager::sharedInstance()->getManagerName());
     EXPECT_EQ((std::vector<std::string>{"MyAds:dummy"}), modules<AdManager>());
     EXPECT_EQ((std::vector<std::string>{"MyBilling:appstore"}), modules<BillingManager>());
-    EXPECT_EQ((std::vector<std::string>{"CloudStoragePlugin:dummy"}), modules<CloudStorageManager>());
+    EXPECT_EQ((std::vector<std::string>{"CloudStoragePlugin:cloudkit"}), modules<CloudStorageManager>());
     EXPECT_EQ((std::vector<std::string>{"InfoDialog:info", "RateMe:dummy", "RemoveAds:dummy", "DialogPool:dummy"}),
               modules<DialogManager>());
     EXPECT_EQ((std::vector<std::string>{"ApkExpansion:dummy"}), modules<ExpansionFileManager>());
@@ -220,8 +220,9 @@ TEST_F(ServiceInstancesTest, NeutralAnswersOfTheOtherServices)
     EXPECT_FALSE(multiplayer->getModule("", true)->canRematch("match"));
     EXPECT_EQ("", multiplayer->getModule("", true)->getPendingMatch());
 
-    CloudStorageManager::sharedInstance()->init();
-    EXPECT_FALSE(CloudStorageManager::sharedInstance()->isCloudStorageAvailable("CloudStoragePlugin"));
+    std::unique_ptr<qvinternal::CloudStorageConnector> cloudStorage(
+        CloudStorageManager::sharedInstance()->createDummyConnector("CloudStoragePlugin"));
+    EXPECT_FALSE(cloudStorage->isCloudStorageAvailable());
 
     DialogManager::sharedInstance()->init();
     EXPECT_FALSE(DialogManager::sharedInstance()->requestDialog(DIALOG_REQUEST_FORCED, "RemoveAds"));

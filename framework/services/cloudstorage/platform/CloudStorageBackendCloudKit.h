@@ -1,0 +1,77 @@
+#pragma once
+
+#include "framework/services/cloudstorage/CloudStorageBackend.h"
+#include "framework/services/cloudstorage/platform/CloudSnapshotFile.h"
+
+#include <string>
+
+namespace qvplatform {
+
+// The cloud storage backend of type "cloudkit". Its cloud is a folder: by default "cloud" in the
+// writable folder, or the folder named by the framework setting "cloudstorage.folder" (any folder
+// a sync service keeps, to carry saves between machines). Each snapshot is "<id>.snapshot" there,
+// its cover "_snapshot_<id>.png" beside it. This device (its writable folder, "cloudstorage/")
+// remembers the revision of each snapshot it last opened or saved; a save over a newer revision
+// is kept here as the local version of a conflict, reported at the next open. Answers go through
+// the dispatcher's queue, so they arrive in the next frame.
+class CloudStorageBackendCloudKit : public qvinternal::CloudStorageBackend {
+public:
+    static constexpr const char* kClassName = "CloudStorageBackendCloudKit";
+    static constexpr const char* kFolderSetting = "cloudstorage.folder";
+
+    static void registerBackendClass();
+
+    const std::string& moduleIdentifier() const { return mModuleIdentifier; }
+    const std::string& cloudFolder() const { return mCloudFolder; }
+    // Whether `snapshotId` may name files: not empty, no '/', '\', NUL or "..".
+    static bool isValidSnapshotId(const std::string& snapshotId);
+
+    bool initWithModuleIdentifier(const std::string& moduleIdentifier, const BackendData& backendData) override;
+    // Creates the cloud and device folders, private to the user, when missing.
+    void setup() override;
+    void dispose() override;
+    // Signed in when the cloud folder exists and is writable.
+    void login() override;
+    void logout() override;
+    bool isCloudStorageAvailable() override;
+    void showSnapshots(const std::string& title, bool allowAdd, bool allowDelete) override;
+    // A damaged snapshot file is left out of the list (with an error line).
+    void loadSnapshots(bool forceReload) override;
+    void openSnapshot(const std::string& snapshotId, bool createIfMissing) override;
+    void saveSnapshot(const std::string& snapshotId, const std::string& description, int64_t playtime,
+                      const ByteBuffer& data) override;
+    void deleteSnapshot(const std::string& snapshotId) override;
+    // Writes the chosen version as a new revision and reports it as opened; when the folder moved
+    // on again meanwhile, the chosen version becomes the local side of a new conflict.
+    void resolveSnapshotConflict(const std::string& snapshotId, const std::string& conflictId,
+                                 const std::string& description, int64_t playtime, const ByteBuffer& data) override;
+    // The cover from the cloud folder; a cover image record without bytes when there is none.
+    void requestCoverImage(const std::string& snapshotId) override;
+
+private:
+    // isValidSnapshotId, with an error line for a refused id.
+    static bool acceptsId(const std::string& snapshotId);
+    std::string snapshotPath(const std::string& snapshotId) const;
+    std::string coverPath(const std::string& snapshotId) const;
+    // This device's record of the revision it last saw (revision field only).
+    std::string basePath(const std::string& snapshotId) const;
+    // A save kept here because the folder had moved on; its revision is the one it was based on.
+    std::string localPath(const std::string& snapshotId) const;
+    int64_t baseRevision(const std::string& snapshotId) const;
+    bool rememberRevision(const std::string& snapshotId, int64_t revision) const;
+    // Writes the version as the revision after `current`; the device then knows it.
+    bool writeRevision(const std::string& snapshotId, CloudSnapshotFile& version, int64_t current) const;
+    void reportSnapshot(const std::string& snapshotId, const CloudSnapshotFile& file) const;
+    void reportConflict(const std::string& snapshotId, const CloudSnapshotFile& local,
+                        const CloudSnapshotFile& remote) const;
+    void copyCoverToCloud(const std::string& snapshotId) const;
+    void debugLog(const std::string& operation, const std::string& detail) const;
+
+    std::string mModuleIdentifier;
+    bool mEnableDebugLogs = true;
+    std::string mCloudFolder;
+    std::string mWritableFolder;
+    std::string mDeviceFolder;
+};
+
+}  // namespace qvplatform

@@ -1,0 +1,295 @@
+#include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
+
+#include "engine/platform/KTFileUtils.h"
+#include "framework/core/Platform.h"
+#include "framework/services/cloudstorage/platform/CloudStorageManager.h"
+#include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qvutil {
+namespace {
+
+namespace fs = std::filesystem;
+using Backend = qvplatform::CloudStorageBackendCloudKit;
+using Dispatcher = qvplatform::CloudStorageManager;
+using qvtest::runFrame;
+using qvtest::Strings;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Two devices, "A" and "B", each with its own writable folder, share one cloud folder; the game's
+// side is the real manager with both modules running the cloud folder backend.
+class CloudStorageBackendCloudKitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Framework::startup(); }
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "cloudkit-test-XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
+        root = pattern;
+        cloud = root / "cloud";
+        useCloudFolder(cloud.string());
+        CloudStorageManager::purgeInstance();
+        manager = CloudStorageManager::sharedInstance();
+        manager->createModule("A", "cloudkit", Framework::PLATFORM_ALL);
+        manager->createModule("B", "cloudkit", Framework::PLATFORM_ALL);
+        manager->init();
+        writableA = makeDevice("A");
+        writableB = makeDevice("B");
+        manager->addDelegate(&recorder, "");
+        runFrame();
+    }
+    void TearDown() override
+    {
+        CloudStorageManager::purgeInstance();
+        runFrame();
+        qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, "");
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    static void useCloudFolder(const std::string& folder)
+    {
+        qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, folder);
+    }
+
+    // Gives the module a backend made with its own writable folder, as on its own device; answers
+    // the writable folder.
+    std::string makeDevice(const std::string& module)
+    {
+        const std::string saved = std::getenv("XDG_DATA_HOME");
+        setenv("XDG_DATA_HOME", (root / ("device" + module)).c_str(), 1);
+        const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+        Dispatcher::disposeModule(module);
+        EXPECT_TRUE(Dispatcher::createModule(module, Backend::kClassName, {{"cloudkit.debug.logs", "false"}}));
+        Dispatcher::initModule(module);
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+        return writable;
+    }
+
+    Strings answers()
+    {
+        runFrame();
+        return recorder.take();
+    }
+
+    // The snapshot as the module knows it, with new contents written in by the client.
+    CloudStorageSnapshot* edit(const std::string& module, const std::string& description, const std::string& bytes)
+    {
+        CloudStorageSnapshot* snapshot = manager->getSnapshot("s", module);
+        EXPECT_NE(nullptr, snapshot);
+        snapshot->setDescription(description);
+        snapshot->setPlaytime(static_cast<int64_t>(description.size()));
+        snapshot->setData(bytes.size(), const_cast<char*>(bytes.data()), true);
+        return snapshot;
+    }
+    void save(const std::string& module, const std::string& description, const std::string& bytes)
+    {
+        manager->saveSnapshot(edit(module, description, bytes), module);
+    }
+
+    // A saves twice; B, which saw only the first save, saves over it. Answers what both heard.
+    Strings saveOverEachOther()
+    {
+        manager->createSnapshot("s", "A");
+        answers();
+        save("A", "a1", "A1");
+        manager->openSnapshot("s", "B");
+        save("A", "a2", "A2");
+        Strings heard = answers();
+        save("B", "b1", "B1");
+        for (const std::string& line : answers()) {
+            heard.push_back(line);
+        }
+        return heard;
+    }
+
+    fs::path root;
+    fs::path cloud;
+    std::string writableA;
+    std::string writableB;
+    qvtest::CloudStorageRecorder recorder;
+    CloudStorageManager* manager = nullptr;
+};
+
+TEST_F(CloudStorageBackendCloudKitTest, SignsInWhenTheCloudFolderCanBeWritten)
+{
+    manager->login("A");
+    manager->logout("A");
+    EXPECT_EQ((Strings{"A login", "A logout"}), answers());
+    EXPECT_TRUE(manager->isCloudStorageAvailable("A"));
+    EXPECT_EQ(fs::perms::owner_all, fs::status(cloud).permissions() & fs::perms::all);
+
+    // A folder that cannot be made: under a plain file.
+    writeFile(root / "file", "x");
+    useCloudFolder((root / "file" / "cloud").string());
+    makeDevice("A");
+    runFrame();
+    EXPECT_FALSE(manager->isCloudStorageAvailable("A"));
+    manager->login("A");
+    EXPECT_EQ((Strings{"A loginFailed"}), answers());
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, OpeningAMissingSnapshotFailsUnlessAskedToCreateIt)
+{
+    manager->openSnapshot("s", "A");
+    EXPECT_EQ((Strings{"A failedToOpen s"}), answers());
+
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    manager->createSnapshot("s", "A");
+    EXPECT_EQ((Strings{"A opened s created [|0|]"}), answers());
+    EXPECT_GE(manager->getSnapshot("s", "A")->getLastModificationTimestamp(), before);
+    // Made on this device only until it is saved.
+    EXPECT_FALSE(fs::exists(cloud / "s.snapshot"));
+
+    save("A", "first", "ONE");
+    manager->openSnapshot("s", "B");
+    EXPECT_EQ((Strings{"A saved s", "B opened s [first|5|ONE]"}), answers());
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, TwoDevicesSavingOneSnapshotMeetAConflictThatResolves)
+{
+    EXPECT_EQ((Strings{"A saved s", "B opened s [a1|2|A1]", "A saved s", "B failedToSave s"}), saveOverEachOther());
+    manager->openSnapshot("s", "B");
+    Strings conflict = answers();
+    ASSERT_EQ(1u, conflict.size());
+    CloudStorageSnapshot* snapshot = manager->getSnapshot("s", "B");
+    const std::string conflictId = snapshot->getConflictData()->getConflictIdentifier();
+    EXPECT_EQ("B conflict s " + conflictId + " local [b1|2|B1] remote [a2|2|A2]", conflict[0]);
+
+    // B keeps its own version; both devices now read it.
+    CloudStorageConflictData* versions = snapshot->getConflictData();
+    snapshot->setDescription(versions->getLocalDescription());
+    snapshot->setData(versions->getLocalData());
+    manager->resolveSnapshotConflict(snapshot, "B");
+    EXPECT_EQ((Strings{"B opened s [b1|2|B1]"}), answers());
+    EXPECT_EQ(nullptr, snapshot->getConflictData());
+    manager->openSnapshot("s", "A");
+    save("A", "a3", "A3");
+    save("B", "b2", "B2");
+    EXPECT_EQ((Strings{"A opened s [b1|2|B1]", "A saved s", "B failedToSave s"}), answers());
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, ResolutionAfterTheFolderMovedOnReportsTheNewConflict)
+{
+    saveOverEachOther();
+    manager->openSnapshot("s", "B");
+    answers();
+    CloudStorageSnapshot* snapshot = manager->getSnapshot("s", "B");
+    const std::string firstConflict = snapshot->getConflictData()->getConflictIdentifier();
+    save("A", "a3", "A3");
+    edit("B", "mine", "M");
+    manager->resolveSnapshotConflict(snapshot, "B");
+    const Strings again = answers();
+    ASSERT_EQ(2u, again.size());
+    EXPECT_EQ("A saved s", again[0]);
+    EXPECT_NE(firstConflict, snapshot->getConflictData()->getConflictIdentifier());
+    EXPECT_EQ("B conflict s " + snapshot->getConflictData()->getConflictIdentifier() +
+                  " local [mine|4|M] remote [a3|2|A3]",
+              again[1]);
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, ListDeleteAndCoverWorkOnTheFolder)
+{
+    for (const char* id : {"b", "a"}) {
+        manager->createSnapshot(id, "A");
+        answers();
+        CloudStorageSnapshot* snapshot = manager->getSnapshot(id, "A");
+        snapshot->setData(2, const_cast<char*>("xy"), true);
+        manager->saveSnapshot(snapshot, "A");
+        EXPECT_EQ((Strings{std::string("A saved ") + id}), answers());
+    }
+    writeFile(cloud / "notes.txt", "not a snapshot");
+    manager->loadSnapshots(true, "B");
+    EXPECT_EQ((Strings{"B received a b"}), answers());
+
+    // The cover the game rendered on device A travels with the next save.
+    writeFile(writableA + "_snapshot_a.png", "PNGBYTES");
+    manager->saveSnapshot(manager->getSnapshot("a", "A"), "A");
+    answers();
+    EXPECT_EQ("PNGBYTES", readFile(cloud / "_snapshot_a.png"));
+    manager->deleteSnapshot(manager->getSnapshot("a", "B"), "B");
+    manager->deleteSnapshot(manager->getSnapshot("a", "A"), "A");
+    EXPECT_EQ((Strings{"B deleted a", "A failedToDelete a"}), answers());
+    EXPECT_FALSE(fs::exists(cloud / "a.snapshot"));
+    EXPECT_FALSE(fs::exists(cloud / "_snapshot_a.png"));
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, CoverImagesAnswerWithOrWithoutBytes)
+{
+    writeFile(cloud / "_snapshot_a.png", "PNGBYTES");
+    // The answers as they leave the dispatcher (configuring it anew drops the manager's backends).
+    qvtest::RawReceiver raw;
+    Dispatcher::configure(raw.receiverId);
+    makeDevice("A");
+    Dispatcher::requestCoverImage("A", "a");
+    Dispatcher::requestCoverImage("A", "b");
+    Dispatcher::requestCoverImage("A", "../cloud/a");
+    runFrame();
+    EXPECT_EQ((Strings{"16 A a [PNGBYTES]", "16 A b", "16 A ../cloud/a"}), raw.take());
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, DamagedSnapshotFilesAnswerFailure)
+{
+    manager->createSnapshot("s", "A");
+    answers();
+    save("A", "good", "0123456789");
+    answers();
+    const std::string good = readFile(cloud / "s.snapshot");
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x20;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() - 3)},
+        {"cut to the header", good.substr(0, 8)},
+        {"empty", ""},
+        {"a changed byte", flipped},
+        {"a trailing byte", good + "!"},
+    };
+    for (const auto& entry : cases) {
+        writeFile(cloud / "s.snapshot", entry.bytes);
+        manager->openSnapshot("s", "B");
+        manager->createSnapshot("s", "B");
+        save("A", "over", "X");
+        manager->loadSnapshots(true, "B");
+        EXPECT_EQ((Strings{"B failedToOpen s", "B failedToOpen s", "A failedToSave s", "B received"}), answers())
+            << entry.name;
+        EXPECT_EQ(entry.bytes, readFile(cloud / "s.snapshot")) << entry.name;
+        manager->openSnapshot("s", "A");
+        answers();
+        ASSERT_NE(nullptr, manager->getSnapshot("s", "A")) << entry.name;
+    }
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, SnapshotIdsThatWouldLeaveTheFolderAreRefused)
+{
+    for (const std::string id : {"../escape", "a/b", "a\\b", "..", ""}) {
+        manager->createSnapshot(id, "A");
+        EXPECT_EQ((Strings{"A failedToOpen " + id}), answers()) << id;
+        Dispatcher::saveSnapshot("A", id, "d", 1, {'x'});
+        Dispatcher::deleteSnapshot("A", id);
+        EXPECT_EQ((Strings{"A failedToSave " + id, "A failedToDelete " + id}), answers()) << id;
+    }
+    EXPECT_FALSE(Backend::isValidSnapshotId(std::string("a\0b", 3)));
+    EXPECT_TRUE(Backend::isValidSnapshotId("slot.1 profile"));
+    EXPECT_FALSE(fs::exists(root / "escape.snapshot"));
+    EXPECT_TRUE(fs::is_empty(cloud));
+}
+
+}  // namespace
+}  // namespace qvutil

@@ -1,0 +1,19 @@
+// A snapshot file of the cloud folder, as another device or a sync service may have left it: the
+// whole input is the file. What is accepted must write back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/base/KTAutoreleasePool.h"
+#include "framework/services/cloudstorage/platform/CloudSnapshotFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    qvplatform::CloudSnapshotFile file;
+    if (file.decode(reinterpret_cast<const char*>(data), size, "fuzz input") &&
+        file.encode() != std::vector<char>(data, data + size)) {
+        std::abort();
+    }
+    kite::KTPoolManager::purgePoolManager();
+    return 0;
+}
