@@ -2,7 +2,9 @@
 #include "framework/services/billing/BillingConnectorObjC.h"
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
+#include "framework/services/socialgaming/SocialGamingConnectorObjC.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/socialgaming/platform/SocialGamingBackendGameCenter.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
 
 #include <memory>
@@ -23,6 +25,13 @@ void registerPlugins()
     qvutil::BillingManager::registerModuleType(std::make_shared<qvutil::BillingManager::Descriptor>(
         "appstore", [](const std::string& moduleIdentifier, const std::string& backendType) -> BillingConnector* {
             return new BillingConnectorObjC(moduleIdentifier, backendType, "BillingBackendAppStore");
+        }));
+    qvplatform::SocialGamingBackendGameCenter::registerBackendClass();
+    qvutil::SocialGamingManager::registerModuleType(std::make_shared<qvutil::SocialGamingManager::Descriptor>(
+        "gamecenter",
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> SocialGamingConnector* {
+            return new SocialGamingConnectorObjC(moduleIdentifier, backendType,
+                                                 qvplatform::SocialGamingBackendGameCenter::kClassName);
         }));
     // The in-process social gaming service, for builds and tests without the platform's.
     qvutil::SocialGamingManager::registerModuleType(std::make_shared<qvutil::SocialGamingManager::Descriptor>(
