@@ -194,11 +194,12 @@ TEST_F(HooksTest, KillsMovesAndSurvivalsCountInTheProfileAndReport)
         int kills;
         Strings unlocks;
     };
+    const Strings all = {"unlock killingSpree", "unlock frenzy", "unlock dominating"};
     for (const Streak& streak : std::vector<Streak>{{4, {}},
                                                     {5, {"unlock killingSpree"}},
                                                     {10, {"unlock killingSpree", "unlock frenzy"}},
-                                                    {20, {"unlock killingSpree", "unlock frenzy", "unlock dominating"}},
-                                                    {21, {"unlock killingSpree", "unlock frenzy", "unlock dominating"}}}) {
+                                                    {20, all},
+                                                    {21, all}}) {
         Achievements::onUnitKilled(unit(kTruck, human, streak.kills), unit(kBase, other));
         EXPECT_EQ(streak.unlocks, reports.take()) << streak.kills;
     }

@@ -267,21 +267,12 @@ void AchievementHelper::showAchievements()
     LocalGameService* service = LocalGameService::sharedInstance();
     std::vector<GameServiceScreen::Row> rows;
     for (const auto& record : mAchievementCache) {
-        rows.emplace_back(record->remoteIdentifier(), percentText(service->achievementState(record->remoteIdentifier())));
+        const std::string& remote = record->remoteIdentifier();
+        rows.emplace_back(remote, percentText(service->achievementState(remote)));
     }
-    std::weak_ptr<AchievementHelper> helper = weak_from_this();
-    GameServiceScreen* screen = GameServiceScreen::create("Achievements", rows, [helper](GameServiceScreen* shown) {
-        if (auto alive = helper.lock()) {
-            alive->gameCenterViewControllerDidFinish(shown);
-        } else {
-            shown->dismiss();
-        }
-    });
-    if (screen == nullptr) {
+    if (!GameServiceScreen::presentWithDelegate("Achievements", rows, weak_from_this())) {
         SocialGamingManager::fireOnSocialGamingUIClosed(moduleIdentifier());
-        return;
     }
-    screen->present();
 }
 
 void AchievementHelper::gameCenterViewControllerDidFinish(GameServiceScreen* screen)

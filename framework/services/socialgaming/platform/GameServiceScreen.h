@@ -3,6 +3,7 @@
 #include "engine/base/KTLayerColor.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,24 @@ public:
     static constexpr const char* kFontName = "Helvetica";
 
     static GameServiceScreen* create(const std::string& title, const std::vector<Row>& rows, Finish finish);
+    // Shows a screen whose Done goes to the delegate's gameCenterViewControllerDidFinish while the
+    // delegate lives (the screen closes itself otherwise). False when it cannot be shown.
+    template <class Delegate>
+    static bool presentWithDelegate(const std::string& title, const std::vector<Row>& rows,
+                                    const std::weak_ptr<Delegate>& delegate)
+    {
+        GameServiceScreen* screen = create(title, rows, [delegate](GameServiceScreen* shown) {
+            if (auto alive = delegate.lock()) {
+                alive->gameCenterViewControllerDidFinish(shown);
+            } else {
+                shown->dismiss();
+            }
+        });
+        if (screen != nullptr) {
+            screen->present();
+        }
+        return screen != nullptr;
+    }
     bool initWithRows(const std::string& title, const std::vector<Row>& rows, Finish finish);
 
     // Shows the screen in the top layer of the window.

@@ -52,20 +52,6 @@ kite::KTString* textObject(const std::string& text)
     return kite::KTString::create(text);
 }
 
-// A dictionary file of the service folder: null when missing; `damaged` tells a file that exists
-// but holds no dictionary.
-kite::KTDictionary* readFile(const char* name, bool& damaged)
-{
-    damaged = false;
-    const std::string path = LocalGameService::folderPath() + name;
-    if (!kite::KTFileUtils::sharedFileUtils()->isFileExist(path)) {
-        return nullptr;
-    }
-    kite::KTDictionary* data = kite::KTDictionary::createWithContentsOfFile(path.c_str());
-    damaged = data == nullptr;
-    return data;
-}
-
 // Moves a file that cannot be read out of the way, so that the service starts afresh and the
 // file stays for a look.
 void setAside(const char* name, const std::string& reason)
@@ -73,6 +59,20 @@ void setAside(const char* name, const std::string& reason)
     const std::string path = LocalGameService::folderPath() + name;
     qvutil::logError("The game service file " + path + " is damaged (" + reason + "); it is set aside");
     std::rename(path.c_str(), (path + ".damaged").c_str());
+}
+
+// A dictionary file of the service folder; null when it is missing or, set aside, damaged.
+kite::KTDictionary* readFile(const char* name)
+{
+    const std::string path = LocalGameService::folderPath() + name;
+    if (!kite::KTFileUtils::sharedFileUtils()->isFileExist(path)) {
+        return nullptr;
+    }
+    kite::KTDictionary* data = kite::KTDictionary::createWithContentsOfFile(path.c_str());
+    if (data == nullptr) {
+        setAside(name, "no property list");
+    }
+    return data;
 }
 
 bool percentage(kite::KTDictionary* entry, double& value)
@@ -164,18 +164,15 @@ int64_t LocalGameService::timeNow()
 
 void LocalGameService::loadIdentity()
 {
-    bool damaged = false;
-    kite::KTDictionary* data = readFile(kIdentityFile, damaged);
+    kite::KTDictionary* data = readFile(kIdentityFile);
     if (data == nullptr) {
-        if (damaged) {
-            setAside(kIdentityFile, "no property list");
-        }
         return;
     }
     std::string id;
     std::string alias;
     bool on = true;
-    if (!PropertyListFile::text(data, "playerID", id) || id.empty() || !PropertyListFile::text(data, "alias", alias) ||
+    // The id is empty while the service was switched off before any sign-in.
+    if (!PropertyListFile::text(data, "playerID", id) || !PropertyListFile::text(data, "alias", alias) ||
         !flag(data, "enabled", on)) {
         setAside(kIdentityFile, "entries missing");
         return;
@@ -186,12 +183,8 @@ void LocalGameService::loadIdentity()
 
 void LocalGameService::loadAchievementFile()
 {
-    bool damaged = false;
-    kite::KTDictionary* data = readFile(kAchievementsFile, damaged);
+    kite::KTDictionary* data = readFile(kAchievementsFile);
     if (data == nullptr) {
-        if (damaged) {
-            setAside(kAchievementsFile, "no property list");
-        }
         return;
     }
     std::map<std::string, std::map<std::string, LocalAchievement>> read;
@@ -218,12 +211,8 @@ void LocalGameService::loadAchievementFile()
 
 void LocalGameService::loadLeaderboardFile()
 {
-    bool damaged = false;
-    kite::KTDictionary* data = readFile(kLeaderboardsFile, damaged);
+    kite::KTDictionary* data = readFile(kLeaderboardsFile);
     if (data == nullptr) {
-        if (damaged) {
-            setAside(kLeaderboardsFile, "no property list");
-        }
         return;
     }
     std::map<std::string, std::map<std::string, LocalScore>> read;
@@ -289,12 +278,8 @@ void LocalGameService::loadQuestTable()
 
 void LocalGameService::loadQuestProgress()
 {
-    bool damaged = false;
-    kite::KTDictionary* data = readFile(kQuestProgressFile, damaged);
+    kite::KTDictionary* data = readFile(kQuestProgressFile);
     if (data == nullptr) {
-        if (damaged) {
-            setAside(kQuestProgressFile, "no property list");
-        }
         return;
     }
     std::map<std::string, std::map<std::string, std::pair<int, int>>> read;

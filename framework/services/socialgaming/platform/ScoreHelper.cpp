@@ -111,7 +111,8 @@ void ScoreHelper::sendScore(const std::string& identifier, int64_t score)
         return;
     }
     std::weak_ptr<ScoreHelper> helper = weak_from_this();
-    LocalGameService::sharedInstance()->reportScore(remote, score, [helper, identifier, score](const std::string& error) {
+    LocalGameService* service = LocalGameService::sharedInstance();
+    service->reportScore(remote, score, [helper, identifier, score](const std::string& error) {
         auto alive = helper.lock();
         if (!alive) {
             return;
@@ -121,8 +122,9 @@ void ScoreHelper::sendScore(const std::string& identifier, int64_t score)
             return;
         }
         if (alive->mEnableDebugLogs) {
-            FrameworkWrapper::logError(kHeader + alive->moduleIdentifier() + "): sendScore()\n    Error sending score: " +
-                                       error + "\n    Thread: " + FrameworkWrapper::getThreadInfo());
+            FrameworkWrapper::logError(kHeader + alive->moduleIdentifier() +
+                                       "): sendScore()\n    Error sending score: " + error +
+                                       "\n    Thread: " + FrameworkWrapper::getThreadInfo());
         }
         SocialGamingManager::fireOnFailedToSubmitScore(alive->moduleIdentifier(), identifier, score);
     });
@@ -240,19 +242,9 @@ void ScoreHelper::showLeaderboard(const std::string& identifier, unsigned /*cont
             addRows(rows, service->scoresFor(query));
         }
     }
-    std::weak_ptr<ScoreHelper> helper = weak_from_this();
-    GameServiceScreen* screen = GameServiceScreen::create(title, rows, [helper](GameServiceScreen* shown) {
-        if (auto alive = helper.lock()) {
-            alive->gameCenterViewControllerDidFinish(shown);
-        } else {
-            shown->dismiss();
-        }
-    });
-    if (screen == nullptr) {
+    if (!GameServiceScreen::presentWithDelegate(title, rows, weak_from_this())) {
         SocialGamingManager::fireOnSocialGamingUIClosed(moduleIdentifier());
-        return;
     }
-    screen->present();
 }
 
 void ScoreHelper::gameCenterViewControllerDidFinish(GameServiceScreen* screen)

@@ -38,6 +38,9 @@ const Data kTable = {
     {"gamecenter.leaderboard.0.storeId", "remote.lb"},
 };
 
+// The time scope the game asks for.
+const auto kAllTime = static_cast<SocialGamingTypes::LeaderboardTimescope>(4);
+
 std::string servicePath(const char* file)
 {
     return LocalGameService::folderPath() + file;
@@ -212,7 +215,8 @@ TEST_F(GameCenterBackendTest, ReportsBeforeTheLoadAreReplayedInOrderThenTheListI
     EXPECT_EQ((Strings{"GC achievements std:0/1- inc:0/25-", "GC submitted inc", "GC submitted std", "GC earned std",
                        "GC submitted inc"}),
               recorder.take());
-    EXPECT_FLOAT_EQ(40.0f, static_cast<float>(LocalGameService::sharedInstance()->achievementState("inc").percentComplete));
+    const double percent = LocalGameService::sharedInstance()->achievementState("inc").percentComplete;
+    EXPECT_FLOAT_EQ(40.0f, static_cast<float>(percent));
 }
 
 TEST_F(GameCenterBackendTest, UnlocksAndScoresSurviveARestartAndADamagedFileIsSetAside)
@@ -227,7 +231,7 @@ TEST_F(GameCenterBackendTest, UnlocksAndScoresSurviveARestartAndADamagedFileIsSe
     recorder.take();
     manager = start();
     manager->requestAchievements("GC");
-    manager->requestScores("lb", SocialGamingTypes::LEADERBOARD_GLOBAL, static_cast<SocialGamingTypes::LeaderboardTimescope>(4), true, "GC");
+    manager->requestScores("lb", SocialGamingTypes::LEADERBOARD_GLOBAL, kAllTime, true, "GC");
     frames(4);
     EXPECT_EQ((Strings{"GC login " + alias(), "GC achievements std:1/1+ inc:10/25-",
                        "GC scores lb " + alias() + "=1200"}),
@@ -358,7 +362,8 @@ TEST_F(GameCenterBackendTest, TheListScreensShowProgressAndScoresAndAnswerWhenCl
 
     manager->showAchievements("GC");
     frames(1);
-    auto* screen = dynamic_cast<qvplatform::GameServiceScreen*>(director->getOverlayNode()->getChildren()->lastObject());
+    kite::KTArray* overlays = director->getOverlayNode()->getChildren();
+    auto* screen = dynamic_cast<qvplatform::GameServiceScreen*>(overlays->lastObject());
     ASSERT_NE(nullptr, screen);
     EXPECT_EQ((Strings{"remote.std|0%", "inc|20%"}), screen->getShownRows());
     // The player taps Done.
@@ -376,7 +381,7 @@ TEST_F(GameCenterBackendTest, TheListScreensShowProgressAndScoresAndAnswerWhenCl
     frames(1);
     EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
 
-    manager->showLeaderboard("lb", SocialGamingTypes::LEADERBOARD_FRIENDS, static_cast<SocialGamingTypes::LeaderboardTimescope>(4), "GC");
+    manager->showLeaderboard("lb", SocialGamingTypes::LEADERBOARD_FRIENDS, kAllTime, "GC");
     frames(1);
     screen = dynamic_cast<qvplatform::GameServiceScreen*>(director->getOverlayNode()->getChildren()->lastObject());
     ASSERT_NE(nullptr, screen);
