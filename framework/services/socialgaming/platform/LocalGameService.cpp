@@ -135,13 +135,11 @@ LocalImage generatedPhoto(const std::string& playerID)
 
 LocalGameService::LocalGameService()
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(folderPath(), ignored);
-    loadIdentity();
-    loadAchievementFile();
-    loadLeaderboardFile();
+    loadFile(kIdentityFile, &LocalGameService::readIdentity);
+    loadFile(kAchievementsFile, &LocalGameService::readAchievements);
+    loadFile(kLeaderboardsFile, &LocalGameService::readLeaderboards);
+    loadFile(kQuestProgressFile, &LocalGameService::readQuestProgress);
     loadQuestTable();
-    loadQuestProgress();
 }
 
 LocalGameService::~LocalGameService()
@@ -162,37 +160,38 @@ int64_t LocalGameService::timeNow()
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-void LocalGameService::loadIdentity()
+void LocalGameService::loadFile(const char* name, bool (LocalGameService::*reader)(kite::KTDictionary*))
 {
-    kite::KTDictionary* data = readFile(kIdentityFile);
-    if (data == nullptr) {
-        return;
+    kite::KTDictionary* data = readFile(name);
+    if (data != nullptr && !(this->*reader)(data)) {
+        setAside(name, "malformed entries");
     }
+}
+
+bool LocalGameService::readIdentity(kite::KTDictionary* data)
+{
     std::string id;
     std::string alias;
     bool on = true;
     // The id is empty while the service was switched off before any sign-in.
     if (!PropertyListFile::text(data, "playerID", id) || !PropertyListFile::text(data, "alias", alias) ||
         !flag(data, "enabled", on)) {
-        setAside(kIdentityFile, "entries missing");
-        return;
+        qvutil::logError("The game service identity lacks an entry");
+        return false;
     }
     player = {id, alias};
     enabled = on;
+    return true;
 }
 
-void LocalGameService::loadAchievementFile()
+bool LocalGameService::readAchievements(kite::KTDictionary* data)
 {
-    kite::KTDictionary* data = readFile(kAchievementsFile);
-    if (data == nullptr) {
-        return;
-    }
     std::map<std::string, std::map<std::string, LocalAchievement>> read;
     for (kite::KTDictElement* owner = data->firstElement(); owner != nullptr; owner = owner->next()) {
         auto* entries = dynamic_cast<kite::KTDictionary*>(owner->getObject());
         if (entries == nullptr) {
-            setAside(kAchievementsFile, "a player without achievements");
-            return;
+            qvutil::logError("The game service achievements hold a player without achievements");
+            return false;
         }
         for (kite::KTDictElement* element = entries->firstElement(); element != nullptr; element = element->next()) {
             auto* entry = dynamic_cast<kite::KTDictionary*>(element->getObject());
@@ -200,27 +199,24 @@ void LocalGameService::loadAchievementFile()
             achievement.identifier = element->getStrKey();
             if (entry == nullptr || !percentage(entry, achievement.percentComplete) ||
                 !flag(entry, "completed", achievement.completed)) {
-                setAside(kAchievementsFile, "achievement " + achievement.identifier + " is malformed");
-                return;
+                qvutil::logError("The game service achievement " + achievement.identifier + " is malformed");
+                return false;
             }
             read[owner->getStrKey()][achievement.identifier] = achievement;
         }
     }
     achievements = std::move(read);
+    return true;
 }
 
-void LocalGameService::loadLeaderboardFile()
+bool LocalGameService::readLeaderboards(kite::KTDictionary* data)
 {
-    kite::KTDictionary* data = readFile(kLeaderboardsFile);
-    if (data == nullptr) {
-        return;
-    }
     std::map<std::string, std::map<std::string, LocalScore>> read;
     for (kite::KTDictElement* board = data->firstElement(); board != nullptr; board = board->next()) {
         auto* entries = dynamic_cast<kite::KTArray*>(board->getObject());
         if (entries == nullptr) {
-            setAside(kLeaderboardsFile, "a leaderboard without scores");
-            return;
+            qvutil::logError("The game service leaderboards hold a leaderboard without scores");
+            return false;
         }
         for (unsigned int i = 0; i < entries->count(); ++i) {
             auto* entry = dynamic_cast<kite::KTDictionary*>(entries->objectAtIndex(i));
@@ -230,8 +226,8 @@ void LocalGameService::loadLeaderboardFile()
             if (entry == nullptr || !PropertyListFile::text(entry, "player", score.playerID) ||
                 score.playerID.empty() || !PropertyListFile::text(entry, "name", score.playerName) ||
                 !PropertyListFile::integer(entry, "score", value) || !PropertyListFile::integer(entry, "date", date)) {
-                setAside(kLeaderboardsFile, "a score of " + std::string(board->getStrKey()) + " is malformed");
-                return;
+                qvutil::logError("A score of the leaderboard " + std::string(board->getStrKey()) + " is malformed");
+                return false;
             }
             score.value = value;
             score.date = date;
@@ -239,6 +235,7 @@ void LocalGameService::loadLeaderboardFile()
         }
     }
     leaderboards = std::move(read);
+    return true;
 }
 
 void LocalGameService::loadQuestTable()
@@ -249,10 +246,17 @@ void LocalGameService::loadQuestTable()
         return;
     }
     kite::KTDictionary* data = kite::KTDictionary::createWithContentsOfFile(path.c_str());
-    auto* list = data != nullptr ? dynamic_cast<kite::KTArray*>(data->objectForKey("quests")) : nullptr;
+    if (data == nullptr || !readQuestTable(data)) {
+        qvutil::logError(std::string("The quest table ") + kQuestTableFile + " is not read; no quest is offered");
+    }
+}
+
+bool LocalGameService::readQuestTable(kite::KTDictionary* data)
+{
+    auto* list = dynamic_cast<kite::KTArray*>(data->objectForKey("quests"));
     if (list == nullptr) {
-        qvutil::logError(std::string("The quest table ") + kQuestTableFile + " has no quest list");
-        return;
+        qvutil::logError("The quest table has no quest list");
+        return false;
     }
     std::vector<LocalQuest> read;
     for (unsigned int i = 0; i < list->count(); ++i) {
@@ -263,31 +267,27 @@ void LocalGameService::loadQuestTable()
             !PropertyListFile::text(entry, "name", quest.name) ||
             !PropertyListFile::text(entry, "description", quest.description) ||
             !PropertyListFile::text(entry, "event", quest.eventIdentifier) || quest.eventIdentifier.empty() ||
-            !PropertyListFile::integer(entry, "target", target) || target < 1 || target > 1000000 ||
+            !PropertyListFile::integer(entry, "target", target) || target < 1 || target > kMaxCount ||
             !PropertyListFile::text(entry, "reward", quest.reward)) {
-            qvutil::logError(std::string("The quest table ") + kQuestTableFile + ": quest " + std::to_string(i) +
-                             " is malformed");
-            return;
+            qvutil::logError("The quest table's quest " + std::to_string(i) + " is malformed");
+            return false;
         }
         quest.target = static_cast<int>(target);
         quest.state = QUEST_OPEN;
         read.push_back(quest);
     }
     questTable = std::move(read);
+    return true;
 }
 
-void LocalGameService::loadQuestProgress()
+bool LocalGameService::readQuestProgress(kite::KTDictionary* data)
 {
-    kite::KTDictionary* data = readFile(kQuestProgressFile);
-    if (data == nullptr) {
-        return;
-    }
     std::map<std::string, std::map<std::string, std::pair<int, int>>> read;
     for (kite::KTDictElement* owner = data->firstElement(); owner != nullptr; owner = owner->next()) {
         auto* entries = dynamic_cast<kite::KTDictionary*>(owner->getObject());
         if (entries == nullptr) {
-            setAside(kQuestProgressFile, "a player without quests");
-            return;
+            qvutil::logError("The game service quests hold a player without quests");
+            return false;
         }
         for (kite::KTDictElement* element = entries->firstElement(); element != nullptr; element = element->next()) {
             auto* entry = dynamic_cast<kite::KTDictionary*>(element->getObject());
@@ -295,14 +295,15 @@ void LocalGameService::loadQuestProgress()
             long long count = 0;
             if (entry == nullptr || !PropertyListFile::integer(entry, "state", state) || state < QUEST_OPEN ||
                 state > QUEST_CLAIMED || !PropertyListFile::integer(entry, "count", count) || count < 0 ||
-                count > 1000000) {
-                setAside(kQuestProgressFile, "quest " + std::string(element->getStrKey()) + " is malformed");
-                return;
+                count > kMaxCount) {
+                qvutil::logError("The progress of quest " + std::string(element->getStrKey()) + " is malformed");
+                return false;
             }
             read[owner->getStrKey()][element->getStrKey()] = {static_cast<int>(state), static_cast<int>(count)};
         }
     }
     questProgress = std::move(read);
+    return true;
 }
 
 void LocalGameService::setAuthenticateHandler(const void* owner, AuthenticateHandler handler)

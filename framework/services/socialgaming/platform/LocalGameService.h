@@ -95,6 +95,8 @@ public:
     static constexpr const char* kQuestTableFile = "GameServiceQuests.plist";
     static constexpr double kWriteInterval = 1.0;
     static constexpr int kGeneratedPhotoSize = 64;
+    // The largest quest target and count.
+    static constexpr long long kMaxCount = 1000000;
 
     LocalGameService();
     ~LocalGameService() override;
@@ -142,6 +144,14 @@ public:
     // False when the quest is unknown or not completed.
     bool claimQuest(const std::string& identifier);
 
+    // Readers of the service's files and the quest table: false and one error line on bad data,
+    // nothing changed.
+    bool readIdentity(kite::KTDictionary* data);
+    bool readAchievements(kite::KTDictionary* data);
+    bool readLeaderboards(kite::KTDictionary* data);
+    bool readQuestProgress(kite::KTDictionary* data);
+    bool readQuestTable(kite::KTDictionary* data);
+
     // Writes every file changed since the last write.
     void flush();
     int getWriteCount() const { return writeCount; }
@@ -149,11 +159,9 @@ public:
 private:
     enum File : unsigned { FILE_IDENTITY = 1, FILE_ACHIEVEMENTS = 2, FILE_LEADERBOARDS = 4, FILE_QUESTS = 8 };
 
-    void loadIdentity();
-    void loadAchievementFile();
-    void loadLeaderboardFile();
+    // Reads a file of the service folder; one that cannot be read is set aside.
+    void loadFile(const char* name, bool (LocalGameService::*reader)(kite::KTDictionary*));
     void loadQuestTable();
-    void loadQuestProgress();
     // Makes the identity at the first sign-in, then answers the handler of `owner`, or every
     // handler for null.
     void signIn(const void* owner);

@@ -317,6 +317,7 @@ TEST_F(GameCenterBackendTest, PhotosAnswerTheirSizeAndOtherImagesNothing)
     log.lines.clear();
 
     // A photo of 5 x 3 pixels beside the identity.
+    std::filesystem::create_directories(LocalGameService::folderPath());
     std::vector<unsigned char> pixels(5 * 3 * 4, 200);
     auto* image = new kite::KTImage();
     ASSERT_TRUE(image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), kite::KTImage::kFmtRawData,
