@@ -491,6 +491,32 @@ TEST_F(LocalQuestTest, AQuestGoesFromOfferToClaimedGold)
     EXPECT_TRUE(handler->getClaimedQuests().empty());
 }
 
+TEST_F(LocalQuestTest, OffersGoBeforeRewardsAndOnlyOpenQuestsAreAnnounced)
+{
+    auto quest = [](const char* id, int state) {
+        return new qvutil::SocialGamingQuest("", id, id, "", id, 0, 0, "", "", 0, 0, state, 0, nullptr);
+    };
+    qvutil::SocialGamingQuest* open = quest("open", qvutil::SocialGamingQuest::QUEST_OPEN);
+    qvutil::SocialGamingQuest* accepted = quest("accepted", 3);
+    qvutil::SocialGamingQuest* done = quest("done", 5);
+    handler->onQuestClaimed("", done);
+    handler->onQuestsReceived("", {accepted, open, done});
+    play(2.0f);
+    EXPECT_EQ(Strings{"T_QUEST_NEW_SINGLE"}, popups.shown);
+    EXPECT_EQ(Strings{"T_QUEST_NEW_SINGLE > new open"}, popups.chain);
+    ASSERT_EQ(1u, handler->getClaimedQuests().size());
+    // The reward chain waits until the offer chain has closed.
+    play(2.0f);
+    EXPECT_EQ(1u, popups.shown.size());
+    handler->resetActivePopups();
+    play(2.0f);
+    // No reward text: shown as 1250 gold and granting nothing.
+    EXPECT_EQ((Strings{"T_QUEST_NEW_SINGLE", "reward done 1250"}), popups.shown);
+    for (qvutil::SocialGamingQuest* made : {open, accepted, done}) {
+        made->release();
+    }
+}
+
 } // namespace
 } // namespace test
 } // namespace ashvale
