@@ -5,7 +5,9 @@
 #include "framework/services/cloudstorage/CloudStorageManager.h"
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
+#include "framework/services/socialgaming/SocialGamingConnectorObjC.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/socialgaming/platform/SocialGamingBackendGameCenter.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
 #include "framework/services/interstitial/InterstitialBackendMetaConfig.h"
 #include "framework/services/interstitial/InterstitialConnectorObjC.h"
@@ -44,6 +46,13 @@ void registerPlugins()
         "metaconfig",
         [](const std::string& moduleIdentifier, const std::string& backendType) -> InterstitialConnector* {
             return new InterstitialBackendMetaConfig(moduleIdentifier, backendType);
+        }));
+    qvplatform::SocialGamingBackendGameCenter::registerBackendClass();
+    qvutil::SocialGamingManager::registerModuleType(std::make_shared<qvutil::SocialGamingManager::Descriptor>(
+        "gamecenter",
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> SocialGamingConnector* {
+            return new SocialGamingConnectorObjC(moduleIdentifier, backendType,
+                                                 qvplatform::SocialGamingBackendGameCenter::kClassName);
         }));
     // The in-process social gaming service, for builds and tests without the platform's.
     qvutil::SocialGamingManager::registerModuleType(std::make_shared<qvutil::SocialGamingManager::Descriptor>(

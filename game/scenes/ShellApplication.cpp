@@ -7,10 +7,13 @@
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
 #include "framework/platform/AppController.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/QuestHandler.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/PauseOverlay.h"
 
@@ -33,6 +36,11 @@ bool ShellApplication::applicationDidFinishLaunching()
     AppServices::install();
     MatchLauncher::setUpView();
     kite::KTDirector::sharedDirector()->setAnimationInterval(1.0 / 60);
+    // The game service signs the local player in; the profile hears it, the quest handler hears
+    // the quests.
+    PlayerProfile::sharedInstance();
+    qvutil::SocialGamingManager::sharedInstance()->init();
+    QuestHandler::sharedInstance();
     if (!MatchLauncher::openMatch(levelId)) {
         return false;
     }

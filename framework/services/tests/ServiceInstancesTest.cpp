@@ -114,7 +114,7 @@ TEST_F(ServiceInstancesTest, EveryManagerDeclaresItsModulesAndRunsTheNoOpBackend
     EXPECT_EQ(10u, modules<InterstitialManager>().size());
     EXPECT_EQ((std::vector<std::string>{"MoreGames:dummy"}), modules<MoreGamesManager>());
     EXPECT_EQ((std::vector<std::string>{"MultiplayerPlugin:dummy"}), modules<MultiplayerManager>());
-    EXPECT_EQ((std::vector<std::string>{"SocialGamingPlugin:dummy"}), modules<SocialGamingManager>());
+    EXPECT_EQ((std::vector<std::string>{"SocialGamingPlugin:gamecenter"}), modules<SocialGamingManager>());
 }
 
 TEST_F(ServiceInstancesTest, GeneratedBackendData)

@@ -8,10 +8,10 @@
 #include "framework/core/Log.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/MainQueue.h"
+#include "framework/platform/PropertyListFile.h"
 #include "framework/services/billing/platform/StorePurchaseSheet.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qvplatform {
 
@@ -179,15 +179,7 @@ bool LocalStore::saveJournal() const
     kite::KTDictionary* journalData = kite::KTDictionary::create();
     journalData->setObject(kite::KTString::create(std::to_string(nextTransaction)), "next");
     journalData->setObject(entries, "transactions");
-    // A temporary name first, so a crash while writing leaves the last journal whole.
-    const std::string path = journalPath();
-    const std::string temporary = path + ".tmp";
-    if (!journalData->writeToFile(temporary.c_str()) || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        qvutil::logError("Could not write the store journal " + path);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return PropertyListFile::writeAtomically(journalData, journalPath());
 }
 
 void LocalStore::addTransactionObserver(const void* owner, Observer observer)

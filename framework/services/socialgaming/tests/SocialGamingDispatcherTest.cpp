@@ -108,7 +108,8 @@ protected:
         manager->createModule("Net", "testsocial", Framework::PLATFORM_ALL);
         manager->addDelegate(&recorder, "");
         manager->init();
-        runFrame();
+        qvtest::runSignInFrames();
+        recorder.take();
         g_calls.clear();
     }
     void TearDown() override

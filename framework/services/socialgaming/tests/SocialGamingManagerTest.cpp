@@ -22,7 +22,7 @@ protected:
     }
 
     // A running manager with the shipped module and an offline module "Off" with the given data;
-    // the offline sign-in of its creation has been delivered.
+    // the sign-ins of their creation have been delivered.
     SocialGamingManager* makeManager(const std::vector<std::pair<std::string, std::string>>& data = {})
     {
         SocialGamingManager::purgeInstance();
@@ -33,7 +33,7 @@ protected:
         }
         manager->addDelegate(&recorder, "");
         manager->init();
-        runFrame();
+        qvtest::runSignInFrames();
         return manager;
     }
 
@@ -147,9 +147,12 @@ TEST_F(SocialGamingManagerTest, TheOfflineBackendSignsInAtOnceAndAnswersEveryOpe
                                                 {"offline.achievement.2.gameId", "mid"},
                                                 {"offline.achievement.2.storeId", "store.mid"},
                                                 {"offline.achievement.4.gameId", "unread"}});
-    EXPECT_EQ((Strings{"Off login "}), recorder.take());
-    ASSERT_NE(nullptr, manager->getActivePlayer(""));
-    EXPECT_EQ("", manager->getActivePlayer("")->getPlayerIdentifier());
+    // The shipped module signs in its own player after the offline one.
+    Strings lines = recorder.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("Off login ", lines[0]);
+    ASSERT_NE(nullptr, manager->getPlayer(""));
+    EXPECT_EQ("", manager->getPlayer("")->getPlayerIdentifier());
 
     struct Case {
         std::function<void()> operation;

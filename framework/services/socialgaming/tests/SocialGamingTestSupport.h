@@ -25,6 +25,15 @@ inline void runFrame()
     qvplatform::MainQueue::run();
 }
 
+// Frames enough for the shipped module's sign-in to be answered: its set-up task, the local
+// service's sign-in task, then the answers.
+inline void runSignInFrames()
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        runFrame();
+    }
+}
+
 inline std::string name(qvutil::SocialGamingPlayer* player)
 {
     return player != nullptr ? player->getPlayerName() : "null";

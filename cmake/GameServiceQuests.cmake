@@ -1,0 +1,15 @@
+# The local game service's quest table, generated from content/gameservice into the bundle.
+set(ASHVALE_QUEST_TABLE ${CMAKE_BINARY_DIR}/resources/GameServiceQuests.plist)
+add_custom_command(OUTPUT ${ASHVALE_QUEST_TABLE}
+                   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/content/gameservice/quests.tsv
+                           -DOUTPUT=${ASHVALE_QUEST_TABLE} -P ${CMAKE_SOURCE_DIR}/tools/questgen/questgen.cmake
+                   DEPENDS ${CMAKE_SOURCE_DIR}/content/gameservice/quests.tsv
+                           ${CMAKE_SOURCE_DIR}/tools/questgen/questgen.cmake
+                   COMMENT "Quest table")
+add_custom_target(quest_table ALL DEPENDS ${ASHVALE_QUEST_TABLE})
+add_dependencies(ashvale quest_table)
+foreach(quest_tests framework_services_socialgaming_tests game_profile_tests)
+  if(TARGET ${quest_tests})
+    add_dependencies(${quest_tests} quest_table)
+  endif()
+endforeach()

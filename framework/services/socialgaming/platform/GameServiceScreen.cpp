@@ -1,0 +1,137 @@
+#include "framework/services/socialgaming/platform/GameServiceScreen.h"
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTTouch.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Log.h"
+#include "framework/platform/FrameworkWrapper.h"
+
+#include <algorithm>
+
+namespace qvplatform {
+
+namespace {
+
+kite::KTLabelTTF* addLabel(kite::KTNode* parent, const std::string& text, float size, kite::KTPoint position,
+                           kite::KTPoint anchor)
+{
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), GameServiceScreen::kFontName, size);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    parent->addChild(label);
+    return label;
+}
+
+}  // namespace
+
+GameServiceScreen* GameServiceScreen::create(const std::string& title, const std::vector<Row>& rows, Finish finish)
+{
+    if (kite::KTDirector::sharedDirector()->getOpenGLView() == nullptr) {
+        qvutil::logError("No window to show the game service's " + title + " screen in");
+        return nullptr;
+    }
+    auto* screen = new GameServiceScreen();
+    if (!screen->initWithRows(title, rows, std::move(finish))) {
+        delete screen;
+        return nullptr;
+    }
+    screen->autorelease();
+    return screen;
+}
+
+bool GameServiceScreen::initWithRows(const std::string& title, const std::vector<Row>& list, Finish done)
+{
+    if (!initWithColor(kite::ktColor4B{20, 24, 30, 235})) {
+        return false;
+    }
+    rows = list;
+    finish = std::move(done);
+    const kite::KTSize& size = getContentSize();
+    addLabel(this, title, 20.0f, kite::KTPoint(size.width / 2, size.height - 24.0f), kite::KTPoint(0.5f, 0.5f));
+    rowLayer = kite::KTNode::create();
+    addChild(rowLayer);
+    doneButton = addLabel(this, "Done", 18.0f, kite::KTPoint(size.width - 40.0f, size.height - 24.0f),
+                          kite::KTPoint(0.5f, 0.5f));
+    previousButton = addLabel(this, "<", 22.0f, kite::KTPoint(size.width * 0.4f, 18.0f), kite::KTPoint(0.5f, 0.5f));
+    nextButton = addLabel(this, ">", 22.0f, kite::KTPoint(size.width * 0.6f, 18.0f), kite::KTPoint(0.5f, 0.5f));
+    showPage(0);
+    setTouchMode(kite::kKTTouchesOneByOne);
+    setTouchPriority(kTouchPriority);
+    setTouchEnabled(true);
+    return true;
+}
+
+int GameServiceScreen::getPageCount() const
+{
+    return std::max<int>(1, (static_cast<int>(rows.size()) + kRowsPerPage - 1) / kRowsPerPage);
+}
+
+void GameServiceScreen::showPage(int index)
+{
+    page = std::clamp(index, 0, getPageCount() - 1);
+    rowLayer->removeAllChildrenWithCleanup(true);
+    const kite::KTSize& size = getContentSize();
+    const float top = size.height - 56.0f;
+    const float step = (top - 40.0f) / kRowsPerPage;
+    const size_t first = static_cast<size_t>(page) * kRowsPerPage;
+    for (size_t i = first; i < rows.size() && i < first + kRowsPerPage; ++i) {
+        const float y = top - static_cast<float>(i - first) * step;
+        addLabel(rowLayer, rows[i].first, 12.0f, kite::KTPoint(20.0f, y), kite::KTPoint(0.0f, 0.5f));
+        addLabel(rowLayer, rows[i].second, 12.0f, kite::KTPoint(size.width - 20.0f, y), kite::KTPoint(1.0f, 0.5f));
+    }
+    previousButton->setVisible(page > 0);
+    nextButton->setVisible(page + 1 < getPageCount());
+}
+
+std::vector<std::string> GameServiceScreen::getShownRows() const
+{
+    std::vector<std::string> shown;
+    const size_t first = static_cast<size_t>(page) * kRowsPerPage;
+    for (size_t i = first; i < rows.size() && i < first + kRowsPerPage; ++i) {
+        shown.push_back(rows[i].first + "|" + rows[i].second);
+    }
+    return shown;
+}
+
+void GameServiceScreen::present()
+{
+    FrameworkWrapper::addSubView(this);
+}
+
+void GameServiceScreen::finishScreen()
+{
+    Finish done = std::move(finish);
+    finish = nullptr;
+    if (!done) {
+        return;
+    }
+    // Kept alive until the finish function has run: dismissing drops the last reference.
+    retain();
+    done(this);
+    release();
+}
+
+void GameServiceScreen::dismiss()
+{
+    removeFromParentAndCleanup(true);
+}
+
+bool GameServiceScreen::ktTouchBegan(kite::KTTouch* /*touch*/, kite::KTEvent* /*event*/)
+{
+    // Modal: the game hears nothing while the screen is up.
+    return true;
+}
+
+void GameServiceScreen::ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* /*event*/)
+{
+    const kite::KTPoint point = convertTouchToNodeSpace(touch);
+    if (doneButton->boundingBox().containsPoint(point)) {
+        finishScreen();
+    } else if (nextButton->isVisible() && nextButton->boundingBox().containsPoint(point)) {
+        showPage(page + 1);
+    } else if (previousButton->isVisible() && previousButton->boundingBox().containsPoint(point)) {
+        showPage(page - 1);
+    }
+}
+
+}  // namespace qvplatform

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/base/KTLayerColor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kite {
+class KTLabelTTF;
+}
+
+namespace qvplatform {
+
+// The local game service's own screen, over every scene: a title, a list of rows of two columns
+// (a name and its progress or score) shown a page at a time, and Done. It takes every touch while
+// it is up; Done calls the finish function once (its delegate dismisses it).
+class GameServiceScreen : public kite::KTLayerColor {
+public:
+    using Row = std::pair<std::string, std::string>;
+    using Finish = std::function<void(GameServiceScreen* screen)>;
+
+    static constexpr int kTouchPriority = -1024;
+    static constexpr int kRowsPerPage = 10;
+    static constexpr const char* kFontName = "Helvetica";
+
+    static GameServiceScreen* create(const std::string& title, const std::vector<Row>& rows, Finish finish);
+    // Shows a screen whose Done goes to the delegate's gameCenterViewControllerDidFinish while the
+    // delegate lives (the screen closes itself otherwise). False when it cannot be shown.
+    template <class Delegate>
+    static bool presentWithDelegate(const std::string& title, const std::vector<Row>& rows,
+                                    const std::weak_ptr<Delegate>& delegate)
+    {
+        GameServiceScreen* screen = create(title, rows, [delegate](GameServiceScreen* shown) {
+            if (auto alive = delegate.lock()) {
+                alive->gameCenterViewControllerDidFinish(shown);
+            } else {
+                shown->dismiss();
+            }
+        });
+        if (screen != nullptr) {
+            screen->present();
+        }
+        return screen != nullptr;
+    }
+    bool initWithRows(const std::string& title, const std::vector<Row>& rows, Finish finish);
+
+    // Shows the screen in the top layer of the window.
+    void present();
+    // Done: the finish function, which dismisses the screen.
+    void finishScreen();
+    void dismiss();
+
+    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
+    void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
+
+    int getPage() const { return page; }
+    int getPageCount() const;
+    void showPage(int index);
+    // The texts of the rows on the page shown, each as "name|value".
+    std::vector<std::string> getShownRows() const;
+    kite::KTLabelTTF* getDoneButton() const { return doneButton; }
+    kite::KTLabelTTF* getNextButton() const { return nextButton; }
+    kite::KTLabelTTF* getPreviousButton() const { return previousButton; }
+
+private:
+    std::vector<Row> rows;
+    Finish finish;
+    int page = 0;
+    kite::KTNode* rowLayer = nullptr;
+    kite::KTLabelTTF* doneButton = nullptr;
+    kite::KTLabelTTF* nextButton = nullptr;
+    kite::KTLabelTTF* previousButton = nullptr;
+};
+
+}  // namespace qvplatform
