@@ -6,7 +6,7 @@
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/GameServiceIds.h"
+#include "game/scenes/FrameworkConstants.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
@@ -17,15 +17,15 @@ namespace ashvale {
 
 namespace {
 
-using Ids = GameServiceIds;
+using Ids = qvutil::FrameworkConstants;
 
 const int kTigerTypeId = 4;
 const int kKatyushaTypeId = 20;
 
 // The achievement of finishing each campaign, by campaign id.
-const std::map<int, const char*>& campaignAchievements()
+const std::map<int, std::string>& campaignAchievements()
 {
-    static const std::map<int, const char*> table = {
+    static const std::map<int, std::string> table = {
         {855304133, Ids::ACHIEVEMENT_FINISHED_TUTORIAL},   {1060052586, Ids::ACHIEVEMENT_FINISHED_GER_CAMP_1},
         {959478572, Ids::ACHIEVEMENT_FINISHED_GER_CAMP_2},  {780842348, Ids::ACHIEVEMENT_FINISHED_GER_CAMP_3},
         {351635968, Ids::ACHIEVEMENT_FINISHED_GER_CAMP_4},  {590615444, Ids::ACHIEVEMENT_FINISHED_GER_CAMP_5},
@@ -38,12 +38,12 @@ const std::map<int, const char*>& campaignAchievements()
     return table;
 }
 
-void unlock(const char* achievementId)
+void unlock(const std::string& achievementId)
 {
     GameServiceReports::shared()->unlockAchievement(achievementId);
 }
 
-void progress(const char* achievementId, int steps)
+void progress(const std::string& achievementId, int steps)
 {
     GameServiceReports::shared()->setAchievementProgress(achievementId, static_cast<uint32_t>(steps));
 }

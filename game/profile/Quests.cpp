@@ -2,7 +2,7 @@
 
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
-#include "game/profile/GameServiceIds.h"
+#include "game/scenes/FrameworkConstants.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/units/Unit.h"
 
@@ -10,14 +10,14 @@ namespace ashvale {
 
 namespace {
 
-using Ids = GameServiceIds;
+using Ids = qvutil::FrameworkConstants;
 
 const int kTigerTypeId = 4;
 const int kKatyushaTypeId = 20;
 const int kFirstNewTypeId = 67;
 const int kLastNewTypeId = 70;
 
-void send(const char* eventId)
+void send(const std::string& eventId)
 {
     GameServiceReports::shared()->sendQuestEvent(eventId, 1);
 }

@@ -4,6 +4,8 @@
 #include "framework/core/Language.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/Utility.h"
@@ -63,10 +65,16 @@ std::string AppServices::getOnlineParticipantId()
     return PlayerProfile::sharedInstance()->getOnlineParticipantId();
 }
 
-bool AppServices::getParticipantPlayerIdentifier(const std::string&, const std::string&, std::string&)
+bool AppServices::getParticipantPlayerIdentifier(const std::string& matchId, const std::string& participantId,
+                                                 std::string& playerIdentifier)
 {
-    // No multiplayer service knows participants yet.
-    return false;
+    const qvutil::MultiplayerParticipant* participant =
+        qvutil::MultiplayerManager::sharedInstance()->getPlayerFromParticipantId(matchId, participantId);
+    if (participant == nullptr) {
+        return false;
+    }
+    playerIdentifier = participant->getPlayerIdentifier();
+    return true;
 }
 
 std::string AppServices::getLanguageString(const std::string& key)

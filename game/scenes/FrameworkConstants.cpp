@@ -85,21 +85,21 @@ const std::string FrameworkConstants::PURCHASE_ID_REMOVE_ADS = "com.qv.ashvalefr
 const bool FrameworkConstants::PURCHASE_ID_REMOVE_ADS_AVAILABLE = true;
 
 // Event ids of the game-services backend.
-const std::string FrameworkConstants::QUEST_EVENT_CAPTURE_BUILDING = "CgkIVwXDCKn1n0OESJ";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT = "CgkIplSon5l57fxYMp";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_INFANTRY = "CgkIK91VVQFfneCwGn";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_KATYUSHA = "CgkI121NIdjFhbj3im";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_NEW_UNITS = "CgkII6AjiAnKjMBpgj";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_TANKS = "CgkIS7HH9ajMkjJeB0";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_TIGER = "CgkIKVhcz8Jintor4W";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT_AIRPLANE = "CgkIL2zJ4LJjBy3IGk";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT_INFANTRY = "CgkIQ7kYZP3U8GnfAN";
-const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT_TANK = "CgkIEt8Go9H4B1uUuB";
-const std::string FrameworkConstants::QUEST_EVENT_MOVE_UNIT_INFANTRY = "CgkIyHDCNxQ76jh1OK";
-const std::string FrameworkConstants::QUEST_EVENT_PLAY_THROUGH_TUTORIALS = "CgkIYsR5twWEvVYDpb";
-const std::string FrameworkConstants::QUEST_EVENT_SUPPLY_UNIT = "CgkIA45Wbl3hUP53XG";
-const std::string FrameworkConstants::QUEST_EVENT_WIN_MISSION = "CgkIE6UXukDIP6rDBP";
-const std::string FrameworkConstants::QUEST_EVENT_WIN_MISSION_WITH_OBJECTIVES = "CgkIFPN048t8OvJNYo";
+const std::string FrameworkConstants::QUEST_EVENT_CAPTURE_BUILDING = "ZivAveVA3vEVAVOZJg";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT = "ZivAveVA3vEVAVOZKw";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_INFANTRY = "ZivAveVA3vEVAVOZLA";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_KATYUSHA = "ZivAveVA3vEVAVOZLQ";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_NEW_UNITS = "ZivAveVA3vEVAVOZSQ";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_TANKS = "ZivAveVA3vEVAVOZLg";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNITS_WITH_TIGER = "ZivAveVA3vEVAVOZLw";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT_AIRPLANE = "ZivAveVA3vEVAVOZKQ";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT_INFANTRY = "ZivAveVA3vEVAVOZKA";
+const std::string FrameworkConstants::QUEST_EVENT_DESTROY_UNIT_TANK = "ZivAveVA3vEVAVOZKg";
+const std::string FrameworkConstants::QUEST_EVENT_MOVE_UNIT_INFANTRY = "ZivAveVA3vEVAVOZMA";
+const std::string FrameworkConstants::QUEST_EVENT_PLAY_THROUGH_TUTORIALS = "ZivAveVA3vEVAVOZJw";
+const std::string FrameworkConstants::QUEST_EVENT_SUPPLY_UNIT = "ZivAveVA3vEVAVOZMg";
+const std::string FrameworkConstants::QUEST_EVENT_WIN_MISSION = "ZivAveVA3vEVAVOZMw";
+const std::string FrameworkConstants::QUEST_EVENT_WIN_MISSION_WITH_OBJECTIVES = "ZivAveVA3vEVAVOZMQ";
 
 const std::string FrameworkConstants::FRAMEWORK_BUILD_VERSION_NAME = "1.12.10";
 const int32_t FrameworkConstants::FRAMEWORK_BUILD_VERSION_CODE = 78;

@@ -1,18 +1,8 @@
 #include "game/scenes/InterstitialScene.h"
 
-#include <utility>
+#include "game/shop/AdBannerManager.h"
 
 namespace ashvale {
-
-namespace {
-
-std::function<void()>& bannerShower()
-{
-    static std::function<void()> showBanner;
-    return showBanner;
-}
-
-} // namespace
 
 InterstitialScene* InterstitialScene::create()
 {
@@ -33,14 +23,7 @@ void InterstitialScene::onEnterTransitionDidFinish()
 void InterstitialScene::onExit()
 {
     KTScene::onExit();
-    if (bannerShower()) {
-        bannerShower()();
-    }
-}
-
-void InterstitialScene::setShowBanner(std::function<void()> showBanner)
-{
-    bannerShower() = std::move(showBanner);
+    AdBannerManager::sharedInstance()->showBanner();
 }
 
 } // namespace ashvale

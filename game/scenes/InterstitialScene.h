@@ -1,8 +1,6 @@
 #ifndef ASHVALE_SCENES_INTERSTITIALSCENE_H
 #define ASHVALE_SCENES_INTERSTITIALSCENE_H
 
-#include <functional>
-
 #include "engine/base/KTScene.h"
 
 namespace ashvale {
@@ -15,9 +13,6 @@ public:
 
     void onEnterTransitionDidFinish() override;
     void onExit() override;
-
-    // Shows the ad banner; set by the owner of the banner.
-    static void setShowBanner(std::function<void()> showBanner);
 };
 
 } // namespace ashvale

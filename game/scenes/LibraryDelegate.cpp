@@ -1,4 +1,5 @@
 #include "game/scenes/LibraryDelegate.h"
+#include "game/scenes/FrameworkConstants.h"
 
 #include "framework/core/Convert.h"
 #include "framework/core/Language.h"
@@ -26,7 +27,7 @@ void LibraryDelegate::updateDialogPool()
 void LibraryDelegate::onDialogButtonClicked(const std::string& moduleIdentifier, int button)
 {
     if (moduleIdentifier == "RemoveAds" && button == 1) {
-        PurchaseDelegate::sharedInstance()->requestPurchase(PurchaseDelegate::PURCHASE_ID_REMOVE_ADS);
+        PurchaseDelegate::sharedInstance()->requestPurchase(qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS);
     }
 }
 

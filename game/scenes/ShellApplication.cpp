@@ -15,6 +15,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/ProductData.h"
 #include "game/ui/PauseOverlay.h"
 
 namespace ashvale {
@@ -34,6 +35,7 @@ bool ShellApplication::applicationDidFinishLaunching()
     qvutil::LanguageParserOSXStrings parser;
     qvutil::Language::setup(&parser, "l10n", qvutil::Locale::getDefault());
     AppServices::install();
+    ProductData::fillSharedData();
     MatchLauncher::setUpView();
     kite::KTDirector::sharedDirector()->setAnimationInterval(1.0 / 60);
     // The game service signs the local player in; the profile hears it, the quest handler hears

@@ -1,4 +1,5 @@
 #include "game/shop/AdBannerManager.h"
+#include "game/scenes/FrameworkConstants.h"
 
 #include "framework/services/ad/AdManager.h"
 #include "game/profile/PlayerProfile.h"
@@ -83,7 +84,7 @@ void AdBannerManager::onRemoveAdButtonPressed(const std::string& /*moduleIdentif
     ads()->startRemoveAdButtonAnimation("");
     // Through the purchase delegate, so that the purchase is marked pending and no pause screen
     // follows the store's sheet.
-    PurchaseDelegate::sharedInstance()->requestPurchase(PurchaseDelegate::PURCHASE_ID_REMOVE_ADS);
+    PurchaseDelegate::sharedInstance()->requestPurchase(qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS);
 }
 
 } // namespace ashvale

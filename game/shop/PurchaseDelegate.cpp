@@ -1,4 +1,5 @@
 #include "game/shop/PurchaseDelegate.h"
+#include "game/scenes/FrameworkConstants.h"
 
 #include <algorithm>
 
@@ -31,11 +32,11 @@ void PurchaseDelegate::init() {}
 int PurchaseDelegate::getGoldForItem(const std::string& itemIdentifier)
 {
     static const struct {
-        const char* identifier;
+        std::string identifier;
         int gold;
     } kGoldPacks[] = {
-        {PURCHASE_ID_GOLD_PACK_01, 25000},  {PURCHASE_ID_GOLD_PACK_02, 60000},  {PURCHASE_ID_GOLD_PACK_03, 125000},
-        {PURCHASE_ID_GOLD_PACK_04, 325000}, {PURCHASE_ID_GOLD_PACK_05, 700000},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_01, 25000},  {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_02, 60000},  {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_03, 125000},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_04, 325000}, {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_05, 700000},
     };
     for (const auto& pack : kGoldPacks) {
         if (itemIdentifier == pack.identifier) {
@@ -104,7 +105,7 @@ void PurchaseDelegate::grant(const std::string& itemIdentifier)
             GameEventDispatcher::sharedInstance()->sendMessage(
                 PlayerMessage(kGameEventGoldChanged, total, total, Utility::getProfilePlayer()));
         }
-    } else if (itemIdentifier == PURCHASE_ID_REMOVE_ADS) {
+    } else if (itemIdentifier == qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS) {
         profile->setHasAds(false);
         profile->save();
         qvutil::AdManager::sharedInstance()->stopRemoveAdButtonAnimation(false, "");

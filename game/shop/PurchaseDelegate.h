@@ -18,14 +18,6 @@ class PurchaseDelegate : public qvutil::BillingDelegate,
                          public qvutil::KTSingleton<PurchaseDelegate, true>,
                          public kite::KTObject {
 public:
-    // The store items the game sells.
-    static constexpr const char* PURCHASE_ID_GOLD_PACK_01 = "com.qv.ashvalefree.gold_pack_01";
-    static constexpr const char* PURCHASE_ID_GOLD_PACK_02 = "com.qv.ashvalefree.gold_pack_02";
-    static constexpr const char* PURCHASE_ID_GOLD_PACK_03 = "com.qv.ashvalefree.gold_pack_03";
-    static constexpr const char* PURCHASE_ID_GOLD_PACK_04 = "com.qv.ashvalefree.gold_pack_04";
-    static constexpr const char* PURCHASE_ID_GOLD_PACK_05 = "com.qv.ashvalefree.gold_pack_05";
-    static constexpr const char* PURCHASE_ID_REMOVE_ADS = "com.qv.ashvalefree.remove_ads";
-
     void init();
 
     // Marks the item pending, keeps the pause screen away from the store's sheet and asks the

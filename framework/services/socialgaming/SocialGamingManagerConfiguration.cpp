@@ -57,9 +57,8 @@ void readSocialGamingManagerConfiguration(qvutil::SocialGamingManager* manager)
     for (size_t index = 0; index < sizeof(kAchievements) / sizeof(kAchievements[0]); ++index) {
         const Achievement& achievement = kAchievements[index];
         const std::string stem = "gamecenter.achievement." + std::to_string(index);
-        // The last identifier begins with a blank; the game's own constant carries it too.
-        const std::string prefix = index == 31 ? " grp.com.qv.ashvalefree." : "grp.com.qv.ashvalefree.";
-        manager->setBackendData("SocialGamingPlugin", stem + ".gameId", prefix + achievement.suffix, all);
+        manager->setBackendData("SocialGamingPlugin", stem + ".gameId", std::string("grp.com.qv.ashvalefree.") +
+                                achievement.suffix, all);
         manager->setBackendData("SocialGamingPlugin", stem + ".type", achievement.type, all);
         manager->setBackendData("SocialGamingPlugin", stem + ".steps", achievement.steps, all);
     }

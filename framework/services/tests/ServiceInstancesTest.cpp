@@ -129,7 +129,7 @@ TEST_F(ServiceInstancesTest, GeneratedBackendData)
     EXPECT_EQ("grp.com.qv.ashvalefree.rank.lieutenant", social.at("gamecenter.achievement.0.gameId"));
     EXPECT_EQ("incremental", social.at("gamecenter.achievement.4.type"));
     EXPECT_EQ("1000", social.at("gamecenter.achievement.4.steps"));
-    EXPECT_EQ(" grp.com.qv.ashvalefree.campaign.raid", social.at("gamecenter.achievement.31.gameId"));
+    EXPECT_EQ("grp.com.qv.ashvalefree.campaign.raid", social.at("gamecenter.achievement.31.gameId"));
 
     const auto rewarded = InterstitialManager::sharedInstance()->getBackendData("UnityAdsRewardedInterstitial");
     EXPECT_EQ((std::map<std::string, std::string>{{"unityads.ad.unit.id", "Rewarded_iOS"},

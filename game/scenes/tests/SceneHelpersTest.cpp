@@ -17,6 +17,7 @@
 #include "framework/core/Locale.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/scenes/IOSUtils.h"
+#include "framework/services/ad/AdManager.h"
 #include "game/scenes/InterstitialScene.h"
 #include "game/scenes/KTEmptyTransition.h"
 #include "game/scenes/LanguageConfig.h"
@@ -61,7 +62,6 @@ class SceneHelpersTest : public kite::test::SceneFixture {
 protected:
     void TearDown() override
     {
-        InterstitialScene::setShowBanner(nullptr);
         kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         SceneFixture::TearDown();
     }
@@ -123,16 +123,16 @@ TEST_F(SceneHelpersTest, PlainTransitionShowsTheNewSceneAtOnceAndExitsTheOldOneA
 
 TEST_F(SceneHelpersTest, InterstitialScenePutsTheBannerBackWhenLeft)
 {
-    int shown = 0;
-    InterstitialScene::setShowBanner([&shown]() { ++shown; });
+    qvutil::AdManager* ads = qvutil::AdManager::sharedInstance();
+    ads->setAdVisibility(false, "");
     InterstitialScene* interstitial = InterstitialScene::create();
     ASSERT_NE(nullptr, interstitial);
     director->runWithScene(interstitial);
     frame();
-    EXPECT_EQ(0, shown);
+    EXPECT_FALSE(ads->getAdVisibility(""));
     director->replaceScene(RecordingScene::create("next", &log));
     frame();
-    EXPECT_EQ(1, shown);
+    EXPECT_TRUE(ads->getAdVisibility(""));
 }
 
 TEST_F(SceneHelpersTest, SocialGamingDelegateSceneKeepsItsRetainCountThroughEnterAndExit)
@@ -144,13 +144,17 @@ TEST_F(SceneHelpersTest, SocialGamingDelegateSceneKeepsItsRetainCountThroughEnte
     director->runWithScene(scene);
     frame();
     qvutil::SocialGamingManager* manager = qvutil::SocialGamingManager::sharedInstance();
-    ASSERT_EQ(1u, manager->getDelegates("").size());
+    auto listening = [manager, scene]() {
+        const auto& delegates = manager->getDelegates("");
+        return std::count(delegates.begin(), delegates.end(), static_cast<qvutil::SocialGamingDelegate*>(scene));
+    };
+    ASSERT_EQ(1, listening());
     // The empty defaults take any answer.
     manager->onNativeCallback(0, "SocialGamingPlugin", {"p-1"}, 0, nullptr);
 
     director->replaceScene(RecordingScene::create("next", &log));
     frame();
-    EXPECT_TRUE(manager->getDelegates("").empty());
+    EXPECT_EQ(0, listening());
     EXPECT_EQ(before, scene->retainCount());
     scene->release();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/Framework.h"
+#include "game/scenes/FrameworkConstants.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/ad/AdManager.h"
 #include "framework/services/billing/BillingManager.h"
@@ -117,14 +118,14 @@ TEST_F(ShopTest, EachItemGrantsWhatItSells)
     const std::string finished = std::to_string(kGameEventPurchaseFinished) + " 0 0";
     const auto goldChanged = [](int total) { return "80 " + std::to_string(total) + " " + std::to_string(total); };
     const std::vector<Case> cases = {
-        {PurchaseDelegate::PURCHASE_ID_GOLD_PACK_01, false, 25000, {goldChanged(25100), finished}},
-        {PurchaseDelegate::PURCHASE_ID_GOLD_PACK_02, false, 60000, {goldChanged(60100), finished}},
-        {PurchaseDelegate::PURCHASE_ID_GOLD_PACK_03, false, 125000, {goldChanged(125100), finished}},
-        {PurchaseDelegate::PURCHASE_ID_GOLD_PACK_04, false, 325000, {goldChanged(325100), finished}},
-        {PurchaseDelegate::PURCHASE_ID_GOLD_PACK_05, false, 700000, {goldChanged(700100), finished}},
-        {PurchaseDelegate::PURCHASE_ID_GOLD_PACK_03, true, 125000, {finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_01, false, 25000, {goldChanged(25100), finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_02, false, 60000, {goldChanged(60100), finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_03, false, 125000, {goldChanged(125100), finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_04, false, 325000, {goldChanged(325100), finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_05, false, 700000, {goldChanged(700100), finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_03, true, 125000, {finished}},
         {"com.qv.ashvalefree.gold_pack_06", false, 0, {finished}},
-        {PurchaseDelegate::PURCHASE_ID_REMOVE_ADS, false, 0, {finished}},
+        {qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS, false, 0, {finished}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item + (c.tutorial ? " in the tutorial" : ""));
@@ -142,7 +143,7 @@ TEST_F(ShopTest, EachItemGrantsWhatItSells)
         EXPECT_EQ(c.events, heard.log);
         EXPECT_EQ(100 + c.gold, profile->getGold());
         EXPECT_EQ(100 + c.gold, savedGold());
-        const bool removesAds = c.item == PurchaseDelegate::PURCHASE_ID_REMOVE_ADS;
+        const bool removesAds = c.item == qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS;
         EXPECT_EQ(!removesAds, profile->hasAds());
         EXPECT_EQ(!removesAds, loaded()->hasAds());
         EXPECT_EQ(!removesAds, AdBannerManager::sharedInstance()->isBannerVisible());
@@ -153,7 +154,7 @@ TEST_F(ShopTest, RemovingAdsRebuildsTheDialogPoolFromTheProfile)
 {
     PlayerProfile::sharedInstance()->addRateMeTimeout("RateMe.rateme.timeout.0", 1440);
     startServices("", false);
-    PurchaseDelegate::sharedInstance()->onPurchaseSuccess("MyBilling", PurchaseDelegate::PURCHASE_ID_REMOVE_ADS);
+    PurchaseDelegate::sharedInstance()->onPurchaseSuccess("MyBilling", qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS);
     qvutil::DialogManager* dialogs = qvutil::DialogManager::sharedInstance();
     EXPECT_TRUE(dialogs->isInitialized());
     EXPECT_EQ("86400", dialogs->getBackendData("RateMe").at("rateme.timeout.0"));
@@ -165,7 +166,7 @@ TEST_F(ShopTest, EachAnswerEndsOnePendingPurchase)
 {
     startServices("approve", true);
     PurchaseDelegate* delegate = PurchaseDelegate::sharedInstance();
-    const std::string pack = PurchaseDelegate::PURCHASE_ID_GOLD_PACK_02;
+    const std::string pack = qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_02;
     delegate->requestPurchase(pack);
     delegate->requestPurchase(pack);
     EXPECT_EQ((Strings{pack, pack}), delegate->getPendingPurchases());
@@ -181,7 +182,7 @@ TEST_F(ShopTest, ARefusedPurchaseIsAnsweredAndTheControllerFreed)
     // Purchases were never said to be available: the billing gates refuse.
     startServices("approve", false);
     Utility::incrementControllerBlockCount();
-    PurchaseDelegate::sharedInstance()->requestPurchase(PurchaseDelegate::PURCHASE_ID_GOLD_PACK_03);
+    PurchaseDelegate::sharedInstance()->requestPurchase(qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_03);
     EXPECT_TRUE(Utility::isControllerBlocked());
     frames(2);
     EXPECT_FALSE(Utility::isControllerBlocked());
@@ -198,10 +199,10 @@ TEST_F(ShopTest, BuyingThroughTheLocalStore)
         Strings events;
     };
     const std::vector<Case> cases = {
-        {"approve", PurchaseDelegate::PURCHASE_ID_GOLD_PACK_03, 125000, {"80 125000 125000", "93 0 0"}},
-        {"cancel", PurchaseDelegate::PURCHASE_ID_GOLD_PACK_03, 0, {"93 0 0"}},
+        {"approve", qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_03, 125000, {"80 125000 125000", "93 0 0"}},
+        {"cancel", qvutil::FrameworkConstants::PURCHASE_ID_GOLD_PACK_03, 0, {"93 0 0"}},
         // Sold by the game, listed by no store: error 3, the button comes back.
-        {"approve", PurchaseDelegate::PURCHASE_ID_REMOVE_ADS, 0, {"93 0 0"}},
+        {"approve", qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS, 0, {"93 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " " + c.item);
@@ -261,10 +262,10 @@ TEST_F(ShopTest, TheRemoveAdButtonBuysThroughThePurchaseDelegate)
     startServices("approve", true);
     heard.log.clear();
     AdBannerManager::sharedInstance()->onRemoveAdButtonPressed("MyAds");
-    EXPECT_TRUE(PurchaseDelegate::sharedInstance()->isPurchasePending(PurchaseDelegate::PURCHASE_ID_REMOVE_ADS));
+    EXPECT_TRUE(PurchaseDelegate::sharedInstance()->isPurchasePending(qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS));
     EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
     frames(4);
-    EXPECT_FALSE(PurchaseDelegate::sharedInstance()->isPurchasePending(PurchaseDelegate::PURCHASE_ID_REMOVE_ADS));
+    EXPECT_FALSE(PurchaseDelegate::sharedInstance()->isPurchasePending(qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS));
     EXPECT_EQ((Strings{"93 0 0"}), heard.log);
 }
 
