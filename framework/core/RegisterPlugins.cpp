@@ -4,6 +4,9 @@
 #include "framework/services/socialgaming/SocialGamingBackendOffline.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
+#include "framework/services/input/InputConnectorObjC.h"
+#include "framework/services/input/InputManager.h"
+#include "framework/services/input/platform/InputBackendSystem.h"
 
 #include <memory>
 
@@ -29,6 +32,11 @@ void registerPlugins()
         "offline",
         [](const std::string& moduleIdentifier, const std::string& backendType) -> SocialGamingConnector* {
             return new SocialGamingBackendOffline(moduleIdentifier, backendType);
+        }));
+    qvplatform::InputBackendSystem::registerBackendClass();
+    qvutil::InputManager::registerModuleType(std::make_shared<qvutil::InputManager::Descriptor>(
+        "system", [](const std::string& moduleIdentifier, const std::string& backendType) -> InputConnector* {
+            return new InputConnectorObjC(moduleIdentifier, backendType, qvplatform::InputBackendSystem::kClassName);
         }));
 }
 
