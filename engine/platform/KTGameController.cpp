@@ -16,13 +16,23 @@ struct Observer {
     KTGameController::ConnectionHandler disconnected;
 };
 
-bool s_started = false;
-std::vector<KTGameController*> s_controllers;
-std::vector<Observer> s_observers;
+// Observers may leave during the process's teardown, after file-level objects are gone; the
+// lists therefore live until the process ends.
+struct Registry {
+    bool started = false;
+    std::vector<KTGameController*> controllers;
+    std::vector<Observer> observers;
+};
+
+Registry& registry()
+{
+    static Registry* shared = new Registry();
+    return *shared;
+}
 
 KTGameController* findController(int instanceId)
 {
-    for (KTGameController* controller : s_controllers) {
+    for (KTGameController* controller : registry().controllers) {
         if (controller->getInstanceId() == instanceId) {
             return controller;
         }
@@ -33,7 +43,7 @@ KTGameController* findController(int instanceId)
 // Observers may come and go while they are told.
 void notify(KTGameController* controller, bool connected)
 {
-    const std::vector<Observer> observers = s_observers;
+    const std::vector<Observer> observers = registry().observers;
     for (const Observer& observer : observers) {
         const KTGameController::ConnectionHandler& handler = connected ? observer.connected : observer.disconnected;
         if (handler) {
@@ -159,14 +169,14 @@ KTGameController::KTGameController(SDL_GameController* controller, int instanceI
 
 bool KTGameController::startControllerSupport()
 {
-    if (s_started) {
+    if (registry().started) {
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         KTLog("Error: %s", (std::string("kite: no game controller support: ") + SDL_GetError()).c_str());
         return false;
     }
-    s_started = true;
+    registry().started = true;
     for (int index = 0; index < SDL_NumJoysticks(); ++index) {
         open(index);
     }
@@ -175,37 +185,38 @@ bool KTGameController::startControllerSupport()
 
 void KTGameController::stopControllerSupport()
 {
-    if (!s_started) {
+    if (!registry().started) {
         return;
     }
-    while (!s_controllers.empty()) {
-        close(s_controllers.front()->getInstanceId());
+    while (!registry().controllers.empty()) {
+        close(registry().controllers.front()->getInstanceId());
     }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    s_started = false;
+    registry().started = false;
 }
 
 std::vector<KTGameController*> KTGameController::controllers()
 {
-    return s_controllers;
+    return registry().controllers;
 }
 
 void KTGameController::addObserver(const void* observer, ConnectionHandler connected,
                                    ConnectionHandler disconnected)
 {
-    s_observers.push_back(Observer{observer, std::move(connected), std::move(disconnected)});
+    registry().observers.push_back(Observer{observer, std::move(connected), std::move(disconnected)});
 }
 
 void KTGameController::removeObserver(const void* observer)
 {
-    s_observers.erase(std::remove_if(s_observers.begin(), s_observers.end(),
-                                     [observer](const Observer& entry) { return entry.key == observer; }),
-                      s_observers.end());
+    std::vector<Observer>& observers = registry().observers;
+    observers.erase(std::remove_if(observers.begin(), observers.end(),
+                                   [observer](const Observer& entry) { return entry.key == observer; }),
+                    observers.end());
 }
 
 void KTGameController::handleEvent(const SDL_Event& event)
 {
-    if (!s_started) {
+    if (!registry().started) {
         return;
     }
     switch (event.type) {
@@ -247,7 +258,7 @@ void KTGameController::open(int deviceIndex)
         return;
     }
     auto* controller = new KTGameController(opened, instanceId);
-    s_controllers.push_back(controller);
+    registry().controllers.push_back(controller);
     notify(controller, true);
 }
 
@@ -257,7 +268,8 @@ void KTGameController::close(int instanceId)
     if (controller == nullptr) {
         return;
     }
-    s_controllers.erase(std::find(s_controllers.begin(), s_controllers.end(), controller));
+    std::vector<KTGameController*>& controllers = registry().controllers;
+    controllers.erase(std::find(controllers.begin(), controllers.end(), controller));
     SDL_GameControllerClose(controller->controller_);
     controller->controller_ = nullptr;
     notify(controller, false);

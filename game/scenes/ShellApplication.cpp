@@ -4,8 +4,10 @@
 
 #include "engine/base/KTDirector.h"
 #include "framework/platform/AppController.h"
+#include "framework/services/input/InputManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/hud/ControllerManager.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/PauseOverlay.h"
@@ -26,6 +28,10 @@ bool ShellApplication::applicationDidFinishLaunching()
 {
     MatchLauncher::setUpView();
     kite::KTDirector::sharedDirector()->setAnimationInterval(1.0 / 60);
+    // Game controllers: the input service first, then the game's listener, which takes input.
+    qvutil::InputManager::sharedInstance()->init();
+    ControllerManager::createControllerManager();
+    ControllerManager::sharedInstance()->inputEnabled = true;
     if (!MatchLauncher::openMatch(levelId)) {
         return false;
     }
