@@ -56,10 +56,7 @@ void InputBackendSystem::setup()
         this, [this](KTGameController* controller) { onControllerConnected(controller); },
         [this](KTGameController* controller) { onControllerDisconnected(controller); });
     for (KTGameController* controller : KTGameController::controllers()) {
-        if (qvutil::InputDevice* device = checkController(controller)) {
-            mNativeConnector->fireOnDeviceConnected(device);
-            device->release();
-        }
+        onControllerConnected(controller);
     }
 }
 
