@@ -42,7 +42,8 @@ public:
     void setAxis(SDL_GameControllerAxis axis, Sint16 value)
     {
         const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-        SDL_JoystickSetVirtualAxis(joystick_, axis, trigger ? static_cast<Sint16>(value * 65535L / 32767 - 32768) : value);
+        const Sint16 raw = trigger ? static_cast<Sint16>(value * 65535L / 32767 - 32768) : value;
+        SDL_JoystickSetVirtualAxis(joystick_, axis, raw);
     }
 
     void unplug()

@@ -90,9 +90,12 @@ bool InputDevicePlatform::buttonChanged(KTGameControllerElement element)
         return false;
     }
     // The pad reports as one element; only the directions that changed are told.
-    static const KTGameControllerButton kDirections[] = {KTGameControllerButton::DPadUp, KTGameControllerButton::DPadDown,
-                                                         KTGameControllerButton::DPadLeft,
-                                                         KTGameControllerButton::DPadRight};
+    static const KTGameControllerButton kDirections[] = {
+        KTGameControllerButton::DPadUp,
+        KTGameControllerButton::DPadDown,
+        KTGameControllerButton::DPadLeft,
+        KTGameControllerButton::DPadRight,
+    };
     for (int direction = 0; direction < 4; ++direction) {
         const bool pressed = controller->isPressed(kDirections[direction]);
         if (pressed != lastDpad[direction]) {

@@ -205,8 +205,9 @@ TEST_F(InputBackendSystemTest, EachPadDirectionIsPressedAndReleasedOnceHoweverMa
             all.push_back(entry);
         }
     }
-    EXPECT_EQ((std::vector<Heard>{{"press", id, 1, 0}, {"press", id, 3, 0}, {"release", id, 3, 0}, {"press", id, 4, 0}}),
-              all);
+    const std::vector<Heard> expected{
+        {"press", id, 1, 0}, {"press", id, 3, 0}, {"release", id, 3, 0}, {"press", id, 4, 0}};
+    EXPECT_EQ(expected, all);
     EXPECT_TRUE(qvutil::InputManager::sharedInstance()->isButtonPressed(id, InputTypes::KEY_DPAD_UP, ""));
     EXPECT_TRUE(qvutil::InputManager::sharedInstance()->isButtonPressed(id, InputTypes::KEY_DPAD_RIGHT, ""));
     pad.setButton(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
