@@ -1,6 +1,7 @@
 #include "engine/platform/KTSDLView.h"
 
 #include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTGameController.h"
 #include "engine/platform/KTLog.h"
 
 #include <GLES2/gl2.h>
@@ -327,6 +328,13 @@ void KTSDLView::handleEvent(const SDL_Event& event)
         if (inputDelegate_ != nullptr) {
             inputDelegate_->keyUp(event.key.keysym.sym);
         }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        KTGameController::handleEvent(event);
         break;
     default:
         break;

@@ -14,6 +14,9 @@
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "framework/services/dialog/DialogManager.h"
+#include "framework/services/input/InputConnectorObjC.h"
+#include "framework/services/input/InputManager.h"
+#include "framework/services/input/platform/InputBackendSystem.h"
 
 #include <memory>
 
@@ -67,6 +70,11 @@ void registerPlugins()
         "cloudkit", [](const std::string& moduleIdentifier, const std::string& backendType) -> CloudStorageConnector* {
             return new CloudStorageConnectorObjC(moduleIdentifier, backendType,
                                                  qvplatform::CloudStorageBackendCloudKit::kClassName);
+        }));
+    qvplatform::InputBackendSystem::registerBackendClass();
+    qvutil::InputManager::registerModuleType(std::make_shared<qvutil::InputManager::Descriptor>(
+        "system", [](const std::string& moduleIdentifier, const std::string& backendType) -> InputConnector* {
+            return new InputConnectorObjC(moduleIdentifier, backendType, qvplatform::InputBackendSystem::kClassName);
         }));
 }
 

@@ -12,12 +12,15 @@ namespace ashvale {
 
 namespace {
 
+bool s_sharedDispatcherGone = false;
+
 // Owns the shared dispatcher until the process exits.
 struct SharedDispatcher {
     GameEventDispatcher* instance;
 
     ~SharedDispatcher()
     {
+        s_sharedDispatcherGone = true;
         if (kite::KTDirector::isSchedulerAvailable()) {
             kite::KTDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(instance);
         }
@@ -31,6 +34,11 @@ GameEventDispatcher* GameEventDispatcher::sharedInstance()
 {
     static SharedDispatcher shared{new GameEventDispatcher()};
     return shared.instance;
+}
+
+bool GameEventDispatcher::isAvailable()
+{
+    return !s_sharedDispatcherGone;
 }
 
 GameEventDispatcher::GameEventDispatcher() : dispatchDepth(0)

@@ -39,6 +39,9 @@ struct DelayedReceiverEntry {
 class GameEventDispatcher : public kite::KTObject {
 public:
     static GameEventDispatcher* sharedInstance();
+    // False once the process has begun to tear the shared dispatcher down: receivers that outlive
+    // it (kept by other singletons) must not touch it then.
+    static bool isAvailable();
 
     ~GameEventDispatcher() override;
 

@@ -8,8 +8,10 @@
 #include "framework/core/Locale.h"
 #include "framework/platform/AppController.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/input/InputManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/hud/ControllerManager.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
 #include "game/profile/PlayerProfile.h"
@@ -43,6 +45,10 @@ bool ShellApplication::applicationDidFinishLaunching()
     PlayerProfile::sharedInstance();
     qvutil::SocialGamingManager::sharedInstance()->init();
     QuestHandler::sharedInstance();
+    // Game controllers: the input service first, then the game's listener, which takes input.
+    qvutil::InputManager::sharedInstance()->init();
+    ControllerManager::createControllerManager();
+    ControllerManager::sharedInstance()->inputEnabled = true;
     if (!MatchLauncher::openMatch(levelId)) {
         return false;
     }

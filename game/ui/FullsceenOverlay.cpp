@@ -4,6 +4,8 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "framework/services/input/InputManager.h"
+#include "game/hud/ControllerManager.h"
 
 namespace ashvale {
 
@@ -54,6 +56,24 @@ bool FullsceenOverlay::handleBackKey()
         call(clickedCallback);
     }
     return true;
+}
+
+void FullsceenOverlay::onEnter()
+{
+    KTLayerColor::onEnter();
+    qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    if (ControllerManager* controllers = ControllerManager::sharedInstance()) {
+        controllers->inputEnabled = false;
+    }
+}
+
+void FullsceenOverlay::onExit()
+{
+    qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+    if (ControllerManager* controllers = ControllerManager::sharedInstance()) {
+        controllers->inputEnabled = true;
+    }
+    KTLayerColor::onExit();
 }
 
 void FullsceenOverlay::onDeviceConnected(const std::string&, qvutil::InputDevice*) {}

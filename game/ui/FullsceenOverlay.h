@@ -29,6 +29,9 @@ public:
     void onGamepadAxisChanged(const std::string& moduleIdentifier, qvutil::InputDevice* device,
                               qvutil::InputTypes::Axes axis, float value, float previousValue) override;
 
+    // While the overlay is up it hears the controller itself and the focus handlers do not.
+    void onEnter() override;
+    void onExit() override;
     void registerWithTouchDispatcher() override;
     bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
     void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;

@@ -7,6 +7,7 @@
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Utility.h"
+#include "game/hud/ControllerButtonComponent.h"
 #include "game/ui/ButtonComponent.h"
 #include "game/ui/SoundComponent.h"
 
@@ -218,6 +219,12 @@ void MenuButton::onUpdateController(bool connected)
 
 int MenuButton::getButtonKeycode()
 {
+    for (ButtonComponent* component : buttonComponents) {
+        auto* controller = dynamic_cast<ControllerButtonComponent*>(component);
+        if (controller != nullptr && (controller->getAlwaysShown() || hasFocus)) {
+            return controller->getKeyCode();
+        }
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
+#include "game/hud/ControllerManager.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 
@@ -55,8 +56,10 @@ bool PauseOverlay::initOverlay()
     const kite::KTSize& size = getContentSize();
     titleLabel = centredLabel("T_GAME_PAUSE_MENU", 17, kite::KTPoint(size.width * 0.5f, size.height * 0.45f));
     addChild(titleLabel);
-    // No controller service runs in this build, so the touch hint is the one shown.
-    continueLabel = centredLabel("T_GAME_CONTINUE_TOUCH", 18, kite::KTPoint(size.width * 0.5f, size.height * 0.3f));
+    ControllerManager* controllers = ControllerManager::sharedInstance();
+    const bool pad = controllers != nullptr && controllers->connected;
+    continueLabel = centredLabel(pad ? "T_GAME_CONTINUE_CONTROLLER" : "T_GAME_CONTINUE_TOUCH", 18,
+                                 kite::KTPoint(size.width * 0.5f, size.height * 0.3f));
     addChild(continueLabel);
     return true;
 }

@@ -17,14 +17,17 @@
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/services/input/InputManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/hud/ControllerButtonComponent.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SharedData.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/KTScrollLayer.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/PauseOverlay.h"
@@ -78,8 +81,9 @@ void fadeIn(kite::KTNode* node)
 
 Popup::~Popup()
 {
-    kite::KTObject* nodes[] = {frameNode, mainContentNode, contentNode, pendingContent, skinTop, skinBottom,
-                               skinUpper, skinLower, greyLayer, scrollLayer, scrollHandle, controllerTarget};
+    kite::KTObject* nodes[] = {frameNode, mainContentNode, contentNode, pendingContent, skinTop,
+                               skinBottom, skinUpper, skinLower, greyLayer, scrollLayer,
+                               scrollHandle, controllerTarget, controlHandler};
     for (kite::KTObject* node : nodes) {
         if (node != nullptr) {
             node->release();
@@ -181,6 +185,12 @@ bool Popup::initPopup(kite::KTNode* content, int size)
     frameNode->setContentSize(kite::KTSize(float(frameWidth), float(frameHeight)));
     frameNode->ignoreAnchorPointForPosition(false);
     frameNode->setScale(0.0f);
+
+    // A child, so that it runs its stick polling while the popup is on screen.
+    setRetained(controlHandler, ControlHandler::create(true));
+    addChild(controlHandler);
+    controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_B, this,
+                                         static_cast<kite::SEL_CallFunc>(&Popup::onControllerBackClicked), false);
     scheduleUpdate();
     return true;
 }
@@ -351,7 +361,28 @@ void Popup::show(bool greyBackground)
     }
 }
 
-void Popup::onOpened() {}
+void Popup::onOpened()
+{
+    controlHandler->onStart();
+    controlHandler->setActive(true);
+    if (!listensToControllers) {
+        qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+        listensToControllers = true;
+    }
+}
+
+void Popup::stopListeningToControllers()
+{
+    if (listensToControllers) {
+        qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+        listensToControllers = false;
+    }
+}
+
+void Popup::onControllerBackClicked()
+{
+    handleBackKey(nullptr);
+}
 
 void Popup::greyOutBackground()
 {
@@ -372,6 +403,9 @@ bool Popup::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
 
 void Popup::dismiss()
 {
+    controlHandler->setActive(false);
+    controlHandler->onStop();
+    stopListeningToControllers();
     sendEvent(11);
     frameNode->runAction(kite::KTSequence::createWithTwoActions(
         kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, 0.0f)),
@@ -468,6 +502,8 @@ MenuButtonSprite* Popup::createButton(kite::KTObject* target, SEL_MenuButton sel
     button->setVisible(false);
     button->setTag(kTagButtonNew);
     button->setTouchPriority(kButtonTouchPriority);
+    button->addButtonComponent(new ControllerButtonComponent(button, 'a', false, 0.0f, 0.0f, false, 1.0f));
+    controlHandler->registerButton(button);
     frameNode->addChild(button, -1);
     const float width = button->getContentSize().width;
     if (left) {
@@ -512,6 +548,10 @@ void Popup::removeButton(kite::KTObject* object)
     if (button == nullptr) {
         return;
     }
+    if (controlHandler->getSelection() == button) {
+        controlHandler->onCurrentSelectionDestroyed();
+    }
+    controlHandler->unregisterButton(button);
     leftButtons.erase(std::remove(leftButtons.begin(), leftButtons.end(), button), leftButtons.end());
     rightButtons.erase(std::remove(rightButtons.begin(), rightButtons.end(), button), rightButtons.end());
     if (button->getParent() == frameNode) {

@@ -18,6 +18,7 @@ class KTSprite;
 
 namespace ashvale {
 
+class ControlHandler;
 class KTScrollLayer;
 class MenuButtonSprite;
 
@@ -46,7 +47,8 @@ public:
     // True when the key was taken; false while the pause screen is up.
     virtual bool handleBackKey(MenuButton* button);
     virtual void onOpened();
-    // Only the right stick's vertical axis (4) matters: it scrolls tall content.
+    // Keys reach the popup through its control handler; only the right stick's vertical axis (4)
+    // comes here: it scrolls tall content.
     void onGamepadAxisChanged(const std::string& moduleIdentifier, qvutil::InputDevice* device,
                               qvutil::InputTypes::Axes axis, float value, float previousValue) override;
     void onDeviceConnected(const std::string&, qvutil::InputDevice*) override {}
@@ -78,6 +80,8 @@ public:
     void setHandleBackKeyLikeCancel(const bool& likeCancel) { handleBackKeyLikeCancel = likeCancel; }
     void setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend);
 
+    // Started when the popup has opened, stopped when it closes; B goes back.
+    ControlHandler* getControlHandler() const { return controlHandler; }
     kite::KTNode* getCurrentContentNode() const { return contentNode; }
     kite::KTNode* getFrameNode() const { return frameNode; }
     float getPopupPositionX() const;
@@ -107,6 +111,8 @@ protected:
     void enableUpdate();
     void removeButtonNode(kite::KTNode* button);
     void placeNewContent();
+    void onControllerBackClicked();
+    void stopListeningToControllers();
     // The frame grows by `extra` points (capped); the middle pieces stretch to match.
     void stretchSkin(float extra, float duration);
     float getBannerHeight(bool onlyVisible) const;
@@ -122,6 +128,7 @@ protected:
     kite::KTLayerColor* greyLayer = nullptr;
     KTScrollLayer* scrollLayer = nullptr;
     kite::KTNode* scrollHandle = nullptr;
+    ControlHandler* controlHandler = nullptr;
 
     kite::KTObject* okTarget = nullptr;
     kite::SEL_CallFunc okCallback = nullptr;
@@ -151,6 +158,7 @@ protected:
     bool isReplacing = false;
     bool canUpdate = true;
     bool handleBackKeyLikeCancel = false;
+    bool listensToControllers = false;
 };
 
 } // namespace ashvale

@@ -110,7 +110,7 @@ TEST_F(ServiceInstancesTest, EveryManagerDeclaresItsModulesAndRunsTheNoOpBackend
     EXPECT_EQ((std::vector<std::string>{"InfoDialog:info", "RateMe:dummy", "RemoveAds:dummy", "DialogPool:dummy"}),
               modules<DialogManager>());
     EXPECT_EQ((std::vector<std::string>{"ApkExpansion:dummy"}), modules<ExpansionFileManager>());
-    EXPECT_EQ((std::vector<std::string>{"InputProvider:dummy"}), modules<InputManager>());
+    EXPECT_EQ((std::vector<std::string>{"InputProvider:system"}), modules<InputManager>());
     EXPECT_EQ(10u, modules<InterstitialManager>().size());
     EXPECT_EQ((std::vector<std::string>{"MoreGames:dummy"}), modules<MoreGamesManager>());
     EXPECT_EQ((std::vector<std::string>{"MultiplayerPlugin:dummy"}), modules<MultiplayerManager>());

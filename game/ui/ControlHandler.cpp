@@ -1,0 +1,416 @@
+#include "game/ui/ControlHandler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/services/input/InputManager.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/core/Utility.h"
+#include "game/hud/ControllerManager.h"
+#include "game/ui/ControlHandlerCallback.h"
+#include "game/ui/ControlWatcherComponent.h"
+#include "game/ui/MenuButton.h"
+
+namespace ashvale {
+
+namespace InputTypes = qvutil::InputTypes;
+
+namespace {
+
+const GameEvent kControllerConnected = 98;
+const GameEvent kControllerDisconnected = 99;
+
+bool isConnected()
+{
+    ControllerManager* manager = ControllerManager::sharedInstance();
+    return manager != nullptr && manager->connected;
+}
+
+bool isInputEnabled()
+{
+    ControllerManager* manager = ControllerManager::sharedInstance();
+    return manager != nullptr && manager->inputEnabled;
+}
+
+bool isDirection(int32_t key)
+{
+    return key >= InputTypes::KEY_DPAD_UP && key <= InputTypes::KEY_DPAD_RIGHT;
+}
+
+void deleteCallbacks(std::vector<ControlHandlerCallback*>& callbacks)
+{
+    for (ControlHandlerCallback* callback : callbacks) {
+        delete callback;
+    }
+    callbacks.clear();
+}
+
+}  // namespace
+
+ControlHandler::ControlHandler()
+{
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kControllerConnected, 0);
+    dispatcher->registerEventReceiver(this, kControllerDisconnected, 0);
+}
+
+ControlHandler::~ControlHandler()
+{
+    if (GameEventDispatcher::isAvailable()) {
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    }
+    clearAll();
+}
+
+ControlHandler* ControlHandler::create(bool worksWhileBlocked)
+{
+    auto* handler = new ControlHandler();
+    if (!handler->init(worksWhileBlocked)) {
+        delete handler;
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+bool ControlHandler::init(bool worksWhileBlocked)
+{
+    if (!KTNode::init()) {
+        return false;
+    }
+    this->worksWhileBlocked = worksWhileBlocked;
+    return true;
+}
+
+void ControlHandler::onStart()
+{
+    if (isStarted) {
+        return;
+    }
+    qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    scheduleUpdate();
+    runningTime = 0.0f;
+    isStarted = true;
+}
+
+void ControlHandler::onStop()
+{
+    if (!isStarted) {
+        return;
+    }
+    qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+    unscheduleUpdate();
+    runningTime = 0.0f;
+    isStarted = false;
+}
+
+void ControlHandler::onExit()
+{
+    KTNode::onExit();
+    onStop();
+}
+
+void ControlHandler::setActive(bool active)
+{
+    if (active && !isConnected()) {
+        return;
+    }
+    isActive = active;
+    if (selection != nullptr) {
+        selection->setHasFocus(active);
+    }
+}
+
+void ControlHandler::setSelection(MenuButton* button)
+{
+    if (!isConnected()) {
+        pendingSelection = button;
+        return;
+    }
+    if (button == selection) {
+        return;
+    }
+    if (selection != nullptr) {
+        selection->setHasFocus(false);
+        selection->highlightEnd();
+    }
+    selection = button;
+    if (button != nullptr && isActive) {
+        button->setHasFocus(true);
+    }
+}
+
+void ControlHandler::onCurrentSelectionDestroyed()
+{
+    if (selection != nullptr && selection->getHasFocus()) {
+        selection->setHasFocus(false);
+    }
+    selection = nullptr;
+}
+
+void ControlHandler::registerButton(MenuButton* button)
+{
+    button->addButtonComponent(new ControlWatcherComponent(this, button));
+    buttons.push_back(button);
+    button->onUpdateController(isConnected());
+}
+
+void ControlHandler::unregisterButton(MenuButton* button)
+{
+    auto found = std::find(buttons.begin(), buttons.end(), button);
+    if (found != buttons.end()) {
+        buttons.erase(found);
+    }
+}
+
+void ControlHandler::unregisterButtonsWithTag(int tag)
+{
+    buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
+                                 [tag](MenuButton* button) { return button->getTag() == tag; }),
+                  buttons.end());
+}
+
+void ControlHandler::unregisterAllButtons()
+{
+    buttons.clear();
+}
+
+void ControlHandler::addOnPressCallback(InputTypes::KeyCodes key, kite::KTObject* target, kite::SEL_CallFunc selector,
+                                        bool runsAfterFocusMove)
+{
+    pressCallbacks.push_back(
+        ControlHandlerCallback::createControlHandlerCallback(key, target, selector, runsAfterFocusMove));
+}
+
+void ControlHandler::addOnReleaseCallback(InputTypes::KeyCodes key, kite::KTObject* target,
+                                          kite::SEL_CallFunc selector, bool runsAfterFocusMove)
+{
+    releaseCallbacks.push_back(
+        ControlHandlerCallback::createControlHandlerCallback(key, target, selector, runsAfterFocusMove));
+}
+
+void ControlHandler::addOnPressPauseCallback(kite::KTObject* target, kite::SEL_CallFunc selector)
+{
+    delete pauseCallback;
+    pauseCallback = ControlHandlerCallback::createControlHandlerCallback(0, target, selector, false);
+}
+
+void ControlHandler::clearAll()
+{
+    buttons.clear();
+    selection = nullptr;
+    deleteCallbacks(pressCallbacks);
+    deleteCallbacks(releaseCallbacks);
+    delete pauseCallback;
+    pauseCallback = nullptr;
+    setActive(false);
+    onStop();
+}
+
+bool ControlHandler::keyActionsAllowed() const
+{
+    return isInputEnabled() && runningTime >= actionDelay && (worksWhileBlocked || !Utility::isUIBlocked());
+}
+
+bool ControlHandler::callbackMayRun(const ControlHandlerCallback* callback, int32_t key, bool sliderRule) const
+{
+    if (callback->keyCode != key || (focusMoved && !callback->runsAfterFocusMove)) {
+        return false;
+    }
+    // The selected slider takes left and right itself.
+    return !(sliderRule && (key == InputTypes::KEY_DPAD_LEFT || key == InputTypes::KEY_DPAD_RIGHT) &&
+             selection == sliderButton);
+}
+
+// A callback may close the screen and clear the lists meanwhile.
+void ControlHandler::runCallbacks(const std::vector<ControlHandlerCallback*>& callbacks, int32_t key, bool sliderRule)
+{
+    for (size_t index = 0; index < callbacks.size(); ++index) {
+        if (callbackMayRun(callbacks[index], key, sliderRule)) {
+            callbacks[index]->runCallback();
+        }
+    }
+}
+
+MenuButton* ControlHandler::buttonForKey(int32_t key)
+{
+    for (MenuButton* button : buttons) {
+        if (button->getButtonKeycode() == key && button->getIsEnabled()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+bool ControlHandler::isRegistered(MenuButton* button) const
+{
+    return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+}
+
+MenuButton* ControlHandler::neighbour(MenuButton* button, int32_t direction)
+{
+    switch (direction) {
+    case InputTypes::KEY_DPAD_UP:
+        return button->getNextFocusUp();
+    case InputTypes::KEY_DPAD_DOWN:
+        return button->getNextFocusDown();
+    case InputTypes::KEY_DPAD_LEFT:
+        return button->getNextFocusLeft();
+    case InputTypes::KEY_DPAD_RIGHT:
+        return button->getNextFocusRight();
+    default:
+        return nullptr;
+    }
+}
+
+void ControlHandler::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, InputTypes::KeyCodes key)
+{
+    // Callbacks and clicks may release the owner, and with it this handler.
+    retain();
+    if (selection == nullptr) {
+        if (keyActionsAllowed()) {
+            runCallbacks(pressCallbacks, key, false);
+        }
+        release();
+        return;
+    }
+    focusMoved = false;
+    if (isDirection(key)) {
+        MenuButton* next = neighbour(selection, key);
+        if (next != nullptr && isRegistered(next) && next->getIsEnabled() && next->isVisible() && isInputEnabled()) {
+            if (isActive) {
+                selection->highlightEnd();
+                setSelection(next);
+            } else {
+                setActive(true);
+            }
+            focusMoved = true;
+        }
+    }
+    if (keyActionsAllowed()) {
+        runCallbacks(pressCallbacks, key, true);
+        if (MenuButton* button = buttonForKey(key)) {
+            button->onPressCall();
+        }
+    }
+    release();
+}
+
+void ControlHandler::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, InputTypes::KeyCodes key)
+{
+    if (!keyActionsAllowed()) {
+        return;
+    }
+    retain();
+    runCallbacks(releaseCallbacks, key, true);
+    if (MenuButton* button = buttonForKey(key)) {
+        runningTime = 0.0f;
+        button->onClicked();
+        button->onReleaseCall();
+    }
+    release();
+}
+
+void ControlHandler::onPausePressed(const std::string&, qvutil::InputDevice*)
+{
+    if (pauseCallback != nullptr && isInputEnabled()) {
+        pauseCallback->runCallback();
+    }
+}
+
+void ControlHandler::readStick(float& x, float& y) const
+{
+    x = 0.0f;
+    y = 0.0f;
+    if (!isInputEnabled()) {
+        return;
+    }
+    const int32_t player = ControllerManager::sharedInstance()->playerIndex;
+    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
+    x = input->getAxisState(player, InputTypes::AXIS_LEFT_X, "");
+    y = input->getAxisState(player, InputTypes::AXIS_LEFT_Y, "");
+}
+
+void ControlHandler::update(float dt)
+{
+    if (!isConnected() || Utility::isControllerBlocked()) {
+        return;
+    }
+    runningTime += dt;
+    float x;
+    float y;
+    readStick(x, y);
+    if (std::fabs(x) <= kDeadZone && std::fabs(y) <= kDeadZone) {
+        repeatSpeed = 1.0f;
+        repeatCountdown = 0.0f;
+        accelerationTimer = kAccelerationTime;
+        return;
+    }
+    repeatCountdown -= dt * repeatSpeed;
+    if (accelerationTimer > 0.0f) {
+        accelerationTimer -= dt;
+    }
+    if (repeatCountdown <= 0.0f) {
+        updateAnalogPadChanged(std::fabs(x) > std::fabs(y) ? 1 : 2);
+        repeatCountdown = kRepeatInterval;
+    }
+    repeatSpeed = accelerationTimer > 0.0f ? 1.0f : 2.0f;
+}
+
+// Blocked like the d-pad by a neighbour that is unregistered or hidden, so the focus never lands
+// on a button the player cannot see.
+void ControlHandler::updateAnalogPadChanged(int axis)
+{
+    if (selection == nullptr) {
+        return;
+    }
+    float x;
+    float y;
+    readStick(x, y);
+    int32_t key = InputTypes::KEY_NONE;
+    if (axis == InputTypes::AXIS_LEFT_Y) {
+        key = y > kDirectionThreshold ? InputTypes::KEY_DPAD_UP
+                                      : (y < -kDirectionThreshold ? InputTypes::KEY_DPAD_DOWN : InputTypes::KEY_NONE);
+    } else {
+        key = x > kDirectionThreshold ? InputTypes::KEY_DPAD_RIGHT
+                                      : (x < -kDirectionThreshold ? InputTypes::KEY_DPAD_LEFT : InputTypes::KEY_NONE);
+    }
+    MenuButton* next = neighbour(selection, key);
+    if (next != nullptr && !buttons.empty() && next->getIsEnabled() && isRegistered(next) && next->isVisible()) {
+        if (isActive) {
+            setSelection(next);
+        } else {
+            setActive(true);
+        }
+        return;
+    }
+    retain();
+    runCallbacks(pressCallbacks, key, true);
+    runCallbacks(releaseCallbacks, key, true);
+    release();
+}
+
+void ControlHandler::handleEvent(const Message& message)
+{
+    const bool connected = message.getEventID() == kControllerConnected;
+    if (!connected && message.getEventID() != kControllerDisconnected) {
+        return;
+    }
+    for (MenuButton* button : buttons) {
+        button->onUpdateController(connected);
+    }
+    if (!connected) {
+        setActive(false);
+        return;
+    }
+    if (selection == nullptr) {
+        selection = pendingSelection;
+        pendingSelection = nullptr;
+    }
+    if (isStarted) {
+        setActive(true);
+    }
+}
+
+} // namespace ashvale
