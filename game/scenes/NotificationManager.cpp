@@ -8,7 +8,6 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
-#include "framework/services/input/InputManager.h"
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
@@ -40,7 +39,6 @@ void NotificationManager::purgeInstance()
     if (director->getKeypadDispatcher() != nullptr) {
         director->getKeypadDispatcher()->removeDelegate(layer);
     }
-    qvutil::InputManager::sharedInstance()->removeDelegate(layer, "");
     if (director->getNotificationNode() == layer) {
         director->setNotificationNode(nullptr);
     }
@@ -73,8 +71,6 @@ bool NotificationManager::init()
     if (director->getKeypadDispatcher() != nullptr) {
         director->getKeypadDispatcher()->addDelegate(this);
     }
-    // The input service holds a reference until purgeInstance takes the layer away again.
-    qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     onEnter();
     scheduleUpdate();
     return true;
@@ -258,14 +254,6 @@ bool NotificationManager::handleBackKey()
 void NotificationManager::keyBackClicked()
 {
     handleBackKey();
-}
-
-void NotificationManager::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*,
-                                                 qvutil::InputTypes::KeyCodes key)
-{
-    if (key == qvutil::InputTypes::KEY_BUTTON_B) {
-        handleBackKey();
-    }
 }
 
 int64_t NotificationManager::getDailyRewardNotificationDelay(int64_t now)

@@ -7,7 +7,6 @@
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTNode.h"
-#include "framework/services/input/InputDelegate.h"
 
 namespace ashvale {
 
@@ -19,7 +18,7 @@ class Popup;
 // panels, quest notices and the pause screen live here and survive scene changes. It takes the
 // back key (Escape, a controller's B) for whatever it shows, and schedules the daily-reward
 // reminder.
-class NotificationManager : public kite::KTNode, public kite::KTKeypadDelegate, public qvutil::InputDelegate {
+class NotificationManager : public kite::KTNode, public kite::KTKeypadDelegate {
 public:
     static constexpr int kTagOverlay = 100;
     static constexpr int kTagSubtitle = 101;
@@ -81,18 +80,6 @@ public:
     static void sendDailyRewardNotifications();
     // Seconds from `now` (seconds since 1970) to one minute after the next local midnight.
     static int64_t getDailyRewardNotificationDelay(int64_t now);
-
-    // The controller's B is the back key; the rest of the controller belongs to the nodes shown.
-    void onGamepadButtonPressed(const std::string& moduleIdentifier, qvutil::InputDevice* device,
-                                qvutil::InputTypes::KeyCodes key) override;
-    void onDeviceConnected(const std::string&, qvutil::InputDevice*) override {}
-    void onDeviceDisconnected(const std::string&, qvutil::InputDevice*) override {}
-    void onPausePressed(const std::string&, qvutil::InputDevice*) override {}
-    void onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
-    void onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,
-                              float) override
-    {
-    }
 
 private:
     NotificationManager() = default;

@@ -8,6 +8,7 @@
 #include "framework/core/Framework.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
+#include "game/hud/ControllerButtonComponent.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/sound/SoundSystem.h"
@@ -100,6 +101,7 @@ bool BasicSettingsNode::initNode(bool compact)
         dolbyButton->setPosition(kite::KTPoint(right, y));
         dolbyButton->setTouchPriority(kWidgetTouchPriority);
         dolbyButton->setIgnoresBlockedUI(true);
+        dolbyButton->addButtonComponent(new ControllerButtonComponent(dolbyButton, 'a', false, 0.0f, 0.0f, false, 1.0f));
         dolbyButton->toggle(profile->getEnableDolbyDigital());
         kite::ktSetRetained(dolbyCheckmark, kite::KTSprite::createWithSpriteFrameName("CheckboxChecked"));
         if (dolbyCheckmark != nullptr) {

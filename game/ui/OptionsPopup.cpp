@@ -35,6 +35,7 @@ bool OptionsPopup::initWithNode(kite::KTNodeRGBA* node)
     }
     frameNode = kite::KTNodeRGBA::create();
     frameNode->retain();
+    createControlHandler();
     frameNode->addChild(plate);
     const kite::KTSize plateSize = plate->getContentSize();
     frameNode->setContentSize(plateSize);

@@ -186,13 +186,35 @@ bool Popup::initPopup(kite::KTNode* content, int size)
     frameNode->ignoreAnchorPointForPosition(false);
     frameNode->setScale(0.0f);
 
+    createControlHandler();
+    scheduleUpdate();
+    return true;
+}
+
+void Popup::createControlHandler()
+{
     // A child, so that it runs its stick polling while the popup is on screen.
     setRetained(controlHandler, ControlHandler::create(true));
     addChild(controlHandler);
     controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_B, this,
                                          static_cast<kite::SEL_CallFunc>(&Popup::onControllerBackClicked), false);
-    scheduleUpdate();
-    return true;
+}
+
+void Popup::startControlHandler()
+{
+    if (dismissed) {
+        return;
+    }
+    controlHandler->setActive(true);
+    controlHandler->onStart();
+}
+
+void Popup::stopControlHandler()
+{
+    if (controlHandler->getIsActive()) {
+        controlHandler->setActive(false);
+        controlHandler->onStop();
+    }
 }
 
 void Popup::stretchSkin(float extra, float duration)
@@ -363,12 +385,22 @@ void Popup::show(bool greyBackground)
 
 void Popup::onOpened()
 {
+    // Closed while it was still opening: nothing may start listening any more.
+    if (dismissed) {
+        return;
+    }
     controlHandler->onStart();
     controlHandler->setActive(true);
     if (!listensToControllers) {
         qvutil::InputManager::sharedInstance()->addDelegate(this, "");
         listensToControllers = true;
     }
+}
+
+void Popup::onExit()
+{
+    stopListeningToControllers();
+    KTNodeRGBA::onExit();
 }
 
 void Popup::stopListeningToControllers()
@@ -403,6 +435,7 @@ bool Popup::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
 
 void Popup::dismiss()
 {
+    dismissed = true;
     controlHandler->setActive(false);
     controlHandler->onStop();
     stopListeningToControllers();

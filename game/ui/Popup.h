@@ -79,6 +79,11 @@ public:
     void setBackKeyBehaviour(kite::SEL_CallFunc selector, kite::KTObject* target);
     void setHandleBackKeyLikeCancel(const bool& likeCancel) { handleBackKeyLikeCancel = likeCancel; }
     void setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend);
+    // Taken off the screen without closing (its layer or scene went): it stops listening.
+    void onExit() override;
+    // Give the gamepad focus to this popup's buttons, and take it back.
+    void startControlHandler();
+    void stopControlHandler();
 
     // Started when the popup has opened, stopped when it closes; B goes back.
     ControlHandler* getControlHandler() const { return controlHandler; }
@@ -113,6 +118,8 @@ protected:
     void placeNewContent();
     void onControllerBackClicked();
     void stopListeningToControllers();
+    // The frame's gamepad focus handler, working while the interface is blocked; B goes back.
+    void createControlHandler();
     // The frame grows by `extra` points (capped); the middle pieces stretch to match.
     void stretchSkin(float extra, float duration);
     float getBannerHeight(bool onlyVisible) const;
@@ -159,6 +166,9 @@ protected:
     bool canUpdate = true;
     bool handleBackKeyLikeCancel = false;
     bool listensToControllers = false;
+    // Set once the popup starts closing: neither its own opening animation nor a popup closed
+    // over it may start its controller handling again.
+    bool dismissed = false;
 };
 
 } // namespace ashvale

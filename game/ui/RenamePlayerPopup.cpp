@@ -6,6 +6,7 @@
 #include "engine/text/KTTextFieldTTF.h"
 #include "framework/core/Language.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/TextfieldNode.h"
 
@@ -44,6 +45,7 @@ bool RenamePlayerPopup::initPopup(kite::KTObject* target, kite::SEL_CallFunc cal
     okButton->setNextFocusLeft(cancelButton);
     cancelButton->setNextFocusLeft(okButton);
     cancelButton->setNextFocusRight(okButton);
+    controlHandler->setSelection(okButton);
     setPopupPositionY(screen.height * 0.75f);
     return true;
 }

@@ -4,9 +4,11 @@
 
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "game/hud/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/BasicSettingsNode.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/RenamePlayerPopup.h"
@@ -55,6 +57,8 @@ bool SettingsPopup::initSettingsPopup()
     changeNameButton->retain();
     changeNameButton->setTouchPriority(-2);
     changeNameButton->setIgnoresBlockedUI(true);
+    changeNameButton->addButtonComponent(
+        new ControllerButtonComponent(changeNameButton, 'a', false, 0.0f, 0.0f, false, 1.0f));
     if (settingsNode->getDolbyDigitalButton() != nullptr) {
         changeNameButton->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         changeNameButton->setPosition(kite::KTPoint(0.0f, -28.0f));
@@ -80,6 +84,11 @@ bool SettingsPopup::initSettingsPopup()
     }
     changeNameButton->setNextFocusUp(sliders.back());
     changeNameButton->setNextFocusRight(cancelButton);
+    for (VolumeSlider* slider : sliders) {
+        controlHandler->registerButton(slider);
+    }
+    controlHandler->registerButton(changeNameButton);
+    controlHandler->setSelection(changeNameButton);
     return true;
 }
 
@@ -91,6 +100,8 @@ void SettingsPopup::onChangeNameButtonClicked(MenuButton*)
     }
     renamePopup = RenamePlayerPopup::create(nullptr, nullptr);
     if (renamePopup != nullptr) {
+        renamePopup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&Popup::startControlHandler),
+                                           static_cast<kite::SEL_CallFunc>(&Popup::stopControlHandler));
         renamePopup->show(true);
     }
 }

@@ -1,3 +1,4 @@
+#include "game/ui/ControlHandler.h"
 #include "game/ui/SettingsPopup.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,12 @@ TEST_F(SettingsPanelTest, SettingsPopupFocusChain)
     EXPECT_EQ(name, sliders[2]->getNextFocusDown());
     EXPECT_EQ(sliders[2], name->getNextFocusUp());
     EXPECT_EQ(cancel, name->getNextFocusRight());
+    // The cancel button, the sliders and the change-name button take the focus; the name first,
+    // as soon as a pad connects.
+    ControlHandler* handler = popup->getControlHandler();
+    ASSERT_NE(nullptr, handler);
+    EXPECT_EQ((std::vector<MenuButton*>{cancel, sliders[0], sliders[1], sliders[2], name}), handler->getButtons());
+    EXPECT_EQ(name, handler->getPendingSelection());
 
     // Without the surround switch the change-name button sits centred under the panel.
     EXPECT_FLOAT_EQ(0.5f, name->getAnchorPoint().x);
