@@ -19,9 +19,12 @@
 #include "game/map/HexTile.h"
 #include "game/map/InteractionRange.h"
 #include "game/map/PathFinder.h"
+#include "game/match/HandleNewMapSelection.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitMovement.h"
+#include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
 
 namespace ashvale {
@@ -81,7 +84,7 @@ Unit* UnitFactory::createPoolUnitWithUnitTemplate(int typeId)
     // UnitSupplyable (0) joins here.
     if (data.category != UNIT_CATEGORY_BUILDING) {
         unit->setLayer(5);
-        // UnitMovement (0) joins here.
+        unit->addComponent(Component::createComponentForObject<UnitMovement>(unit, 0, nullptr));
     } else {
         unit->setLayer(2);
     }
@@ -149,7 +152,9 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     // Every unit: HUDComponent (0, "hud") and GoldAnimation (0) join here.
     addFeatureAttackable(unit);
     // Every unit: DeathSound (0) and UnitDeath (0), then InfantryDeath (2) for infantry or
-    // DeathAnimation (0) for the rest, then UnitSelection (0) and HandleNewMapSelection (1).
+    // DeathAnimation (0) for the rest, join here.
+    unit->addComponent(Component::createComponentForObject<UnitSelection>(unit, 0, nullptr));
+    unit->addComponent(Component::createComponentForObject<HandleNewMapSelection>(unit, 1, nullptr));
     if (data.canCapture) {
         addFeatureCapture(unit);
     }

@@ -17,9 +17,12 @@
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
 #include "game/map/InteractionRange.h"
+#include "game/match/HandleNewMapSelection.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/UnitFactory.h"
+#include "game/units/UnitMovement.h"
+#include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
 #include "game/units/tests/UnitTestSupport.h"
 
@@ -61,6 +64,12 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("fire:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<InteractionRange*>(component) != nullptr) {
             kinds.push_back("interaction:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitMovement*>(component) != nullptr) {
+            kinds.push_back("movement:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitSelection*>(component) != nullptr) {
+            kinds.push_back("selection:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<HandleNewMapSelection*>(component) != nullptr) {
+            kinds.push_back("tiletaps:" + std::to_string(component->getPriority()));
         } else {
             kinds.push_back("other");
         }
@@ -80,13 +89,18 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         int z;
         std::vector<std::string> kinds;
     };
-    const std::vector<std::string> unarmed = {"drawable:drawable", "reorder", "sight:-1"};
-    // Layer 5 for units, 2 for buildings, which draw under the fog. Armed units with a range
-    // outline and compute their fire range.
+    const std::vector<std::string> unarmed = {"drawable:drawable", "movement:0", "reorder",
+                                              "selection:0",       "sight:-1",   "tiletaps:1"};
+    // Layer 5 for units, 2 for buildings, which draw under the fog and do not move. Armed units
+    // with a range outline and compute their fire range.
     const Case cases[] = {
-        {test::kTank, 5, 0, {"drawable:drawable", "fire:0", "interaction:1", "reorder", "sight:-1"}},
+        {test::kTank,
+         5,
+         0,
+         {"drawable:drawable", "fire:0", "interaction:1", "movement:0", "reorder", "selection:0", "sight:-1",
+          "tiletaps:1"}},
         {test::kInfantry, 5, 0, unarmed},
-        {test::kBase, 2, 0, unarmed},
+        {test::kBase, 2, 0, {"drawable:drawable", "reorder", "selection:0", "sight:-1", "tiletaps:1"}},
         {test::kAircraft, 5, 0, unarmed},
         {test::kTruck, 5, 0, unarmed}};
     int column = 0;
