@@ -9,6 +9,7 @@
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/ITaskHandler.h"
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
@@ -202,6 +203,78 @@ TEST_F(MapSelectionTest, TheOtherSidesUnitIsUnselectedByATileTap)
     touch(3, 4);
     EXPECT_EQ(selection(), nullptr);
     EXPECT_EQ(shownPath(enemy), nullptr);
+}
+
+// Counts the tasks a unit receives of the kinds it was made for.
+class TaskCounter : public ITaskHandler {
+public:
+    TaskCounter(Unit* owner, std::vector<TaskIdentifier> kinds) : unit(owner)
+    {
+        for (TaskIdentifier kind : kinds) {
+            unit->addTaskHandler(kind, this);
+        }
+    }
+    ~TaskCounter() override { unit->removeTaskHandler(this); }
+    void handleTask(const TaskData& task) override { received.push_back(task.getTaskId()); }
+    int getPriority() override { return 10; }
+    Unit* unit;
+    std::vector<TaskIdentifier> received;
+};
+
+TEST_F(MapSelectionTest, LongPressesLoadsAndInteractionModesReachTheSelection)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    Unit* enemy = Unit::getUnitByID(3);
+    TaskCounter tankTasks(tank, {kTaskSelectedLongPress, kTaskSelectedLongPressReleased, kTaskCamouflage,
+                                 kTaskFortify});
+    TaskCounter enemyTasks(enemy, {kTaskSelectedLongPress});
+
+    // A long press selects a visible unit and asks for its ranges; the release ends that.
+    tank->scheduleTask(TaskData(kTaskLongPress, 0.0f, 0.0f));
+    EXPECT_EQ(selection(), tank);
+    tank->scheduleTask(TaskData(kTaskTouchReleased, 0.0f, 0.0f));
+    EXPECT_EQ(tankTasks.received, (std::vector<TaskIdentifier>{kTaskSelectedLongPress, kTaskSelectedLongPressReleased}));
+    // A hidden enemy is not pressed at all.
+    enemy->setIsHiddenByScript(true, 0.0f);
+    enemy->scheduleTask(TaskData(kTaskLongPress, 0.0f, 0.0f));
+    EXPECT_EQ(selection(), tank);
+    EXPECT_TRUE(enemyTasks.received.empty());
+
+    // The interaction modes camouflage (1) and fortify (0) the unit; others ask for nothing.
+    touch(2, 2);
+    ASSERT_NE(shownPath(tank), nullptr);
+    tankTasks.received.clear();
+    tank->scheduleTask(TaskData(kTaskInteractionButton, 1, 0));
+    tank->scheduleTask(TaskData(kTaskInteractionButton, 0, 0));
+    tank->scheduleTask(TaskData(kTaskInteractionButton, 3, 0));
+    EXPECT_EQ(tankTasks.received, (std::vector<TaskIdentifier>{kTaskCamouflage, kTaskFortify}));
+
+    // A finished load selects the carrier on its owner's turn only, and not in a cutscene.
+    touch(1, 1);
+    ASSERT_EQ(selection(), nullptr);
+    enemy->scheduleTask(TaskData(kTaskCargoLoadingFinished));
+    EXPECT_EQ(selection(), nullptr);
+    Utility::getApplicationContext()->setInt("cutscene.mode", 1);
+    tank->scheduleTask(TaskData(kTaskCargoLoadingFinished));
+    EXPECT_EQ(selection(), nullptr);
+    Utility::getApplicationContext()->setInt("cutscene.mode", 0);
+    tank->scheduleTask(TaskData(kTaskCargoLoadingFinished));
+    EXPECT_EQ(selection(), tank);
+}
+
+TEST_F(MapSelectionTest, TheLastTappedTileIsRememberedExceptTheCorner)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    Context* sideContext = tank->getPlayer()->getContext();
+    touch(1, 1);
+    EXPECT_EQ(sideContext->get("game.last.tile"), tile(1, 1));
+    touch(2, 1);
+    EXPECT_EQ(sideContext->get("game.last.tile"), tile(2, 1));
+    // (0, 0) keeps what was there; the tap still shows the path.
+    touch(0, 0);
+    EXPECT_EQ(sideContext->get("game.last.tile"), tile(2, 1));
+    ASSERT_NE(shownPath(tank), nullptr);
+    EXPECT_EQ(shownPath(tank)->getTargetTile(), tile(0, 0));
 }
 
 } // namespace
