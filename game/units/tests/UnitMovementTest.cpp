@@ -74,10 +74,7 @@ protected:
             sUnitData[type].sightRange = 1;
         }
         setAnimationSpeed(0.0f);
-        // As in a match, the units see the match's keys through their owners.
-        for (int i = 0; i < 2; ++i) {
-            player(i)->getContext()->setParent(map->getContext());
-        }
+        attachPlayersToMap();
     }
 
     std::vector<unsigned char> levelFile() const override
