@@ -9,6 +9,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
@@ -153,6 +154,28 @@ TEST_F(UnitCombatTest, OnlyADefenderThatCanStrikeBackDoesAndNeverTwice)
         }
         settle();
     }
+}
+
+TEST_F(UnitCombatTest, EveryTurnStartRefillsAttacksAndTheLastRoundStillFires)
+{
+    Unit* attacker = place(1, test::kTank, 0, 1, 1);
+    Unit* defender = place(2, test::kTank, 1, 2, 1);
+    weapon(attacker)->setCurrentAmmunition(1);
+    // The last round is enough to attack, not to count as able to for the computer's queries.
+    EXPECT_FALSE(attacker->canAttackEnemy(defender));
+    attack(attacker, defender);
+    settle();
+    EXPECT_LT(defender->getCurrentHealth(), 100);
+    EXPECT_EQ(weapon(attacker)->getCurrentAmmunition(), 0);
+    EXPECT_EQ(weapon(attacker)->getCurrentNumAttacks(), 0);
+    EXPECT_EQ(weapon(defender)->getCurrentNumAttacks(), 0);
+
+    // The opponent's turn start gives both their attacks back, so the attacker can strike back.
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 0, player(1)));
+    EXPECT_EQ(weapon(attacker)->getCurrentNumAttacks(), 1);
+    EXPECT_EQ(weapon(defender)->getCurrentNumAttacks(), 1);
+    // Ammunition is not refilled by a turn.
+    EXPECT_EQ(weapon(attacker)->getCurrentAmmunition(), 0);
 }
 
 TEST_F(UnitCombatTest, TheFirstTapPreviewsTheTargetAndTheSecondAttacksIt)
