@@ -10,20 +10,20 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSprite.h"
-#include "framework/audio/AudioPlayer.h"
 #include "game/core/BaseVisualComponent.h"
 #include "game/core/Context.h"
 #include "game/map/PathFinder.h"
-#include "game/sound/SoundSystem.h"
+#include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
 
-UnitAttack::UnitAttack() : attackSprite(nullptr), attackAnimation(nullptr), attackSound(nullptr) {}
+UnitAttack::UnitAttack() : attackSprite(nullptr), attackAnimation(nullptr), attackSound(new HeldSound()) {}
 
 UnitAttack::~UnitAttack()
 {
     removeComponent();
+    attackSound->release();
 }
 
 void UnitAttack::removeComponent()
@@ -38,7 +38,7 @@ void UnitAttack::removeComponent()
         attackAnimation->release();
         attackAnimation = nullptr;
     }
-    dropSound();
+    attackSound->drop();
     AbstractAttack::removeComponent();
 }
 
@@ -137,46 +137,17 @@ void UnitAttack::skipAnimation()
         attackSprite->stopAllActions();
         attackSprite->removeFromParentAndCleanup(false);
     }
-    if (attackSound != nullptr) {
-        stopSound(attackSound);
-    }
+    stopSound(attackSound->getPlayer());
 }
 
 void UnitAttack::playSound(const char* name)
 {
-    dropSound();
-    qvutil::AudioPlayer* player = SoundSystem::sharedInstance()->createPlayer(name);
-    if (player == nullptr) {
-        return;
-    }
-    player->setVolume(1.0f);
-    player->setFinishCallback(this, audioplayer_selector(UnitAttack::stopSound));
-    player->play();
-    if (player->getCurrentState() == qvutil::AudioPlayer::STATE_PLAYING) {
-        attackSound = player;
-        attackSound->retain();
-    }
+    attackSound->play(name);
 }
 
 void UnitAttack::stopSound(qvutil::AudioPlayer* player)
 {
-    if (player == nullptr) {
-        return;
-    }
-    player->stop();
-    if (player == attackSound) {
-        attackSound->release();
-        attackSound = nullptr;
-    }
-}
-
-void UnitAttack::dropSound()
-{
-    if (attackSound != nullptr) {
-        attackSound->setFinishCallback(nullptr, nullptr);
-        attackSound->release();
-        attackSound = nullptr;
-    }
+    attackSound->stop(player);
 }
 
 } // namespace ashvale

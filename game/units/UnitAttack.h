@@ -14,6 +14,8 @@ class AudioPlayer;
 
 namespace ashvale {
 
+class HeldSound;
+
 // The attack of every armed unit but the bomber: the muzzle animation plays on the attacker's
 // sprite with the attack sound, and the attack lasts longer the farther the target stands.
 class UnitAttack : public AbstractAttack {
@@ -32,11 +34,10 @@ public:
     void stopSound(qvutil::AudioPlayer* player);
 
 private:
-    void dropSound();
 
     kite::KTSprite* attackSprite;
     kite::KTAnimation* attackAnimation;
-    qvutil::AudioPlayer* attackSound;
+    HeldSound* attackSound;
 };
 
 } // namespace ashvale

@@ -14,14 +14,13 @@
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
-#include "framework/audio/AudioPlayer.h"
 #include "game/core/Context.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
-#include "game/sound/SoundSystem.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/ExplosionData.h"
+#include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -47,11 +46,12 @@ int explosionCountOf(Unit* unit)
 
 } // namespace
 
-UnitAttackable::UnitAttackable() : impactSound(nullptr), map(nullptr) {}
+UnitAttackable::UnitAttackable() : impactSound(new HeldSound()), map(nullptr) {}
 
 UnitAttackable::~UnitAttackable()
 {
     removeComponent();
+    impactSound->release();
 }
 
 void UnitAttackable::removeComponent()
@@ -60,7 +60,7 @@ void UnitAttackable::removeComponent()
         animation->release();
     }
     explosionAnimations.clear();
-    dropSound();
+    impactSound->drop();
     if (map != nullptr) {
         map->release();
         map = nullptr;
@@ -256,46 +256,17 @@ void UnitAttackable::removeSprite(kite::KTObject* object)
 
 void UnitAttackable::skipAnimation()
 {
-    if (impactSound != nullptr) {
-        stopSound(impactSound);
-    }
+    stopSound(impactSound->getPlayer());
 }
 
 void UnitAttackable::playSound(const char* name)
 {
-    dropSound();
-    qvutil::AudioPlayer* player = SoundSystem::sharedInstance()->createPlayer(name);
-    if (player == nullptr) {
-        return;
-    }
-    player->setVolume(1.0f);
-    player->setFinishCallback(this, audioplayer_selector(UnitAttackable::stopSound));
-    player->play();
-    if (player->getCurrentState() == qvutil::AudioPlayer::STATE_PLAYING) {
-        impactSound = player;
-        impactSound->retain();
-    }
+    impactSound->play(name);
 }
 
 void UnitAttackable::stopSound(qvutil::AudioPlayer* player)
 {
-    if (player == nullptr) {
-        return;
-    }
-    player->stop();
-    if (player == impactSound) {
-        impactSound->release();
-        impactSound = nullptr;
-    }
-}
-
-void UnitAttackable::dropSound()
-{
-    if (impactSound != nullptr) {
-        impactSound->setFinishCallback(nullptr, nullptr);
-        impactSound->release();
-        impactSound = nullptr;
-    }
+    impactSound->stop(player);
 }
 
 } // namespace ashvale

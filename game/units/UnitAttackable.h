@@ -17,6 +17,8 @@ class AudioPlayer;
 
 namespace ashvale {
 
+class HeldSound;
+
 class HexMap;
 
 // The impact on a unit: explosions or gunshots on its impact spots and the attacker's impact
@@ -45,11 +47,10 @@ public:
     static int spotForRoll(int roll, int randomizationMin, int spotCount);
 
 private:
-    void dropSound();
     float explosionLength(int index) const;
 
     std::vector<kite::KTAnimation*> explosionAnimations;
-    qvutil::AudioPlayer* impactSound;
+    HeldSound* impactSound;
     HexMap* map;
 };
 
