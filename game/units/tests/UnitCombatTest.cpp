@@ -16,6 +16,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/SerializableUnit.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
@@ -230,6 +231,42 @@ TEST_F(UnitCombatTest, ADestroyedTransporterTakesItsCargoAlong)
     EXPECT_FALSE(map->getTile(2, 1)->hasUnits());
     EXPECT_EQ(attacker->getCurrentHealth(), 100);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"33", "22(3)", "22(2)", "34"}));
+}
+
+TEST_F(UnitCombatTest, AttackAndImpactTimesFollowTheDistanceAndTheOutcome)
+{
+    UnitData& tank = sUnitData[test::kTank];
+    tank.combat.firingRange = 3;
+    tank.combat.attackDurationMin = 0.4f;
+    tank.combat.attackDurationMax = 0.8f;
+    Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.5f));
+    Unit* attacker = place(1, test::kTank, 0, 0, 2);
+    auto* attack = dynamic_cast<UnitAttack*>(weapon(attacker));
+    ASSERT_NE(attack, nullptr);
+    struct Case {
+        int column;
+        float seconds;
+    };
+    // The near end takes the shortest time, the far end the longest, between them in steps.
+    int id = 2;
+    for (const Case& c : {Case{1, 0.2f}, Case{2, 0.3f}, Case{3, 0.4f}}) {
+        Unit* defender = place(id++, test::kTank, 1, c.column, 2);
+        EXPECT_FLOAT_EQ(attack->calculateAttackDuration(attacker, defender, true), c.seconds) << c.column;
+        EXPECT_EQ(attack->calculateAttackDuration(attacker, defender, false), 0.0f);
+    }
+
+    // A survivor's impact: a whole step when it strikes back, a quarter otherwise.
+    Unit* defender = Unit::getUnitByID(2);
+    UnitAttackable* hit = nullptr;
+    for (Component* component : defender->getComponents()) {
+        hit = hit != nullptr ? hit : dynamic_cast<UnitAttackable*>(component);
+    }
+    ASSERT_NE(hit, nullptr);
+    EXPECT_FLOAT_EQ(hit->calculateImpactDuration(attacker, defender, true, true, true), 0.5f);
+    EXPECT_FLOAT_EQ(hit->calculateImpactDuration(attacker, defender, true, false, true), 0.125f);
+    EXPECT_EQ(hit->calculateImpactDuration(attacker, defender, false, true, true), 0.0f);
+    // No explosion frames are loaded here: a destroyed unit's impact takes no time.
+    EXPECT_EQ(hit->calculateImpactDuration(attacker, defender, true, false, false), 0.0f);
 }
 
 TEST_F(UnitCombatTest, AnUnrolledSingleExplosionHitsTheSpotOfItsRoll)
