@@ -1064,6 +1064,22 @@ void Unit::selectNextMovementTile(int direction)
     }
 }
 
+void Unit::selectNextUnitToAttack(Unit* unit, int)
+{
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    auto* second = players != nullptr && players->count() > 1 ? dynamic_cast<Player*>(players->objectAtIndex(1))
+                                                               : nullptr;
+    Unit* target = second != nullptr ? second->getNextAttackableUnit(unit, 0) : nullptr;
+    HexTile* tile = target != nullptr ? target->getTile() : nullptr;
+    if (tile == nullptr || map == nullptr) {
+        return;
+    }
+    map->runAction(map->moveCameraToTile(tile, 1.0f, true));
+    if (auto* first = dynamic_cast<Unit*>(tile->getFirstUnit())) {
+        first->scheduleTask(TaskData(kTaskTap));
+    }
+}
+
 SerializableUnit Unit::toSerializable()
 {
     SerializableUnit record;

@@ -231,6 +231,8 @@ public:
     static int getNextTileX(int column, int direction);
     static int getNextTileY(int row, int direction);
     void selectNextMovementTile(int direction);
+    // Taps the next enemy of the second side that this unit can attack, with the camera on it.
+    void selectNextUnitToAttack(Unit* unit, int);
 
     // The snapshot record of the unit, and the unit set from one; components add their fields on
     // tasks 4 and 5.

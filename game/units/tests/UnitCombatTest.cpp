@@ -398,6 +398,20 @@ TEST_F(UnitCombatTest, RulesOfTheUnitAnswerForItsSurroundings)
     EXPECT_EQ(Unit::getNextTileY(6, 7), 7);
 }
 
+TEST_F(UnitCombatTest, TheControllerStepsThroughTheEnemiesInRange)
+{
+    Unit* tank = place(1, test::kTank, 0, 1, 1);
+    Unit* first = place(2, test::kTank, 1, 2, 1);
+    place(3, test::kTank, 1, 4, 4);
+    Unit* second = place(4, test::kTank, 1, 1, 2);
+    EXPECT_EQ(player(1)->getNextAttackableUnit(tank, 0), first);
+    EXPECT_EQ(player(1)->getNextAttackableUnit(tank, 0), second);
+    EXPECT_EQ(player(1)->getNextAttackableUnit(tank, 0), first);
+    // The pick is tapped, which selects it here as nothing else is selected.
+    tank->selectNextUnitToAttack(tank, 0);
+    EXPECT_TRUE(second->getIsSelected());
+}
+
 TEST_F(UnitCombatTest, GoldDropsWithinItsChanceAndRange)
 {
     Unit* tank = place(1, test::kTank, 0, 1, 1);
