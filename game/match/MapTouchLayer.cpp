@@ -23,7 +23,7 @@ const float kDragDistance = 12.0f;
 
 } // namespace
 
-MapTouchLayer::MapTouchLayer() : map(nullptr), dragging(false), walkingUnits(0) {}
+MapTouchLayer::MapTouchLayer() : map(nullptr), dragging(false), runningActions(0) {}
 
 MapTouchLayer::~MapTouchLayer()
 {
@@ -55,17 +55,20 @@ bool MapTouchLayer::initWithMap(HexMap* hexMap)
     setTouchPriority(kTouchPriority);
     setTouchEnabled(true);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
-    dispatcher->registerEventReceiver(this, kGameEventMovementStarted, 0);
-    dispatcher->registerEventReceiver(this, kGameEventMovementFinished, 0);
+    for (GameEvent event : {kGameEventMovementStarted, kGameEventMovementFinished, kGameEventAttackStarted,
+                            kGameEventCombatEnded}) {
+        dispatcher->registerEventReceiver(this, event, 0);
+    }
     return true;
 }
 
 void MapTouchLayer::handleEvent(const Message& message)
 {
-    if (message.getEventID() == kGameEventMovementStarted) {
-        ++walkingUnits;
-    } else if (message.getEventID() == kGameEventMovementFinished && walkingUnits > 0) {
-        --walkingUnits;
+    const GameEvent event = message.getEventID();
+    if (event == kGameEventMovementStarted || event == kGameEventAttackStarted) {
+        ++runningActions;
+    } else if ((event == kGameEventMovementFinished || event == kGameEventCombatEnded) && runningActions > 0) {
+        --runningActions;
     }
 }
 
@@ -99,7 +102,7 @@ void MapTouchLayer::ktTouchEnded(kite::KTTouch* touch, kite::KTEvent*)
 void MapTouchLayer::tapAt(const kite::KTPoint& point)
 {
     Context* context = map->getContext();
-    if (Utility::isUIBlocked() || walkingUnits > 0 || context->getInt("game.state") != 1) {
+    if (Utility::isUIBlocked() || runningActions > 0 || context->getInt("game.state") != 1) {
         return;
     }
     const kite::KTPoint local = map->convertToNodeSpace(point);

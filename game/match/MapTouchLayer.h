@@ -10,8 +10,8 @@ class HexMap;
 
 // The map's taps and drags while the map's touch input and map control, which own the real
 // handling, are not written: a tap on a visible unit goes to that unit (task 6), a tap on another
-// tile to the selected unit (task 12), a tap off the map unselects; a drag pans the map. Touches
-// wait while the interface is blocked or a unit walks.
+// tile to the selected unit (task 12), a tap off the map unselects; a drag pans the map. Taps wait
+// while the interface is blocked, a unit walks or a combat runs.
 class MapTouchLayer : public kite::KTLayer, public IGameEventReceiver {
 public:
     MapTouchLayer();
@@ -32,7 +32,7 @@ private:
     HexMap* map;
     kite::KTPoint touchStart;
     bool dragging;
-    int walkingUnits;
+    int runningActions;
 };
 
 } // namespace ashvale
