@@ -14,6 +14,11 @@ public:
     virtual HexTile* recalculateNearestFriendlyAirfield() = 0;
     // Whole turns the aircraft can still stay up.
     virtual int getTurnsLeft() = 0;
+    // The airfield found by the last recalculation; null when there was none.
+    virtual HexTile* getNearestFriendlyAirfield() = 0;
+    // The warning of an aircraft that runs short of fuel or passes a tile that warns aircraft.
+    virtual void warn() = 0;
+    virtual bool alreadyWarned() = 0;
 };
 
 } // namespace ashvale

@@ -22,6 +22,7 @@
 #include "game/match/GameEndHandler.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
+#include "game/match/MapTouchLayer.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/TurnHandler.h"
 #include "game/sound/SoundSystem.h"
@@ -176,6 +177,10 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     // Until the HUD exists, its end-turn button is the match's only control.
     if (EndTurnButton* endTurn = EndTurnButton::createWithScene(this)) {
         addChild(endTurn, kHudZOrder);
+    }
+    // Until the map's touch input exists, this layer turns taps into selections and moves.
+    if (MapTouchLayer* touches = MapTouchLayer::createWithMap(map)) {
+        addChild(touches, kHudZOrder - 1);
     }
 
     // The players hang under the map's context until the HUD's context stands between them.

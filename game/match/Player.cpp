@@ -574,6 +574,22 @@ void Player::applySquadBuffer()
     squadBuffer.clear();
 }
 
+Unit* Player::getNextAttackableUnit(Unit* attacker, int)
+{
+    const int count = static_cast<int>(units.size());
+    // From the one after the cursor to the end, then from the start up to the cursor itself.
+    const int steps = selectionCursor >= 0 ? count - 1 : count;
+    for (int step = 1; step <= steps; ++step) {
+        const int index = (selectionCursor + step) % count;
+        Unit* unit = units[static_cast<size_t>(index)];
+        if (!unit->getIsHidden() && attacker->canAttackEnemy(unit)) {
+            selectionCursor = index;
+            return unit;
+        }
+    }
+    return nullptr;
+}
+
 bool Player::isReplaying() const
 {
     // The action recorder answers here once it exists; until then no turn is ever replayed.

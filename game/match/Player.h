@@ -139,6 +139,10 @@ public:
     std::vector<Unit*> detectNewEnemyUnitsByUnit(Unit* unit, bool announce);
     bool fireSightedEventByOwnUnitSeeingUnit(Unit* enemy);
 
+    // Controller target choice: the next visible unit of this side, after the last one picked and
+    // round again, that the attacker can attack; null when there is none.
+    Unit* getNextAttackableUnit(Unit* attacker, int);
+
     // Units that destroy themselves at the next own turn start.
     void markUnitForSelfdestroy(Unit* unit);
     bool checkForAtleastOneSelfDestroy() const { return !selfDestroyUnits.empty(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/actions/KTActionInstant.h"
 #include "engine/actions/KTFadeTo.h"
@@ -23,9 +24,13 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
+#include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/map/PathFinder.h"
+#include "game/units/AbstractAttack.h"
 
 namespace ashvale {
 
@@ -558,8 +563,10 @@ bool Unit::isBase()
 void Unit::refillForNewTurn()
 {
     fillActionPoints();
-    // The attack component refills its attacks here (fillNumAttacks), and a base's supply
-    // component clamps its load again, once those components exist.
+    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
+        weapon->fillNumAttacks();
+    }
+    // A base's supply component clamps its load again here once it exists.
     currentNumTransports = 0;
     scheduleTask(TaskData(kTaskRefresh));
 }
@@ -799,6 +806,377 @@ std::vector<Unit*> Unit::calculateEnemyUnitsInSightRange()
         }
     }
     return enemies;
+}
+
+} // namespace ashvale
+
+namespace ashvale {
+
+namespace {
+
+// The existing tiles of the unit's own tile and the six around it, its own first.
+std::vector<HexTile*> neighbourhoodOf(const Unit* unit)
+{
+    std::vector<HexTile*> tiles;
+    HexMap* map = unit->getMap();
+    if (map == nullptr) {
+        return tiles;
+    }
+    PathFinder::forEachTileInRange(unit->getMapPositionX(), unit->getMapPositionY(), 1, [&](int x, int y) {
+        if (HexTile* tile = map->getTile(x, y)) {
+            tiles.push_back(tile);
+        }
+    });
+    return tiles;
+}
+
+} // namespace
+
+bool Unit::getIsSurrounded(bool sameOwner, bool skipFlying)
+{
+    for (HexTile* tile : neighbourhoodOf(this)) {
+        auto* first = dynamic_cast<Unit*>(tile->getFirstUnit());
+        if (first == nullptr || first == this || (first->getPlayer() == player) != sameOwner) {
+            continue;
+        }
+        IAirplaneState* airplane = first->getAirplaneComp();
+        if (skipFlying && airplane != nullptr && !airplane->isLanded()) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Unit::hasSpaceAroundIt(int typeId)
+{
+    for (HexTile* tile : neighbourhoodOf(this)) {
+        if (!tile->hasUnits() && tile->getCost(typeId) >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Unit::nextTo(Unit* unit)
+{
+    for (HexTile* tile : neighbourhoodOf(this)) {
+        if (unit != nullptr && tile->getFirstUnit() == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The tiles a unit could fire at, narrowed to the lines of sight of a direct-firing type.
+std::vector<HexTile*> fireCandidatesOf(Unit* unit)
+{
+    std::vector<HexTile*> tiles;
+    auto* weapon = dynamic_cast<AbstractAttack*>(unit->getCombatComp());
+    HexMap* map = unit->getMap();
+    if (weapon == nullptr || map == nullptr || unit->getTile() == nullptr) {
+        return tiles;
+    }
+    const int range = weapon->getFiringRange();
+    int* candidates = PathFinder::getTilesInRange(unit->getMapPositionX(), unit->getMapPositionY(), range);
+    int* list = candidates;
+    int* narrowed = nullptr;
+    if (weapon->getHasDirectFiring()) {
+        narrowed = Utility::calculateFireTiles(
+            unit, range,
+            kite::KTPoint(static_cast<float>(unit->getMapPositionX()), static_cast<float>(unit->getMapPositionY())),
+            candidates, true);
+        list = narrowed;
+    }
+    for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
+        if (HexTile* tile = map->getTile(list[i], list[i + 1])) {
+            tiles.push_back(tile);
+        }
+    }
+    delete[] narrowed;
+    delete[] candidates;
+    return tiles;
+}
+
+} // namespace
+
+bool Unit::canAttackEnemy(Unit* enemy)
+{
+    auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
+    if (enemy == nullptr || enemy->getPlayer() == player || weapon == nullptr || weapon->getCurrentAmmunition() < 2 ||
+        weapon->getFiringRange() < 1) {
+        return false;
+    }
+    for (HexTile* tile : fireCandidatesOf(this)) {
+        auto* first = dynamic_cast<Unit*>(tile->getFirstUnit());
+        if (first != nullptr && first->getID() == enemy->getID()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Unit::canAttackEnemyInRange()
+{
+    auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
+    if (weapon == nullptr || weapon->getCurrentAmmunition() < 2 || weapon->getFiringRange() < 1) {
+        return false;
+    }
+    for (HexTile* tile : fireCandidatesOf(this)) {
+        auto* first = dynamic_cast<Unit*>(tile->getFirstUnit());
+        if (first != nullptr && first != this && first->getPlayer() != player) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Unit*> Unit::getLoadedUnits() const
+{
+    // The carried units know their carrier; the transport component keeps the same list.
+    std::vector<Unit*> loaded;
+    for (const auto& entry : unitList) {
+        if (entry.second != nullptr && entry.second->getTransportingUnit() == this) {
+            loaded.push_back(entry.second);
+        }
+    }
+    return loaded;
+}
+
+Unit* Unit::getOccupiedBy()
+{
+    if (!getIsOccupiable() || transportComp == nullptr) {
+        return nullptr;
+    }
+    std::vector<Unit*> loaded = getLoadedUnits();
+    const bool full = static_cast<int>(loaded.size()) >= getUnitData().maxTransportLoad;
+    return full && !loaded.empty() ? loaded.front() : nullptr;
+}
+
+bool Unit::checkForSupplyAvailability(bool)
+{
+    // The supply load and the aircraft's turns join here with their components.
+    auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
+    return currentHealth < getMaxHealth() ||
+           (weapon != nullptr && weapon->getCurrentAmmunition() < weapon->getMaxAmmunition()) ||
+           (consumesFuel() && currentFuel < getMaxFuel());
+}
+
+bool Unit::checkForAlert()
+{
+    if (player == nullptr || !getIsMyTurn()) {
+        return false;
+    }
+    auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
+    if (weapon != nullptr && weapon->getCurrentAmmunition() < 2) {
+        return true;
+    }
+    if (consumesFuel() && static_cast<float>(getMaxFuel()) * 0.2f >= static_cast<float>(currentFuel)) {
+        return true;
+    }
+    return airplaneComp != nullptr && airplaneComp->isLanded() && airplaneComp->getTurnsLeft() <= 0;
+}
+
+void Unit::refillEverything()
+{
+    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
+        weapon->fillAmmunition();
+    }
+    if (consumesFuel()) {
+        fillFuel();
+    }
+    fillHealth();
+    scheduleTask(TaskData(kTaskRefresh));
+}
+
+int Unit::getCalculatedGoldDrop()
+{
+    const int roll = std::rand() % 100;
+    if (roll >= goldDropChance) {
+        return 0;
+    }
+    if (goldDropMin >= goldDropMax) {
+        return goldDropMin;
+    }
+    return goldDropMin + std::rand() % (goldDropMax - goldDropMin);
+}
+
+int Unit::getNextTileX(int column, int direction)
+{
+    if (direction >= 1 && direction <= 3) {
+        return column + 1;
+    }
+    if (direction >= 5 && direction <= 7) {
+        return column - 1;
+    }
+    return column;
+}
+
+int Unit::getNextTileY(int row, int direction)
+{
+    if (direction == 0 || direction == 1 || direction == 7) {
+        return row + 1;
+    }
+    if (direction >= 3 && direction <= 5) {
+        return row - 1;
+    }
+    return row;
+}
+
+void Unit::selectNextMovementTile(int direction)
+{
+    Context* context = getContext();
+    if (context == nullptr || map == nullptr) {
+        return;
+    }
+    auto* current = dynamic_cast<Path*>(context->get("unit.path"));
+    int column = getMapPositionX();
+    int row = getMapPositionY();
+    if (current != nullptr && current->getHasPath() && current->getPathSize() >= 1) {
+        column = current->getTargetTile()->getMapPositionX();
+        row = current->getTargetTile()->getMapPositionY();
+    }
+    const int x = getNextTileX(column, direction);
+    const int y = getNextTileY(row, direction);
+    HexTile* tile = map->getTile(x, y);
+    if (tile == nullptr) {
+        return;
+    }
+    for (bool ignoreUnits : {false, true}) {
+        Path* path = Path::createPathToTargetTile(this, x, y, true, true, ignoreUnits, 1);
+        if (path == nullptr || !path->getHasPath() || path->getPathCost() > currentActionPoints) {
+            continue;
+        }
+        if (current != nullptr) {
+            current->markPath();
+            current->unmarkPath();
+        }
+        context->set("unit.path", path);
+        if (ignoreUnits) {
+            tile->select(HexTile::kSelectPathGoal);
+        } else {
+            path->markPath();
+        }
+        map->runAction(map->moveCameraToTile(tile, 1.0f, true));
+        return;
+    }
+}
+
+void Unit::selectNextUnitToAttack(Unit* unit, int)
+{
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    auto* second = players != nullptr && players->count() > 1 ? dynamic_cast<Player*>(players->objectAtIndex(1))
+                                                               : nullptr;
+    Unit* target = second != nullptr ? second->getNextAttackableUnit(unit, 0) : nullptr;
+    HexTile* tile = target != nullptr ? target->getTile() : nullptr;
+    if (tile == nullptr || map == nullptr) {
+        return;
+    }
+    map->runAction(map->moveCameraToTile(tile, 1.0f, true));
+    if (auto* first = dynamic_cast<Unit*>(tile->getFirstUnit())) {
+        first->scheduleTask(TaskData(kTaskTap));
+    }
+}
+
+SerializableUnit Unit::toSerializable()
+{
+    SerializableUnit record;
+    record.unitId = unitId;
+    record.templateId = templateId;
+    record.playerIndex = player != nullptr ? player->getPlayerIndex() : -1;
+    record.health = currentHealth;
+    record.fuel = currentFuel;
+    record.actionPoints = currentActionPoints;
+    // The supply component's load joins here with it.
+    record.supplyLoad = 0;
+    record.numTransports = currentNumTransports;
+    record.missionId = missionId;
+    record.isFortified = isFortified;
+    record.isCamouflaged = isCamouflaged;
+    record.killedUnits = killedUnits;
+    if (transportingUnit != nullptr) {
+        record.carrierId = transportingUnit->getID();
+        record.column = -1;
+        record.row = -1;
+    } else {
+        record.carrierId = -1;
+        record.column = getMapPositionX();
+        record.row = getMapPositionY();
+    }
+    record.squadId = squadId;
+    record.aiState = getAiState();
+    // The squad leader's script tile joins here with the squad leader component.
+    if (getAutoCamouflage()) {
+        record.spottedBy = spottedByPlayers;
+    }
+    record.removedReinforcements = removedReinforcements;
+    record.attackableByAI = attackableByAI;
+    return record;
+}
+
+void Unit::fromSerializable(const SerializableUnit& record)
+{
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    Player* owner = nullptr;
+    if (players != nullptr && record.playerIndex >= 0 &&
+        static_cast<unsigned int>(record.playerIndex) < players->count()) {
+        owner = dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(record.playerIndex)));
+    }
+    if (owner != player) {
+        if (player != nullptr) {
+            player->removeUnit(this, false);
+        }
+        if (owner != nullptr) {
+            owner->addUnit(this);
+        }
+        // The faction flag and the HUD markers take the new owner's colours here (set,
+        // updateFraction) once they exist.
+        setPlayer(owner);
+    }
+    setCurrentHealth(record.health);
+    setCurrentFuel(record.fuel);
+    currentActionPoints = record.actionPoints;
+    currentNumTransports = record.numTransports;
+    isFortified = record.isFortified;
+    isCamouflaged = record.isCamouflaged;
+    killedUnits = record.killedUnits;
+    missionId = record.missionId;
+    squadId = record.squadId;
+    aiState = record.aiState;
+    // The squad leader takes the record's script tile here once squads exist.
+
+    // A unit moved off its tile since the record was taken no longer stands there.
+    if (HexTile* previous = getTile()) {
+        previous->removeUnit(this);
+    }
+    if (record.carrierId == -1) {
+        if (map != nullptr) {
+            setPosition(map->getPixelCoordinates(static_cast<float>(record.column), static_cast<float>(record.row)));
+        }
+        setMapPosition(record.column, record.row);
+        if (HexTile* tile = getTile()) {
+            tile->addUnit(this);
+        }
+        if (getParent() == nullptr && map != nullptr) {
+            map->addChild(this);
+            fadeIn(0.0f);
+        }
+        scheduleTask(TaskData(kTaskReorder));
+        transportingUnit = nullptr;
+    } else {
+        removeFromParentAndCleanup(false);
+        setMapPosition(-1, -1);
+    }
+    if (getAutoCamouflage()) {
+        spottedByPlayers = record.spottedBy;
+    }
+    removedReinforcements = record.removedReinforcements;
+    attackableByAI = record.attackableByAI;
+    SerializableUnit copy = record;
+    scheduleTask(UnitSorageTaskData(kTaskLoadState, &copy));
+    scheduleTask(TaskData(kTaskRefresh));
 }
 
 } // namespace ashvale

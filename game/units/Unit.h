@@ -10,6 +10,7 @@
 #include "game/core/GameObject.h"
 #include "game/map/IMapUnit.h"
 #include "game/match/Player.h"
+#include "game/match/SerializableUnit.h"
 
 namespace kite {
 class KTArray;
@@ -19,6 +20,8 @@ namespace ashvale {
 
 class Component;
 class HexMap;
+class Path;
+class SerializableUnit;
 class HexTile;
 struct UnitData;
 
@@ -201,6 +204,40 @@ public:
     // Impact spots of the type in node space, nearest to the origin first; built once.
     void sortImpactSpots();
     const std::vector<kite::KTPoint>* getImpactSpots() const { return impactSpots; }
+
+    // Neighbourhood: the unit's own tile and the six around it.
+    bool getIsSurrounded(bool sameOwner, bool skipFlying);
+    bool hasSpaceAroundIt(int typeId);
+    bool nextTo(Unit* unit);
+    // Whether the enemy stands in the fire range with at least 2 rounds left.
+    bool canAttackEnemy(Unit* enemy);
+    bool canAttackEnemyInRange();
+    // The first unit loaded into an occupiable building that has no room left; null otherwise.
+    Unit* getOccupiedBy();
+    // The units this one carries, in id order.
+    std::vector<Unit*> getLoadedUnits() const;
+
+    // Supply need, the alert on the owner's turn, and a full refill of everything but the
+    // action points.
+    bool checkForSupplyAvailability(bool withSupplyLoad);
+    bool checkForAlert();
+    void refillEverything();
+    // Gold dropped on destruction, from the C library's generator: 0 unless the chance hits,
+    // then minimum up to (not including) maximum.
+    int getCalculatedGoldDrop();
+
+    // Controller navigation: the neighbouring column and row in a controller direction (0 up,
+    // clockwise to 7).
+    static int getNextTileX(int column, int direction);
+    static int getNextTileY(int row, int direction);
+    void selectNextMovementTile(int direction);
+    // Taps the next enemy of the second side that this unit can attack, with the camera on it.
+    void selectNextUnitToAttack(Unit* unit, int);
+
+    // The snapshot record of the unit, and the unit set from one; components add their fields on
+    // tasks 4 and 5.
+    SerializableUnit toSerializable();
+    void fromSerializable(const SerializableUnit& record);
 
     // The tiles the unit sees, as the sight range component keeps them; null when none.
     kite::KTArray* getSightRangeTiles();

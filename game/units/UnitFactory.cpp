@@ -19,9 +19,18 @@
 #include "game/map/HexTile.h"
 #include "game/map/InteractionRange.h"
 #include "game/map/PathFinder.h"
+#include "game/match/HandleNewMapSelection.h"
+#include "game/units/DeathAnimation.h"
+#include "game/units/DeathSound.h"
+#include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitAttack.h"
+#include "game/units/UnitAttackable.h"
+#include "game/units/UnitDeath.h"
+#include "game/units/UnitMovement.h"
+#include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
 
 namespace ashvale {
@@ -81,7 +90,7 @@ Unit* UnitFactory::createPoolUnitWithUnitTemplate(int typeId)
     // UnitSupplyable (0) joins here.
     if (data.category != UNIT_CATEGORY_BUILDING) {
         unit->setLayer(5);
-        // UnitMovement (0) joins here.
+        unit->addComponent(Component::createComponentForObject<UnitMovement>(unit, 0, nullptr));
     } else {
         unit->setLayer(2);
     }
@@ -148,8 +157,15 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     // "airplane_animation") join here, landed on an airfield and airborne elsewhere.
     // Every unit: HUDComponent (0, "hud") and GoldAnimation (0) join here.
     addFeatureAttackable(unit);
-    // Every unit: DeathSound (0) and UnitDeath (0), then InfantryDeath (2) for infantry or
-    // DeathAnimation (0) for the rest, then UnitSelection (0) and HandleNewMapSelection (1).
+    unit->addComponent(Component::createComponentForObject<DeathSound>(unit, 0, nullptr));
+    unit->addComponent(Component::createComponentForObject<UnitDeath>(unit, 0, nullptr));
+    if (data.category == UNIT_CATEGORY_INFANTRY) {
+        unit->addComponent(InfantryDeath::createForUnit(unit, data.spriteName, 2, nullptr));
+    } else {
+        unit->addComponent(Component::createComponentForObject<DeathAnimation>(unit, 0, nullptr));
+    }
+    unit->addComponent(Component::createComponentForObject<UnitSelection>(unit, 0, nullptr));
+    unit->addComponent(Component::createComponentForObject<HandleNewMapSelection>(unit, 1, nullptr));
     if (data.canCapture) {
         addFeatureCapture(unit);
     }
@@ -165,8 +181,10 @@ void UnitFactory::addAbilityComponents(Unit* unit)
 
 void UnitFactory::addFeatureAttack(Unit* unit, const CombatUnitData& combat)
 {
-    // BomberAttack (0) for attack mode 2, else UnitAttack (0), remembered with setCombatComp,
-    // joins here.
+    // BomberAttack (0) for attack mode 2 joins here.
+    if (unit->getAttackMode() != 2) {
+        unit->addComponent(Component::createComponentForObject<UnitAttack>(unit, 0, nullptr));
+    }
     if (combat.firingRange >= 1) {
         unit->addComponent(Component::createComponentForObject<CalculateFireRange>(unit, 0, nullptr));
     }
@@ -198,9 +216,9 @@ void UnitFactory::addFeatureBuy(Unit*)
     // BuyComponent (0, "buy").
 }
 
-void UnitFactory::addFeatureAttackable(Unit*)
+void UnitFactory::addFeatureAttackable(Unit* unit)
 {
-    // UnitAttackable (0).
+    unit->addComponent(Component::createComponentForObject<UnitAttackable>(unit, 0, nullptr));
 }
 
 void UnitFactory::addFeatureCapture(Unit*)

@@ -125,6 +125,9 @@ public:
     bool isLanded() override { return landed; }
     HexTile* recalculateNearestFriendlyAirfield() override { return nullptr; }
     int getTurnsLeft() override { return 0; }
+    HexTile* getNearestFriendlyAirfield() override { return nullptr; }
+    void warn() override {}
+    bool alreadyWarned() override { return false; }
     bool landed = false;
 };
 

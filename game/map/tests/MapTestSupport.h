@@ -56,9 +56,13 @@ public:
     bool isLanded() override { return landed; }
     HexTile* recalculateNearestFriendlyAirfield() override { return airfield; }
     int getTurnsLeft() override { return turnsLeft; }
+    HexTile* getNearestFriendlyAirfield() override { return airfield; }
+    void warn() override { warned = true; }
+    bool alreadyWarned() override { return warned; }
     bool landed = false;
     HexTile* airfield = nullptr;
     int turnsLeft = 0;
+    bool warned = false;
 };
 
 // A unit with plain fields for every question the map asks.

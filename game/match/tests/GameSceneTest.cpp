@@ -20,6 +20,7 @@
 #include "game/match/MatchLauncher.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/TurnHandler.h"
+#include "game/match/tests/GameSceneFixture.h"
 #include "game/match/tests/MatchTestSupport.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
@@ -28,6 +29,7 @@ namespace ashvale {
 namespace {
 
 using test::ComputerPlayer;
+using test::GameSceneTest;
 
 // A campaign match whose later sides are computer players.
 class CampaignScene : public GameScene {
@@ -71,152 +73,6 @@ public:
                         (player != nullptr ? player->getName() : std::string("-")) + ")");
     }
     std::vector<std::string> lines;
-};
-
-// Matches on the 6 x 5 fixture map; the test writes the level's sides and units.
-class GameSceneTest : public kite::test::DrawingTest {
-protected:
-    void SetUp() override
-    {
-        DrawingTest::SetUp();
-        test::addFixtureFrames();
-        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
-        kite::KTSpriteFrame* button = cache->spriteFrameByName("BlueUnit");
-        for (const char* name : {"ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", "IconEndturn",
-                                 "IconEndturnPressed"}) {
-            cache->addSpriteFrame(button, name);
-        }
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "match-fixture.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        ASSERT_NE(level, nullptr);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
-    }
-
-    void TearDown() override
-    {
-        if (scene != nullptr) {
-            // The match's queued events reach its units while it still stands.
-            frames(4);
-            scene->onExit();
-            scene->release();
-            scene = nullptr;
-        }
-        // The match goes with the frame's pool, before the tables it used.
-        kite::KTPoolManager::sharedPoolManager()->pop();
-        kite::KTPoolManager::sharedPoolManager()->push();
-        for (int i = 0; i < 8; ++i) {
-            frame();
-        }
-        Utility::purgeApplicationContext();
-        Unit::resetUnitList();
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        test::removeTileTable();
-        LevelData::releaseLevelData();
-        CampaignData::releaseCampaignData();
-        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
-        DrawingTest::TearDown();
-    }
-
-    void addSide(PlayerFraction faction, int x, int y) { level->getPlayerData().push_back({x, y, faction}); }
-
-    void addUnit(int id, int type, int owner, int x, int y, int cargo = -1)
-    {
-        LevelDataUnit unit;
-        unit.unitId = id;
-        unit.unitType = type;
-        unit.player = owner;
-        unit.x = x;
-        unit.y = y;
-        unit.carriedUnitType = cargo;
-        level->getUnitData().push_back(unit);
-    }
-
-    // Two sides: German (level order first) with a tank, Soviet with a base and a carried
-    // infantry in a truck.
-    void writeTwoSideLevel()
-    {
-        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
-        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
-        addUnit(3, test::kTank, 0, 1, 1);
-        addUnit(5, test::kBase, 1, 3, 3);
-        addUnit(7, test::kTruck, 1, 4, 2, test::kInfantry);
-    }
-
-    void start(GameScene* created)
-    {
-        ASSERT_NE(created, nullptr);
-        scene = created;
-        scene->retain();
-        scene->onEnter();
-        scene->onEnterTransitionDidFinish();
-    }
-
-    static StartSettings settings(int mode, int faction, int gold = 0)
-    {
-        StartSettings result;
-        result.gameMode = mode;
-        result.faction = faction;
-        result.startGold = gold;
-        return result;
-    }
-
-    static void frame() { kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f); }
-    static void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            frame();
-        }
-    }
-
-    Player* side(int index) const
-    {
-        return dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(static_cast<unsigned int>(index)));
-    }
-    static Player* activePlayer()
-    {
-        return dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
-    }
-    static int gameState() { return Utility::getApplicationContext()->getInt("game.state"); }
-
-    // The side on turn ends it as the end-turn button does: turn done, then no interstitial.
-    static void endTurn(Player* player, bool fromButton = true)
-    {
-        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventEndTurnRequested, 0, 0, player));
-        if (fromButton) {
-            GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
-        }
-    }
-
-    // Waits out the overlay's fade and delay and presses its play button.
-    void pressPlay()
-    {
-        frames(45);
-        TurnHandler* turns = scene->getTurnHandler();
-        ASSERT_TRUE(turns->isPlayButtonActive());
-        turns->getPlayButton()->activate();
-        frames(60);
-    }
-
-    static std::string text(kite::KTLabelTTF* label) { return label->getString(); }
-
-    EndTurnButton* endTurnButton() const
-    {
-        kite::KTArray* children = scene->getChildren();
-        for (unsigned int i = 0; i < children->count(); ++i) {
-            if (auto* button = dynamic_cast<EndTurnButton*>(children->objectAtIndex(i))) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
-
-    LevelData* level = nullptr;
-    GameScene* scene = nullptr;
 };
 
 TEST_F(GameSceneTest, APassAndPlayMatchIsBuiltFromItsLevel)

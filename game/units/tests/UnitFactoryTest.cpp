@@ -17,9 +17,18 @@
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
 #include "game/map/InteractionRange.h"
+#include "game/match/HandleNewMapSelection.h"
+#include "game/units/DeathAnimation.h"
+#include "game/units/DeathSound.h"
+#include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/UnitFactory.h"
+#include "game/units/UnitAttack.h"
+#include "game/units/UnitAttackable.h"
+#include "game/units/UnitDeath.h"
+#include "game/units/UnitMovement.h"
+#include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
 #include "game/units/tests/UnitTestSupport.h"
 
@@ -61,6 +70,24 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("fire:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<InteractionRange*>(component) != nullptr) {
             kinds.push_back("interaction:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitMovement*>(component) != nullptr) {
+            kinds.push_back("movement:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitSelection*>(component) != nullptr) {
+            kinds.push_back("selection:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<HandleNewMapSelection*>(component) != nullptr) {
+            kinds.push_back("tiletaps:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitAttack*>(component) != nullptr) {
+            kinds.push_back("attack:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitAttackable*>(component) != nullptr) {
+            kinds.push_back("hit:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<DeathSound*>(component) != nullptr) {
+            kinds.push_back("deathsound:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitDeath*>(component) != nullptr) {
+            kinds.push_back("death:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<DeathAnimation*>(component) != nullptr) {
+            kinds.push_back("explosion:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<InfantryDeath*>(component) != nullptr) {
+            kinds.push_back("falling:" + std::to_string(component->getPriority()));
         } else {
             kinds.push_back("other");
         }
@@ -80,13 +107,21 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         int z;
         std::vector<std::string> kinds;
     };
-    const std::vector<std::string> unarmed = {"drawable:drawable", "reorder", "sight:-1"};
-    // Layer 5 for units, 2 for buildings, which draw under the fog. Armed units with a range
-    // outline and compute their fire range.
+    // Every unit is selectable, takes hits and dies; all but buildings move.
+    const std::vector<std::string> common = {"death:0", "deathsound:0", "drawable:drawable", "hit:0",
+                                             "reorder", "selection:0", "sight:-1", "tiletaps:1"};
+    auto with = [&common](std::vector<std::string> more) {
+        more.insert(more.end(), common.begin(), common.end());
+        std::sort(more.begin(), more.end());
+        return more;
+    };
+    const std::vector<std::string> unarmed = with({"explosion:0", "movement:0"});
+    // Layer 5 for units, 2 for buildings, which draw under the fog and do not move. Armed units
+    // with a range outline and compute their fire range.
     const Case cases[] = {
-        {test::kTank, 5, 0, {"drawable:drawable", "fire:0", "interaction:1", "reorder", "sight:-1"}},
-        {test::kInfantry, 5, 0, unarmed},
-        {test::kBase, 2, 0, unarmed},
+        {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
+        {test::kInfantry, 5, 0, with({"falling:2", "movement:0"})},
+        {test::kBase, 2, 0, with({"explosion:0"})},
         {test::kAircraft, 5, 0, unarmed},
         {test::kTruck, 5, 0, unarmed}};
     int column = 0;

@@ -98,6 +98,14 @@ protected:
 
     virtual std::vector<unsigned char> levelFile() const { return fixtureLevelFile(); }
 
+    // As in a match, the units see the match's keys through their owners and the map.
+    void attachPlayersToMap() const
+    {
+        for (int i = 0; i < 2; ++i) {
+            player(i)->getContext()->setParent(map->getContext());
+        }
+    }
+
     Player* player(int index) const
     {
         auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));

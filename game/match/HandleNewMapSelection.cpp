@@ -1,0 +1,167 @@
+#include "game/match/HandleNewMapSelection.h"
+
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/core/TaskData.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/match/Player.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+HandleNewMapSelection::HandleNewMapSelection() : unit(nullptr), targetX(-1), targetY(-1), map(nullptr) {}
+
+HandleNewMapSelection::~HandleNewMapSelection()
+{
+    removeComponent();
+}
+
+bool HandleNewMapSelection::initForObject(GameObject* object, int priority, const char* identifier)
+{
+    if (!Component::initForObject(object, priority, identifier)) {
+        return false;
+    }
+    map = HexMap::currentMap;
+    if (map != nullptr) {
+        map->retain();
+    }
+    unit = dynamic_cast<Unit*>(object);
+    if (unit == nullptr) {
+        return false;
+    }
+    for (TaskIdentifier task : {kTaskTileTapped, kTaskMovementStarted, kTaskUnselected, kTaskSelected,
+                                kTaskClearSelectionTargets}) {
+        unit->addTaskHandler(task, this);
+    }
+    return true;
+}
+
+void HandleNewMapSelection::removeComponent()
+{
+    if (map != nullptr) {
+        map->release();
+        map = nullptr;
+    }
+}
+
+void HandleNewMapSelection::clearTarget()
+{
+    if (hasTarget()) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventPathCleared, targetX, targetY));
+    }
+    targetX = -1;
+    targetY = -1;
+}
+
+void HandleNewMapSelection::handleTask(const TaskData& task)
+{
+    Context* context = unit->getContext();
+    if (context == nullptr) {
+        return;
+    }
+    switch (task.getTaskId()) {
+    case kTaskSelected:
+        targetX = -1;
+        targetY = -1;
+        saveLastTile(unit->getMapPositionX(), unit->getMapPositionY());
+        break;
+    case kTaskUnselected:
+        if (map != nullptr) {
+            map->resetMarkers(false, true);
+        }
+        clearTarget();
+        break;
+    case kTaskClearSelectionTargets: {
+        auto* path = dynamic_cast<Path*>(context->get("unit.path"));
+        if (path == nullptr) {
+            break;
+        }
+        path->unmarkPath();
+        context->set("unit.path", nullptr);
+        clearTarget();
+        break;
+    }
+    case kTaskMovementStarted:
+        if (auto* path = dynamic_cast<Path*>(context->get("unit.path"))) {
+            path->unmarkPath();
+        }
+        clearTarget();
+        break;
+    case kTaskTileTapped:
+        onTileTapped(task.getArg1(), task.getArg2());
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleNewMapSelection::onTileTapped(int x, int y)
+{
+    Context* context = unit->getContext();
+    if (context->get("active.player") != unit->getPlayer()) {
+        unit->scheduleTask(TaskData(kTaskTap));
+        return;
+    }
+    saveLastTile(x, y);
+    if (context->get("selection.handled") != nullptr) {
+        return;
+    }
+    if (x == targetX && y == targetY) {
+        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
+    } else {
+        unit->scheduleTask(TaskData(kTaskClearSelectionTargets));
+        HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
+        if (tile != nullptr && tile->getIsWithinCurrentPathArea()) {
+            targetX = x;
+            targetY = y;
+            const kite::KTPoint start = map->getTileCoordinates(unit->getPositionX(), unit->getPositionY());
+            prepareNewPath(static_cast<int>(start.x), static_cast<int>(start.y), x, y);
+            GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventPathTargetChosen, x, y));
+        } else {
+            unit->scheduleTask(TaskData(kTaskTap));
+        }
+    }
+    // The unit may have been unselected meanwhile; its context stays until it is disposed of.
+    if (unit->getContext() != nullptr) {
+        unit->getContext()->setInt("selection.handled", 1);
+    }
+}
+
+void HandleNewMapSelection::prepareNewPath(int fromX, int fromY, int toX, int toY)
+{
+    if (map == nullptr) {
+        return;
+    }
+    map->resetMarkers(false, true);
+    if (HexTile* start = map->getTile(fromX, fromY)) {
+        start->select(HexTile::kSelectPathStart);
+    }
+    Path* path = Path::createPathToTargetTile(unit, toX, toY, true, true, false, 1);
+    if (path == nullptr) {
+        return;
+    }
+    path->markPath();
+    unit->getContext()->set("unit.path", path);
+}
+
+void HandleNewMapSelection::saveLastTile(int x, int y)
+{
+    Player* player = unit != nullptr ? unit->getPlayer() : nullptr;
+    if (player == nullptr || player->getContext() == nullptr) {
+        return;
+    }
+    Context* context = player->getContext();
+    if (auto* last = dynamic_cast<HexTile*>(context->get("game.last.tile"))) {
+        last->deselect(HexTile::kSelectControllerCursor);
+    }
+    if (x == 0 && y == 0) {
+        return;
+    }
+    context->set("game.last.tile", map != nullptr ? map->getTile(x, y) : nullptr);
+}
+
+} // namespace ashvale

@@ -1,0 +1,46 @@
+#ifndef ASHVALE_MATCH_HANDLENEWMAPSELECTION_H
+#define ASHVALE_MATCH_HANDLENEWMAPSELECTION_H
+
+#include <cstdint>
+
+#include "game/core/Component.h"
+
+namespace ashvale {
+
+class HexMap;
+class Unit;
+
+// Turns taps on tiles into movement while its unit is selected: the first tap on a reachable
+// tile shows the path there, a second tap on the same tile orders the move. It comes after the
+// action components, which may claim a tap first ("selection.handled").
+class HandleNewMapSelection : public Component {
+public:
+    HandleNewMapSelection();
+    ~HandleNewMapSelection() override;
+
+    bool initForObject(GameObject* object, int priority, const char* identifier) override;
+    void removeComponent() override;
+    void handleTask(const TaskData& task) override;
+
+    // Remembers the tile of the owner's last selection or tap, which controller navigation
+    // returns to; (0, 0) leaves the remembered tile as it is.
+    void saveLastTile(int x, int y);
+    void prepareNewPath(int fromX, int fromY, int toX, int toY);
+
+    int getTargetX() const { return targetX; }
+    int getTargetY() const { return targetY; }
+
+private:
+    bool hasTarget() const { return targetX >= 0 && targetY >= 0; }
+    void clearTarget();
+    void onTileTapped(int x, int y);
+
+    Unit* unit;
+    int32_t targetX;
+    int32_t targetY;
+    HexMap* map;
+};
+
+} // namespace ashvale
+
+#endif

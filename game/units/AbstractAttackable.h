@@ -1,0 +1,52 @@
+#ifndef ASHVALE_UNITS_ABSTRACTATTACKABLE_H
+#define ASHVALE_UNITS_ABSTRACTATTACKABLE_H
+
+#include "game/core/Component.h"
+
+namespace ashvale {
+
+class Unit;
+
+// The side of combat that is hit: when the attack time is over it applies the rolled damage,
+// handles the unit's destruction (kills, the killed and dying tasks, the gold drop), shows the
+// impact and, when the impact time is over, strikes back or ends the combat for both units.
+class AbstractAttackable : public Component {
+public:
+    AbstractAttackable();
+    ~AbstractAttackable() override;
+
+    bool initForObject(GameObject* object, int priority, const char* identifier) override;
+    void removeComponent() override;
+    void handleTask(const TaskData& task) override;
+
+    virtual void initComponent() = 0;
+    virtual float calculateImpactDuration(Unit* attacker, Unit* defender, bool showAnimation,
+                                          bool counterAttackPending, bool defenderAlive) = 0;
+    virtual void startImpactAnimation(Unit* attacker, Unit* defender, bool defenderAlive) = 0;
+    virtual void onImpactAnimationFinished() {}
+    virtual void skipAnimation() = 0;
+
+    void startImpact(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack);
+    void scheduleCounterAttack();
+    void scheduleEndOfCombat();
+
+    bool isImpactRunning() const { return attacker != nullptr && defender != nullptr; }
+
+protected:
+    Unit* getOwner() const { return owner; }
+
+private:
+    void releaseUnits();
+    void skipImpact();
+    void payGoldDrop(Unit* attackingUnit, Unit* defendingUnit);
+
+    Unit* owner;
+    Unit* attacker;
+    Unit* defender;
+    bool isCounterAttack;
+    bool counterAttackPending;
+};
+
+} // namespace ashvale
+
+#endif

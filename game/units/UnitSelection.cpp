@@ -1,0 +1,134 @@
+#include "game/units/UnitSelection.h"
+
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/ObjectTaskData.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/Path.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+UnitSelection::UnitSelection() : unit(nullptr), selected(false) {}
+
+bool UnitSelection::initForObject(GameObject* object, int priority, const char* identifier)
+{
+    unit = dynamic_cast<Unit*>(object);
+    if (unit == nullptr || !Component::initForObject(object, priority, identifier)) {
+        unit = nullptr;
+        return false;
+    }
+    for (TaskIdentifier task : {kTaskTap, kTaskLongPress, kTaskTouchReleased, kTaskTileTappedWhileSelected,
+                                kTaskCargoLoadingFinished, kTaskInteractionButton, kTaskInteractionModeLeft}) {
+        unit->addTaskHandler(task, this);
+    }
+    return true;
+}
+
+void UnitSelection::handleTask(const TaskData& task)
+{
+    Context* context = unit->getContext();
+    if (context == nullptr) {
+        return;
+    }
+    switch (task.getTaskId()) {
+    case kTaskTap:
+        handleTap();
+        break;
+    case kTaskLongPress:
+        if (!Utility::isUnitVisisble(unit)) {
+            break;
+        }
+        if (!selected) {
+            handleTap();
+        }
+        if (selected) {
+            unit->scheduleTask(TaskData(kTaskSelectedLongPress));
+        }
+        // The touch timer hands the rest of the touch to the unit here
+        // (registerDelegatedTouchReceiver) once the map's touch input exists.
+        break;
+    case kTaskTouchReleased:
+        if (selected) {
+            unit->scheduleTask(TaskData(kTaskSelectedLongPressReleased));
+        }
+        break;
+    case kTaskTileTappedWhileSelected:
+        if (selected) {
+            context->set("selection.handled", nullptr);
+            unit->scheduleTask(TaskData(kTaskTileTapped, task.getArg1(), task.getArg2()));
+        }
+        break;
+    case kTaskCargoLoadingFinished:
+        if (unit->getIsMyTurn() && !selected && context->getInt("cutscene.mode") != 1) {
+            unit->scheduleTask(TaskData(kTaskTap));
+        }
+        break;
+    case kTaskInteractionButton:
+        if (task.getArg1() == 1) {
+            unit->scheduleTask(TaskData(kTaskCamouflage));
+        } else if (task.getArg1() == 0) {
+            unit->scheduleTask(TaskData(kTaskFortify));
+        }
+        unmarkPath();
+        break;
+    case kTaskInteractionModeLeft:
+        unmarkPath();
+        break;
+    default:
+        break;
+    }
+}
+
+void UnitSelection::handleTap()
+{
+    if (selected) {
+        unselect();
+        return;
+    }
+    Context* context = unit->getContext();
+    auto* current = dynamic_cast<GameObject*>(context->get("active.selection"));
+    if (current != nullptr && current->getContext() != nullptr) {
+        // The selected object's components may take this unit as their target.
+        current->getContext()->set("selection.handled", nullptr);
+        current->scheduleTask(ObjectTaskData(kTaskObjectTapped, unit));
+        if (current->getContext() != nullptr && current->getContext()->get("selection.handled") == nullptr) {
+            current->scheduleTask(TaskData(kTaskTap));
+        }
+    }
+    if (context->get("active.selection") == nullptr) {
+        select();
+    }
+}
+
+void UnitSelection::select()
+{
+    selected = true;
+    unit->getContext()->modify("active.selection", unit);
+    unit->scheduleTask(TaskData(kTaskSelected));
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->sendMessage(UnitMessage(kGameEventUnitSelected, 0, 0, unit));
+    dispatcher->sendMessage(UnitMessage(kGameEventSelectionChanged, 0, 0, unit));
+}
+
+void UnitSelection::unselect()
+{
+    selected = false;
+    unit->getContext()->modify("active.selection", nullptr);
+    unit->scheduleTask(TaskData(kTaskUnselected));
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->sendMessage(UnitMessage(kGameEventUnitUnselected, 0, 0, unit));
+    dispatcher->sendMessage(UnitMessage(kGameEventSelectionChanged, 0, 0, nullptr));
+}
+
+void UnitSelection::unmarkPath()
+{
+    if (auto* path = dynamic_cast<Path*>(unit->getContext()->get("unit.path"))) {
+        path->unmarkPath();
+    }
+}
+
+} // namespace ashvale
