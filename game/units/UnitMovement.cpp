@@ -24,7 +24,7 @@
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/match/Player.h"
-#include "game/profile/AdBannerManager.h"
+#include "game/shop/AdBannerManager.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/Unit.h"
@@ -321,7 +321,7 @@ void UnitMovement::moveToTile(HexTile* tile, bool firstStep)
         return;
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
-    const float banner = AdBannerManager::getBannerSize();
+    const float banner = AdBannerManager::sharedInstance()->getBannerSize().height;
     const kite::KTSize tileSize = tile->getContentSize();
     const kite::KTPoint position = map->convertToWorldSpace(tile->getPosition());
     const bool nearEdge = position.x < tileSize.width || position.x > window.width - tileSize.width ||
