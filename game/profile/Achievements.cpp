@@ -63,6 +63,18 @@ bool Achievements::isValidState()
     return !GameServiceReports::isReplaying() && Utility::getApplicationContext()->getInt("cutscene.mode") != 1;
 }
 
+bool Achievements::countsForProfile(Player* player, bool campaignCondition)
+{
+    switch (Utility::getApplicationContext()->getInt("game.mode")) {
+    case 0:
+        return campaignCondition && player != nullptr && !player->getIsAI();
+    case 2:
+        return player != nullptr && player == Utility::getProfilePlayer();
+    default:
+        return false;
+    }
+}
+
 void Achievements::onIncreaseXP(int xp)
 {
     const int rank = Utility::getRank(xp);

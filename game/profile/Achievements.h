@@ -6,6 +6,7 @@
 namespace ashvale {
 
 class GameScene;
+class Player;
 class Unit;
 
 // The hooks from play to the game service's achievements and experience leaderboard. Each keeps
@@ -42,6 +43,10 @@ public:
 
     // Nothing reaches the service while a recorded turn is replayed or a cutscene runs.
     static bool isValidState();
+    // Whether what `player`'s units do counts for this device's profile: in an online match the
+    // profile player's units; in a campaign a human player's units when `campaignCondition`
+    // holds; in pass-and-play nobody's.
+    static bool countsForProfile(Player* player, bool campaignCondition);
 };
 
 } // namespace ashvale

@@ -12,6 +12,8 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/Player.h"
+#include "game/profile/Achievements.h"
+#include "game/profile/Quests.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -24,6 +26,12 @@ const int kImpactActionTag = 3;
 float animationSpeedOf(Unit* unit)
 {
     return unit->getContext() != nullptr ? unit->getContext()->getFloat("animation.speed") : 0.0f;
+}
+
+bool activePlayerIsHuman()
+{
+    auto* active = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    return active != nullptr && !active->getIsAI();
 }
 
 } // namespace
@@ -90,9 +98,13 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     defender = defendingUnit;
     isCounterAttack = counterAttack;
 
-    // A defender that survives what the damage without the roll would have done counts for the
-    // survived-certain-death achievement (onSurvivedCertainDeath) once the profile offers it.
+    const int plain = Utility::calculateDamage(attacker, defender, counterAttack, false, false);
     const int rolled = Utility::calculateDamage(attacker, defender, counterAttack, false, true);
+    const int before = defender->getCurrentHealth();
+    if (before <= plain && before > rolled &&
+        Achievements::countsForProfile(defender->getPlayer(), activePlayerIsHuman())) {
+        Achievements::onSurvivedCertainDeath();
+    }
     defender->reduceHealth(rolled);
     defender->scheduleTask(TaskData(kTaskRefresh));
 
@@ -104,8 +116,12 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
         defender->setCurrentHealth(0);
         defender->setIsAttackable(false);
         attacker->setKilledUnits(attacker->getKilledUnits() + 1);
-        // The kill counts for the achievements and quests of the profile (onUnitKilled) once the
-        // profile offers them.
+        Context* context = Utility::getApplicationContext();
+        const bool campaignKill = context->get("active.player") != nullptr && context->getInt("game.tutorial") != 1;
+        if (Achievements::countsForProfile(attacker->getPlayer(), campaignKill)) {
+            Achievements::onUnitKilled(attacker, defender);
+            Quests::onUnitKilled(attacker, defender);
+        }
         defender->scheduleTask(TaskData(kTaskKilled));
         defender->scheduleTask(CombatTaskData(kTaskDying, attacker, defender, counterAttack, false));
         payGoldDrop(attacker, defender);

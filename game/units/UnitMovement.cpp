@@ -24,6 +24,8 @@
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/match/Player.h"
+#include "game/profile/Achievements.h"
+#include "game/profile/Quests.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
@@ -346,8 +348,11 @@ void UnitMovement::onEnterTile()
     if (path == nullptr || currentTile == nullptr) {
         return;
     }
-    // Infantry moves count for the achievement and quest hooks of the player profile here
-    // (onUnitMoved) once the profile offers them.
+    const bool activePlayer = Utility::getApplicationContext()->get("active.player") != nullptr;
+    if (unit->getCategory() == UNIT_CATEGORY_INFANTRY && Achievements::countsForProfile(unit->getPlayer(), activePlayer)) {
+        Achievements::onUnitMoved(unit);
+        Quests::onUnitMoved(unit);
+    }
     const int leftX = unit->getMapPositionX();
     const int leftY = unit->getMapPositionY();
     if (map != nullptr) {

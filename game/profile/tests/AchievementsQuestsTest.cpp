@@ -172,6 +172,29 @@ TEST_F(HooksTest, ExperienceUnlocksTheRanksItReaches)
     }
 }
 
+// A computer side, as far as the hooks ask.
+class ComputerPlayer : public HumanPlayer {
+public:
+    bool getIsAI() override { return true; }
+};
+
+TEST_F(HooksTest, OnlyAHumanSideOfACampaignCountsForTheProfile)
+{
+    ComputerPlayer* computer = Player::createWithFraction<ComputerPlayer>(PLAYER_FRACTION_SOVIET, 1, 0, 0, 0);
+    struct Case {
+        int mode;
+        Player* player;
+        bool campaignCondition;
+        bool counts;
+    };
+    for (const Case& c : {Case{0, human, true, true}, Case{0, human, false, false}, Case{0, computer, true, false},
+                          Case{0, nullptr, true, false}, Case{1, human, true, false}}) {
+        context()->setInt("game.mode", c.mode);
+        EXPECT_EQ(c.counts, Achievements::countsForProfile(c.player, c.campaignCondition))
+            << "mode " << c.mode << ", condition " << c.campaignCondition;
+    }
+}
+
 TEST_F(HooksTest, KillsMovesAndSurvivalsCountInTheProfileAndReport)
 {
     PlayerProfile* profile = PlayerProfile::sharedInstance();
