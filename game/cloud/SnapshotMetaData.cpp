@@ -1,6 +1,8 @@
 #include "game/cloud/SnapshotMetaData.h"
 
 #include "framework/core/Framework.h"
+#include "framework/services/cloudstorage/CloudStorageConflictData.h"
+#include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 
@@ -69,6 +71,23 @@ SnapshotMetaData::SnapshotMetaData()
 SnapshotMetaData SnapshotMetaData::createEmpty()
 {
     return SnapshotMetaData();
+}
+
+SnapshotMetaData SnapshotMetaData::fromSnapshot(qvutil::CloudStorageSnapshot* snapshot)
+{
+    return fromDescription(snapshot->getSnapshotIdentifier(), snapshot->getLastModificationTimestamp(),
+                           snapshot->getPlaytime(), snapshot->getDescription());
+}
+
+SnapshotMetaData SnapshotMetaData::fromConflictSnapshot(qvutil::CloudStorageSnapshot* snapshot, bool local)
+{
+    const qvutil::CloudStorageConflictData* conflict = snapshot->getConflictData();
+    if (local) {
+        return fromDescription(snapshot->getSnapshotIdentifier(), conflict->getLocalTimestamp(),
+                               conflict->getLocalPlaytime(), conflict->getLocalDescription());
+    }
+    return fromDescription(snapshot->getSnapshotIdentifier(), conflict->getRemoteTimestamp(),
+                           conflict->getRemotePlaytime(), conflict->getRemoteDescription());
 }
 
 SnapshotMetaData SnapshotMetaData::fromDescription(const std::string& snapshotId, int64_t timestamp,

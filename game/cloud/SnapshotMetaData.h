@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+namespace qvutil {
+class CloudStorageSnapshot;
+}
+
 namespace ashvale {
 
 // What one save state of the player is: whose, how far, when, from which device and which
@@ -17,6 +21,10 @@ public:
     // text; the timestamp of the text holds over the modification time.
     static SnapshotMetaData fromDescription(const std::string& snapshotId, int64_t timestamp, int64_t playtime,
                                             const std::string& description);
+    static SnapshotMetaData fromSnapshot(qvutil::CloudStorageSnapshot* snapshot);
+    // One side of the snapshot's conflict: the local one or the cloud's. The snapshot carries
+    // conflict data.
+    static SnapshotMetaData fromConflictSnapshot(qvutil::CloudStorageSnapshot* snapshot, bool local);
     // The state on this device, from the player profile and the framework.
     static SnapshotMetaData fromLocal();
 

@@ -1,6 +1,8 @@
 #include "game/cloud/SnapshotMetaData.h"
 
 #include "framework/core/Framework.h"
+#include "framework/services/cloudstorage/CloudStorageConflictData.h"
+#include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
 #include <cstdint>
@@ -148,6 +150,32 @@ TEST_F(SnapshotMetaDataLocalTest, TheLocalStateComesFromTheProfileAndTheFramewor
     EXPECT_EQ("T_RANK_2", meta.rankText);
     EXPECT_EQ(qvutil::Framework::getDeviceName(), meta.deviceName);
     EXPECT_EQ(qvutil::Framework::getVersionNumber(), meta.appVersion);
+}
+
+TEST_F(SnapshotMetaDataLocalTest, ASnapshotAndEachSideOfItsConflictReadTheirOwnTexts)
+{
+    const SnapshotMetaData cloud = sample();
+    SnapshotMetaData mine = sample();
+    mine.playerName = "Mine";
+    mine.progress = 3;
+    auto* snapshot = new qvutil::CloudStorageSnapshot("CloudStoragePlugin", "slot", cloud.toDescriptionText(), 77, 5);
+    qvutil::CloudStorageConflictData* conflict = qvutil::CloudStorageConflictData::create("c-1");
+    conflict->setLocalData(mine.toDescriptionText(), 11, 1, 0, nullptr);
+    conflict->setRemoteData(cloud.toDescriptionText(), 22, 2, 0, nullptr);
+    snapshot->setConflictData(conflict);
+
+    const SnapshotMetaData read = SnapshotMetaData::fromSnapshot(snapshot);
+    expectSameSave(cloud, read);
+    EXPECT_EQ("slot", read.snapshotId);
+    EXPECT_EQ(77, read.playtime);
+    const SnapshotMetaData local = SnapshotMetaData::fromConflictSnapshot(snapshot, true);
+    expectSameSave(mine, local);
+    EXPECT_EQ("slot", local.snapshotId);
+    EXPECT_EQ(11, local.playtime);
+    const SnapshotMetaData remote = SnapshotMetaData::fromConflictSnapshot(snapshot, false);
+    expectSameSave(cloud, remote);
+    EXPECT_EQ(22, remote.playtime);
+    snapshot->release();
 }
 
 } // namespace
