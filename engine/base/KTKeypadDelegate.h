@@ -15,6 +15,17 @@ enum ktKeypadMSGType : int32_t {
 // A key code, passed through from the platform unchanged.
 typedef int ktKeypadCode;
 
+// Key codes of the desktop keys the game listens to.
+constexpr ktKeypadCode kKTKeyRight = 0x4000004F;
+constexpr ktKeypadCode kKTKeyLeft = 0x40000050;
+constexpr ktKeypadCode kKTKeyDown = 0x40000051;
+constexpr ktKeypadCode kKTKeyUp = 0x40000052;
+constexpr ktKeypadCode kKTKeyPlus = '+';
+constexpr ktKeypadCode kKTKeyEquals = '=';
+constexpr ktKeypadCode kKTKeyMinus = '-';
+constexpr ktKeypadCode kKTKeyPadPlus = 0x40000057;
+constexpr ktKeypadCode kKTKeyPadMinus = 0x40000056;
+
 // Receives the back and menu keys and single key presses. Every delegate must also be a
 // KTObject: handlers retain it.
 class KTKeypadDelegate {

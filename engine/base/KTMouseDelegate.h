@@ -6,6 +6,11 @@ namespace kite {
 // How a layer registers with the mouse dispatcher: 0 standard, anything else claiming.
 typedef int ktMouseMode;
 
+// Button numbers of the mouse events.
+constexpr int kKTMouseButtonLeft = 1;
+constexpr int kKTMouseButtonMiddle = 2;
+constexpr int kKTMouseButtonRight = 3;
+
 // Receives mouse events in design units (origin top left, y down). A delegate that is also a
 // KTObject is kept alive by its handlers.
 class KTMouseDelegate {

@@ -2,13 +2,25 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTIMEDispatcher.h"
+#include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTKeypadDispatcher.h"
+#include "engine/base/KTMouseDelegate.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTSDLView.h"
 
 #include <SDL.h>
 
 namespace kite {
+
+// The engine's key and button numbers are SDL's, passed through unchanged.
+static_assert(kKTKeyRight == SDLK_RIGHT && kKTKeyLeft == SDLK_LEFT && kKTKeyDown == SDLK_DOWN && kKTKeyUp == SDLK_UP,
+              "arrow keys");
+static_assert(kKTKeyPlus == SDLK_PLUS && kKTKeyEquals == SDLK_EQUALS && kKTKeyMinus == SDLK_MINUS &&
+                  kKTKeyPadPlus == SDLK_KP_PLUS && kKTKeyPadMinus == SDLK_KP_MINUS,
+              "zoom keys");
+static_assert(kKTMouseButtonLeft == SDL_BUTTON_LEFT && kKTMouseButtonMiddle == SDL_BUTTON_MIDDLE &&
+                  kKTMouseButtonRight == SDL_BUTTON_RIGHT,
+              "mouse buttons");
 
 KTEGLView::KTEGLView()
 {
@@ -115,6 +127,26 @@ void KTEGLView::keyDown(int keyCode)
 void KTEGLView::keyUp(int keyCode)
 {
     KTDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadUp(keyCode);
+}
+
+void KTEGLView::mouseButtonDown(int button, float x, float y)
+{
+    handleMousePressed(button, x, y);
+}
+
+void KTEGLView::mouseButtonUp(int button, float x, float y)
+{
+    handleMouseReleased(button, x, y);
+}
+
+void KTEGLView::mouseMoved(float x, float y)
+{
+    handleMouseMoved(x, y);
+}
+
+void KTEGLView::mouseWheel(int steps)
+{
+    handleMouseWheel(steps);
 }
 
 }  // namespace kite

@@ -31,6 +31,11 @@ public:
     void deleteBackward() override;
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
+    // The desktop mouse goes to the director's mouse dispatcher.
+    void mouseButtonDown(int button, float x, float y) override;
+    void mouseButtonUp(int button, float x, float y) override;
+    void mouseMoved(float x, float y) override;
+    void mouseWheel(int steps) override;
 
 private:
     KTEGLView();

@@ -293,20 +293,44 @@ void KTSDLView::handleEvent(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
         // Touches also arrive as mouse events of their own; those are already handled as fingers.
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+        if (event.button.which == SDL_TOUCH_MOUSEID) {
+            break;
+        }
+        if (event.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = true;
             dispatchTouch(SDL_FINGERDOWN, kKTMouseTouchId, event.button.x * scale, event.button.y * scale);
         }
+        if (inputDelegate_ != nullptr) {
+            inputDelegate_->mouseButtonDown(event.button.button, event.button.x * scale, event.button.y * scale);
+        }
         break;
     case SDL_MOUSEMOTION:
-        if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+        if (event.motion.which == SDL_TOUCH_MOUSEID) {
+            break;
+        }
+        if (mouseDown_) {
             dispatchTouch(SDL_FINGERMOTION, kKTMouseTouchId, event.motion.x * scale, event.motion.y * scale);
+        }
+        if (inputDelegate_ != nullptr) {
+            inputDelegate_->mouseMoved(event.motion.x * scale, event.motion.y * scale);
         }
         break;
     case SDL_MOUSEBUTTONUP:
-        if (mouseDown_ && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+        if (event.button.which == SDL_TOUCH_MOUSEID) {
+            break;
+        }
+        if (mouseDown_ && event.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = false;
             dispatchTouch(SDL_FINGERUP, kKTMouseTouchId, event.button.x * scale, event.button.y * scale);
+        }
+        if (inputDelegate_ != nullptr) {
+            inputDelegate_->mouseButtonUp(event.button.button, event.button.x * scale, event.button.y * scale);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which != SDL_TOUCH_MOUSEID && event.wheel.y != 0 && inputDelegate_ != nullptr) {
+            const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            inputDelegate_->mouseWheel(steps);
         }
         break;
     case SDL_TEXTINPUT:

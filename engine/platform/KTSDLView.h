@@ -33,6 +33,13 @@ public:
     // Key presses and releases, with the window system's key code.
     virtual void keyDown(int keyCode) = 0;
     virtual void keyUp(int keyCode) = 0;
+    // The mouse for desktop players, positions in pixels (origin top left): every button that is
+    // not a touch (the left one also arrives as a touch), every motion and the wheel's steps
+    // (positive away from the player).
+    virtual void mouseButtonDown(int, float, float) {}
+    virtual void mouseButtonUp(int, float, float) {}
+    virtual void mouseMoved(float, float) {}
+    virtual void mouseWheel(int) {}
 };
 
 // Receives the window's activity in the terms of a mobile application's life cycle: losing and

@@ -22,6 +22,9 @@
 #include "game/core/LevelLayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
+#include "game/hud/MapControlComponent.h"
+#include "game/hud/MapMouseInputComponent.h"
+#include "game/hud/PlayerTouchInputComponent.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
@@ -38,6 +41,8 @@ namespace {
 
 const int kSelectionMarkerBatchCount = 13;
 const int kCameraActionTag = 1;
+// Behind every interface element of the match.
+const int kMapTouchPriority = 10;
 const int kPathCostLayer = 9;
 // The map node is turned by 10 degrees; points are turned back by this many radians.
 const float kMapRotationRadians = -0.17453292f;
@@ -61,7 +66,7 @@ void addFrameToBatch(kite::KTSpriteBatchNode* batch, kite::KTSpriteFrame* frame,
 
 HexMap::HexMap()
     : pathCostMarkers{nullptr, nullptr, nullptr}, costLabel(nullptr), width(0), height(0), levelId(0),
-      mapBorder(nullptr), fogLayer(nullptr)
+      mapBorder(nullptr), fogLayer(nullptr), mapControl(nullptr)
 {
 }
 
@@ -158,6 +163,20 @@ bool HexMap::initWithTileset(const std::string&, int level, Context* context)
         mapBorder->retain();
     }
     setRotation(10.0f);
+
+    if (auto* touches = BaseInputComponent::createInputComponentForObject<PlayerTouchInputComponent>(
+            this, 0, nullptr, kMapTouchPriority, false, true)) {
+        touches->enableComponent();
+        addComponent(touches);
+    }
+    mapControl = Component::createComponentForObject<MapControlComponent>(this, 0, "MapControlComponent");
+    if (mapControl != nullptr) {
+        addComponent(mapControl);
+    }
+    if (auto* mouse = Component::createComponentForObject<MapMouseInputComponent>(this, 0, "MapMouseInputComponent")) {
+        mouse->enableComponent();
+        addComponent(mouse);
+    }
 
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 0);

@@ -23,6 +23,7 @@ class FogOfWarLayer;
 class HexTile;
 class IMapUnit;
 class MapBorder;
+class MapControlComponent;
 
 // Scale of the bitmap-number labels; the application sets it for the device at start-up.
 extern float FONT_SIZE_FACTOR_NUMBER;
@@ -89,6 +90,8 @@ public:
     void zoom(float scale, float x, float y);
 
     MapBorder* getMapBorder() const { return mapBorder; }
+    // Acts on the map's touch, controller and tile-filter tasks; kept by the map's components.
+    MapControlComponent* getMapControlComponent() const { return mapControl; }
 
     void update(float dt) override;
     void handleEvent(const Message& message) override;
@@ -109,6 +112,7 @@ private:
     MapBorder* mapBorder;
     HexGrid grid;
     FogOfWarLayer* fogLayer;
+    MapControlComponent* mapControl;
 };
 
 } // namespace ashvale

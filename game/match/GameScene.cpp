@@ -4,6 +4,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
@@ -17,12 +18,14 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/BaseInputComponent.h"
+#include "game/hud/MapMouseInputComponent.h"
+#include "game/hud/TouchTimer.h"
 #include "game/map/HexMap.h"
 #include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
-#include "game/match/MapTouchLayer.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/TurnHandler.h"
 #include "game/sound/SoundSystem.h"
@@ -83,7 +86,9 @@ GameScene::~GameScene()
     context->modify("active.player", nullptr);
     context->set("player.list", nullptr);
     Utility::purgeApplicationContext();
+    BaseInputComponent::disposeActiveTouches();
     if (map != nullptr) {
+        setMapInputEnabled(false);
         // The scheduler holds the map while its update is scheduled.
         map->cleanup();
         map->removeAllChildrenWithCleanup(true);
@@ -178,11 +183,6 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     if (EndTurnButton* endTurn = EndTurnButton::createWithScene(this)) {
         addChild(endTurn, kHudZOrder);
     }
-    // Until the map's touch input exists, this layer turns taps into selections and moves.
-    if (MapTouchLayer* touches = MapTouchLayer::createWithMap(map)) {
-        addChild(touches, kHudZOrder - 1);
-    }
-
     // The players hang under the map's context until the HUD's context stands between them.
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
@@ -256,6 +256,13 @@ void GameScene::setupContext()
 void GameScene::buildScene()
 {
     Utility::resetBlockCount();
+    BaseInputComponent::disposeActiveTouches();
+    TouchTimer* timer = TouchTimer::sharedInstance();
+    if (timer->getParent() != nullptr) {
+        timer->removeFromParentAndCleanup(true);
+    }
+    addChild(timer);
+    timer->scheduleUpdate();
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     for (GameEvent event :
          {kGameEventTurnStarted, kGameEventTurnEnded, kGameEventLeaveMatch, kGameEventEnteredBackground,
@@ -308,15 +315,36 @@ void GameScene::onEnter()
         Utility::resumeUiBlock();
         uiBlockSuspended = false;
     }
+    setMapInputEnabled(true);
+    kite::KTDirector::sharedDirector()->getTouchDispatcher()->setIsMultiTouchEnabled(true);
 }
 
 void GameScene::onExit()
 {
+    setMapInputEnabled(false);
     Utility::pauseUiBlock();
     uiBlockSuspended = true;
     kite::KTScene::onExit();
     if (turnHandler != nullptr && turnHandler->isCurrentlyVisible()) {
         turnHandler->removeSwitchPlayerLayer();
+    }
+}
+
+void GameScene::setMapInputEnabled(bool enabled)
+{
+    if (map == nullptr) {
+        return;
+    }
+    for (Component* component : map->getComponents()) {
+        if (dynamic_cast<BaseInputComponent*>(component) == nullptr &&
+            dynamic_cast<MapMouseInputComponent*>(component) == nullptr) {
+            continue;
+        }
+        if (enabled) {
+            component->enableComponent();
+        } else {
+            component->disableComponent();
+        }
     }
 }
 

@@ -88,6 +88,8 @@ protected:
 private:
     void placeUnits(int levelId);
     void setAnimationsPaused(bool paused);
+    // Registers or unregisters the map's touch, mouse and key input with the engine.
+    void setMapInputEnabled(bool enabled);
 
     int32_t levelId;
     StartSettings startSettings;

@@ -7,6 +7,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/TouchTimer.h"
 #include "game/map/Path.h"
 #include "game/units/Unit.h"
 
@@ -48,8 +49,8 @@ void UnitSelection::handleTask(const TaskData& task)
         if (selected) {
             unit->scheduleTask(TaskData(kTaskSelectedLongPress));
         }
-        // The touch timer hands the rest of the touch to the unit here
-        // (registerDelegatedTouchReceiver) once the map's touch input exists.
+        // The rest of the touch, its release, comes to the unit.
+        TouchTimer::sharedInstance()->registerDelegatedTouchReceiver(unit);
         break;
     case kTaskTouchReleased:
         if (selected) {

@@ -167,6 +167,51 @@ TEST_F(KTSDLViewInputTest, LeftMouseButtonActsAsOneTouchInPixels)
     }
 }
 
+// The desktop mouse as the mouse delegate sees it: buttons, motion and wheel steps.
+class RecordingMouse : public RecordingInput {
+public:
+    void mouseButtonDown(int button, float x, float y) override { mouse.push_back({"press:" + std::to_string(button), 1, 0, x, y}); }
+    void mouseButtonUp(int button, float x, float y) override { mouse.push_back({"release:" + std::to_string(button), 1, 0, x, y}); }
+    void mouseMoved(float x, float y) override { mouse.push_back({"move", 1, 0, x, y}); }
+    void mouseWheel(int steps) override { mouse.push_back({"wheel:" + std::to_string(steps), 0, 0, 0, 0}); }
+    std::vector<RecordedInput> mouse;
+};
+
+TEST_F(KTSDLViewInputTest, MouseButtonsMotionAndWheelReachTheMouseDelegate)
+{
+    RecordingMouse mouse;
+    view_->setInputDelegate(&mouse);
+    const float scale = view_->contentScaleFactor();
+    view_->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 6));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 15;
+    motion.motion.y = 16;
+    view_->handleEvent(motion);
+    view_->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 15, 16));
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    view_->handleEvent(wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    view_->handleEvent(wheel);
+    // A touch's mouse copy is left to the finger events.
+    SDL_Event touchCopy = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 1);
+    touchCopy.button.which = SDL_TOUCH_MOUSEID;
+    view_->handleEvent(touchCopy);
+
+    ASSERT_EQ(5u, mouse.mouse.size());
+    const char* kinds[] = {"press:3", "move", "release:3", "wheel:2", "wheel:-2"};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(kinds[i], mouse.mouse[i].kind);
+    }
+    EXPECT_FLOAT_EQ(5 * scale, mouse.mouse[0].x);
+    EXPECT_FLOAT_EQ(16 * scale, mouse.mouse[1].y);
+    // The right button is no touch.
+    EXPECT_TRUE(mouse.events.empty());
+    view_->setInputDelegate(&input_);
+}
+
 TEST_F(KTSDLViewInputTest, FingersKeepTheirIdentityAndBecomePixels)
 {
     SDL_Event finger{};

@@ -1,0 +1,203 @@
+#include "game/hud/MapControlComponent.h"
+
+#include <algorithm>
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/base/KTDirector.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/core/TaskData.h"
+#include "game/core/Utility.h"
+#include "game/hud/ZoomTaskData.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/IMapUnit.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// Share of a pinch step applied to the map.
+const float kPinchDamping = 0.75f;
+// Room left beside the map when it is zoomed out the furthest.
+const float kNarrowMapMargin = 100.0f;
+const float kGlideFactor = 10.0f;
+const float kGlideSeconds = 0.3f;
+
+GameObject* unitObject(IMapUnit* unit)
+{
+    return unit != nullptr ? unit->getGameObject() : nullptr;
+}
+
+} // namespace
+
+MapControlComponent::MapControlComponent() : map(nullptr), lastPanX(0.0f), lastPanY(0.0f) {}
+
+MapControlComponent::~MapControlComponent() = default;
+
+bool MapControlComponent::initForObject(GameObject* object, int priority, const char* identifier)
+{
+    if (!Component::initForObject(object, priority, identifier)) {
+        return false;
+    }
+    map = dynamic_cast<HexMap*>(object);
+    if (map == nullptr) {
+        return false;
+    }
+    for (TaskIdentifier task :
+         {kTaskTap, kTaskSelectTile, kTaskLongPress, kTaskGamepadLongPress, kTaskTouchReleased,
+          kTaskGamepadLongPressReleased, kTaskPanMap, kTaskGlideMap, kTaskPinchZoom, kTaskEnableAllTiles,
+          kTaskEnableTile, kTaskBlockTile, kTaskUnblockTile, kTaskUnblockAllTiles}) {
+        map->addTaskHandler(task, this);
+    }
+    return true;
+}
+
+bool MapControlComponent::findBlockingTile(HexTile* tile) const
+{
+    if (std::find(blockedTiles.begin(), blockedTiles.end(), tile) != blockedTiles.end()) {
+        return false;
+    }
+    return allowedTiles.empty() || std::find(allowedTiles.begin(), allowedTiles.end(), tile) != allowedTiles.end();
+}
+
+void MapControlComponent::handleTask(const TaskData& task)
+{
+    if (map == nullptr) {
+        return;
+    }
+    const kite::KTPoint local = map->convertToNodeSpace(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
+    const kite::KTPoint coordinates = map->getTileCoordinates(local.x, local.y);
+    const int column = static_cast<int>(coordinates.x);
+    const int row = static_cast<int>(coordinates.y);
+    HexTile* touched = map->getTile(column, row);
+    GameEventDispatcher* events = GameEventDispatcher::sharedInstance();
+
+    switch (task.getTaskId()) {
+    case kTaskTap:
+        events->sendMessage(Message(kGameEventMapTileTouched, column, row));
+        tapOnTile(touched);
+        break;
+    case kTaskSelectTile: {
+        HexTile* tile = map->getTile(task.getArg1(), task.getArg2());
+        if (tile != nullptr) {
+            events->sendMessage(Message(kGameEventMapTileTouched, tile->getMapPositionX(), tile->getMapPositionY()));
+        }
+        tapOnTile(tile);
+        break;
+    }
+    case kTaskLongPress:
+    case kTaskTouchReleased:
+        if (touched != nullptr && touched->hasUnits() && findBlockingTile(touched)) {
+            if (GameObject* unit = unitObject(touched->getFirstUnit())) {
+                unit->scheduleTask(task);
+            }
+        }
+        break;
+    case kTaskGamepadLongPress: {
+        HexTile* tile = map->getTile(task.getArg1(), task.getArg2());
+        if (tile != nullptr && tile->hasUnits() && findBlockingTile(tile)) {
+            if (GameObject* unit = unitObject(tile->getFirstUnit())) {
+                unit->scheduleTask(TaskData(kTaskLongPress, 0.0f, 0.0f));
+            }
+        }
+        break;
+    }
+    case kTaskGamepadLongPressReleased:
+        if (auto* unit = dynamic_cast<Unit*>(map->getContext()->get("active.selection"))) {
+            unit->scheduleTask(TaskData(kTaskTouchReleased, 0.0f, 0.0f));
+        }
+        break;
+    case kTaskPinchZoom:
+        if (const auto* step = dynamic_cast<const ZoomTaskData*>(&task)) {
+            zoom(step->getFactor(), step->getCentre().x, step->getCentre().y);
+        }
+        break;
+    case kTaskPanMap:
+        events->sendMessage(Message(kGameEventMapTileTouched, column, row));
+        pan(task.getFloatArg1(), task.getFloatArg2());
+        break;
+    case kTaskGlideMap:
+        glide();
+        break;
+    case kTaskEnableAllTiles:
+        allowedTiles.clear();
+        break;
+    case kTaskEnableTile:
+        allowedTiles.push_back(map->getTile(task.getArg1(), task.getArg2()));
+        break;
+    case kTaskBlockTile:
+        blockedTiles.push_back(map->getTile(task.getArg1(), task.getArg2()));
+        break;
+    case kTaskUnblockTile: {
+        auto found = std::find(blockedTiles.begin(), blockedTiles.end(), map->getTile(task.getArg1(), task.getArg2()));
+        if (found != blockedTiles.end()) {
+            blockedTiles.erase(found);
+        }
+        break;
+    }
+    case kTaskUnblockAllTiles:
+        blockedTiles.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void MapControlComponent::tapOnTile(HexTile* tile)
+{
+    auto* selection = dynamic_cast<GameObject*>(map->getContext()->get("active.selection"));
+    if (tile != nullptr && findBlockingTile(tile)) {
+        IMapUnit* first = tile->getFirstUnit();
+        if (first != nullptr && Utility::isUnitVisisble(first)) {
+            first->getGameObject()->scheduleTask(TaskData(kTaskTap, 0, 0));
+        } else if (selection != nullptr) {
+            selection->scheduleTask(
+                TaskData(kTaskTileTappedWhileSelected, tile->getMapPositionX(), tile->getMapPositionY()));
+        }
+        return;
+    }
+    if (selection != nullptr &&
+        findBlockingTile(map->getTile(selection->getMapPositionX(), selection->getMapPositionY()))) {
+        selection->scheduleTask(TaskData(kTaskTap, 0, 0));
+    }
+}
+
+void MapControlComponent::zoom(float factor, float x, float y)
+{
+    const float current = map->getScale();
+    float scale = (1.0f + (factor - 1.0f) * kPinchDamping) * current;
+    const float room = kite::KTDirector::sharedDirector()->getWinSize().width - kNarrowMapMargin;
+    const float mapWidth = static_cast<float>(map->getMapWidth()) * map->getTileWidth();
+    if (room / (scale * mapWidth) > 1.0f) {
+        scale = room / mapWidth;
+    } else if (scale > kMaxZoomScale) {
+        scale = kMaxZoomScale;
+    }
+    map->zoom(scale, x, y);
+}
+
+void MapControlComponent::pan(float dx, float dy)
+{
+    map->stopActionByTag(kGlideActionTag);
+    lastPanX = dx;
+    lastPanY = dy;
+    map->setPositionX(map->getPositionX() + dx);
+    map->setPositionY(map->getPositionY() + dy);
+}
+
+void MapControlComponent::glide()
+{
+    const kite::KTPoint target = map->alignTargetPositionToMapBorder(
+        kite::KTPoint(map->getPositionX() + kGlideFactor * lastPanX, map->getPositionY() + kGlideFactor * lastPanY),
+        map->getScale());
+    kite::KTAction* action = kite::KTEaseSineOut::create(kite::KTMoveTo::create(kGlideSeconds, target));
+    action->setTag(kGlideActionTag);
+    map->runAction(action);
+}
+
+} // namespace ashvale

@@ -1,0 +1,40 @@
+#ifndef ASHVALE_HUD_TOUCHTIMER_H
+#define ASHVALE_HUD_TOUCHTIMER_H
+
+#include "engine/base/KTNode.h"
+
+namespace ashvale {
+
+class GameObject;
+class PlayerTouchInputComponent;
+
+// Times the finger of the map's touch input and fires the long press after 0.3 s. One per run;
+// the game scene adds it to itself and schedules its update.
+class TouchTimer : public kite::KTNode {
+public:
+    static TouchTimer* sharedInstance();
+
+    void registerTouchReceiver(PlayerTouchInputComponent* receiver);
+    // The object that took over the current long press; it gets the release (task 10).
+    void registerDelegatedTouchReceiver(GameObject* receiver);
+    void unregisterTouchReceivers();
+
+    bool isLongPressEventHandled() const { return longPressHandled; }
+    float getDelay() const { return delay; }
+    GameObject* getDelegatedTouchReceiver() const { return delegatedTouchReceiver; }
+    void scheduleLongReleased(float x, float y);
+
+    void update(float dt) override;
+
+private:
+    TouchTimer();
+
+    PlayerTouchInputComponent* touchReceiver;
+    GameObject* delegatedTouchReceiver;
+    float delay;
+    bool longPressHandled;
+};
+
+} // namespace ashvale
+
+#endif
