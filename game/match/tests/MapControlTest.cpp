@@ -1,0 +1,360 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDelegate.h"
+#include "engine/base/KTKeypadDispatcher.h"
+#include "engine/base/KTMouseDispatcher.h"
+#include "engine/base/KTEGLViewProtocol.h"
+#include "engine/platform/KTSDLView.h"
+#include "engine/platform/testing/KTVirtualMouse.h"
+#include "game/core/Context.h"
+#include "game/core/Float.h"
+#include "game/core/ITaskHandler.h"
+#include "game/core/TaskData.h"
+#include "game/hud/MapControlComponent.h"
+#include "game/hud/MapMouseInputComponent.h"
+#include "game/hud/TouchTimer.h"
+#include "game/hud/ZoomTaskData.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/match/tests/GameSceneFixture.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+namespace {
+
+using kite::testing::KTVirtualMouse;
+
+double hundredths(float value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+// Writes the map's camera tasks: "16(50,0)", "15(1.100@240,160)".
+class CameraTaskLog : public ITaskHandler {
+public:
+    explicit CameraTaskLog(GameObject* object) : owner(object)
+    {
+        for (TaskIdentifier task : {kTaskDrag, kTaskDragEnded, kTaskPinchZoom, kTaskPanMap, kTaskGlideMap}) {
+            owner->addTaskHandler(task, this);
+        }
+    }
+    ~CameraTaskLog() override { owner->removeTaskHandler(this); }
+    int getPriority() override { return 20; }
+    void handleTask(const TaskData& task) override
+    {
+        char line[96];
+        if (const auto* zoom = dynamic_cast<const ZoomTaskData*>(&task)) {
+            std::snprintf(line, sizeof line, "%d(%.3f@%g,%g)", task.getTaskId(), zoom->getFactor(),
+                          hundredths(zoom->getCentre().x), hundredths(zoom->getCentre().y));
+        } else {
+            std::snprintf(line, sizeof line, "%d(%g,%g)", task.getTaskId(), hundredths(task.getFloatArg1()),
+                          hundredths(task.getFloatArg2()));
+        }
+        lines.push_back(line);
+    }
+    GameObject* owner;
+    std::vector<std::string> lines;
+};
+
+// A pass-and-play match of German tanks at (1, 1) and (3, 1) against a Soviet tank at (4, 4).
+class MapControlTest : public test::GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        GameSceneTest::SetUp();
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(1, test::kTank, 0, 1, 1);
+        addUnit(2, test::kTank, 0, 3, 1);
+        addUnit(3, test::kTank, 1, 4, 4);
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+        frames(2);
+        Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.1f));
+        map = scene->getMap();
+        control = map->getMapControlComponent();
+        ASSERT_NE(control, nullptr);
+    }
+
+    // The window point (origin top left, in the window's points) of a screen point given with
+    // its origin top left.
+    static kite::KTPoint windowOf(float x, float y)
+    {
+        kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView();
+        const float pixelsPerPoint = kite::KTSDLView::sharedEGLView()->contentScaleFactor();
+        return kite::KTPoint((x * view->getScaleX() + view->getViewPortRect().origin.x) / pixelsPerPoint,
+                             (y * view->getScaleY() + view->getViewPortRect().origin.y) / pixelsPerPoint);
+    }
+    static void mouseMove(float x, float y)
+    {
+        const kite::KTPoint window = windowOf(x, y);
+        KTVirtualMouse::moveTo(static_cast<int>(window.x), static_cast<int>(window.y));
+    }
+    static void mouseButton(bool down, Uint8 button, float x, float y)
+    {
+        const kite::KTPoint window = windowOf(x, y);
+        if (down) {
+            KTVirtualMouse::press(button, static_cast<int>(window.x), static_cast<int>(window.y));
+        } else {
+            KTVirtualMouse::release(button, static_cast<int>(window.x), static_cast<int>(window.y));
+        }
+    }
+    // The window point of a tile's centre.
+    kite::KTPoint windowPoint(int column, int row) const
+    {
+        kite::KTDirector* director = kite::KTDirector::sharedDirector();
+        const kite::KTPoint ui =
+            director->convertToUI(map->convertToWorldSpace(map->getTile(column, row)->getPosition()));
+        return windowOf(ui.x, ui.y);
+    }
+    kite::KTPoint glPoint(int column, int row) const
+    {
+        return map->convertToWorldSpace(map->getTile(column, row)->getPosition());
+    }
+
+    void click(int column, int row)
+    {
+        const kite::KTPoint point = windowPoint(column, row);
+        KTVirtualMouse::click(static_cast<int>(point.x), static_cast<int>(point.y));
+    }
+
+    void tap(int column, int row)
+    {
+        const kite::KTPoint point = glPoint(column, row);
+        map->scheduleTask(TaskData(kTaskTap, point.x, point.y));
+    }
+
+    static GameObject* selection()
+    {
+        return dynamic_cast<GameObject*>(Utility::getApplicationContext()->get("active.selection"));
+    }
+
+    HexTile* tile(int column, int row) const { return map->getTile(column, row); }
+
+    HexMap* map = nullptr;
+    MapControlComponent* control = nullptr;
+};
+
+struct FilterCase {
+    const char* name;
+    std::vector<std::vector<int>> tasks; // task, column, row
+    std::vector<std::vector<int>> usable; // column, row, 1 usable / 0 not
+    int allowedCount;
+};
+
+TEST_F(MapControlTest, ScriptTileFiltersDecideWhichTilesAreUsable)
+{
+    const std::vector<FilterCase> cases = {
+        {"both lists empty", {}, {{0, 0, 1}, {5, 4, 1}, {2, 2, 1}}, 0},
+        {"one allowed tile", {{102, 0, 0}, {103, 2, 2}}, {{2, 2, 1}, {1, 1, 0}, {3, 3, 0}}, 1},
+        {"allowed and blocked", {{103, 2, 2}, {104, 2, 2}}, {{2, 2, 0}, {1, 1, 0}}, 1},
+        {"unblock one", {{104, 1, 1}, {104, 2, 2}, {105, 1, 1}}, {{1, 1, 1}, {2, 2, 0}, {3, 3, 1}}, 0},
+        {"unblock a tile never blocked", {{104, 2, 2}, {105, 3, 3}}, {{2, 2, 0}, {3, 3, 1}}, 0},
+        {"unblock all", {{104, 1, 1}, {104, 2, 2}, {106, 0, 0}}, {{1, 1, 1}, {2, 2, 1}}, 0},
+        {"duplicates are kept", {{104, 1, 1}, {104, 1, 1}, {105, 1, 1}}, {{1, 1, 0}}, 0},
+        {"enable all clears the allowed list", {{103, 2, 2}, {103, 3, 3}, {102, 0, 0}}, {{1, 1, 1}}, 0},
+    };
+    for (const FilterCase& filter : cases) {
+        map->scheduleTask(TaskData(kTaskEnableAllTiles));
+        map->scheduleTask(TaskData(kTaskUnblockAllTiles));
+        for (const std::vector<int>& task : filter.tasks) {
+            map->scheduleTask(TaskData(static_cast<TaskIdentifier>(task[0]), task[1], task[2]));
+        }
+        for (const std::vector<int>& check : filter.usable) {
+            EXPECT_EQ(control->findBlockingTile(tile(check[0], check[1])), check[2] == 1)
+                << filter.name << " at " << check[0] << "," << check[1];
+        }
+        EXPECT_EQ(control->getAnzBlockingTiles(), filter.allowedCount) << filter.name;
+    }
+}
+
+TEST_F(MapControlTest, OutsideTheAllowedTilesTapsOnlyUnselectAndLongPressesDoNothing)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    map->scheduleTask(TaskData(kTaskEnableAllTiles));
+    map->scheduleTask(TaskData(kTaskEnableTile, 1, 1));
+    tap(1, 1);
+    ASSERT_EQ(selection(), tank);
+    // A long press on the other tank's tile reaches nobody.
+    const kite::KTPoint other = glPoint(3, 1);
+    map->scheduleTask(TaskData(kTaskLongPress, other.x, other.y));
+    EXPECT_EQ(selection(), tank);
+    // A tap on a tile that is not allowed is no move target: it unselects.
+    tap(2, 2);
+    EXPECT_EQ(selection(), nullptr);
+    EXPECT_EQ(dynamic_cast<Path*>(tank->getContext()->get("unit.path")), nullptr);
+    // The controller's tap on a tile follows the same rules.
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    EXPECT_EQ(selection(), tank);
+    map->scheduleTask(TaskData(kTaskEnableAllTiles));
+    map->scheduleTask(TaskData(kTaskSelectTile, 2, 2));
+    EXPECT_EQ(selection(), tank);
+    ASSERT_NE(dynamic_cast<Path*>(tank->getContext()->get("unit.path")), nullptr);
+}
+
+TEST_F(MapControlTest, PinchStepsApplyThreeQuartersAndStayWithinTheLimits)
+{
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    const float narrowest = (window.width - 100.0f) / (map->getMapWidth() * map->getTileWidth());
+    ASSERT_LT(narrowest, 1.0f);
+    const kite::KTPoint centre(window.width / 2.0f, window.height / 2.0f);
+
+    map->setScale(1.0f);
+    map->scheduleTask(ZoomTaskData(1.0f, centre));
+    EXPECT_FLOAT_EQ(map->getScale(), 1.0f);
+    map->scheduleTask(ZoomTaskData(1.2f, centre));
+    EXPECT_FLOAT_EQ(map->getScale(), 1.15f);
+    map->setScale(1.0f);
+    map->scheduleTask(ZoomTaskData(2.0f, centre));
+    EXPECT_FLOAT_EQ(map->getScale(), 1.5f);
+    // Zoomed out past the narrow-map limit, the map fills the window less 100 points.
+    map->scheduleTask(ZoomTaskData(0.1f, centre));
+    EXPECT_FLOAT_EQ(map->getScale(), narrowest);
+    // The point under the centre stays there.
+    map->setScale(1.0f);
+    const kite::KTPoint before = map->convertToNodeSpace(centre);
+    map->scheduleTask(ZoomTaskData(1.2f, centre));
+    const kite::KTPoint after = map->convertToNodeSpace(centre);
+    EXPECT_NEAR(before.x, after.x, 0.01f);
+    EXPECT_NEAR(before.y, after.y, 0.01f);
+}
+
+TEST_F(MapControlTest, TheGlideTravelsTenTimesTheLastPanAndAPanStopsIt)
+{
+    map->setScale(1.5f);
+    frames(1);
+    const kite::KTPoint start = map->getPosition();
+    map->scheduleTask(TaskData(kTaskPanMap, -2.0f, 1.0f));
+    EXPECT_FLOAT_EQ(map->getPositionX(), start.x - 2.0f);
+    EXPECT_FLOAT_EQ(map->getPositionY(), start.y + 1.0f);
+    const kite::KTPoint panned = map->getPosition();
+    const kite::KTPoint target =
+        map->alignTargetPositionToMapBorder(kite::KTPoint(panned.x - 20.0f, panned.y + 10.0f), map->getScale());
+    map->scheduleTask(TaskData(kTaskGlideMap, 0.0f, 0.0f));
+    ASSERT_NE(map->getActionByTag(MapControlComponent::kGlideActionTag), nullptr);
+    frames(10);
+    // Eased out: more than half of the way after a third of the time.
+    EXPECT_GT(std::abs(map->getPositionX() - panned.x), std::abs(target.x - panned.x) * 0.5f);
+    frames(12);
+    EXPECT_NEAR(map->getPositionX(), target.x, 0.01f);
+    EXPECT_NEAR(map->getPositionY(), target.y, 0.01f);
+
+    // A glide of a drag without pans reuses the last pan; a pan interrupts it.
+    map->scheduleTask(TaskData(kTaskGlideMap, 0.0f, 0.0f));
+    ASSERT_NE(map->getActionByTag(MapControlComponent::kGlideActionTag), nullptr);
+    map->scheduleTask(TaskData(kTaskPanMap, 1.0f, 0.0f));
+    EXPECT_EQ(map->getActionByTag(MapControlComponent::kGlideActionTag), nullptr);
+}
+
+TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
+{
+    CameraTaskLog log(map);
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const kite::KTSize window = director->getWinSize();
+    kite::KTKeypadDispatcher* keys = director->getKeypadDispatcher();
+
+    // The wheel zooms about the pointer, one task a step.
+    mouseMove(50, 30);
+    KTVirtualMouse::wheel(1);
+    KTVirtualMouse::wheel(-2);
+    const float y = window.height - 30.0f;
+    char in[64];
+    char out[64];
+    std::snprintf(in, sizeof in, "15(1.100@50,%g)", y);
+    std::snprintf(out, sizeof out, "15(0.909@50,%g)", y);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{in, out, out}));
+
+    // A right drag pans like a finger, in GL directions, and glides when let go.
+    log.lines.clear();
+    mouseButton(true, SDL_BUTTON_RIGHT, 50, 50);
+    mouseMove(60, 45);
+    mouseMove(70, 45);
+    mouseButton(false, SDL_BUTTON_RIGHT, 70, 45);
+    const float dragY = window.height - 45.0f;
+    char drag[64];
+    std::snprintf(drag, sizeof drag, "13(60,%g)", dragY);
+    char drag2[64];
+    std::snprintf(drag2, sizeof drag2, "13(70,%g)", dragY);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{drag, "16(10,5)", drag2, "16(10,0)", "14(0,0)", "17(0,0)"}));
+    // A middle click that does not move sends nothing.
+    log.lines.clear();
+    KTVirtualMouse::press(SDL_BUTTON_MIDDLE, 50, 50);
+    KTVirtualMouse::release(SDL_BUTTON_MIDDLE, 50, 50);
+    EXPECT_TRUE(log.lines.empty());
+
+    // Arrows pan the other way, +/- zoom about the window's centre.
+    for (int key : {kite::kKTKeyLeft, kite::kKTKeyRight, kite::kKTKeyUp, kite::kKTKeyDown, kite::kKTKeyPlus,
+                    kite::kKTKeyMinus}) {
+        keys->dispatchKeypadDown(key);
+    }
+    char centreIn[64];
+    char centreOut[64];
+    std::snprintf(centreIn, sizeof centreIn, "15(1.100@%g,%g)", window.width / 2.0f, window.height / 2.0f);
+    std::snprintf(centreOut, sizeof centreOut, "15(0.909@%g,%g)", window.width / 2.0f, window.height / 2.0f);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"16(50,0)", "16(-50,0)", "16(0,-50)", "16(0,50)", centreIn,
+                                                   centreOut}));
+
+    // While the interface is blocked nothing reaches the map.
+    log.lines.clear();
+    Utility::incrementBlockCount();
+    KTVirtualMouse::wheel(1);
+    keys->dispatchKeypadDown(kite::kKTKeyLeft);
+    KTVirtualMouse::press(SDL_BUTTON_RIGHT, 100, 100);
+    KTVirtualMouse::moveTo(140, 100);
+    KTVirtualMouse::release(SDL_BUTTON_RIGHT, 140, 100);
+    Utility::decrementBlockCount();
+    EXPECT_TRUE(log.lines.empty());
+    // Off the stage the map hears nothing either.
+    scene->onExit();
+    KTVirtualMouse::wheel(1);
+    keys->dispatchKeypadDown(kite::kKTKeyLeft);
+    scene->onEnter();
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(MapControlTest, TwoClicksOfTheMouseMoveAUnit)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    click(1, 1);
+    ASSERT_EQ(selection(), tank);
+    click(0, 2);
+    auto* path = dynamic_cast<Path*>(tank->getContext()->get("unit.path"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getTargetTile(), tile(0, 2));
+    click(0, 2);
+    // Clicks wait while the unit walks.
+    click(3, 1);
+    EXPECT_EQ(selection(), tank);
+    frames(30);
+    EXPECT_TRUE(tile(0, 2)->hasUnit(tank));
+    EXPECT_EQ(tank->getMapPositionX(), 0);
+    EXPECT_EQ(tank->getMapPositionY(), 2);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0);
+    // The walk is over: the next click selects the other tank.
+    click(3, 1);
+    EXPECT_EQ(selection(), Unit::getUnitByID(2));
+}
+
+TEST_F(MapControlTest, AHeldClickIsALongPressOnTheUnitAndItsReleaseGoesToIt)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    const kite::KTPoint point = windowPoint(1, 1);
+    KTVirtualMouse::press(SDL_BUTTON_LEFT, static_cast<int>(point.x), static_cast<int>(point.y));
+    frames(20);
+    EXPECT_EQ(selection(), tank);
+    EXPECT_TRUE(TouchTimer::sharedInstance()->isLongPressEventHandled());
+    EXPECT_EQ(TouchTimer::sharedInstance()->getDelegatedTouchReceiver(), tank);
+    KTVirtualMouse::release(SDL_BUTTON_LEFT, static_cast<int>(point.x), static_cast<int>(point.y));
+    // No tap followed: the tank is still selected.
+    EXPECT_EQ(selection(), tank);
+    EXPECT_EQ(TouchTimer::sharedInstance()->getDelegatedTouchReceiver(), nullptr);
+}
+
+} // namespace
+} // namespace ashvale
