@@ -8,8 +8,13 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "engine/platform/KTLog.h"
+#include "game/hud/ControllerPopupNode.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/Popup.h"
 
 #include <ctime>
@@ -196,6 +201,50 @@ void NotificationManager::onDismissedPopup()
     // interface's block count) are those of a shown popup.
     next.popup->show(next.greyBackground);
     next.popup->release();
+}
+
+namespace {
+
+bool holdsControllerHelp(kite::KTNode* node)
+{
+    kite::KTArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (dynamic_cast<ControllerPopupNode*>(child) != nullptr || holdsControllerHelp(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void NotificationManager::showControllerPopup()
+{
+    PlayerProfile::sharedInstance()->disableControllerPopup();
+    ControllerPopupNode* help = ControllerPopupNode::create();
+    Popup* popup = help != nullptr ? Popup::createWithNodeLarge(help) : nullptr;
+    if (popup == nullptr) {
+        kite::KTLog("NotificationManager: the controller help cannot be drawn");
+        return;
+    }
+    MenuButtonSprite* cancel =
+        popup->addCancelButton(this, static_cast<kite::SEL_CallFunc>(&NotificationManager::onControllerPopupCancel));
+    popup->getControlHandler()->setSelection(cancel);
+    popup->setHandleBackKeyLikeCancel(true);
+    popup->show(true);
+}
+
+Popup* NotificationManager::getActiveControllerPopup()
+{
+    kite::KTArray* children = getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* popup = dynamic_cast<Popup*>(static_cast<kite::KTNode*>(children->objectAtIndex(i)));
+        if (popup != nullptr && holdsControllerHelp(popup)) {
+            return popup;
+        }
+    }
+    return nullptr;
 }
 
 Popup* NotificationManager::getTopPopup()

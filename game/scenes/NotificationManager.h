@@ -72,6 +72,12 @@ public:
     bool handleBackKey();
     void keyBackClicked() override;
 
+    // The controller help in a popup of its own, offered once: the profile stops asking for it.
+    void showControllerPopup();
+    // The shown popup holding the controller help, or null.
+    Popup* getActiveControllerPopup();
+    void onControllerPopupCancel() {}
+
     void setControllerDetectionEnabled(bool enabled) { controllerDetectionEnabled = enabled; }
     bool isControllerDetectionEnabled() const { return controllerDetectionEnabled; }
 

@@ -19,7 +19,10 @@
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/sound/SoundSystem.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/PopupTestFrames.h"
@@ -237,6 +240,41 @@ TEST_F(NotificationManagerTest, AQueuedPopupWaitsForEveryShownPopupAndOpensLikeA
     queued->dismiss();
     advance(0.4f);
     EXPECT_FALSE(layer->hasActivePopups());
+}
+
+TEST_F(NotificationManagerTest, TheControllerHelpShowsOnceInItsOwnPopup)
+{
+    test::PopupTestFrames frames;
+    for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
+        frames.addFrame(name, 300, 20);
+    }
+    frames.addFrame("PopupLarge_02", 300, 40);
+    frames.addFrame("PopupLarge_03", 300, 40);
+    frames.addFrame("Controller2", 240, 160);
+    frames.addFrame("ControllerPartLeftbottomt", 40, 40);
+    frames.addFrame("ControllerPartLefttop", 40, 40);
+    frames.addFrame("ControllerPartRight", 40, 80);
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    ASSERT_TRUE(profile->showControllerPopup());
+    EXPECT_EQ(nullptr, layer->getActiveControllerPopup());
+
+    // An ordinary popup holds no help.
+    Popup::createWithNode(kite::KTNode::create())->show(true);
+    EXPECT_EQ(nullptr, layer->getActiveControllerPopup());
+    layer->showControllerPopup();
+    Popup* help = layer->getActiveControllerPopup();
+    ASSERT_NE(nullptr, help);
+    EXPECT_EQ(help, layer->getTopPopup());
+    EXPECT_FALSE(profile->showControllerPopup());
+    ASSERT_EQ(1u, help->getRightButtons().size() + help->getLeftButtons().size());
+    MenuButton* cancel = help->getRightButtons().empty() ? help->getLeftButtons().front()
+                                                         : help->getRightButtons().front();
+    EXPECT_EQ(cancel, help->getControlHandler()->getPendingSelection());
+    // The back key closes it like its cancel button.
+    EXPECT_TRUE(layer->handleBackKey());
+    advance(0.5f);
+    EXPECT_EQ(nullptr, layer->getActiveControllerPopup());
+    PlayerProfile::purgeInstance();
 }
 
 TEST_F(NotificationManagerTest, TheDailyRewardReminderFiresAMinuteAfterTheNextLocalMidnight)
