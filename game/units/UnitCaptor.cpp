@@ -87,9 +87,6 @@ bool UnitCaptor::initForObject(GameObject* object, int priority, const char* ide
 
 void UnitCaptor::removeComponent()
 {
-    if (owner == nullptr) {
-        return;
-    }
     scheduler()->unscheduleSelector(static_cast<kite::SEL_SCHEDULE>(&UnitCaptor::startCaptureCallback), this);
     clearCaptureTargets();
     releaseCycleUnits();

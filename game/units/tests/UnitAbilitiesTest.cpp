@@ -18,6 +18,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/map/HexTile.h"
 #include "game/match/SerializableUnit.h"
+#include "game/profile/GameServiceReports.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/UnitCamouflage.h"
 #include "game/units/UnitCaptor.h"
@@ -162,6 +163,46 @@ TEST_F(UnitAbilitiesTest, TwoTapsCaptureAReachableBuildingAndAnInterruptedWalkCa
         Utility::getApplicationContext()->set("active.selection", nullptr);
         settle();
     }
+}
+
+// Notes the quest events the hooks send.
+class QuestReports : public GameServiceReports {
+public:
+    void sendQuestEvent(const std::string& eventId, int) override { events.push_back(eventId); }
+    std::vector<std::string> events;
+};
+
+TEST_F(UnitAbilitiesTest, ACapturedBaseCountsAndReachesTheQuestsOnlyOutsideAReplay)
+{
+    QuestReports reports;
+    GameServiceReports::install(&reports);
+    bool replaying = false;
+    GameServiceReports::setReplayQuery([&replaying]() { return replaying; });
+    int id = 1;
+    for (bool replay : {false, true}) {
+        replaying = replay;
+        reports.events.clear();
+        const int before = player(0)->getCapturedBuildings();
+        Unit* captor = place(id++, test::kInfantry, 0, 1, 1);
+        Unit* base = place(id++, test::kBase, 1, 2, 1);
+        // A building with a supply component is a base; the supply itself plays no part here.
+        Component* supply = Component::createComponentForObject<Component>(base, 0, "supply");
+        base->addComponent(supply);
+        base->setSupplyComp(supply);
+        ASSERT_TRUE(base->isBase());
+        captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
+        settle();
+        EXPECT_EQ(base->getPlayer(), player(0)) << replay;
+        EXPECT_EQ(player(0)->getCapturedBuildings(), before + (replay ? 0 : 1)) << replay;
+        EXPECT_EQ(reports.events.size(), replay ? 0U : 1U) << replay;
+        for (Unit* unit : {captor, base}) {
+            map->getTile(unit->getMapPositionX(), unit->getMapPositionY())->removeUnit(unit);
+            UnitFactory::sharedInstance()->removeUnit(unit);
+        }
+        settle();
+    }
+    GameServiceReports::install(nullptr);
+    GameServiceReports::setReplayQuery(nullptr);
 }
 
 TEST_F(UnitAbilitiesTest, ASurroundedBuildingIsNeitherListedNorAnAttackTargetANeutralOneIs)
