@@ -162,11 +162,7 @@ void UnitFortify::startFortify()
     if (context != nullptr && context->getFloat("animation.speed") > 0.0f && !unit->getIsHidden()) {
         playSound();
     }
-    kite::KTAction* wait = kite::KTSequence::createWithTwoActions(
-        kite::KTDelayTime::create(0.0f),
-        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&UnitFortify::scheduleEndOfFortifyCycle)));
-    wait->setTag(kFortifyActionTag);
-    unit->runAction(wait);
+    runCycleEnd(&UnitFortify::scheduleEndOfFortifyCycle);
 }
 
 void UnitFortify::startUnfortify(bool quiet)
@@ -174,9 +170,13 @@ void UnitFortify::startUnfortify(bool quiet)
     unfortifying = true;
     unit->setIsFortified(false);
     quietUnfortify = quiet;
+    runCycleEnd(&UnitFortify::scheduleEndOfUnfortifyCycle);
+}
+
+void UnitFortify::runCycleEnd(void (UnitFortify::*end)())
+{
     kite::KTAction* wait = kite::KTSequence::createWithTwoActions(
-        kite::KTDelayTime::create(0.0f),
-        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&UnitFortify::scheduleEndOfUnfortifyCycle)));
+        kite::KTDelayTime::create(0.0f), kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(end)));
     wait->setTag(kFortifyActionTag);
     unit->runAction(wait);
 }

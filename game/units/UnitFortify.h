@@ -43,6 +43,8 @@ private:
     void endFortify();
     void endUnfortify(bool quiet);
     void leaveFortifyMode();
+    // The cycle ends on the next action step, or at once on a skip.
+    void runCycleEnd(void (UnitFortify::*end)());
     void sendEvent(int event);
     void setSpritesVisible(bool visible);
 
