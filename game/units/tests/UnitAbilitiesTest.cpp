@@ -365,7 +365,18 @@ TEST_F(UnitAbilitiesTest, AnOrderedCamouflageReportsItsCyclesAndASideIsNotedOnce
     settle();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"55", "56"}));
     auto* visual = dynamic_cast<SingleSpriteComponent*>(hider->getPrimaryDrawable());
-    EXPECT_EQ(dynamic_cast<kite::KTSprite*>(visual->getDrawable())->displayFrame(), visual->getDefaultSpriteFrame());
+    auto* sprite = dynamic_cast<kite::KTSprite*>(visual->getDrawable());
+    EXPECT_EQ(sprite->displayFrame(), visual->getDefaultSpriteFrame());
+
+    // A loaded save shows the camouflage picture at once, without a cycle.
+    log.lines.clear();
+    SerializableUnit record = hider->toSerializable();
+    record.isCamouflaged = true;
+    hider->fromSerializable(record);
+    hider->scheduleTask(UnitSorageTaskData(kTaskLoadState, &record));
+    EXPECT_EQ(sprite->displayFrame(),
+              kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("RedUnitCamouflage"));
+    EXPECT_TRUE(log.lines.empty());
 }
 
 } // namespace
