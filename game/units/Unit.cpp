@@ -31,6 +31,7 @@
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/UnitCamouflage.h"
 
 namespace ashvale {
 
@@ -700,13 +701,15 @@ void Unit::setTransportingUnit(Unit* carrier)
 
 bool Unit::getUnCamouflageStarted()
 {
-    // The camouflage component answers once it exists; a unit without one never started.
-    return false;
+    auto* camouflage = dynamic_cast<UnitCamouflage*>(getComponent("camouflage"));
+    return camouflage != nullptr && camouflage->getUncamouflageStarted();
 }
 
 void Unit::setIsSpottedByPlayer(Player* spotter)
 {
-    if (spotter != nullptr) {
+    // Once per side: the saved count is a single byte.
+    if (spotter != nullptr && std::find(spottedByPlayers.begin(), spottedByPlayers.end(),
+                                        spotter->getPlayerIndex()) == spottedByPlayers.end()) {
         spottedByPlayers.push_back(spotter->getPlayerIndex());
     }
 }

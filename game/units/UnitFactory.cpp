@@ -28,7 +28,10 @@
 #include "game/units/Unit.h"
 #include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
+#include "game/units/UnitCamouflage.h"
+#include "game/units/UnitCaptor.h"
 #include "game/units/UnitDeath.h"
+#include "game/units/UnitFortify.h"
 #include "game/units/UnitMovement.h"
 #include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
@@ -190,9 +193,9 @@ void UnitFactory::addFeatureAttack(Unit* unit, const CombatUnitData& combat)
     }
 }
 
-void UnitFactory::addFeatureCamouflage(Unit*, const std::string&)
+void UnitFactory::addFeatureCamouflage(Unit* unit, const std::string& spriteName)
 {
-    // UnitCamouflage (2, "camouflage", with the sprite name).
+    unit->addComponent(UnitCamouflage::createCamouflageComponent(unit, spriteName, 2, "camouflage"));
 }
 
 void UnitFactory::addFeatureSupply(Unit*)
@@ -221,14 +224,14 @@ void UnitFactory::addFeatureAttackable(Unit* unit)
     unit->addComponent(Component::createComponentForObject<UnitAttackable>(unit, 0, nullptr));
 }
 
-void UnitFactory::addFeatureCapture(Unit*)
+void UnitFactory::addFeatureCapture(Unit* unit)
 {
-    // UnitCaptor (0, "capture_captor").
+    unit->addComponent(Component::createComponentForObject<UnitCaptor>(unit, 0, "capture_captor"));
 }
 
-void UnitFactory::addFeatureFortify(Unit*)
+void UnitFactory::addFeatureFortify(Unit* unit)
 {
-    // UnitFortify (0, "fortify").
+    unit->addComponent(Component::createComponentForObject<UnitFortify>(unit, 0, "fortify"));
 }
 
 void UnitFactory::prepareNewUnits(int typeId, int count)
