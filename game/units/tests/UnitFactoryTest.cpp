@@ -128,7 +128,7 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
         {test::kBase, 2, 0, with({"explosion:0"})},
         {test::kAircraft, 5, 0, unarmed},
-        {test::kTruck, 5, 0, unarmed}};
+        {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;
     for (const Case& c : cases) {
         Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), c.type, 0,
