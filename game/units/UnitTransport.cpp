@@ -52,7 +52,7 @@ UnitTransport::UnitTransport()
     : unit(nullptr), loadingCycleActive(false), unloadingCycleActive(false), map(nullptr), transporter(nullptr),
       transported(nullptr), unloadTile(nullptr), chosenUnitTarget(nullptr), chosenTileTarget(nullptr),
       movingToTarget(false), chosenPath(nullptr), inLoadingMode(false), cycleIsLoading(false), loadLogicDone(false),
-      orderingWalk(false)
+      orderingWalk(false), skipAfterWalk(false)
 {
 }
 
@@ -224,8 +224,14 @@ void UnitTransport::onMovementFinished(int result)
         return;
     }
     movingToTarget = false;
+    const bool skipped = skipAfterWalk;
+    skipAfterWalk = false;
     if (result == -1 && cycleIsLoading && loadingCycleActive) {
-        scheduleOnce(static_cast<kite::SEL_SCHEDULE>(&UnitTransport::startLoading));
+        if (skipped) {
+            skip();
+        } else {
+            scheduleOnce(static_cast<kite::SEL_SCHEDULE>(&UnitTransport::startLoading));
+        }
     } else {
         // The walk stopped short: the units are not next to each other.
         forgetCycle();
@@ -473,7 +479,9 @@ void UnitTransport::finishedUnloading()
 
 void UnitTransport::skip()
 {
-    if (loadingCycleActive && transporter != nullptr && transported != nullptr) {
+    if (loadingCycleActive && movingToTarget) {
+        skipAfterWalk = true;
+    } else if (loadingCycleActive && transporter != nullptr && transported != nullptr) {
         unscheduleOnce(static_cast<kite::SEL_SCHEDULE>(&UnitTransport::startLoading));
         if (unit->getParent() != nullptr) {
             unit->stopActionByTag(kTransportActionTag);

@@ -89,6 +89,9 @@ private:
 
     // Set while the walk towards the target is ordered: a refusal arrives in the meantime.
     bool orderingWalk;
+    // A skip came while the walk was under way: the load completes when the walk has ended, so
+    // the walk's own skip cannot move a unit that is already aboard.
+    bool skipAfterWalk;
 };
 
 } // namespace ashvale
