@@ -29,7 +29,11 @@ UnitTransporter::UnitTransporter() : unloadHighlightKind(HexTile::kSelectUnloadF
 {
 }
 
-UnitTransporter::~UnitTransporter() = default;
+UnitTransporter::~UnitTransporter()
+{
+    // The base's clean-up cannot reach this class's candidate lists any more.
+    clearTargets();
+}
 
 bool UnitTransporter::initForObject(GameObject* object, int priority, const char* identifier)
 {
