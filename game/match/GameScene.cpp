@@ -26,6 +26,7 @@
 #include "game/match/NeutralHandler.h"
 #include "game/match/TurnHandler.h"
 #include "game/sound/SoundSystem.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
 
@@ -194,7 +195,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         }
     }
 
-    placeUnits(level);
+    if (!placeUnits(level)) {
+        return false;
+    }
 
     buildScene();
     context->setInt("game.state", 1);
@@ -202,7 +205,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     return true;
 }
 
-void GameScene::placeUnits(int level)
+bool GameScene::placeUnits(int level)
 {
     const std::vector<LevelDataUnit>& records = LevelData::getLevelDataById(level)->getUnitData();
     UnitFactory* factory = UnitFactory::sharedInstance();
@@ -224,11 +227,18 @@ void GameScene::placeUnits(int level)
         Unit* carrier = Unit::getUnitByID(record.unitId);
         Unit* cargo = factory->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), record.carriedUnitType,
                                                                 record.player, -1, -1, record.squadId, record.aiState);
-        if (carrier != nullptr && cargo != nullptr) {
-            // The carrier's transport component loads it once transport exists.
-            cargo->setTransportingUnit(carrier);
+        if (carrier == nullptr || cargo == nullptr) {
+            continue;
         }
+        auto* hold = dynamic_cast<TransportComponent*>(carrier->getTransportComp());
+        if (hold == nullptr || !hold->loadUnit(cargo)) {
+            kite::KTLog("Error: GameScene: level %d puts more units into unit %d than it can carry", level,
+                        record.unitId);
+            return false;
+        }
+        cargo->setTransportingUnit(carrier);
     }
+    return true;
 }
 
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)

@@ -86,7 +86,8 @@ protected:
     virtual Player* createPlayer(int index, const LevelDataPlayer& record);
 
 private:
-    void placeUnits(int levelId);
+    // False when a carrier is given more cargo than it holds.
+    bool placeUnits(int levelId);
     void setAnimationsPaused(bool paused);
 
     int32_t levelId;

@@ -25,6 +25,7 @@
 #include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
@@ -35,6 +36,8 @@
 #include "game/units/UnitMovement.h"
 #include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
+#include "game/units/UnitTransportable.h"
+#include "game/units/UnitTransporter.h"
 
 namespace ashvale {
 
@@ -203,15 +206,20 @@ void UnitFactory::addFeatureSupply(Unit*)
     // UnitSupplier (0).
 }
 
-void UnitFactory::addFeatureTransporter(Unit*)
+void UnitFactory::addFeatureTransporter(Unit* unit)
 {
-    // TransportComponent (0, "transport"), remembered with setTransportComp; UnitTransporter
-    // (0, "transporter").
+    TransportComponent* hold = TransportComponent::createTransportComponentForUnit(unit, 0, "transport");
+    if (hold == nullptr) {
+        return;
+    }
+    unit->addComponent(hold);
+    unit->setTransportComp(hold);
+    unit->addComponent(Component::createComponentForObject<UnitTransporter>(unit, 0, "transporter"));
 }
 
-void UnitFactory::addFeatureTransportable(Unit*)
+void UnitFactory::addFeatureTransportable(Unit* unit)
 {
-    // UnitTransportable (0, "transportable").
+    unit->addComponent(Component::createComponentForObject<UnitTransportable>(unit, 0, "transportable"));
 }
 
 void UnitFactory::addFeatureBuy(Unit*)
@@ -246,6 +254,13 @@ void UnitFactory::prepareNewUnits(int typeId, int count)
     }
 }
 
+// A carrier with room takes a spawned unit aboard; a full one counts as an occupied tile.
+static bool hasRoom(Unit* carrier)
+{
+    auto* hold = carrier != nullptr ? dynamic_cast<TransportComponent*>(carrier->getTransportComp()) : nullptr;
+    return hold != nullptr && hold->hasSpace();
+}
+
 HexTile* UnitFactory::findSpawnTile(int typeId, int column, int row) const
 {
     HexMap* map = HexMap::currentMap;
@@ -255,7 +270,7 @@ HexTile* UnitFactory::findSpawnTile(int typeId, int column, int row) const
     const bool transportable = sUnitData[typeId].isTransportable;
     if (HexTile* wanted = map->getTile(column, row)) {
         auto* first = dynamic_cast<Unit*>(wanted->getFirstUnit());
-        if ((first != nullptr && first->getTransportComp() != nullptr && transportable) ||
+        if ((transportable && hasRoom(first)) ||
             (!wanted->hasUnits() && wanted->getCost(typeId) >= 0)) {
             return wanted;
         }
@@ -295,13 +310,13 @@ std::vector<Unit*> UnitFactory::createPlayerUnitsWithUnitTemplate(int count, int
         }
         auto* carrier = dynamic_cast<Unit*>(tile->getFirstUnit());
         const bool intoCarrier = tile->getMapPositionX() == column && tile->getMapPositionY() == row &&
-                                 carrier != nullptr && carrier->getTransportComp() != nullptr;
+                                 hasRoom(carrier);
         Unit* unit = nullptr;
         if (intoCarrier) {
             unit = createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), typeId, playerIndex, -1, -1, squadId,
                                                     aiState);
             if (unit != nullptr) {
-                // The carrier's transport component loads the unit here (loadUnit, no space check).
+                static_cast<TransportComponent*>(carrier->getTransportComp())->loadUnit(unit);
                 unit->setTransportingUnit(carrier);
             }
         } else {

@@ -23,6 +23,7 @@
 #include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
@@ -30,6 +31,7 @@
 #include "game/units/UnitMovement.h"
 #include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
+#include "game/units/UnitTransport.h"
 #include "game/units/tests/UnitTestSupport.h"
 
 namespace ashvale {
@@ -88,6 +90,9 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("explosion:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<InfantryDeath*>(component) != nullptr) {
             kinds.push_back("falling:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<TransportComponent*>(component) != nullptr ||
+                   dynamic_cast<UnitTransport*>(component) != nullptr) {
+            kinds.push_back(component->getComponentIdentifier() + ":" + std::to_string(component->getPriority()));
         } else {
             kinds.push_back("other");
         }
@@ -120,10 +125,10 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
     // with a range outline and compute their fire range.
     const Case cases[] = {
         {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
-        {test::kInfantry, 5, 0, with({"falling:2", "movement:0"})},
+        {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
         {test::kBase, 2, 0, with({"explosion:0"})},
         {test::kAircraft, 5, 0, unarmed},
-        {test::kTruck, 5, 0, unarmed}};
+        {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;
     for (const Case& c : cases) {
         Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), c.type, 0,
