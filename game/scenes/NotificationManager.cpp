@@ -11,6 +11,7 @@
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 
 #include <ctime>
 
@@ -225,7 +226,7 @@ bool NotificationManager::isActive()
         return false;
     }
     for (unsigned int i = 0; i < children->count(); ++i) {
-        if (static_cast<kite::KTNode*>(children->objectAtIndex(i))->getZOrder() != kZOrderQuestNotice) {
+        if (dynamic_cast<QuestPopup*>(children->objectAtIndex(i)) == nullptr) {
             return true;
         }
     }
