@@ -197,6 +197,19 @@ TEST_F(FoldingMenuTest, GamepadReachesOnlyTheButtonsThatShow)
     EXPECT_FALSE(handler->getIsActive());
 }
 
+TEST_F(FoldingMenuTest, HiddenButtonsAreClippedButTheEndCapIsDrawnWhole)
+{
+    FoldingMenu* menu = makeMenu();
+    ASSERT_NE(nullptr, menu);
+    step();
+    const float right = 300.0f + menu->getContentSize().width;
+    // The first button shows; the last one lies beyond the menu and is cut away.
+    EXPECT_GT(at(right - 10.0f, 120.0f).r, 200);
+    EXPECT_LT(at(right + 30.0f, 120.0f).r, 20);
+    // The end cap reaches past the menu's edge and is not cut.
+    EXPECT_GT(at(right + 5.0f, 120.0f).r, 200);
+}
+
 TEST_F(FoldingMenuTest, FewerThanThreeButtonsAreRefused)
 {
     EXPECT_EQ(nullptr, FoldingMenu::create({"IconA", "IconA", "IconA", "IconB", "IconB", "IconB"},
