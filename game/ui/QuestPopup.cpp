@@ -143,7 +143,21 @@ kite::KTNode* QuestPopup::questIcon()
         icon = kite::KTNode::create();
     }
     icon->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    const kite::KTSize size = getContentSize();
+    icon->setPosition(kite::KTPoint(size.width * 0.05f + icon->getContentSize().width / 2.0f, size.height * 0.5f));
+    addChild(icon);
     return icon;
+}
+
+kite::KTLabelTTF* QuestPopup::addTextBelow(const std::string& text, float size, kite::KTNode* icon, float top)
+{
+    const float iconWidth = icon->getContentSize().width;
+    kite::KTLabelTTF* result = label(text, size, (getContentSize().width - iconWidth) * 0.85f);
+    result->setColor(kTextColor);
+    result->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
+    result->setPosition(kite::KTPoint(icon->getPosition().x + iconWidth / 2.0f + 10.0f, top));
+    addChild(result);
+    return result;
 }
 
 void QuestPopup::buildAnnouncement(const std::string& text)
@@ -165,28 +179,13 @@ void QuestPopup::buildAnnouncement(const std::string& text)
 
 void QuestPopup::buildQuestDetails()
 {
-    const kite::KTSize size = getContentSize();
+    const float h = getContentSize().height;
     kite::KTNode* icon = questIcon();
-    const float iconWidth = icon->getContentSize().width;
-    icon->setPosition(kite::KTPoint(size.width * 0.05f + iconWidth / 2.0f, size.height * 0.5f));
-    addChild(icon);
-    const float textWidth = (size.width - iconWidth) * 0.85f;
-    const float textX = icon->getPosition().x + iconWidth / 2.0f + 10.0f;
-
-    kite::KTLabelTTF* name = label(quest != nullptr ? quest->name : "", 12.0f, textWidth);
-    name->setColor(kTextColor);
-    name->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
-    name->setPosition(kite::KTPoint(textX, size.height * 0.85f));
-    addChild(name);
-
-    kite::KTLabelTTF* description = label(quest != nullptr ? quest->description : "", 8.0f, textWidth);
-    description->setColor(kTextColor);
-    description->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
+    kite::KTLabelTTF* name = addTextBelow(quest != nullptr ? quest->name : "", 12.0f, icon, h * 0.85f);
     const float descriptionY = name->getPosition().y - name->getContentSize().height;
-    description->setPosition(kite::KTPoint(textX, descriptionY));
-    addChild(description);
-
-    moveScale = (description->getContentSize().height + size.height - descriptionY + 5.0f) / size.height;
+    kite::KTLabelTTF* description =
+        addTextBelow(quest != nullptr ? quest->description : "", 8.0f, icon, descriptionY);
+    moveScale = (description->getContentSize().height + h - descriptionY + 5.0f) / h;
     fitIcon(icon);
 }
 
@@ -195,16 +194,8 @@ void QuestPopup::buildReward(const std::string& text)
     const kite::KTSize size = getContentSize();
     kite::KTNode* icon = questIcon();
     const float iconWidth = icon->getContentSize().width;
-    icon->setPosition(kite::KTPoint(size.width * 0.05f + iconWidth / 2.0f, size.height * 0.5f));
-    addChild(icon);
-    const float textWidth = (size.width - iconWidth) * 0.85f;
     const float iconX = icon->getPosition().x;
-
-    kite::KTLabelTTF* message = label(text, 10.0f, textWidth);
-    message->setColor(kTextColor);
-    message->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
-    message->setPosition(kite::KTPoint(iconX + iconWidth / 2.0f + 10.0f, size.height * 0.85f));
-    addChild(message);
+    kite::KTLabelTTF* message = addTextBelow(text, 10.0f, icon, size.height * 0.85f);
 
     const QuestRewardData data = readRewardData();
     float lowest = message->getPosition().y - message->getContentSize().height;

@@ -8,6 +8,7 @@
 #include "game/profile/QuestRewardData.h"
 
 namespace kite {
+class KTLabelTTF;
 class KTSprite;
 }
 
@@ -67,7 +68,10 @@ private:
     static QuestPopup* createWith(QuestPopupType type, qvutil::SocialGamingQuest* quest, const std::string& text);
     static int nextId_;
 
+    // The quest's picture (the placeholder until it has arrived), placed at the left.
     kite::KTNode* questIcon();
+    // A black text of the notice's text width, its top left beside the icon at `top`.
+    kite::KTLabelTTF* addTextBelow(const std::string& text, float size, kite::KTNode* icon, float top);
     void buildAnnouncement(const std::string& text);
     void buildQuestDetails();
     void buildReward(const std::string& text);
