@@ -16,6 +16,7 @@
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 
 #include <ctime>
 
@@ -274,7 +275,7 @@ bool NotificationManager::isActive()
         return false;
     }
     for (unsigned int i = 0; i < children->count(); ++i) {
-        if (static_cast<kite::KTNode*>(children->objectAtIndex(i))->getZOrder() != kZOrderQuestNotice) {
+        if (dynamic_cast<QuestPopup*>(children->objectAtIndex(i)) == nullptr) {
             return true;
         }
     }

@@ -30,8 +30,6 @@ public:
     static constexpr int kZOrderPopup = 2;
     static constexpr int kZOrderCloudSync = 3;
     static constexpr int kZOrderPauseOverlay = 100;
-    // Quest notices add themselves at this z-order; they do not make the layer active.
-    static constexpr int kZOrderQuestNotice = 9999;
     // The reminder fires this long after the next local midnight.
     static constexpr int kReminderAfterMidnight = 60;
 

@@ -25,6 +25,7 @@
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -95,6 +96,7 @@ protected:
         Utility::resetBlockCount();
         kite::KTUserDefault::purgeSharedUserDefault();
         kite::KTFileUtils::purgeFileUtils();
+        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         std::filesystem::remove_all(root);
         unsetenv("XDG_DATA_HOME");
         setTimeZone("UTC0");
@@ -107,10 +109,19 @@ protected:
         tzset();
     }
 
+    // A real quest notice on its two plate frames, put on the layer as showing it would.
     static kite::KTNode* questNotice()
     {
-        kite::KTNode* notice = kite::KTNode::create();
-        NotificationManager::sharedInstance()->addChild(notice, NotificationManager::kZOrderQuestNotice);
+        auto* texture = new kite::KTTexture2D();
+        std::vector<uint8_t> pixels(16 * 16 * 4, 255);
+        texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 16, 16, kite::KTSize(16, 16));
+        for (const char* name : {"PopupLarge_01", "PopupLarge_02"}) {
+            kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+                kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 16, 16)), name);
+        }
+        texture->release();
+        QuestPopup* notice = QuestPopup::createNewQuestRecievedPopup(true);
+        NotificationManager::sharedInstance()->addChild(notice, QuestPopup::kZOrder);
         return notice;
     }
 
