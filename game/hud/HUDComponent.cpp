@@ -846,9 +846,7 @@ void HUDComponent::updateFraction()
 
 bool HUDComponent::isActivePlayers()
 {
-    Context* context = unit->getContext();
-    auto* active = context != nullptr ? dynamic_cast<Player*>(context->get("active.player")) : nullptr;
-    return active != nullptr && active == unit->getPlayer();
+    return unit->getIsMyTurn();
 }
 
 bool HUDComponent::isQuiet()
@@ -856,8 +854,7 @@ bool HUDComponent::isQuiet()
     if (replayRunning) {
         return true;
     }
-    Context* context = unit->getContext();
-    auto* active = context != nullptr ? dynamic_cast<Player*>(context->get("active.player")) : nullptr;
+    auto* active = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
     return active != nullptr && active->getIsAI();
 }
 
