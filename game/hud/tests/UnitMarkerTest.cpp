@@ -281,6 +281,20 @@ TEST_F(UnitMarkerTest, ComputerTurnsAndReplaysLeaveSelectionAndPreviewAlone)
     EXPECT_TRUE(hud->getActionTargetIcon(HUD_ICON_ATTACK)->isVisible());
 }
 
+TEST_F(UnitMarkerTest, ATurnStartShowsTheFullFormForTheSideOnTurnOnly)
+{
+    Unit* own = place(1, test::kTank, 0, 1, 1);
+    Unit* enemy = place(2, test::kTank, 1, 3, 1);
+    Utility::getApplicationContext()->set("active.player", player(1));
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, player(1)));
+    EXPECT_TRUE(marker(own)->isCompact());
+    EXPECT_FALSE(marker(enemy)->isCompact());
+    EXPECT_TRUE(marker(enemy)->isIdleRunning());
+    EXPECT_FALSE(marker(enemy)->hasActed());
+    enemy->scheduleTask(TaskData(kTaskMovementStarted));
+    EXPECT_TRUE(marker(enemy)->hasActed());
+}
+
 TEST_F(UnitMarkerTest, IconsArePlacedBySideAndWidth)
 {
     struct Case {
