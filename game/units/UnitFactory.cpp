@@ -13,6 +13,8 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/FractionFlag.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
 #include "game/map/HexMap.h"
@@ -161,7 +163,8 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     }
     // Aircraft (category 1): AirplaneComponent (0, "airplane") and AirplaneAnimation (2,
     // "airplane_animation") join here, landed on an airfield and airborne elsewhere.
-    // Every unit: HUDComponent (0, "hud") and GoldAnimation (0) join here.
+    // Every unit: GoldAnimation (0) joins here.
+    unit->addComponent(HUDComponent::createHUDComponentForUnit(unit, 0, "hud"));
     addFeatureAttackable(unit);
     unit->addComponent(Component::createComponentForObject<DeathSound>(unit, 0, nullptr));
     unit->addComponent(Component::createComponentForObject<UnitDeath>(unit, 0, nullptr));
@@ -175,7 +178,9 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     if (data.canCapture) {
         addFeatureCapture(unit);
     }
-    // Bases: FractionFlag (0, "fraction_flag") joins here.
+    if (isBase) {
+        unit->addComponent(Component::createComponentForObject<FractionFlag>(unit, 0, "fraction_flag"));
+    }
     if (data.canFortify) {
         addFeatureFortify(unit);
     }

@@ -13,6 +13,8 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitMessage.h"
+#include "game/hud/FractionFlag.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/HexTile.h"
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
@@ -91,7 +93,9 @@ std::vector<std::string> componentKinds(Unit* unit)
         } else if (dynamic_cast<InfantryDeath*>(component) != nullptr) {
             kinds.push_back("falling:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<TransportComponent*>(component) != nullptr ||
-                   dynamic_cast<UnitTransport*>(component) != nullptr) {
+                   dynamic_cast<UnitTransport*>(component) != nullptr ||
+                   dynamic_cast<HUDComponent*>(component) != nullptr ||
+                   dynamic_cast<FractionFlag*>(component) != nullptr) {
             kinds.push_back(component->getComponentIdentifier() + ":" + std::to_string(component->getPriority()));
         } else {
             kinds.push_back("other");
@@ -113,8 +117,9 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         std::vector<std::string> kinds;
     };
     // Every unit is selectable, takes hits and dies; all but buildings move.
-    const std::vector<std::string> common = {"death:0", "deathsound:0", "drawable:drawable", "hit:0",
-                                             "reorder", "selection:0", "sight:-1", "tiletaps:1"};
+    const std::vector<std::string> common = {"death:0",  "deathsound:0", "drawable:drawable", "hit:0",
+                                             "hud:0",    "reorder",      "selection:0",       "sight:-1",
+                                             "tiletaps:1"};
     auto with = [&common](std::vector<std::string> more) {
         more.insert(more.end(), common.begin(), common.end());
         std::sort(more.begin(), more.end());
@@ -126,7 +131,7 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
     const Case cases[] = {
         {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
         {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
-        {test::kBase, 2, 0, with({"explosion:0"})},
+        {test::kBase, 2, 0, with({"explosion:0", "fraction_flag:0"})},
         {test::kAircraft, 5, 0, unarmed},
         {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;
