@@ -21,6 +21,9 @@ class Writer {
 public:
     void bytes(const void* from, size_t size)
     {
+        if (size == 0) {
+            return;
+        }
         const char* begin = static_cast<const char*>(from);
         out.insert(out.end(), begin, begin + size);
     }
@@ -54,6 +57,9 @@ public:
     {
         if (size > left) {
             return false;
+        }
+        if (size == 0) {
+            return true;
         }
         std::memcpy(into, at, size);
         at += size;
