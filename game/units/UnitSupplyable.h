@@ -1,0 +1,54 @@
+#ifndef ASHVALE_UNITS_UNITSUPPLYABLE_H
+#define ASHVALE_UNITS_UNITSUPPLYABLE_H
+
+#include <vector>
+
+#include "game/core/Component.h"
+
+namespace kite {
+class KTNode;
+class KTSprite;
+}
+
+namespace qvutil {
+class AudioPlayer;
+}
+
+namespace ashvale {
+
+class HexMap;
+class Unit;
+
+// The look and sound of being supplied: crates rise from the supplier and fall onto the
+// supplied unit, or fall onto a unit that bought its supply.
+class UnitSupplyable : public Component {
+public:
+    UnitSupplyable();
+    ~UnitSupplyable() override;
+
+    bool initForObject(GameObject* object, int priority, const char* identifier) override;
+    void removeComponent() override;
+    void handleTask(const TaskData& task) override;
+
+    void showSingleSupplyAnimation(Unit* supplied);
+    void showDoubleSupplyAnimation(Unit* supplier, Unit* supplied);
+    void playSound();
+    void stopSound(qvutil::AudioPlayer* player);
+    void skip();
+    void removeFromTile(kite::KTNode* node);
+
+    const std::vector<kite::KTSprite*>& getSupplySprites() const { return supplySprites; }
+    qvutil::AudioPlayer* getSoundPlayer() const { return soundPlayer; }
+
+private:
+    void releaseSoundPlayer();
+
+    Unit* unit;
+    std::vector<kite::KTSprite*> supplySprites;
+    qvutil::AudioPlayer* soundPlayer;
+    HexMap* map;
+};
+
+} // namespace ashvale
+
+#endif
