@@ -16,17 +16,15 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
-#include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
-#include "game/profile/Achievements.h"
 #include "game/profile/GameServiceReports.h"
-#include "game/profile/Quests.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitSupplyable.h"
 
 namespace ashvale {
 
@@ -483,10 +481,7 @@ void UnitSupplier::supplyFinished()
     }
     GameEventDispatcher::sharedInstance()->sendAsyncMessage(
         new UnitInteractionMessage(kGameEventSupplyEnded, supplier, target, 1));
-    const bool campaignCondition = Utility::getApplicationContext()->get("active.player") != nullptr;
-    if (Achievements::countsForProfile(target->getPlayer(), campaignCondition)) {
-        Quests::onUnitSupplied(target);
-    }
+    UnitSupplyable::reportSupplied(target);
 }
 
 void UnitSupplier::supplyCanceled()

@@ -11,12 +11,22 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/render/KTSprite.h"
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTLog.h"
 #include "framework/audio/AudioPlayer.h"
 #include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/profile/Achievements.h"
+#include "game/profile/Quests.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/Unit.h"
 
@@ -25,6 +35,8 @@ namespace ashvale {
 namespace {
 
 const int kSpriteCount = 6;
+const int kModeInstantSingle = 5;
+const int kModeInstantFill = 6;
 const float kPi = 3.14159265f;
 // One crate's visible phase: fade in, hold, fade out.
 const float kFadeStep = 0.13333334f;
@@ -81,6 +93,7 @@ bool UnitSupplyable::initForObject(GameObject* object, int priority, const char*
     }
     unit->addTaskHandler(kTaskBeSupplied, this);
     unit->addTaskHandler(kTaskFinishInstantly, this);
+    unit->addTaskHandler(kTaskInteractionButton, this);
     return true;
 }
 
@@ -103,6 +116,12 @@ void UnitSupplyable::handleTask(const TaskData& task)
 {
     if (task.getTaskId() == kTaskFinishInstantly) {
         skip();
+        return;
+    }
+    if (task.getTaskId() == kTaskInteractionButton) {
+        if (task.getArg1() == kModeInstantSingle || task.getArg1() == kModeInstantFill) {
+            buyInstantSupply(task.getArg1() == kModeInstantFill);
+        }
         return;
     }
     const auto* supply = dynamic_cast<const UnitInteractionTaskData*>(&task);
@@ -232,6 +251,42 @@ void UnitSupplyable::removeFromTile(kite::KTNode* node)
 {
     if (node != nullptr) {
         node->removeFromParentAndCleanup(false);
+    }
+}
+
+bool UnitSupplyable::buyInstantSupply(bool fill)
+{
+    Player* player = unit->getPlayer();
+    if (player == nullptr || !unit->checkForSupplyAvailability(true)) {
+        return false;
+    }
+    const int price = fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts();
+    if (player->getGold() + player->getLocalGold() < price) {
+        kite::KTLog("Warning: %s", "T_POPUP_OUT_OF_GOLD_RESUPPLY");
+        return false;
+    }
+    if (fill) {
+        unit->performInstantSupplyFill();
+    } else {
+        unit->performInstantSupplySingle();
+    }
+    unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
+    unit->scheduleTask(TaskData(kTaskRefresh));
+    unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
+    player->addLocalGold(-price);
+    if (auto* scene = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
+        scene->incPrizePool(0.9f * static_cast<float>(price));
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventInstantSupply, fill ? 1 : 0, 0, unit));
+    reportSupplied(unit);
+    return true;
+}
+
+void UnitSupplyable::reportSupplied(Unit* supplied)
+{
+    const bool campaignCondition = Utility::getApplicationContext()->get("active.player") != nullptr;
+    if (Achievements::countsForProfile(supplied->getPlayer(), campaignCondition)) {
+        Quests::onUnitSupplied(supplied);
     }
 }
 

@@ -202,6 +202,41 @@ TEST_F(UnitSupplyTest, InstantSupplyPricesOnePackageByKindAndTheFillByPackagesNe
     EXPECT_EQ(base->toSerializable().supplyLoad, 9);
 }
 
+TEST_F(UnitSupplyTest, TheInstantSupplyModesChargeTheOwnersGold)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int localGold;
+        int health;
+        int gold;
+        std::vector<std::string> events;
+    };
+    // A tank at 30 of 100 health and 6 of 10 rounds takes two packages at 150 each.
+    const Case cases[] = {
+        {"one package", 5, 0, 100, 850, {"83(0)"}},
+        {"full refill", 6, 0, 100, 700, {"83(1)"}},
+        {"gold short", 6, -750, 30, 250, {}},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SupplyLog log;
+        GameEventDispatcher::sharedInstance()->registerEventReceiver(&log, kGameEventInstantSupply, 5);
+        Unit* tank = place(id++, test::kTank, 0, 1, 1);
+        tank->setCurrentHealth(30);
+        weapon(tank)->setCurrentAmmunition(6);
+        player(0)->addLocalGold(c.localGold);
+        tank->scheduleTask(TaskData(kTaskInteractionButton, c.mode, 0));
+        EXPECT_EQ(tank->getCurrentHealth(), c.health) << c.name;
+        EXPECT_EQ(player(0)->getGold() + player(0)->getLocalGold(), c.gold) << c.name;
+        EXPECT_EQ(log.lines, c.events) << c.name;
+        player(0)->addGold(1000 - player(0)->getGold());
+        map->getTile(1, 1)->removeUnit(tank);
+        UnitFactory::sharedInstance()->removeUnit(tank);
+        settle();
+    }
+}
+
 TEST_F(UnitSupplyTest, TheCycleRefillsOnlyWhenTheSupplierReachesItsTarget)
 {
     enum Flow { kAdjacent, kWalk, kWalkStopped, kWalkSkipped, kOutOfReachThenSkip, kSkippedAtOnce };
