@@ -13,7 +13,6 @@
 #include "engine/render/KTSprite.h"
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTLog.h"
-#include "framework/audio/AudioPlayer.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -27,7 +26,7 @@
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/Quests.h"
-#include "game/sound/SoundSystem.h"
+#include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -62,7 +61,7 @@ kite::KTFiniteTimeAction* crateFlights(const kite::KTPoint& start, const kite::K
 
 } // namespace
 
-UnitSupplyable::UnitSupplyable() : unit(nullptr), soundPlayer(nullptr), map(nullptr) {}
+UnitSupplyable::UnitSupplyable() : unit(nullptr), sound(nullptr), map(nullptr) {}
 
 UnitSupplyable::~UnitSupplyable()
 {
@@ -87,6 +86,7 @@ bool UnitSupplyable::initForObject(GameObject* object, int priority, const char*
         sprite->retain();
         supplySprites.push_back(sprite);
     }
+    sound = new HeldSound();
     map = HexMap::currentMap;
     if (map != nullptr) {
         map->retain();
@@ -105,7 +105,11 @@ void UnitSupplyable::removeComponent()
         sprite->release();
     }
     supplySprites.clear();
-    releaseSoundPlayer();
+    if (sound != nullptr) {
+        sound->drop();
+        sound->release();
+        sound = nullptr;
+    }
     if (map != nullptr) {
         map->release();
         map = nullptr;
@@ -211,31 +215,12 @@ void UnitSupplyable::showDoubleSupplyAnimation(Unit* supplier, Unit* supplied)
 
 void UnitSupplyable::playSound()
 {
-    releaseSoundPlayer();
-    qvutil::AudioPlayer* created = SoundSystem::sharedInstance()->createPlayer("support_truck");
-    if (created == nullptr) {
-        return;
-    }
-    created->setVolume(1.0f);
-    created->setFinishCallback(this, audioplayer_selector(UnitSupplyable::stopSound));
-    created->play();
-    if (created->getCurrentState() == qvutil::AudioPlayer::STATE_PLAYING) {
-        soundPlayer = created;
-        soundPlayer->retain();
-    } else {
-        created->setFinishCallback(nullptr, nullptr);
-    }
+    sound->play("support_truck");
 }
 
 void UnitSupplyable::stopSound(qvutil::AudioPlayer* player)
 {
-    if (player == nullptr) {
-        return;
-    }
-    player->stop();
-    if (player == soundPlayer) {
-        releaseSoundPlayer();
-    }
+    sound->stop(player);
 }
 
 void UnitSupplyable::skip()
@@ -244,7 +229,7 @@ void UnitSupplyable::skip()
         sprite->stopAllActions();
         sprite->removeFromParentAndCleanup(false);
     }
-    stopSound(soundPlayer);
+    stopSound(sound->getPlayer());
 }
 
 void UnitSupplyable::removeFromTile(kite::KTNode* node)
@@ -287,15 +272,6 @@ void UnitSupplyable::reportSupplied(Unit* supplied)
     const bool campaignCondition = Utility::getApplicationContext()->get("active.player") != nullptr;
     if (Achievements::countsForProfile(supplied->getPlayer(), campaignCondition)) {
         Quests::onUnitSupplied(supplied);
-    }
-}
-
-void UnitSupplyable::releaseSoundPlayer()
-{
-    if (soundPlayer != nullptr) {
-        soundPlayer->setFinishCallback(nullptr, nullptr);
-        soundPlayer->release();
-        soundPlayer = nullptr;
     }
 }
 

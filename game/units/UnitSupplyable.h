@@ -16,6 +16,7 @@ class AudioPlayer;
 
 namespace ashvale {
 
+class HeldSound;
 class HexMap;
 class Unit;
 
@@ -43,14 +44,12 @@ public:
     static void reportSupplied(Unit* supplied);
 
     const std::vector<kite::KTSprite*>& getSupplySprites() const { return supplySprites; }
-    qvutil::AudioPlayer* getSoundPlayer() const { return soundPlayer; }
 
 private:
-    void releaseSoundPlayer();
-
     Unit* unit;
     std::vector<kite::KTSprite*> supplySprites;
-    qvutil::AudioPlayer* soundPlayer;
+    // Holds the supply sound's player while it plays.
+    HeldSound* sound;
     HexMap* map;
 };
 
