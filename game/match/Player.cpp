@@ -24,6 +24,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -500,6 +501,22 @@ bool Player::hasCombatUnitsLeft(int ammunition) const
     return std::any_of(units.begin(), units.end(), [ammunition](Unit* unit) {
         return !unit->isDead() && unit->getCombatComp() != nullptr &&
                unit->getCombatComp()->getCurrentAmmunition() >= ammunition;
+    });
+}
+
+bool Player::hasSupplyTruckLeft(int load) const
+{
+    return std::any_of(units.begin(), units.end(), [load](Unit* unit) {
+        auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp());
+        return !unit->isDead() && !unit->isBase() && stock != nullptr && stock->getCurrentSupplyLoad() >= load;
+    });
+}
+
+bool Player::hasBaseLeft(int load) const
+{
+    return std::any_of(units.begin(), units.end(), [load](Unit* unit) {
+        auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp());
+        return !unit->isDead() && unit->isBase() && stock != nullptr && stock->getCurrentSupplyLoad() >= load;
     });
 }
 

@@ -27,6 +27,7 @@
 #include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
+#include "game/units/SupplyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitAttack.h"
@@ -38,6 +39,8 @@
 #include "game/units/UnitMovement.h"
 #include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
+#include "game/units/UnitSupplier.h"
+#include "game/units/UnitSupplyable.h"
 #include "game/units/UnitTransportable.h"
 #include "game/units/UnitTransporter.h"
 
@@ -95,7 +98,7 @@ Unit* UnitFactory::createPoolUnitWithUnitTemplate(int typeId)
     unit->addComponent(drawable);
     unit->setPrimaryDrawable(drawable);
     unit->addComponent(Component::createComponentForObject<CalculateSightRange>(unit, -1, nullptr));
-    // UnitSupplyable (0) joins here.
+    unit->addComponent(Component::createComponentForObject<UnitSupplyable>(unit, 0, nullptr));
     if (data.category != UNIT_CATEGORY_BUILDING) {
         unit->setLayer(5);
         unit->addComponent(Component::createComponentForObject<UnitMovement>(unit, 0, nullptr));
@@ -148,8 +151,6 @@ void UnitFactory::addAbilityComponents(Unit* unit)
         addFeatureAttack(unit, data.combat);
     }
     if (data.maxSupplyLoad != 0) {
-        // SupplyComponent (0, "supply") joins here: remembered with setSupplyComp, filled, and on
-        // a base given every airfield within distance 2 as a landing tile.
         addFeatureSupply(unit);
     }
     if (data.maxTransportLoad != 0) {
@@ -206,9 +207,28 @@ void UnitFactory::addFeatureCamouflage(Unit* unit, const std::string& spriteName
     unit->addComponent(UnitCamouflage::createCamouflageComponent(unit, spriteName, 2, "camouflage"));
 }
 
-void UnitFactory::addFeatureSupply(Unit*)
+void UnitFactory::addFeatureSupply(Unit* unit)
 {
-    // UnitSupplier (0).
+    SupplyComponent* stock = SupplyComponent::createSupplyComponentForUnit(unit, 0, "supply");
+    if (stock == nullptr) {
+        return;
+    }
+    unit->addComponent(stock);
+    unit->setSupplyComp(stock);
+    stock->fillSupplyLoad();
+    HexMap* map = HexMap::currentMap;
+    if (unit->isBase() && map != nullptr) {
+        for (int x = 0; x < map->getMapWidth(); ++x) {
+            for (int y = 0; y < map->getMapHeight(); ++y) {
+                HexTile* tile = map->getTile(x, y);
+                if (tile != nullptr && tile->isAirfield() &&
+                    PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(), x, y) <= 2) {
+                    stock->addLandingTile(tile);
+                }
+            }
+        }
+    }
+    unit->addComponent(Component::createComponentForObject<UnitSupplier>(unit, 0, nullptr));
 }
 
 void UnitFactory::addFeatureTransporter(Unit* unit)

@@ -616,23 +616,6 @@ void UnitMovement::hideMovementRange()
     }
 }
 
-bool UnitMovement::isFriendlyAirfield(HexTile* tile)
-{
-    // A friendly airfield is an airfield within reach (2) of a base of the unit's own side.
-    if (!tile->isAirfield()) {
-        return false;
-    }
-    for (const auto& entry : Unit::getUnitList()) {
-        Unit* base = entry.second;
-        if (base != nullptr && base->getPlayer() == unit->getPlayer() && base->isBase() &&
-            PathFinder::getDistance(base->getMapPositionX(), base->getMapPositionY(), tile->getMapPositionX(),
-                                    tile->getMapPositionY()) <= 2) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void UnitMovement::displayAirplaneMovementRange()
 {
     auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
@@ -654,7 +637,7 @@ void UnitMovement::displayAirplaneMovementRange()
     int bestDistance = 0;
     for (unsigned int i = 0; i < range->count(); ++i) {
         auto* tile = static_cast<HexTile*>(range->objectAtIndex(i));
-        const bool friendly = isFriendlyAirfield(tile);
+        const bool friendly = tile->isFriendlyAirfield(unit);
         const int distance = PathFinder::getDistance(airfield->getMapPositionX(), airfield->getMapPositionY(),
                                                      tile->getMapPositionX(), tile->getMapPositionY());
         if (reachPerTurns + points < distance || (warned && reachPerTurns < distance)) {
