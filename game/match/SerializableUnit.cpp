@@ -49,7 +49,7 @@ void writeList(DataOutputStream* stream, const std::vector<int32_t>& list, bool 
 void SerializableUnit::write(DataOutputStream* stream, int version) const
 {
     if (version <= 5) {
-        writeOldStyle(stream);
+        writeOldStyle(stream, version);
         return;
     }
     stream->writeInt32(unitId);
@@ -125,19 +125,27 @@ bool SerializableUnit::read(DataInputStream* stream, int version)
     return !stream->hasFailed();
 }
 
-void SerializableUnit::writeOldStyle(DataOutputStream* stream) const
+void SerializableUnit::writeOldStyle(DataOutputStream* stream, int version) const
 {
     for (int32_t value : {unitId, templateId, playerIndex, health, fuel, ammunition, supplyLoad, carrierId,
                           static_cast<int32_t>(isFortified ? 1 : 0), static_cast<int32_t>(isCamouflaged ? 1 : 0),
                           killedUnits, column, row, actionPoints, numAttacks, turnsLeft, numTransports, missionId,
-                          squadId, aiState, scriptTileColumn, scriptTileRow}) {
+                          squadId, aiState}) {
         stream->writeInt32(value);
+    }
+    // An online state keeps the version it came with, so each version gets exactly the fields
+    // its readers take.
+    if (version > 1) {
+        stream->writeInt32(scriptTileColumn);
+        stream->writeInt32(scriptTileRow);
     }
     writeList(stream, spottedBy, false);
     writeList(stream, removedReinforcements, false);
-    stream->writeInt32(defendedTileColumn);
-    stream->writeInt32(defendedTileRow);
-    stream->writeInt32(defenseRadius);
+    if (version > 4) {
+        stream->writeInt32(defendedTileColumn);
+        stream->writeInt32(defendedTileRow);
+        stream->writeInt32(defenseRadius);
+    }
 }
 
 bool SerializableUnit::readOldStyle(DataInputStream* stream, int version)

@@ -56,7 +56,7 @@ public:
     bool read(DataInputStream* stream, int version);
 
 private:
-    void writeOldStyle(DataOutputStream* stream) const;
+    void writeOldStyle(DataOutputStream* stream, int version) const;
     bool readOldStyle(DataInputStream* stream, int version);
 };
 
