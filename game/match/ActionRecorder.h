@@ -66,7 +66,18 @@ public:
     int getAwaitedEvent() const { return awaitedEvent; }
 
     void saveCurrentState();
+    void restoreCurrentState();
     void resetNewlyCreatedUnits() { newUnitCount = 0; }
+
+    // One replay step; the end events and delays call it again until no action is left.
+    void replayNextRecordedAction();
+    // Performs the rest of the running replay without waiting.
+    void skip();
+    bool checkForAtLeastOneVisibleAction(Player* player) const;
+    // The first action the player may see; the end of the list when none.
+    std::vector<RecordActionData>::const_iterator getFirstVisibleAction(Player* player) const;
+    bool checkIfActionIsVisible(Player* player, const RecordActionData& action) const;
+    float calculateTargetScale(Unit* unit, kite::KTNode* node, float scale) const;
 
     void write(DataOutputStream* stream, int version) const;
     // False, after one logged error, when the record is cut short or a count does not fit the
@@ -74,6 +85,12 @@ public:
     bool read(DataInputStream* stream, int version);
 
 private:
+    void startReplay(Player* watchingPlayer, Player* previous);
+    // Performs the first action and takes it off the list; whether it awaits an end event.
+    bool performAction(const RecordActionData& action, bool& visible);
+    void moveCameraTo(const RecordActionData& action, float duration);
+    void scheduleNextStep(float delay);
+    void setCurrentUnits(Unit* unit, Unit* other);
     void recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x, int y,
                           int awaited);
     void clearRecording();
@@ -85,6 +102,12 @@ private:
     bool skipping;
     Player* recordedPlayer;
     std::vector<RecordActionData> actions;
+    Player* watcher;
+    Player* previousPlayer;
+    Unit* currentUnit;
+    Unit* currentOtherUnit;
+    float replayStartScale;
+    bool cameraStep;
     int32_t awaitedEvent;
     std::vector<SerializableUnit> snapshots;
     uint64_t randomState;

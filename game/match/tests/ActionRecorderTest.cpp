@@ -4,6 +4,7 @@
 
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/match/ActionRecorder.h"
@@ -11,6 +12,7 @@
 #include "game/match/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/profile/GameServiceReports.h"
+#include "game/profile/PlayerProfile.h"
 
 namespace ashvale {
 namespace {
@@ -114,6 +116,43 @@ TEST_F(ActionRecorderTest, AResumedTurnKeepsItsRecordingAndANewOneClearsIt)
     send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
     EXPECT_TRUE(types().empty());
     EXPECT_EQ(recorder->getRecordedPlayer(), nullptr);
+}
+
+// Catches the end of a replay.
+class ReplayEndLog : public IGameEventReceiver {
+public:
+    ReplayEndLog() { GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventReplayEnded, 3000); }
+    ~ReplayEndLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override { ends.push_back(message.getArg1()); }
+    std::vector<int> ends;
+};
+
+TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActionsAgain)
+{
+    startMatch();
+    Unit* tank = Unit::getUnitByID(3);
+    const int health = tank->getCurrentHealth();
+    const int seed = static_cast<int>(recorder->getRandomState());
+    // The turn as played: the tank is hit and fortifies.
+    tank->setCurrentHealth(health - 2);
+    Utility::setRandomSeed(99);
+    unitEvent(kGameEventFortificationStarted, 3);
+    unitEvent(kGameEventFortified, 3);
+    ASSERT_EQ(types(), std::vector<int>{6});
+
+    ReplayEndLog log;
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    EXPECT_TRUE(recorder->isReplaying());
+    EXPECT_TRUE(GameServiceReports::isReplaying());
+    // The restore put the turn's start back.
+    EXPECT_EQ(tank->getCurrentHealth(), health);
+    EXPECT_EQ(static_cast<int>(Utility::getRandomSeed()), seed);
+    recorder->skip();
+    EXPECT_FALSE(recorder->isReplaying());
+    EXPECT_EQ(log.ends, std::vector<int>{1});
+    EXPECT_FALSE(recorder->hasActions());
+    EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"),
+              1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
 }
 
 } // namespace
