@@ -30,6 +30,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/units/AbstractAttack.h"
 
 namespace ashvale {
@@ -266,7 +267,8 @@ void Unit::disposeUnit()
 void Unit::counterFire(Unit* target)
 {
     if (getIsMyTurn() || combatComp == nullptr || !getUnitData().combat.hasAutoFire || transportingUnit != nullptr ||
-        Utility::isUIBlocked() || target == nullptr || counterFireTarget != nullptr) {
+        ActionRecorder::isReplayingNow() || Utility::isUIBlocked() || target == nullptr ||
+        counterFireTarget != nullptr) {
         return;
     }
     if (!Utility::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
