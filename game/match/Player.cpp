@@ -11,6 +11,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
+#include "game/match/ActionRecorder.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
@@ -609,8 +610,7 @@ Unit* Player::getNextAttackableUnit(Unit* attacker, int)
 
 bool Player::isReplaying() const
 {
-    // The action recorder answers here once it exists; until then no turn is ever replayed.
-    return false;
+    return ActionRecorder::isReplayingNow();
 }
 
 void Player::onUnitCreated(Unit* unit)

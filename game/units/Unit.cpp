@@ -30,6 +30,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/UnitCamouflage.h"
@@ -268,7 +269,8 @@ void Unit::disposeUnit()
 void Unit::counterFire(Unit* target)
 {
     if (getIsMyTurn() || combatComp == nullptr || !getUnitData().combat.hasAutoFire || transportingUnit != nullptr ||
-        Utility::isUIBlocked() || target == nullptr || counterFireTarget != nullptr) {
+        ActionRecorder::isReplayingNow() || Utility::isUIBlocked() || target == nullptr ||
+        counterFireTarget != nullptr) {
         return;
     }
     if (!Utility::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {

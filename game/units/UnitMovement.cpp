@@ -23,6 +23,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/Quests.h"
@@ -318,8 +319,8 @@ void UnitMovement::moveToTile(HexTile* tile, bool firstStep)
     unit->runAction(step);
 
     // The camera keeps the walk in view: a hidden walk and an unguarded one outside a replay
-    // are not followed. A replayed walk is followed too once turns are replayed.
-    if ((wasHidden && unit->getIsHidden()) || !guarded || map == nullptr) {
+    // are not followed.
+    if ((wasHidden && unit->getIsHidden()) || (!guarded && !ActionRecorder::isReplayingNow()) || map == nullptr) {
         return;
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
