@@ -22,7 +22,6 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/IAttackStats.h"
-#include "game/core/ISupplyLoad.h"
 #include "game/core/NodeContainer.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
@@ -34,6 +33,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/Player.h"
+#include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -569,7 +569,7 @@ void HUDComponent::refresh()
         repositionIcon(flightTurns, countdownIcon, -1, wide);
     }
     const int side = unit->consumesFuel() || aircraft ? 1 : 0;
-    auto* supplyLoad = dynamic_cast<ISupplyLoad*>(unit->getSupplyComp());
+    auto* supplyLoad = dynamic_cast<SupplyComponent*>(unit->getSupplyComp());
     if (combat != nullptr && ammunition.icon != nullptr) {
         const int rounds = combat->getCurrentAmmunition();
         const int maxRounds = data.combat.maxAmmunition;
