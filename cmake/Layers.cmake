@@ -51,8 +51,9 @@ function(add_layer target folder)
       target_link_libraries(${test_name} PRIVATE GTest::gtest_main)
     endif()
     add_test(NAME ${test_name} COMMAND ${test_name} --gtest_color=no)
+    # A test that makes no temporary folders of its own still never writes to the user's home.
     set_tests_properties(${test_name} PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${test_name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${test_name}/cache")
   endforeach()
 endfunction()
 

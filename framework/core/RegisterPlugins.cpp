@@ -17,6 +17,9 @@
 #include "framework/services/input/InputConnectorObjC.h"
 #include "framework/services/input/InputManager.h"
 #include "framework/services/input/platform/InputBackendSystem.h"
+#include "framework/services/multiplayer/MultiplayerConnectorObjC.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 
 #include <memory>
 
@@ -75,6 +78,14 @@ void registerPlugins()
     qvutil::InputManager::registerModuleType(std::make_shared<qvutil::InputManager::Descriptor>(
         "system", [](const std::string& moduleIdentifier, const std::string& backendType) -> InputConnector* {
             return new InputConnectorObjC(moduleIdentifier, backendType, qvplatform::InputBackendSystem::kClassName);
+        }));
+    // Turn-based matches between the copies of the game of this account (see MultiplayerBackendLocal).
+    qvplatform::MultiplayerBackendLocal::registerBackendClass();
+    qvutil::MultiplayerManager::registerModuleType(std::make_shared<qvutil::MultiplayerManager::Descriptor>(
+        qvplatform::MultiplayerBackendLocal::kBackendType,
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> MultiplayerConnector* {
+            return new MultiplayerConnectorObjC(moduleIdentifier, backendType,
+                                                qvplatform::MultiplayerBackendLocal::kClassName);
         }));
 }
 

@@ -6,27 +6,22 @@
 #include <random>
 #include <vector>
 
-#include "engine/base/KTArray.h"
-#include "engine/base/KTScene.h"
 #include "engine/bench/BenchStage.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
+#include "game/bench/BenchMatch.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/tests/MapTestSupport.h"
-#include "game/match/HumanPlayer.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
-#include "game/units/tests/UnitFixtureData.h"
 
 namespace ashvale {
 namespace {
@@ -58,25 +53,11 @@ void BM_TurnSwitch(benchmark::State& state)
     for (int& category : terrain) {
         category = random() % 10 == 0 ? 2 : 0;
     }
-    const std::vector<unsigned char> bytes =
-        test::fixtureLevelFile(kSide, kSide, [&terrain](int x, int y) { return terrain[static_cast<size_t>(x + y * kSide)]; });
-    LevelData::loadData(bytes.data(), bytes.size(), "turn-switch.dat");
-    test::installTileTable();
-    test::installUnitTypes();
-    Unit::resetUnitList();
-
-    kite::KTScene* scene = kite::KTScene::create();
-    HexMap* map = HexMap::createWithTileset("", test::kFixtureLevel, Utility::getApplicationContext());
-    scene->addChild(map);
-    map->setScale(0.1f);
-    kite::KTArray* players = kite::KTArray::create();
-    for (int i = 0; i < 2; ++i) {
-        players->addObject(Player::createWithFraction<HumanPlayer>(static_cast<PlayerFraction>(i + 1), i, 1000, 0, 0));
-    }
+    bench::BenchMatch match(
+        stage, kSide, [&terrain](int x, int y) { return terrain[static_cast<size_t>(x + y * kSide)]; },
+        "turn-switch.dat", 0.1f);
+    HexMap* map = match.map;
     Context* application = Utility::getApplicationContext();
-    application->set("player.list", players);
-    application->set("active.player", players->objectAtIndex(0));
-    stage->show(scene);
 
     std::vector<Unit*> units;
     for (int id = 1; id <= kUnits; ++id) {
@@ -94,7 +75,7 @@ void BM_TurnSwitch(benchmark::State& state)
     int turn = 0;
     for (auto _ : state) {
         turn = 1 - turn;
-        auto* next = static_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(turn)));
+        Player* next = match.player(turn);
         application->set("active.player", next);
         for (Unit* unit : units) {
             unit->scheduleTask(TaskData(kTaskNewTurn));
@@ -104,20 +85,7 @@ void BM_TurnSwitch(benchmark::State& state)
     }
     state.counters["fog_vertices"] = map->getFogOfWarLayer()->getVertexCount();
 
-    for (Unit* unit : units) {
-        UnitFactory::sharedInstance()->removeUnit(unit);
-    }
-    for (int i = 0; i < 4; ++i) {
-        stage->frame();
-    }
-    application->set("player.list", nullptr);
-    application->set("active.player", nullptr);
-    stage->show(kite::KTScene::create());
-    Unit::resetUnitList();
-    sUnitData = nullptr;
-    sUnitDataSize = 0;
-    test::removeTileTable();
-    LevelData::releaseLevelData();
+    match.end(units);
 }
 BENCHMARK(BM_TurnSwitch)->Unit(benchmark::kMillisecond);
 

@@ -360,6 +360,10 @@ bool LevelDataReader::readUnit(UnitData& unit, int tileCount)
     if (unit.category < 0 || unit.category >= UNIT_CATEGORY_COUNT) {
         return fail("category " + std::to_string(unit.category) + " is not a unit category");
     }
+    // The interface has one unload button per carried unit, three in all.
+    if (unit.maxTransportLoad > 3) {
+        return fail("transport capacity " + std::to_string(unit.maxTransportLoad) + " is above 3");
+    }
 
     const int factors = readCount("strong-against factor", 4);
     if (factors >= 0 && factors != UNIT_CATEGORY_COUNT) {

@@ -1,5 +1,6 @@
 #include "game/map/HexTile.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions/KTActionEase.h"
@@ -24,6 +25,8 @@
 #include "game/map/FogVertex.h"
 #include "game/map/HexMap.h"
 #include "game/map/IMapUnit.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/Unit.h"
 
 namespace ashvale {
 
@@ -135,6 +138,25 @@ bool HexTile::initWithTileDataAndPosition(int tileCategory, int x, int y, int wi
         markers[static_cast<size_t>(i)] = marker;
     }
     return true;
+}
+
+bool HexTile::isFriendlyAirfield(IMapUnit* unit) const
+{
+    if (unit == nullptr || !isAirfield()) {
+        return false;
+    }
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* base = entry.second;
+        auto* stock = base != nullptr ? dynamic_cast<SupplyComponent*>(base->getSupplyComp()) : nullptr;
+        if (stock == nullptr || base->getPlayer() != unit->getPlayer() || !base->isBase()) {
+            continue;
+        }
+        const std::vector<HexTile*>& landing = stock->getLandingTiles();
+        if (std::find(landing.begin(), landing.end(), this) != landing.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 HexTile* HexTile::getNeighbour(int direction) const

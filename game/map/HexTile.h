@@ -16,6 +16,7 @@ namespace ashvale {
 class FogOfWarTile;
 class FogVertex;
 class HexMap;
+class IMapUnit;
 
 // One cell of the map as a scene node: the rules of HexCell plus the markers the interface
 // shows on it (path steps, goal, targets, areas, icons, cursor and the animated highlight).
@@ -58,6 +59,8 @@ public:
     bool initWithTileDataAndPosition(int category, int column, int row, int width, int height);
 
     HexTile* getNeighbour(int direction) const;
+    // An airfield that a base of the unit's own side supplies (one of its landing tiles).
+    bool isFriendlyAirfield(IMapUnit* unit) const;
     HexMap* getMap() const { return map; }
 
     void select(int kind);

@@ -5,8 +5,12 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
+#include "engine/platform/KTUserDefault.h"
 #include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -22,15 +26,19 @@
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/TouchTimer.h"
 #include "game/map/HexMap.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
+#include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/sound/SoundSystem.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
 
 namespace ashvale {
 
@@ -38,6 +46,17 @@ namespace {
 
 // Above the map, below the player-switch overlay.
 const int kHudZOrder = 5000;
+
+const int kSaveVersion = 8;
+// A first field this large is the level id of a save game from before the version field.
+const int kFirstLevelIdWithoutVersion = 9000;
+// Online states of older versions move to the current one from this size on.
+const int kOldVersionSizeLimit = 131072;
+// The smallest records the reader can meet: a player's fixed fields, a unit snapshot's, a
+// participant entry's.
+const int64_t kPlayerMinBytes = 30;
+const int64_t kSnapshotMinBytes = 39;
+const int64_t kParticipantMinBytes = 6;
 
 void pauseRecursively(kite::KTNode* node, bool paused)
 {
@@ -61,7 +80,8 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
       gameEndHandler(nullptr), turnHandler(nullptr), neutralHandler(nullptr), prizePool(0.0f), xp(0), tutorial(false),
-      animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false)
+      animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), nextSaveSpot(0),
+      saveVersion(kSaveVersion)
 {
 }
 
@@ -81,6 +101,7 @@ GameScene::~GameScene()
             owned->release();
         }
     }
+    ActionRecorder::purgeInstance();
     Context* context = Utility::getApplicationContext();
     context->modify("active.selection", nullptr);
     context->modify("active.player", nullptr);
@@ -168,6 +189,30 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     }
 
     context->set("player.list", players);
+    createHandlers();
+
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        if (settings.gameMode == 1) {
+            player->setGoldSilent(settings.startGold);
+        } else if (i == 0 && tutorial) {
+            player->setGoldSilent(1000);
+        }
+    }
+
+    if (!placeUnits(level)) {
+        return false;
+    }
+
+    buildScene();
+    context->setInt("game.state", 1);
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
+    ActionRecorder::sharedInstance()->saveCurrentState();
+    return true;
+}
+
+void GameScene::createHandlers()
+{
     if (isMultiplayerMode()) {
         destroyAllHandler = MPDestroyAllHandler::createWithPlayers(this, players);
         destroyAllHandler->retain();
@@ -178,6 +223,11 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     turnHandler->retain();
     neutralHandler = NeutralHandler::create();
     neutralHandler->retain();
+    // The recorder runs its replay delays as node actions of the scene.
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    if (recorder->getParent() == nullptr) {
+        addChild(recorder);
+    }
 
     // Until the HUD exists, its end-turn button is the match's only control.
     if (EndTurnButton* endTurn = EndTurnButton::createWithScene(this)) {
@@ -185,24 +235,11 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     }
     // The players hang under the map's context until the HUD's context stands between them.
     for (unsigned int i = 0; i < players->count(); ++i) {
-        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        player->getContext()->setParent(map->getContext());
-        if (settings.gameMode == 1) {
-            player->setGoldSilent(settings.startGold);
-        } else if (i == 0 && tutorial) {
-            player->setGoldSilent(1000);
-        }
+        dynamic_cast<Player*>(players->objectAtIndex(i))->getContext()->setParent(map->getContext());
     }
-
-    placeUnits(level);
-
-    buildScene();
-    context->setInt("game.state", 1);
-    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
-    return true;
 }
 
-void GameScene::placeUnits(int level)
+bool GameScene::placeUnits(int level)
 {
     const std::vector<LevelDataUnit>& records = LevelData::getLevelDataById(level)->getUnitData();
     UnitFactory* factory = UnitFactory::sharedInstance();
@@ -224,11 +261,27 @@ void GameScene::placeUnits(int level)
         Unit* carrier = Unit::getUnitByID(record.unitId);
         Unit* cargo = factory->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), record.carriedUnitType,
                                                                 record.player, -1, -1, record.squadId, record.aiState);
-        if (carrier != nullptr && cargo != nullptr) {
-            // The carrier's transport component loads it once transport exists.
-            cargo->setTransportingUnit(carrier);
+        if (carrier == nullptr || cargo == nullptr) {
+            continue;
         }
+        auto* hold = dynamic_cast<TransportComponent*>(carrier->getTransportComp());
+        if (hold == nullptr || !hold->loadUnit(cargo)) {
+            kite::KTLog("Error: GameScene: level %d puts more units into unit %d than it can carry", level,
+                        record.unitId);
+            return false;
+        }
+        cargo->setTransportingUnit(carrier);
     }
+    return true;
+}
+
+Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, DataInputStream* stream, int version)
+{
+    if (index > 0 && startSettings.gameMode == 0) {
+        kite::KTLog("Error: GameScene: level %d needs a computer player, which does not exist yet", levelId);
+        return nullptr;
+    }
+    return Player::createFromSavegame<HumanPlayer>(stream, version);
 }
 
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)
@@ -301,7 +354,388 @@ void GameScene::incPrizePool(float amount)
     }
 }
 
-void GameScene::saveGame(bool) {}
+void GameScene::saveGame(bool)
+{
+    if (tutorial) {
+        return;
+    }
+    if (getGameMode() != 2) {
+        const std::string name = Utility::getSavegameFileName(levelId, nextSaveSpot);
+        const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + name;
+        DataOutputStream* stream = DataOutputStream::createWithFileName(path);
+        if (stream == nullptr) {
+            kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
+            return;
+        }
+        writeSaveGameData(stream, kSaveVersion);
+        if (!stream->close()) {
+            kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
+            return;
+        }
+        const std::string key = "level.save." + std::to_string(levelId) + "-" + std::to_string(nextSaveSpot);
+        kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
+        defaults->setIntegerForKey(key.c_str(), turnHandler != nullptr ? turnHandler->getTurnCount() : 0);
+        defaults->flush();
+        calculateNextSaveSpot();
+        return;
+    }
+    if (tbmpMatch == nullptr) {
+        kite::KTLog("Error: GameScene::saveGame: online match without match data");
+        return;
+    }
+    const std::string path = Utility::getTBMPSavegameFilepath(tbmpMatch->getMatchIdentifier());
+    if (path.empty()) {
+        return;
+    }
+    int written = -1;
+    for (int version : {saveVersion, kSaveVersion}) {
+        DataOutputStream* stream = DataOutputStream::createWithFileName(path);
+        if (stream == nullptr) {
+            kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
+            return;
+        }
+        writeSaveGameData(stream, version);
+        written = stream->getPosition();
+        if (!stream->close()) {
+            kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
+            return;
+        }
+        // Older states stay in their version while they are small enough for it.
+        if (version >= kSaveVersion || written < kOldVersionSizeLimit) {
+            break;
+        }
+    }
+}
+
+void GameScene::calculateNextSaveSpot()
+{
+    nextSaveSpot = nextSaveSpot + 1 < 1 ? nextSaveSpot + 1 : 0;
+}
+
+void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
+{
+    // Each version's own layout, so that older readers and peers can take what is written for them.
+    if (version >= 2) {
+        stream->writeInt32(version);
+    }
+    stream->writeInt32(levelId);
+    if (version < 4) {
+        stream->writeInt32(getGameMode() == 0 ? 1 : 2);
+    } else {
+        startSettings.write(stream, version);
+        stream->writeSizedString(winningParticipantId);
+        if (getGameMode() == 2) {
+            stream->writeInt32(static_cast<int>(players->count()));
+            for (unsigned int i = 0; i < players->count(); ++i) {
+                auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+                stream->writeSizedString(player->getTBMPParticipantId());
+                stream->writeInt16(player->getFraction());
+            }
+        }
+        stream->writeFloat32(prizePool);
+        stream->writeInt16(prizePoolClaimed ? 1 : 0);
+    }
+    stream->writeInt32(static_cast<int>(players->count()));
+    // Online turn data carries no player names.
+    const std::string unknown = Utility::getLanguageString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        const std::string name = player->getName();
+        if (getGameMode() == 2) {
+            player->setName(unknown);
+        }
+        player->write(stream, version);
+        player->setName(name);
+    }
+    turnHandler->write(stream);
+
+    const std::map<int, Unit*> units = Unit::getUnitList();
+    stream->writeInt32(static_cast<int>(units.size()));
+    stream->writeInt32(Unit::getCountUnitIDs());
+    for (const auto& entry : units) {
+        if (entry.second != nullptr) {
+            entry.second->toSerializable().write(stream, version);
+        } else {
+            SerializableUnit placeholder;
+            placeholder.unitId = entry.first;
+            placeholder.health = -1;
+            placeholder.write(stream, version);
+        }
+    }
+    // Missions and triggers: no mission scripting runs yet, so both records are empty (medal
+    // experience override and mission count, trigger count); no script manager, no script values.
+    stream->writeInt32(0);
+    stream->writeInt32(0);
+    stream->writeInt32(0);
+    ActionRecorder::sharedInstance()->write(stream, version);
+    stream->writeInt32(xp);
+    stream->writeInt64(Utility::getRandomSeed());
+}
+
+GameScene* GameScene::createWithSavegame(int levelId, int spot, bool aiShow)
+{
+    auto* scene = new GameScene();
+    if (!scene->initWithSavegame(levelId, spot, aiShow)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow)
+{
+    auto* scene = new GameScene();
+    if (!scene->initWithSavegame(stream, aiShow)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool GameScene::initWithSavegame(int level, int spot, bool aiShow)
+{
+    nextSaveSpot = spot;
+    calculateNextSaveSpot();
+    const std::string path =
+        kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(level, spot);
+    return initWithSavegame(DataInputStream::createWithFileName(path), aiShow);
+}
+
+bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCoded)
+{
+    const int first = stream->readInt32();
+    if (first >= kFirstLevelIdWithoutVersion) {
+        version = 1;
+        levelId = first;
+    } else {
+        version = first;
+        levelId = stream->readInt32();
+    }
+    if (stream->hasFailed()) {
+        return false;
+    }
+    if (version < 1 || version > kSaveVersion) {
+        kite::KTLog("Error: GameScene: save game of unknown version %d", version);
+        return false;
+    }
+    if (version < 4) {
+        gameModeCoded = true;
+        startSettings = StartSettings();
+        startSettings.gameMode = stream->readInt32() == 1 ? 0 : 1;
+        prizePool = 0.0f;
+    } else {
+        startSettings.read(stream, version);
+        winningParticipantId = stream->readSizedString();
+        if (startSettings.gameMode == 2) {
+            const int count = stream->readInt32();
+            if (count < 0 || count > stream->remaining() / kParticipantMinBytes) {
+                kite::KTLog("Error: GameScene: save game with %d participants", count);
+                return false;
+            }
+            for (int i = 0; i < count; ++i) {
+                stream->readSizedString();
+                stream->readInt16();
+            }
+        }
+        prizePool = stream->readFloat32();
+        prizePoolClaimed = stream->readInt16() == 1;
+    }
+    if (stream->hasFailed()) {
+        return false;
+    }
+    if (startSettings.gameMode < 0 || startSettings.gameMode > 2) {
+        kite::KTLog("Error: GameScene: save game of game mode %d", startSettings.gameMode);
+        return false;
+    }
+    if (startSettings.gameMode == 2 && tbmpMatch == nullptr) {
+        // An online match needs the online match services, which do not exist yet.
+        kite::KTLog("Error: GameScene: online save game of level %d without an online match", levelId);
+        return false;
+    }
+    if (LevelData::getLevelDataById(levelId) == nullptr) {
+        kite::KTLog("Error: GameScene: save game of unknown level %d", levelId);
+        return false;
+    }
+    return true;
+}
+
+bool GameScene::readPlayers(DataInputStream* stream, int version, bool gameModeCoded)
+{
+    Context* context = Utility::getApplicationContext();
+    const LevelData* data = LevelData::getLevelDataById(levelId);
+    const std::vector<LevelDataPlayer>& records = data->getPlayerData();
+    const int count = stream->readInt32();
+    if (stream->hasFailed()) {
+        return false;
+    }
+    if (count < 1 || static_cast<size_t>(count) != records.size() || count > stream->remaining() / kPlayerMinBytes) {
+        kite::KTLog("Error: GameScene: save game with %d players for a level of %d, or too short for them", count,
+                    static_cast<int>(records.size()));
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        Player* player = createPlayerFromSavegame(i, records[static_cast<size_t>(i)], stream, version);
+        if (player == nullptr) {
+            kite::KTLog("Error: GameScene: save game with a corrupt player record %d", i);
+            return false;
+        }
+        players->addObject(player);
+    }
+    if (gameModeCoded) {
+        startSettings.faction = dynamic_cast<Player*>(players->objectAtIndex(0))->getFraction();
+    }
+    context->set("player.list", players);
+    return true;
+}
+
+bool GameScene::readUnits(DataInputStream* stream, int version)
+{
+    Unit::resetUnitList();
+    const int count = stream->readInt32();
+    const int counter = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || counter < 0 || count > stream->remaining() / kSnapshotMinBytes) {
+        kite::KTLog("Error: GameScene: save game with %d units", count);
+        return false;
+    }
+    Unit::setCountUnitIDs(counter);
+    UnitFactory* factory = UnitFactory::sharedInstance();
+    std::vector<std::pair<int, int>> cargo;
+    for (int i = 0; i < count; ++i) {
+        SerializableUnit record;
+        if (!record.read(stream, version)) {
+            kite::KTLog("Error: GameScene: save game with a corrupt unit record %d", i);
+            return false;
+        }
+        // Ids above the counter would be handed out again; a repeated id would replace a unit.
+        const auto& list = Unit::getUnitList();
+        if (record.unitId < 0 || record.unitId > counter || list.find(record.unitId) != list.end()) {
+            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
+            return false;
+        }
+        if (record.health == -1) {
+            Unit::nullUnitInUnitList(record.unitId);
+            continue;
+        }
+        const bool carried = record.carrierId != -1;
+        const bool onMap = record.column >= 0 && record.row >= 0 && record.column < map->getMapWidth() &&
+                           record.row < map->getMapHeight();
+        if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
+            record.playerIndex >= static_cast<int>(players->count()) || (!carried && !onMap)) {
+            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
+            return false;
+        }
+        Unit* unit = factory->createPlayerUnitWithUnitTemplate(record.unitId, record.templateId, record.playerIndex,
+                                                               record.column, record.row, record.squadId,
+                                                               record.aiState);
+        if (unit == nullptr) {
+            kite::KTLog("Error: GameScene: save game unit %d cannot be made", record.unitId);
+            return false;
+        }
+        unit->fromSerializable(record);
+        if (carried) {
+            cargo.emplace_back(record.unitId, record.carrierId);
+        }
+    }
+    for (const auto& pair : cargo) {
+        Unit* unit = Unit::getUnitByID(pair.first);
+        Unit* carrier = Unit::getUnitByID(pair.second);
+        if (unit != nullptr && carrier != nullptr && unit != carrier) {
+            // The carrier's transport component loads the unit here once transport exists.
+            unit->setTransportingUnit(carrier);
+            unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+        }
+    }
+    return true;
+}
+
+bool GameScene::readScriptState(DataInputStream* stream, int version)
+{
+    // No mission scripting runs yet: only saves without missions and triggers can be continued.
+    stream->readInt32();
+    const int missions = stream->readInt32();
+    const int triggers = stream->readInt32();
+    if (stream->hasFailed() || missions != 0 || triggers != 0) {
+        kite::KTLog("Error: GameScene: save game with %d missions and %d triggers, which cannot be continued yet",
+                    missions, triggers);
+        return false;
+    }
+    if (!ActionRecorder::sharedInstance()->read(stream, version)) {
+        return false;
+    }
+    xp = stream->readInt32();
+    const int64_t seed = stream->readInt64();
+    if (stream->hasFailed()) {
+        return false;
+    }
+    Utility::setRandomSeed(static_cast<unsigned long>(seed));
+    return true;
+}
+
+bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
+{
+    if (stream == nullptr) {
+        kite::KTLog("Error: GameScene: no save game to continue");
+        return false;
+    }
+    if (!init()) {
+        return false;
+    }
+    // The reader reports each failure with what it was reading.
+    stream->setLogsFailures(false);
+    setupContext();
+    Context* context = Utility::getApplicationContext();
+    players = kite::KTArray::create();
+    players->retain();
+    int version = 0;
+    bool gameModeCoded = false;
+    if (!readHead(stream, version, gameModeCoded)) {
+        return failSavegame(stream);
+    }
+    saveVersion = version;
+    context->setInt("game.mode", startSettings.gameMode);
+    map = HexMap::createWithTileset("tileset", levelId, context);
+    if (map == nullptr) {
+        return false;
+    }
+    map->retain();
+    const LevelData* data = LevelData::getLevelDataById(levelId);
+    tutorial = data->isTutorial();
+    context->setInt("ai.vs", startSettings.gameMode == 0 ? 1 : 0);
+    context->setInt("ai.show", aiShow ? 1 : 0);
+    context->setInt("game.tutorial", tutorial ? 1 : 0);
+    context->setInt("game.state", 0);
+    if (!readPlayers(stream, version, gameModeCoded)) {
+        return failSavegame(stream);
+    }
+    createHandlers();
+    turnHandler->read(stream, version);
+    if (stream->hasFailed() || turnHandler->getCurrentPlayer() == nullptr) {
+        kite::KTLog("Error: GameScene: save game with a corrupt turn record");
+        return failSavegame(stream);
+    }
+    map->getContext()->setParent(context);
+    map->setScale(0.75f);
+    addChild(map);
+    if (!readUnits(stream, version) || !readScriptState(stream, version)) {
+        return failSavegame(stream);
+    }
+    buildScene();
+    context->setInt("game.state", 1);
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 1, 0));
+    return true;
+}
+
+bool GameScene::failSavegame(DataInputStream* stream)
+{
+    if (stream->hasFailed()) {
+        kite::KTLog("Error: GameScene: save game cut short: %s", stream->getFailureReason().c_str());
+    }
+    // Units made from the save go with the match; none of them may outlive it in the unit list.
+    Unit::resetUnitList();
+    return false;
+}
 
 void GameScene::savePlayerStats(bool) {}
 

@@ -18,6 +18,8 @@ class TurnbasedMatch;
 
 namespace ashvale {
 
+class DataInputStream;
+class DataOutputStream;
 class GameEndHandler;
 class HexMap;
 struct LevelDataPlayer;
@@ -37,6 +39,13 @@ public:
                                         qvutil::TurnbasedMatch* tbmpMatch, bool aiShow);
     bool initWithLevelId(int levelId, const StartSettings& startSettings, qvutil::TurnbasedMatch* tbmpMatch,
                          bool aiShow);
+
+    // A match continued from the slot file of a level, or from a save game's bytes.
+    static GameScene* createWithSavegame(int levelId, int spot, bool aiShow);
+    static GameScene* createWithSavegame(DataInputStream* stream, bool aiShow);
+    bool initWithSavegame(int levelId, int spot, bool aiShow);
+    // False, after one logged error, for a missing, cut short or corrupt save game.
+    bool initWithSavegame(DataInputStream* stream, bool aiShow);
 
     void onEnter() override;
     void onExit() override;
@@ -74,19 +83,33 @@ public:
     void setupPrizePool() {}
     void incPrizePool(float amount);
 
-    // Saving writes the container of the save game once its unit, recorder and mission records
-    // exist; until then a save keeps nothing. The player statistics go to the player profile
-    // in the same way.
+    // Writes the match to its slot file, or online to its match file. The player statistics go to
+    // the player profile once it takes them.
     void saveGame(bool);
     void savePlayerStats(bool);
+    void writeSaveGameData(DataOutputStream* stream, int version);
+    void calculateNextSaveSpot();
+    int getNextSaveSpot() const { return nextSaveSpot; }
+    int getSaveVersion() const { return saveVersion; }
 
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
     // record after the first. Null when that side cannot be made.
     virtual Player* createPlayer(int index, const LevelDataPlayer& record);
+    // The same side read from its save-game record.
+    virtual Player* createPlayerFromSavegame(int index, const LevelDataPlayer& record, DataInputStream* stream,
+                                             int version);
 
 private:
-    void placeUnits(int levelId);
+    // False when a carrier is given more cargo than it holds.
+    bool placeUnits(int levelId);
+    // The rule handlers, the turn handler and the match's controls, once the players are listed.
+    void createHandlers();
+    bool readHead(DataInputStream* stream, int& version, bool& gameModeCoded);
+    bool readPlayers(DataInputStream* stream, int version, bool gameModeCoded);
+    bool readUnits(DataInputStream* stream, int version);
+    bool readScriptState(DataInputStream* stream, int version);
+    bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.
     void setMapInputEnabled(bool enabled);
@@ -107,6 +130,9 @@ private:
     bool uiBlockSuspended;
     bool prizePoolClaimed;
     std::string winningParticipantId;
+    int32_t nextSaveSpot;
+    // The version online match files are written with: that of the state the match came from.
+    int32_t saveVersion;
 };
 
 } // namespace ashvale

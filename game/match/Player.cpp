@@ -11,6 +11,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
+#include "game/match/ActionRecorder.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
@@ -24,6 +25,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -503,6 +505,22 @@ bool Player::hasCombatUnitsLeft(int ammunition) const
     });
 }
 
+bool Player::hasSupplyTruckLeft(int load) const
+{
+    return std::any_of(units.begin(), units.end(), [load](Unit* unit) {
+        auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp());
+        return !unit->isDead() && !unit->isBase() && stock != nullptr && stock->getCurrentSupplyLoad() >= load;
+    });
+}
+
+bool Player::hasBaseLeft(int load) const
+{
+    return std::any_of(units.begin(), units.end(), [load](Unit* unit) {
+        auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp());
+        return !unit->isDead() && unit->isBase() && stock != nullptr && stock->getCurrentSupplyLoad() >= load;
+    });
+}
+
 bool Player::checkForAtleastOneUnitOfCategory(int category) const
 {
     if (category == -1) {
@@ -592,8 +610,7 @@ Unit* Player::getNextAttackableUnit(Unit* attacker, int)
 
 bool Player::isReplaying() const
 {
-    // The action recorder answers here once it exists; until then no turn is ever replayed.
-    return false;
+    return ActionRecorder::isReplayingNow();
 }
 
 void Player::onUnitCreated(Unit* unit)

@@ -158,6 +158,9 @@ public:
     // A living base and no living unit with an attack component.
     bool onlyBaseLeft() const;
     bool hasCombatUnitsLeft(int ammunition) const;
+    // A living supplier (not a base), or a living base, with at least `load` supply load.
+    bool hasSupplyTruckLeft(int load) const;
+    bool hasBaseLeft(int load) const;
     bool checkForAtleastOneUnitOfCategory(int category) const;
 
 protected:

@@ -6,6 +6,9 @@
 
 namespace ashvale {
 
+class DataInputStream;
+class DataOutputStream;
+
 // The flat record of one unit's state, for save games and recorded turns. The unit fills and
 // applies it; components with state of their own add their fields on tasks 4 and 5. Records are
 // copied by value; a new record holds the defaults, so a field an older file lacks keeps them.
@@ -45,6 +48,16 @@ public:
     int32_t defendedTileRow = 0;
     int32_t defenseRadius = 0;
     bool attackableByAI = true;
+
+    // Versions 6 and later use the compact layout, older ones the old layout of int32 fields.
+    void write(DataOutputStream* stream, int version) const;
+    // False, after one logged error, when the data ends early or a list count does not fit the
+    // data left; fields read before that keep what was read.
+    bool read(DataInputStream* stream, int version);
+
+private:
+    void writeOldStyle(DataOutputStream* stream, int version) const;
+    bool readOldStyle(DataInputStream* stream, int version);
 };
 
 } // namespace ashvale

@@ -1,5 +1,8 @@
 #include "game/match/TurnHandler.h"
 
+#include "game/core/TwoPlayerMessage.h"
+#include "game/match/ActionRecorder.h"
+
 #include <map>
 
 #include "engine/actions/KTActionEase.h"
@@ -339,6 +342,7 @@ void TurnHandler::switchPlayer()
     const int aiVs = context->getInt("ai.vs");
     const int aiShow = context->getInt("ai.show");
 
+    Player* previous = getCurrentPlayer();
     ++turnCount;
     ++currentIndex;
     if (currentIndex >= static_cast<int>(turnOrder->count())) {
@@ -351,8 +355,14 @@ void TurnHandler::switchPlayer()
     dispatcher->sendMessage(PlayerMessage(kGameEventActivePlayerChanged, 0, 0, player));
     sendNewTurnToAllUnits();
 
-    // No turn is recorded before the action recorder exists, so there is never a replay to show.
-    dispatcher->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, round, player));
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    if (recorder->hasActionsRecorded() && recorder->checkForAtLeastOneVisibleAction(player) &&
+        player->canSeeReplay() && previous != nullptr) {
+        dispatcher->sendAsyncMessage(new TwoPlayerMessage(kGameEventReplayStarted, 0, 0, player, previous));
+    } else {
+        dispatcher->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, round, player));
+        recorder->resetNewlyCreatedUnits();
+    }
 
     if (scene->getGameMode() == 2) {
         return;

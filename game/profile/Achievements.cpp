@@ -6,9 +6,9 @@
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"
-#include "game/scenes/FrameworkConstants.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/FrameworkConstants.h"
 #include "game/units/Unit.h"
 
 #include <map>

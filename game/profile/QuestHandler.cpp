@@ -38,6 +38,8 @@ void QuestHandler::purgeInstance()
     }
     qvutil::SocialGamingManager::sharedInstance()->removeDelegate(sInstance, "");
     sInstance->unscheduleUpdate();
+    // A pending popup show or quest reload holds the handler through its action.
+    sInstance->stopAllActions();
     sInstance->onExit();
     sInstance->release();
     sInstance = nullptr;

@@ -2,8 +2,8 @@
 
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
-#include "game/scenes/FrameworkConstants.h"
 #include "game/profile/GameServiceReports.h"
+#include "game/scenes/FrameworkConstants.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -8,9 +8,15 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "engine/platform/KTLog.h"
+#include "game/hud/ControllerPopupNode.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 
 #include <ctime>
 
@@ -198,6 +204,50 @@ void NotificationManager::onDismissedPopup()
     next.popup->release();
 }
 
+namespace {
+
+bool holdsControllerHelp(kite::KTNode* node)
+{
+    kite::KTArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (dynamic_cast<ControllerPopupNode*>(child) != nullptr || holdsControllerHelp(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void NotificationManager::showControllerPopup()
+{
+    PlayerProfile::sharedInstance()->disableControllerPopup();
+    ControllerPopupNode* help = ControllerPopupNode::create();
+    Popup* popup = help != nullptr ? Popup::createWithNodeLarge(help) : nullptr;
+    if (popup == nullptr) {
+        kite::KTLog("NotificationManager: the controller help cannot be drawn");
+        return;
+    }
+    MenuButtonSprite* cancel =
+        popup->addCancelButton(this, static_cast<kite::SEL_CallFunc>(&NotificationManager::onControllerPopupCancel));
+    popup->getControlHandler()->setSelection(cancel);
+    popup->setHandleBackKeyLikeCancel(true);
+    popup->show(true);
+}
+
+Popup* NotificationManager::getActiveControllerPopup()
+{
+    kite::KTArray* children = getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* popup = dynamic_cast<Popup*>(static_cast<kite::KTNode*>(children->objectAtIndex(i)));
+        if (popup != nullptr && holdsControllerHelp(popup)) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
 Popup* NotificationManager::getTopPopup()
 {
     kite::KTArray* children = getChildren();
@@ -225,7 +275,7 @@ bool NotificationManager::isActive()
         return false;
     }
     for (unsigned int i = 0; i < children->count(); ++i) {
-        if (static_cast<kite::KTNode*>(children->objectAtIndex(i))->getZOrder() != kZOrderQuestNotice) {
+        if (dynamic_cast<QuestPopup*>(children->objectAtIndex(i)) == nullptr) {
             return true;
         }
     }

@@ -30,8 +30,6 @@ public:
     static constexpr int kZOrderPopup = 2;
     static constexpr int kZOrderCloudSync = 3;
     static constexpr int kZOrderPauseOverlay = 100;
-    // Quest notices add themselves at this z-order; they do not make the layer active.
-    static constexpr int kZOrderQuestNotice = 9999;
     // The reminder fires this long after the next local midnight.
     static constexpr int kReminderAfterMidnight = 60;
 
@@ -71,6 +69,12 @@ public:
     // the scene.
     bool handleBackKey();
     void keyBackClicked() override;
+
+    // The controller help in a popup of its own, offered once: the profile stops asking for it.
+    void showControllerPopup();
+    // The shown popup holding the controller help, or null.
+    Popup* getActiveControllerPopup();
+    void onControllerPopupCancel() {}
 
     void setControllerDetectionEnabled(bool enabled) { controllerDetectionEnabled = enabled; }
     bool isControllerDetectionEnabled() const { return controllerDetectionEnabled; }

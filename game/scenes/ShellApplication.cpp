@@ -19,6 +19,7 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/ProductData.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/ui/QuestPopupServices.h"
 
 namespace ashvale {
 
@@ -44,6 +45,7 @@ bool ShellApplication::applicationDidFinishLaunching()
     // the quests.
     PlayerProfile::sharedInstance();
     qvutil::SocialGamingManager::sharedInstance()->init();
+    QuestHandler::setServices(QuestPopupServices::sharedInstance());
     QuestHandler::sharedInstance();
     // Game controllers: the input service first, then the game's listener, which takes input.
     qvutil::InputManager::sharedInstance()->init();

@@ -18,9 +18,11 @@
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/input/InputManager.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/hud/ControllerManager.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
@@ -378,6 +380,8 @@ void Popup::show(bool greyBackground)
         greyOutBackground();
     }
     updateButtons();
+    qvutil::SocialGamingManager::sharedInstance()->addDelegate(this, "");
+    listensToSocialGaming = true;
     if (controllerTarget != nullptr && controllerSuspend != nullptr) {
         (controllerTarget->*controllerSuspend)();
     }
@@ -397,10 +401,26 @@ void Popup::onOpened()
     }
 }
 
+void Popup::onSocialGamingGUIFinished(const std::string&)
+{
+    if (ControllerManager* controllers = ControllerManager::sharedInstance()) {
+        controllers->inputEnabled = true;
+    }
+}
+
 void Popup::onExit()
 {
     stopListeningToControllers();
+    stopListeningToSocialGaming();
     KTNodeRGBA::onExit();
+}
+
+void Popup::stopListeningToSocialGaming()
+{
+    if (listensToSocialGaming) {
+        qvutil::SocialGamingManager::sharedInstance()->removeDelegate(this, "");
+        listensToSocialGaming = false;
+    }
 }
 
 void Popup::stopListeningToControllers()
@@ -460,6 +480,7 @@ void Popup::remove()
     }
     removeFromParentAndCleanup(true);
     NotificationManager::sharedInstance()->onDismissedPopup();
+    stopListeningToSocialGaming();
     if (controllerTarget != nullptr && controllerResume != nullptr) {
         (controllerTarget->*controllerResume)();
     }

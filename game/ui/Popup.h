@@ -8,6 +8,7 @@
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/base/KTTouchDelegate.h"
 #include "framework/services/input/InputDelegate.h"
+#include "game/scenes/MySocialgamingDelegate.h"
 #include "game/ui/MenuButton.h"
 
 namespace kite {
@@ -25,7 +26,10 @@ class MenuButtonSprite;
 // The modal dialog frame: a skinned panel that grows to its content (scrolling what is taller
 // than the screen allows), icon buttons sliding out of its edges, an optional grey layer that
 // eats the touches behind it, and the back key. Shown in the notification layer.
-class Popup : public kite::KTNodeRGBA, public kite::KTTargetedTouchDelegate, public qvutil::InputDelegate {
+class Popup : public kite::KTNodeRGBA,
+              public kite::KTTargetedTouchDelegate,
+              public qvutil::InputDelegate,
+              public MySocialgamingDelegate {
 public:
     enum PopupSize { POPUP_SIZE_SMALL = 0, POPUP_SIZE_LARGE = 1 };
 
@@ -81,6 +85,8 @@ public:
     void setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend);
     // Taken off the screen without closing (its layer or scene went): it stops listening.
     void onExit() override;
+    // A social gaming screen shown over the popup closed: the controller works again.
+    void onSocialGamingGUIFinished(const std::string& moduleId) override;
     // Give the gamepad focus to this popup's buttons, and take it back.
     void startControlHandler();
     void stopControlHandler();
@@ -118,6 +124,7 @@ protected:
     void placeNewContent();
     void onControllerBackClicked();
     void stopListeningToControllers();
+    void stopListeningToSocialGaming();
     // The frame's gamepad focus handler, working while the interface is blocked; B goes back.
     void createControlHandler();
     // The frame grows by `extra` points (capped); the middle pieces stretch to match.
@@ -166,6 +173,7 @@ protected:
     bool canUpdate = true;
     bool handleBackKeyLikeCancel = false;
     bool listensToControllers = false;
+    bool listensToSocialGaming = false;
     // Set once the popup starts closing: neither its own opening animation nor a popup closed
     // over it may start its controller handling again.
     bool dismissed = false;

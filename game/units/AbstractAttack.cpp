@@ -17,6 +17,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
 #include "game/units/Unit.h"
@@ -384,8 +385,8 @@ void AbstractAttack::showPreview(Unit* target)
 
 void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack)
 {
-    // A replayed attack runs even where the rule would refuse it now, once turns are replayed.
-    if (!Utility::canAttack(attackingUnit, defendingUnit)) {
+    // A replayed attack runs even where the rule would refuse it now.
+    if (!ActionRecorder::isReplayingNow() && !Utility::canAttack(attackingUnit, defendingUnit)) {
         return;
     }
     attackingUnit->retain();

@@ -11,6 +11,7 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/Quests.h"
@@ -144,11 +145,14 @@ void AbstractAttackable::payGoldDrop(Unit* attackingUnit, Unit* defendingUnit)
     if (gold == 0) {
         return;
     }
-    // A replayed turn neither pays nor announces the gold again, once turns are replayed.
-    if (Player* receiver = attackingUnit->getPlayer()) {
-        receiver->addLocalGold(gold);
+    // A replayed turn neither pays nor announces the gold again.
+    if (!ActionRecorder::isReplayingNow()) {
+        if (Player* receiver = attackingUnit->getPlayer()) {
+            receiver->addLocalGold(gold);
+        }
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            UnitMessage(kGameEventGoldCollected, gold, 0, defendingUnit));
     }
-    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventGoldCollected, gold, 0, defendingUnit));
     if (attackingUnit->getIsMyTurn()) {
         defendingUnit->scheduleTask(TaskData(kTaskShowGold, static_cast<float>(gold), 0.25f));
     }

@@ -30,7 +30,10 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/UnitCamouflage.h"
 
 namespace ashvale {
 
@@ -266,7 +269,8 @@ void Unit::disposeUnit()
 void Unit::counterFire(Unit* target)
 {
     if (getIsMyTurn() || combatComp == nullptr || !getUnitData().combat.hasAutoFire || transportingUnit != nullptr ||
-        Utility::isUIBlocked() || target == nullptr || counterFireTarget != nullptr) {
+        ActionRecorder::isReplayingNow() || Utility::isUIBlocked() || target == nullptr ||
+        counterFireTarget != nullptr) {
         return;
     }
     if (!Utility::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
@@ -566,7 +570,9 @@ void Unit::refillForNewTurn()
     if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
         weapon->fillNumAttacks();
     }
-    // A base's supply component clamps its load again here once it exists.
+    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp); stock != nullptr && isBase()) {
+        stock->setCurrentSupplyLoad(stock->getCurrentSupplyLoad());
+    }
     currentNumTransports = 0;
     scheduleTask(TaskData(kTaskRefresh));
 }
@@ -700,13 +706,15 @@ void Unit::setTransportingUnit(Unit* carrier)
 
 bool Unit::getUnCamouflageStarted()
 {
-    // The camouflage component answers once it exists; a unit without one never started.
-    return false;
+    auto* camouflage = dynamic_cast<UnitCamouflage*>(getComponent("camouflage"));
+    return camouflage != nullptr && camouflage->getUncamouflageStarted();
 }
 
 void Unit::setIsSpottedByPlayer(Player* spotter)
 {
-    if (spotter != nullptr) {
+    // Once per side: the saved count is a single byte.
+    if (spotter != nullptr && std::find(spottedByPlayers.begin(), spottedByPlayers.end(),
+                                        spotter->getPlayerIndex()) == spottedByPlayers.end()) {
         spottedByPlayers.push_back(spotter->getPlayerIndex());
     }
 }
@@ -955,13 +963,15 @@ Unit* Unit::getOccupiedBy()
     return full && !loaded.empty() ? loaded.front() : nullptr;
 }
 
-bool Unit::checkForSupplyAvailability(bool)
+bool Unit::checkForSupplyAvailability(bool withSupplyLoad)
 {
-    // The supply load and the aircraft's turns join here with their components.
     auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
+    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
     return currentHealth < getMaxHealth() ||
            (weapon != nullptr && weapon->getCurrentAmmunition() < weapon->getMaxAmmunition()) ||
-           (consumesFuel() && currentFuel < getMaxFuel());
+           (consumesFuel() && currentFuel < getMaxFuel()) ||
+           (withSupplyLoad && stock != nullptr && stock->getCurrentSupplyLoad() < stock->getMaxSupplyLoad()) ||
+           (airplaneComp != nullptr && airplaneComp->getTurnsLeft() < airplaneComp->getMaxTurns());
 }
 
 bool Unit::checkForAlert()
@@ -971,6 +981,10 @@ bool Unit::checkForAlert()
     }
     auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
     if (weapon != nullptr && weapon->getCurrentAmmunition() < 2) {
+        return true;
+    }
+    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
+    if (stock != nullptr && stock->getCurrentSupplyLoad() < 2) {
         return true;
     }
     if (consumesFuel() && static_cast<float>(getMaxFuel()) * 0.2f >= static_cast<float>(currentFuel)) {
@@ -987,8 +1001,87 @@ void Unit::refillEverything()
     if (consumesFuel()) {
         fillFuel();
     }
+    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
+        stock->fillSupplyLoad();
+    }
     fillHealth();
     scheduleTask(TaskData(kTaskRefresh));
+}
+
+int Unit::getSupplyPackagesNeededToRestore()
+{
+    // A type without a package size for an item still takes one package to fill it.
+    auto packages = [](int missing, int perPackage) {
+        if (missing <= 0) {
+            return 0;
+        }
+        return perPackage > 0 ? static_cast<int>(std::ceil(static_cast<float>(missing) / static_cast<float>(perPackage)))
+                              : 1;
+    };
+    int needed = packages(getMaxHealth() - currentHealth, 100);
+    if (consumesFuel()) {
+        needed = std::max(needed, packages(getMaxFuel() - currentFuel, getFuelPerSupply()));
+    }
+    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
+        needed = std::max(needed, packages(weapon->getMaxAmmunition() - weapon->getCurrentAmmunition(),
+                                           weapon->getAmmoPerSupply()));
+    }
+    if (needed == 0 && airplaneComp != nullptr && airplaneComp->getTurnsLeft() < airplaneComp->getMaxTurns()) {
+        needed = 1;
+    }
+    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
+        needed = std::max(needed, stock->getMaxSupplyLoad() - stock->getCurrentSupplyLoad());
+    }
+    return needed;
+}
+
+int Unit::getInstantSupplySinglePackageCosts() const
+{
+    if (supplyComp == nullptr) {
+        return 150;
+    }
+    return getUnitData().category == UNIT_CATEGORY_BUILDING ? 90 : 100;
+}
+
+int Unit::getInstantSupplyFillPackageCosts()
+{
+    return getSupplyPackagesNeededToRestore() * getInstantSupplySinglePackageCosts();
+}
+
+void Unit::performInstantSupplySingle()
+{
+    setCurrentHealth(currentHealth + 100);
+    if (consumesFuel()) {
+        setCurrentFuel(currentFuel + getFuelPerSupply());
+    }
+    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
+        weapon->setCurrentAmmunition(weapon->getCurrentAmmunition() + weapon->getAmmoPerSupply());
+    }
+    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
+        stock->increaseSupplyLoad(1);
+    }
+    if (airplaneComp != nullptr) {
+        airplaneComp->fillTurnsLeft();
+        airplaneComp->resetWarnings();
+    }
+}
+
+void Unit::performInstantSupplyFill()
+{
+    fillHealth();
+    if (consumesFuel()) {
+        fillFuel();
+    }
+    if (auto* weapon = dynamic_cast<AbstractAttack*>(combatComp)) {
+        weapon->fillAmmunition();
+    }
+    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
+        stock->fillSupplyLoad();
+    }
+    if (airplaneComp != nullptr) {
+        airplaneComp->fillTurnsLeft();
+        airplaneComp->resetWarnings();
+    }
 }
 
 int Unit::getCalculatedGoldDrop()
@@ -1089,8 +1182,8 @@ SerializableUnit Unit::toSerializable()
     record.health = currentHealth;
     record.fuel = currentFuel;
     record.actionPoints = currentActionPoints;
-    // The supply component's load joins here with it.
-    record.supplyLoad = 0;
+    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
+    record.supplyLoad = stock != nullptr ? stock->getCurrentSupplyLoad() : 0;
     record.numTransports = currentNumTransports;
     record.missionId = missionId;
     record.isFortified = isFortified;
@@ -1145,6 +1238,9 @@ void Unit::fromSerializable(const SerializableUnit& record)
     missionId = record.missionId;
     squadId = record.squadId;
     aiState = record.aiState;
+    if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
+        stock->setCurrentSupplyLoad(record.supplyLoad);
+    }
     // The squad leader takes the record's script tile here once squads exist.
 
     // A unit moved off its tile since the record was taken no longer stands there.

@@ -222,6 +222,13 @@ public:
     bool checkForSupplyAvailability(bool withSupplyLoad);
     bool checkForAlert();
     void refillEverything();
+    // Instant supply bought with gold: the packages a full refill takes, the price of one
+    // package (150; 100 for a supplier, 90 for a base) and of the full refill, and the refills.
+    int getSupplyPackagesNeededToRestore();
+    int getInstantSupplySinglePackageCosts() const;
+    int getInstantSupplyFillPackageCosts();
+    void performInstantSupplySingle();
+    void performInstantSupplyFill();
     // Gold dropped on destruction, from the C library's generator: 0 unless the chance hits,
     // then minimum up to (not including) maximum.
     int getCalculatedGoldDrop();

@@ -13,6 +13,8 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/FractionFlag.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
 #include "game/map/HexMap.h"
@@ -25,13 +27,22 @@
 #include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
+#include "game/units/UnitCamouflage.h"
+#include "game/units/UnitCaptor.h"
 #include "game/units/UnitDeath.h"
+#include "game/units/UnitFortify.h"
 #include "game/units/UnitMovement.h"
 #include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
+#include "game/units/UnitSupplier.h"
+#include "game/units/UnitSupplyable.h"
+#include "game/units/UnitTransportable.h"
+#include "game/units/UnitTransporter.h"
 
 namespace ashvale {
 
@@ -87,7 +98,7 @@ Unit* UnitFactory::createPoolUnitWithUnitTemplate(int typeId)
     unit->addComponent(drawable);
     unit->setPrimaryDrawable(drawable);
     unit->addComponent(Component::createComponentForObject<CalculateSightRange>(unit, -1, nullptr));
-    // UnitSupplyable (0) joins here.
+    unit->addComponent(Component::createComponentForObject<UnitSupplyable>(unit, 0, nullptr));
     if (data.category != UNIT_CATEGORY_BUILDING) {
         unit->setLayer(5);
         unit->addComponent(Component::createComponentForObject<UnitMovement>(unit, 0, nullptr));
@@ -140,8 +151,6 @@ void UnitFactory::addAbilityComponents(Unit* unit)
         addFeatureAttack(unit, data.combat);
     }
     if (data.maxSupplyLoad != 0) {
-        // SupplyComponent (0, "supply") joins here: remembered with setSupplyComp, filled, and on
-        // a base given every airfield within distance 2 as a landing tile.
         addFeatureSupply(unit);
     }
     if (data.maxTransportLoad != 0) {
@@ -155,7 +164,8 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     }
     // Aircraft (category 1): AirplaneComponent (0, "airplane") and AirplaneAnimation (2,
     // "airplane_animation") join here, landed on an airfield and airborne elsewhere.
-    // Every unit: HUDComponent (0, "hud") and GoldAnimation (0) join here.
+    // Every unit: GoldAnimation (0) joins here.
+    unit->addComponent(HUDComponent::createHUDComponentForUnit(unit, 0, "hud"));
     addFeatureAttackable(unit);
     unit->addComponent(Component::createComponentForObject<DeathSound>(unit, 0, nullptr));
     unit->addComponent(Component::createComponentForObject<UnitDeath>(unit, 0, nullptr));
@@ -169,7 +179,9 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     if (data.canCapture) {
         addFeatureCapture(unit);
     }
-    // Bases: FractionFlag (0, "fraction_flag") joins here.
+    if (isBase) {
+        unit->addComponent(Component::createComponentForObject<FractionFlag>(unit, 0, "fraction_flag"));
+    }
     if (data.canFortify) {
         addFeatureFortify(unit);
     }
@@ -190,25 +202,49 @@ void UnitFactory::addFeatureAttack(Unit* unit, const CombatUnitData& combat)
     }
 }
 
-void UnitFactory::addFeatureCamouflage(Unit*, const std::string&)
+void UnitFactory::addFeatureCamouflage(Unit* unit, const std::string& spriteName)
 {
-    // UnitCamouflage (2, "camouflage", with the sprite name).
+    unit->addComponent(UnitCamouflage::createCamouflageComponent(unit, spriteName, 2, "camouflage"));
 }
 
-void UnitFactory::addFeatureSupply(Unit*)
+void UnitFactory::addFeatureSupply(Unit* unit)
 {
-    // UnitSupplier (0).
+    SupplyComponent* stock = SupplyComponent::createSupplyComponentForUnit(unit, 0, "supply");
+    if (stock == nullptr) {
+        return;
+    }
+    unit->addComponent(stock);
+    unit->setSupplyComp(stock);
+    stock->fillSupplyLoad();
+    HexMap* map = HexMap::currentMap;
+    if (unit->isBase() && map != nullptr) {
+        for (int x = 0; x < map->getMapWidth(); ++x) {
+            for (int y = 0; y < map->getMapHeight(); ++y) {
+                HexTile* tile = map->getTile(x, y);
+                if (tile != nullptr && tile->isAirfield() &&
+                    PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(), x, y) <= 2) {
+                    stock->addLandingTile(tile);
+                }
+            }
+        }
+    }
+    unit->addComponent(Component::createComponentForObject<UnitSupplier>(unit, 0, nullptr));
 }
 
-void UnitFactory::addFeatureTransporter(Unit*)
+void UnitFactory::addFeatureTransporter(Unit* unit)
 {
-    // TransportComponent (0, "transport"), remembered with setTransportComp; UnitTransporter
-    // (0, "transporter").
+    TransportComponent* hold = TransportComponent::createTransportComponentForUnit(unit, 0, "transport");
+    if (hold == nullptr) {
+        return;
+    }
+    unit->addComponent(hold);
+    unit->setTransportComp(hold);
+    unit->addComponent(Component::createComponentForObject<UnitTransporter>(unit, 0, "transporter"));
 }
 
-void UnitFactory::addFeatureTransportable(Unit*)
+void UnitFactory::addFeatureTransportable(Unit* unit)
 {
-    // UnitTransportable (0, "transportable").
+    unit->addComponent(Component::createComponentForObject<UnitTransportable>(unit, 0, "transportable"));
 }
 
 void UnitFactory::addFeatureBuy(Unit*)
@@ -221,14 +257,14 @@ void UnitFactory::addFeatureAttackable(Unit* unit)
     unit->addComponent(Component::createComponentForObject<UnitAttackable>(unit, 0, nullptr));
 }
 
-void UnitFactory::addFeatureCapture(Unit*)
+void UnitFactory::addFeatureCapture(Unit* unit)
 {
-    // UnitCaptor (0, "capture_captor").
+    unit->addComponent(Component::createComponentForObject<UnitCaptor>(unit, 0, "capture_captor"));
 }
 
-void UnitFactory::addFeatureFortify(Unit*)
+void UnitFactory::addFeatureFortify(Unit* unit)
 {
-    // UnitFortify (0, "fortify").
+    unit->addComponent(Component::createComponentForObject<UnitFortify>(unit, 0, "fortify"));
 }
 
 void UnitFactory::prepareNewUnits(int typeId, int count)
@@ -243,6 +279,13 @@ void UnitFactory::prepareNewUnits(int typeId, int count)
     }
 }
 
+// A carrier with room takes a spawned unit aboard; a full one counts as an occupied tile.
+static bool hasRoom(Unit* carrier)
+{
+    auto* hold = carrier != nullptr ? dynamic_cast<TransportComponent*>(carrier->getTransportComp()) : nullptr;
+    return hold != nullptr && hold->hasSpace();
+}
+
 HexTile* UnitFactory::findSpawnTile(int typeId, int column, int row) const
 {
     HexMap* map = HexMap::currentMap;
@@ -252,7 +295,7 @@ HexTile* UnitFactory::findSpawnTile(int typeId, int column, int row) const
     const bool transportable = sUnitData[typeId].isTransportable;
     if (HexTile* wanted = map->getTile(column, row)) {
         auto* first = dynamic_cast<Unit*>(wanted->getFirstUnit());
-        if ((first != nullptr && first->getTransportComp() != nullptr && transportable) ||
+        if ((transportable && hasRoom(first)) ||
             (!wanted->hasUnits() && wanted->getCost(typeId) >= 0)) {
             return wanted;
         }
@@ -292,13 +335,13 @@ std::vector<Unit*> UnitFactory::createPlayerUnitsWithUnitTemplate(int count, int
         }
         auto* carrier = dynamic_cast<Unit*>(tile->getFirstUnit());
         const bool intoCarrier = tile->getMapPositionX() == column && tile->getMapPositionY() == row &&
-                                 carrier != nullptr && carrier->getTransportComp() != nullptr;
+                                 hasRoom(carrier);
         Unit* unit = nullptr;
         if (intoCarrier) {
             unit = createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), typeId, playerIndex, -1, -1, squadId,
                                                     aiState);
             if (unit != nullptr) {
-                // The carrier's transport component loads the unit here (loadUnit, no space check).
+                static_cast<TransportComponent*>(carrier->getTransportComp())->loadUnit(unit);
                 unit->setTransportingUnit(carrier);
             }
         } else {

@@ -23,6 +23,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/Quests.h"
@@ -318,8 +319,8 @@ void UnitMovement::moveToTile(HexTile* tile, bool firstStep)
     unit->runAction(step);
 
     // The camera keeps the walk in view: a hidden walk and an unguarded one outside a replay
-    // are not followed. A replayed walk is followed too once turns are replayed.
-    if ((wasHidden && unit->getIsHidden()) || !guarded || map == nullptr) {
+    // are not followed.
+    if ((wasHidden && unit->getIsHidden()) || (!guarded && !ActionRecorder::isReplayingNow()) || map == nullptr) {
         return;
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
@@ -616,23 +617,6 @@ void UnitMovement::hideMovementRange()
     }
 }
 
-bool UnitMovement::isFriendlyAirfield(HexTile* tile)
-{
-    // A friendly airfield is an airfield within reach (2) of a base of the unit's own side.
-    if (!tile->isAirfield()) {
-        return false;
-    }
-    for (const auto& entry : Unit::getUnitList()) {
-        Unit* base = entry.second;
-        if (base != nullptr && base->getPlayer() == unit->getPlayer() && base->isBase() &&
-            PathFinder::getDistance(base->getMapPositionX(), base->getMapPositionY(), tile->getMapPositionX(),
-                                    tile->getMapPositionY()) <= 2) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void UnitMovement::displayAirplaneMovementRange()
 {
     auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
@@ -654,7 +638,7 @@ void UnitMovement::displayAirplaneMovementRange()
     int bestDistance = 0;
     for (unsigned int i = 0; i < range->count(); ++i) {
         auto* tile = static_cast<HexTile*>(range->objectAtIndex(i));
-        const bool friendly = isFriendlyAirfield(tile);
+        const bool friendly = tile->isFriendlyAirfield(unit);
         const int distance = PathFinder::getDistance(airfield->getMapPositionX(), airfield->getMapPositionY(),
                                                      tile->getMapPositionX(), tile->getMapPositionY());
         if (reachPerTurns + points < distance || (warned && reachPerTurns < distance)) {

@@ -67,7 +67,6 @@ private:
     bool isStoppedByUnitAhead(HexTile* next);
     bool canBeHeard(HexTile* next);
     void moveCameraBetween(Unit* other);
-    bool isFriendlyAirfield(HexTile* tile);
 
     Unit* unit;
     int32_t rescueTileX;

@@ -69,6 +69,8 @@ void UnitSelection::handleTask(const TaskData& task)
         }
         break;
     case kTaskInteractionButton:
+        // The active button's tag, kept here until the match's display keeps it itself.
+        context->setInt("unit.interactionmode", task.getArg1());
         if (task.getArg1() == 1) {
             unit->scheduleTask(TaskData(kTaskCamouflage));
         } else if (task.getArg1() == 0) {
@@ -77,6 +79,7 @@ void UnitSelection::handleTask(const TaskData& task)
         unmarkPath();
         break;
     case kTaskInteractionModeLeft:
+        context->setInt("unit.interactionmode", -1);
         unmarkPath();
         break;
     default:

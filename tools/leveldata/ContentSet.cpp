@@ -478,6 +478,13 @@ bool ContentSet::readUnits(const ContentFile& file)
                 }
             }
         }
+        // Supply packages divide by these sizes.
+        if (unit.consumesFuel && unit.fuelPerSupply < 1) {
+            return file.error(entry.second->line, "a unit that consumes fuel needs fuel_per_supply above 0");
+        }
+        if (unit.combat.maxAmmunition != 0 && unit.combat.ammoPerSupply < 1) {
+            return file.error(entry.second->line, "a unit with ammunition needs ammo_per_supply above 0");
+        }
         units.push_back(std::move(unit));
     }
     return true;

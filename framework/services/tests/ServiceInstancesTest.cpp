@@ -113,7 +113,7 @@ TEST_F(ServiceInstancesTest, EveryManagerDeclaresItsModulesAndRunsTheNoOpBackend
     EXPECT_EQ((std::vector<std::string>{"InputProvider:system"}), modules<InputManager>());
     EXPECT_EQ(10u, modules<InterstitialManager>().size());
     EXPECT_EQ((std::vector<std::string>{"MoreGames:dummy"}), modules<MoreGamesManager>());
-    EXPECT_EQ((std::vector<std::string>{"MultiplayerPlugin:dummy"}), modules<MultiplayerManager>());
+    EXPECT_EQ((std::vector<std::string>{"MultiplayerPlugin:local"}), modules<MultiplayerManager>());
     EXPECT_EQ((std::vector<std::string>{"SocialGamingPlugin:gamecenter"}), modules<SocialGamingManager>());
 }
 

@@ -110,6 +110,7 @@ struct UnitOptions {
     int strongCount = UNIT_CATEGORY_COUNT;
     int goldMin = 10;
     int goldMax = 20;
+    int transportLoad = 0;
 };
 
 void writeUnit(DataFile& file, const UnitOptions& options)
@@ -127,7 +128,7 @@ void writeUnit(DataFile& file, const UnitOptions& options)
     file.i32(6).i32(1).i32(2).i32(30).i32(5).i32(-5).i32(1).i32(0);
     file.i32(0).i32(1).i32(0);
     file.i32(options.directFiring).i32(0).str("Gunshot").i32(3).i32(4).i32(90).i32(1).f32(0.8f).f32(0.2f);
-    file.i32(0);
+    file.i32(options.transportLoad);
     file.i32(options.strongCount);
     for (int i = 0; i < options.strongCount; ++i) {
         file.f32(0.5f + i);
@@ -635,6 +636,7 @@ TEST_F(LevelDataTest, DamagedFilesAreRefusedAndChangeNothing)
          }},
         {"too few strong-against factors", [] { return unitFileWith([](UnitOptions& u) { u.strongCount = 7; }); }},
         {"sound name with a path", [] { return unitFileWith([](UnitOptions& u) { u.moveSound = "../../x"; }); }},
+        {"transport capacity above 3", [] { return unitFileWith([](UnitOptions& u) { u.transportLoad = 4; }); }},
     };
 
     ASSERT_TRUE(load(valid));

@@ -125,9 +125,12 @@ public:
     bool isLanded() override { return landed; }
     HexTile* recalculateNearestFriendlyAirfield() override { return nullptr; }
     int getTurnsLeft() override { return 0; }
+    int getMaxTurns() override { return 0; }
+    void fillTurnsLeft() override {}
     HexTile* getNearestFriendlyAirfield() override { return nullptr; }
     void warn() override {}
     bool alreadyWarned() override { return false; }
+    void resetWarnings() override {}
     bool landed = false;
 };
 

@@ -56,12 +56,16 @@ public:
     bool isLanded() override { return landed; }
     HexTile* recalculateNearestFriendlyAirfield() override { return airfield; }
     int getTurnsLeft() override { return turnsLeft; }
+    int getMaxTurns() override { return maxTurns; }
+    void fillTurnsLeft() override { turnsLeft = maxTurns; }
     HexTile* getNearestFriendlyAirfield() override { return airfield; }
     void warn() override { warned = true; }
     bool alreadyWarned() override { return warned; }
+    void resetWarnings() override { warned = false; }
     bool landed = false;
     HexTile* airfield = nullptr;
     int turnsLeft = 0;
+    int maxTurns = 0;
     bool warned = false;
 };
 

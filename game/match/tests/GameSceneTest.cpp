@@ -200,6 +200,15 @@ TEST_F(GameSceneTest, ANewMatchWithoutAFactionOrOnlineMatchFails)
     EXPECT_EQ(GameScene::createWithLevelId(999, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false), nullptr);
 }
 
+TEST_F(GameSceneTest, ALevelThatOverloadsACarrierFails)
+{
+    writeTwoSideLevel();
+    // A tank carries nothing: the level's cargo does not fit.
+    addUnit(9, test::kTank, 0, 0, 4, test::kInfantry);
+    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false),
+              nullptr);
+}
+
 // The computer may move first in a campaign; the human side is still player 0 for the overlay.
 TEST_F(GameSceneTest, ACampaignWhoseComputerMovesFirstHandsTheTurnsOnCorrectly)
 {

@@ -19,9 +19,13 @@
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/sound/SoundSystem.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -92,6 +96,7 @@ protected:
         Utility::resetBlockCount();
         kite::KTUserDefault::purgeSharedUserDefault();
         kite::KTFileUtils::purgeFileUtils();
+        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         std::filesystem::remove_all(root);
         unsetenv("XDG_DATA_HOME");
         setTimeZone("UTC0");
@@ -104,10 +109,19 @@ protected:
         tzset();
     }
 
+    // A real quest notice on its two plate frames, put on the layer as showing it would.
     static kite::KTNode* questNotice()
     {
-        kite::KTNode* notice = kite::KTNode::create();
-        NotificationManager::sharedInstance()->addChild(notice, NotificationManager::kZOrderQuestNotice);
+        auto* texture = new kite::KTTexture2D();
+        std::vector<uint8_t> pixels(16 * 16 * 4, 255);
+        texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 16, 16, kite::KTSize(16, 16));
+        for (const char* name : {"PopupLarge_01", "PopupLarge_02"}) {
+            kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+                kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 16, 16)), name);
+        }
+        texture->release();
+        QuestPopup* notice = QuestPopup::createNewQuestRecievedPopup(true);
+        NotificationManager::sharedInstance()->addChild(notice, QuestPopup::kZOrder);
         return notice;
     }
 
@@ -237,6 +251,41 @@ TEST_F(NotificationManagerTest, AQueuedPopupWaitsForEveryShownPopupAndOpensLikeA
     queued->dismiss();
     advance(0.4f);
     EXPECT_FALSE(layer->hasActivePopups());
+}
+
+TEST_F(NotificationManagerTest, TheControllerHelpShowsOnceInItsOwnPopup)
+{
+    test::PopupTestFrames frames;
+    for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
+        frames.addFrame(name, 300, 20);
+    }
+    frames.addFrame("PopupLarge_02", 300, 40);
+    frames.addFrame("PopupLarge_03", 300, 40);
+    frames.addFrame("Controller2", 240, 160);
+    frames.addFrame("ControllerPartLeftbottomt", 40, 40);
+    frames.addFrame("ControllerPartLefttop", 40, 40);
+    frames.addFrame("ControllerPartRight", 40, 80);
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    ASSERT_TRUE(profile->showControllerPopup());
+    EXPECT_EQ(nullptr, layer->getActiveControllerPopup());
+
+    // An ordinary popup holds no help.
+    Popup::createWithNode(kite::KTNode::create())->show(true);
+    EXPECT_EQ(nullptr, layer->getActiveControllerPopup());
+    layer->showControllerPopup();
+    Popup* help = layer->getActiveControllerPopup();
+    ASSERT_NE(nullptr, help);
+    EXPECT_EQ(help, layer->getTopPopup());
+    EXPECT_FALSE(profile->showControllerPopup());
+    ASSERT_EQ(1u, help->getRightButtons().size() + help->getLeftButtons().size());
+    MenuButton* cancel = help->getRightButtons().empty() ? help->getLeftButtons().front()
+                                                         : help->getRightButtons().front();
+    EXPECT_EQ(cancel, help->getControlHandler()->getPendingSelection());
+    // The back key closes it like its cancel button.
+    EXPECT_TRUE(layer->handleBackKey());
+    advance(0.5f);
+    EXPECT_EQ(nullptr, layer->getActiveControllerPopup());
+    PlayerProfile::purgeInstance();
 }
 
 TEST_F(NotificationManagerTest, TheDailyRewardReminderFiresAMinuteAfterTheNextLocalMidnight)

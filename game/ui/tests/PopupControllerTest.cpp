@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SharedData.h"
 #include "game/sound/SoundSystem.h"
@@ -117,6 +119,28 @@ TEST_F(PopupControllerTest, AFullScreenOverlayTakesThePadFromTheFocusHandlers)
     EXPECT_EQ(1, answers.clicked);
     overlay->removeFromParentAndCleanup(true);
     EXPECT_TRUE(ControllerManager::sharedInstance()->inputEnabled);
+}
+
+TEST_F(PopupControllerTest, AnOpenPopupGivesThePadBackWhenASocialGamingScreenCloses)
+{
+    Popup* popup = Popup::createWithNode(kite::KTNode::create());
+    popup->show(true);
+    step();
+    qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
+    const auto delegates = social->getDelegates("");
+    EXPECT_NE(delegates.end(), std::find(delegates.begin(), delegates.end(), popup));
+    ControllerManager::sharedInstance()->inputEnabled = false;
+    popup->onSocialGamingGUIFinished("");
+    EXPECT_TRUE(ControllerManager::sharedInstance()->inputEnabled);
+
+    popup->retain();
+    popup->dismiss();
+    for (int frame = 0; frame < 30; ++frame) {
+        step();
+    }
+    const auto after = social->getDelegates("");
+    EXPECT_EQ(after.end(), std::find(after.begin(), after.end(), popup));
+    popup->release();
 }
 
 } // namespace

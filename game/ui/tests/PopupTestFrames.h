@@ -54,13 +54,14 @@ public:
     PopupTestFrames(const PopupTestFrames&) = delete;
     PopupTestFrames& operator=(const PopupTestFrames&) = delete;
 
-private:
+    // One more frame on the same texture.
     void addFrame(const char* name, float width, float height)
     {
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
             kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, width, height)), name);
     }
 
+private:
     kite::KTTexture2D* texture = nullptr;
 };
 

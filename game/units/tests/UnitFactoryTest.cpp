@@ -13,6 +13,8 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitMessage.h"
+#include "game/hud/FractionFlag.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/HexTile.h"
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
@@ -23,6 +25,8 @@
 #include "game/units/InfantryDeath.h"
 #include "game/units/ReorderComponent.h"
 #include "game/units/SingleSpriteComponent.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
@@ -30,6 +34,9 @@
 #include "game/units/UnitMovement.h"
 #include "game/units/UnitSelection.h"
 #include "game/units/UnitSpawnPool.h"
+#include "game/units/UnitSupplier.h"
+#include "game/units/UnitSupplyable.h"
+#include "game/units/UnitTransport.h"
 #include "game/units/tests/UnitTestSupport.h"
 
 namespace ashvale {
@@ -64,6 +71,12 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("drawable:" + component->getComponentIdentifier());
         } else if (dynamic_cast<ReorderComponent*>(component) != nullptr) {
             kinds.push_back("reorder");
+        } else if (dynamic_cast<SupplyComponent*>(component) != nullptr) {
+            kinds.push_back("supply:" + component->getComponentIdentifier());
+        } else if (dynamic_cast<UnitSupplier*>(component) != nullptr) {
+            kinds.push_back("supplier:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<UnitSupplyable*>(component) != nullptr) {
+            kinds.push_back("supplyable:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<CalculateSightRange*>(component) != nullptr) {
             kinds.push_back("sight:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<CalculateFireRange*>(component) != nullptr) {
@@ -88,6 +101,11 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("explosion:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<InfantryDeath*>(component) != nullptr) {
             kinds.push_back("falling:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<TransportComponent*>(component) != nullptr ||
+                   dynamic_cast<UnitTransport*>(component) != nullptr ||
+                   dynamic_cast<HUDComponent*>(component) != nullptr ||
+                   dynamic_cast<FractionFlag*>(component) != nullptr) {
+            kinds.push_back(component->getComponentIdentifier() + ":" + std::to_string(component->getPriority()));
         } else {
             kinds.push_back("other");
         }
@@ -107,9 +125,9 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         int z;
         std::vector<std::string> kinds;
     };
-    // Every unit is selectable, takes hits and dies; all but buildings move.
-    const std::vector<std::string> common = {"death:0", "deathsound:0", "drawable:drawable", "hit:0",
-                                             "reorder", "selection:0", "sight:-1", "tiletaps:1"};
+    // Every unit is selectable, takes hits, can be supplied and dies; all but buildings move.
+    const std::vector<std::string> common = {"death:0",     "deathsound:0", "drawable:drawable", "hit:0",       "hud:0",
+                                             "reorder",     "selection:0",  "sight:-1",          "supplyable:0", "tiletaps:1"};
     auto with = [&common](std::vector<std::string> more) {
         more.insert(more.end(), common.begin(), common.end());
         std::sort(more.begin(), more.end());
@@ -120,10 +138,10 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
     // with a range outline and compute their fire range.
     const Case cases[] = {
         {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
-        {test::kInfantry, 5, 0, with({"falling:2", "movement:0"})},
-        {test::kBase, 2, 0, with({"explosion:0"})},
+        {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
+        {test::kBase, 2, 0, with({"explosion:0", "fraction_flag:0", "supplier:0", "supply:supply"})},
         {test::kAircraft, 5, 0, unarmed},
-        {test::kTruck, 5, 0, unarmed}};
+        {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;
     for (const Case& c : cases) {
         Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), c.type, 0,

@@ -58,6 +58,7 @@ inline void installUnitTypes()
     types[kTruck].category = UNIT_CATEGORY_TRUCK;
     types[kTruck].maxFuel = 30;
     types[kTruck].consumesFuel = true;
+    types[kTruck].maxTransportLoad = 1;
     types[kNoSprite].category = UNIT_CATEGORY_TANK;
     types[kNoSprite].spriteName = "NotInAnySheet";
     sUnitData = types;

@@ -282,7 +282,7 @@ TEST_F(LevelDataToolTest, QuickClashSidesMeetInTheFirstRounds)
 
 const char* const TILES = "[tile plain]\nsymbol = .\ncost = 1\nframes = TilePlain1\n"
                           "[tile water]\nsymbol = ~\ncost = -1\nframes = TileWater1\n";
-const char* const UNITS = "[template foot]\ncategory = Infantry\naction_points = 3\nammo = 1\n"
+const char* const UNITS = "[template foot]\ncategory = Infantry\naction_points = 3\nammo = 1\nammo_per_supply = 1\n"
                           "[unit 0]\ntemplate = foot\ncost = 100\n"
                           "[unit 1]\ntemplate = foot\ncost = 100\n"
                           "[unit 2]\ntemplate = foot\ncost = 100\n";
@@ -338,6 +338,12 @@ TEST(ContentSetTest, UnitsTakeTemplatesThenTheirOwnValues)
 
     ContentSet gap;
     EXPECT_FALSE(gap.loadTexts(TILES, "[unit 0]\n[unit 2]\n", "", "", {})) << "unit ids run without gaps";
+
+    // Supply packages are counted by dividing by these sizes.
+    for (const char* unit : {"[unit 0]\nammo = 4\n", "[unit 0]\nconsumes_fuel = yes\nfuel = 30\n"}) {
+        ContentSet refused;
+        EXPECT_FALSE(refused.loadTexts(TILES, unit, "", "", {})) << unit;
+    }
 }
 
 } // namespace

@@ -196,6 +196,12 @@ TEST_F(MultiplayerManagerTest, OperationsReachTheModuleAndQueriesAnswerFromIt)
 TEST_F(MultiplayerManagerTest, TheNoOpModuleCompletesSilentlyAndAnswersUnknownFalseAndNull)
 {
     MultiplayerManager::purgeInstance();
+    // Without its backend type the shipped module runs the no-op backend, as on other platforms.
+    auto& types = MultiplayerManager::getModuleTypes();
+    const auto local = types.find("local");
+    ASSERT_NE(types.end(), local);
+    const auto localType = local->second;
+    types.erase(local);
     MultiplayerManager* plain = MultiplayerManager::sharedInstance();
     plain->addDelegate(&recorder, "");
     EXPECT_EQ(MultiplayerTypes::PARTICIPANT_STATE_UNKNOWN, plain->getParticipantState("", "m1", "p1"))
@@ -223,6 +229,8 @@ TEST_F(MultiplayerManagerTest, TheNoOpModuleCompletesSilentlyAndAnswersUnknownFa
     EXPECT_EQ(nullptr, plain->getPendingMatch(""));
     EXPECT_EQ(nullptr, plain->getActivePlayer(""));
     EXPECT_TRUE(RecordingConnector::calls().empty());
+    EXPECT_EQ("dummy", plain->getModuleType(""));
+    MultiplayerManager::registerModuleType(localType);
 }
 
 }  // namespace

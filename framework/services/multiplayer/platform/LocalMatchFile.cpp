@@ -1,0 +1,355 @@
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
+
+#include "framework/core/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvplatform {
+
+namespace {
+
+const char kTag[4] = {'A', 'V', 'M', 'T'};
+const uint32_t kVersion = 1;
+
+class Writer {
+public:
+    void bytes(const void* from, size_t size)
+    {
+        if (size == 0) {
+            return;
+        }
+        const char* begin = static_cast<const char*>(from);
+        out.insert(out.end(), begin, begin + size);
+    }
+    void u32(uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<char>((value >> shift) & 0xff));
+        }
+    }
+    void i64(int64_t value)
+    {
+        const uint64_t bits = static_cast<uint64_t>(value);
+        u32(static_cast<uint32_t>(bits));
+        u32(static_cast<uint32_t>(bits >> 32));
+    }
+    void i32(int value) { u32(static_cast<uint32_t>(value)); }
+    void text(const std::string& value)
+    {
+        u32(static_cast<uint32_t>(value.size()));
+        bytes(value.data(), value.size());
+    }
+
+    std::vector<char> out;
+};
+
+class Reader {
+public:
+    Reader(const char* bytes, size_t size) : at(bytes), left(size) {}
+
+    bool bytes(void* into, size_t size)
+    {
+        if (size > left) {
+            return false;
+        }
+        if (size == 0) {
+            return true;
+        }
+        std::memcpy(into, at, size);
+        at += size;
+        left -= size;
+        return true;
+    }
+    bool u32(uint32_t& value)
+    {
+        unsigned char raw[4];
+        if (!bytes(raw, 4)) {
+            return false;
+        }
+        value = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
+        return true;
+    }
+    bool i64(int64_t& value)
+    {
+        uint32_t low = 0;
+        uint32_t high = 0;
+        if (!u32(low) || !u32(high)) {
+            return false;
+        }
+        value = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+        return true;
+    }
+    bool i32(int& value)
+    {
+        uint32_t raw = 0;
+        if (!u32(raw)) {
+            return false;
+        }
+        value = static_cast<int>(raw);
+        return true;
+    }
+    bool text(std::string& value, size_t maxLength)
+    {
+        uint32_t length = 0;
+        if (!u32(length) || length > maxLength || length > left) {
+            return false;
+        }
+        value.assign(at, length);
+        at += length;
+        left -= length;
+        return value.find('\0') == std::string::npos;
+    }
+    size_t remaining() const { return left; }
+
+private:
+    const char* at;
+    size_t left;
+};
+
+}  // namespace
+
+bool LocalMatchFile::isValidId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64) {
+        return false;
+    }
+    for (char c : id) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                             c == '_';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<char> LocalMatchFile::encode() const
+{
+    Writer writer;
+    writer.bytes(kTag, sizeof(kTag));
+    writer.u32(kVersion);
+    writer.text(matchId);
+    writer.i64(revision);
+    writer.i32(variant);
+    writer.i32(status);
+    writer.i32(activeIndex);
+    writer.u32(previousMatchData ? 1 : 0);
+    writer.u32(static_cast<uint32_t>(participants.size()));
+    for (const LocalMatchParticipant& participant : participants) {
+        writer.text(participant.participantId);
+        writer.text(participant.playerId);
+        writer.text(participant.displayName);
+        writer.i64(participant.factionMask);
+        writer.i32(participant.state);
+    }
+    writer.u32(static_cast<uint32_t>(data.size()));
+    writer.bytes(data.data(), data.size());
+    return writer.out;
+}
+
+bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& source)
+{
+    Reader reader(bytes, size);
+    LocalMatchFile made;
+    char tag[4];
+    uint32_t version = 0;
+    uint32_t flag = 0;
+    uint32_t count = 0;
+    bool good = reader.bytes(tag, sizeof(tag)) && std::memcmp(tag, kTag, sizeof(tag)) == 0 && reader.u32(version) &&
+                version == kVersion && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
+                reader.i64(made.revision) && made.revision >= 0 && reader.i32(made.variant) &&
+                reader.i32(made.status) && made.status >= STATUS_OPEN && made.status <= STATUS_FINISHED &&
+                reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 && reader.u32(count) && count >= 1 &&
+                count <= kMaxParticipants && made.activeIndex >= 0 && made.activeIndex < static_cast<int>(count);
+    made.previousMatchData = flag == 1;
+    for (uint32_t index = 0; good && index < count; ++index) {
+        LocalMatchParticipant participant;
+        good = reader.text(participant.participantId, kMaxTextLength) && !participant.participantId.empty() &&
+               made.indexOfParticipant(participant.participantId) < 0 &&
+               reader.text(participant.playerId, kMaxTextLength) &&
+               reader.text(participant.displayName, kMaxTextLength) && reader.i64(participant.factionMask) &&
+               reader.i32(participant.state);
+        made.participants.push_back(participant);
+    }
+    uint32_t dataSize = 0;
+    good = good && reader.u32(dataSize) && dataSize <= kMaxDataSize && dataSize == reader.remaining();
+    if (good) {
+        made.data.resize(dataSize);
+        good = reader.bytes(made.data.data(), dataSize);
+    }
+    if (!good) {
+        qvutil::logError("Match file " + source + " is damaged; skipped");
+        return false;
+    }
+    *this = std::move(made);
+    return true;
+}
+
+int LocalMatchFile::indexOfPlayer(const std::string& playerId) const
+{
+    for (size_t index = 0; index < participants.size(); ++index) {
+        if (!playerId.empty() && participants[index].playerId == playerId) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+int LocalMatchFile::indexOfParticipant(const std::string& participantId) const
+{
+    for (size_t index = 0; index < participants.size(); ++index) {
+        if (participants[index].participantId == participantId) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+std::vector<std::string> LocalMatchFile::participantIds() const
+{
+    std::vector<std::string> ids;
+    for (const LocalMatchParticipant& participant : participants) {
+        ids.push_back(participant.participantId);
+    }
+    return ids;
+}
+
+std::string LocalMatchFile::pathFor(const std::string& folder, const std::string& matchId)
+{
+    return folder + matchId + kExtension;
+}
+
+bool LocalMatchFile::read(const std::string& folder, const std::string& matchId, bool* missing)
+{
+    if (missing != nullptr) {
+        *missing = false;
+    }
+    if (!isValidId(matchId)) {
+        qvutil::logError("Match id " + matchId + " refused");
+        return false;
+    }
+    const std::string path = pathFor(folder, matchId);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        if (missing != nullptr && errno == ENOENT) {
+            *missing = true;
+            return false;
+        }
+        qvutil::logError("Match file " + path + " cannot be read");
+        return false;
+    }
+    std::vector<char> bytes;
+    char buffer[16384];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && bytes.size() <= kMaxDataSize + 65536) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    std::fclose(file);
+    if (!decode(bytes.data(), bytes.size(), path)) {
+        return false;
+    }
+    if (matchId != this->matchId) {
+        qvutil::logError("Match file " + path + " names another match; skipped");
+        return false;
+    }
+    return true;
+}
+
+bool LocalMatchFile::write(const std::string& folder) const
+{
+    if (!isValidId(matchId)) {
+        qvutil::logError("Match id " + matchId + " refused");
+        return false;
+    }
+    const std::string path = pathFor(folder, matchId);
+    const std::string temporary = path + ".tmp";
+    const std::vector<char> bytes = encode();
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool written = descriptor >= 0;
+    size_t done = 0;
+    while (written && done < bytes.size()) {
+        const ssize_t step = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        written = step > 0;
+        done += written ? static_cast<size_t>(step) : 0;
+    }
+    written = written && ::fsync(descriptor) == 0;
+    if (descriptor >= 0) {
+        written = ::close(descriptor) == 0 && written;
+    }
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        qvutil::logError("Match file " + path + " cannot be written");
+        return false;
+    }
+    return true;
+}
+
+bool LocalMatchFile::update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
+                            LocalMatchFile& match)
+{
+    LocalMatchFolderLock lock(folder);
+    return lock.isLocked() && updateLocked(folder, matchId, create, change, match);
+}
+
+bool LocalMatchFile::updateLocked(const std::string& folder, const std::string& matchId, bool create,
+                                  const Change& change, LocalMatchFile& match)
+{
+    bool missing = false;
+    LocalMatchFile current;
+    if (!current.read(folder, matchId, &missing)) {
+        if (!missing || !create) {
+            return false;
+        }
+        current = LocalMatchFile();
+        current.matchId = matchId;
+    } else if (create) {
+        qvutil::logError("Match " + matchId + " exists already");
+        return false;
+    }
+    if (!change(current)) {
+        match = current;
+        return false;
+    }
+    current.matchId = matchId;
+    current.revision += 1;
+    if (!current.write(folder)) {
+        return false;
+    }
+    match = current;
+    return true;
+}
+
+LocalMatchFolderLock::LocalMatchFolderLock(const std::string& folder)
+{
+    const std::string path = folder + LocalMatchFile::kLockFile;
+    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        qvutil::logError("Match folder lock " + path + " cannot be opened");
+        return;
+    }
+    int result = 0;
+    do {
+        result = ::flock(descriptor, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        qvutil::logError("Match folder lock " + path + " cannot be taken");
+        ::close(descriptor);
+        descriptor = -1;
+    }
+}
+
+LocalMatchFolderLock::~LocalMatchFolderLock()
+{
+    if (descriptor >= 0) {
+        ::flock(descriptor, LOCK_UN);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace qvplatform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qvplatform {
+
+// One participant slot of a local match; an open slot has an empty player id.
+struct LocalMatchParticipant {
+    std::string participantId;
+    std::string playerId;
+    std::string displayName;
+    int64_t factionMask = 0;
+    int state = 0;
+};
+
+// One match of the shared match folder, "<id>.match": written by any copy of the game of this
+// account, so outside data. Every write raises the revision; writers hold the folder's lock.
+struct LocalMatchFile {
+    enum Status { STATUS_OPEN = 0, STATUS_ACTIVE = 1, STATUS_ENDED = 2, STATUS_FINISHED = 3 };
+
+    static constexpr const char* kExtension = ".match";
+    static constexpr const char* kLockFile = "matches.lock";
+    static constexpr size_t kMaxParticipants = 8;
+    static constexpr size_t kMaxTextLength = 256;
+    static constexpr size_t kMaxDataSize = 64u << 20;
+
+    std::string matchId;
+    int variant = 0;
+    int status = STATUS_OPEN;
+    int activeIndex = 0;
+    bool previousMatchData = false;
+    int64_t revision = 0;
+    std::vector<LocalMatchParticipant> participants;
+    std::vector<char> data;
+
+    // Whether `id` may name a file: 1 to 64 letters, digits, '-' or '_'.
+    static bool isValidId(const std::string& id);
+
+    std::vector<char> encode() const;
+    // False, with one error line naming `source`, for anything but a whole, well-formed match.
+    bool decode(const char* bytes, size_t size, const std::string& source);
+
+    // The slot of the player or of the participant id; -1 when there is none.
+    int indexOfPlayer(const std::string& playerId) const;
+    int indexOfParticipant(const std::string& participantId) const;
+    std::vector<std::string> participantIds() const;
+    bool isOver() const { return status == STATUS_ENDED || status == STATUS_FINISHED; }
+
+    static std::string pathFor(const std::string& folder, const std::string& matchId);
+    // Reads `folder`/<matchId>.match; `missing` tells an absent file from a damaged one.
+    bool read(const std::string& folder, const std::string& matchId, bool* missing);
+    // Written to a temporary name, synced and renamed over the match's file.
+    bool write(const std::string& folder) const;
+
+    // Runs `change` on the match under the folder's exclusive lock: `create` makes the match when
+    // no file exists, otherwise an absent file fails. A change answering true is written as the
+    // next revision; the match as written (or as read) is left in `match`.
+    using Change = std::function<bool(LocalMatchFile& match)>;
+    static bool update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
+                       LocalMatchFile& match);
+    // The same for a caller that holds the folder's lock already.
+    static bool updateLocked(const std::string& folder, const std::string& matchId, bool create, const Change& change,
+                             LocalMatchFile& match);
+};
+
+// The folder's exclusive lock (flock on "matches.lock"), held while the object lives.
+class LocalMatchFolderLock {
+public:
+    explicit LocalMatchFolderLock(const std::string& folder);
+    ~LocalMatchFolderLock();
+    LocalMatchFolderLock(const LocalMatchFolderLock&) = delete;
+    LocalMatchFolderLock& operator=(const LocalMatchFolderLock&) = delete;
+
+    bool isLocked() const { return descriptor >= 0; }
+
+private:
+    int descriptor = -1;
+};
+
+}  // namespace qvplatform

@@ -1,0 +1,590 @@
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+
+#include "framework/core/Log.h"
+#include "framework/core/Platform.h"
+#include "framework/platform/FrameworkWrapper.h"
+#include "framework/platform/MainQueueTimer.h"
+#include "framework/services/multiplayer/MultiplayerTypes.h"
+#include "framework/services/multiplayer/platform/MultiplayerManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <pwd.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvplatform {
+
+namespace {
+
+std::string homeFolder()
+{
+    if (const passwd* account = getpwuid(getuid())) {
+        if (account->pw_dir != nullptr && account->pw_dir[0] != '\0') {
+            return account->pw_dir;
+        }
+    }
+    const char* home = getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
+std::string asFolder(const std::string& path)
+{
+    return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+std::string newMatchId()
+{
+    std::random_device device;
+    std::uniform_int_distribution<unsigned long long> digits;
+    char text[32];
+    snprintf(text, sizeof(text), "%016llx", digits(device));
+    return text;
+}
+
+bool hasOpenSlot(const LocalMatchFile& match)
+{
+    return std::any_of(match.participants.begin(), match.participants.end(),
+                       [](const LocalMatchParticipant& participant) { return participant.playerId.empty(); });
+}
+
+// Whether a player of faction `mask` may take the open slot: every player in it chose another.
+bool joinable(const LocalMatchFile& match, const std::string& playerId, int64_t mask, int variant)
+{
+    if (match.status != LocalMatchFile::STATUS_OPEN || match.variant != variant || match.indexOfPlayer(playerId) >= 0 ||
+        !hasOpenSlot(match)) {
+        return false;
+    }
+    return std::none_of(match.participants.begin(), match.participants.end(),
+                        [mask](const LocalMatchParticipant& participant) {
+                            return !participant.playerId.empty() && (participant.factionMask & mask) != 0;
+                        });
+}
+
+}  // namespace
+
+MultiplayerBackendLocal::~MultiplayerBackendLocal()
+{
+    if (mTimer) {
+        mTimer->invalidate();
+    }
+}
+
+void MultiplayerBackendLocal::registerBackendClass()
+{
+    qvinternal::PlatformBackend::registerBackendClass(kClassName, []() { return new MultiplayerBackendLocal(); });
+}
+
+void MultiplayerBackendLocal::setMatchFolder(const std::string& folder)
+{
+    mFolder = asFolder(folder);
+    mSeen.clear();
+}
+
+void MultiplayerBackendLocal::setIdentity(const LocalPlayer& player)
+{
+    mPlayer = player;
+    mIdentityGiven = true;
+}
+
+bool MultiplayerBackendLocal::initWithModuleIdentifier(const std::string& moduleIdentifier,
+                                                       const BackendData& backendData)
+{
+    mModuleIdentifier = moduleIdentifier;
+    mEnableDebugLogs = FrameworkWrapper::getBooleanProperty("local.debug.logs", backendData, false);
+    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
+    setMatchFolder(setting.empty() ? homeFolder() + "/.ashvale/matches" : setting);
+    debugLog("initWithModuleIdentifier", "match folder " + mFolder);
+    return true;
+}
+
+void MultiplayerBackendLocal::setup()
+{
+    debugLog("setup", "");
+}
+
+void MultiplayerBackendLocal::dispose()
+{
+    debugLog("dispose", "");
+    if (mTimer) {
+        mTimer->invalidate();
+        mTimer.reset();
+    }
+    if (LocalGameService* service = LocalGameService::existingInstance()) {
+        service->removeAuthenticateHandler(this);
+    }
+    mSignedIn = false;
+    mLoginPending = false;
+}
+
+void MultiplayerBackendLocal::login()
+{
+    if (mIdentityGiven) {
+        signIn(mPlayer);
+        return;
+    }
+    mLoginPending = true;
+    std::weak_ptr<int> alive = mAlive;
+    LocalGameService* service = LocalGameService::sharedInstance();
+    service->setAuthenticateHandler(this, [this, alive, service](const LocalGameService::Error& error) {
+        if (alive.expired() || !mLoginPending) {
+            return;
+        }
+        mLoginPending = false;
+        if (!error.empty()) {
+            debugLog("login", error);
+            MultiplayerManager::fireOnLoginFailure(mModuleIdentifier);
+            return;
+        }
+        signIn(service->localPlayer());
+    });
+}
+
+void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
+{
+    if (!qvinternal::Platform::createDictory(mFolder)) {
+        qvutil::logError("Match folder " + mFolder + " cannot be made");
+        MultiplayerManager::fireOnLoginFailure(mModuleIdentifier);
+        return;
+    }
+    chmod(mFolder.c_str(), 0700);
+    mPlayer = player;
+    mSignedIn = true;
+    // What is in the folder now is known; only later changes arrive as received matches.
+    mReported.clear();
+    mSeen.clear();
+    for (const std::string& matchId : matchIds()) {
+        LocalMatchFile match;
+        if (match.read(mFolder, matchId, nullptr) && match.indexOfPlayer(mPlayer.playerID) >= 0) {
+            remember(match);
+        }
+    }
+    MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, "", mPlayer.playerID, "",
+                                                     mPlayer.displayName, "");
+    MultiplayerManager::fireOnLoginSuccess(mModuleIdentifier, mPlayer.playerID);
+    schedulePoll();
+}
+
+void MultiplayerBackendLocal::logout()
+{
+    if (mTimer) {
+        mTimer->invalidate();
+        mTimer.reset();
+    }
+    mSignedIn = false;
+    mLoginPending = false;
+    MultiplayerManager::fireOnLogoutSuccess(mModuleIdentifier);
+}
+
+void MultiplayerBackendLocal::schedulePoll()
+{
+    if (mTimer) {
+        mTimer->invalidate();
+    }
+    std::weak_ptr<int> alive = mAlive;
+    mTimer = MainQueueTimer::scheduledTimer(kPollInterval, [this, alive]() {
+        if (alive.expired() || !mSignedIn) {
+            return;
+        }
+        poll();
+        schedulePoll();
+    });
+}
+
+std::vector<std::string> MultiplayerBackendLocal::matchIds() const
+{
+    std::vector<std::string> ids;
+    DIR* folder = opendir(mFolder.c_str());
+    if (folder == nullptr) {
+        return ids;
+    }
+    const size_t extension = std::strlen(LocalMatchFile::kExtension);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= extension || name.compare(name.size() - extension, extension, LocalMatchFile::kExtension)) {
+            continue;
+        }
+        const std::string id = name.substr(0, name.size() - extension);
+        if (LocalMatchFile::isValidId(id)) {
+            ids.push_back(id);
+        }
+    }
+    closedir(folder);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void MultiplayerBackendLocal::poll()
+{
+    if (!mSignedIn) {
+        return;
+    }
+    std::map<std::string, Seen> seenNow;
+    for (const std::string& matchId : matchIds()) {
+        struct stat info;
+        if (stat(LocalMatchFile::pathFor(mFolder, matchId).c_str(), &info) != 0) {
+            continue;
+        }
+        Seen seen;
+        seen.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        seen.size = static_cast<int64_t>(info.st_size);
+        seen.inode = static_cast<uint64_t>(info.st_ino);
+        seenNow[matchId] = seen;
+        auto earlier = mSeen.find(matchId);
+        if (earlier != mSeen.end() && earlier->second.modified == seen.modified && earlier->second.size == seen.size &&
+            earlier->second.inode == seen.inode) {
+            continue;
+        }
+        LocalMatchFile match;
+        if (!match.read(mFolder, matchId, nullptr) || match.indexOfPlayer(mPlayer.playerID) < 0) {
+            continue;
+        }
+        auto reported = mReported.find(matchId);
+        if (reported != mReported.end() && reported->second >= match.revision) {
+            continue;
+        }
+        remember(match);
+        report(match);
+        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    }
+    for (auto entry = mReported.begin(); entry != mReported.end();) {
+        if (seenNow.count(entry->first) == 0) {
+            MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, entry->first);
+            entry = mReported.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    mSeen = std::move(seenNow);
+}
+
+int MultiplayerBackendLocal::gameStateFor(const LocalMatchFile& match) const
+{
+    switch (match.status) {
+    case LocalMatchFile::STATUS_ENDED:
+        return qvutil::MultiplayerTypes::GAME_STATE_ENDED;
+    case LocalMatchFile::STATUS_FINISHED:
+        return qvutil::MultiplayerTypes::GAME_STATE_OVER;
+    default:
+        return match.indexOfPlayer(mPlayer.playerID) == match.activeIndex ? qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN
+                                                                           : qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN;
+    }
+}
+
+void MultiplayerBackendLocal::report(const LocalMatchFile& match)
+{
+    MultiplayerManager::createTurnbasedMatch(mModuleIdentifier, match.matchId, match.participantIds(),
+                                             match.activeIndex, gameStateFor(match), match.data,
+                                             match.previousMatchData);
+    for (const LocalMatchParticipant& participant : match.participants) {
+        MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, match.matchId, participant.playerId,
+                                                         participant.participantId, participant.displayName, "");
+    }
+}
+
+void MultiplayerBackendLocal::checkGames()
+{
+    if (mSignedIn) {
+        for (const std::string& matchId : matchIds()) {
+            LocalMatchFile match;
+            if (match.read(mFolder, matchId, nullptr) && !match.isOver() &&
+                match.indexOfPlayer(mPlayer.playerID) == match.activeIndex) {
+                remember(match);
+                report(match);
+                MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);
+                return;
+            }
+        }
+    }
+    MultiplayerManager::fireOnCloseUI(mModuleIdentifier);
+}
+
+void MultiplayerBackendLocal::requestResumableMatches()
+{
+    if (!mSignedIn) {
+        MultiplayerManager::fireOnRequestResumableMatchesFailure(mModuleIdentifier);
+        return;
+    }
+    int count = 0;
+    for (const std::string& matchId : matchIds()) {
+        LocalMatchFile match;
+        if (match.read(mFolder, matchId, nullptr) && !match.isOver() && match.indexOfPlayer(mPlayer.playerID) >= 0) {
+            ++count;
+        }
+    }
+    MultiplayerManager::fireOnRequestResumableMatchesSuccess(mModuleIdentifier, count);
+}
+
+void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents,
+                                                 int64_t exclusiveMask, int variant)
+{
+    debugLog("startTurnBasedGame", "automatch " + std::to_string(automatch) + " opponents " +
+                                       std::to_string(minOpponents) + ".." + std::to_string(maxOpponents));
+    if (!mSignedIn) {
+        MultiplayerManager::fireOnStartTurnbasedGameFailure(mModuleIdentifier, false);
+        return;
+    }
+    LocalMatchFolderLock lock(mFolder);
+    LocalMatchFile match;
+    bool started = false;
+    if (lock.isLocked()) {
+        const LocalMatchParticipant me{"", mPlayer.playerID, mPlayer.displayName, exclusiveMask, PARTICIPANT_ACTIVE};
+        for (const std::string& matchId : matchIds()) {
+            LocalMatchFile candidate;
+            if (!candidate.read(mFolder, matchId, nullptr) ||
+                !joinable(candidate, mPlayer.playerID, exclusiveMask, variant)) {
+                continue;
+            }
+            started = LocalMatchFile::updateLocked(mFolder, matchId, false, [&](LocalMatchFile& open) {
+                if (!joinable(open, mPlayer.playerID, exclusiveMask, variant)) {
+                    return false;
+                }
+                for (LocalMatchParticipant& slot : open.participants) {
+                    if (slot.playerId.empty()) {
+                        const std::string participantId = slot.participantId;
+                        slot = me;
+                        slot.participantId = participantId;
+                        break;
+                    }
+                }
+                open.status = hasOpenSlot(open) ? LocalMatchFile::STATUS_OPEN : LocalMatchFile::STATUS_ACTIVE;
+                return true;
+            }, match);
+            if (started) {
+                break;
+            }
+        }
+        if (!started) {
+            started = LocalMatchFile::updateLocked(mFolder, newMatchId(), true, [&](LocalMatchFile& open) {
+                open.variant = variant;
+                open.status = LocalMatchFile::STATUS_OPEN;
+                open.activeIndex = 0;
+                open.participants = {me, {"p1", "", "", 0, PARTICIPANT_MATCHING}};
+                open.participants[0].participantId = "p0";
+                return true;
+            }, match);
+        }
+    }
+    if (!started) {
+        MultiplayerManager::fireOnStartTurnbasedGameFailure(mModuleIdentifier, false);
+        return;
+    }
+    remember(match);
+    report(match);
+    MultiplayerManager::fireOnStartTurnbasedGameSuccess(mModuleIdentifier, match.matchId);
+}
+
+void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std::string& participantId,
+                                           const ByteBuffer& data)
+{
+    LocalMatchFile match;
+    const bool sent = mSignedIn && LocalMatchFile::update(mFolder, matchId, false, [&](LocalMatchFile& running) {
+        const int me = running.indexOfPlayer(mPlayer.playerID);
+        if (running.isOver() || me < 0 || me != running.activeIndex) {
+            qvutil::logError("Turn data for match " + matchId + " refused: the player does not hold the turn");
+            return false;
+        }
+        const int next = participantId.empty() ? (me + 1) % static_cast<int>(running.participants.size())
+                                               : running.indexOfParticipant(participantId);
+        if (next < 0) {
+            qvutil::logError("Turn data for match " + matchId + " names no participant " + participantId);
+            return false;
+        }
+        running.data = data ? *data : std::vector<char>();
+        running.previousMatchData = false;
+        running.activeIndex = next;
+        return true;
+    }, match);
+    if (!sent) {
+        MultiplayerManager::fireOnSendTurndataFailure(mModuleIdentifier, matchId);
+        return;
+    }
+    remember(match);
+    report(match);
+    MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
+}
+
+void MultiplayerBackendLocal::requestAvatar(const std::string& playerId, const std::string& /*avatarReference*/,
+                                            bool /*flag*/)
+{
+    debugLog("requestAvatar", "no picture for " + playerId);
+}
+
+bool MultiplayerBackendLocal::canRematch(const std::string& matchId)
+{
+    LocalMatchFile match;
+    return mSignedIn && match.read(mFolder, matchId, nullptr) && match.isOver() &&
+           match.indexOfPlayer(mPlayer.playerID) >= 0 && !hasOpenSlot(match);
+}
+
+void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
+{
+    LocalMatchFile rematch;
+    bool started = false;
+    if (mSignedIn) {
+        LocalMatchFolderLock lock(mFolder);
+        LocalMatchFile previous;
+        if (lock.isLocked() && canRematch(matchId) && previous.read(mFolder, matchId, nullptr)) {
+            started = LocalMatchFile::updateLocked(mFolder, newMatchId(), true, [&](LocalMatchFile& fresh) {
+                fresh.variant = previous.variant;
+                fresh.status = LocalMatchFile::STATUS_ACTIVE;
+                fresh.participants = previous.participants;
+                for (LocalMatchParticipant& participant : fresh.participants) {
+                    participant.state = PARTICIPANT_ACTIVE;
+                }
+                fresh.activeIndex = previous.indexOfPlayer(mPlayer.playerID);
+                // No turn of its own yet: the last match's data stands in, flagged.
+                fresh.previousMatchData = true;
+                fresh.data = previous.data;
+                return true;
+            }, rematch);
+        }
+    }
+    if (!started) {
+        MultiplayerManager::fireOnRequestRematchFailure(mModuleIdentifier, matchId);
+        return;
+    }
+    remember(rematch);
+    report(rematch);
+    MultiplayerManager::fireOnRequestRematchSuccess(mModuleIdentifier, rematch.matchId);
+}
+
+bool MultiplayerBackendLocal::endMatch(const std::string& matchId, LocalMatchFile& match)
+{
+    if (!mSignedIn) {
+        return false;
+    }
+    LocalMatchFolderLock lock(mFolder);
+    bool missing = false;
+    if (!lock.isLocked() || !match.read(mFolder, matchId, &missing) || match.isOver() ||
+        match.indexOfPlayer(mPlayer.playerID) < 0) {
+        return false;
+    }
+    const auto leave = [this](LocalMatchFile& running) {
+        for (LocalMatchParticipant& participant : running.participants) {
+            if (participant.playerId == mPlayer.playerID) {
+                participant.state = PARTICIPANT_LEFT;
+            } else if (!participant.playerId.empty()) {
+                participant.state = PARTICIPANT_WON;
+            }
+        }
+        running.status = LocalMatchFile::STATUS_ENDED;
+    };
+    const bool alone = std::none_of(match.participants.begin(), match.participants.end(),
+                                    [this](const LocalMatchParticipant& participant) {
+                                        return !participant.playerId.empty() && participant.playerId != mPlayer.playerID;
+                                    });
+    if (alone) {
+        // Nobody else will ever look at it.
+        if (std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) != 0) {
+            qvutil::logError("Match file of " + matchId + " cannot be removed");
+            return false;
+        }
+        leave(match);
+        mReported.erase(matchId);
+        return true;
+    }
+    return LocalMatchFile::updateLocked(mFolder, matchId, false, [&](LocalMatchFile& running) {
+        leave(running);
+        return true;
+    }, match);
+}
+
+void MultiplayerBackendLocal::leaveTurnBasedGame(const std::string& matchId)
+{
+    LocalMatchFile match;
+    if (!endMatch(matchId, match)) {
+        MultiplayerManager::fireOnLeaveMatchFailure(mModuleIdentifier, matchId);
+        return;
+    }
+    if (mReported.count(matchId) != 0) {
+        remember(match);
+    }
+    report(match);
+    MultiplayerManager::fireOnLeaveMatchSuccess(mModuleIdentifier, matchId);
+}
+
+void MultiplayerBackendLocal::cancelTurnBasedGame(const std::string& matchId)
+{
+    LocalMatchFile match;
+    if (!endMatch(matchId, match)) {
+        MultiplayerManager::fireOnCancelMatchFailure(mModuleIdentifier, matchId);
+        return;
+    }
+    if (mReported.count(matchId) != 0) {
+        remember(match);
+    }
+    report(match);
+    MultiplayerManager::fireOnCancelMatchSuccess(mModuleIdentifier, matchId);
+}
+
+void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, const ByteBuffer& data,
+                                                  const Results& results)
+{
+    LocalMatchFile match;
+    const bool finished = mSignedIn && LocalMatchFile::update(mFolder, matchId, false, [&](LocalMatchFile& running) {
+        if (running.isOver() || running.indexOfPlayer(mPlayer.playerID) < 0) {
+            return false;
+        }
+        for (const MultiplayerParticipantResult& result : results) {
+            const int index = running.indexOfParticipant(result.participantId());
+            if (index < 0) {
+                qvutil::logError("Match " + matchId + " has no participant " + result.participantId());
+                return false;
+            }
+            switch (result.result()) {
+            case qvutil::MultiplayerTypes::MATCH_RESULT_WON:
+                running.participants[index].state = PARTICIPANT_WON;
+                break;
+            case qvutil::MultiplayerTypes::MATCH_RESULT_LOST:
+                running.participants[index].state = PARTICIPANT_LOST_COMPLETED;
+                break;
+            case qvutil::MultiplayerTypes::MATCH_RESULT_DRAWN:
+                running.participants[index].state = PARTICIPANT_DRAWN;
+                break;
+            default:
+                qvutil::logError("Match " + matchId + " result " + std::to_string(result.result()) + " refused");
+                return false;
+            }
+        }
+        running.data = data ? *data : std::vector<char>();
+        running.previousMatchData = false;
+        running.status = LocalMatchFile::STATUS_FINISHED;
+        return true;
+    }, match);
+    if (!finished) {
+        MultiplayerManager::fireOnFinishMatchFailure(mModuleIdentifier, matchId);
+        return;
+    }
+    remember(match);
+    report(match);
+    MultiplayerManager::fireOnFinishMatchSuccess(mModuleIdentifier, matchId);
+}
+
+int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, const std::string& participantId)
+{
+    LocalMatchFile match;
+    if (!match.read(mFolder, matchId, nullptr)) {
+        return PARTICIPANT_UNKNOWN;
+    }
+    const int index = match.indexOfParticipant(participantId);
+    return index >= 0 ? match.participants[index].state : PARTICIPANT_UNKNOWN;
+}
+
+std::string MultiplayerBackendLocal::getPendingMatch()
+{
+    return std::string();
+}
+
+void MultiplayerBackendLocal::debugLog(const std::string& operation, const std::string& detail) const
+{
+    if (mEnableDebugLogs) {
+        FrameworkWrapper::logDebug("MultiplayerBackendLocal(" + mModuleIdentifier + ")::" + operation + " " + detail);
+    }
+}
+
+}  // namespace qvplatform

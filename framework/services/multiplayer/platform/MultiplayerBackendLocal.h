@@ -1,0 +1,116 @@
+#pragma once
+
+#include "framework/services/multiplayer/MultiplayerBackend.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/socialgaming/platform/LocalGameService.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qvplatform {
+
+class MainQueueTimer;
+
+// The multiplayer backend of type "local": turn-based matches between the copies of the game of
+// this account, over a shared match folder (by default ".ashvale/matches" in the account's home
+// folder, so copies with their own writable folders meet; the setting "multiplayer.folder"
+// names another). The player is the local game service's. Automatch joins an open match of the
+// same variant whose players chose another faction, else opens one its creator plays first.
+// While signed in the folder is looked at each second; a match of this player that another copy
+// changed is reported as received. Main thread only, but for the fire operations.
+class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
+public:
+    static constexpr const char* kClassName = "MultiplayerBackendLocal";
+    static constexpr const char* kBackendType = "local";
+    static constexpr const char* kFolderSetting = "multiplayer.folder";
+    static constexpr double kPollInterval = 1.0;
+
+    // Participant states of the match files (3, 4 and 6 as the game reads them).
+    enum ParticipantState {
+        PARTICIPANT_MATCHING = 1,
+        PARTICIPANT_ACTIVE = 2,
+        PARTICIPANT_LEFT = 3,
+        PARTICIPANT_LOST = 4,
+        PARTICIPANT_WON = 5,
+        PARTICIPANT_LOST_COMPLETED = 6,
+        PARTICIPANT_UNKNOWN = 7,
+        PARTICIPANT_DRAWN = 8,
+    };
+
+    ~MultiplayerBackendLocal() override;
+
+    static void registerBackendClass();
+
+    const std::string& moduleIdentifier() const { return mModuleIdentifier; }
+    const std::string& matchFolder() const { return mFolder; }
+    // With a trailing slash.
+    void setMatchFolder(const std::string& folder);
+    // Signs in as this player instead of the local game service's.
+    void setIdentity(const LocalPlayer& player);
+    bool isSignedIn() const { return mSignedIn; }
+
+    bool initWithModuleIdentifier(const std::string& moduleIdentifier, const BackendData& backendData) override;
+    void setup() override;
+    void dispose() override;
+
+    void login() override;
+    void logout() override;
+    // Resumes the first match where it is this player's turn; else closes the lobby at once.
+    void checkGames() override;
+    void requestResumableMatches() override;
+    void startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents, int64_t exclusiveMask,
+                            int variant) override;
+    // Refused (9) unless this player holds the turn of a running match.
+    void sendTurnData(const std::string& matchId, const std::string& participantId, const ByteBuffer& data) override;
+    // The players of the folder have no pictures: their records carry no avatar reference.
+    void requestAvatar(const std::string& playerId, const std::string& avatarReference, bool flag) override;
+    bool canRematch(const std::string& matchId) override;
+    void requestRematch(const std::string& matchId) override;
+    void leaveTurnBasedGame(const std::string& matchId) override;
+    void cancelTurnBasedGame(const std::string& matchId) override;
+    void finishTurnBasedGame(const std::string& matchId, const ByteBuffer& data, const Results& results) override;
+    int getParticipantStatus(const std::string& matchId, const std::string& participantId) override;
+    // Matches reach this service only while it runs: nothing is ever pending.
+    std::string getPendingMatch() override;
+
+    // One look at the folder: reports every match of this player whose revision moved on since it
+    // was last reported, and every such match whose file went away.
+    void poll();
+
+private:
+    struct Seen {
+        int64_t modified = 0;
+        int64_t size = -1;
+        uint64_t inode = 0;
+    };
+
+    void signIn(const LocalPlayer& player);
+    void schedulePoll();
+    // Every match file's id in the folder, sorted.
+    std::vector<std::string> matchIds() const;
+    // The match records (24, then 25) as this player sees the match.
+    void report(const LocalMatchFile& match);
+    int gameStateFor(const LocalMatchFile& match) const;
+    // Leaves or cancels; an open match nobody joined is removed.
+    bool endMatch(const std::string& matchId, LocalMatchFile& match);
+    void remember(const LocalMatchFile& match) { mReported[match.matchId] = match.revision; }
+    void debugLog(const std::string& operation, const std::string& detail) const;
+
+    std::string mModuleIdentifier;
+    std::string mFolder;
+    bool mEnableDebugLogs = false;
+    bool mIdentityGiven = false;
+    bool mLoginPending = false;
+    bool mSignedIn = false;
+    LocalPlayer mPlayer;
+    std::shared_ptr<MainQueueTimer> mTimer;
+    // Match id to the revision last reported to the manager.
+    std::map<std::string, int64_t> mReported;
+    // Match file to what it looked like at the last poll; an unchanged file is not read again.
+    std::map<std::string, Seen> mSeen;
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+};
+
+}  // namespace qvplatform

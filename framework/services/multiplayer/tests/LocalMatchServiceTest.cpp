@@ -1,0 +1,319 @@
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+
+#include "framework/core/Platform.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/multiplayer/platform/MultiplayerManager.h"
+#include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qvutil {
+namespace {
+
+using qvplatform::LocalMatchFile;
+using qvplatform::LocalMatchParticipant;
+using qvplatform::MultiplayerBackendLocal;
+using qvtest::Strings;
+
+std::string makeFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvmatches-XXXXXX").string();
+    return std::string(mkdtemp(&pattern[0])) + "/";
+}
+
+std::string dataOf(TurnbasedMatch* match)
+{
+    return match != nullptr ? std::string(match->getData(), match->getDataSize()) : "null";
+}
+
+// Two copies of the game on one account: modules "A" and "B" of the local backend, each signed in
+// as its own player, over one match folder; time runs on a fake clock.
+class LocalMatchServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Framework::startup(); }
+
+    void SetUp() override
+    {
+        folder = makeFolder();
+        qvplatform::MainQueue::setClock([this]() { return now; });
+        qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, folder);
+        MultiplayerManager::purgeInstance();
+        manager = MultiplayerManager::sharedInstance();
+        manager->createModule("A", "local", Framework::PLATFORM_ALL);
+        manager->createModule("B", "local", Framework::PLATFORM_ALL);
+        manager->addDelegate(&playerA, "A");
+        manager->addDelegate(&playerB, "B");
+        manager->init();
+        backend("A")->setIdentity({"L:a", "Anna"});
+        backend("B")->setIdentity({"L:b", "Bo"});
+    }
+
+    void TearDown() override
+    {
+        MultiplayerManager::purgeInstance();
+        frames(2);
+        qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, "");
+        qvplatform::MainQueue::setClock({});
+        std::filesystem::remove_all(folder);
+    }
+
+    static std::shared_ptr<MultiplayerBackendLocal> backend(const std::string& module)
+    {
+        return std::dynamic_pointer_cast<MultiplayerBackendLocal>(qvplatform::MultiplayerManager::backendFor(module));
+    }
+
+    void frames(int count)
+    {
+        for (int frame = 0; frame < count; ++frame) {
+            qvplatform::MainQueue::run();
+            Framework::processFrameworkUpdates();
+        }
+    }
+
+    // One second on, one poll of each signed-in copy delivered.
+    void tick()
+    {
+        now += MultiplayerBackendLocal::kPollInterval;
+        frames(2);
+    }
+
+    void signInBoth()
+    {
+        manager->login("A");
+        manager->login("B");
+        frames(3);
+        ASSERT_EQ(Strings{"loginSuccess Anna"}, playerA.take());
+        ASSERT_EQ(Strings{"loginSuccess Bo"}, playerB.take());
+    }
+
+    std::string startAsA()
+    {
+        manager->startTurnBasedGame(true, 1, 1, 1, 8 + 16 * 3, "A");
+        frames(2);
+        const Strings lines = playerA.take();
+        EXPECT_EQ(1u, lines.size());
+        return lines.empty() ? "" : lines[0].substr(lines[0].find(' ') + 1);
+    }
+
+    void sendTurn(const std::string& module, const std::string& matchId, const std::string& bytes)
+    {
+        manager->sendTurnData(matchId, "", bytes.size(), bytes.data(), module);
+        frames(2);
+    }
+
+    double now = 100.0;
+    std::string folder;
+    MultiplayerManager* manager = nullptr;
+    qvtest::MultiplayerRecorder playerA;
+    qvtest::MultiplayerRecorder playerB;
+};
+
+TEST_F(LocalMatchServiceTest, TwoPlayersMeetTakeTurnsAndBothSeeTheFinish)
+{
+    signInBoth();
+    const std::string id = startAsA();
+    TurnbasedMatch* match = manager->getMatch(id);
+    ASSERT_NE(nullptr, match);
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, match->getGameState()) << "its creator plays first";
+    EXPECT_EQ(Strings({"p0", "p1"}), match->getParticipantsIDs());
+    EXPECT_EQ("Anna", qvtest::name(manager->getPlayerFromParticipantId(id, "p0")));
+
+    sendTurn("A", id, "turn of A");
+    EXPECT_EQ(Strings{"sent " + id}, playerA.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, match->getGameState());
+
+    // The same faction does not meet A; the other one joins.
+    manager->startTurnBasedGame(true, 1, 1, 1, 8 + 16 * 3, "B");
+    frames(2);
+    const std::string other = playerB.take().at(0).substr(std::string("initialized ").size());
+    EXPECT_NE(id, other);
+    manager->cancelTurnBasedGame(other, "B");
+    frames(2);
+    EXPECT_EQ(Strings{"cancelled " + other}, playerB.take());
+    EXPECT_FALSE(std::filesystem::exists(LocalMatchFile::pathFor(folder, other))) << "nobody joined it";
+
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    frames(2);
+    EXPECT_EQ(Strings{"initialized " + id}, playerB.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, match->getGameState());
+    EXPECT_EQ("turn of A", dataOf(match));
+    EXPECT_EQ("Bo", qvtest::name(manager->getPlayerFromParticipantId(id, "p1")));
+
+    sendTurn("A", id, "out of turn");
+    EXPECT_EQ(Strings{"failedSend " + id}, playerA.take()) << "A does not hold the turn";
+
+    tick();
+    EXPECT_EQ(Strings{"received " + id}, playerA.take()) << "B joined";
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, match->getGameState());
+    EXPECT_TRUE(playerB.take().empty()) << "B changed it itself";
+
+    MultiplayerParticipantResult* won = MultiplayerParticipantResult::create("p1", MultiplayerTypes::MATCH_RESULT_WON);
+    MultiplayerParticipantResult* lost = MultiplayerParticipantResult::create("p0", MultiplayerTypes::MATCH_RESULT_LOST);
+    manager->finishTurnBasedGame(id, 3, "end", {won, lost}, "B");
+    won->release();
+    lost->release();
+    frames(2);
+    EXPECT_EQ(Strings{"finished " + id}, playerB.take());
+    tick();
+    EXPECT_EQ(Strings{"received " + id}, playerA.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_OVER, match->getGameState());
+    EXPECT_EQ("end", dataOf(match));
+    EXPECT_EQ(MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED, match->getParticipantState("p0"));
+    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_WON, match->getParticipantState("p1"));
+    EXPECT_TRUE(manager->canRematch(id, "A"));
+
+    tick();
+    EXPECT_TRUE(playerA.take().empty()) << "an unchanged folder reports nothing";
+    EXPECT_TRUE(playerB.take().empty());
+
+    manager->requestRematch(id, "A");
+    frames(2);
+    const Strings rematch = playerA.take();
+    ASSERT_EQ(1u, rematch.size());
+    TurnbasedMatch* next = manager->getMatch(rematch[0].substr(std::string("rematch ").size()));
+    ASSERT_NE(nullptr, next);
+    EXPECT_TRUE(next->isPreviousMatchData());
+    EXPECT_EQ("end", dataOf(next));
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, next->getGameState());
+    tick();
+    EXPECT_EQ(Strings{"received " + next->getMatchIdentifier()}, playerB.take());
+}
+
+TEST_F(LocalMatchServiceTest, LeavingEndsTheMatchForTheOtherAndRemovalIsReported)
+{
+    signInBoth();
+    const std::string id = startAsA();
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    frames(2);
+    playerB.take();
+    manager->leaveTurnBasedGame(id, "B");
+    frames(2);
+    EXPECT_EQ(Strings{"left " + id}, playerB.take());
+    tick();
+    EXPECT_EQ(Strings{"received " + id}, playerA.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_ENDED, manager->getMatch(id)->getGameState());
+    EXPECT_EQ(MultiplayerTypes::PARTICIPANT_STATE_LEFT, manager->getParticipantState("A", id, "p1"));
+    manager->leaveTurnBasedGame(id, "A");
+    frames(2);
+    EXPECT_EQ(Strings{"failedLeave " + id}, playerA.take()) << "it is over";
+
+    std::filesystem::remove(LocalMatchFile::pathFor(folder, id));
+    tick();
+    EXPECT_EQ(Strings{"removed " + id}, playerA.take());
+    EXPECT_EQ(Strings{"removed " + id}, playerB.take());
+}
+
+TEST_F(LocalMatchServiceTest, DamagedOrForeignFilesAreSkippedAndBadIdsNameNoFile)
+{
+    signInBoth();
+    const std::string id = startAsA();
+    const std::string path = LocalMatchFile::pathFor(folder, id);
+    std::filesystem::copy_file(path, LocalMatchFile::pathFor(folder, "copied"));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "AVMT garbage";
+    std::ofstream(LocalMatchFile::pathFor(folder, "empty"), std::ios::binary);
+    tick();
+    tick();
+    EXPECT_TRUE(playerA.take().empty()) << "a damaged file is no change and no removal";
+    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_UNKNOWN, manager->getParticipantState("A", id, "p0"));
+    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_UNKNOWN, manager->getParticipantState("A", "copied", "p0"))
+        << "a file must carry its own id";
+    sendTurn("A", id, "x");
+    EXPECT_EQ(Strings{"failedSend " + id}, playerA.take());
+    for (const std::string& bad : Strings{"../escape", "a/b", "", "x.match", std::string(65, 'a')}) {
+        sendTurn("A", bad, "x");
+        EXPECT_EQ(Strings{"failedSend " + bad}, playerA.take());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "../escape.match"));
+}
+
+TEST(LocalMatchFileTest, DecodeTakesWholeWellFormedMatchesOnly)
+{
+    LocalMatchFile match;
+    match.matchId = "m1";
+    match.revision = 4;
+    match.variant = 56;
+    match.status = LocalMatchFile::STATUS_ACTIVE;
+    match.activeIndex = 1;
+    match.participants = {{"p0", "L:a", "Anna", 1, 2}, {"p1", "L:b", "Bo", 2, 2}};
+    match.data = {'s', 'a', 'v', 'e'};
+    const std::vector<char> good = match.encode();
+    LocalMatchFile read;
+    ASSERT_TRUE(read.decode(good.data(), good.size(), "good"));
+    EXPECT_EQ(good, read.encode());
+
+    // Each case damages the match before encoding or the encoded bytes.
+    struct Case {
+        const char* name;
+        std::function<void(LocalMatchFile&)> field;
+        std::function<void(std::vector<char>&)> bytes;
+    };
+    const auto none = [](auto&) {};
+    const Case cases[] = {
+        {"truncated", none, [](std::vector<char>& bytes) { bytes.pop_back(); }},
+        {"trailing", none, [](std::vector<char>& bytes) { bytes.push_back(0); }},
+        {"tag", none, [](std::vector<char>& bytes) { bytes[0] = 'X'; }},
+        {"empty", none, [](std::vector<char>& bytes) { bytes.clear(); }},
+        {"active index", [](LocalMatchFile& file) { file.activeIndex = 2; }, none},
+        {"status", [](LocalMatchFile& file) { file.status = 9; }, none},
+        {"id", [](LocalMatchFile& file) { file.matchId = "../x"; }, none},
+        {"twin", [](LocalMatchFile& file) { file.participants[1].participantId = "p0"; }, none},
+        {"nobody", [](LocalMatchFile& file) { file.participants.clear(); }, none},
+        {"long name", [](LocalMatchFile& file) { file.participants[0].displayName.assign(300, 'n'); }, none},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        LocalMatchFile damaged = match;
+        entry.field(damaged);
+        std::vector<char> bytes = damaged.encode();
+        entry.bytes(bytes);
+        LocalMatchFile target = match;
+        EXPECT_FALSE(target.decode(bytes.data(), bytes.size(), entry.name));
+        EXPECT_EQ(good, target.encode()) << "a refused file changes nothing";
+    }
+}
+
+TEST(LocalMatchFileTest, TwoProcessesWritingOneMatchKeepOneRevisionSequence)
+{
+    const std::string folder = makeFolder();
+    LocalMatchFile match;
+    ASSERT_TRUE(LocalMatchFile::update(folder, "shared", true, [](LocalMatchFile& made) {
+        made.participants = {{"p0", "", "", 0, 1}};
+        return true;
+    }, match));
+    const int kWrites = 40;
+    const auto writeAll = [&](char mark) {
+        for (int write = 0; write < kWrites; ++write) {
+            LocalMatchFile written;
+            if (!LocalMatchFile::update(folder, "shared", false, [mark](LocalMatchFile& running) {
+                    running.data.push_back(mark);
+                    return true;
+                }, written)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(writeAll('c') ? 0 : 1);
+    }
+    EXPECT_TRUE(writeAll('p'));
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    LocalMatchFile final;
+    ASSERT_TRUE(final.read(folder, "shared", nullptr));
+    EXPECT_EQ(1 + 2 * kWrites, final.revision);
+    EXPECT_EQ(static_cast<size_t>(2 * kWrites), final.data.size()) << "no write was lost";
+    EXPECT_EQ(kWrites, std::count(final.data.begin(), final.data.end(), 'c'));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace qvutil

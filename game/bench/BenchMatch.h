@@ -1,0 +1,80 @@
+#ifndef ASHVALE_BENCH_BENCHMATCH_H
+#define ASHVALE_BENCH_BENCHMATCH_H
+
+#include <functional>
+#include <vector>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTScene.h"
+#include "engine/bench/BenchStage.h"
+#include "game/core/Context.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "game/match/HumanPlayer.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/tests/UnitFixtureData.h"
+
+namespace ashvale {
+namespace bench {
+
+// A square fixture map of two human sides (German on turn, Soviet) shown on the bench stage, with
+// the fixture's tile and unit tables; `end` removes the units and leaves nothing behind.
+struct BenchMatch {
+    BenchMatch(kite::bench::BenchStage* benchStage, int side, const std::function<int(int, int)>& terrain,
+               const char* name, float scale)
+        : stage(benchStage)
+    {
+        const std::vector<unsigned char> bytes = test::fixtureLevelFile(side, side, terrain);
+        LevelData::loadData(bytes.data(), bytes.size(), name);
+        test::installTileTable();
+        test::installUnitTypes();
+        Unit::resetUnitList();
+        kite::KTScene* scene = kite::KTScene::create();
+        map = HexMap::createWithTileset("", test::kFixtureLevel, Utility::getApplicationContext());
+        scene->addChild(map);
+        map->setScale(scale);
+        players = kite::KTArray::create();
+        for (int i = 0; i < 2; ++i) {
+            players->addObject(
+                Player::createWithFraction<HumanPlayer>(static_cast<PlayerFraction>(i + 1), i, 1000, 0, 0));
+        }
+        Context* application = Utility::getApplicationContext();
+        application->set("player.list", players);
+        application->set("active.player", players->objectAtIndex(0));
+        stage->show(scene);
+    }
+
+    Player* player(int index) const { return static_cast<Player*>(players->objectAtIndex(static_cast<unsigned>(index))); }
+
+    void end(const std::vector<Unit*>& units)
+    {
+        for (Unit* unit : units) {
+            UnitFactory::sharedInstance()->removeUnit(unit);
+        }
+        // Ended units are disposed of by queued events, one a frame; none may outlive the players.
+        for (size_t i = 0; i < units.size() + 4; ++i) {
+            stage->frame();
+        }
+        Context* application = Utility::getApplicationContext();
+        application->set("player.list", nullptr);
+        application->set("active.player", nullptr);
+        stage->show(kite::KTScene::create());
+        Unit::resetUnitList();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        test::removeTileTable();
+        LevelData::releaseLevelData();
+    }
+
+    kite::bench::BenchStage* stage;
+    HexMap* map = nullptr;
+    kite::KTArray* players = nullptr;
+};
+
+} // namespace bench
+} // namespace ashvale
+
+#endif

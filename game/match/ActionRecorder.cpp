@@ -1,0 +1,853 @@
+#include "game/match/ActionRecorder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/CombatTaskData.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/Float.h"
+#include "game/core/LambdaDelayedAction.h"
+#include "game/core/TargetedUnitInteractionTaskData.h"
+#include "game/core/TaskIdentifier.h"
+#include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitInteractionTaskData.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TargetedUnitInteractionMessage.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/GameServiceReports.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+
+namespace ashvale {
+
+namespace {
+
+ActionRecorder* sInstance = nullptr;
+
+// Each recorded action takes eight int32 fields.
+const int64_t kActionBytes = 32;
+// The smallest unit snapshot of any layout: the fixed fields of the compact one.
+const int64_t kSnapshotMinBytes = 39;
+
+// The end event that finishes a recorded action of types 1 to 10.
+int awaitedEndOf(int type)
+{
+    static const int ends[] = {kGameEventMovementFinished, kGameEventCombatEnded, kGameEventSupplyEnded,
+                               kGameEventCaptureEnded, kGameEventLoadingFinished, kGameEventUnloadingFinished,
+                               kGameEventFortified, kGameEventUnfortified, kGameEventCamouflaged,
+                               kGameEventCamouflageRemoved, kGameEventUnitDestroyedItself};
+    return type >= 0 && type <= 10 ? ends[type] : -1;
+}
+
+Unit* unitOf(const Message& message)
+{
+    const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+    return unitMessage != nullptr ? unitMessage->getUnit() : nullptr;
+}
+
+int playerIndexOf(Unit* unit)
+{
+    return unit != nullptr && unit->getPlayer() != nullptr ? unit->getPlayer()->getPlayerIndex() : -1;
+}
+
+} // namespace
+
+ActionRecorder* ActionRecorder::sharedInstance()
+{
+    if (sInstance == nullptr) {
+        sInstance = new ActionRecorder();
+        sInstance->init();
+    }
+    return sInstance;
+}
+
+void ActionRecorder::purgeInstance()
+{
+    if (sInstance != nullptr) {
+        ActionRecorder* instance = sInstance;
+        sInstance = nullptr;
+        instance->release();
+    }
+}
+
+bool ActionRecorder::isReplayingNow()
+{
+    return sInstance != nullptr && sInstance->replaying;
+}
+
+ActionRecorder::ActionRecorder()
+    : recordingEnabled(false), replaying(false), skipping(false), recordedPlayer(nullptr), watcher(nullptr),
+      previousPlayer(nullptr), currentUnit(nullptr), currentOtherUnit(nullptr), replayStartScale(1.0f),
+      cameraStep(false), awaitedEvent(-1),
+      randomState(0), newUnitCount(0), awaitedActive(-1), awaitedPassive(-1)
+{
+}
+
+ActionRecorder::~ActionRecorder()
+{
+    setCurrentUnits(nullptr, nullptr);
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    GameServiceReports::setReplayQuery(nullptr);
+}
+
+bool ActionRecorder::init()
+{
+    if (!KTNode::init()) {
+        return false;
+    }
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    for (GameEvent event : {1, 32, 9, 35, 39, 40, 33, 34, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
+                            56, 36, 84, 83, 30, 21}) {
+        dispatcher->registerEventReceiver(this, event, 0);
+    }
+    dispatcher->registerEventReceiver(this, kGameEventReplayStarted, -100);
+    dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 50);
+    dispatcher->registerEventReceiver(this, kGameEventUnitDestroyedItself, -100);
+    dispatcher->registerEventReceiver(this, kGameEventUnitRemoved, -50);
+    GameServiceReports::setReplayQuery(&ActionRecorder::isReplayingNow);
+    return true;
+}
+
+Player* ActionRecorder::getRecordedPlayer() const
+{
+    return actions.empty() ? nullptr : recordedPlayer;
+}
+
+void ActionRecorder::recordAction(const RecordActionData& action)
+{
+    actions.push_back(action);
+}
+
+void ActionRecorder::clearRecording()
+{
+    actions.clear();
+}
+
+void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x,
+                                      int y, int awaited)
+{
+    if (active == nullptr) {
+        return;
+    }
+    RecordActionData action;
+    action.type = type;
+    action.activeId = active->getID();
+    action.passiveId = passive != nullptr ? passive->getID() : -1;
+    action.player = player;
+    action.x = x;
+    action.y = y;
+    if (squadSource != nullptr) {
+        action.squadId = squadSource->getSquadId();
+        action.aiState = squadSource->getAiState();
+    }
+    recordAction(action);
+    awaitedEvent = awaited;
+    awaitedActive = action.activeId;
+    awaitedPassive = action.passiveId;
+}
+
+bool ActionRecorder::mayRecord(Unit* actor)
+{
+    if (replaying) {
+        return false;
+    }
+    // Supply, capture and loading announce their end through the queue; when the turn goes on
+    // with another unit first (a computer turn finishes them with the skip task at once), the
+    // awaited end has already happened and the new action is the turn's next one.
+    const bool queuedEnd = awaitedEvent == kGameEventSupplyEnded || awaitedEvent == kGameEventCaptureEnded ||
+                           awaitedEvent == kGameEventLoadingFinished;
+    if (queuedEnd && actor != nullptr && actor->getID() != awaitedActive && actor->getID() != awaitedPassive) {
+        awaitedEvent = -1;
+    }
+    return awaitedEvent == -1;
+}
+
+void ActionRecorder::handleEvent(const Message& message)
+{
+    const GameEvent event = message.getEventID();
+    const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+    Unit* active = interaction != nullptr ? interaction->getActiveUnit() : nullptr;
+    Unit* passive = interaction != nullptr ? interaction->getPassiveUnit() : nullptr;
+    switch (event) {
+    case kGameEventMatchStarted:
+        if (message.getArg1() == 0) {
+            recordedPlayer = nullptr;
+            clearRecording();
+        }
+        recordingEnabled = true;
+        break;
+    case kGameEventTurnStarted: {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        recordedPlayer = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        if (message.getArg1() != 1) {
+            clearRecording();
+            saveCurrentState();
+        }
+        awaitedEvent = -1;
+        break;
+    }
+    case kGameEventLeaveMatch:
+        recordingEnabled = false;
+        break;
+    case kGameEventSquadsMerged:
+        if (Unit* unit = unitOf(message)) {
+            for (SerializableUnit& snapshot : snapshots) {
+                if (snapshot.health != -1 && snapshot.unitId == unit->getID()) {
+                    snapshot.squadId = message.getArg1();
+                }
+            }
+        }
+        break;
+    case kGameEventEnteredTile: {
+        Unit* unit = unitOf(message);
+        if (unit != nullptr && mayRecord(unit)) {
+            RecordActionData step;
+            step.type = kMoveStep;
+            step.activeId = unit->getID();
+            step.x = unit->getMapPositionX();
+            step.y = unit->getMapPositionY();
+            step.squadId = unit->getSquadId();
+            step.aiState = unit->getAiState();
+            recordAction(step);
+        }
+        break;
+    }
+    case kGameEventAttackStarted:
+        if (mayRecord(active)) {
+            recordUnitAction(kAttack, active, passive, active, playerIndexOf(passive), -1, -1,
+                             kGameEventCombatEnded);
+        }
+        break;
+    case kGameEventSupplyStarted:
+        if (mayRecord(active)) {
+            recordUnitAction(kSupply, active, passive, passive, -1, -1, -1, kGameEventSupplyEnded);
+        }
+        break;
+    case kGameEventCaptureStarted:
+        if (mayRecord(active)) {
+            recordUnitAction(kCapture, active, passive, active, -1, -1, -1, kGameEventCaptureEnded);
+        }
+        break;
+    case kGameEventLoadingStarted:
+        if (mayRecord(passive)) {
+            recordUnitAction(kLoad, passive, active, passive, -1, -1, -1, kGameEventLoadingFinished);
+        }
+        break;
+    case kGameEventUnloadingStarted: {
+        const auto* targeted = dynamic_cast<const TargetedUnitInteractionMessage*>(&message);
+        if (targeted != nullptr && mayRecord(active)) {
+            recordUnitAction(kUnload, active, passive, active, -1, targeted->getTargetTileX(),
+                             targeted->getTargetTileY(), kGameEventUnloadingFinished);
+        }
+        break;
+    }
+    case kGameEventFortificationStarted:
+    case kGameEventUnfortificationStarted:
+    case kGameEventCamouflageStarted:
+    case kGameEventCamouflageRemovalStarted: {
+        Unit* unit = unitOf(message);
+        if (mayRecord(unit)) {
+            const int type = kFortify + (event - kGameEventFortificationStarted) / 2;
+            recordUnitAction(type, unit, nullptr, unit, -1, -1, -1, event + 1);
+        }
+        break;
+    }
+    case kGameEventUnitDied: {
+        Unit* unit = unitOf(message);
+        if (unit != nullptr && mayRecord(unit)) {
+            recordUnitAction(kSelfDestruction, unit, nullptr, unit, -1, unit->getMapPositionX(),
+                             unit->getMapPositionY(), kGameEventUnitDestroyedItself);
+        }
+        break;
+    }
+    case kGameEventFullRefill:
+    case kGameEventInstantSupply:
+    case kGameEventUnitRemoved: {
+        Unit* unit = unitOf(message);
+        if (unit != nullptr && mayRecord(unit)) {
+            const int type = event == kGameEventUnitRemoved ? kUnitRemoved
+                             : event == kGameEventFullRefill ? kFullRefill
+                             : message.getArg1() == 0        ? kInstantSupplySingle
+                                                             : kInstantSupplyFill;
+            recordUnitAction(type, unit, nullptr, unit, -1, -1, -1, -1);
+        }
+        break;
+    }
+    case kGameEventUnitCreated: {
+        Unit* unit = unitOf(message);
+        if (unit == nullptr || !recordingEnabled || replaying) {
+            break;
+        }
+        RecordActionData created;
+        created.type = kUnitCreated;
+        created.activeId = unit->getID();
+        created.passiveId = unit->getTemplateID();
+        created.player = playerIndexOf(unit);
+        created.x = unit->getMapPositionX();
+        created.y = unit->getMapPositionY();
+        created.squadId = unit->getSquadId();
+        created.aiState = unit->getAiState();
+        recordAction(created);
+        awaitedEvent = -1;
+        ++newUnitCount;
+        break;
+    }
+    case kGameEventSurrender: {
+        kite::KTLog("GOT SURRENDER ACTION");
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        if (playerMessage != nullptr && playerMessage->getPlayer() != nullptr && mayRecord(nullptr)) {
+            kite::KTLog("RECORD SURRENDER ACTION");
+            RecordActionData surrender;
+            surrender.type = kSurrender;
+            surrender.player = playerMessage->getPlayer()->getPlayerIndex();
+            surrender.squadId = -1;
+            surrender.aiState = -1;
+            recordAction(surrender);
+            awaitedEvent = -1;
+        }
+        break;
+    }
+    case kGameEventCombatEnded:
+    case kGameEventMovementFinished:
+    case kGameEventSupplyEnded:
+    case kGameEventCaptureEnded:
+    case kGameEventLoadingFinished:
+    case kGameEventUnloadingFinished:
+    case kGameEventFortified:
+    case kGameEventUnfortified:
+    case kGameEventCamouflaged:
+    case kGameEventCamouflageRemoved:
+    case kGameEventUnitDestroyedItself:
+        if (event == awaitedEvent) {
+            if (replaying && !skipping) {
+                float delay = 0.1f;
+                if (event == kGameEventCombatEnded) {
+                    Unit* hit = active != nullptr && active->getCurrentHealth() < 1 ? active : passive;
+                    delay = hit != nullptr && hit->getCurrentHealth() < 1 ? 0.3f : 0.55f;
+                }
+                scheduleNextStep(delay);
+            }
+            awaitedEvent = -1;
+        }
+        break;
+    case kGameEventReplayStarted: {
+        const auto* players = dynamic_cast<const TwoPlayerMessage*>(&message);
+        if (players != nullptr) {
+            startReplay(players->getPlayer1(), players->getPlayer2());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ActionRecorder::saveCurrentState()
+{
+    randomState = Utility::getRandomSeed();
+    Utility::setRandomSeed(static_cast<unsigned long>(randomState));
+    snapshots.clear();
+    for (const auto& entry : Unit::getUnitList()) {
+        if (entry.second != nullptr) {
+            snapshots.push_back(entry.second->toSerializable());
+        } else {
+            SerializableUnit placeholder;
+            placeholder.unitId = entry.first;
+            placeholder.health = -1;
+            snapshots.push_back(placeholder);
+        }
+    }
+}
+
+namespace {
+
+HexMap* matchMap(kite::KTNode* recorder)
+{
+    auto* scene = dynamic_cast<GameScene*>(recorder->getParent());
+    return scene != nullptr ? scene->getMap() : nullptr;
+}
+
+bool seenOn(HexTile* tile)
+{
+    return tile != nullptr && !tile->getHasFogOfWar();
+}
+
+bool visibleTo(Player* player, Unit* unit)
+{
+    return unit != nullptr && (unit->getPlayer() == player || seenOn(unit->getTile()));
+}
+
+kite::KTPoint worldPosition(kite::KTNode* node)
+{
+    kite::KTNode* parent = node->getParent();
+    return parent != nullptr ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+} // namespace
+
+void ActionRecorder::restoreCurrentState()
+{
+    Utility::setRandomSeed(static_cast<unsigned long>(randomState));
+    if (snapshots.empty()) {
+        return;
+    }
+    const int counter = Unit::getCountUnitIDs();
+    const int firstNew = counter - newUnitCount + 1;
+    for (int id = 0; id < firstNew; ++id) {
+        Unit* unit = Unit::getUnitByID(id);
+        if (unit != nullptr && unit->getTile() != nullptr) {
+            unit->getTile()->removeUnit(unit);
+        }
+    }
+    UnitFactory* factory = UnitFactory::sharedInstance();
+    std::vector<std::pair<int, int>> cargo;
+    for (const SerializableUnit& snapshot : snapshots) {
+        if (snapshot.health == -1) {
+            continue;
+        }
+        Unit* unit = Unit::getUnitByID(snapshot.unitId);
+        if (unit == nullptr) {
+            unit = factory->createPlayerUnitWithUnitTemplate(snapshot.unitId, snapshot.templateId,
+                                                             snapshot.playerIndex, snapshot.column, snapshot.row,
+                                                             snapshot.squadId, snapshot.aiState);
+        }
+        if (unit == nullptr) {
+            continue;
+        }
+        unit->fromSerializable(snapshot);
+        if (snapshot.carrierId != -1) {
+            cargo.emplace_back(snapshot.unitId, snapshot.carrierId);
+        }
+    }
+    for (int id = std::max(firstNew, 0); id <= counter; ++id) {
+        Unit* unit = Unit::getUnitByID(id);
+        if (unit == nullptr) {
+            continue;
+        }
+        if (unit->getTransportingUnit() == nullptr && unit->getTile() != nullptr) {
+            unit->getTile()->removeUnit(unit);
+        }
+        factory->destroyUnit(unit);
+    }
+    for (const auto& pair : cargo) {
+        Unit* unit = Unit::getUnitByID(pair.first);
+        Unit* carrier = Unit::getUnitByID(pair.second);
+        if (unit != nullptr && carrier != nullptr && unit != carrier) {
+            // The carrier's transport component loads the unit here once transport exists.
+            unit->setTransportingUnit(carrier);
+            unit->scheduleTask(TaskData(kTaskRefresh));
+        }
+    }
+    for (int id = 0; id <= counter; ++id) {
+        Unit* unit = Unit::getUnitByID(id);
+        if (unit != nullptr && unit->getIsCamouflaged() && unit->getTransportingUnit() == nullptr) {
+            unit->scheduleTask(TaskData(kTaskCamouflage, 0, 1));
+        }
+    }
+    if (HexMap* map = matchMap(this)) {
+        map->recalculateFogOfWar();
+    }
+}
+
+bool ActionRecorder::checkIfActionIsVisible(Player* player, const RecordActionData& action) const
+{
+    if (action.type == kSurrender) {
+        return true;
+    }
+    if (visibleTo(player, Unit::getUnitByID(action.activeId))) {
+        return true;
+    }
+    HexMap* map = matchMap(const_cast<ActionRecorder*>(this));
+    if (action.x != -1 && map != nullptr && seenOn(map->getTile(action.x, action.y))) {
+        return true;
+    }
+    if (action.type == kUnitCreated) {
+        return false;
+    }
+    if (visibleTo(player, Unit::getUnitByID(action.passiveId))) {
+        return true;
+    }
+    return action.player != -1 && player != nullptr && action.player == player->getIndex();
+}
+
+bool ActionRecorder::checkForAtLeastOneVisibleAction(Player* player) const
+{
+    return getFirstVisibleAction(player) != actions.end();
+}
+
+std::vector<RecordActionData>::const_iterator ActionRecorder::getFirstVisibleAction(Player* player) const
+{
+    return std::find_if(actions.begin(), actions.end(),
+                        [&](const RecordActionData& action) { return checkIfActionIsVisible(player, action); });
+}
+
+float ActionRecorder::calculateTargetScale(Unit* unit, kite::KTNode* node, float scale) const
+{
+    HexMap* map = matchMap(const_cast<ActionRecorder*>(this));
+    if (unit == nullptr || node == nullptr || map == nullptr) {
+        return scale;
+    }
+    const kite::KTPoint a = unit->getPosition();
+    const kite::KTPoint b = node->getPosition();
+    const kite::KTSize tile = map->getMapTileSize();
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    float result = std::min(window.width / (std::fabs(2.0f * (b.x - a.x)) + 2.0f * tile.width),
+                            window.height / (std::fabs(2.0f * (b.y - a.y)) + 2.0f * tile.height));
+    result = std::min(result, scale);
+    result = std::min(result, 1.5f);
+    return std::max(result, 0.25f);
+}
+
+void ActionRecorder::setCurrentUnits(Unit* unit, Unit* other)
+{
+    if (unit != nullptr) {
+        unit->retain();
+    }
+    if (other != nullptr) {
+        other->retain();
+    }
+    if (currentUnit != nullptr) {
+        currentUnit->release();
+    }
+    if (currentOtherUnit != nullptr) {
+        currentOtherUnit->release();
+    }
+    currentUnit = unit;
+    currentOtherUnit = other;
+}
+
+void ActionRecorder::scheduleNextStep(float delay)
+{
+    runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(delay),
+                                                     ostrevia::LambdaDelayedAction::create([this]() {
+                                                         replayNextRecordedAction();
+                                                     })));
+}
+
+void ActionRecorder::moveCameraTo(const RecordActionData& action, float duration)
+{
+    HexMap* map = matchMap(this);
+    if (map == nullptr) {
+        return;
+    }
+    Unit* unit = Unit::getUnitByID(action.activeId);
+    Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    kite::KTNode* node = map->getTile(action.x, action.y);
+    if (node == nullptr) {
+        node = other != nullptr ? static_cast<kite::KTNode*>(other) : static_cast<kite::KTNode*>(unit);
+    }
+    if (node == nullptr) {
+        return;
+    }
+    const float scale = calculateTargetScale(unit, node, replayStartScale);
+    kite::KTPoint target = node->getPosition();
+    if (unit != nullptr) {
+        target = kite::KTPoint((unit->getPosition().x + target.x) / 2.0f, (unit->getPosition().y + target.y) / 2.0f);
+    }
+    const kite::KTPoint cell = map->getTileCoordinates(target.x, target.y);
+    HexTile* tile = map->getTile(static_cast<int>(cell.x), static_cast<int>(cell.y));
+    if (tile != nullptr) {
+        map->runAction(map->moveCameraToTile(tile, duration, scale, true));
+    }
+}
+
+void ActionRecorder::startReplay(Player* watchingPlayer, Player* previous)
+{
+    watcher = watchingPlayer;
+    previousPlayer = previous;
+    replaying = true;
+    restoreCurrentState();
+    newUnitCount = 0;
+    HexMap* map = matchMap(this);
+    replayStartScale = map != nullptr ? map->getScale() : 1.0f;
+    scheduleNextStep(0.5f);
+    auto first = getFirstVisibleAction(watcher);
+    if (first != actions.end()) {
+        moveCameraTo(*first, 0.0f);
+    }
+}
+
+void ActionRecorder::skip()
+{
+    if (!replaying || skipping) {
+        return;
+    }
+    Utility::getApplicationContext()->modify("animation.speed", Float::createWithValue(0.0f));
+    skipping = true;
+    for (Unit* unit : {currentUnit, currentOtherUnit}) {
+        if (unit != nullptr) {
+            unit->scheduleTask(TaskData(kTaskFinishInstantly));
+        }
+    }
+    stopAllActions();
+    replayNextRecordedAction();
+}
+
+bool ActionRecorder::performAction(const RecordActionData& action, bool& visible)
+{
+    Unit* unit = Unit::getUnitByID(action.activeId);
+    Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    visible = checkIfActionIsVisible(watcher, action);
+    if (action.type == kMoveStep) {
+        // The run of steps of one unit becomes one walk.
+        Path* path = unit != nullptr ? Path::createEmptyPath(unit) : nullptr;
+        size_t steps = 0;
+        while (steps < actions.size() && actions[steps].type == kMoveStep &&
+               actions[steps].activeId == action.activeId) {
+            visible = visible || checkIfActionIsVisible(watcher, actions[steps]);
+            if (path != nullptr) {
+                path->addTile(actions[steps].x, actions[steps].y);
+            }
+            ++steps;
+        }
+        actions.erase(actions.begin(), actions.begin() + static_cast<long>(steps));
+        if (unit != nullptr && path != nullptr) {
+            unit->getContext()->set("unit.path", path);
+            unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 1));
+        }
+        return unit != nullptr;
+    }
+    actions.erase(actions.begin());
+    if (unit == nullptr && action.type != kSurrender) {
+        kite::KTLog("Error: ActionRecorder: recorded action %d names the missing unit %d", action.type,
+                    action.activeId);
+        return false;
+    }
+    switch (action.type) {
+    case kAttack:
+        if (other == nullptr) {
+            return false;
+        }
+        unit->scheduleTask(CombatTaskData(kTaskAttack, unit, other, false, false));
+        return true;
+    case kSupply:
+    case kCapture:
+    case kLoad: {
+        if (other == nullptr) {
+            return false;
+        }
+        const TaskIdentifier task = action.type == kSupply ? kTaskSupply : action.type == kCapture ? kTaskCapture
+                                                                                                   : kTaskLoad;
+        unit->scheduleTask(UnitInteractionTaskData(task, unit, other));
+        return true;
+    }
+    case kUnload:
+        if (other == nullptr) {
+            return false;
+        }
+        // The carrier's transport component picks its loaded unit here once transport exists.
+        unit->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, unit, other, action.x, action.y));
+        return true;
+    case kFortify:
+    case kLeaveFortification:
+    case kCamouflage:
+    case kLeaveCamouflage:
+    case kSelfDestruction: {
+        const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
+                                        kTaskDestroySelf};
+        unit->scheduleTask(TaskData(tasks[action.type - kFortify]));
+        return true;
+    }
+    case kFullRefill:
+    case kInstantSupplySingle:
+    case kInstantSupplyFill:
+        // The refills belong to the supply rules; until they exist the unit is only refreshed.
+        unit->scheduleTask(TaskData(kTaskRefresh));
+        return false;
+    case kUnitRemoved:
+        UnitFactory::sharedInstance()->removeUnit(unit);
+        return false;
+    case kSurrender: {
+        kite::KTLog("REPLAY SURRENDER ACTION");
+        auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+        for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+            auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+            if (player != nullptr && player->getIndex() == action.player) {
+                player->setSurrendered(true);
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void ActionRecorder::replayNextRecordedAction()
+{
+    Context* context = Utility::getApplicationContext();
+    if (actions.empty()) {
+        const bool skipped = skipping;
+        kite::KTLog(skipped ? "Replay finished with Skip!!!" : "Replay finished without Skip!!!");
+        replaying = false;
+        skipping = false;
+        cameraStep = false;
+        setCurrentUnits(nullptr, nullptr);
+        context->modify("animation.speed",
+                        Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            PlayerMessage(kGameEventReplayEnded, skipped ? 1 : 0, 0, watcher));
+        return;
+    }
+    context->modify("animation.speed", Float::createWithValue(skipping ? 0.0f : 1.0f));
+    const RecordActionData action = actions.front();
+    Unit* unit = Unit::getUnitByID(action.activeId);
+    Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    HexMap* map = matchMap(this);
+    HexTile* tile = map != nullptr ? map->getTile(action.x, action.y) : nullptr;
+
+    bool offScreen = action.type != kUnitCreated;
+    if (action.type == kMoveStep) {
+        offScreen = false;
+        if (tile != nullptr) {
+            const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+            const kite::KTSize size = tile->getContentSize();
+            const kite::KTPoint at = worldPosition(tile);
+            offScreen = at.x < size.width || at.x > window.width - size.width || at.y < size.height ||
+                        at.y > window.height - size.height;
+        }
+    }
+    const bool unitShown = unit != nullptr && !unit->getIsHidden();
+    const bool otherShown = other != nullptr && !other->getIsHidden() && other->getTile() != nullptr;
+    if (offScreen && (unitShown || otherShown)) {
+        cameraStep = !cameraStep;
+    } else if (action.type == kUnitCreated && seenOn(tile)) {
+        cameraStep = !cameraStep;
+    } else if (action.type == kMoveStep) {
+        cameraStep = false;
+    }
+    setCurrentUnits(unit, other);
+    if (cameraStep) {
+        if (skipping) {
+            replayNextRecordedAction();
+            return;
+        }
+        moveCameraTo(action, 1.0f);
+        scheduleNextStep(1.0f);
+        return;
+    }
+
+    if (action.type == kUnitCreated) {
+        actions.erase(actions.begin());
+        Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+            action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
+        if (created != nullptr) {
+            created->setIsHiddenByFogOfWar(true, 0.0f);
+            if (seenOn(created->getTile())) {
+                created->setIsHiddenByFogOfWar(false, skipping ? 0.0f : 0.5f);
+            }
+            created->scheduleTask(TaskData(kTaskRefresh));
+        }
+        const bool visible = checkIfActionIsVisible(watcher, action);
+        if (visible && !skipping) {
+            scheduleNextStep(0.5f);
+        } else {
+            replayNextRecordedAction();
+        }
+        return;
+    }
+
+    bool visible = false;
+    const bool awaits = performAction(action, visible);
+    if (action.type <= kSelfDestruction && awaits) {
+        awaitedEvent = action.type == kMoveStep ? kGameEventMovementFinished : awaitedEndOf(action.type);
+        if (visible && !skipping) {
+            return;
+        }
+        awaitedEvent = -1;
+        for (Unit* involved : {currentUnit, currentOtherUnit}) {
+            if (involved != nullptr) {
+                involved->scheduleTask(TaskData(kTaskFinishInstantly));
+            }
+        }
+        replayNextRecordedAction();
+        return;
+    }
+    const bool waits = visible && !skipping && action.type >= kFullRefill && action.type <= kUnitRemoved;
+    if (waits) {
+        scheduleNextStep(action.type == kUnitRemoved ? 0.5f : 1.5f);
+    } else {
+        replayNextRecordedAction();
+    }
+}
+
+void ActionRecorder::write(DataOutputStream* stream, int version) const
+{
+    stream->writeInt32(recordedPlayer != nullptr ? recordedPlayer->getPlayerIndex() : -1);
+    stream->writeInt32(static_cast<int>(actions.size()));
+    for (const RecordActionData& action : actions) {
+        for (int32_t field : {action.type, action.activeId, action.passiveId, action.player, action.x, action.y,
+                              action.squadId, action.aiState}) {
+            stream->writeInt32(field);
+        }
+    }
+    stream->writeInt64(randomState);
+    stream->writeInt32(newUnitCount);
+    stream->writeInt32(static_cast<int>(snapshots.size()));
+    for (const SerializableUnit& snapshot : snapshots) {
+        snapshot.write(stream, version);
+    }
+}
+
+bool ActionRecorder::read(DataInputStream* stream, int version)
+{
+    actions.clear();
+    snapshots.clear();
+    const int playerIndex = stream->readInt32();
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kActionBytes) {
+        kite::KTLog("Error: ActionRecorder::read() - bad action count %d", count);
+        return false;
+    }
+    actions.resize(static_cast<size_t>(count));
+    for (RecordActionData& action : actions) {
+        for (int32_t* field : {&action.type, &action.activeId, &action.passiveId, &action.player, &action.x,
+                               &action.y, &action.squadId, &action.aiState}) {
+            *field = stream->readInt32();
+        }
+    }
+    randomState = static_cast<uint64_t>(stream->readInt64());
+    newUnitCount = stream->readInt32();
+    const int snapshotCount = stream->readInt32();
+    if (stream->hasFailed() || snapshotCount < 0 || snapshotCount > stream->remaining() / kSnapshotMinBytes) {
+        kite::KTLog("Error: ActionRecorder::read() - bad snapshot count %d", snapshotCount);
+        actions.clear();
+        return false;
+    }
+    snapshots.resize(static_cast<size_t>(snapshotCount));
+    for (SerializableUnit& snapshot : snapshots) {
+        if (!snapshot.read(stream, version)) {
+            kite::KTLog("Error: ActionRecorder::read() - bad unit snapshot");
+            actions.clear();
+            snapshots.clear();
+            return false;
+        }
+    }
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        if (player != nullptr && player->getPlayerIndex() == playerIndex) {
+            recordedPlayer = player;
+        }
+    }
+    return true;
+}
+
+} // namespace ashvale

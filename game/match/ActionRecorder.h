@@ -1,0 +1,122 @@
+#ifndef ASHVALE_MATCH_ACTIONRECORDER_H
+#define ASHVALE_MATCH_ACTIONRECORDER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/KTNode.h"
+#include "game/core/IGameEventReceiver.h"
+#include "game/match/RecordActionData.h"
+#include "game/match/SerializableUnit.h"
+
+namespace ashvale {
+
+class DataInputStream;
+class DataOutputStream;
+class Player;
+class Unit;
+
+// Records the actions of the turn being played, with every unit's snapshot and the random state
+// at the turn's start, so that the next player can watch the turn. One per match; the recording
+// travels in every save game and so in the turn data of an online match.
+class ActionRecorder : public kite::KTNode, public IGameEventReceiver {
+public:
+    enum ActionType {
+        kMoveStep = 0,
+        kAttack = 1,
+        kSupply = 2,
+        kCapture = 3,
+        kLoad = 4,
+        kUnload = 5,
+        kFortify = 6,
+        kLeaveFortification = 7,
+        kCamouflage = 8,
+        kLeaveCamouflage = 9,
+        kSelfDestruction = 10,
+        kFullRefill = 11,
+        kInstantSupplySingle = 12,
+        kInstantSupplyFill = 13,
+        kUnitCreated = 14,
+        kUnitRemoved = 15,
+        kSurrender = 16,
+    };
+
+    static ActionRecorder* sharedInstance();
+    static void purgeInstance();
+    // Whether a recorded turn is being replayed; false without a recorder.
+    static bool isReplayingNow();
+
+    ActionRecorder();
+    ~ActionRecorder() override;
+    bool init() override;
+
+    void handleEvent(const Message& message) override;
+
+    void recordAction(const RecordActionData& action);
+    bool isReplaying() const { return replaying; }
+    bool isSkipping() const { return skipping; }
+    bool hasActions() const { return !actions.empty(); }
+    bool hasActionsRecorded() const { return !actions.empty(); }
+    // Null when nothing is recorded.
+    Player* getRecordedPlayer() const;
+    const std::vector<RecordActionData>& getActions() const { return actions; }
+    const std::vector<SerializableUnit>& getSnapshots() const { return snapshots; }
+    uint64_t getRandomState() const { return randomState; }
+    int getNewUnitCount() const { return newUnitCount; }
+    int getAwaitedEvent() const { return awaitedEvent; }
+
+    void saveCurrentState();
+    void restoreCurrentState();
+    void resetNewlyCreatedUnits() { newUnitCount = 0; }
+
+    // One replay step; the end events and delays call it again until no action is left.
+    void replayNextRecordedAction();
+    // Performs the rest of the running replay without waiting.
+    void skip();
+    bool checkForAtLeastOneVisibleAction(Player* player) const;
+    // The first action the player may see; the end of the list when none.
+    std::vector<RecordActionData>::const_iterator getFirstVisibleAction(Player* player) const;
+    bool checkIfActionIsVisible(Player* player, const RecordActionData& action) const;
+    float calculateTargetScale(Unit* unit, kite::KTNode* node, float scale) const;
+
+    void write(DataOutputStream* stream, int version) const;
+    // False, after one logged error, when the record is cut short or a count does not fit the
+    // data left; the recording is then left empty.
+    bool read(DataInputStream* stream, int version);
+
+private:
+    void startReplay(Player* watchingPlayer, Player* previous);
+    // Performs the first action and takes it off the list; whether it awaits an end event.
+    bool performAction(const RecordActionData& action, bool& visible);
+    void moveCameraTo(const RecordActionData& action, float duration);
+    void scheduleNextStep(float delay);
+    void setCurrentUnits(Unit* unit, Unit* other);
+    void recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x, int y,
+                          int awaited);
+    void clearRecording();
+    // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.
+    bool mayRecord(Unit* actor);
+
+    bool recordingEnabled;
+    bool replaying;
+    bool skipping;
+    Player* recordedPlayer;
+    std::vector<RecordActionData> actions;
+    Player* watcher;
+    Player* previousPlayer;
+    Unit* currentUnit;
+    Unit* currentOtherUnit;
+    float replayStartScale;
+    bool cameraStep;
+    int32_t awaitedEvent;
+    std::vector<SerializableUnit> snapshots;
+    uint64_t randomState;
+    int32_t newUnitCount;
+    // The units of the action whose end is awaited.
+    int32_t awaitedActive;
+    int32_t awaitedPassive;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,159 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/match/tests/GameSceneFixture.h"
+#include "game/profile/GameServiceReports.h"
+#include "game/profile/PlayerProfile.h"
+
+namespace ashvale {
+namespace {
+
+class ActionRecorderTest : public test::GameSceneTest {
+protected:
+    void startMatch()
+    {
+        writeTwoSideLevel();
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                           false));
+        frames(2);
+        recorder = ActionRecorder::sharedInstance();
+    }
+
+    static void send(const Message& message) { GameEventDispatcher::sharedInstance()->sendMessage(message); }
+    static void unitEvent(GameEvent event, int unitId, int arg1 = 0)
+    {
+        send(UnitMessage(event, arg1, 0, Unit::getUnitByID(unitId)));
+    }
+    static void interaction(GameEvent event, int active, int passive)
+    {
+        send(UnitInteractionMessage(event, Unit::getUnitByID(active), Unit::getUnitByID(passive), 1));
+    }
+
+    std::vector<int> types() const
+    {
+        std::vector<int> result;
+        for (const RecordActionData& action : recorder->getActions()) {
+            result.push_back(action.type);
+        }
+        return result;
+    }
+
+    ActionRecorder* recorder = nullptr;
+};
+
+TEST_F(ActionRecorderTest, ATurnStartTakesTheUnitsAndTheRandomState)
+{
+    startMatch();
+    EXPECT_EQ(recorder->getParent(), scene);
+    EXPECT_FALSE(recorder->hasActions());
+    EXPECT_EQ(recorder->getRecordedPlayer(), nullptr);
+    ASSERT_EQ(recorder->getSnapshots().size(), Unit::getUnitList().size());
+    EXPECT_EQ(recorder->getSnapshots()[0].unitId, 3);
+    EXPECT_EQ(recorder->getRandomState(), Utility::getRandomSeed());
+    EXPECT_FALSE(GameServiceReports::isReplaying());
+}
+
+TEST_F(ActionRecorderTest, ActionsAreRecordedWithoutWhatTheyCauseThemselves)
+{
+    startMatch();
+    for (int step = 0; step < 3; ++step) {
+        unitEvent(kGameEventEnteredTile, 3);
+    }
+    interaction(kGameEventAttackStarted, 3, 7);
+    // The counter-attack and the walk of a unit during the combat belong to the attack.
+    interaction(kGameEventAttackStarted, 7, 3);
+    unitEvent(kGameEventEnteredTile, 7);
+    EXPECT_EQ(recorder->getAwaitedEvent(), kGameEventCombatEnded);
+    interaction(kGameEventCombatEnded, 3, 7);
+    EXPECT_EQ(recorder->getAwaitedEvent(), -1);
+    unitEvent(kGameEventFortificationStarted, 7);
+    EXPECT_EQ(recorder->getAwaitedEvent(), kGameEventFortified);
+    unitEvent(kGameEventFortified, 7);
+    send(PlayerMessage(kGameEventSurrender, 0, 0, side(1)));
+
+    EXPECT_EQ(types(), (std::vector<int>{0, 0, 0, 1, 6, 16}));
+    const RecordActionData& attack = recorder->getActions()[3];
+    EXPECT_EQ(attack.activeId, 3);
+    EXPECT_EQ(attack.passiveId, 7);
+    EXPECT_EQ(attack.player, 1);
+    EXPECT_EQ(attack.x, -1);
+    EXPECT_EQ(recorder->getActions()[5].player, 1);
+    EXPECT_EQ(recorder->getRecordedPlayer(), side(0));
+}
+
+TEST_F(ActionRecorderTest, AnotherUnitsActionAfterAQueuedEndIsStillRecorded)
+{
+    startMatch();
+    // A computer turn finishes the capture at once; its end event is still queued.
+    interaction(kGameEventCaptureStarted, 3, 5);
+    unitEvent(kGameEventEnteredTile, 3);
+    interaction(kGameEventSupplyStarted, 7, 8);
+    // The supplied unit is still in the supply.
+    unitEvent(kGameEventCamouflageStarted, 8);
+    EXPECT_EQ(types(), (std::vector<int>{3, 2}));
+    // An attack's end is never queued: nothing is recorded before it.
+    interaction(kGameEventSupplyEnded, 7, 8);
+    interaction(kGameEventAttackStarted, 3, 7);
+    unitEvent(kGameEventFortificationStarted, 8);
+    EXPECT_EQ(types(), (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(ActionRecorderTest, AResumedTurnKeepsItsRecordingAndANewOneClearsIt)
+{
+    startMatch();
+    unitEvent(kGameEventEnteredTile, 3);
+    send(PlayerMessage(kGameEventTurnStarted, 1, 0, side(0)));
+    EXPECT_EQ(types(), std::vector<int>{0});
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    EXPECT_TRUE(types().empty());
+    EXPECT_EQ(recorder->getRecordedPlayer(), nullptr);
+}
+
+// Catches the end of a replay.
+class ReplayEndLog : public IGameEventReceiver {
+public:
+    ReplayEndLog() { GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventReplayEnded, 3000); }
+    ~ReplayEndLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override { ends.push_back(message.getArg1()); }
+    std::vector<int> ends;
+};
+
+TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActionsAgain)
+{
+    startMatch();
+    Unit* tank = Unit::getUnitByID(3);
+    const int health = tank->getCurrentHealth();
+    const int seed = static_cast<int>(recorder->getRandomState());
+    // The turn as played: the tank is hit and fortifies.
+    tank->setCurrentHealth(health - 2);
+    Utility::setRandomSeed(99);
+    unitEvent(kGameEventFortificationStarted, 3);
+    unitEvent(kGameEventFortified, 3);
+    ASSERT_EQ(types(), std::vector<int>{6});
+
+    ReplayEndLog log;
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    EXPECT_TRUE(recorder->isReplaying());
+    EXPECT_TRUE(GameServiceReports::isReplaying());
+    // The restore put the turn's start back.
+    EXPECT_EQ(tank->getCurrentHealth(), health);
+    EXPECT_EQ(static_cast<int>(Utility::getRandomSeed()), seed);
+    recorder->skip();
+    EXPECT_FALSE(recorder->isReplaying());
+    EXPECT_EQ(log.ends, std::vector<int>{1});
+    EXPECT_FALSE(recorder->hasActions());
+    EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"),
+              1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+}
+
+} // namespace
+} // namespace ashvale

@@ -1,0 +1,277 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTUserDefault.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/Utility.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/GameScene.h"
+#include "game/match/HumanPlayer.h"
+#include "game/match/SerializableUnit.h"
+#include "game/match/TurnHandler.h"
+#include "game/match/tests/GameSceneFixture.h"
+#include "game/units/UnitFactory.h"
+
+namespace ashvale {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The state a save must bring back, taken from the running match.
+struct MatchState {
+    int levelId = 0;
+    int gameMode = 0;
+    int faction = 0;
+    std::vector<std::string> names;
+    std::vector<int> gold;
+    int currentIndex = 0;
+    int round = 0;
+    int turnCount = 0;
+    int unitCounter = 0;
+    std::vector<SerializableUnit> units;
+    std::vector<int> placeholders;
+    std::vector<int> carriers;
+    size_t actions = 0;
+    int xp = 0;
+    unsigned long seed = 0;
+};
+
+class SaveGameTest : public test::GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-save-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        kite::KTUserDefault::purgeSharedUserDefault();
+        GameSceneTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GameSceneTest::TearDown();
+        kite::KTUserDefault::purgeSharedUserDefault();
+        fs::remove_all(root);
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    MatchState state() const
+    {
+        MatchState result;
+        result.levelId = scene->getLevelId();
+        result.gameMode = scene->getGameMode();
+        result.faction = scene->getStartSettings().faction;
+        for (unsigned int i = 0; i < scene->getPlayers()->count(); ++i) {
+            result.names.push_back(side(static_cast<int>(i))->getName());
+            result.gold.push_back(side(static_cast<int>(i))->getGold());
+        }
+        TurnHandler* turns = scene->getTurnHandler();
+        result.currentIndex = turns->getCurrentPlayer()->getPlayerIndex();
+        result.round = turns->getRound();
+        result.turnCount = turns->getTurnCount();
+        result.unitCounter = Unit::getCountUnitIDs();
+        for (const auto& entry : Unit::getUnitList()) {
+            if (entry.second == nullptr) {
+                result.placeholders.push_back(entry.first);
+                continue;
+            }
+            result.units.push_back(entry.second->toSerializable());
+            Unit* carrier = entry.second->getTransportingUnit();
+            result.carriers.push_back(carrier != nullptr ? carrier->getID() : -1);
+        }
+        result.actions = ActionRecorder::sharedInstance()->getActions().size();
+        result.xp = scene->getXp();
+        result.seed = Utility::getRandomSeed();
+        return result;
+    }
+
+    static void expectSame(const MatchState& a, const MatchState& b)
+    {
+        EXPECT_EQ(a.levelId, b.levelId);
+        EXPECT_EQ(a.gameMode, b.gameMode);
+        EXPECT_EQ(a.faction, b.faction);
+        EXPECT_EQ(a.names, b.names);
+        EXPECT_EQ(a.gold, b.gold);
+        EXPECT_EQ(a.currentIndex, b.currentIndex);
+        EXPECT_EQ(a.round, b.round);
+        EXPECT_EQ(a.turnCount, b.turnCount);
+        EXPECT_EQ(a.unitCounter, b.unitCounter);
+        EXPECT_EQ(a.placeholders, b.placeholders);
+        EXPECT_EQ(a.carriers, b.carriers);
+        EXPECT_EQ(a.actions, b.actions);
+        EXPECT_EQ(a.xp, b.xp);
+        EXPECT_EQ(a.seed, b.seed);
+        ASSERT_EQ(a.units.size(), b.units.size());
+        for (size_t i = 0; i < a.units.size(); ++i) {
+            const SerializableUnit& x = a.units[i];
+            const SerializableUnit& y = b.units[i];
+            EXPECT_EQ(x.unitId, y.unitId);
+            EXPECT_EQ(x.templateId, y.templateId);
+            EXPECT_EQ(x.playerIndex, y.playerIndex);
+            EXPECT_EQ(x.health, y.health) << x.unitId;
+            EXPECT_EQ(x.fuel, y.fuel) << x.unitId;
+            EXPECT_EQ(x.ammunition, y.ammunition) << x.unitId;
+            EXPECT_EQ(x.carrierId, y.carrierId) << x.unitId;
+            EXPECT_EQ(x.column, y.column) << x.unitId;
+            EXPECT_EQ(x.row, y.row) << x.unitId;
+            EXPECT_EQ(x.actionPoints, y.actionPoints) << x.unitId;
+            EXPECT_EQ(x.killedUnits, y.killedUnits) << x.unitId;
+            EXPECT_EQ(x.squadId, y.squadId) << x.unitId;
+            EXPECT_EQ(x.attackableByAI, y.attackableByAI) << x.unitId;
+        }
+    }
+
+    // Ends the running match as the fixture does, so that another can be loaded.
+    void closeMatch()
+    {
+        frames(4);
+        scene->onExit();
+        scene->release();
+        scene = nullptr;
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        frames(8);
+    }
+
+    // A pass-and-play match in its second turn, with a wounded tank, a destroyed base and gold spent.
+    void playSomeTurns()
+    {
+        writeTwoSideLevel();
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                           false));
+        frames(2);
+        endTurn(side(0));
+        pressPlay();
+        Unit::getUnitByID(3)->setCurrentHealth(4);
+        UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(5));
+        frames(2);
+        side(1)->setGoldSilent(321);
+        scene->setXp(17);
+        Utility::setRandomSeed(424242);
+    }
+
+    std::vector<unsigned char> savedBytes(int version)
+    {
+        const std::string path = root + "/written.sav";
+        DataOutputStream* out = DataOutputStream::createWithFileName(path);
+        EXPECT_NE(out, nullptr);
+        scene->writeSaveGameData(out, version);
+        EXPECT_TRUE(out->close());
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+
+    static GameScene* load(const std::vector<unsigned char>& bytes)
+    {
+        return GameScene::createWithSavegame(DataInputStream::createWithData(bytes.data(), bytes.size(), "t.sav"),
+                                             false);
+    }
+
+    std::string root;
+};
+
+TEST_F(SaveGameTest, ASlotSaveLoadsBackTheSameMatch)
+{
+    playSomeTurns();
+    const MatchState before = state();
+    ASSERT_EQ(before.placeholders, std::vector<int>{5});
+    scene->saveGame(true);
+    const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+    EXPECT_TRUE(fs::exists(writable + Utility::getSavegameFileName(test::kFixtureLevel, 0)));
+    const std::string key = "level.save." + std::to_string(test::kFixtureLevel) + "-0";
+    EXPECT_EQ(kite::KTUserDefault::sharedUserDefault()->getIntegerForKey(key.c_str(), -1), before.turnCount);
+    EXPECT_EQ(scene->getNextSaveSpot(), 0);
+
+    closeMatch();
+    Utility::setRandomSeed(1);
+    start(GameScene::createWithSavegame(test::kFixtureLevel, 0, false));
+    expectSame(before, state());
+    EXPECT_EQ(Utility::getApplicationContext()->getInt("game.state"), 1);
+    // The destroyed base's id stays taken.
+    EXPECT_EQ(Unit::getNextUnitID(), before.unitCounter + 1);
+}
+
+TEST_F(SaveGameTest, EveryVersionLoadsBackWhatItsLayoutHolds)
+{
+    playSomeTurns();
+    const MatchState before = state();
+    for (int version : {8, 7, 6, 5, 4}) {
+        const std::vector<unsigned char> bytes = savedBytes(version);
+        closeMatch();
+        start(load(bytes));
+        SCOPED_TRACE(version);
+        expectSame(before, state());
+    }
+}
+
+TEST_F(SaveGameTest, CorruptSavesFailCleanly)
+{
+    playSomeTurns();
+    const std::vector<unsigned char> good = savedBytes(8);
+    // Head: version, level id, 7 bytes of settings, an empty string, prize pool and flag.
+    const size_t playerCountAt = 25;
+    DataInputStream* reader = DataInputStream::createWithData(good.data(), good.size(), "good.sav");
+    for (size_t skipped = 0; skipped < playerCountAt + 4; ++skipped) {
+        reader->readInt8();
+    }
+    Player::createFromSavegame<HumanPlayer>(reader, 8);
+    Player::createFromSavegame<HumanPlayer>(reader, 8);
+    const size_t unitCountAt = good.size() - static_cast<size_t>(reader->remaining()) + 12;
+    const size_t firstUnitAt = unitCountAt + 8;
+    closeMatch();
+
+    auto patched = [&](size_t at, std::vector<unsigned char> with) {
+        std::vector<unsigned char> bytes = good;
+        std::copy(with.begin(), with.end(), bytes.begin() + static_cast<long>(at));
+        return bytes;
+    };
+    auto cut = [&](size_t size) { return std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(size)); };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"version 9", patched(0, {0, 0, 0, 9})},
+        {"version 0", patched(0, {0, 0, 0, 0})},
+        {"unknown level", patched(4, {0, 0, 0x10, 0})},
+        {"game mode 5", patched(8, {5})},
+        {"no players", patched(playerCountAt, {0, 0, 0, 0})},
+        {"huge player count", patched(playerCountAt, {0x7f, 0xff, 0xff, 0xff})},
+        {"turn of player 7", patched(unitCountAt - 12, {0, 0, 0, 7})},
+        {"huge unit count", patched(unitCountAt, {0x7f, 0xff, 0xff, 0xff})},
+        {"negative unit count", patched(unitCountAt, {0xff, 0xff, 0xff, 0xff})},
+        {"unit id above the counter", patched(firstUnitAt, {0, 0, 0x7f, 0})},
+        {"unknown unit type", patched(firstUnitAt + 4, {0x70})},
+        {"owner 9", patched(firstUnitAt + 5, {9})},
+        {"cut in the head", cut(10)},
+        {"cut in the players", cut(playerCountAt + 20)},
+        {"cut in the units", cut(firstUnitAt + 30)},
+        {"cut before the random state", cut(good.size() - 4)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(load(c.bytes), nullptr) << c.name;
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+    }
+    // The untouched bytes still load.
+    start(load(good));
+}
+
+TEST_F(SaveGameTest, AFileFromBeforeTheVersionFieldIsTakenByItsLevelId)
+{
+    // A first field of 9000 or more is a level id: such a level does not exist here.
+    const std::vector<unsigned char> bytes = {0, 0, 0x23, 0x28, 0, 0, 0, 1};
+    EXPECT_EQ(load(bytes), nullptr);
+}
+
+} // namespace
+} // namespace ashvale

@@ -1,0 +1,47 @@
+#include "game/ui/QuestPopupServices.h"
+
+#include "game/ui/QuestPopup.h"
+
+namespace ashvale {
+
+QuestPopupServices* QuestPopupServices::sharedInstance()
+{
+    static QuestPopupServices instance;
+    return &instance;
+}
+
+kite::KTNode* QuestPopupServices::createNewQuestRecievedPopup(bool single)
+{
+    return QuestPopup::createNewQuestRecievedPopup(single);
+}
+
+kite::KTNode* QuestPopupServices::createNewQuestPopup(qvutil::SocialGamingQuest* quest)
+{
+    return QuestPopup::createNewQuestPopup(quest);
+}
+
+kite::KTNode* QuestPopupServices::createQuestRewardPopup(qvutil::SocialGamingQuest* quest)
+{
+    return QuestPopup::createQuestRewardPopup(quest);
+}
+
+void QuestPopupServices::setNextPopup(kite::KTNode* popup, kite::KTNode* next)
+{
+    if (auto* notice = dynamic_cast<QuestPopup*>(popup)) {
+        notice->setNextPopup(dynamic_cast<QuestPopup*>(next));
+    }
+}
+
+void QuestPopupServices::show(kite::KTNode* popup)
+{
+    if (auto* notice = dynamic_cast<QuestPopup*>(popup)) {
+        notice->show();
+    }
+}
+
+bool QuestPopupServices::isMainMenuRunning()
+{
+    return mainMenuCheck ? mainMenuCheck() : false;
+}
+
+} // namespace ashvale
