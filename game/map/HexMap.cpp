@@ -89,6 +89,8 @@ HexMap::~HexMap()
             marker->release();
         }
     }
+    // A map let go of without the scene's teardown must not stay a receiver of events.
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
     if (currentMap == this) {
         currentMap = nullptr;
     }

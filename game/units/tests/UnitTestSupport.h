@@ -12,6 +12,7 @@
 #include "engine/render/tests/DrawingFixture.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/GameEventDispatcher.h"
 #include "game/core/LevelData.h"
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
@@ -84,6 +85,11 @@ protected:
         Utility::purgeApplicationContext();
         if (map != nullptr) {
             map->onExit();
+            // As the game scene lets go of its map: the scheduler holds the map, and units on it
+            // hold it back.
+            map->cleanup();
+            map->removeAllChildrenWithCleanup(true);
+            GameEventDispatcher::sharedInstance()->unregisterEventReceiver(map);
             map->release();
         }
         Unit::resetUnitList();
