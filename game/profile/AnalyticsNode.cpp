@@ -1,0 +1,138 @@
+#include "game/profile/AnalyticsNode.h"
+
+#include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/services/dialog/DialogManager.h"
+#include "framework/services/dialog/InfoDialogConnector.h"
+#include "game/profile/PanelLayout.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/SpriteFrameComponent.h"
+
+namespace ashvale {
+
+namespace {
+
+constexpr float kButtonScale = 1.25f;
+constexpr float kButtonGap = 14.0f;
+constexpr float kButtonY = 20.0f;
+
+} // namespace
+
+AnalyticsNode* AnalyticsNode::create(kite::KTObject* target, kite::SEL_CallFunc accept, kite::SEL_CallFunc decline)
+{
+    AnalyticsNode* node = new AnalyticsNode();
+    if (!node->init(target, accept, decline)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+AnalyticsNode::~AnalyticsNode() = default;
+
+bool AnalyticsNode::init(kite::KTObject* callbackTarget, kite::SEL_CallFunc accept, kite::SEL_CallFunc decline)
+{
+    if (!KTNodeRGBA::init()) {
+        return false;
+    }
+    target = callbackTarget;
+    acceptCallback = accept;
+    declineCallback = decline;
+
+    kite::KTLabelTTF* title = PanelLayout::createLabel(qvutil::Language::getString("T_GOOGLE_ANALYTICS_TITLE"), 27,
+                                                       0.0f, kite::kKTTextAlignmentCenter);
+    kite::KTLabelTTF* body = PanelLayout::createLabel(qvutil::Language::getString("T_GOOGLE_ANALYTICS_TEXT"), 28,
+                                                      280.0f, kite::kKTTextAlignmentCenter);
+    MenuButton* accepting = createButton("ButtonMiddleGreen", "IconConfirm", 26.0f, &AnalyticsNode::onAnalyticsAccept);
+    MenuButton* declining = createButton("ButtonMiddle", "IconCancel", 27.0f, &AnalyticsNode::onAnalyticsCancel);
+    if (title == nullptr || body == nullptr) {
+        return false;
+    }
+    const kite::KTSize size =
+        PanelLayout::placeTexts(this, title, body, accepting != nullptr ? accepting->getContentSize().height : 0.0f);
+
+    const float offset = declining != nullptr ? declining->getContentSize().width + kButtonGap : kButtonGap;
+    if (accepting != nullptr) {
+        accepting->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        accepting->setPosition(kite::KTPoint(size.width / 2.0f - offset, kButtonY));
+        addChild(accepting);
+        firstButton = accepting;
+    }
+    if (declining != nullptr) {
+        declining->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        declining->setPosition(kite::KTPoint(size.width / 2.0f + offset, kButtonY));
+        addChild(declining);
+        secondButton = declining;
+    }
+    if (firstButton != nullptr && secondButton != nullptr) {
+        firstButton->setNextFocusLeft(secondButton);
+        firstButton->setNextFocusRight(secondButton);
+        secondButton->setNextFocusLeft(firstButton);
+        secondButton->setNextFocusRight(firstButton);
+    }
+    return true;
+}
+
+MenuButton* AnalyticsNode::createButton(const std::string& frame, const std::string& icon, float iconX,
+                                        void (AnalyticsNode::*callback)(MenuButton*))
+{
+    MenuButtonSprite* button =
+        MenuButtonSprite::createWithFrame(frame.c_str(), (frame + "Pressed").c_str(), (frame + "Select").c_str(),
+                                          this, static_cast<SEL_MenuButton>(callback));
+    if (button == nullptr) {
+        return nullptr;
+    }
+    const std::string iconPressed = icon + "Pressed";
+    SpriteFrameComponent* iconComponent = SpriteFrameComponent::createFromSpriteFrameName(
+        button, 0, icon.c_str(), iconPressed.c_str(), iconPressed.c_str());
+    button->addButtonComponent(iconComponent);
+    if (kite::KTSprite* sprite = iconComponent->getSprite()) {
+        sprite->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        sprite->setPositionX(iconX);
+    }
+    PanelLayout::preparePanelButton(button);
+    button->setScale(kButtonScale);
+    return button;
+}
+
+void AnalyticsNode::onAnalyticsAccept(MenuButton*)
+{
+    if (target != nullptr && acceptCallback != nullptr) {
+        (target->*acceptCallback)();
+    }
+    closePopup();
+}
+
+void AnalyticsNode::onAnalyticsCancel(MenuButton*)
+{
+    if (target != nullptr && declineCallback != nullptr) {
+        (target->*declineCallback)();
+    }
+    closePopup();
+}
+
+void AnalyticsNode::closePopup()
+{
+    PanelLayout::closeEnclosingPopup(this);
+}
+
+std::vector<MenuButton*> AnalyticsNode::getButtons() const
+{
+    std::vector<MenuButton*> buttons;
+    for (MenuButton* button : {firstButton, secondButton}) {
+        if (button != nullptr) {
+            buttons.push_back(button);
+        }
+    }
+    return buttons;
+}
+
+void AnalyticsNode::onPrivacyPolicyClicked(MenuButton*)
+{
+    qvutil::Framework::openURL(std::string(qvinternal::InfoDialogConnector::kPolicyHost) + "/privacy");
+}
+
+} // namespace ashvale
