@@ -100,18 +100,12 @@ MenuButton* AnalyticsNode::createButton(const std::string& frame, const std::str
 
 void AnalyticsNode::onAnalyticsAccept(MenuButton*)
 {
-    if (target != nullptr && acceptCallback != nullptr) {
-        (target->*acceptCallback)();
-    }
-    closePopup();
+    PanelLayout::answer(this, target, acceptCallback);
 }
 
 void AnalyticsNode::onAnalyticsCancel(MenuButton*)
 {
-    if (target != nullptr && declineCallback != nullptr) {
-        (target->*declineCallback)();
-    }
-    closePopup();
+    PanelLayout::answer(this, target, declineCallback);
 }
 
 void AnalyticsNode::closePopup()
@@ -121,13 +115,7 @@ void AnalyticsNode::closePopup()
 
 std::vector<MenuButton*> AnalyticsNode::getButtons() const
 {
-    std::vector<MenuButton*> buttons;
-    for (MenuButton* button : {firstButton, secondButton}) {
-        if (button != nullptr) {
-            buttons.push_back(button);
-        }
-    }
-    return buttons;
+    return PanelLayout::builtButtons({firstButton, secondButton});
 }
 
 void AnalyticsNode::onPrivacyPolicyClicked(MenuButton*)

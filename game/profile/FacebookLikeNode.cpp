@@ -73,10 +73,7 @@ void FacebookLikeNode::onRewardClicked(MenuButton*)
             dispatcher->sendMessage(Message(kGameEventPurchaseFinished, 0, 0));
         }
     }
-    if (target != nullptr && doneCallback != nullptr) {
-        (target->*doneCallback)();
-    }
-    closePopup();
+    PanelLayout::answer(this, target, doneCallback);
 }
 
 void FacebookLikeNode::closePopup()
@@ -86,7 +83,7 @@ void FacebookLikeNode::closePopup()
 
 std::vector<MenuButton*> FacebookLikeNode::getButtons() const
 {
-    return likeButton != nullptr ? std::vector<MenuButton*>{likeButton} : std::vector<MenuButton*>{};
+    return PanelLayout::builtButtons({likeButton});
 }
 
 } // namespace ashvale

@@ -92,4 +92,23 @@ void PanelLayout::closeEnclosingPopup(kite::KTNode* panel)
     }
 }
 
+void PanelLayout::answer(kite::KTNode* panel, kite::KTObject* target, kite::SEL_CallFunc callback)
+{
+    if (target != nullptr && callback != nullptr) {
+        (target->*callback)();
+    }
+    closeEnclosingPopup(panel);
+}
+
+std::vector<MenuButton*> PanelLayout::builtButtons(std::initializer_list<MenuButton*> buttons)
+{
+    std::vector<MenuButton*> built;
+    for (MenuButton* button : buttons) {
+        if (button != nullptr) {
+            built.push_back(button);
+        }
+    }
+    return built;
+}
+
 } // namespace ashvale

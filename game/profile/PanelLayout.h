@@ -1,8 +1,11 @@
 #ifndef ASHVALE_PROFILE_PANELLAYOUT_H
 #define ASHVALE_PROFILE_PANELLAYOUT_H
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "engine/actions/KTCallFunc.h"
 #include "engine/base/KTGeometry.h"
 #include "engine/text/ktFontDefinition.h"
 #include "game/ui/MenuButton.h"
@@ -39,6 +42,10 @@ public:
     static void preparePanelButton(MenuButton* button);
     // Dismisses the popup that holds the panel (its frame's parent); outside a popup nothing.
     static void closeEnclosingPopup(kite::KTNode* panel);
+    // A choice made on a panel: the target hears it first (when both are set), then the popup closes.
+    static void answer(kite::KTNode* panel, kite::KTObject* target, kite::SEL_CallFunc callback);
+    // The buttons that were built, in the order given.
+    static std::vector<MenuButton*> builtButtons(std::initializer_list<MenuButton*> buttons);
 
     static constexpr int kButtonTouchPriority = -2;
 };

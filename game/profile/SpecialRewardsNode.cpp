@@ -44,10 +44,7 @@ bool SpecialRewardsNode::initNode(kite::KTObject* callbackTarget, kite::SEL_Call
 
 void SpecialRewardsNode::onRewardClicked(MenuButton*)
 {
-    if (target != nullptr && doneCallback != nullptr) {
-        (target->*doneCallback)();
-    }
-    closePopup();
+    PanelLayout::answer(this, target, doneCallback);
 }
 
 void SpecialRewardsNode::closePopup()
@@ -57,7 +54,7 @@ void SpecialRewardsNode::closePopup()
 
 std::vector<MenuButton*> SpecialRewardsNode::getButtons() const
 {
-    return rewardButton != nullptr ? std::vector<MenuButton*>{rewardButton} : std::vector<MenuButton*>{};
+    return PanelLayout::builtButtons({rewardButton});
 }
 
 } // namespace ashvale

@@ -9,6 +9,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/Context.h"
+#include "game/core/tests/HeardEvents.h"
 #include "game/profile/AnalyticsNode.h"
 #include "game/profile/FacebookLikeNode.h"
 #include "game/profile/SpecialRewards.h"
@@ -33,24 +34,6 @@ class FakeDevice : public SpecialRewards::DeviceFacts {
 public:
     std::string getVendorName() override { return "Sony Corporation"; }
     std::string getDeviceName() override { return "x86_64"; }
-};
-
-// Game events 80 and 93, one line each: event number and both values.
-class HeardEvents : public IGameEventReceiver {
-public:
-    HeardEvents()
-    {
-        for (GameEvent event : {kGameEventGoldChanged, kGameEventPurchaseFinished}) {
-            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 0);
-        }
-    }
-    ~HeardEvents() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
-    void handleEvent(const Message& message) override
-    {
-        log.push_back(std::to_string(message.getEventID()) + " " + std::to_string(message.getArg1()) + " " +
-                      std::to_string(message.getArg2()));
-    }
-    Strings log;
 };
 
 // What the main menu and the end-of-mission screen do around the panels: open them in popups
@@ -390,7 +373,7 @@ TEST_F(RewardPanelsTest, LikePanelPaysOnceAndTellsTheShopOutsideTheTutorial)
         Utility::getApplicationContext()->setInt("game.tutorial", c.tutorial);
         PauseOverlay::setIgnoreFlag(false);
         caller.done = 0;
-        HeardEvents heard;
+        HeardEvents heard{kGameEventGoldChanged, kGameEventPurchaseFinished};
 
         EXPECT_EQ(nullptr, caller.offerLike()) << "not due before the timeout has passed";
         clock.now += int64_t(profile->getFacebookLikeTimeout()) * 60;
@@ -413,7 +396,7 @@ TEST_F(RewardPanelsTest, ASecondLikePaysNothing)
 {
     profile->setGold(250);
     profile->setReceivedFacebookLikeReward();
-    HeardEvents heard;
+    HeardEvents heard{kGameEventGoldChanged, kGameEventPurchaseFinished};
     FacebookLikeNode* like =
         FacebookLikeNode::create(&caller, static_cast<kite::SEL_CallFunc>(&Caller::onLikeFinished));
     Popup* popup = Popup::createWithNodeLarge(like);
