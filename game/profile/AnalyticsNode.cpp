@@ -46,33 +46,25 @@ bool AnalyticsNode::init(kite::KTObject* callbackTarget, kite::SEL_CallFunc acce
                                                        0.0f, kite::kKTTextAlignmentCenter);
     kite::KTLabelTTF* body = PanelLayout::createLabel(qvutil::Language::getString("T_GOOGLE_ANALYTICS_TEXT"), 28,
                                                       280.0f, kite::kKTTextAlignmentCenter);
-    MenuButton* accepting = createButton("ButtonMiddleGreen", "IconConfirm", 26.0f, &AnalyticsNode::onAnalyticsAccept);
-    MenuButton* declining = createButton("ButtonMiddle", "IconCancel", 27.0f, &AnalyticsNode::onAnalyticsCancel);
     if (title == nullptr || body == nullptr) {
         return false;
     }
-    const kite::KTSize size =
-        PanelLayout::placeTexts(this, title, body, accepting != nullptr ? accepting->getContentSize().height : 0.0f);
+    firstButton = createButton("ButtonMiddleGreen", "IconConfirm", 26.0f, &AnalyticsNode::onAnalyticsAccept);
+    secondButton = createButton("ButtonMiddle", "IconCancel", 27.0f, &AnalyticsNode::onAnalyticsCancel);
+    const kite::KTSize size = PanelLayout::placeTexts(this, title, body, firstButton->getContentSize().height);
 
-    const float offset = declining != nullptr ? declining->getContentSize().width + kButtonGap : kButtonGap;
-    if (accepting != nullptr) {
-        accepting->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        accepting->setPosition(kite::KTPoint(size.width / 2.0f - offset, kButtonY));
-        addChild(accepting);
-        firstButton = accepting;
+    const float offset = secondButton->getContentSize().width + kButtonGap;
+    firstButton->setPosition(kite::KTPoint(size.width / 2.0f - offset, kButtonY));
+    secondButton->setPosition(kite::KTPoint(size.width / 2.0f + offset, kButtonY));
+    for (MenuButton* button : {firstButton, secondButton}) {
+        button->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        addChild(button);
     }
-    if (declining != nullptr) {
-        declining->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        declining->setPosition(kite::KTPoint(size.width / 2.0f + offset, kButtonY));
-        addChild(declining);
-        secondButton = declining;
-    }
-    if (firstButton != nullptr && secondButton != nullptr) {
-        firstButton->setNextFocusLeft(secondButton);
-        firstButton->setNextFocusRight(secondButton);
-        secondButton->setNextFocusLeft(firstButton);
-        secondButton->setNextFocusRight(firstButton);
-    }
+    // Left and right both lead to the other button.
+    firstButton->setNextFocusLeft(secondButton);
+    firstButton->setNextFocusRight(secondButton);
+    secondButton->setNextFocusLeft(firstButton);
+    secondButton->setNextFocusRight(firstButton);
     return true;
 }
 
@@ -82,9 +74,6 @@ MenuButton* AnalyticsNode::createButton(const std::string& frame, const std::str
     MenuButtonSprite* button =
         MenuButtonSprite::createWithFrame(frame.c_str(), (frame + "Pressed").c_str(), (frame + "Select").c_str(),
                                           this, static_cast<SEL_MenuButton>(callback));
-    if (button == nullptr) {
-        return nullptr;
-    }
     const std::string iconPressed = icon + "Pressed";
     SpriteFrameComponent* iconComponent = SpriteFrameComponent::createFromSpriteFrameName(
         button, 0, icon.c_str(), iconPressed.c_str(), iconPressed.c_str());
