@@ -336,6 +336,8 @@ TEST_F(RewardPanelsTest, RewardPanelsStackTheirTextsAboveTheButton)
         auto* body = static_cast<kite::KTLabelTTF*>(children->objectAtIndex(1));
         auto* button = static_cast<kite::KTNode*>(children->objectAtIndex(2));
         const kite::KTSize size = panel->getContentSize();
+        ASSERT_GT(header->getContentSize().width, 0.0f);
+        ASSERT_GT(body->getContentSize().height, 0.0f);
         EXPECT_FLOAT_EQ(header->getContentSize().width + 20.0f, size.width);
         EXPECT_FLOAT_EQ(header->getContentSize().height + float(int(body->getContentSize().height + 10.0f)) +
                             button->getContentSize().height,
