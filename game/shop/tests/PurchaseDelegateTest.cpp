@@ -11,10 +11,8 @@
 #include "framework/services/billing/platform/LocalStore.h"
 #include "framework/services/dialog/DialogManager.h"
 #include "game/core/Context.h"
-#include "game/core/GameEventDispatcher.h"
-#include "game/core/IGameEventReceiver.h"
-#include "game/core/Message.h"
 #include "game/core/Utility.h"
+#include "game/core/tests/HeardEvents.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/shop/AdBannerManager.h"
@@ -26,25 +24,6 @@ namespace test {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// The shop's game events, one line each: event number and both values.
-class HeardEvents : public IGameEventReceiver {
-public:
-    HeardEvents()
-    {
-        for (GameEvent event : {kGameEventGoldChanged, kGameEventProductInformationReceived,
-                                kGameEventPurchaseFinished}) {
-            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 0);
-        }
-    }
-    ~HeardEvents() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
-    void handleEvent(const Message& message) override
-    {
-        log.push_back(std::to_string(message.getEventID()) + " " + std::to_string(message.getArg1()) + " " +
-                      std::to_string(message.getArg2()));
-    }
-    Strings log;
-};
 
 // A profile of its own in a temporary writable folder, the services as the start-up leaves them
 // (billing with the purchase delegate, ads and the banner manager), and a local store answering
@@ -104,7 +83,7 @@ protected:
     // The gold of the profile as saved.
     int savedGold() { return loaded()->getGold(); }
 
-    HeardEvents heard;
+    HeardEvents heard{kGameEventGoldChanged, kGameEventProductInformationReceived, kGameEventPurchaseFinished};
 };
 
 TEST_F(ShopTest, EachItemGrantsWhatItSells)
