@@ -116,11 +116,18 @@ void BomberAttack::startAttackAnimation(Unit* attackingUnit, Unit* defendingUnit
     const float dx = attackingUnit->getPositionX() - defendingUnit->getPositionX();
     const float dy = attackingUnit->getPositionY() - defendingUnit->getPositionY();
     const float t = bothHidden ? 0.0f : speed * 0.75f;
-    kite::KTAction* flight = kite::KTSequence::create(
-        kite::KTEaseInOut::create(kite::KTMoveBy::create(t, kite::KTPoint(-dx, kHeightAboveTarget - dy)), 2.0f),
-        kite::KTMoveBy::create(t, kite::KTPoint(0.0f, 0.0f)),
-        kite::KTEaseInOut::create(kite::KTMoveBy::create(t, kite::KTPoint(dx, dy - kHeightAboveTarget)), 2.0f),
-        nullptr);
+    kite::KTArray* legs = kite::KTArray::create();
+    legs->addObject(
+        kite::KTEaseInOut::create(kite::KTMoveBy::create(t, kite::KTPoint(-dx, kHeightAboveTarget - dy)), 2.0f));
+    legs->addObject(kite::KTMoveBy::create(t, kite::KTPoint(0.0f, 0.0f)));
+    legs->addObject(
+        kite::KTEaseInOut::create(kite::KTMoveBy::create(t, kite::KTPoint(dx, dy - kHeightAboveTarget)), 2.0f));
+    if (attackSprites[kBombCount - 1] == nullptr) {
+        // Without bombs to show, the flight itself ends the animation.
+        legs->addObject(
+            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&BomberAttack::animationFinished)));
+    }
+    kite::KTAction* flight = kite::KTSequence::create(legs);
     flight->setTag(kAttackActionTag);
     owner->runAction(flight);
 

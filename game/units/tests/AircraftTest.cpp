@@ -505,6 +505,20 @@ TEST_F(BomberTest, WithBothUnitsHiddenTheBombsTakeNoTime)
     EXPECT_NEAR(bomber->getPositionY(), home.y, 0.01f);
 }
 
+TEST_F(BomberTest, ABomberWithoutItsAnimationStillReturnsToItsLayer)
+{
+    sUnitData[test::kAircraft].combat.attackAnimation = "NotInTheCache";
+    Unit* bomber = place(1, test::kAircraft, 0, 4, 2);
+    Unit* target = place(2, test::kTank, 1, 6, 2);
+    setSpeed(1.0f);
+    attack(bomber, target);
+    EXPECT_EQ(bomber->getLayer(), 10);
+    frames(180);
+    EXPECT_EQ(bomber->getLayer(), 7);
+    EXPECT_FALSE(bombs(bomber)->isAttacking());
+    EXPECT_LT(target->getCurrentHealth(), 100);
+}
+
 TEST_F(BomberTest, ASkippedAttackEndsAtOnceWithTheBomberBackOnItsTile)
 {
     Unit* bomber = place(1, test::kAircraft, 0, 4, 2);
