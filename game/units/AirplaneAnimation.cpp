@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTActionInstant.h"
@@ -279,18 +280,11 @@ void AirplaneAnimation::onDeathDropFinished()
     }
 }
 
+// The shadow's visibility and the propeller follow the unit's fades.
 void AirplaneAnimation::fadeIn(float duration)
 {
-    for (kite::KTNode* node : {static_cast<kite::KTNode*>(visibilityModifier), static_cast<kite::KTNode*>(propellerSprite)}) {
-        if (node == nullptr) {
-            continue;
-        }
-        node->stopActionByTag(kFadeOutTag);
-        node->stopActionByTag(kFadeInTag);
-        auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
-        if (duration == 0.0f && rgba != nullptr) {
-            rgba->setOpacity(255);
-        }
+    for (kite::KTNode* node : fadingNodes()) {
+        stopFades(node, duration, 255);
         node->setVisible(true);
         kite::KTAction* fade = kite::KTFadeTo::create(duration, 255);
         fade->setTag(kFadeInTag);
@@ -300,16 +294,8 @@ void AirplaneAnimation::fadeIn(float duration)
 
 void AirplaneAnimation::fadeOut(float duration, float delay)
 {
-    for (kite::KTNode* node : {static_cast<kite::KTNode*>(visibilityModifier), static_cast<kite::KTNode*>(propellerSprite)}) {
-        if (node == nullptr) {
-            continue;
-        }
-        node->stopActionByTag(kFadeOutTag);
-        node->stopActionByTag(kFadeInTag);
-        auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
-        if (duration == 0.0f && rgba != nullptr) {
-            rgba->setOpacity(0);
-        }
+    for (kite::KTNode* node : fadingNodes()) {
+        stopFades(node, duration, 0);
         kite::KTFiniteTimeAction* fade =
             kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(duration, 0), kite::KTHide::create());
         if (node == propellerSprite) {
@@ -317,6 +303,28 @@ void AirplaneAnimation::fadeOut(float duration, float delay)
         }
         fade->setTag(kFadeOutTag);
         node->runAction(fade);
+    }
+}
+
+std::vector<kite::KTNode*> AirplaneAnimation::fadingNodes() const
+{
+    std::vector<kite::KTNode*> nodes;
+    if (visibilityModifier != nullptr) {
+        nodes.push_back(visibilityModifier);
+    }
+    if (propellerSprite != nullptr) {
+        nodes.push_back(propellerSprite);
+    }
+    return nodes;
+}
+
+void AirplaneAnimation::stopFades(kite::KTNode* node, float duration, unsigned char opacity)
+{
+    node->stopActionByTag(kFadeOutTag);
+    node->stopActionByTag(kFadeInTag);
+    auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
+    if (duration == 0.0f && rgba != nullptr) {
+        rgba->setOpacity(opacity);
     }
 }
 

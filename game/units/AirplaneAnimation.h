@@ -2,6 +2,7 @@
 #define ASHVALE_UNITS_AIRPLANEANIMATION_H
 
 #include <string>
+#include <vector>
 
 #include "game/core/Component.h"
 
@@ -53,6 +54,9 @@ private:
     void onDeathDropFinished();
     void fadeIn(float duration);
     void fadeOut(float duration, float delay);
+    std::vector<kite::KTNode*> fadingNodes() const;
+    // Ends running fades; a fade of no time sets the opacity at once.
+    static void stopFades(kite::KTNode* node, float duration, unsigned char opacity);
 
     Unit* owner;
     // The unit's sprite, held so that the removal can stop the flight on it.

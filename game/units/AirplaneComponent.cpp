@@ -19,6 +19,12 @@ namespace {
 const int kNoAirfield = 500;
 const int kLandingMarker = 25;
 
+SerializableUnit* recordOf(const TaskData& task)
+{
+    const auto* storage = dynamic_cast<const UnitSorageTaskData*>(&task);
+    return storage != nullptr ? storage->getSerializableUnit() : nullptr;
+}
+
 bool isAircraft(IMapUnit* unit)
 {
     auto* other = dynamic_cast<Unit*>(unit);
@@ -218,18 +224,15 @@ void AirplaneComponent::handleTask(const TaskData& task)
 {
     switch (task.getTaskId()) {
     case kTaskSaveState:
-    case kTaskLoadState: {
-        const auto* storage = dynamic_cast<const UnitSorageTaskData*>(&task);
-        if (storage == nullptr || storage->getSerializableUnit() == nullptr) {
-            break;
-        }
-        if (task.getTaskId() == kTaskSaveState) {
-            onSave(storage->getSerializableUnit());
-        } else {
-            onLoad(storage->getSerializableUnit());
+        if (SerializableUnit* record = recordOf(task)) {
+            onSave(record);
         }
         break;
-    }
+    case kTaskLoadState:
+        if (SerializableUnit* record = recordOf(task)) {
+            onLoad(record);
+        }
+        break;
     case kTaskSelected:
         recalculateNearestFriendlyAirfield();
         break;
