@@ -384,6 +384,51 @@ TEST_F(AircraftTest, LandAndTakeOffSwitchThePoseAtOnceWhenNotAnimated)
     EXPECT_EQ(altitude->getOpacity(), 95);
 }
 
+TEST_F(AircraftTest, FadesAndTheDeathDropTakeShadowAndPropellerAlong)
+{
+    addAircraftArt();
+    Unit* plane = place(1, test::kAircraft, 0, 4, 2);
+    AirplaneAnimation* animation = look(plane);
+    frames(60);
+    kite::KTSprite* shadow = animation->getShadowSprite();
+    kite::KTSprite* propeller = animation->getPropellerSprite();
+
+    // Fades of no time act at once; a propeller's fade-out may wait.
+    plane->scheduleTask(TaskData(kTaskFadeOut, 0.0f, 0.5f));
+    EXPECT_EQ(animation->getVisibilityModifier()->getOpacity(), 0);
+    EXPECT_EQ(shadow->getOpacity(), 0);
+    EXPECT_EQ(propeller->getOpacity(), 0);
+    plane->scheduleTask(TaskData(kTaskFadeIn, 0.0f, 0.0f));
+    EXPECT_EQ(shadow->getOpacity(), animation->getAltitudeModifier()->getOpacity());
+    EXPECT_EQ(propeller->getOpacity(), 255);
+    plane->scheduleTask(TaskData(kTaskFadeOut, 0.25f, 0.5f));
+    frames(20);
+    EXPECT_EQ(shadow->getOpacity(), 0);
+    EXPECT_EQ(propeller->getOpacity(), 255);
+    frames(30);
+    EXPECT_EQ(propeller->getOpacity(), 0);
+    EXPECT_FALSE(propeller->isVisible());
+    plane->scheduleTask(TaskData(kTaskFadeIn, 0.25f, 0.0f));
+    frames(20);
+    EXPECT_EQ(propeller->getOpacity(), 255);
+    EXPECT_TRUE(propeller->isVisible());
+
+    // Shot down: it sinks to the ground and fades with its shadow; the propeller is left alone.
+    setSpeed(1.0f);
+    plane->scheduleTask(TaskData(kTaskKilled));
+    EXPECT_FLOAT_EQ(plane->getContext()->getFloat(Context::CONTEXT_KEY_IMPACT_DURATION), 1.35f);
+    plane->scheduleTask(TaskData(kTaskDying));
+    frames(70);
+    kite::KTNode* sprite = spriteOf(plane);
+    EXPECT_FLOAT_EQ(sprite->getPositionY(), sprite->getContentSize().height / 2);
+    EXPECT_EQ(dynamic_cast<kite::KTSprite*>(sprite)->getOpacity(), 0);
+    EXPECT_EQ(shadow->getOpacity(), 0);
+    EXPECT_EQ(propeller->getOpacity(), 0);
+    setSpeed(0.0f);
+    plane->scheduleTask(TaskData(kTaskAirplaneLands));
+    EXPECT_EQ(propeller->getOpacity(), 0);
+}
+
 TEST_F(AircraftTest, AnAircraftWithoutItsArtFliesWithoutThosePieces)
 {
     Unit* plane = place(1, test::kAircraft, 0, 4, 2);
