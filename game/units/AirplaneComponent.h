@@ -44,7 +44,6 @@ public:
     HexTile* getNearestFriendlyAirfield() override { return nearestFriendlyAirfield; }
     // The hex distance to the nearest free own landing tile plus 1, or 501 without one; stored.
     int recalculateNearestFriendlyAirfieldDistance();
-    int getAirfieldDistance() const { return airfieldDistance; }
     bool isPointOfNoReturn();
     bool shouldWarn();
     void warn() override;
