@@ -57,7 +57,8 @@ void KTActionInterval::step(float dt)
     } else {
         elapsed += dt;
     }
-    float t = elapsed / std::max(duration, FLT_EPSILON);
+    // A duration set to 0 while running ends the action at this step, wherever it stood.
+    float t = duration <= 0.0f ? 1.0f : elapsed / duration;
     t = std::max(0.0f, std::min(t, 1.0f));
     update(t);
 }

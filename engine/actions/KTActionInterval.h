@@ -12,6 +12,7 @@ public:
     KTActionInterval() : elapsed(0.0f), firstTick(true) {}
 
     // A duration of exactly 0 is kept as FLT_EPSILON, so such an action still takes two frames.
+    // setDuration(0) on a running action instead completes it at its next step.
     bool initWithDuration(float d);
     static KTActionInterval* create(float d);
 

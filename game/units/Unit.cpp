@@ -32,6 +32,7 @@
 #include "game/map/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/UnitCamouflage.h"
 
@@ -189,7 +190,11 @@ void Unit::handleEvent(const Message& message)
             break;
         }
         refillForNewTurn();
-        // The aircraft component counts the owner's turns in the air here (reduceTurnsLeft).
+        const auto* turn = dynamic_cast<const PlayerMessage*>(&message);
+        auto* airplane = dynamic_cast<AirplaneComponent*>(airplaneComp);
+        if (airplane != nullptr && turn != nullptr && turn->getPlayer() == player && message.getArg1() <= 0) {
+            airplane->reduceTurnsLeft(1);
+        }
         break;
     }
     case kGameEventTurnEnded:
@@ -1206,6 +1211,8 @@ SerializableUnit Unit::toSerializable()
     }
     record.removedReinforcements = removedReinforcements;
     record.attackableByAI = attackableByAI;
+    // The components add their own fields: ammunition, attacks, turns in the air.
+    scheduleTask(UnitSorageTaskData(kTaskSaveState, &record));
     return record;
 }
 

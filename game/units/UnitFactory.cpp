@@ -22,6 +22,9 @@
 #include "game/map/InteractionRange.h"
 #include "game/map/PathFinder.h"
 #include "game/match/HandleNewMapSelection.h"
+#include "game/units/AirplaneAnimation.h"
+#include "game/units/AirplaneComponent.h"
+#include "game/units/BomberAttack.h"
 #include "game/units/DeathAnimation.h"
 #include "game/units/DeathSound.h"
 #include "game/units/InfantryDeath.h"
@@ -162,8 +165,25 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     if (isBase) {
         addFeatureBuy(unit);
     }
-    // Aircraft (category 1): AirplaneComponent (0, "airplane") and AirplaneAnimation (2,
-    // "airplane_animation") join here, landed on an airfield and airborne elsewhere.
+    if (data.category == UNIT_CATEGORY_AIRPLANES) {
+        // Landed on an airfield, airborne elsewhere; the look follows without animating.
+        if (AirplaneComponent* airplane = AirplaneComponent::createAirplaneComponentForUnit(unit, 0, "airplane")) {
+            unit->addComponent(airplane);
+            unit->setAirplaneComp(airplane);
+            airplane->fillTurnsLeft();
+            HexTile* tile = unit->getTile();
+            if (tile != nullptr && tile->isAirfield()) {
+                airplane->land();
+            } else {
+                airplane->takeOff();
+            }
+            if (AirplaneAnimation* animation =
+                    AirplaneAnimation::createComponentForAirplane(unit, data.spriteName, 2, "airplane_animation")) {
+                unit->addComponent(animation);
+                animation->setLandedInstantly(airplane->isLanded());
+            }
+        }
+    }
     // Every unit: GoldAnimation (0) joins here.
     unit->addComponent(HUDComponent::createHUDComponentForUnit(unit, 0, "hud"));
     addFeatureAttackable(unit);
@@ -193,8 +213,9 @@ void UnitFactory::addAbilityComponents(Unit* unit)
 
 void UnitFactory::addFeatureAttack(Unit* unit, const CombatUnitData& combat)
 {
-    // BomberAttack (0) for attack mode 2 joins here.
-    if (unit->getAttackMode() != 2) {
+    if (unit->getAttackMode() == 2) {
+        unit->addComponent(Component::createComponentForObject<BomberAttack>(unit, 0, nullptr));
+    } else {
         unit->addComponent(Component::createComponentForObject<UnitAttack>(unit, 0, nullptr));
     }
     if (combat.firingRange >= 1) {

@@ -4,6 +4,7 @@
 
 #include "engine/actions/ExtraAction.h"
 #include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTMoveBy.h"
 #include "engine/actions/KTReverseTime.h"
 #include "engine/actions/tests/ActionProbes.h"
 #include "engine/base/KTArray.h"
@@ -139,6 +140,53 @@ TEST_F(SequenceTest, RunBackwardsStopsTheSecondPartWhenTimeReturnsToTheFirst)
     EXPECT_EQ(log, (EventLog{"frame 1", "a.start", "a.update(1)", "a.stop", "b.start", "b.update(1)", "frame 2",
                              "b.update(0.5)", "frame 3", "b.update(0)", "frame 4", "b.update(0)", "b.stop", "a.start",
                              "a.update(0.5)", "frame 5", "a.update(0)", "a.stop"}));
+}
+
+// A running action cut to no duration runs its remaining parts to their ends at the next step.
+TEST_F(SequenceTest, DurationCutToZeroWhileRunningEndsAtTheNextStep)
+{
+    const struct {
+        const char* name;
+        int framesBeforeCut;
+        EventLog expected;
+    } cases[] = {
+        {"before its first step", 0,
+         {"frame 1", "a.start", "a.update(1)", "a.stop", "b.start", "b.update(1)", "b.stop"}},
+        {"within the first part", 1,
+         {"frame 1", "a.start", "a.update(0)", "frame 2", "a.update(1)", "a.stop", "b.start", "b.update(1)",
+          "b.stop"}},
+        {"within the second part", 3,
+         {"frame 1", "a.start", "a.update(0)", "frame 2", "a.update(0.5)", "frame 3", "a.update(1)", "a.stop",
+          "b.start", "b.update(0)", "frame 4", "b.update(1)", "b.stop"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        KTNode* node = runningNode();
+        KTSequence* sequence =
+            KTSequence::createWithTwoActions(ProbeAction::create("a", 1.0f, &log), ProbeAction::create("b", 1.0f, &log));
+        node->runAction(sequence);
+        for (int frame = 1; frame <= c.framesBeforeCut; ++frame) {
+            log.push_back("frame " + std::to_string(frame));
+            step(0.5f);
+        }
+        sequence->setDuration(0.0f);
+        log.push_back("frame " + std::to_string(c.framesBeforeCut + 1));
+        step(0.5f);
+        EXPECT_EQ(node->numberOfRunningActions(), 0u) << c.name;
+        EXPECT_EQ(log, c.expected) << c.name;
+    }
+
+    // A move cut short still lands on its end point.
+    KTNode* node = runningNode();
+    KTMoveBy* move = KTMoveBy::create(3.0f, KTPoint(30.0f, -60.0f));
+    node->runAction(move);
+    step(0.5f);
+    step(0.5f);
+    move->setDuration(0.0f);
+    step(0.0f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 30.0f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), -60.0f);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
 
 TEST_F(SequenceTest, FillerHasNoDurationTagOrEffect)

@@ -9,6 +9,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/HexTileMesh.h"
 #include "game/map/InteractionRange.h"
+#include "game/units/AirplaneComponent.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
 
@@ -80,6 +81,8 @@ TEST_F(SightTest, ForestBlocksSightUnlessTheUnitFliesOrStandsAboveIt)
     EXPECT_FALSE(map->getTile(3, 1)->getFogOfWarState());
 
     Unit* plane = factory->createPlayerUnitWithUnitTemplate(2, test::kAircraft, 0, 0, 3, 0, 0);
+    // Landed, so that it sees no farther than the tank; in the air it would see 2.5 times as far.
+    static_cast<AirplaneComponent*>(plane->getAirplaneComp())->land();
     seen = seenBy(plane);
     EXPECT_EQ(seen.count({3, 3}), 1u);
     EXPECT_EQ(seen.count({2, 3}), 1u);

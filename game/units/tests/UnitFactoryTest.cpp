@@ -20,6 +20,9 @@
 #include "game/map/CalculateSightRange.h"
 #include "game/map/InteractionRange.h"
 #include "game/match/HandleNewMapSelection.h"
+#include "game/units/AirplaneAnimation.h"
+#include "game/units/AirplaneComponent.h"
+#include "game/units/BomberAttack.h"
 #include "game/units/DeathAnimation.h"
 #include "game/units/DeathSound.h"
 #include "game/units/InfantryDeath.h"
@@ -101,7 +104,11 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("explosion:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<InfantryDeath*>(component) != nullptr) {
             kinds.push_back("falling:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<BomberAttack*>(component) != nullptr) {
+            kinds.push_back("bomber:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<TransportComponent*>(component) != nullptr ||
+                   dynamic_cast<AirplaneComponent*>(component) != nullptr ||
+                   dynamic_cast<AirplaneAnimation*>(component) != nullptr ||
                    dynamic_cast<UnitTransport*>(component) != nullptr ||
                    dynamic_cast<HUDComponent*>(component) != nullptr ||
                    dynamic_cast<FractionFlag*>(component) != nullptr) {
@@ -133,14 +140,13 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
         std::sort(more.begin(), more.end());
         return more;
     };
-    const std::vector<std::string> unarmed = with({"explosion:0", "movement:0"});
-    // Layer 5 for units, 2 for buildings, which draw under the fog and do not move. Armed units
-    // with a range outline and compute their fire range.
+    // Layer 5 for units, 2 for buildings, which draw under the fog and do not move, 7 for
+    // aircraft in the air. Armed units with a range outline and compute their fire range.
     const Case cases[] = {
         {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
         {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
         {test::kBase, 2, 0, with({"explosion:0", "fraction_flag:0", "supplier:0", "supply:supply"})},
-        {test::kAircraft, 5, 0, unarmed},
+        {test::kAircraft, 7, 0, with({"airplane:0", "airplane_animation:2", "explosion:0", "movement:0"})},
         {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;
     for (const Case& c : cases) {
