@@ -310,27 +310,31 @@ void MissionLog::showMissionStatusAnimation(int id, bool instant)
     icon->runAction(kite::KTFadeIn::create(0.3f));
 }
 
-void MissionLog::showMissionStatusAnimation()
+int MissionLog::firstIconTag()
 {
     kite::KTArray* children = getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         const int tag = static_cast<kite::KTNode*>(children->objectAtIndex(i))->getTag();
         if (tag >= 0 && tag <= kMaxIconTag) {
-            showMissionStatusAnimation(tag, false);
-            return;
+            return tag;
         }
+    }
+    return -1;
+}
+
+void MissionLog::showMissionStatusAnimation()
+{
+    const int tag = firstIconTag();
+    if (tag >= 0) {
+        showMissionStatusAnimation(tag, false);
     }
 }
 
 void MissionLog::showMissionStatus()
 {
-    kite::KTArray* children = getChildren();
-    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        const int tag = static_cast<kite::KTNode*>(children->objectAtIndex(i))->getTag();
-        if (tag >= 0 && tag <= kMaxIconTag) {
-            showMissionStatusAnimation(tag, true);
-            return;
-        }
+    const int tag = firstIconTag();
+    if (tag >= 0) {
+        showMissionStatusAnimation(tag, true);
     }
 }
 

@@ -83,6 +83,8 @@ private:
     // Adds the box below the running height and grows it; false when a frame is missing.
     bool addBox(const Box& box, float widthScale);
     void finishLayout();
+    // The tag of the first status icon in child order, -1 when there is none.
+    int firstIconTag();
     void shineIfDone(bool primary);
     void runNextFrame(kite::KTObject* label);
 

@@ -295,6 +295,11 @@ TEST_F(PausePopupTest, ExitAsksFirstAndBackReturnsToTheMainPage)
 TEST_F(PausePopupTest, ConfirmedSurrenderEndsTheMatchWithTheLostMusic)
 {
     startMatch(0);
+    MissionManager* missions = MissionManager::sharedInstance();
+    missions->createAndAddMission(1, true, "Hold the bridge");
+    missions->createAndAddMission(2, false, "Take the town");
+    missions->getMissionById(1)->setStatus(SCRIPT_MISSION_IN_PROGRESS);
+    missions->getMissionById(2)->setStatus(SCRIPT_MISSION_ACCOMPLISHED);
     PausePopup* popup = open();
     tap(popup->getLeftButtons()[2]);
     EXPECT_EQ(pageText(popup), "T_CONFIRM_SURRENDER");
@@ -308,6 +313,9 @@ TEST_F(PausePopupTest, ConfirmedSurrenderEndsTheMatchWithTheLostMusic)
     EXPECT_EQ(events.blocks, 0);
     EXPECT_EQ(Utility::getApplicationContext()->getInt("game.state"), 2);
     EXPECT_TRUE(left.empty());
+    // The match's end fails what was still open.
+    EXPECT_EQ(missions->getMissionById(1)->getStatus(), SCRIPT_MISSION_FAILED);
+    EXPECT_EQ(missions->getMissionById(2)->getStatus(), SCRIPT_MISSION_ACCOMPLISHED);
 }
 
 TEST_F(PausePopupTest, SettingsChainTheSlidersAndLetThemGoOnTheWayBack)
