@@ -16,6 +16,8 @@
 #include "game/match/GameScene.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/Player.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptMission.h"
 
 namespace ashvale {
 
@@ -78,8 +80,14 @@ void GameEndHandler::handleEvent(const Message& message)
 
 void GameEndHandler::gameOverSingleplayer(bool surrendered)
 {
-    // The end-of-mission scene and the missions' failed marks belong to the application shell and
-    // the mission scripts; until they exist the match ends where it stands.
+    // Objectives still open are lost with the match; a primary one starts the defeat music.
+    for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
+        if (entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
+            entry.second->setStatus(SCRIPT_MISSION_FAILED);
+        }
+    }
+    // The end-of-mission scene belongs to the application shell; until it exists the match ends
+    // where it stands.
     kite::KTLog("Campaign match of level %d ended%s", scene->getLevelId(), surrendered ? " by surrender" : "");
 }
 

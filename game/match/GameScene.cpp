@@ -34,6 +34,7 @@
 #include "game/match/NeutralHandler.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
+#include "game/script/MissionManager.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -102,6 +103,7 @@ GameScene::~GameScene()
         }
     }
     ActionRecorder::purgeInstance();
+    MissionManager::purgeInstance();
     Context* context = Utility::getApplicationContext();
     context->modify("active.selection", nullptr);
     context->modify("active.player", nullptr);
@@ -462,10 +464,8 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
             placeholder.write(stream, version);
         }
     }
-    // Missions and triggers: no mission scripting runs yet, so both records are empty (medal
-    // experience override and mission count, trigger count); no script manager, no script values.
-    stream->writeInt32(0);
-    stream->writeInt32(0);
+    MissionManager::sharedInstance()->saveMissions(stream, version);
+    // Triggers: none run yet, so the record is empty (trigger count); no script values.
     stream->writeInt32(0);
     ActionRecorder::sharedInstance()->write(stream, version);
     stream->writeInt32(xp);
@@ -652,13 +652,15 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
 
 bool GameScene::readScriptState(DataInputStream* stream, int version)
 {
-    // No mission scripting runs yet: only saves without missions and triggers can be continued.
-    stream->readInt32();
-    const int missions = stream->readInt32();
+    // The objectives of the save alone, not those of a match before it.
+    MissionManager::purgeInstance();
+    if (!MissionManager::sharedInstance()->loadMissions(stream, version)) {
+        return false;
+    }
+    // No triggers run yet: only saves without triggers can be continued.
     const int triggers = stream->readInt32();
-    if (stream->hasFailed() || missions != 0 || triggers != 0) {
-        kite::KTLog("Error: GameScene: save game with %d missions and %d triggers, which cannot be continued yet",
-                    missions, triggers);
+    if (stream->hasFailed() || triggers != 0) {
+        kite::KTLog("Error: GameScene: save game with %d triggers, which cannot be continued yet", triggers);
         return false;
     }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptMission.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {
@@ -43,6 +46,9 @@ struct MatchState {
     size_t actions = 0;
     int xp = 0;
     unsigned long seed = 0;
+    int medalXp = 0;
+    // Id, status, progress, experience, primary flag and text of each objective.
+    std::vector<std::tuple<int, int, int, int, bool, std::string>> missions;
 };
 
 class SaveGameTest : public test::GameSceneTest {
@@ -90,6 +96,12 @@ protected:
         result.actions = ActionRecorder::sharedInstance()->getActions().size();
         result.xp = scene->getXp();
         result.seed = Utility::getRandomSeed();
+        result.medalXp = MissionManager::sharedInstance()->getMedalXPOverride();
+        for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
+            ScriptMission* m = entry.second;
+            result.missions.emplace_back(m->getId(), m->getStatus(), m->getProgress(), m->getXp(), m->getIsPrimary(),
+                                         m->getMissionString(false));
+        }
         return result;
     }
 
@@ -109,6 +121,8 @@ protected:
         EXPECT_EQ(a.actions, b.actions);
         EXPECT_EQ(a.xp, b.xp);
         EXPECT_EQ(a.seed, b.seed);
+        EXPECT_EQ(a.medalXp, b.medalXp);
+        EXPECT_EQ(a.missions, b.missions);
         ASSERT_EQ(a.units.size(), b.units.size());
         for (size_t i = 0; i < a.units.size(); ++i) {
             const SerializableUnit& x = a.units[i];
@@ -156,6 +170,13 @@ protected:
         side(1)->setGoldSilent(321);
         scene->setXp(17);
         Utility::setRandomSeed(424242);
+        MissionManager* missions = MissionManager::sharedInstance();
+        missions->createAndAddMission(0, true, "T_GAME_PAUSE_MENU");
+        missions->getMissionById(0)->setProgress(12);
+        missions->getMissionById(0)->setXp(300);
+        missions->createAndAddMission(4, false, "");
+        missions->getMissionById(4)->setStatus(SCRIPT_MISSION_FAILED);
+        missions->setMedalXPOverride(50);
     }
 
     std::vector<unsigned char> savedBytes(int version)
@@ -183,6 +204,7 @@ TEST_F(SaveGameTest, ASlotSaveLoadsBackTheSameMatch)
     playSomeTurns();
     const MatchState before = state();
     ASSERT_EQ(before.placeholders, std::vector<int>{5});
+    ASSERT_EQ(before.missions.size(), 2u);
     scene->saveGame(true);
     const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
     EXPECT_TRUE(fs::exists(writable + Utility::getSavegameFileName(test::kFixtureLevel, 0)));

@@ -1,0 +1,311 @@
+#include "game/hud/PausePopup.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTDirectorCaller.h"
+#include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LevelData.h"
+#include "game/core/Message.h"
+#include "game/core/PlayerFraction.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/scenes/LanguageConfig.h"
+#include "game/script/MissionLog.h"
+#include "game/script/MissionManager.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/BasicSettingsNode.h"
+#include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/VolumeSlider.h"
+
+namespace ashvale {
+
+namespace {
+
+const float kTitleFontSize = 20.0f;
+const float kSurrenderTextWidth = 220.0f;
+
+PausePopup::LeaveMatchHandler& leaveMatchHandler()
+{
+    static PausePopup::LeaveMatchHandler handler;
+    return handler;
+}
+
+void link(MenuButton* button, MenuButton* left, MenuButton* right, MenuButton* up, MenuButton* down)
+{
+    button->setNextFocusLeft(left);
+    button->setNextFocusRight(right);
+    button->setNextFocusUp(up);
+    button->setNextFocusDown(down);
+}
+
+} // namespace
+
+PausePopup::~PausePopup()
+{
+    if (settingsNode != nullptr) {
+        settingsNode->release();
+    }
+}
+
+PausePopup* PausePopup::create(bool showTitle)
+{
+    auto* popup = new PausePopup();
+    if (!popup->initPausePopup(showTitle)) {
+        delete popup;
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+bool PausePopup::initPausePopup(bool title)
+{
+    if (!initPopup(nullptr, POPUP_SIZE_LARGE)) {
+        return false;
+    }
+    GameScene* scene = runningGameScene();
+    surrenderAllowed = scene != nullptr && !scene->isTutorial() && scene->getGameMode() != 1;
+    showTitle = title;
+    onMainNodeClicked(nullptr);
+    setBackKeyBehaviour(static_cast<kite::SEL_CallFunc>(&PausePopup::onBackKey), this);
+    return true;
+}
+
+GameScene* PausePopup::runningGameScene()
+{
+    return dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene());
+}
+
+void PausePopup::showPage(kite::KTNode* content, bool mainPage)
+{
+    replaceContentNode(content);
+    onMainPage = mainPage;
+    if (mainPage) {
+        content->retain();
+        if (mainContentNode != nullptr) {
+            mainContentNode->release();
+        }
+        mainContentNode = content;
+    }
+}
+
+void PausePopup::onMainNodeClicked(MenuButton*)
+{
+    if (!canUpdate) {
+        return;
+    }
+    kite::KTNode* content = nullptr;
+    if (showTitle && MissionManager::sharedInstance()->getCountStartedMissions() == 0) {
+        content = kite::KTNodeRGBA::create();
+        content->setContentSize(contentArea);
+        kite::KTLabelTTF* title = kite::KTLabelTTF::create(qvutil::Language::getString("T_GAME_PAUSE_MENU").c_str(),
+                                                           LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                           kTitleFontSize);
+        title->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        title->setPosition(kite::KTPoint(contentArea.width * 0.5f, contentArea.height * 0.45f));
+        content->addChild(title);
+    } else {
+        content = MissionLog::create(skinTop->getScaleX());
+    }
+    if (content == nullptr) {
+        content = kite::KTNodeRGBA::create();
+    }
+    if (settingsNode != nullptr) {
+        for (VolumeSlider* slider : settingsNode->getSliders()) {
+            controlHandler->unregisterButton(slider);
+        }
+        settingsNode->release();
+        settingsNode = nullptr;
+    }
+    showPage(content, true);
+
+    MenuButton* continueButton =
+        addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), "IconCancel");
+    MenuButton* exitButton = addButtonLeft(this, static_cast<SEL_MenuButton>(&PausePopup::onMenuClicked), "IconMenu");
+    MenuButton* settingsButton =
+        addButtonLeft(this, static_cast<SEL_MenuButton>(&PausePopup::onOptionsClicked), "IconSettings");
+    MenuButton* surrenderButton =
+        surrenderAllowed
+            ? addButtonLeft(this, static_cast<SEL_MenuButton>(&PausePopup::onSurrenderClicked), "IconSurrender")
+            : nullptr;
+    updateButtons();
+
+    link(continueButton, settingsButton, settingsButton, nullptr, nullptr);
+    link(exitButton, continueButton, continueButton, settingsButton, settingsButton);
+    link(settingsButton, continueButton, continueButton, exitButton, exitButton);
+    if (surrenderButton != nullptr) {
+        link(surrenderButton, continueButton, continueButton, exitButton, settingsButton);
+        exitButton->setNextFocusDown(surrenderButton);
+        settingsButton->setNextFocusUp(surrenderButton);
+    }
+    controlHandler->setSelection(continueButton);
+}
+
+void PausePopup::showConfirmation(MenuButton* clicked, const char* textKey, float width, SEL_MenuButton confirm,
+                                  bool selectConfirm)
+{
+    if (clicked != nullptr) {
+        clicked->setIsEnabled(false);
+    }
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
+        qvutil::Language::getString(textKey).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(textSize),
+        kite::KTSize(width, textDimensions.height), kite::kKTTextAlignmentCenter);
+    label->setColor(TEXT_COLOR_DEFAULT);
+    showPage(label, false);
+    MenuButton* cancelButton =
+        addButtonRight(this, static_cast<SEL_MenuButton>(&PausePopup::onExitCancel), "IconCancel");
+    MenuButton* confirmButton = addButtonLeft(this, confirm, "IconConfirm");
+    link(cancelButton, confirmButton, confirmButton, nullptr, nullptr);
+    link(confirmButton, cancelButton, cancelButton, nullptr, nullptr);
+    updateButtons();
+    controlHandler->setSelection(selectConfirm ? confirmButton : cancelButton);
+}
+
+void PausePopup::onMenuClicked(MenuButton* button)
+{
+    showConfirmation(button, "T_CONFIRM_EXIT", textDimensions.width,
+                     static_cast<SEL_MenuButton>(&PausePopup::onExitConfirm), true);
+}
+
+void PausePopup::onSurrenderClicked(MenuButton* button)
+{
+    GameScene* scene = runningGameScene();
+    const bool online = scene != nullptr && scene->getGameMode() == 2;
+    showConfirmation(button, online ? "T_MULTIPLAYER_FORFEIT_WARNING" : "T_CONFIRM_SURRENDER", kSurrenderTextWidth,
+                     static_cast<SEL_MenuButton>(&PausePopup::onSurrenderConfirm), false);
+}
+
+void PausePopup::onOptionsClicked(MenuButton* button)
+{
+    if (button != nullptr) {
+        button->setIsEnabled(false);
+    }
+    BasicSettingsNode* node = BasicSettingsNode::create(true);
+    if (node == nullptr) {
+        return;
+    }
+    node->retain();
+    if (settingsNode != nullptr) {
+        settingsNode->release();
+    }
+    settingsNode = node;
+    showPage(settingsNode, false);
+    MenuButton* cancelButton =
+        addButtonRight(this, static_cast<SEL_MenuButton>(&PausePopup::onExitCancel), "IconCancel");
+    const std::vector<VolumeSlider*> sliders = settingsNode->getSliders();
+    if (!sliders.empty()) {
+        cancelButton->setNextFocusLeft(sliders.front());
+        cancelButton->setNextFocusUp(sliders.front());
+        cancelButton->setNextFocusDown(sliders.back());
+    }
+    for (size_t i = 0; i < sliders.size(); ++i) {
+        sliders[i]->setNextFocusUp(i == 0 ? cancelButton : static_cast<MenuButton*>(sliders[i - 1]));
+        sliders[i]->setNextFocusDown(i + 1 == sliders.size() ? cancelButton : static_cast<MenuButton*>(sliders[i + 1]));
+        controlHandler->registerButton(sliders[i]);
+    }
+    updateButtons();
+    controlHandler->setSelection(cancelButton);
+}
+
+void PausePopup::onBackKey()
+{
+    onExitCancel(nullptr);
+}
+
+void PausePopup::onExitCancel(MenuButton*)
+{
+    if (onMainPage) {
+        dismiss();
+    } else {
+        onMainNodeClicked(nullptr);
+    }
+}
+
+void PausePopup::onExitConfirm(MenuButton*)
+{
+    // Closing sends the end of the interface block once; a second one would unblock the map
+    // under another open popup.
+    dismiss();
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventLeaveMatch, 1, 0));
+    handleExitConfirm();
+}
+
+int PausePopup::getSelectedFaction(int gameMode, bool tutorial, int firstPlayerFaction)
+{
+    if (gameMode != 0) {
+        return 0;
+    }
+    if (tutorial) {
+        return 1;
+    }
+    switch (firstPlayerFaction) {
+    case PLAYER_FRACTION_SOVIET:
+        return 2;
+    case PLAYER_FRACTION_GERMAN:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void PausePopup::setLeaveMatchHandler(LeaveMatchHandler handler)
+{
+    leaveMatchHandler() = std::move(handler);
+}
+
+void PausePopup::handleExitConfirm()
+{
+    GameScene* scene = runningGameScene();
+    if (scene == nullptr) {
+        return;
+    }
+    const int mode = scene->getGameMode();
+    if (mode < 0 || mode > 2) {
+        return;
+    }
+    if (mode == 2 && !scene->isCompletedTBMPMatch()) {
+        scene->savePlayerStats(false);
+    }
+    int firstFaction = PLAYER_FRACTION_NEUTRAL;
+    if (const LevelData* level = LevelData::getLevelDataById(scene->getLevelId())) {
+        if (!level->getPlayerData().empty()) {
+            firstFaction = level->getPlayerData().front().fraction;
+        }
+    }
+    const int faction = getSelectedFaction(mode, scene->isTutorial(), firstFaction);
+    if (leaveMatchHandler()) {
+        leaveMatchHandler()(mode, faction);
+    } else {
+        kite::KTDirectorCaller::sharedDirectorCaller()->requestQuit();
+    }
+}
+
+void PausePopup::onSurrenderConfirm(MenuButton* button)
+{
+    GameScene* scene = runningGameScene();
+    if (scene != nullptr && scene->getGameMode() == 2 && scene->getProfilePlayer() == nullptr) {
+        onExitConfirm(button);
+        return;
+    }
+    dismiss();
+    SoundSystem::sharedInstance()->playMusicBeforeMusicLoop("music_game_lost", "menu_loop", 0.0f);
+    Context* context = scene != nullptr && scene->getMap() != nullptr ? scene->getMap()->getContext()
+                                                                      : Utility::getApplicationContext();
+    auto* active = dynamic_cast<ashvale::Player*>(context->get("active.player"));
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->sendMessage(PlayerMessage(kGameEventSurrender, 0, 0, active));
+    dispatcher->sendMessage(Message(kGameEventGameOver, 0, 0));
+}
+
+} // namespace ashvale

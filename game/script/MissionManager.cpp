@@ -1,0 +1,151 @@
+#include "game/script/MissionManager.h"
+
+#include "engine/platform/KTLog.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/script/ScriptMission.h"
+
+namespace ashvale {
+
+namespace {
+
+MissionManager* sInstance = nullptr;
+
+// The smallest objective record: that of version 6 with an empty key, no parameters and an
+// empty text.
+const int64_t kMissionMinBytes = 19;
+
+} // namespace
+
+MissionManager* MissionManager::sharedInstance()
+{
+    if (sInstance == nullptr) {
+        sInstance = new MissionManager();
+    }
+    return sInstance;
+}
+
+void MissionManager::purgeInstance()
+{
+    if (sInstance != nullptr) {
+        MissionManager* instance = sInstance;
+        sInstance = nullptr;
+        instance->release();
+    }
+}
+
+MissionManager::~MissionManager()
+{
+    for (const auto& entry : missions) {
+        entry.second->release();
+    }
+}
+
+void MissionManager::prepareMissionText()
+{
+    textParameters.clear();
+}
+
+void MissionManager::addTextParameter(const std::string& key, const std::string& value)
+{
+    textParameters.emplace(key, value);
+}
+
+ScriptMission* MissionManager::createMission(int id, bool primary, const std::string& textKey)
+{
+    return ScriptMission::createByFactory(id, primary, textKey, textParameters);
+}
+
+bool MissionManager::createAndAddMission(int id, bool primary, const std::string& textKey)
+{
+    return addMission(createMission(id, primary, textKey));
+}
+
+bool MissionManager::addMission(ScriptMission* mission)
+{
+    if (mission == nullptr || missions.count(mission->getId()) != 0) {
+        return false;
+    }
+    mission->retain();
+    missions[mission->getId()] = mission;
+    return true;
+}
+
+void MissionManager::removeMission(int id)
+{
+    const auto found = missions.find(id);
+    if (found == missions.end()) {
+        return;
+    }
+    ScriptMission* mission = found->second;
+    missions.erase(found);
+    mission->release();
+}
+
+ScriptMission* MissionManager::getMissionById(int id) const
+{
+    const auto found = missions.find(id);
+    return found != missions.end() ? found->second : nullptr;
+}
+
+bool MissionManager::allPrimaryMissionsDone() const
+{
+    for (const auto& entry : missions) {
+        if (entry.second->getIsPrimary() && entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MissionManager::allMissionsDone() const
+{
+    for (const auto& entry : missions) {
+        if (entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int MissionManager::getCountStartedMissions() const
+{
+    int count = 0;
+    for (const auto& entry : missions) {
+        if (entry.second->getStatus() != SCRIPT_MISSION_NOT_STARTED) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void MissionManager::saveMissions(DataOutputStream* stream, int version)
+{
+    stream->writeInt32(medalXPOverride);
+    stream->writeInt32(static_cast<int>(missions.size()));
+    for (const auto& entry : missions) {
+        entry.second->write(stream, version);
+    }
+}
+
+bool MissionManager::loadMissions(DataInputStream* stream, int version)
+{
+    medalXPOverride = stream->readInt32();
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kMissionMinBytes) {
+        kite::KTLog("Error: MissionManager: save game with %d missions", count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        auto* mission = new ScriptMission();
+        mission->autorelease();
+        if (!mission->read(stream, version)) {
+            kite::KTLog("Error: MissionManager: save game with a corrupt mission record %d", i);
+            return false;
+        }
+        addMission(mission);
+    }
+    return true;
+}
+
+} // namespace ashvale
