@@ -31,6 +31,7 @@
 #include "game/match/NeutralHandler.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
+#include "game/script/TriggerManager.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -99,6 +100,7 @@ GameScene::~GameScene()
         }
     }
     ActionRecorder::purgeInstance();
+    TriggerManager::purgeInstance();
     Context* context = Utility::getApplicationContext();
     context->modify("active.selection", nullptr);
     context->modify("active.player", nullptr);
@@ -454,11 +456,11 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
             placeholder.write(stream, version);
         }
     }
-    // Missions and triggers: no mission scripting runs yet, so both records are empty (medal
-    // experience override and mission count, trigger count); no script manager, no script values.
+    // Missions: no mission scripting runs yet, so the record is empty (medal experience override
+    // and mission count); no script manager, no script values.
     stream->writeInt32(0);
     stream->writeInt32(0);
-    stream->writeInt32(0);
+    TriggerManager::sharedInstance()->saveTriggers(stream);
     ActionRecorder::sharedInstance()->write(stream, version);
     stream->writeInt32(xp);
     stream->writeInt64(Utility::getRandomSeed());
@@ -644,13 +646,14 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
 
 bool GameScene::readScriptState(DataInputStream* stream, int version)
 {
-    // No mission scripting runs yet: only saves without missions and triggers can be continued.
+    // No mission scripting runs yet: only saves without missions can be continued.
     stream->readInt32();
     const int missions = stream->readInt32();
-    const int triggers = stream->readInt32();
-    if (stream->hasFailed() || missions != 0 || triggers != 0) {
-        kite::KTLog("Error: GameScene: save game with %d missions and %d triggers, which cannot be continued yet",
-                    missions, triggers);
+    if (stream->hasFailed() || missions != 0) {
+        kite::KTLog("Error: GameScene: save game with %d missions, which cannot be continued yet", missions);
+        return false;
+    }
+    if (!TriggerManager::sharedInstance()->loadTriggers(stream, version)) {
         return false;
     }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {

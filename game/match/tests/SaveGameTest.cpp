@@ -19,6 +19,7 @@
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/script/TriggerManager.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {
@@ -210,6 +211,28 @@ TEST_F(SaveGameTest, EveryVersionLoadsBackWhatItsLayoutHolds)
         SCOPED_TRACE(version);
         expectSame(before, state());
     }
+}
+
+TEST_F(SaveGameTest, TheMatchTriggersComeBackWithTheSave)
+{
+    playSomeTurns();
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    triggers->addScriptTrigger(new LevelDataTrigger(0, 2, 3, -1, -1, 4, -1, "onEnter", "enter", false, true));
+    triggers->addScriptTrigger(new LevelDataTrigger(15, 1, -1, -1, -1, -1, -1, "onAttack", "", true, false));
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    const std::vector<LevelDataTrigger*> loaded = TriggerManager::sharedInstance()->getAllTriggers();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0]->functionName, "onEnter");
+    EXPECT_EQ(loaded[0]->triggerName, "enter");
+    EXPECT_EQ(loaded[0]->parameters[4], 4);
+    EXPECT_TRUE(loaded[0]->stopsUnit);
+    EXPECT_EQ(loaded[1]->type, 15);
+    EXPECT_TRUE(loaded[1]->firesDuringReplay);
+    // The next match starts without them.
+    closeMatch();
+    EXPECT_TRUE(TriggerManager::sharedInstance()->getAllTriggers().empty());
 }
 
 TEST_F(SaveGameTest, CorruptSavesFailCleanly)
