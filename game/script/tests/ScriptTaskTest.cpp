@@ -17,10 +17,12 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/script/ScriptAttackUnit.h"
+#include "game/script/ScriptCaptureUnit.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
+#include "game/script/ScriptSupplyUnit.h"
 #include "game/script/ScriptTransportLoadUnit.h"
 #include "game/script/ScriptTransportUnloadUnit.h"
 #include "game/units/UnitFactory.h"
@@ -236,6 +238,37 @@ TEST_F(ScriptTaskTest, ALoadEndsWhicheverUnitTheEventNamesActive)
             EXPECT_EQ(rider->getCurrentNumTransports(), 0);
         }
     }
+}
+
+TEST_F(ScriptTaskTest, CaptureAndSupplyStartOnlyWithTheirAbilitiesAndEndOnTheirQueuedEvents)
+{
+    sUnitData[test::kInfantry].canCapture = true;
+    sUnitData[test::kBase].isCapturable = true;
+    sUnitData[test::kBase].maxActionPoints = 0;
+    sUnitData[test::kTruck].maxSupplyLoad = 5;
+    sUnitData[test::kTruck].canSupplyGroundUnits = true;
+    place(1, test::kInfantry, 0, 1, 1);
+    Unit* base = place(2, test::kBase, 1, 2, 1);
+    place(3, test::kTank, 0, 1, 3);
+    place(4, test::kTruck, 0, 2, 3);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_TRUE(base->isBase());
+    // The tank cannot capture, the truck is no base, and a tank has nothing to supply with.
+    EXPECT_EQ(ScriptCaptureUnit::createWithUnitIds(3, 2, owner, TaskOwner::pair(), "", 0), nullptr);
+    EXPECT_EQ(ScriptCaptureUnit::createWithUnitIds(1, 4, owner, TaskOwner::pair(), "", 0), nullptr);
+    EXPECT_EQ(ScriptSupplyUnit::createWithUnitIds(3, 4, owner, TaskOwner::pair(), "", 0), nullptr);
+    EXPECT_EQ(ScriptSupplyUnit::createWithUnitIds(4, 9, owner, TaskOwner::pair(), "", 0), nullptr);
+
+    tank->setCurrentHealth(30);
+    owner->file("supplyUnit_4_3", ScriptSupplyUnit::createWithUnitIds(4, 3, owner, TaskOwner::pair(), "", 0));
+    runUntilEnded(1);
+    EXPECT_EQ(owner->calls, std::vector<std::string>{"4,3"});
+    EXPECT_GT(tank->getCurrentHealth(), 30);
+
+    owner->file("captureUnit_1_2", ScriptCaptureUnit::createWithUnitIds(1, 2, owner, TaskOwner::pair(), "", 0));
+    runUntilEnded(2);
+    EXPECT_EQ(owner->calls.back(), "1,2");
+    EXPECT_EQ(base->getPlayer(), player(0));
 }
 
 TEST_F(ScriptTaskTest, AnInstantFinishEndsOnceAndALateEndIsIgnored)
