@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/LevelData.h"
 #include "game/map/HexTile.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"
@@ -133,6 +134,33 @@ TEST_F(TriggerRulesTest, AMovedToTileTriggerIsOneRecordPerPositionUnderOneIdenti
     EXPECT_EQ(manager->getAllTriggers().size(), 7u);
     manager->removeTrigger("middle");
     EXPECT_TRUE(manager->getAllTriggers().empty());
+}
+
+TEST_F(TriggerRulesTest, TheLevelsTriggersComeFirstAndGoOnlyWithAllTriggers)
+{
+    std::vector<LevelDataTrigger>& level = LevelData::getLevelDataById(test::kFixtureLevel)->getTriggerData();
+    level.emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "start", "", false, false);
+    level.emplace_back(TriggerManager::kTurnStart, 0, 2, -1, -1, -1, -1, "second", "", false, false);
+    TriggerManager* manager = TriggerManager::sharedInstance();
+    TriggerRules::addOnTurnEndTrigger(-1, -1, -1, "dropped", "script", false);
+    ASSERT_TRUE(manager->initWithLevelId(test::kFixtureLevel));
+    EXPECT_EQ(manager->getLevelId(), test::kFixtureLevel);
+    // A game-start trigger from the script is kept, though it never runs.
+    TriggerRules::addOnGameStartTrigger("late", "script", false);
+    const std::vector<LevelDataTrigger*> records = manager->getAllTriggers();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]->functionName, "start");
+    EXPECT_EQ(records[1]->functionName, "second");
+    EXPECT_EQ(records[2]->functionName, "late");
+    EXPECT_TRUE(TriggerRules::checkTurnStartTrigger(*records[1], 0, 2, 1));
+    // Level triggers have no identifier to remove them by.
+    manager->removeTrigger("");
+    manager->removeTrigger("script");
+    EXPECT_EQ(manager->getAllTriggers().size(), 2u);
+    manager->removeAllTriggers();
+    EXPECT_TRUE(manager->getAllTriggers().empty());
+    // The level's own list is untouched.
+    EXPECT_EQ(level.size(), 2u);
 }
 
 TEST_F(TriggerRulesTest, AnAttackMatchesTheAttackersPlayerAndEitherUnitsTypeOrId)
