@@ -33,6 +33,18 @@ public:
 protected:
     AbstractScriptTask(kite::KTObject* target, const std::string& callbackName, int taskHandle);
 
+    // The end of a creation function: the task autoreleased, or null (the task deleted) when its
+    // start conditions failed.
+    template <typename Task>
+    static Task* created(Task* task, bool started)
+    {
+        if (!started) {
+            delete task;
+            return nullptr;
+        }
+        task->autorelease();
+        return task;
+    }
     // Holds the current map for the task's life; the sleep task needs none.
     void holdCurrentMap();
     // True the first time only: the end of a task is noticed once.

@@ -18,12 +18,7 @@ ScriptAttackUnit* ScriptAttackUnit::createWithUnitIds(int attackerId, int target
                                                       PairIdCallback callback, const std::string& name, int handle)
 {
     auto* task = new ScriptAttackUnit(owner, callback, name, handle);
-    if (!task->initWithUnitIds(attackerId, targetId)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitIds(attackerId, targetId));
 }
 
 bool ScriptAttackUnit::initWithUnitIds(int attackerId, int targetId)

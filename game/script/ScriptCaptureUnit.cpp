@@ -18,12 +18,7 @@ ScriptCaptureUnit* ScriptCaptureUnit::createWithUnitIds(int unitId, int baseId, 
                                                         PairIdCallback callback, const std::string& name, int handle)
 {
     auto* task = new ScriptCaptureUnit(owner, callback, name, handle);
-    if (!task->initWithUnitIds(unitId, baseId)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitIds(unitId, baseId));
 }
 
 bool ScriptCaptureUnit::initWithUnitIds(int unitId, int baseId)

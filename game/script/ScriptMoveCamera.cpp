@@ -37,12 +37,7 @@ ScriptMoveCamera* ScriptMoveCamera::createWithCoords(int x, int y, float zoom, f
                                                      int handle)
 {
     auto* task = new ScriptMoveCamera(owner, ownerCallback, name, id, handle);
-    if (!task->initWithCoords(x, y, zoom, duration)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithCoords(x, y, zoom, duration));
 }
 
 bool ScriptMoveCamera::initWithCoords(int x, int y, float scale, float duration)

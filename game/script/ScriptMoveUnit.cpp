@@ -25,12 +25,7 @@ ScriptMoveUnit* ScriptMoveUnit::createWithUnitTarget(int unitId, int x, int y, k
                                                      SingleIdCallback callback, const std::string& name, int handle)
 {
     auto* task = new ScriptMoveUnit(owner, callback, name, handle);
-    if (!task->initWithUnitTarget(unitId, x, y)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitTarget(unitId, x, y));
 }
 
 Path* ScriptMoveUnit::findPath(Unit* unit, int x, int y)

@@ -43,12 +43,7 @@ ScriptRemoveUnit* ScriptRemoveUnit::createWithUnitTarget(int id, kite::KTObject*
                                                          const std::string& name, int handle)
 {
     auto* task = new ScriptRemoveUnit(owner, ownerCallback, name, handle);
-    if (!task->initWithUnitTarget(id)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitTarget(id));
 }
 
 bool ScriptRemoveUnit::initWithUnitTarget(int id)

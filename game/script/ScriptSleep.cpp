@@ -28,12 +28,7 @@ ScriptSleep* ScriptSleep::createWithDuration(float duration, kite::KTObject* own
                                              const std::string& name, int id, int handle)
 {
     auto* task = new ScriptSleep(owner, ownerCallback, name, id, handle);
-    if (!task->initWithDuration(duration)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithDuration(duration));
 }
 
 bool ScriptSleep::initWithDuration(float duration)

@@ -18,12 +18,7 @@ ScriptSupplyUnit* ScriptSupplyUnit::createWithUnitIds(int supplierId, int target
                                                       PairIdCallback callback, const std::string& name, int handle)
 {
     auto* task = new ScriptSupplyUnit(owner, callback, name, handle);
-    if (!task->initWithUnitIds(supplierId, targetId)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitIds(supplierId, targetId));
 }
 
 bool ScriptSupplyUnit::initWithUnitIds(int supplierId, int targetId)

@@ -19,12 +19,7 @@ ScriptTransportLoadUnit* ScriptTransportLoadUnit::createWithUnitIds(int firstId,
     PairIdCallback callback, const std::string& name, int handle)
 {
     auto* task = new ScriptTransportLoadUnit(owner, callback, name, handle);
-    if (!task->initWithUnitIds(firstId, secondId)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitIds(firstId, secondId));
 }
 
 bool ScriptTransportLoadUnit::initWithUnitIds(int firstId, int secondId)

@@ -20,12 +20,7 @@ ScriptTransportUnloadUnit* ScriptTransportUnloadUnit::createWithUnitIds(int tran
     kite::KTObject* owner, PairIdCallback callback, const std::string& name, int handle)
 {
     auto* task = new ScriptTransportUnloadUnit(owner, callback, name, handle);
-    if (!task->initWithUnitIds(transporterId, unitId, x, y)) {
-        delete task;
-        return nullptr;
-    }
-    task->autorelease();
-    return task;
+    return created(task, task->initWithUnitIds(transporterId, unitId, x, y));
 }
 
 bool ScriptTransportUnloadUnit::initWithUnitIds(int transporterId, int unitId, int x, int y)

@@ -18,23 +18,22 @@ const int kEventPriority = 100;
 } // namespace
 
 ScriptUnitTask::ScriptUnitTask(kite::KTObject* owner, SingleIdCallback callback, const std::string& name, int handle)
-    : AbstractScriptTask(owner, name, handle)
-    , actingUnit(nullptr)
-    , secondUnit(nullptr)
-    , singleCallback(callback)
-    , pairCallback(nullptr)
-    , actingId(0)
-    , secondId(0)
+    : ScriptUnitTask(owner, callback, nullptr, name, handle)
 {
-    holdCurrentMap();
 }
 
 ScriptUnitTask::ScriptUnitTask(kite::KTObject* owner, PairIdCallback callback, const std::string& name, int handle)
+    : ScriptUnitTask(owner, nullptr, callback, name, handle)
+{
+}
+
+ScriptUnitTask::ScriptUnitTask(kite::KTObject* owner, SingleIdCallback single, PairIdCallback pair,
+                               const std::string& name, int handle)
     : AbstractScriptTask(owner, name, handle)
     , actingUnit(nullptr)
     , secondUnit(nullptr)
-    , singleCallback(nullptr)
-    , pairCallback(callback)
+    , singleCallback(single)
+    , pairCallback(pair)
     , actingId(0)
     , secondId(0)
 {

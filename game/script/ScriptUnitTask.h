@@ -40,6 +40,8 @@ protected:
     Unit* secondUnit;
 
 private:
+    ScriptUnitTask(kite::KTObject* target, SingleIdCallback single, PairIdCallback pair,
+                   const std::string& callbackName, int taskHandle);
     void end();
 
     SingleIdCallback singleCallback;
