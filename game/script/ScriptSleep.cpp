@@ -2,6 +2,8 @@
 
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
+#include "engine/actions/KTActionManager.h"
+#include "engine/base/KTDirector.h"
 #include "engine/base/KTNode.h"
 #include "game/core/LambdaAction.h"
 
@@ -20,6 +22,10 @@ ScriptSleep::ScriptSleep(kite::KTObject* owner, SingleIdCallback ownerCallback, 
 ScriptSleep::~ScriptSleep()
 {
     if (delay != nullptr) {
+        if (!finished && node != nullptr) {
+            // The delay must not call a task that is gone; the node itself may be gone too.
+            kite::KTDirector::sharedDirector()->getActionManager()->removeAction(delay);
+        }
         delay->release();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/KTAutoreleasePool.h"
 #include "engine/base/KTNode.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
@@ -378,6 +379,16 @@ TEST_F(ScriptTaskTest, CameraAndSleepEndWithTheirActionsOrAtOnceWhenFinished)
     owner->tasks["sleep_5"]->instantFinish();
     EXPECT_EQ(owner->calls.back(), "5");
     EXPECT_TRUE(owner->tasks.empty());
+
+    // A running sleep dropped by its owner never calls back.
+    kite::KTPoolManager::sharedPoolManager()->push();
+    auto* dropped = ScriptSleep::createWithDuration(0.1f, owner, TaskOwner::one(), "", 6, 0);
+    dropped->retain();
+    dropped->runSleepAction(host);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    dropped->release();
+    frames(30);
+    EXPECT_EQ(owner->calls.back(), "5");
     host->onExit();
 }
 
