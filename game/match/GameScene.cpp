@@ -205,6 +205,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.state", 1);
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
     ActionRecorder::sharedInstance()->saveCurrentState();
+    if (!data->getScriptFilename().empty()) {
+        TriggerManager::sharedInstance()->initWithLevelId(levelId);
+    }
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,44 @@ TEST_F(SaveGameTest, EveryVersionLoadsBackWhatItsLayoutHolds)
         SCOPED_TRACE(version);
         expectSame(before, state());
     }
+}
+
+TEST_F(SaveGameTest, ANewMatchOfAScriptedLevelStartsWithTheLevelsTriggers)
+{
+    // The fixture's level with a script file name and one turn-start trigger in place of none.
+    std::vector<unsigned char> bytes = test::fixtureLevelFile();
+    const std::vector<unsigned char> plain = {0, 0, 0, 1, 'I', 0, 0, 0, 0, 0, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end());
+    ASSERT_NE(at, bytes.end());
+    std::vector<unsigned char> scripted = {0, 0, 0, 1, 'I', 0, 0, 0, 3, 'm', '.', 'l', 0, 0, 0, 1, 0, 0, 0, 4,
+                                           0, 0, 0, 2, 'o', 'n'};
+    for (int parameter : {1, 2, -1, -1, -1, -1}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            scripted.push_back(static_cast<unsigned char>(static_cast<uint32_t>(parameter) >> shift));
+        }
+    }
+    at = bytes.erase(at, at + static_cast<long>(plain.size()));
+    bytes.insert(at, scripted.begin(), scripted.end());
+    // The fixture's tables are its own: they leave before the level data goes and come back after.
+    test::removeTileTable();
+    sUnitData = nullptr;
+    sUnitDataSize = 0;
+    LevelData::releaseLevelData();
+    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "scripted.dat"));
+    test::installTileTable();
+    test::installUnitTypes();
+    level = LevelData::getLevelDataById(test::kFixtureLevel);
+    level->getPlayerData().clear();
+    level->getUnitData().clear();
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    const std::vector<LevelDataTrigger*> triggers = TriggerManager::sharedInstance()->getAllTriggers();
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0]->type, TriggerManager::kTurnStart);
+    EXPECT_EQ(triggers[0]->functionName, "on");
+    EXPECT_EQ(triggers[0]->parameters[1], 2);
+    EXPECT_EQ(TriggerManager::sharedInstance()->getLevelId(), test::kFixtureLevel);
 }
 
 TEST_F(SaveGameTest, TheMatchTriggersComeBackWithTheSave)
