@@ -35,6 +35,7 @@
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
+#include "game/script/TriggerManager.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -104,6 +105,7 @@ GameScene::~GameScene()
     }
     ActionRecorder::purgeInstance();
     MissionManager::purgeInstance();
+    TriggerManager::purgeInstance();
     Context* context = Utility::getApplicationContext();
     context->modify("active.selection", nullptr);
     context->modify("active.player", nullptr);
@@ -210,6 +212,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.state", 1);
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
     ActionRecorder::sharedInstance()->saveCurrentState();
+    if (!data->getScriptFilename().empty()) {
+        TriggerManager::sharedInstance()->initWithLevelId(levelId);
+    }
     return true;
 }
 
@@ -465,8 +470,7 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
         }
     }
     MissionManager::sharedInstance()->saveMissions(stream, version);
-    // Triggers: none run yet, so the record is empty (trigger count); no script values.
-    stream->writeInt32(0);
+    TriggerManager::sharedInstance()->saveTriggers(stream);
     ActionRecorder::sharedInstance()->write(stream, version);
     stream->writeInt32(xp);
     stream->writeInt64(Utility::getRandomSeed());
@@ -657,10 +661,7 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
     if (!MissionManager::sharedInstance()->loadMissions(stream, version)) {
         return false;
     }
-    // No triggers run yet: only saves without triggers can be continued.
-    const int triggers = stream->readInt32();
-    if (stream->hasFailed() || triggers != 0) {
-        kite::KTLog("Error: GameScene: save game with %d triggers, which cannot be continued yet", triggers);
+    if (!TriggerManager::sharedInstance()->loadTriggers(stream, version)) {
         return false;
     }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {

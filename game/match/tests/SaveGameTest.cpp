@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/script/TriggerManager.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {
@@ -232,6 +234,66 @@ TEST_F(SaveGameTest, EveryVersionLoadsBackWhatItsLayoutHolds)
         SCOPED_TRACE(version);
         expectSame(before, state());
     }
+}
+
+TEST_F(SaveGameTest, ANewMatchOfAScriptedLevelStartsWithTheLevelsTriggers)
+{
+    // The fixture's level with a script file name and one turn-start trigger in place of none.
+    std::vector<unsigned char> bytes = test::fixtureLevelFile();
+    const std::vector<unsigned char> plain = {0, 0, 0, 1, 'I', 0, 0, 0, 0, 0, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end());
+    ASSERT_NE(at, bytes.end());
+    std::vector<unsigned char> scripted = {0, 0, 0, 1, 'I', 0, 0, 0, 3, 'm', '.', 'l', 0, 0, 0, 1, 0, 0, 0, 4,
+                                           0, 0, 0, 2, 'o', 'n'};
+    for (int parameter : {1, 2, -1, -1, -1, -1}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            scripted.push_back(static_cast<unsigned char>(static_cast<uint32_t>(parameter) >> shift));
+        }
+    }
+    at = bytes.erase(at, at + static_cast<long>(plain.size()));
+    bytes.insert(at, scripted.begin(), scripted.end());
+    // The fixture's tables are its own: they leave before the level data goes and come back after.
+    test::removeTileTable();
+    sUnitData = nullptr;
+    sUnitDataSize = 0;
+    LevelData::releaseLevelData();
+    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "scripted.dat"));
+    test::installTileTable();
+    test::installUnitTypes();
+    level = LevelData::getLevelDataById(test::kFixtureLevel);
+    level->getPlayerData().clear();
+    level->getUnitData().clear();
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    const std::vector<LevelDataTrigger*> triggers = TriggerManager::sharedInstance()->getAllTriggers();
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0]->type, TriggerManager::kTurnStart);
+    EXPECT_EQ(triggers[0]->functionName, "on");
+    EXPECT_EQ(triggers[0]->parameters[1], 2);
+    EXPECT_EQ(TriggerManager::sharedInstance()->getLevelId(), test::kFixtureLevel);
+}
+
+TEST_F(SaveGameTest, TheMatchTriggersComeBackWithTheSave)
+{
+    playSomeTurns();
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    triggers->addScriptTrigger(new LevelDataTrigger(0, 2, 3, -1, -1, 4, -1, "onEnter", "enter", false, true));
+    triggers->addScriptTrigger(new LevelDataTrigger(15, 1, -1, -1, -1, -1, -1, "onAttack", "", true, false));
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    const std::vector<LevelDataTrigger*> loaded = TriggerManager::sharedInstance()->getAllTriggers();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0]->functionName, "onEnter");
+    EXPECT_EQ(loaded[0]->triggerName, "enter");
+    EXPECT_EQ(loaded[0]->parameters[4], 4);
+    EXPECT_TRUE(loaded[0]->stopsUnit);
+    EXPECT_EQ(loaded[1]->type, 15);
+    EXPECT_TRUE(loaded[1]->firesDuringReplay);
+    // The next match starts without them.
+    closeMatch();
+    EXPECT_TRUE(TriggerManager::sharedInstance()->getAllTriggers().empty());
 }
 
 TEST_F(SaveGameTest, CorruptSavesFailCleanly)

@@ -1,0 +1,192 @@
+#include "game/script/TriggerManager.h"
+
+#include "engine/platform/KTLog.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/LevelData.h"
+
+namespace ashvale {
+
+namespace {
+
+// Kind, six parameters and two empty strings; the two flags follow from version 2 on.
+int64_t smallestRecordBytes(int version)
+{
+    return 4 * 7 + 4 + 4 + (version >= 2 ? 4 * 2 : 0);
+}
+
+} // namespace
+
+TriggerManager* TriggerManager::sInstance = nullptr;
+
+TriggerManager* TriggerManager::sharedInstance()
+{
+    if (sInstance == nullptr) {
+        sInstance = new TriggerManager();
+    }
+    return sInstance;
+}
+
+void TriggerManager::purgeInstance()
+{
+    TriggerManager* instance = sInstance;
+    sInstance = nullptr;
+    delete instance;
+}
+
+TriggerManager::TriggerManager()
+    : levelId(0)
+    , lockCount(0)
+{
+}
+
+TriggerManager::~TriggerManager()
+{
+    deleteTriggers(false);
+}
+
+bool TriggerManager::initWithLevelId(int level)
+{
+    levelId = level;
+    clearAllTriggers();
+    if (LevelData* data = LevelData::getLevelDataById(level)) {
+        for (const LevelDataTrigger& trigger : data->getTriggerData()) {
+            triggers.push_back(new LevelDataTrigger(trigger));
+        }
+    }
+    return true;
+}
+
+void TriggerManager::addScriptTrigger(LevelDataTrigger* trigger)
+{
+    if (trigger == nullptr) {
+        return;
+    }
+    if (trigger->type == kGameStart) {
+        // Game-start functions run from the level data only, after the script file has run.
+        kite::KTLog("Warning: TriggerManager: the game-start trigger \"%s\" added by the script will never run",
+                    trigger->functionName.c_str());
+    }
+    triggers.push_back(trigger);
+}
+
+void TriggerManager::removeTrigger(const std::string& identifier)
+{
+    if (identifier.empty()) {
+        return;
+    }
+    for (auto it = triggers.begin(); it != triggers.end();) {
+        LevelDataTrigger* trigger = *it;
+        if (trigger->triggerName != identifier) {
+            ++it;
+        } else if (isLocked()) {
+            trigger->removed = true;
+            ++it;
+        } else {
+            delete trigger;
+            it = triggers.erase(it);
+        }
+    }
+}
+
+void TriggerManager::removeAllTriggers()
+{
+    clearAllTriggers();
+}
+
+void TriggerManager::clearAllTriggers()
+{
+    if (isLocked()) {
+        for (LevelDataTrigger* trigger : triggers) {
+            trigger->removed = true;
+        }
+    } else {
+        deleteTriggers(false);
+    }
+}
+
+void TriggerManager::lock()
+{
+    ++lockCount;
+}
+
+void TriggerManager::unlock()
+{
+    if (lockCount > 1) {
+        --lockCount;
+        return;
+    }
+    lockCount = 0;
+    // Only the marked records go: a trigger added under the lock with an identifier removed
+    // earlier in the same walk stays.
+    deleteTriggers(true);
+}
+
+void TriggerManager::deleteTriggers(bool onlyRemoved)
+{
+    for (auto it = triggers.begin(); it != triggers.end();) {
+        if (onlyRemoved && !(*it)->removed) {
+            ++it;
+        } else {
+            delete *it;
+            it = triggers.erase(it);
+        }
+    }
+}
+
+void TriggerManager::saveTriggers(DataOutputStream* stream) const
+{
+    stream->writeInt32(static_cast<int>(triggers.size()));
+    for (const LevelDataTrigger* trigger : triggers) {
+        stream->writeInt32(trigger->type);
+        for (int parameter : trigger->parameters) {
+            stream->writeInt32(parameter);
+        }
+        stream->writeSizedString(trigger->functionName);
+        stream->writeSizedString(trigger->triggerName);
+        stream->writeInt32(trigger->firesDuringReplay ? 1 : 0);
+        stream->writeInt32(trigger->stopsUnit ? 1 : 0);
+    }
+}
+
+bool TriggerManager::loadTriggers(DataInputStream* stream, int version)
+{
+    clearAllTriggers();
+    const int count = stream->readInt32();
+    if (stream->hasFailed()) {
+        kite::KTLog("Error: TriggerManager: the save game ends before its triggers");
+        return false;
+    }
+    if (count <= 0) {
+        return true;
+    }
+    if (count > stream->remaining() / smallestRecordBytes(version)) {
+        kite::KTLog("Error: TriggerManager: the save game claims %d triggers, more than it holds", count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int type = stream->readInt32();
+        int parameters[LevelDataTrigger::PARAMETER_COUNT];
+        for (int& parameter : parameters) {
+            parameter = stream->readInt32();
+        }
+        const std::string function = stream->readSizedString();
+        const std::string identifier = stream->readSizedString();
+        bool replay = false;
+        bool stop = type == kEnterTile;
+        if (version >= 2) {
+            replay = stream->readInt32() == 1;
+            stop = stream->readInt32() == 1;
+        }
+        if (stream->hasFailed()) {
+            kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game is cut short", i, count);
+            deleteTriggers(false);
+            return false;
+        }
+        triggers.push_back(new LevelDataTrigger(type, parameters[0], parameters[1], parameters[2], parameters[3],
+                                                parameters[4], parameters[5], function, identifier, replay, stop));
+    }
+    return true;
+}
+
+} // namespace ashvale
