@@ -130,6 +130,8 @@ KTDirector::~KTDirector()
     if (scenesStack) {
         scenesStack->release();
     }
+    // Objects the pool lets go of may still unschedule themselves or stop their actions.
+    KTPoolManager::sharedPoolManager()->pop();
     if (scheduler) {
         scheduler->release();
     }
@@ -146,7 +148,6 @@ KTDirector::~KTDirector()
         mouseDispatcher->release();
     }
     delete accelerometer;
-    KTPoolManager::sharedPoolManager()->pop();
     KTPoolManager::purgePoolManager();
     delete lastUpdate;
     // The frame driver must not call a director that is gone.

@@ -362,6 +362,24 @@ TEST_F(KTDirectorTest, WithoutAViewSizesAreZero)
     EXPECT_TRUE(director->getWinSize().equals(KTSizeZero));
 }
 
+// Unschedules itself when it goes, as players and timers do.
+class SelfUnscheduling : public KTObject {
+public:
+    void update(float) override {}
+    ~SelfUnscheduling() override { KTDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this); }
+};
+
+TEST_F(KTDirectorTest, ObjectsLeftInThePoolGoWhileTheSchedulerStillExists)
+{
+    auto* object = new SelfUnscheduling();
+    object->autorelease();
+    director->getScheduler()->scheduleUpdateForTarget(object, 0, false);
+    director->getScheduler()->unscheduleUpdateForTarget(object);
+    director->purgeDirector();
+    director = KTDirector::sharedDirector();
+    director->setOpenGLView(view);
+}
+
 } // namespace
 } // namespace test
 } // namespace kite
