@@ -173,8 +173,14 @@ void GameEventDispatcher::applyPendingChanges()
 
 void GameEventDispatcher::sendAsyncMessage(Message* message)
 {
-    if (message != nullptr) {
-        queue.push_back(message);
+    if (message == nullptr) {
+        return;
+    }
+    queue.push_back(message);
+    // Queued messages go out with the frames of the director of the moment: one made after this
+    // dispatcher (after a purge) has not scheduled it yet.
+    if (kite::KTDirector::isSchedulerAvailable()) {
+        kite::KTDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(this, 0, false);
     }
 }
 

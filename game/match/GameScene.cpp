@@ -118,6 +118,8 @@ GameScene::~GameScene()
         map->cleanup();
         map->removeAllChildrenWithCleanup(true);
         dispatcher->unregisterEventReceiver(map);
+        // Whoever still holds the map, its components stop taking part in matches to come.
+        map->dispose();
         map->release();
     }
 }

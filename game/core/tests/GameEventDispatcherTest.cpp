@@ -251,6 +251,19 @@ TEST_F(GameEventDispatcherTest, AQueuedMessageForNobodyIsStillDestroyed)
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(GameEventDispatcherTest, QueuedMessagesStillArriveWithADirectorMadeAnew)
+{
+    RecordingReceiver* a = receiver("A");
+    dispatcher->registerEventReceiver(a, kE, 0);
+    kite::KTDirector::sharedDirector()->purgeDirector();
+    kite::KTDirector::sharedDirector();
+    int destroyed = 0;
+    dispatcher->sendAsyncMessage(new CountedMessage(kE, 1, &destroyed));
+    frame();
+    EXPECT_EQ(joined(log), "A:1001");
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(GameEventDispatcherTest, PrintReceiverListWritesItsHeading)
 {
     testing::internal::CaptureStdout();
