@@ -14,6 +14,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/FractionFlag.h"
+#include "game/hud/GoldAnimation.h"
 #include "game/hud/HUDComponent.h"
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
@@ -164,7 +165,7 @@ void UnitFactory::addAbilityComponents(Unit* unit)
     }
     // Aircraft (category 1): AirplaneComponent (0, "airplane") and AirplaneAnimation (2,
     // "airplane_animation") join here, landed on an airfield and airborne elsewhere.
-    // Every unit: GoldAnimation (0) joins here.
+    unit->addComponent(Component::createComponentForObject<GoldAnimation>(unit, 0, nullptr));
     unit->addComponent(HUDComponent::createHUDComponentForUnit(unit, 0, "hud"));
     addFeatureAttackable(unit);
     unit->addComponent(Component::createComponentForObject<DeathSound>(unit, 0, nullptr));
