@@ -146,6 +146,10 @@ void NotificationManager::fadeOutAndRemoveOverlayNode(float duration)
 
 void NotificationManager::setSubtitle(Subtitle* node)
 {
+    // Showing the shown subtitle again would release the layer's only reference before taking it.
+    if (node == subtitle) {
+        return;
+    }
     if (subtitle != nullptr) {
         if (subtitle->getParent() == this) {
             removeChild(subtitle, true);

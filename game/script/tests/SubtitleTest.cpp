@@ -217,6 +217,10 @@ TEST_F(SubtitleTest, ShowAndDismissUseTheLayersSubtitleSlot)
     Subtitle* first = Subtitle::createWithText("First", 2, true, 9.0f, true, 0.0f);
     Subtitle* second = Subtitle::createWithText("Second", 2, true, 9.0f, true, 0.0f);
     first->show();
+    second->retain();
+    // Only the layer holds the subtitle now; showing it again keeps it.
+    frame();
+    first->show();
     EXPECT_EQ(first, layer->getSubtitle());
     EXPECT_EQ(NotificationManager::kTagSubtitle, first->getTag());
     EXPECT_TRUE(first->isRunning());
@@ -230,6 +234,7 @@ TEST_F(SubtitleTest, ShowAndDismissUseTheLayersSubtitleSlot)
     first->release();
     second->dismiss();
     EXPECT_EQ(nullptr, layer->getSubtitle());
+    second->release();
 }
 
 TEST_F(SubtitleTest, ASubtitleShownOverAnOpenPopupLeavesThePopupDrawn)
