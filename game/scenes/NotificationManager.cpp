@@ -11,6 +11,7 @@
 #include "engine/platform/KTLog.h"
 #include "game/hud/ControllerPopupNode.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/script/Subtitle.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/PauseOverlay.h"
@@ -143,8 +144,12 @@ void NotificationManager::fadeOutAndRemoveOverlayNode(float duration)
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&NotificationManager::removeOverlayNode))));
 }
 
-void NotificationManager::setSubtitle(kite::KTNode* node)
+void NotificationManager::setSubtitle(Subtitle* node)
 {
+    // Showing the shown subtitle again would release the layer's only reference before taking it.
+    if (node == subtitle) {
+        return;
+    }
     if (subtitle != nullptr) {
         if (subtitle->getParent() == this) {
             removeChild(subtitle, true);

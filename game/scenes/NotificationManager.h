@@ -13,6 +13,7 @@ namespace ashvale {
 class FullsceenOverlay;
 class PauseOverlay;
 class Popup;
+class Subtitle;
 
 // The layer drawn above every scene: popups, the full-screen overlay, the subtitle, cloud-sync
 // panels, quest notices and the pause screen live here and survive scene changes. It takes the
@@ -49,10 +50,10 @@ public:
     void removeOverlayNode();
     void fadeOutAndRemoveOverlayNode(float duration);
 
-    // The subtitle node of the mission scripts; the old one is cleaned up.
-    void setSubtitle(kite::KTNode* subtitle);
+    // The subtitle shown over the scene and under the popups; the old one is cleaned up.
+    void setSubtitle(Subtitle* subtitle);
     void removeSubtitle();
-    kite::KTNode* getSubtitle() const { return subtitle; }
+    Subtitle* getSubtitle() const { return subtitle; }
 
     // A cloud-sync panel over the popups; it removes itself, the layer keeps no slot for it.
     void displayCloudSync(kite::KTNode* node);
@@ -97,7 +98,7 @@ private:
 
     PauseOverlay* pauseOverlay = nullptr;
     FullsceenOverlay* overlay = nullptr;
-    kite::KTNode* subtitle = nullptr;
+    Subtitle* subtitle = nullptr;
     std::deque<QueuedPopup> popupQueue;
     bool controllerDetectionEnabled = false;
 };

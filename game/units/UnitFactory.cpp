@@ -14,6 +14,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/FractionFlag.h"
+#include "game/hud/GoldAnimation.h"
 #include "game/hud/HUDComponent.h"
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
@@ -184,7 +185,7 @@ void UnitFactory::addAbilityComponents(Unit* unit)
             }
         }
     }
-    // Every unit: GoldAnimation (0) joins here.
+    unit->addComponent(Component::createComponentForObject<GoldAnimation>(unit, 0, nullptr));
     unit->addComponent(HUDComponent::createHUDComponentForUnit(unit, 0, "hud"));
     addFeatureAttackable(unit);
     unit->addComponent(Component::createComponentForObject<DeathSound>(unit, 0, nullptr));

@@ -20,6 +20,8 @@
 #include "game/core/Utility.h"
 #include "game/sound/SoundSystem.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/script/Subtitle.h"
+#include "game/script/tests/SubtitleTestFrames.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"
 #include "game/ui/MenuButtonSprite.h"
@@ -194,7 +196,10 @@ TEST_F(NotificationManagerTest, PopupQueriesOverMixedChildren)
     EXPECT_FALSE(layer->hasActivePopups());
     EXPECT_EQ(nullptr, layer->getTopPopup());
 
-    kite::KTNode* subtitle = kite::KTNode::create();
+    test::SubtitleTestFrames frames;
+    Subtitle* subtitle = Subtitle::createWithText("Hold the bridge", 2, true, 9.0f, true, 0.0f);
+    ASSERT_NE(nullptr, subtitle);
+    subtitle->retain();
     layer->setSubtitle(subtitle);
     EXPECT_TRUE(layer->isActive());
     EXPECT_EQ(NotificationManager::kTagSubtitle, subtitle->getTag());
@@ -202,6 +207,7 @@ TEST_F(NotificationManagerTest, PopupQueriesOverMixedChildren)
     layer->removeSubtitle();
     EXPECT_EQ(nullptr, subtitle->getParent());
     EXPECT_FALSE(layer->isActive());
+    subtitle->release();
 
     AnsweringPopup* popup = AnsweringPopup::create(true);
     layer->displayPopup(popup);
