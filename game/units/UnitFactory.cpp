@@ -22,6 +22,7 @@
 #include "game/map/InteractionRange.h"
 #include "game/map/PathFinder.h"
 #include "game/match/HandleNewMapSelection.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/DeathAnimation.h"
 #include "game/units/DeathSound.h"
 #include "game/units/InfantryDeath.h"
@@ -247,9 +248,9 @@ void UnitFactory::addFeatureTransportable(Unit* unit)
     unit->addComponent(Component::createComponentForObject<UnitTransportable>(unit, 0, "transportable"));
 }
 
-void UnitFactory::addFeatureBuy(Unit*)
+void UnitFactory::addFeatureBuy(Unit* unit)
 {
-    // BuyComponent (0, "buy").
+    unit->addComponent(BuyComponent::createBuyComponent(unit, 0, "buy"));
 }
 
 void UnitFactory::addFeatureAttackable(Unit* unit)

@@ -20,6 +20,7 @@
 #include "game/map/CalculateSightRange.h"
 #include "game/map/InteractionRange.h"
 #include "game/match/HandleNewMapSelection.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/DeathAnimation.h"
 #include "game/units/DeathSound.h"
 #include "game/units/InfantryDeath.h"
@@ -101,6 +102,8 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("explosion:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<InfantryDeath*>(component) != nullptr) {
             kinds.push_back("falling:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<BuyComponent*>(component) != nullptr) {
+            kinds.push_back(component->getComponentIdentifier() + ":" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<TransportComponent*>(component) != nullptr ||
                    dynamic_cast<UnitTransport*>(component) != nullptr ||
                    dynamic_cast<HUDComponent*>(component) != nullptr ||
@@ -139,7 +142,7 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
     const Case cases[] = {
         {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
         {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
-        {test::kBase, 2, 0, with({"explosion:0", "fraction_flag:0", "supplier:0", "supply:supply"})},
+        {test::kBase, 2, 0, with({"buy:0", "explosion:0", "fraction_flag:0", "supplier:0", "supply:supply"})},
         {test::kAircraft, 5, 0, unarmed},
         {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;

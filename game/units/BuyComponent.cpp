@@ -1,0 +1,208 @@
+#include "game/units/BuyComponent.h"
+
+#include <algorithm>
+
+#include "engine/base/KTDirector.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitData.h"
+#include "game/core/UnitMessage.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/PathFinder.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/sound/SoundSystem.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/UnitUtils.h"
+
+namespace ashvale {
+
+namespace {
+
+const char* const kUnboardIcons[] = {"iconUnboardInfantryActive", "iconUnboardATInfantryActive",
+                                     "iconUnboardArtileryActive", "iconUnboardAntiAirActive",
+                                     "iconUnboardTankActive",       "iconUnboardTruckActive"};
+const float kFadeInTime = 0.5f;
+
+} // namespace
+
+BuyComponent::BuyComponent() : owner(nullptr), chosenUnitType(0), buyMode(false) {}
+
+BuyComponent::~BuyComponent()
+{
+    clearTargets();
+}
+
+BuyComponent* BuyComponent::createBuyComponent(Unit* unit, int priority, const char* name)
+{
+    auto* component = new BuyComponent();
+    if (!component->initForObject(unit, priority, name)) {
+        component->release();
+        return nullptr;
+    }
+    component->autorelease();
+    return component;
+}
+
+bool BuyComponent::initForObject(GameObject* object, int priority, const char* name)
+{
+    owner = dynamic_cast<Unit*>(object);
+    if (owner == nullptr || !Component::initForObject(object, priority, name)) {
+        owner = nullptr;
+        return false;
+    }
+    for (TaskIdentifier task : {kTaskTileTapped, kTaskSelected, kTaskUnselected, kTaskInteractionButton,
+                                kTaskInteractionModeLeft, kTaskMovementFinished}) {
+        owner->addTaskHandler(task, this);
+    }
+    return true;
+}
+
+void BuyComponent::removeComponent()
+{
+    buyMode = false;
+    clearTargets();
+}
+
+int BuyComponent::getPlacementMarker(const std::string& iconName)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (iconName == kUnboardIcons[i]) {
+            return HexTile::kSelectUnloadFirst + i;
+        }
+    }
+    return HexTile::kSelectUnloadFirst;
+}
+
+void BuyComponent::handleTask(const TaskData& task)
+{
+    switch (task.getTaskId()) {
+    case kTaskInteractionButton:
+        if (task.getArg1() < kFirstReinforcementTag || task.getArg1() > kLastReinforcementTag) {
+            break;
+        }
+        clearTargets();
+        chosenUnitType = task.getArg2();
+        calculateAvailableTiles();
+        buyMode = true;
+        break;
+    case kTaskTileTapped: {
+        HexMap* map = owner->getMap();
+        if (buyMode && owner->getContext()->get("selection.handled") == nullptr) {
+            handleTargetSelection(chosenUnitType,
+                                  map != nullptr ? map->getTile(task.getArg1(), task.getArg2()) : nullptr);
+        } else {
+            buyMode = false;
+            clearTargets();
+        }
+        break;
+    }
+    case kTaskUnselected:
+    case kTaskMovementFinished:
+    case kTaskInteractionModeLeft:
+        buyMode = false;
+        clearTargets();
+        break;
+    case kTaskSelected:
+        clearTargets();
+        break;
+    default:
+        break;
+    }
+}
+
+void BuyComponent::calculateAvailableTiles()
+{
+    HexMap* map = owner->getMap();
+    if (map == nullptr) {
+        return;
+    }
+    auto* supply = dynamic_cast<SupplyComponent*>(owner->getSupplyComp());
+    if (supply != nullptr && supply->getCanSupplyAirplanes()) {
+        for (HexTile* tile : supply->getLandingTiles()) {
+            if (tile != nullptr && !tile->hasUnits()) {
+                tile->retain();
+                targets.push_back(tile);
+                tile->select(HexTile::kSelectLandingField);
+            }
+        }
+        return;
+    }
+    const int marker = chosenUnitType >= 0 && chosenUnitType < sUnitDataSize
+                           ? getPlacementMarker(sUnitData[chosenUnitType].unboardIcon)
+                           : HexTile::kSelectUnloadFirst;
+    const int x = owner->getMapPositionX();
+    const int y = owner->getMapPositionY();
+    int* tiles = PathFinder::getTilesInRange(x, y, 1);
+    for (int i = 1; i + 1 < tiles[0]; i += 2) {
+        if (tiles[i] == x && tiles[i + 1] == y) {
+            continue;
+        }
+        HexTile* tile = map->getTile(tiles[i], tiles[i + 1]);
+        if (tile == nullptr || tile->getCost(chosenUnitType) < 0 || tile->hasUnits()) {
+            continue;
+        }
+        tile->retain();
+        targets.push_back(tile);
+        tile->select(marker);
+    }
+    delete[] tiles;
+}
+
+void BuyComponent::clearTargets()
+{
+    for (HexTile* tile : targets) {
+        tile->deselect(HexTile::kSelectLandingField);
+        for (int kind = HexTile::kSelectUnloadFirst; kind <= HexTile::kSelectUnloadLast; ++kind) {
+            tile->deselect(kind);
+        }
+        tile->release();
+    }
+    targets.clear();
+}
+
+void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
+{
+    if (tile == nullptr || std::find(targets.begin(), targets.end(), tile) == targets.end()) {
+        return;
+    }
+    const int price = UnitUtils::getPrice(unitType);
+    Player* player = owner->getPlayer();
+    if (player != nullptr) {
+        player->addLocalGold(-price);
+        player->increaseBoughtUnits();
+    }
+    clearTargets();
+    const int column = tile->getMapPositionX();
+    const int row = tile->getMapPositionY();
+    Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+        Unit::getNextUnitID(), unitType, player != nullptr ? player->getPlayerIndex() : -1, column, row, 0, 0);
+    if (unit == nullptr) {
+        return;
+    }
+    const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
+    if (!infantry) {
+        unit->setIsHiddenByFogOfWar(true, 0.0f);
+    }
+    unit->setIsHiddenByFogOfWar(false, infantry ? 0.0f : kFadeInTime);
+    unit->scheduleTask(TaskData(kTaskRefresh));
+    if (GameScene::getGlobalHud() != nullptr) {
+        if (auto* scene = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
+            scene->setControlerActive(false);
+        }
+    }
+    SoundSystem::sharedInstance()->playSound("kaching");
+    owner->scheduleTask(TaskData(kTaskTileTappedWhileSelected, column, row));
+    unit->scheduleTask(TaskData(kTaskTap));
+    if (infantry) {
+        unit->scheduleTask(TaskData(kTaskInfantryPlaced));
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, unit));
+}
+
+} // namespace ashvale
