@@ -116,42 +116,51 @@ void BuyComponent::handleTask(const TaskData& task)
     }
 }
 
-void BuyComponent::calculateAvailableTiles()
+bool BuyComponent::suppliesAirplanes(Unit* base)
 {
-    HexMap* map = owner->getMap();
+    auto* supply = dynamic_cast<SupplyComponent*>(base->getSupplyComp());
+    return supply != nullptr && supply->getCanSupplyAirplanes();
+}
+
+std::vector<HexTile*> BuyComponent::findPlacementTiles(Unit* base, int unitType)
+{
+    std::vector<HexTile*> tiles;
+    HexMap* map = base->getMap();
     if (map == nullptr) {
-        return;
+        return tiles;
     }
-    auto* supply = dynamic_cast<SupplyComponent*>(owner->getSupplyComp());
-    if (supply != nullptr && supply->getCanSupplyAirplanes()) {
-        for (HexTile* tile : supply->getLandingTiles()) {
+    if (suppliesAirplanes(base)) {
+        for (HexTile* tile : dynamic_cast<SupplyComponent*>(base->getSupplyComp())->getLandingTiles()) {
             if (tile != nullptr && !tile->hasUnits()) {
-                tile->retain();
-                targets.push_back(tile);
-                tile->select(HexTile::kSelectLandingField);
+                tiles.push_back(tile);
             }
         }
-        return;
+        return tiles;
     }
-    const int marker = chosenUnitType >= 0 && chosenUnitType < sUnitDataSize
-                           ? getPlacementMarker(sUnitData[chosenUnitType].unboardIcon)
-                           : HexTile::kSelectUnloadFirst;
-    const int x = owner->getMapPositionX();
-    const int y = owner->getMapPositionY();
-    int* tiles = PathFinder::getTilesInRange(x, y, 1);
-    for (int i = 1; i + 1 < tiles[0]; i += 2) {
-        if (tiles[i] == x && tiles[i + 1] == y) {
-            continue;
+    const int x = base->getMapPositionX();
+    const int y = base->getMapPositionY();
+    PathFinder::forEachTileInRange(x, y, 1, [&](int column, int row) {
+        HexTile* tile = map->getTile(column, row);
+        if ((column != x || row != y) && tile != nullptr && tile->getCost(unitType) >= 0 && !tile->hasUnits()) {
+            tiles.push_back(tile);
         }
-        HexTile* tile = map->getTile(tiles[i], tiles[i + 1]);
-        if (tile == nullptr || tile->getCost(chosenUnitType) < 0 || tile->hasUnits()) {
-            continue;
-        }
+    });
+    return tiles;
+}
+
+void BuyComponent::calculateAvailableTiles()
+{
+    int marker = HexTile::kSelectLandingField;
+    if (!suppliesAirplanes(owner)) {
+        marker = chosenUnitType >= 0 && chosenUnitType < sUnitDataSize
+                     ? getPlacementMarker(sUnitData[chosenUnitType].unboardIcon)
+                     : HexTile::kSelectUnloadFirst;
+    }
+    for (HexTile* tile : findPlacementTiles(owner, chosenUnitType)) {
         tile->retain();
         targets.push_back(tile);
         tile->select(marker);
     }
-    delete[] tiles;
 }
 
 void BuyComponent::clearTargets()

@@ -29,6 +29,10 @@ public:
     void handleTargetSelection(int unitType, HexTile* tile);
     void clearTargets();
 
+    // Where a unit of the type bought at the base may appear: the free landing tiles of an
+    // aircraft-supplying base, else the free neighbour tiles the type can enter.
+    static std::vector<HexTile*> findPlacementTiles(Unit* base, int unitType);
+    static bool suppliesAirplanes(Unit* base);
     // The marker a placement tile shows for a unit type's unboard icon; 16 for an unknown icon.
     static int getPlacementMarker(const std::string& iconName);
 
