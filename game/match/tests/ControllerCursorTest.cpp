@@ -6,6 +6,10 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/platform/testing/KTVirtualGamepad.h"
+#include "framework/core/Framework.h"
+#include "framework/platform/MainQueue.h"
+#include "framework/services/input/InputManager.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -297,6 +301,55 @@ TEST_F(ControllerCursorTest, ConfirmOnTheSelectedUnitsTileUnselectsItWithNoTileA
     steps(16);
     release(Keys::KEY_BUTTON_B);
     EXPECT_EQ(log->tasks.back(), "7(-1,-1)");
+}
+
+TEST_F(ControllerCursorTest, AVirtualPadsDirectionAndConfirmButtonsReachTheMatch)
+{
+    qvutil::Framework::startup();
+    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
+    input->init();
+    qvplatform::MainQueue::run();
+    scene->startControler();
+    auto pump = [] {
+        kite::testing::GLTestEnvironment::view()->processEvents();
+        qvutil::Framework::processFrameworkUpdates();
+        qvplatform::MainQueue::run();
+        step();
+    };
+    {
+        kite::testing::KTVirtualGamepad pad;
+        ASSERT_TRUE(pad.isAttached());
+        scene->onDeviceDisconnected("", nullptr);
+        for (int i = 0; i < 3; ++i) {
+            pump();
+        }
+        EXPECT_TRUE(cursor->getControllerPresent());
+        placeCursor(2, 2);
+        steps(20);
+        pad.setButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        for (int i = 0; i < 3; ++i) {
+            pump();
+        }
+        pad.setButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        for (int i = 0; i < 3; ++i) {
+            pump();
+        }
+        EXPECT_EQ(cursorAt(), std::make_pair(3, 2));
+        steps(20);
+        pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
+        pump();
+        pump();
+        pad.setButton(SDL_CONTROLLER_BUTTON_A, false);
+        pump();
+        pump();
+        EXPECT_EQ(log->tasks, std::vector<std::string>{"7(3,2)"});
+    }
+    pump();
+    pump();
+    EXPECT_FALSE(cursor->getControllerPresent());
+    scene->stopControler();
+    qvutil::InputManager::purgeInstance();
+    qvplatform::MainQueue::run();
 }
 
 } // namespace
