@@ -19,7 +19,9 @@
 #include "game/hud/ControllerManager.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/core/UnitMessage.h"
 #include "game/match/ControllerCursor.h"
+#include "game/match/IGlobalHud.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/Unit.h"
 
@@ -66,8 +68,40 @@ public:
     std::vector<std::string> events;
 };
 
+// Notes the display's clicks and calls; the cutscene and end-turn answers are the test's.
+class FakeHud : public IGlobalHud {
+public:
+    bool isCutScene() override { return cutScene; }
+    bool isReplay() override { return false; }
+    bool isEndTurnAvailable() override { return endTurnAvailable; }
+    bool isSkipCutsceneButtonEnabled() override { return cutScene; }
+    void performSkipCutsceneButtonClick() override { calls.push_back("skipCutscene"); }
+    void performSkipReplayButtonClick() override { calls.push_back("skipReplay"); }
+    void onPauseClicked() override { calls.push_back("pause"); }
+    void onEndTurnClicked() override { calls.push_back("endTurn"); }
+    void zoomIn(float step) override { calls.push_back("zoomIn " + std::to_string(step).substr(0, 4)); }
+    void zoomOut(float step) override { calls.push_back("zoomOut " + std::to_string(step).substr(0, 4)); }
+    void startControlHandler() override { calls.push_back("controlHandler"); }
+    void resetInteractionButtonStates(bool) override { calls.push_back("resetButtons"); }
+    MenuButton* getInteractionButtons(int) override { return nullptr; }
+    void update(float) override {}
+
+    bool cutScene = false;
+    bool endTurnAvailable = true;
+    std::vector<std::string> calls;
+};
+
+// Notes the interaction modes left, with their mode.
+class ModeLog : public IGameEventReceiver {
+public:
+    ModeLog() { GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventInteractionModeLeft, 5); }
+    ~ModeLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override { modes.push_back(message.getArg1()); }
+    std::vector<int> modes;
+};
+
 // A pass-and-play match on a 16 x 5 map, water along the last column, with a German tank at
-// (1, 1) and a Soviet tank at (10, 4), played with a connected controller in steps of 1/64 s.
+// (1, 1) and a German base at (6, 2) and a Soviet tank at (10, 4), played with a connected controller in steps of 1/64 s.
 class ControllerCursorTest : public test::GameSceneTest {
 protected:
     void SetUp() override
@@ -94,6 +128,7 @@ protected:
         addSide(PLAYER_FRACTION_SOVIET, 4, 4);
         addUnit(1, test::kTank, 0, 1, 1);
         addUnit(2, test::kTank, 1, 10, 4);
+        addUnit(3, test::kBase, 0, 6, 2);
         start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
         frames(2);
         if (scene->getTurnHandler()->isCurrentlyVisible()) {
@@ -111,6 +146,7 @@ protected:
 
     void TearDown() override
     {
+        GameScene::setGlobalHud(nullptr);
         delete log;
         GameSceneTest::TearDown();
     }
@@ -301,6 +337,68 @@ TEST_F(ControllerCursorTest, ConfirmOnTheSelectedUnitsTileUnselectsItWithNoTileA
     steps(16);
     release(Keys::KEY_BUTTON_B);
     EXPECT_EQ(log->tasks.back(), "7(-1,-1)");
+}
+
+TEST_F(ControllerCursorTest, TheDisplaysButtonsRunFromTheirKeysAndACutsceneTakesThemForItsSkip)
+{
+    FakeHud hud;
+    GameScene::setGlobalHud(&hud);
+    release(Keys::KEY_BUTTON_Y);
+    steps(16);
+    hud.endTurnAvailable = false;
+    release(Keys::KEY_BUTTON_Y);
+    steps(16);
+    release(static_cast<Keys::KeyCodes>(14));
+    steps(16);
+    press(Keys::KEY_SHOULDER_RIGHT);
+    steps(2);
+    release(Keys::KEY_SHOULDER_RIGHT);
+    press(Keys::KEY_SHOULDER_LEFT);
+    step();
+    release(Keys::KEY_SHOULDER_LEFT);
+    step();
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"endTurn", "pause", "zoomIn 0.04", "zoomIn 0.04", "zoomOut 0.04"}));
+
+    // During a cutscene the three skip keys skip it and the cursor rests.
+    hud.calls.clear();
+    hud.cutScene = true;
+    placeCursor(2, 2);
+    press(Keys::KEY_DPAD_RIGHT);
+    steps(20);
+    for (Keys::KeyCodes key : {Keys::KEY_BUTTON_Y, Keys::KEY_BUTTON_A, Keys::KEY_BUTTON_B, Keys::KEY_DPAD_RIGHT}) {
+        release(key);
+    }
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"skipCutscene", "skipCutscene", "skipCutscene"}));
+    EXPECT_EQ(cursorAt(), std::make_pair(2, 2));
+    hud.cutScene = false;
+    steps(20);
+    EXPECT_EQ(cursorAt(), std::make_pair(2, 2)) << "the direction was released";
+}
+
+TEST_F(ControllerCursorTest, ConfirmOnABaseAndLeavingAModeHandTheControllerToTheDisplay)
+{
+    FakeHud hud;
+    GameScene::setGlobalHud(&hud);
+    placeCursor(6, 2);
+    press(Keys::KEY_BUTTON_A);
+    release(Keys::KEY_BUTTON_A);
+    EXPECT_EQ(log->tasks, std::vector<std::string>{"7(6,2)"});
+    EXPECT_EQ(hud.calls, std::vector<std::string>{"controlHandler"});
+    EXPECT_FALSE(scene->getControlerActive());
+
+    // Back in a supply mode leaves it, and the cursor returns to the unit.
+    hud.calls.clear();
+    Unit* tank = Unit::getUnitByID(1);
+    tank->scheduleTask(TaskData(kTaskTap));
+    tank->getContext()->setInt("unit.interactionmode", 4);
+    placeCursor(3, 3);
+    ModeLog modes;
+    steps(16);
+    release(Keys::KEY_BUTTON_B);
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"controlHandler", "resetButtons"}));
+    EXPECT_EQ(modes.modes, std::vector<int>{4});
+    EXPECT_EQ(tank->getContext()->getInt("unit.interactionmode"), -1);
+    EXPECT_EQ(cursorAt(), std::make_pair(1, 1));
 }
 
 TEST_F(ControllerCursorTest, AVirtualPadsDirectionAndConfirmButtonsReachTheMatch)
