@@ -322,7 +322,7 @@ void ControllerCursor::onGamepadButtonPressed(KeyCodes key)
         moveX = 1.0f;
         break;
     case qvutil::InputTypes::KEY_BUTTON_A:
-        if (buttonThrottle >= CONTROLLER_THROTTLE_TIME && cursorTile != nullptr) {
+        if (buttonThrottle >= GameScene::CONTROLLER_THROTTLE_TIME && cursorTile != nullptr) {
             confirmHeld = true;
         }
         break;
@@ -378,7 +378,8 @@ void ControllerCursor::onGamepadButtonReleased(KeyCodes key)
             }
             return;
         }
-    } else if (!Utility::isUIBlocked() && inMatchInputEnabled() && buttonThrottle >= CONTROLLER_THROTTLE_TIME) {
+    } else if (!Utility::isUIBlocked() && inMatchInputEnabled() &&
+               buttonThrottle >= GameScene::CONTROLLER_THROTTLE_TIME) {
         buttonThrottle = 0.0f;
         Unit* selected = selectedUnit();
         const int mode = selected != nullptr ? selected->getContext()->getInt("unit.interactionmode") : -1;

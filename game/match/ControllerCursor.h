@@ -58,8 +58,6 @@ public:
     // Whether the map's tutorial filter lets the player use a tile; every tile without one.
     void setTileFilter(std::function<bool(HexTile*)> filter) { tileFilter = std::move(filter); }
 
-    static constexpr float CONTROLLER_THROTTLE_TIME = 0.2f;
-
 private:
     bool isCutScene() const;
     bool isReplay() const;

@@ -127,6 +127,9 @@ public:
     // interface is blocked.
     virtual void keyBackClicked();
 
+    // Button releases closer together than this are not taken.
+    static constexpr float CONTROLLER_THROTTLE_TIME = 0.2f;
+
     // The heads-up display of the running match; null outside a match or before it exists.
     static IGlobalHud* getGlobalHud() { return globalHud; }
     static void setGlobalHud(IGlobalHud* hud) { globalHud = hud; }

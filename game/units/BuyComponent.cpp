@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/KTDirector.h"
+#include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -178,6 +179,11 @@ void BuyComponent::clearTargets()
 void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
 {
     if (tile == nullptr || std::find(targets.begin(), targets.end(), tile) == targets.end()) {
+        return;
+    }
+    // A type the unit table lacks has no price and no unit to place: nothing is charged.
+    if (unitType < 0 || unitType >= sUnitDataSize) {
+        kite::KTLog("Error: BuyComponent: unit type %d is not in the unit table", unitType);
         return;
     }
     const int price = UnitUtils::getPrice(unitType);

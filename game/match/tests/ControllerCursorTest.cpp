@@ -101,7 +101,8 @@ public:
 };
 
 // A pass-and-play match on a 16 x 5 map, water along the last column, with a German tank at
-// (1, 1) and a German base at (6, 2) and a Soviet tank at (10, 4), played with a connected controller in steps of 1/64 s.
+// (1, 1), a German base at (6, 2) and a Soviet tank at (10, 4), played with a connected
+// controller in steps of 1/64 s.
 class ControllerCursorTest : public test::GameSceneTest {
 protected:
     void SetUp() override

@@ -238,6 +238,13 @@ TEST_F(BuyComponentTest, ATapOnATargetPaysLocalGoldFirstAndPlacesTheSelectedUnit
     buyerSide->setGold(200);
     base->scheduleTask(TaskData(kTaskTap));
     EXPECT_FALSE(ReinforcementChoice::chooseReinforcement(base, 0));
+
+    // A type the unit table lacks is never charged for.
+    base->scheduleTask(TaskData(kTaskInteractionButton, 10, test::kTank));
+    ASSERT_FALSE(buyer(base)->getTargets().empty());
+    buyer(base)->handleTargetSelection(400, buyer(base)->getTargets().front());
+    EXPECT_EQ(buyerSide->getGold(), 200);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(BuyComponentTest, BothFactionListsHoldFourteenTypesByPriceInTableOrderAtEqualPrices)
