@@ -374,6 +374,15 @@ TEST_F(ControllerCursorTest, TheDisplaysButtonsRunFromTheirKeysAndACutsceneTakes
     hud.cutScene = false;
     steps(20);
     EXPECT_EQ(cursorAt(), std::make_pair(2, 2)) << "the direction was released";
+
+    // The pause button opens the pause popup, not while the interface is blocked.
+    int pauses = 0;
+    cursor->setPausePopupToggle([&pauses] { ++pauses; });
+    scene->onPausePressed("", nullptr);
+    Utility::incrementBlockCount();
+    scene->onPausePressed("", nullptr);
+    Utility::decrementBlockCount();
+    EXPECT_EQ(pauses, 1);
 }
 
 TEST_F(ControllerCursorTest, ConfirmOnABaseAndLeavingAModeHandTheControllerToTheDisplay)
