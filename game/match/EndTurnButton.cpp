@@ -58,6 +58,11 @@ bool EndTurnButton::initWithScene(GameScene* gameScene)
 
 void EndTurnButton::onEndTurnClicked(kite::KTObject*)
 {
+    endTurn(scene);
+}
+
+void EndTurnButton::endTurn(GameScene* scene)
+{
     Context* context = Utility::getApplicationContext();
     auto* player = dynamic_cast<Player*>(context->get("active.player"));
     if (player == nullptr || scene->getTurnHandler()->isCurrentlyVisible() || context->getInt("game.state") != 1) {

@@ -18,6 +18,9 @@ public:
     bool initWithScene(GameScene* scene);
 
     void onEndTurnClicked(kite::KTObject* sender);
+    // Ends the turn of the side on turn, as the button does; the game controller's end-turn
+    // button uses it while the match has no heads-up display.
+    static void endTurn(GameScene* scene);
 
 private:
     GameScene* scene;

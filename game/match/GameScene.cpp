@@ -17,29 +17,39 @@
 #include "game/core/Integer.h"
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
+#include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/TaskIdentifier.h"
 #include "game/core/UnitData.h"
+#include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/BaseInputComponent.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/TouchTimer.h"
+#include "game/hud/ControllerManager.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/ControllerCursor.h"
 #include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/TriggerManager.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/MenuButton.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
+#include "framework/services/input/InputDevice.h"
+#include "framework/services/input/InputManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 
 namespace ashvale {
@@ -79,11 +89,13 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 
 } // namespace
 
+IGlobalHud* GameScene::globalHud = nullptr;
+
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
       gameEndHandler(nullptr), turnHandler(nullptr), neutralHandler(nullptr), prizePool(0.0f), xp(0), tutorial(false),
       animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), nextSaveSpot(0),
-      saveVersion(kSaveVersion)
+      saveVersion(kSaveVersion), controllerCursor(std::make_unique<ControllerCursor>(this))
 {
 }
 
@@ -91,6 +103,7 @@ GameScene::~GameScene()
 {
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->unregisterEventReceiver(this);
+    stopControler();
     if (turnHandler != nullptr) {
         turnHandler->disable();
     }
@@ -756,6 +769,8 @@ void GameScene::onEnter()
     }
     setMapInputEnabled(true);
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->setIsMultiTouchEnabled(true);
+    // The scheduler holds its targets: the cursor step runs only while the scene is on stage.
+    scheduleUpdate();
 }
 
 void GameScene::onExit()
@@ -767,6 +782,10 @@ void GameScene::onExit()
     if (turnHandler != nullptr && turnHandler->isCurrentlyVisible()) {
         turnHandler->removeSwitchPlayerLayer();
     }
+    stopControler();
+    controllerCursor->setControlerActive(false);
+    controllerCursor->setControlerStopped(true);
+    unscheduleUpdate();
 }
 
 void GameScene::setMapInputEnabled(bool enabled)
@@ -797,13 +816,41 @@ void GameScene::handleEvent(const Message& message)
 {
     Context* context = Utility::getApplicationContext();
     switch (message.getEventID()) {
+    case kGameEventReplayStarted:
+        controllerCursor->hideCursorMarker();
+        break;
     case kGameEventReplayEnded:
     case kGameEventAutoSequenceEnded:
+        controllerCursor->showCursorMarker();
         Utility::enableDisplayTimeout();
         break;
     case kGameEventAutoSequenceStarted:
+        controllerCursor->hideCursorMarker();
         Utility::disableDisplayTimeout();
         break;
+    case kGameEventEnemySighted: {
+        const auto* sighting = dynamic_cast<const UnitInteractionMessage*>(&message);
+        Unit* unit = sighting != nullptr ? sighting->getActiveUnit() : nullptr;
+        if (unit != nullptr && unit->getIsMyTurn()) {
+            controllerCursor->showCursorMarker();
+        }
+        break;
+    }
+    case kGameEventTurnStarted: {
+        const auto* turn = dynamic_cast<const PlayerMessage*>(&message);
+        if (getGameMode() == 1 && turn != nullptr && turn->getPlayer() != nullptr && map != nullptr) {
+            // The tile under the window centre once the map shows the new player's camera.
+            const kite::KTPoint position = map->getPosition();
+            const float scale = map->getScale();
+            map->setPosition(turn->getPlayer()->getCameraPosition());
+            map->setScale(turn->getPlayer()->getCameraScale());
+            controllerCursor->moveCursorToWindowCentre();
+            map->setPosition(position);
+            map->setScale(scale);
+            controllerCursor->setControllerCursorEnabled(true);
+        }
+        break;
+    }
     case kGameEventUnitBought:
         incPrizePool(static_cast<float>(message.getArg1()) * 0.5625f);
         break;
@@ -847,6 +894,133 @@ void GameScene::handleEvent(const Message& message)
         break;
     default:
         break;
+    }
+}
+
+void GameScene::update(float dt)
+{
+    controllerCursor->update(dt);
+    if (globalHud != nullptr) {
+        globalHud->update(dt);
+    }
+}
+
+void GameScene::onEnterTransitionDidFinish()
+{
+    kite::KTScene::onEnterTransitionDidFinish();
+    qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    controllerCursor->setControlerStopped(false);
+    controllerCursor->setControlerActive(true);
+    ControllerManager* manager = ControllerManager::sharedInstance();
+    if (manager != nullptr && manager->connected) {
+        controllerCursor->setControllerPresent(true);
+    }
+}
+
+void GameScene::onDeviceConnected(const std::string&, qvutil::InputDevice* device)
+{
+    if (device != nullptr) {
+        Utility::lastControllerIdentifier = device->getIdentifier();
+    }
+    controllerCursor->onDeviceConnected();
+}
+
+void GameScene::onDeviceDisconnected(const std::string&, qvutil::InputDevice*)
+{
+    controllerCursor->onDeviceDisconnected();
+}
+
+void GameScene::onPausePressed(const std::string&, qvutil::InputDevice*)
+{
+    controllerCursor->onPausePressed();
+}
+
+void GameScene::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
+{
+    controllerCursor->onGamepadButtonPressed(key);
+}
+
+void GameScene::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
+{
+    controllerCursor->onGamepadButtonReleased(key);
+}
+
+void GameScene::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes axis,
+                                     float value, float)
+{
+    controllerCursor->onGamepadAxisChanged(axis, value);
+}
+
+void GameScene::startControler()
+{
+    if (!controllerCursor->getControlerStopped()) {
+        qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    }
+}
+
+void GameScene::stopControler()
+{
+    qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+}
+
+bool GameScene::getControlerActive() const
+{
+    return controllerCursor->getControlerActive();
+}
+
+void GameScene::setControlerActive(bool active)
+{
+    controllerCursor->setControlerActive(active);
+}
+
+bool GameScene::isControllerCursorEnabled() const
+{
+    return controllerCursor->isControllerCursorEnabled();
+}
+
+void GameScene::setControllerCursorEnabled(bool enabled)
+{
+    controllerCursor->setControllerCursorEnabled(enabled);
+}
+
+void GameScene::setControllerCursorPosition(HexTile* tile)
+{
+    controllerCursor->setControllerCursorPosition(tile);
+}
+
+void GameScene::setControllerCursorPosition(int x, int y)
+{
+    controllerCursor->setControllerCursorPosition(x, y);
+}
+
+void GameScene::resetAxis()
+{
+    controllerCursor->resetAxis();
+}
+
+int GameScene::getSpecialAbilityCount()
+{
+    int count = 0;
+    for (int i = 0; globalHud != nullptr && i < 28; ++i) {
+        MenuButton* button = globalHud->getInteractionButtons(i);
+        if (button != nullptr && button->isVisible() && button->getIsEnabled()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void GameScene::keyBackClicked()
+{
+    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || globalHud == nullptr) {
+        return;
+    }
+    if (!Utility::isUIBlocked()) {
+        globalHud->onPauseClicked();
+    } else if (globalHud->isSkipCutsceneButtonEnabled()) {
+        globalHud->performSkipCutsceneButtonClick();
+    } else if (globalHud->isReplay()) {
+        globalHud->performSkipReplayButtonClick();
     }
 }
 

@@ -2,9 +2,11 @@
 #define ASHVALE_MATCH_GAMESCENE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/KTScene.h"
+#include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"
 
@@ -18,10 +20,13 @@ class TurnbasedMatch;
 
 namespace ashvale {
 
+class ControllerCursor;
 class DataInputStream;
 class DataOutputStream;
 class GameEndHandler;
 class HexMap;
+class HexTile;
+class IGlobalHud;
 struct LevelDataPlayer;
 class MPDestroyAllHandler;
 class NeutralHandler;
@@ -29,8 +34,9 @@ class Player;
 class TurnHandler;
 
 // The match: owns the map, the players in level order, the rule handlers and the turn handler,
-// fills the application context with the match keys and places the level's units.
-class GameScene : public kite::KTScene, public IGameEventReceiver {
+// fills the application context with the match keys and places the level's units. While the
+// match runs it is the game controller's input delegate and drives the controller cursor.
+class GameScene : public kite::KTScene, public IGameEventReceiver, public qvutil::InputDelegate {
 public:
     GameScene();
     ~GameScene() override;
@@ -92,6 +98,42 @@ public:
     int getNextSaveSpot() const { return nextSaveSpot; }
     int getSaveVersion() const { return saveVersion; }
 
+    // Game controller.
+    void update(float dt) override;
+    void onEnterTransitionDidFinish() override;
+    void onDeviceConnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onDeviceDisconnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onPausePressed(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onGamepadButtonPressed(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                                qvutil::InputTypes::KeyCodes key) override;
+    void onGamepadButtonReleased(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                                 qvutil::InputTypes::KeyCodes key) override;
+    void onGamepadAxisChanged(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                              qvutil::InputTypes::Axes axis, float value, float previousValue) override;
+    // Popups and the display take the controller and give it back through these.
+    void startControler();
+    void stopControler();
+    bool getControlerActive() const;
+    void setControlerActive(bool active);
+    bool isControllerCursorEnabled() const;
+    void setControllerCursorEnabled(bool enabled);
+    void setControllerCursorPosition(HexTile* tile);
+    void setControllerCursorPosition(int x, int y);
+    void resetAxis();
+    ControllerCursor* getControllerCursor() const { return controllerCursor.get(); }
+    // The display's interaction buttons that exist, are visible and are enabled.
+    int getSpecialAbilityCount();
+    // The back key: the notification layer first, then the display's pause, or a skip while the
+    // interface is blocked.
+    virtual void keyBackClicked();
+
+    // Button releases closer together than this are not taken.
+    static constexpr float CONTROLLER_THROTTLE_TIME = 0.2f;
+
+    // The heads-up display of the running match; null outside a match or before it exists.
+    static IGlobalHud* getGlobalHud() { return globalHud; }
+    static void setGlobalHud(IGlobalHud* hud) { globalHud = hud; }
+
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
     // record after the first. Null when that side cannot be made.
@@ -133,6 +175,9 @@ private:
     int32_t nextSaveSpot;
     // The version online match files are written with: that of the state the match came from.
     int32_t saveVersion;
+    std::unique_ptr<ControllerCursor> controllerCursor;
+
+    static IGlobalHud* globalHud;
 };
 
 } // namespace ashvale

@@ -17,6 +17,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAttackStats.h"
+#include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"
@@ -27,6 +28,7 @@
 #include "game/map/HexTile.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitUtils.h"
 
 namespace ashvale {
 
@@ -528,6 +530,43 @@ bool Player::checkForAtleastOneUnitOfCategory(int category) const
     }
     return std::any_of(units.begin(), units.end(),
                        [category](Unit* unit) { return unit->getCategory() == category; });
+}
+
+bool Player::canBuyAnyUnit()
+{
+    if (!hasBaseLeft(0)) {
+        return false;
+    }
+    Player* opponent = getOpponent();
+    std::vector<int> list;
+    if (getIsAI() || (opponent != nullptr && opponent->getIsAI())) {
+        const LevelData* level = map != nullptr ? LevelData::getLevelDataById(map->getLevelId()) : nullptr;
+        if (level != nullptr) {
+            list.assign(level->getReinforcementData(), level->getReinforcementData() + level->getReinforcementCount());
+        }
+    } else {
+        list = UnitUtils::getMultiplayerReinforcements(fraction);
+    }
+    // Only the first entry counts: the faction's list starts with its cheapest unit.
+    return !list.empty() && UnitUtils::getPrice(list.front()) <= getCombinedGold();
+}
+
+bool Player::isStuck()
+{
+    if (hasCombatUnitsLeft(1)) {
+        if (!hasNoMoveableUnitsLeft() ||
+            std::any_of(units.begin(), units.end(), [](Unit* unit) { return unit->canAttackEnemyInRange(); })) {
+            return false;
+        }
+    }
+    if (canBuyAnyUnit()) {
+        return false;
+    }
+    const int combined = getCombinedGold();
+    if ((hasCombatUnitsLeft(0) && combined > 149) || (hasSupplyTruckLeft(0) && combined > 99)) {
+        return false;
+    }
+    return !hasBaseLeft(0) || combined < 90;
 }
 
 void Player::storeCamera()

@@ -162,6 +162,11 @@ public:
     bool hasSupplyTruckLeft(int load) const;
     bool hasBaseLeft(int load) const;
     bool checkForAtleastOneUnitOfCategory(int category) const;
+    // A living base and gold for the first unit of the purchase list: the level's reinforcements
+    // when a computer plays, else the faction's list, cheapest first.
+    bool canBuyAnyUnit();
+    // Nothing useful is left to do: no move, attack or purchase, and too little gold to supply.
+    bool isStuck();
 
 protected:
     void storeCamera();

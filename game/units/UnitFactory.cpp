@@ -26,6 +26,7 @@
 #include "game/units/AirplaneAnimation.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/BomberAttack.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/DeathAnimation.h"
 #include "game/units/DeathSound.h"
 #include "game/units/InfantryDeath.h"
@@ -269,9 +270,9 @@ void UnitFactory::addFeatureTransportable(Unit* unit)
     unit->addComponent(Component::createComponentForObject<UnitTransportable>(unit, 0, "transportable"));
 }
 
-void UnitFactory::addFeatureBuy(Unit*)
+void UnitFactory::addFeatureBuy(Unit* unit)
 {
-    // BuyComponent (0, "buy").
+    unit->addComponent(BuyComponent::createBuyComponent(unit, 0, "buy"));
 }
 
 void UnitFactory::addFeatureAttackable(Unit* unit)

@@ -23,6 +23,7 @@
 #include "game/units/AirplaneAnimation.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/BomberAttack.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/DeathAnimation.h"
 #include "game/units/DeathSound.h"
 #include "game/units/InfantryDeath.h"
@@ -106,6 +107,8 @@ std::vector<std::string> componentKinds(Unit* unit)
             kinds.push_back("falling:" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<BomberAttack*>(component) != nullptr) {
             kinds.push_back("bomber:" + std::to_string(component->getPriority()));
+        } else if (dynamic_cast<BuyComponent*>(component) != nullptr) {
+            kinds.push_back(component->getComponentIdentifier() + ":" + std::to_string(component->getPriority()));
         } else if (dynamic_cast<TransportComponent*>(component) != nullptr ||
                    dynamic_cast<AirplaneComponent*>(component) != nullptr ||
                    dynamic_cast<AirplaneAnimation*>(component) != nullptr ||
@@ -145,7 +148,7 @@ TEST_F(UnitFactoryTest, EachCategoryGetsItsComponentsLayerAndFilledValues)
     const Case cases[] = {
         {test::kTank, 5, 0, with({"attack:0", "explosion:0", "fire:0", "interaction:1", "movement:0"})},
         {test::kInfantry, 5, 0, with({"falling:2", "movement:0", "transportable:0"})},
-        {test::kBase, 2, 0, with({"explosion:0", "fraction_flag:0", "supplier:0", "supply:supply"})},
+        {test::kBase, 2, 0, with({"buy:0", "explosion:0", "fraction_flag:0", "supplier:0", "supply:supply"})},
         {test::kAircraft, 7, 0, with({"airplane:0", "airplane_animation:2", "explosion:0", "movement:0"})},
         {test::kTruck, 5, 0, with({"explosion:0", "movement:0", "transport:0", "transporter:0"})}};
     int column = 0;

@@ -1,0 +1,72 @@
+#include "game/hud/ReinforcementChoice.h"
+
+#include <algorithm>
+
+#include "game/core/Context.h"
+#include "game/core/LevelData.h"
+#include "game/core/TaskData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/match/Player.h"
+#include "game/units/BuyComponent.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitUtils.h"
+
+namespace ashvale {
+
+std::vector<int> ReinforcementChoice::getReinforcements(Unit* base)
+{
+    std::vector<int> list;
+    Player* player = base != nullptr ? base->getPlayer() : nullptr;
+    if (player == nullptr) {
+        return list;
+    }
+    const int mode = Utility::getApplicationContext()->getInt("game.mode");
+    if (mode == 1 || mode == 2) {
+        list = UnitUtils::getMultiplayerReinforcements(player->getFraction());
+    } else if (HexMap* map = base->getMap()) {
+        if (const LevelData* level = LevelData::getLevelDataById(map->getLevelId())) {
+            list.assign(level->getReinforcementData(), level->getReinforcementData() + level->getReinforcementCount());
+        }
+    }
+    const std::vector<int>& removed = base->getRemovedReinforcements();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&removed](int type) {
+                                  return std::find(removed.begin(), removed.end(), type) != removed.end();
+                              }),
+               list.end());
+    return list;
+}
+
+bool ReinforcementChoice::hasRoomFor(Unit* base, int unitType)
+{
+    return !BuyComponent::findPlacementTiles(base, unitType).empty();
+}
+
+bool ReinforcementChoice::canAfford(Unit* base, int unitType)
+{
+    Player* player = base->getPlayer();
+    return player != nullptr && UnitUtils::getPrice(unitType) <= player->getCombinedGold();
+}
+
+bool ReinforcementChoice::chooseReinforcement(Unit* base, int index)
+{
+    const std::vector<int> list = getReinforcements(base);
+    const int tag = BuyComponent::kFirstReinforcementTag + index;
+    if (index < 0 || index >= static_cast<int>(list.size()) || tag > BuyComponent::kLastReinforcementTag) {
+        return false;
+    }
+    const int unitType = list[static_cast<size_t>(index)];
+    if (!hasRoomFor(base, unitType) || !canAfford(base, unitType)) {
+        return false;
+    }
+    base->scheduleTask(TaskData(kTaskInteractionButton, tag, unitType));
+    return true;
+}
+
+void ReinforcementChoice::cancelReinforcement(Unit* base)
+{
+    base->scheduleTask(TaskData(kTaskInteractionModeLeft, base->getContext()->getInt("unit.interactionmode"), 0));
+}
+
+} // namespace ashvale

@@ -1,0 +1,35 @@
+#ifndef ASHVALE_MATCH_IGLOBALHUD_H
+#define ASHVALE_MATCH_IGLOBALHUD_H
+
+namespace ashvale {
+
+class MenuButton;
+
+// What the match asks of its in-game heads-up display: the controller cursor's buttons reach
+// the display's end-turn, pause, zoom, skip and interaction buttons through it.
+class IGlobalHud {
+public:
+    virtual ~IGlobalHud() = default;
+
+    virtual bool isCutScene() = 0;
+    virtual bool isReplay() = 0;
+    virtual bool isEndTurnAvailable() = 0;
+    virtual bool isSkipCutsceneButtonEnabled() = 0;
+    virtual void performSkipCutsceneButtonClick() = 0;
+    virtual void performSkipReplayButtonClick() = 0;
+    // The clicks of the display's own pause and end-turn buttons.
+    virtual void onPauseClicked() = 0;
+    virtual void onEndTurnClicked() = 0;
+    virtual void zoomIn(float step) = 0;
+    virtual void zoomOut(float step) = 0;
+    // Gives the game controller to the display's button navigation.
+    virtual void startControlHandler() = 0;
+    virtual void resetInteractionButtonStates(bool) = 0;
+    // The interaction buttons, indexes 0 to 27; null where there is none.
+    virtual MenuButton* getInteractionButtons(int index) = 0;
+    virtual void update(float dt) = 0;
+};
+
+} // namespace ashvale
+
+#endif

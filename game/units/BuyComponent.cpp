@@ -1,0 +1,223 @@
+#include "game/units/BuyComponent.h"
+
+#include <algorithm>
+
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitData.h"
+#include "game/core/UnitMessage.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/PathFinder.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/sound/SoundSystem.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+#include "game/units/UnitUtils.h"
+
+namespace ashvale {
+
+namespace {
+
+const char* const kUnboardIcons[] = {"iconUnboardInfantryActive", "iconUnboardATInfantryActive",
+                                     "iconUnboardArtileryActive", "iconUnboardAntiAirActive",
+                                     "iconUnboardTankActive",       "iconUnboardTruckActive"};
+const float kFadeInTime = 0.5f;
+
+} // namespace
+
+BuyComponent::BuyComponent() : owner(nullptr), chosenUnitType(0), buyMode(false) {}
+
+BuyComponent::~BuyComponent()
+{
+    clearTargets();
+}
+
+BuyComponent* BuyComponent::createBuyComponent(Unit* unit, int priority, const char* name)
+{
+    auto* component = new BuyComponent();
+    if (!component->initForObject(unit, priority, name)) {
+        component->release();
+        return nullptr;
+    }
+    component->autorelease();
+    return component;
+}
+
+bool BuyComponent::initForObject(GameObject* object, int priority, const char* name)
+{
+    owner = dynamic_cast<Unit*>(object);
+    if (owner == nullptr || !Component::initForObject(object, priority, name)) {
+        owner = nullptr;
+        return false;
+    }
+    for (TaskIdentifier task : {kTaskTileTapped, kTaskSelected, kTaskUnselected, kTaskInteractionButton,
+                                kTaskInteractionModeLeft, kTaskMovementFinished}) {
+        owner->addTaskHandler(task, this);
+    }
+    return true;
+}
+
+void BuyComponent::removeComponent()
+{
+    buyMode = false;
+    clearTargets();
+}
+
+int BuyComponent::getPlacementMarker(const std::string& iconName)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (iconName == kUnboardIcons[i]) {
+            return HexTile::kSelectUnloadFirst + i;
+        }
+    }
+    return HexTile::kSelectUnloadFirst;
+}
+
+void BuyComponent::handleTask(const TaskData& task)
+{
+    switch (task.getTaskId()) {
+    case kTaskInteractionButton:
+        if (task.getArg1() < kFirstReinforcementTag || task.getArg1() > kLastReinforcementTag) {
+            break;
+        }
+        clearTargets();
+        chosenUnitType = task.getArg2();
+        calculateAvailableTiles();
+        buyMode = true;
+        break;
+    case kTaskTileTapped: {
+        HexMap* map = owner->getMap();
+        if (buyMode && owner->getContext()->get("selection.handled") == nullptr) {
+            handleTargetSelection(chosenUnitType,
+                                  map != nullptr ? map->getTile(task.getArg1(), task.getArg2()) : nullptr);
+        } else {
+            buyMode = false;
+            clearTargets();
+        }
+        break;
+    }
+    case kTaskUnselected:
+    case kTaskMovementFinished:
+    case kTaskInteractionModeLeft:
+        buyMode = false;
+        clearTargets();
+        break;
+    case kTaskSelected:
+        clearTargets();
+        break;
+    default:
+        break;
+    }
+}
+
+bool BuyComponent::suppliesAirplanes(Unit* base)
+{
+    auto* supply = dynamic_cast<SupplyComponent*>(base->getSupplyComp());
+    return supply != nullptr && supply->getCanSupplyAirplanes();
+}
+
+std::vector<HexTile*> BuyComponent::findPlacementTiles(Unit* base, int unitType)
+{
+    std::vector<HexTile*> tiles;
+    HexMap* map = base->getMap();
+    if (map == nullptr) {
+        return tiles;
+    }
+    if (suppliesAirplanes(base)) {
+        for (HexTile* tile : dynamic_cast<SupplyComponent*>(base->getSupplyComp())->getLandingTiles()) {
+            if (tile != nullptr && !tile->hasUnits()) {
+                tiles.push_back(tile);
+            }
+        }
+        return tiles;
+    }
+    const int x = base->getMapPositionX();
+    const int y = base->getMapPositionY();
+    PathFinder::forEachTileInRange(x, y, 1, [&](int column, int row) {
+        HexTile* tile = map->getTile(column, row);
+        if ((column != x || row != y) && tile != nullptr && tile->getCost(unitType) >= 0 && !tile->hasUnits()) {
+            tiles.push_back(tile);
+        }
+    });
+    return tiles;
+}
+
+void BuyComponent::calculateAvailableTiles()
+{
+    int marker = HexTile::kSelectLandingField;
+    if (!suppliesAirplanes(owner)) {
+        marker = chosenUnitType >= 0 && chosenUnitType < sUnitDataSize
+                     ? getPlacementMarker(sUnitData[chosenUnitType].unboardIcon)
+                     : HexTile::kSelectUnloadFirst;
+    }
+    for (HexTile* tile : findPlacementTiles(owner, chosenUnitType)) {
+        tile->retain();
+        targets.push_back(tile);
+        tile->select(marker);
+    }
+}
+
+void BuyComponent::clearTargets()
+{
+    for (HexTile* tile : targets) {
+        tile->deselect(HexTile::kSelectLandingField);
+        for (int kind = HexTile::kSelectUnloadFirst; kind <= HexTile::kSelectUnloadLast; ++kind) {
+            tile->deselect(kind);
+        }
+        tile->release();
+    }
+    targets.clear();
+}
+
+void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
+{
+    if (tile == nullptr || std::find(targets.begin(), targets.end(), tile) == targets.end()) {
+        return;
+    }
+    // A type the unit table lacks has no price and no unit to place: nothing is charged.
+    if (unitType < 0 || unitType >= sUnitDataSize) {
+        kite::KTLog("Error: BuyComponent: unit type %d is not in the unit table", unitType);
+        return;
+    }
+    const int price = UnitUtils::getPrice(unitType);
+    Player* player = owner->getPlayer();
+    if (player != nullptr) {
+        player->addLocalGold(-price);
+        player->increaseBoughtUnits();
+    }
+    clearTargets();
+    const int column = tile->getMapPositionX();
+    const int row = tile->getMapPositionY();
+    Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+        Unit::getNextUnitID(), unitType, player != nullptr ? player->getPlayerIndex() : -1, column, row, 0, 0);
+    if (unit == nullptr) {
+        return;
+    }
+    const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
+    if (!infantry) {
+        unit->setIsHiddenByFogOfWar(true, 0.0f);
+    }
+    unit->setIsHiddenByFogOfWar(false, infantry ? 0.0f : kFadeInTime);
+    unit->scheduleTask(TaskData(kTaskRefresh));
+    if (GameScene::getGlobalHud() != nullptr) {
+        if (auto* scene = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
+            scene->setControlerActive(false);
+        }
+    }
+    SoundSystem::sharedInstance()->playSound("kaching");
+    owner->scheduleTask(TaskData(kTaskTileTappedWhileSelected, column, row));
+    unit->scheduleTask(TaskData(kTaskTap));
+    if (infantry) {
+        unit->scheduleTask(TaskData(kTaskInfantryPlaced));
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, unit));
+}
+
+} // namespace ashvale

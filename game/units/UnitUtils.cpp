@@ -1,0 +1,44 @@
+#include "game/units/UnitUtils.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "game/core/UnitData.h"
+
+namespace ashvale {
+
+namespace {
+
+const int kGermanReinforcements[] = {54, 55, 2, 3, 4, 5, 6, 7, 50, 51, 11, 12, 71, 69};
+const int kSovietReinforcements[] = {56, 57, 17, 18, 19, 20, 21, 22, 52, 53, 26, 27, 68, 70};
+
+} // namespace
+
+int UnitUtils::getPrice(int unitType)
+{
+    return unitType >= 0 && unitType < sUnitDataSize ? sUnitData[unitType].cost : INT_MAX;
+}
+
+bool UnitUtils::compareMultiplayerReinforcements(int a, int b)
+{
+    return getPrice(a) < getPrice(b);
+}
+
+std::vector<int> UnitUtils::getMultiplayerReinforcements(PlayerFraction fraction)
+{
+    std::vector<int> list;
+    if (fraction == PLAYER_FRACTION_GERMAN) {
+        list.assign(std::begin(kGermanReinforcements), std::end(kGermanReinforcements));
+    } else if (fraction == PLAYER_FRACTION_SOVIET) {
+        list.assign(std::begin(kSovietReinforcements), std::end(kSovietReinforcements));
+    }
+    std::stable_sort(list.begin(), list.end(), compareMultiplayerReinforcements);
+    return list;
+}
+
+int UnitUtils::getMultiplayerReinforcementCount(PlayerFraction fraction)
+{
+    return static_cast<int>(getMultiplayerReinforcements(fraction).size());
+}
+
+} // namespace ashvale
