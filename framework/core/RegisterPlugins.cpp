@@ -1,4 +1,7 @@
 #include "framework/core/PluginRegistry.h"
+#include "framework/services/ad/AdConnectorObjC.h"
+#include "framework/services/ad/AdManager.h"
+#include "framework/services/ad/platform/AdBackendUnityAds.h"
 #include "framework/services/billing/BillingConnectorObjC.h"
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/cloudstorage/CloudStorageConnectorObjC.h"
@@ -47,6 +50,12 @@ void registerPlugins()
         [](const std::string& moduleIdentifier, const std::string& backendType) -> InterstitialConnector* {
             return new InterstitialConnectorObjC(moduleIdentifier, backendType,
                                                  qvplatform::InterstitialBackendUnityAds::kClassName);
+        }));
+    // The banner of the local ad network in its border.
+    qvplatform::AdBackendUnityAds::registerBackendClass();
+    qvutil::AdManager::registerModuleType(std::make_shared<qvutil::AdManager::Descriptor>(
+        "unityads", [](const std::string& moduleIdentifier, const std::string& backendType) -> AdConnector* {
+            return new AdConnectorObjC(moduleIdentifier, backendType, qvplatform::AdBackendUnityAds::kClassName);
         }));
     qvutil::InterstitialManager::registerModuleType(std::make_shared<qvutil::InterstitialManager::Descriptor>(
         "metaconfig",
