@@ -17,6 +17,9 @@
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "framework/services/dialog/DialogManager.h"
+#include "framework/services/moregames/MoreGamesConnectorObjC.h"
+#include "framework/services/moregames/MoreGamesManager.h"
+#include "framework/services/moregames/platform/MoreGamesBackendRichMoreGames.h"
 #include "framework/services/input/InputConnectorObjC.h"
 #include "framework/services/input/InputManager.h"
 #include "framework/services/input/platform/InputBackendSystem.h"
@@ -82,6 +85,14 @@ void registerPlugins()
         "cloudkit", [](const std::string& moduleIdentifier, const std::string& backendType) -> CloudStorageConnector* {
             return new CloudStorageConnectorObjC(moduleIdentifier, backendType,
                                                  qvplatform::CloudStorageBackendCloudKit::kClassName);
+        }));
+    // The more-games page from the content server.
+    qvplatform::MoreGamesBackendRichMoreGames::registerBackendClass();
+    qvutil::MoreGamesManager::registerModuleType(std::make_shared<qvutil::MoreGamesManager::Descriptor>(
+        qvplatform::MoreGamesBackendRichMoreGames::kType,
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> MoreGamesConnector* {
+            return new MoreGamesConnectorObjC(moduleIdentifier, backendType,
+                                              qvplatform::MoreGamesBackendRichMoreGames::kClassName);
         }));
     qvplatform::InputBackendSystem::registerBackendClass();
     qvutil::InputManager::registerModuleType(std::make_shared<qvutil::InputManager::Descriptor>(
