@@ -139,7 +139,7 @@ void AdBackendUnityAds::dispose()
 {
     logDebug("dispose()");
     AdsDelegate* delegate = AdsDelegate::slot();
-    if (delegate != nullptr) {
+    if (delegate != nullptr && delegate->getBackend() == this) {
         delegate->detach();
         if (delegate->getBannerView() != nullptr) {
             delegate->getBannerView()->removeFromParentAndCleanup(true);

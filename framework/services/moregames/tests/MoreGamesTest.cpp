@@ -5,8 +5,7 @@
 #include "engine/platform/KTUserDefault.h"
 #include "framework/core/Framework.h"
 #include "framework/core/WorkerThread.h"
-#include "framework/core/testing/SceneApplication.h"
-#include "framework/platform/AppController.h"
+#include "framework/core/testing/TestWindow.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/moregames/platform/MGViewController.h"
 #include "framework/services/moregames/platform/MoreGamesArchive.h"
@@ -67,19 +66,6 @@ std::string zipOf(const Entries& entries)
     return bytes;
 }
 
-std::unique_ptr<AppController>& openedWindow()
-{
-    static std::unique_ptr<AppController> opened;
-    return opened;
-}
-
-// Closes the window while the framework still runs.
-class WindowEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { openedWindow().reset(); }
-};
-::testing::Environment* const windowEnvironment = ::testing::AddGlobalTestEnvironment(new WindowEnvironment());
-
 // A fresh more-games manager and an empty content folder for every test, in a window (the page
 // draws); the desktop opener is a program that does nothing.
 class MoreGamesTest : public ::testing::Test {
@@ -89,10 +75,7 @@ protected:
 
     void SetUp() override
     {
-        if (!openedWindow()) {
-            openedWindow() = std::make_unique<AppController>();
-            ASSERT_TRUE(openedWindow()->didFinishLaunching(createSceneApplication, nullptr));
-        }
+        ASSERT_NE(nullptr, testWindow());
         setenv("ASHVALE_URL_OPENER", "true", 1);
         qvutil::Framework::startup();
         qvutil::MoreGamesManager::purgeInstance();

@@ -4,8 +4,7 @@
 #include "engine/base/KTTouch.h"
 #include "engine/platform/KTEGLView.h"
 #include "framework/core/Framework.h"
-#include "framework/core/testing/SceneApplication.h"
-#include "framework/platform/AppController.h"
+#include "framework/core/testing/TestWindow.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/ad/AdManager.h"
@@ -16,11 +15,9 @@
 #include "framework/services/ad/platform/RemoveAdButton.h"
 #include "framework/services/interstitial/platform/LocalAdNetwork.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,35 +86,18 @@ TEST(AdBannerSizeTest, BorderColoursKeepAFloorOfOneHundredth)
     }
 }
 
-std::unique_ptr<AppController>& openedWindow()
-{
-    static std::unique_ptr<AppController> opened;
-    return opened;
-}
-
-// Closes the window while the framework still runs.
-class WindowEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { openedWindow().reset(); }
-};
-::testing::Environment* const windowEnvironment = ::testing::AddGlobalTestEnvironment(new WindowEnvironment());
-
 // The banner's views in a window whose design units are half a point: the border scales itself.
 class AdBorderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!controller()) {
-            controller() = std::make_unique<AppController>();
-            ASSERT_TRUE(controller()->didFinishLaunching(qvtest::createSceneApplication, nullptr));
-        }
+        ASSERT_NE(nullptr, qvtest::testWindow());
         qvutil::Framework::startup();
         kite::KTEGLView* view = kite::KTEGLView::sharedOpenGLView();
         view->setFrameSize(960.0f, 640.0f);
         view->setDesignResolutionSize(480.0f, 320.0f, kite::kResolutionFixedHeight);
     }
 
-    static std::unique_ptr<AppController>& controller() { return openedWindow(); }
     void TearDown() override
     {
         if (kite::KTDirector::sharedDirector()->getOverlayNode() != nullptr) {
@@ -270,20 +250,6 @@ protected:
         frames(2);
     }
 
-    // A finger put down and lifted at `point` (world space) of the window.
-    void tap(const kite::KTPoint& point)
-    {
-        const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
-        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.tfinger.fingerId = 5;
-            event.tfinger.x = point.x / window.width;
-            event.tfinger.y = (window.height - point.y) / window.height;
-            controller()->window()->handleEvent(event);
-        }
-    }
-
     double now = 100.0;
     HeardAds heard;
 };
@@ -364,17 +330,17 @@ TEST_F(AdBannerModuleTest, TheRemoveAdButtonSpinsDuringThePurchase)
     const kite::KTPoint onButton = border->convertToWorldSpace(button->getPosition());
     const kite::KTPoint onBorder = border->convertToWorldSpace(kite::KTPoint(2.0f, 2.0f));
     // Only the button starts the purchase; the rest of the border just keeps the touch from the game.
-    tap(onBorder);
+    qvtest::tapTestWindow(onBorder);
     frames(1);
     EXPECT_TRUE(heard.log.empty());
-    tap(onButton);
+    qvtest::tapTestWindow(onButton);
     frames(1);
     EXPECT_EQ((Strings{"remove Banner"}), heard.log);
     manager->startRemoveAdButtonAnimation("Banner");
     frames(1);
     EXPECT_TRUE(button->isAnimating());
     heard.log.clear();
-    tap(onButton);
+    qvtest::tapTestWindow(onButton);
     frames(1);
     EXPECT_TRUE(heard.log.empty());
     manager->stopRemoveAdButtonAnimation(false, "Banner");
