@@ -10,8 +10,8 @@ namespace qvplatform {
 // purchase runs it shows the spinner picture turning and takes no touches.
 class RemoveAdButton : public TouchableView {
 public:
-    static constexpr const char* kButtonImage = "RemoveAdsButton.png";
-    static constexpr const char* kSpinnerImage = "RemoveAdsSpinner.png";
+    static constexpr const char* kButtonImage = "RemoveAdsButton";
+    static constexpr const char* kSpinnerImage = "RemoveAdsSpinner";
     // The tag of the turning action; one full turn per period.
     static constexpr int kRotationTag = 0x5254;
     static constexpr float kTurnSeconds = 0.75f;

@@ -2,6 +2,8 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "framework/extensions/SpriteSheetParser.h"
 #include "framework/platform/FrameworkWrapper.h"
 
 namespace qvplatform {
@@ -16,19 +18,15 @@ bool TouchableView::initWithColorAndPriority(const kite::ktColor4B& color, const
     return true;
 }
 
-bool TouchableView::showPicture(const std::string& fileName, const kite::KTSize& fallbackSize)
+bool TouchableView::showPicture(const std::string& frameName, const kite::KTSize& fallbackSize)
 {
     if (picture != nullptr) {
         picture->removeFromParentAndCleanup(true);
         picture = nullptr;
     }
-    kite::KTSprite* sprite = nullptr;
-    if (kite::KTFileUtils::sharedFileUtils()->isFileExist(
-            kite::KTFileUtils::sharedFileUtils()->fullPathForFilename(fileName.c_str()))) {
-        sprite = kite::KTSprite::create(fileName.c_str());
-    }
+    kite::KTSprite* sprite = sheetPicture(frameName);
     if (sprite == nullptr) {
-        FrameworkWrapper::logWarning("The picture " + fileName + " is missing; a plain rectangle stands in");
+        FrameworkWrapper::logWarning("The picture " + frameName + " is missing; a plain rectangle stands in");
         setContentSize(fallbackSize);
         setOpacity(255);
         return false;
@@ -40,6 +38,21 @@ bool TouchableView::showPicture(const std::string& fileName, const kite::KTSize&
     // The picture covers the view: the rectangle beneath stays unseen.
     setOpacity(0);
     return true;
+}
+
+kite::KTSprite* TouchableView::sheetPicture(const std::string& frameName)
+{
+    kite::KTSpriteFrameCache* frames = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    if (frames->spriteFrameByName(frameName.c_str()) == nullptr) {
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        const std::string sheet = std::string(kSheet) + ".png";
+        if (!files->isFileExist(files->fullPathForFilename(sheet.c_str()))) {
+            return nullptr;
+        }
+        qvutil::SpriteSheetParser::loadSpriteSheet(kSheet, 0);
+    }
+    kite::KTSpriteFrame* frame = frames->spriteFrameByName(frameName.c_str());
+    return frame != nullptr ? kite::KTSprite::createWithSpriteFrame(frame) : nullptr;
 }
 
 bool TouchableView::containsTouch(kite::KTTouch* touch)

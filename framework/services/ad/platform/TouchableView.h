@@ -2,6 +2,10 @@
 
 #include "engine/base/KTLayerColor.h"
 
+namespace kite {
+class KTSprite;
+}
+
 #include <string>
 
 namespace qvplatform {
@@ -17,9 +21,15 @@ public:
 
     bool initWithColorAndPriority(const kite::ktColor4B& color, const kite::KTSize& size, int priority);
 
-    // Shows the picture `fileName` of the bundle, sized to it; without the picture the view keeps
-    // `fallbackSize` and its own colour, so it still shows and takes touches. False without picture.
-    bool showPicture(const std::string& fileName, const kite::KTSize& fallbackSize);
+    // The sheet of the banner's pictures.
+    static constexpr const char* kSheet = "gfx/adBanner";
+
+    // Shows the frame `frameName` of the banner's sheet, sized to it; without the picture the view
+    // keeps `fallbackSize` and its own colour, so it still shows and takes touches. False without
+    // the picture.
+    bool showPicture(const std::string& frameName, const kite::KTSize& fallbackSize);
+    // A sprite of the frame, loading the sheet when needed; null without the sheet or the frame.
+    static kite::KTSprite* sheetPicture(const std::string& frameName);
 
     bool containsTouch(kite::KTTouch* touch);
     bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
