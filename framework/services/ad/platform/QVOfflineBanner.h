@@ -10,7 +10,7 @@ namespace qvplatform {
 class QVOfflineBanner : public TouchableView {
 public:
     // The maker's store page, opened when the module names no address of its own.
-    static constexpr const char* kDefaultUrl = "https://itunes.apple.com/developer/id";
+    static constexpr const char* kDefaultUrl = "https://quantumvale.games/";
 
     // `bannerSize` (points) is the size the view keeps when the picture is missing.
     static QVOfflineBanner* createWithImage(const std::string& imageName, const kite::KTSize& bannerSize,

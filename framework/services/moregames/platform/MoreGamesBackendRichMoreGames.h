@@ -17,7 +17,7 @@ public:
     static constexpr const char* kClassName = "MoreGamesBackendRichMoreGames";
     static constexpr const char* kType = "richmoregames";
     static constexpr const char* kServerKey = "moregames.server.url";
-    static constexpr const char* kDefaultServer = "https://moregames.ashvale.example";
+    static constexpr const char* kDefaultServer = "https://moregames.quantumvale.games";
     // The user default holding the checksum of the content now unpacked.
     static constexpr const char* kChecksumKey = "mg_md5";
 
