@@ -45,3 +45,6 @@ pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 # HTTP: the framework's requests run through libcurl on its worker thread.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBCURL)
+# Checksums of downloaded content (the more-games archive's MD5): OpenSSL's libcrypto.
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+list(APPEND ASHVALE_FRAMEWORK_LIBS PkgConfig::LIBCRYPTO)

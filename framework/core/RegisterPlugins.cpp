@@ -1,4 +1,7 @@
 #include "framework/core/PluginRegistry.h"
+#include "framework/services/ad/AdConnectorObjC.h"
+#include "framework/services/ad/AdManager.h"
+#include "framework/services/ad/platform/AdBackendUnityAds.h"
 #include "framework/services/billing/BillingConnectorObjC.h"
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/cloudstorage/CloudStorageConnectorObjC.h"
@@ -14,6 +17,9 @@
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "framework/services/dialog/DialogManager.h"
+#include "framework/services/moregames/MoreGamesConnectorObjC.h"
+#include "framework/services/moregames/MoreGamesManager.h"
+#include "framework/services/moregames/platform/MoreGamesBackendRichMoreGames.h"
 #include "framework/services/input/InputConnectorObjC.h"
 #include "framework/services/input/InputManager.h"
 #include "framework/services/input/platform/InputBackendSystem.h"
@@ -48,6 +54,12 @@ void registerPlugins()
             return new InterstitialConnectorObjC(moduleIdentifier, backendType,
                                                  qvplatform::InterstitialBackendUnityAds::kClassName);
         }));
+    // The banner of the local ad network in its border.
+    qvplatform::AdBackendUnityAds::registerBackendClass();
+    qvutil::AdManager::registerModuleType(std::make_shared<qvutil::AdManager::Descriptor>(
+        "unityads", [](const std::string& moduleIdentifier, const std::string& backendType) -> AdConnector* {
+            return new AdConnectorObjC(moduleIdentifier, backendType, qvplatform::AdBackendUnityAds::kClassName);
+        }));
     qvutil::InterstitialManager::registerModuleType(std::make_shared<qvutil::InterstitialManager::Descriptor>(
         "metaconfig",
         [](const std::string& moduleIdentifier, const std::string& backendType) -> InterstitialConnector* {
@@ -73,6 +85,14 @@ void registerPlugins()
         "cloudkit", [](const std::string& moduleIdentifier, const std::string& backendType) -> CloudStorageConnector* {
             return new CloudStorageConnectorObjC(moduleIdentifier, backendType,
                                                  qvplatform::CloudStorageBackendCloudKit::kClassName);
+        }));
+    // The more-games page from the content server.
+    qvplatform::MoreGamesBackendRichMoreGames::registerBackendClass();
+    qvutil::MoreGamesManager::registerModuleType(std::make_shared<qvutil::MoreGamesManager::Descriptor>(
+        qvplatform::MoreGamesBackendRichMoreGames::kType,
+        [](const std::string& moduleIdentifier, const std::string& backendType) -> MoreGamesConnector* {
+            return new MoreGamesConnectorObjC(moduleIdentifier, backendType,
+                                              qvplatform::MoreGamesBackendRichMoreGames::kClassName);
         }));
     qvplatform::InputBackendSystem::registerBackendClass();
     qvutil::InputManager::registerModuleType(std::make_shared<qvutil::InputManager::Descriptor>(

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -25,12 +26,9 @@ bool startsWithNoCase(const std::string& text, const char* prefix)
     return true;
 }
 
-pid_t spawnOpener(const std::string& url)
+// Starts the opener for an address already checked.
+pid_t spawnProgram(const std::string& url)
 {
-    if (!UrlOpener::isOpenable(url)) {
-        qvutil::logError("Refusing to open the address \"" + url + "\": only http, https and mailto are opened");
-        return -1;
-    }
     const char* configured = getenv("ASHVALE_URL_OPENER");
     std::string program = configured != nullptr && configured[0] != '\0' ? configured : "xdg-open";
     std::string address = url;
@@ -41,6 +39,32 @@ pid_t spawnOpener(const std::string& url)
         return -1;
     }
     return child;
+}
+
+pid_t spawnOpener(const std::string& url)
+{
+    if (!UrlOpener::isOpenable(url)) {
+        qvutil::logError("Refusing to open the address \"" + url + "\": only http, https and mailto are opened");
+        return -1;
+    }
+    return spawnProgram(url);
+}
+
+// The path as the path part of a file address: bytes outside the unreserved set are escaped.
+std::string fileAddress(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            address += static_cast<char>(c);
+        } else {
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 15];
+        }
+    }
+    return address;
 }
 
 int waitFor(pid_t child)
@@ -67,6 +91,22 @@ bool UrlOpener::isOpenable(const std::string& url)
 bool UrlOpener::open(const std::string& url)
 {
     pid_t child = spawnOpener(url);
+    if (child < 0) {
+        return false;
+    }
+    std::thread([child]() { waitFor(child); }).detach();
+    return true;
+}
+
+bool UrlOpener::openLocalPage(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path page(path);
+    if (!page.is_absolute() || page.extension() != ".html" || !std::filesystem::is_regular_file(page, error)) {
+        qvutil::logError("Refusing to open the page \"" + path + "\": only existing .html files are opened");
+        return false;
+    }
+    pid_t child = spawnProgram(fileAddress(path));
     if (child < 0) {
         return false;
     }

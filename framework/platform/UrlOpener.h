@@ -14,6 +14,9 @@ public:
     static bool isOpenable(const std::string& url);
     // Starts the opener and returns at once; the child is reaped in the background.
     static bool open(const std::string& url);
+    // Opens a page the program wrote itself, as a file address: an existing regular ".html" file
+    // named by an absolute path. Never for a path taken from outside data.
+    static bool openLocalPage(const std::string& path);
     // Starts the opener and waits for it; its exit status, or -1 when it could not run.
     static int openAndWait(const std::string& url);
 };

@@ -45,6 +45,12 @@ TEST(UrlOpenerTest, OpenerGetsTheAddressAsItsOnlyArgumentWithoutAShell)
     EXPECT_FALSE(std::filesystem::exists(folder / "x"));
 
     EXPECT_EQ(UrlOpener::openAndWait("file:///etc/passwd"), -1);
+    // Local pages: only existing .html files named by absolute paths.
+    std::ofstream(folder / "page.html") << "<html></html>";
+    EXPECT_FALSE(UrlOpener::openLocalPage("/etc/passwd"));
+    EXPECT_FALSE(UrlOpener::openLocalPage("page.html"));
+    EXPECT_FALSE(UrlOpener::openLocalPage((folder / "missing.html").string()));
+    EXPECT_TRUE(UrlOpener::openLocalPage((folder / "page.html").string()));
     unsetenv("ASHVALE_URL_OPENER");
     std::filesystem::remove_all(folder);
 }

@@ -1,6 +1,7 @@
 #include "framework/services/moregames/MoreGamesBackendDummy.h"
 
 #include "framework/core/NativeMessageHandler.h"
+#include "framework/services/moregames/MoreGamesCallbacks.h"
 #include "framework/services/moregames/MoreGamesManager.h"
 
 namespace qvinternal {
@@ -12,8 +13,8 @@ MoreGamesBackendDummy::MoreGamesBackendDummy(const std::string& moduleIdentifier
 
 void MoreGamesBackendDummy::displayMoreGames()
 {
-    NativeMessageHandler::fireNativeCallback(qvutil::MoreGamesManager::sharedInstance()->getReceiverId(), 0,
-                                             moduleIdentifier, {}, 0, nullptr);
+    NativeMessageHandler::fireNativeCallback(qvutil::MoreGamesManager::sharedInstance()->getReceiverId(),
+                                             MOREGAMES_CALLBACK_PLAY_BUTTON_CLICKED, moduleIdentifier, {}, 0, nullptr);
 }
 
 }  // namespace qvinternal

@@ -1,12 +1,9 @@
 #include "framework/services/moregames/MoreGamesManager.h"
 
 #include "framework/services/moregames/MoreGamesBackendDummy.h"
+#include "framework/services/moregames/MoreGamesCallbacks.h"
 
 namespace qvutil {
-
-namespace {
-const int kCallbackPlayButtonClicked = 0;
-}  // namespace
 
 MoreGamesManager::MoreGamesManager() : AbstractManager("MoreGamesManager")
 {
@@ -22,7 +19,7 @@ bool MoreGamesManager::onNativeCallback(int callbackId, const std::string& modul
                                         const std::vector<std::string>& /*arguments*/, unsigned long /*dataLength*/,
                                         char* /*data*/)
 {
-    if (callbackId == kCallbackPlayButtonClicked) {
+    if (callbackId == qvinternal::MOREGAMES_CALLBACK_PLAY_BUTTON_CLICKED) {
         for (MoreGamesDelegate* delegate : getDelegates(moduleIdentifier)) {
             delegate->onPlayButtonClicked(moduleIdentifier);
         }

@@ -61,11 +61,12 @@ public:
     // Shows the placement's loaded ad; without one, or without a window, the show fails at once.
     void show(const std::string& placementId, AdNetworkReceiver* receiver);
     bool isLoaded(const std::string& placementId) const;
+    // The placement's settings; the defaults for a placement never set up.
+    const AdPlacementSettings& settingsOf(const std::string& placementId) const;
 
 private:
     LocalAdNetwork() = default;
 
-    const AdPlacementSettings& settingsOf(const std::string& placementId) const;
     void answerLoad(const std::string& placementId, AdNetworkReceiver* receiver);
 
     bool initialized = false;
