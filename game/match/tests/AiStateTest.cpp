@@ -124,6 +124,31 @@ TEST_F(AiStateTest, AMarchIsCutToTheActionPointsAndStopsShortOfOccupiedTiles)
     }
 }
 
+TEST_F(AiStateTest, ADecisionRefusedWithoutChangeEndsTheTurnAndIsCounted)
+{
+    startMatch(12, 1, [](int, int) { return 0; });
+    // A base has no movement: the march it is sent on changes nothing.
+    Unit* mover = place(test::kBase, 1, 0, 0, 1, AiState::kMove);
+    computer->setTargetTile(1, map->getTile(8, 0));
+    AiState::resetRepeatedDecisionCount();
+    decide(mover);
+    EXPECT_EQ(mover->getMapPositionX(), 0);
+    EXPECT_EQ(AiState::getRepeatedDecisionCount(), 1);
+    EXPECT_TRUE(dynamic_cast<StateMove*>(mover->getAiStateComp())->hasEndedTurn());
+}
+
+TEST_F(AiStateTest, AWaitingUnitFiresWhereItsDamageBeatsTheReturnFireMost)
+{
+    startMatch(6, 5, [](int, int) { return 0; });
+    Unit* waiting = place(kTank, 1, 2, 2, 1, AiState::kWait);
+    Unit* tank = place(kTank, 0, 1, 2);
+    Unit* infantry = place(kInfantry, 0, 3, 2);
+    decide(waiting);
+    EXPECT_EQ(tank->getCurrentHealth(), tank->getMaxHealth());
+    EXPECT_LT(infantry->getCurrentHealth(), infantry->getMaxHealth());
+    EXPECT_EQ(waiting->getCurrentHealth(), waiting->getMaxHealth());
+}
+
 TEST_F(AiStateTest, AMoverThatEndedItsTurnMovesAgainOnItsSidesNextTurn)
 {
     startMatch(12, 1, [](int, int) { return 0; });
