@@ -6,6 +6,7 @@
 
 #include "game/core/ITaskHandler.h"
 #include "game/core/PlayerMessage.h"
+#include "game/match/AiScriptCalls.h"
 #include "game/match/tests/AiTestSupport.h"
 
 namespace ashvale {
@@ -239,6 +240,31 @@ TEST_F(AiSquadTest, WithoutAttackingSquadsAWaitingSquadAttacksAndTheLastAttacker
     UnitFactory::sharedInstance()->removeUnit(attacking);
     computer->calculateAI();
     EXPECT_EQ(waiting->getAiState(), AiState::kAttackAggressive);
+}
+
+TEST_F(AiSquadTest, ScriptsSetTargetsGuardAreasAndStatesOfComputerSquadsOnly)
+{
+    Unit* leader = member(kTank, 0, 0, 4);
+    ASSERT_TRUE(AiScriptCalls::setTargetTile(1, 4, 5, 3));
+    EXPECT_EQ(squadOf(4)->getScriptTile(), map->getTile(5, 3));
+    ASSERT_EQ(computer->getSquadData().size(), 1u);
+    EXPECT_EQ(computer->getSquadData()[0].x, 5);
+
+    EXPECT_FALSE(AiScriptCalls::setGuardArea(1, 4, 0, 3, 2));
+    EXPECT_EQ(squadOf(4)->getDefendedTile(), nullptr);
+    EXPECT_TRUE(AiScriptCalls::setGuardArea(1, 4, 2, 3, 2));
+    EXPECT_EQ(squadOf(4)->getDefendedTile(), map->getTile(2, 3));
+    EXPECT_EQ(squadOf(4)->getDefenseRadius(), 2);
+
+    // On its own turn the change waits for the squad's pass; otherwise it is made at once.
+    EXPECT_TRUE(AiScriptCalls::changeSquadState(1, 4, AiState::kMove));
+    EXPECT_EQ(squadOf(4)->getChangeTo(), AiState::kMove);
+    EXPECT_EQ(leader->getAiState(), AiState::kPassive);
+    Utility::getApplicationContext()->set("active.player", human);
+    EXPECT_TRUE(AiScriptCalls::changeSquadState(1, 4, AiState::kAttack));
+    EXPECT_EQ(leader->getAiState(), AiState::kAttack);
+    EXPECT_EQ(squadOf(4)->getChangeTo(), -1);
+    EXPECT_FALSE(AiScriptCalls::changeSquadState(0, 4, AiState::kAttack));
 }
 
 } // namespace
