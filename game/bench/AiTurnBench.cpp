@@ -1,6 +1,7 @@
 // One computer side-turn: 30 units a side on a seeded 40 x 30 map of road, field, forest and
-// water. The computer refreshes its strategic map and lets its six squads of attackers act,
-// every move and attack finished at once. The units are placed anew for each turn, untimed.
+// water, every enemy in view. The computer refreshes its strategic map and lets its six squads
+// of attackers act, every move and attack finished at once. The units are placed anew for each
+// turn, untimed.
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,7 @@ constexpr int kWidth = 40;
 constexpr int kHeight = 30;
 constexpr int kUnitsPerSide = 30;
 constexpr int kSquadSize = 5;
+constexpr int kBand = 12;
 
 void addUnitFrames()
 {
@@ -48,23 +50,27 @@ void addUnitFrames()
     }
 }
 
-// The computer on the left, the human side on the right, each on free land of its third.
+// The computer left of the middle, the human side right of it, each on free land of a band of
+// 12 columns, so that the fronts are within reach.
 std::vector<Unit*> placeUnits(HexMap* map, unsigned seed)
 {
     std::mt19937 random(seed);
     std::vector<Unit*> units;
     for (int owner = 0; owner < 2; ++owner) {
-        const int left = owner == 1 ? 0 : 2 * kWidth / 3;
+        const int left = owner == 1 ? kWidth / 2 - kBand : kWidth / 2;
         for (int i = 0; i < kUnitsPerSide; ++i) {
             int x = 0;
             int y = 0;
             do {
-                x = left + static_cast<int>(random() % (kWidth / 3));
+                x = left + static_cast<int>(random() % kBand);
                 y = static_cast<int>(random() % kHeight);
             } while (map->getTile(x, y)->hasUnits() || map->getTile(x, y)->getTileIndex() == 3);
             const int type = i % 3 == 2 ? test::kInfantry : test::kTank;
-            units.push_back(UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
-                Unit::getNextUnitID(), type, owner, x, y, owner == 1 ? 1 + i / kSquadSize : 0, AiState::kAttack));
+            Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+                Unit::getNextUnitID(), type, owner, x, y, owner == 1 ? 1 + i / kSquadSize : 0, AiState::kAttack);
+            // The enemy has been scouted: the computer knows where every unit stands.
+            unit->setIsHiddenByFogOfWar(false, 0.0f);
+            units.push_back(unit);
         }
     }
     return units;
