@@ -231,6 +231,32 @@ kite::KTArray* AiState::calculateMovementRange()
     return dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
 }
 
+std::vector<HexTile*> AiState::freeTilesInRange()
+{
+    std::vector<HexTile*> tiles;
+    kite::KTArray* range = calculateMovementRange();
+    for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
+        auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
+        if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits()) {
+            tiles.push_back(tile);
+        }
+    }
+    return tiles;
+}
+
+bool AiState::moveToTile(HexTile* tile)
+{
+    if (tile == nullptr || tile == unit->getTile()) {
+        return false;
+    }
+    Path* path = movingPathTo(tile->getMapPositionX(), tile->getMapPositionY());
+    if (path == nullptr) {
+        return false;
+    }
+    moveAlongPath(path);
+    return true;
+}
+
 int AiState::planningPathCost(int startX, int startY, int targetX, int targetY) const
 {
     Path* path = Path::createPathWithStartTileToTargetTile(unit, startX, startY, targetX, targetY, false, getAiData(),

@@ -78,6 +78,10 @@ protected:
     void fortify();
     void camouflage();
     kite::KTArray* calculateMovementRange();
+    // The tiles of the movement range, in its order, that the unit may enter and that are empty.
+    std::vector<HexTile*> freeTilesInRange();
+    // Moves to the tile when it is another than the unit's and a path leads there; false if not.
+    bool moveToTile(HexTile* tile);
 
     // The cost of the cheapest planning path between two tiles, 500 without one.
     int planningPathCost(int startX, int startY, int targetX, int targetY) const;

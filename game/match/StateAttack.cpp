@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/KTArray.h"
 #include "framework/core/Rand.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
@@ -56,26 +55,18 @@ AiState::Next StateAttack::decide()
     }
     HexTile* here = unit->getTile();
     if (unit->getCurrentActionPoints() >= 1 && here != nullptr) {
-        kite::KTArray* range = calculateMovementRange();
         const int hereValue = calculateTileValue(data, here, target);
         HexTile* best = nullptr;
         int bestValue = hereValue;
-        for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
-            auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-            if (tile == nullptr || tile->getCost(unit) < 0 || tile->hasUnits()) {
-                continue;
-            }
+        for (HexTile* tile : freeTilesInRange()) {
             const int value = calculateTileValue(data, tile, target);
             if (value > bestValue && value > hereValue + 5) {
                 best = tile;
                 bestValue = value;
             }
         }
-        if (best != nullptr && best != here) {
-            if (Path* path = movingPathTo(best->getMapPositionX(), best->getMapPositionY())) {
-                moveAlongPath(path);
-                return Next::kDecideAgain;
-            }
+        if (moveToTile(best)) {
+            return Next::kDecideAgain;
         }
     }
     if (here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&

@@ -1,6 +1,5 @@
 #include "game/match/StateMove.h"
 
-#include "engine/base/KTArray.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -59,15 +58,9 @@ AiState::Next StateMove::decide()
     if (unit->getCurrentActionPoints() <= 0) {
         return searchTargetAndAttack(nullptr) ? Next::kDecideAgain : Next::kStop;
     }
-    HexTile* here = unit->getTile();
-    kite::KTArray* range = calculateMovementRange();
     HexTile* best = nullptr;
-    int bestValue = calculateTileValue(data, here, target);
-    for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
-        auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-        if (tile == nullptr || tile->getCost(unit) < 0 || tile->hasUnits()) {
-            continue;
-        }
+    int bestValue = calculateTileValue(data, unit->getTile(), target);
+    for (HexTile* tile : freeTilesInRange()) {
         if (tile == target) {
             best = tile;
             break;
@@ -78,11 +71,8 @@ AiState::Next StateMove::decide()
             bestValue = value;
         }
     }
-    if (best != nullptr && best != here) {
-        if (Path* path = movingPathTo(best->getMapPositionX(), best->getMapPositionY())) {
-            moveAlongPath(path);
-            return Next::kDecideAgain;
-        }
+    if (moveToTile(best)) {
+        return Next::kDecideAgain;
     }
     return march(data, target);
 }

@@ -20,22 +20,6 @@ class AiStateTest : public test::AiTest {
 protected:
     static void decide(Unit* unit) { unit->scheduleTask(TaskData(kTaskUnitAi, 1, 0)); }
 
-    void removeAll()
-    {
-        std::vector<Unit*> units;
-        for (const auto& entry : Unit::getUnitList()) {
-            if (entry.second != nullptr) {
-                units.push_back(entry.second);
-            }
-        }
-        for (Unit* unit : units) {
-            UnitFactory::sharedInstance()->removeUnit(unit);
-        }
-        for (size_t i = 0; i < units.size() + 4; ++i) {
-            frame();
-        }
-    }
-
     static void strike(Unit* attacker, Unit* defender)
     {
         attacker->scheduleTask(CombatTaskData(kTaskAttack, attacker, defender, false, false));

@@ -113,18 +113,7 @@ protected:
     void TearDown() override
     {
         // Removed units are disposed of by queued events, which lets go of the map.
-        std::vector<Unit*> remaining;
-        for (const auto& entry : Unit::getUnitList()) {
-            if (entry.second != nullptr) {
-                remaining.push_back(entry.second);
-            }
-        }
-        for (Unit* unit : remaining) {
-            UnitFactory::sharedInstance()->removeUnit(unit);
-        }
-        for (size_t i = 0; i < remaining.size() + 10; ++i) {
-            frame();
-        }
+        removeAll();
         Utility::purgeApplicationContext();
         if (map != nullptr) {
             map->onExit();
@@ -144,6 +133,23 @@ protected:
         CampaignData::releaseCampaignData();
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
         DrawingTest::TearDown();
+    }
+
+    // Removes every unit and lets the queued disposals run.
+    static void removeAll()
+    {
+        std::vector<Unit*> units;
+        for (const auto& entry : Unit::getUnitList()) {
+            if (entry.second != nullptr) {
+                units.push_back(entry.second);
+            }
+        }
+        for (Unit* unit : units) {
+            UnitFactory::sharedInstance()->removeUnit(unit);
+        }
+        for (size_t i = 0; i < units.size() + 10; ++i) {
+            frame();
+        }
     }
 
     Unit* place(int type, int owner, int x, int y, int squad = 0, int state = AiState::kWait)
