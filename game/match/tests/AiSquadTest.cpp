@@ -7,6 +7,7 @@
 #include "game/core/ITaskHandler.h"
 #include "game/core/PlayerMessage.h"
 #include "game/match/AiScriptCalls.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/match/tests/AiTestSupport.h"
 
 namespace ashvale {
@@ -240,6 +241,29 @@ TEST_F(AiSquadTest, WithoutAttackingSquadsAWaitingSquadAttacksAndTheLastAttacker
     UnitFactory::sharedInstance()->removeUnit(attacking);
     computer->calculateAI();
     EXPECT_EQ(waiting->getAiState(), AiState::kAttackAggressive);
+}
+
+TEST_F(AiSquadTest, AComputerTurnRunsFromItsStartToItsEndAndNoneAfterGameOver)
+{
+    Unit* leader = member(kTank, 0, 0, 1);
+    log.watch(leader);
+    matchStarted();
+    EventCount ended(kGameEventEndTurnRequested);
+    Context* application = Utility::getApplicationContext();
+    application->set("animation.speed", Float::createWithValue(1.0f));
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 0, computer));
+    EXPECT_FLOAT_EQ(application->getFloat("animation.speed"), 0.0f);
+    frames(8);
+    EXPECT_EQ(log.ids, (std::vector<int>{leader->getID(), leader->getID()}));
+    EXPECT_EQ(ended.count, 1);
+    EXPECT_FLOAT_EQ(application->getFloat("animation.speed"),
+                    1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 1, 0));
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 0, computer));
+    frames(8);
+    EXPECT_EQ(log.ids.size(), 2u);
+    EXPECT_EQ(ended.count, 1);
 }
 
 TEST_F(AiSquadTest, ScriptsSetTargetsGuardAreasAndStatesOfComputerSquadsOnly)
