@@ -315,6 +315,7 @@ Unit* AiPlayer::mergeSquads(int squadId, int targetSquadId)
         for (Unit* member : members) {
             join(member);
         }
+        mergingComponent->removeComponent();
         merging->setSquadLeaderComp(nullptr);
     }
     join(merging);

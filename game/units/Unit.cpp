@@ -265,6 +265,9 @@ void Unit::disposeUnit()
         map = nullptr;
     }
     dispose();
+    // Disposing dropped every component.
+    squadLeaderComp = nullptr;
+    aiStateComp = nullptr;
 }
 
 // Fires back at an attacker out of turn, when the unit's type fires automatically.

@@ -183,7 +183,7 @@ TEST_F(AiStateTest, OneSeedGivesTheSameTurnTwice)
             place(kTank, 1, 0, y, 1, AiState::kAttack);
         }
         place(kInfantry, 1, 1, 3, 2, AiState::kWait);
-        place(kTank, 0, 5, 2);
+        place(kTank, 0, 4, 2);
         place(kTank, 0, 6, 4);
         place(kInfantry, 0, 4, 5);
         matchStarted();
