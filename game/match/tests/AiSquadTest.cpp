@@ -150,6 +150,32 @@ TEST_F(AiSquadTest, AMemberKilledInItsOwnDecisionKeepsItsStateUntilTheDecisionRe
     EXPECT_EQ(log.ids, (std::vector<int>{l, victim->getID(), last->getID(), l, last->getID()}));
 }
 
+TEST_F(AiSquadTest, ALeaderDyingInItsDecisionHandsOverAndIsReleasedAfterThePass)
+{
+    Unit* leader = member(kTank, 2, 0, 2);
+    Unit* first = member(kTank, 3, 0, 2);
+    Unit* second = member(kTank, 4, 0, 2);
+    for (Unit* unit : {leader, first, second}) {
+        log.watch(unit);
+    }
+    SquadLeader* component = squadOf(2);
+    log.onPass = [&](int id) {
+        if (id == leader->getID() && !leader->isDead()) {
+            leader->setCurrentHealth(0);
+            UnitFactory::sharedInstance()->removeUnit(leader);
+            // Still deciding: its components stay until the pass is over.
+            EXPECT_EQ(leader->getSquadLeaderComp(), component);
+        }
+    };
+    computer->calculateAI();
+    EXPECT_EQ(computer->getSquadLeader(2), second);
+    EXPECT_EQ(second->getSquadLeaderComp(), component);
+    EXPECT_EQ(leader->getSquadLeaderComp(), nullptr);
+    EXPECT_EQ(leader->getAiStateComp(), nullptr);
+    // The first remaining member goes on; the new leader leads the control pass.
+    EXPECT_EQ(log.ids, (std::vector<int>{leader->getID(), first->getID(), second->getID(), first->getID()}));
+}
+
 TEST_F(AiSquadTest, ADeadLeaderPassesOnToTheLastMemberThatIsNoAntiAircraftUnit)
 {
     sUnitData[kInfantry].category = UNIT_CATEGORY_ANTI_AIRPLANES;
