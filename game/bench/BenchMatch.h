@@ -12,6 +12,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/tests/MapTestSupport.h"
+#include "game/match/AiPlayer.h"
 #include "game/match/HumanPlayer.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
@@ -25,9 +26,16 @@ namespace bench {
 struct BenchMatch {
     BenchMatch(kite::bench::BenchStage* benchStage, int side, const std::function<int(int, int)>& terrain,
                const char* name, float scale)
+        : BenchMatch(benchStage, side, side, terrain, name, scale, false)
+    {
+    }
+
+    // A width by height map; with `computerSecond` the Soviet side is a computer player.
+    BenchMatch(kite::bench::BenchStage* benchStage, int width, int height, const std::function<int(int, int)>& terrain,
+               const char* name, float scale, bool computerSecond)
         : stage(benchStage)
     {
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile(side, side, terrain);
+        const std::vector<unsigned char> bytes = test::fixtureLevelFile(width, height, terrain);
         LevelData::loadData(bytes.data(), bytes.size(), name);
         test::installTileTable();
         test::installUnitTypes();
@@ -38,8 +46,10 @@ struct BenchMatch {
         map->setScale(scale);
         players = kite::KTArray::create();
         for (int i = 0; i < 2; ++i) {
-            players->addObject(
-                Player::createWithFraction<HumanPlayer>(static_cast<PlayerFraction>(i + 1), i, 1000, 0, 0));
+            const auto fraction = static_cast<PlayerFraction>(i + 1);
+            players->addObject(i == 1 && computerSecond
+                                   ? static_cast<Player*>(Player::createWithFraction<AiPlayer>(fraction, i, 1000, 0, 0))
+                                   : Player::createWithFraction<HumanPlayer>(fraction, i, 1000, 0, 0));
         }
         Context* application = Utility::getApplicationContext();
         application->set("player.list", players);

@@ -151,10 +151,16 @@ Component* GameObject::getComponent(const std::string& identifier)
 void GameObject::removeComponent(Component* component)
 {
     auto found = std::find(components.begin(), components.end(), component);
-    if (found != components.end()) {
-        components.erase(found);
-        component->release();
+    if (found == components.end()) {
+        return;
     }
+    components.erase(found);
+    // A component removed by pointer must not stay reachable by its name.
+    auto named = componentsByIdentifier.find(component->getComponentIdentifier());
+    if (named != componentsByIdentifier.end() && named->second == component) {
+        componentsByIdentifier.erase(named);
+    }
+    component->release();
 }
 
 void GameObject::removeComponentByName(const std::string& identifier)

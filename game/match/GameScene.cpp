@@ -34,6 +34,7 @@
 #include "game/match/ControllerCursor.h"
 #include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
+#include "game/match/AiPlayer.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -300,8 +301,7 @@ bool GameScene::placeUnits(int level)
 Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, DataInputStream* stream, int version)
 {
     if (index > 0 && startSettings.gameMode == 0) {
-        kite::KTLog("Error: GameScene: level %d needs a computer player, which does not exist yet", levelId);
-        return nullptr;
+        return Player::createFromSavegame<AiPlayer>(stream, version);
     }
     return Player::createFromSavegame<HumanPlayer>(stream, version);
 }
@@ -309,8 +309,7 @@ Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, D
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)
 {
     if (index > 0 && startSettings.gameMode == 0) {
-        kite::KTLog("Error: GameScene: level %d needs a computer player, which does not exist yet", levelId);
-        return nullptr;
+        return Player::createWithFraction<AiPlayer>(record.fraction, index, 1000, record.startX, record.startY);
     }
     return Player::createWithFraction<HumanPlayer>(record.fraction, index, 1000, record.startX, record.startY);
 }

@@ -12,6 +12,7 @@
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/SquadLeader.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
@@ -626,8 +627,15 @@ void Player::startAICalculation(float)
 
 void Player::applySquadBuffer()
 {
-    // Each entry gives the squad leaders of its squad among the own units their script tile
-    // (SquadLeader::setScriptTile) once squads exist.
+    for (const SquadBufferStore& entry : squadBuffer) {
+        HexTile* tile = map != nullptr ? map->getTile(entry.x, entry.y) : nullptr;
+        for (Unit* unit : units) {
+            auto* leader = dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp());
+            if (leader != nullptr && unit->getSquadId() == entry.squadId) {
+                leader->setScriptTile(tile);
+            }
+        }
+    }
     squadBuffer.clear();
 }
 

@@ -31,6 +31,8 @@
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiState.h"
+#include "game/match/SquadLeader.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
@@ -268,6 +270,9 @@ void Unit::disposeUnit()
         map = nullptr;
     }
     dispose();
+    // Disposing dropped every component.
+    squadLeaderComp = nullptr;
+    aiStateComp = nullptr;
 }
 
 // Fires back at an attacker out of turn, when the unit's type fires automatically.
@@ -736,23 +741,44 @@ bool Unit::wasAlreadySpottedByPlayer()
 
 void Unit::setSquadLeaderComp(Component* component)
 {
-    if (squadLeaderComp != nullptr) {
-        removeTaskHandler(squadLeaderComp);
+    // The component list holds the component; the leader component may move on to another unit,
+    // so it leaves the dispatcher only when it is dropped for good (SquadLeader does that).
+    Component* old = squadLeaderComp;
+    if (old == component) {
+        return;
     }
     squadLeaderComp = component;
+    if (old != nullptr) {
+        removeTaskHandler(old);
+        removeComponent(old);
+    }
+    if (component != nullptr) {
+        addComponent(component);
+    }
 }
 
 void Unit::setAiStateComp(Component* component)
 {
-    if (aiStateComp != nullptr) {
-        removeTaskHandler(aiStateComp);
+    Component* old = aiStateComp;
+    if (old == component) {
+        return;
     }
     aiStateComp = component;
+    if (old != nullptr) {
+        removeTaskHandler(old);
+        old->removeComponent();
+        removeComponent(old);
+    }
+    if (component != nullptr) {
+        addComponent(component);
+    }
 }
 
 int Unit::getAiState() const
 {
-    // An attached AI state component will answer its current state id here.
+    if (auto* state = dynamic_cast<AiState*>(aiStateComp)) {
+        return state->getAiState();
+    }
     return aiState;
 }
 
@@ -871,6 +897,32 @@ bool Unit::hasSpaceAroundIt(int typeId)
     return false;
 }
 
+std::vector<HexTile*> Unit::getFireTilesFrom(int column, int row, bool includeOrigin)
+{
+    std::vector<HexTile*> tiles;
+    auto* weapon = dynamic_cast<AbstractAttack*>(getCombatComp());
+    if (weapon == nullptr || map == nullptr) {
+        return tiles;
+    }
+    const int range = weapon->getFiringRange();
+    int* candidates = PathFinder::getTilesInRange(column, row, range);
+    int* list = candidates;
+    int* narrowed = nullptr;
+    if (weapon->getHasDirectFiring()) {
+        narrowed = Utility::calculateFireTiles(
+            this, range, kite::KTPoint(static_cast<float>(column), static_cast<float>(row)), candidates, includeOrigin);
+        list = narrowed;
+    }
+    for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
+        if (HexTile* tile = map->getTile(list[i], list[i + 1])) {
+            tiles.push_back(tile);
+        }
+    }
+    delete[] narrowed;
+    delete[] candidates;
+    return tiles;
+}
+
 bool Unit::nextTo(Unit* unit)
 {
     for (HexTile* tile : neighbourhoodOf(this)) {
@@ -883,34 +935,11 @@ bool Unit::nextTo(Unit* unit)
 
 namespace {
 
-// The tiles a unit could fire at, narrowed to the lines of sight of a direct-firing type.
+// The tiles a unit could fire at from where it stands.
 std::vector<HexTile*> fireCandidatesOf(Unit* unit)
 {
-    std::vector<HexTile*> tiles;
-    auto* weapon = dynamic_cast<AbstractAttack*>(unit->getCombatComp());
-    HexMap* map = unit->getMap();
-    if (weapon == nullptr || map == nullptr || unit->getTile() == nullptr) {
-        return tiles;
-    }
-    const int range = weapon->getFiringRange();
-    int* candidates = PathFinder::getTilesInRange(unit->getMapPositionX(), unit->getMapPositionY(), range);
-    int* list = candidates;
-    int* narrowed = nullptr;
-    if (weapon->getHasDirectFiring()) {
-        narrowed = Utility::calculateFireTiles(
-            unit, range,
-            kite::KTPoint(static_cast<float>(unit->getMapPositionX()), static_cast<float>(unit->getMapPositionY())),
-            candidates, true);
-        list = narrowed;
-    }
-    for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
-        if (HexTile* tile = map->getTile(list[i], list[i + 1])) {
-            tiles.push_back(tile);
-        }
-    }
-    delete[] narrowed;
-    delete[] candidates;
-    return tiles;
+    return unit->getTile() != nullptr ? unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)
+                                      : std::vector<HexTile*>();
 }
 
 } // namespace
@@ -1205,7 +1234,12 @@ SerializableUnit Unit::toSerializable()
     }
     record.squadId = squadId;
     record.aiState = getAiState();
-    // The squad leader's script tile joins here with the squad leader component.
+    if (auto* leader = dynamic_cast<SquadLeader*>(squadLeaderComp)) {
+        if (HexTile* scriptTile = leader->getScriptTile()) {
+            record.scriptTileColumn = scriptTile->getMapPositionX();
+            record.scriptTileRow = scriptTile->getMapPositionY();
+        }
+    }
     if (getAutoCamouflage()) {
         record.spottedBy = spottedByPlayers;
     }
@@ -1248,7 +1282,9 @@ void Unit::fromSerializable(const SerializableUnit& record)
     if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
         stock->setCurrentSupplyLoad(record.supplyLoad);
     }
-    // The squad leader takes the record's script tile here once squads exist.
+    if (auto* leader = dynamic_cast<SquadLeader*>(squadLeaderComp)) {
+        leader->setScriptTile(map != nullptr ? map->getTile(record.scriptTileColumn, record.scriptTileRow) : nullptr);
+    }
 
     // A unit moved off its tile since the record was taken no longer stands there.
     if (HexTile* previous = getTile()) {

@@ -209,6 +209,9 @@ public:
     bool getIsSurrounded(bool sameOwner, bool skipFlying);
     bool hasSpaceAroundIt(int typeId);
     bool nextTo(Unit* unit);
+    // The tiles this unit's weapon reaches from (column, row), narrowed to the lines of fire of a
+    // direct-firing type; empty without weapon or map.
+    std::vector<HexTile*> getFireTilesFrom(int column, int row, bool includeOrigin);
     // Whether the enemy stands in the fire range with at least 2 rounds left.
     bool canAttackEnemy(Unit* enemy);
     bool canAttackEnemyInRange();

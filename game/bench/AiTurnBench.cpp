@@ -1,0 +1,143 @@
+// One computer side-turn: 30 units a side on a seeded 40 x 30 map of road, field, forest and
+// water, every enemy in view. The computer refreshes its strategic map and lets its six squads
+// of attackers act, every move and attack finished at once. The units are placed anew for each
+// turn, untimed.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/bench/BenchStage.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "game/bench/BenchMatch.h"
+#include "game/core/Context.h"
+#include "game/core/Float.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/Message.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/UnitData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
+
+namespace ashvale {
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 30;
+constexpr int kUnitsPerSide = 30;
+constexpr int kSquadSize = 5;
+constexpr int kBand = 12;
+
+void addUnitFrames()
+{
+    std::vector<unsigned char> white(96 * 96 * 4, 255);
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(white.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 96, 96, kite::KTSize(96.0f, 96.0f));
+    texture->autorelease();
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+    for (const char* name : {"RedUnit", "BlueUnit"}) {
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 96, 96)), name);
+    }
+}
+
+// The computer left of the middle, the human side right of it, each on free land of a band of
+// 12 columns, so that the fronts are within reach.
+std::vector<Unit*> placeUnits(HexMap* map, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<Unit*> units;
+    for (int owner = 0; owner < 2; ++owner) {
+        const int left = owner == 1 ? kWidth / 2 - kBand : kWidth / 2;
+        for (int i = 0; i < kUnitsPerSide; ++i) {
+            int x = 0;
+            int y = 0;
+            do {
+                x = left + static_cast<int>(random() % kBand);
+                y = static_cast<int>(random() % kHeight);
+            } while (map->getTile(x, y)->hasUnits() || map->getTile(x, y)->getTileIndex() == 3);
+            const int type = i % 3 == 2 ? test::kInfantry : test::kTank;
+            Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+                Unit::getNextUnitID(), type, owner, x, y, owner == 1 ? 1 + i / kSquadSize : 0, AiState::kAttack);
+            // The enemy has been scouted: the computer knows where every unit stands.
+            unit->setIsHiddenByFogOfWar(false, 0.0f);
+            units.push_back(unit);
+        }
+    }
+    return units;
+}
+
+void BM_AiSideTurn(benchmark::State& state)
+{
+    kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
+    }
+    addUnitFrames();
+    std::mt19937 random(20261213u);
+    std::vector<int> terrain(static_cast<size_t>(kWidth * kHeight));
+    for (int& category : terrain) {
+        const unsigned draw = random() % 10;
+        category = draw < 5 ? 0 : draw < 7 ? 1 : draw < 9 ? 2 : 3;
+    }
+    bench::BenchMatch match(
+        stage, kWidth, kHeight, [&terrain](int x, int y) { return terrain[static_cast<size_t>(x + y * kWidth)]; },
+        "ai-turn.dat", 0.1f, true);
+    UnitData& tank = sUnitData[test::kTank];
+    tank.combat.maxAttacks = 1;
+    tank.combat.damage = 40;
+    tank.combat.firingRange = 1;
+    auto* computer = static_cast<AiPlayer*>(match.player(1));
+    Context* application = Utility::getApplicationContext();
+    application->set("active.player", computer);
+    application->set("animation.speed", Float::createWithValue(0.0f));
+    for (int i = 0; i < 2; ++i) {
+        match.player(i)->getContext()->setParent(match.map->getContext());
+    }
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
+
+    int64_t actions = 0;
+    unsigned seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Utility::setRandomSeed(seed);
+        std::vector<Unit*> units = placeUnits(match.map, seed++);
+        state.ResumeTiming();
+
+        computer->onAiCalculationStart(0.0f);
+
+        state.PauseTiming();
+        for (Unit* unit : units) {
+            actions += unit->getCurrentActionPoints() < unit->getMaxActionPoints() ? 1 : 0;
+        }
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnEnded, 0, 0, computer));
+        std::vector<Unit*> living;
+        for (Unit* unit : units) {
+            if (Unit::getUnitByID(unit->getID()) == unit) {
+                living.push_back(unit);
+            }
+        }
+        for (Unit* unit : living) {
+            UnitFactory::sharedInstance()->removeUnit(unit);
+        }
+        for (size_t i = 0; i < units.size() + 4; ++i) {
+            stage->frame();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["acted_units"] = benchmark::Counter(static_cast<double>(actions), benchmark::Counter::kAvgIterations);
+    match.end({});
+}
+BENCHMARK(BM_AiSideTurn)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ashvale

@@ -1,0 +1,237 @@
+#include "game/match/AiData.h"
+
+#include <algorithm>
+
+#include "game/core/IAttackStats.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/PathFinder.h"
+#include "game/units/AbstractAttack.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// Unit types whose terrain costs decide the choke pairs: a tile passable for the first is a
+// way through, a tile impassable for the second an obstacle.
+const int kPassingUnitType = 2;
+const int kBlockedUnitType = 0;
+
+bool passable(const HexTile* tile, int unitType)
+{
+    return tile != nullptr && tile->getCost(unitType) >= 0;
+}
+
+} // namespace
+
+AiData::AiData() : width(0), height(0), targetTile(nullptr), player(nullptr) {}
+
+AiData::~AiData()
+{
+    clearGrid();
+    for (Unit* unit : pendingReleases) {
+        unit->release();
+    }
+}
+
+AiData* AiData::create()
+{
+    auto* data = new AiData();
+    data->autorelease();
+    return data;
+}
+
+void AiData::clearGrid()
+{
+    for (Cell& cell : cells) {
+        for (Unit* unit : cell.attackers) {
+            unit->release();
+        }
+        if (cell.knownUnit != nullptr) {
+            cell.knownUnit->release();
+        }
+    }
+    cells.clear();
+}
+
+void AiData::setupGrid(HexMap* map)
+{
+    clearGrid();
+    width = map != nullptr ? map->getMapWidth() : 0;
+    height = map != nullptr ? map->getMapHeight() : 0;
+    cells.resize(static_cast<size_t>(width * height));
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            cellAt(x, y)->linkedTile = kite::KTPoint(static_cast<float>(x), static_cast<float>(y));
+        }
+    }
+    calculatePathblockingTiles(map);
+}
+
+void AiData::calculatePathblockingTiles(HexMap* map)
+{
+    if (map == nullptr) {
+        return;
+    }
+    for (int x = 2; x < width - 2; ++x) {
+        for (int y = 2; y < height - 2; ++y) {
+            Cell* cell = cellAt(x, y);
+            const kite::KTPoint own(static_cast<float>(x), static_cast<float>(y));
+            if (!cell->linkedTile.equals(own)) {
+                continue;
+            }
+            HexTile* tile = map->getTile(x, y);
+            if (!passable(tile, kPassingUnitType)) {
+                continue;
+            }
+            for (int k = 0; k < 6; ++k) {
+                HexTile* a = tile->getNeighbour(k);
+                HexTile* b = tile->getNeighbour((k + 2) % 6);
+                HexTile* c = tile->getNeighbour((k + 1) % 6);
+                if (a == nullptr || b == nullptr || c == nullptr || passable(a, kBlockedUnitType) ||
+                    passable(b, kBlockedUnitType) || !passable(c, kPassingUnitType)) {
+                    continue;
+                }
+                Cell* partner = cellAt(c->getMapPositionX(), c->getMapPositionY());
+                if (partner == nullptr) {
+                    continue;
+                }
+                partner->linkedTile = own;
+                cell->linkedTile =
+                    kite::KTPoint(static_cast<float>(c->getMapPositionX()), static_cast<float>(c->getMapPositionY()));
+            }
+        }
+    }
+}
+
+AiData::Cell* AiData::cellAt(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return nullptr;
+    }
+    return &cells[static_cast<size_t>(x * height + y)];
+}
+
+const AiData::Cell* AiData::cellAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return nullptr;
+    }
+    return &cells[static_cast<size_t>(x * height + y)];
+}
+
+void AiData::addUnitToMap(Unit* unit)
+{
+    if (unit == nullptr || unit->getPlayer() == nullptr) {
+        return;
+    }
+    unit->retain();
+    removeUnitFromMap(unit);
+    const int x = unit->getMapPositionX();
+    const int y = unit->getMapPositionY();
+    if (Cell* cell = cellAt(x, y)) {
+        if (cell->knownUnit != nullptr) {
+            removeUnitFromMap(cell->knownUnit);
+        }
+        cell->knownUnit = unit;
+        unit->retain();
+    }
+    auto* weapon = dynamic_cast<AbstractAttack*>(unit->getCombatComp());
+    if (weapon != nullptr && weapon->getFiringRange() >= 1) {
+        for (HexTile* tile : unit->getFireTilesFrom(x, y, true)) {
+            addAttackingUnitReferenceToMap(unit, tile->getMapPositionX(), tile->getMapPositionY());
+        }
+    }
+    unit->release();
+}
+
+void AiData::removeUnitFromMap(Unit* unit)
+{
+    if (unit == nullptr) {
+        return;
+    }
+    unit->retain();
+    for (Cell& cell : cells) {
+        auto found = std::find(cell.attackers.begin(), cell.attackers.end(), unit);
+        while (found != cell.attackers.end()) {
+            cell.attackers.erase(found);
+            unit->release();
+            found = std::find(cell.attackers.begin(), cell.attackers.end(), unit);
+        }
+        if (cell.knownUnit == unit) {
+            cell.knownUnit = nullptr;
+            unit->release();
+        }
+    }
+    unit->release();
+}
+
+void AiData::resetMap(HexMap* map)
+{
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            Unit* known = cellAt(x, y)->knownUnit;
+            if (known == nullptr) {
+                continue;
+            }
+            HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
+            if (tile == nullptr || !tile->getHasFogOfWar() || known->getCurrentHealth() <= 0) {
+                removeUnitFromMap(known);
+            }
+        }
+    }
+}
+
+void AiData::addAttackingUnitReferenceToMap(Unit* unit, int x, int y)
+{
+    Cell* cell = cellAt(x, y);
+    if (cell == nullptr || unit == nullptr ||
+        std::find(cell->attackers.begin(), cell->attackers.end(), unit) != cell->attackers.end()) {
+        return;
+    }
+    cell->attackers.push_back(unit);
+    unit->retain();
+}
+
+void AiData::removeSquad(Unit* unit)
+{
+    if (unit == nullptr || std::find(pendingReleases.begin(), pendingReleases.end(), unit) != pendingReleases.end()) {
+        return;
+    }
+    pendingReleases.push_back(unit);
+    unit->retain();
+}
+
+std::vector<Unit*> AiData::takePendingReleases()
+{
+    std::vector<Unit*> taken;
+    taken.swap(pendingReleases);
+    return taken;
+}
+
+IMapUnit* AiData::getKnownUnit(int column, int row)
+{
+    return getKnownUnitAt(column, row);
+}
+
+Unit* AiData::getKnownUnitAt(int x, int y) const
+{
+    const Cell* cell = cellAt(x, y);
+    return cell != nullptr ? cell->knownUnit : nullptr;
+}
+
+std::vector<Unit*> AiData::getAttackers(int x, int y) const
+{
+    const Cell* cell = cellAt(x, y);
+    return cell != nullptr ? cell->attackers : std::vector<Unit*>();
+}
+
+kite::KTPoint AiData::getLinkedTile(int x, int y) const
+{
+    const Cell* cell = cellAt(x, y);
+    return cell != nullptr ? cell->linkedTile : kite::KTPoint(static_cast<float>(x), static_cast<float>(y));
+}
+
+} // namespace ashvale

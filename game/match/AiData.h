@@ -1,0 +1,80 @@
+#ifndef ASHVALE_MATCH_AIDATA_H
+#define ASHVALE_MATCH_AIDATA_H
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/base/KTGeometry.h"
+#include "engine/base/KTObject.h"
+#include "game/map/IAiKnownUnits.h"
+
+namespace ashvale {
+
+class HexMap;
+class HexTile;
+class Player;
+class Unit;
+
+// A computer player's strategic map: per tile the enemies whose fire reaches it, the enemy last
+// known to stand on it and the partner tile of a choke pair; the squads of the side and the
+// tile the acting squad heads for. Kept under "ai.data" in the player's context; never saved,
+// rebuilt at every match start.
+class AiData : public kite::KTObject, public IAiKnownUnits {
+public:
+    struct Cell {
+        // Each entry holds one reference; a unit is entered at most once per cell.
+        std::vector<Unit*> attackers;
+        Unit* knownUnit = nullptr;
+        kite::KTPoint linkedTile;
+    };
+
+    AiData();
+    ~AiData() override;
+    static AiData* create();
+
+    // A fresh grid of the map's size, every cell linked to itself, then the choke pairs.
+    void setupGrid(HexMap* map);
+    // Links the two tiles of each one-tile gap between two obstacles.
+    void calculatePathblockingTiles(HexMap* map);
+
+    void addUnitToMap(Unit* unit);
+    void removeUnitFromMap(Unit* unit);
+    // Forgets every known unit whose tile is seen or that is dead.
+    void resetMap(HexMap* map);
+    void addAttackingUnitReferenceToMap(Unit* unit, int x, int y);
+    // Queues the unit's squad and state components to be dropped after the running squad pass.
+    void removeSquad(Unit* unit);
+    std::vector<Unit*> takePendingReleases();
+
+    IMapUnit* getKnownUnit(int column, int row) override;
+    Unit* getKnownUnitAt(int x, int y) const;
+    // A copy: decisions may change the grid while they read it.
+    std::vector<Unit*> getAttackers(int x, int y) const;
+    kite::KTPoint getLinkedTile(int x, int y) const;
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+
+    HexTile* getTargetTile() const { return targetTile; }
+    void setTargetTile(HexTile* tile) { targetTile = tile; }
+    std::map<int, Unit*>& getSquads() { return squads; }
+    Player* getPlayer() const { return player; }
+    void setPlayer(Player* owner) { player = owner; }
+
+private:
+    Cell* cellAt(int x, int y);
+    const Cell* cellAt(int x, int y) const;
+    void clearGrid();
+
+    int32_t width;
+    int32_t height;
+    std::vector<Cell> cells;
+    HexTile* targetTile;
+    std::map<int, Unit*> squads;
+    std::vector<Unit*> pendingReleases;
+    Player* player;
+};
+
+} // namespace ashvale
+
+#endif

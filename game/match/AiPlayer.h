@@ -1,0 +1,54 @@
+#ifndef ASHVALE_MATCH_AIPLAYER_H
+#define ASHVALE_MATCH_AIPLAYER_H
+
+#include "game/match/Player.h"
+
+namespace ashvale {
+
+class AiData;
+class HexTile;
+class Unit;
+
+// A side played by the computer: keeps its strategic map and its squads, and plays its whole
+// turn squad by squad within one frame, then ends it.
+class AiPlayer : public Player {
+public:
+    AiPlayer();
+    ~AiPlayer() override;
+
+    void handleEvent(const Message& message) override;
+    bool initWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY) override;
+    bool getIsAI() override { return true; }
+    bool canSeeReplay() override { return false; }
+
+    void updateStrategicMap();
+    void calculatePathblockingTiles();
+    void calculateAI();
+    void onAiCalculationStart(float dt);
+    void onAiCalculationFinished(float dt);
+
+    void changeSquadState(int squadId, int stateId);
+    void changeSquadStateAsync(int squadId, int stateId);
+    Unit* getSquadLeader(int squadId);
+    // The target squad's leader, or null when either squad is missing.
+    Unit* mergeSquads(int squadId, int targetSquadId);
+    void setTargetTile(int squadId, HexTile* tile);
+    void scoutFor(HexTile* tile);
+    // Mode 1: the squad's strength against the enemy; 2: the enemy's share against each of the
+    // squad's units; 0: the first minus the second.
+    float getSquadStrengthAgainstUnit(int squadId, Unit* enemy, int mode);
+
+    AiData* getAiData() const { return aiData; }
+
+private:
+    bool isActivePlayer() const;
+    void scheduleFinish();
+    void onOwnUnitCreated(Unit* unit);
+
+    bool gameOver;
+    AiData* aiData;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,295 @@
+#include "game/match/SquadLeader.h"
+
+#include <algorithm>
+
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/UnitSorageTaskData.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/match/AiData.h"
+#include "game/match/AiState.h"
+#include "game/match/SerializableUnit.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+AiData* aiDataOf(Player* player)
+{
+    if (player == nullptr || player->getContext() == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<AiData*>(player->getContext()->get("ai.data"));
+}
+
+void giveState(Unit* unit, int stateId)
+{
+    unit->setAiStateComp(AiState::createStateWithId(stateId, unit, 0));
+}
+
+} // namespace
+
+SquadLeader::SquadLeader()
+    : leader(nullptr), currentIndex(-1), actingUnitId(-1), done(false), controlPass(false), changeTo(-1),
+      mergeWith(-1), defendedTile(nullptr), defenseRadius(0), scriptTile(nullptr), dissolved(false)
+{
+}
+
+SquadLeader::~SquadLeader()
+{
+    if (GameEventDispatcher::isAvailable()) {
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    }
+}
+
+bool SquadLeader::initForObject(GameObject* object, int priority, const char* identifier)
+{
+    leader = dynamic_cast<Unit*>(object);
+    if (leader == nullptr || !Component::initForObject(object, priority, identifier)) {
+        leader = nullptr;
+        return false;
+    }
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 10);
+    dispatcher->registerEventReceiver(this, kGameEventUnitRemoved, -1000);
+    dispatcher->registerEventReceiver(this, kGameEventUnitDestroyed, -1000);
+    dispatcher->registerEventReceiver(this, kGameEventCaptureEnded, 0);
+    dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 0);
+    addTasksForLeader(leader);
+    giveState(leader, leader->getAiState());
+    return true;
+}
+
+void SquadLeader::addTasksForLeader(Unit* newLeader)
+{
+    leader = newLeader;
+    for (TaskIdentifier task : {kTaskSquadAi, kTaskSaveState, kTaskLoadState}) {
+        leader->addTaskHandler(task, this);
+    }
+}
+
+void SquadLeader::removeComponent()
+{
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+}
+
+void SquadLeader::handleTask(const TaskData& task)
+{
+    switch (task.getTaskId()) {
+    case kTaskSaveState:
+        if (const auto* storage = dynamic_cast<const UnitSorageTaskData*>(&task)) {
+            onSave(storage->getSerializableUnit());
+        }
+        break;
+    case kTaskLoadState:
+        if (const auto* storage = dynamic_cast<const UnitSorageTaskData*>(&task)) {
+            onLoad(storage->getSerializableUnit());
+        }
+        break;
+    case kTaskSquadAi:
+        calculateAI();
+        break;
+    default:
+        break;
+    }
+}
+
+void SquadLeader::calculateAI()
+{
+    retain();
+    for (;;) {
+        while (!dissolved && currentIndex < static_cast<int>(members.size())) {
+            Unit* deciding = leader;
+            if (currentIndex == -1) {
+                if (AiData* data = aiDataOf(leader->getPlayer())) {
+                    data->setTargetTile(scriptTile);
+                }
+            } else {
+                deciding = members[static_cast<size_t>(currentIndex)];
+            }
+            deciding->retain();
+            actingUnitId = deciding->getID();
+            deciding->scheduleTask(TaskData(kTaskUnitAi, 1, 0));
+            if (deciding->getCurrentHealth() <= 0) {
+                deciding->setAiStateComp(nullptr);
+            }
+            actingUnitId = -1;
+            deciding->release();
+            ++currentIndex;
+        }
+        if (dissolved || controlPass) {
+            break;
+        }
+        controlPass = true;
+        currentIndex = -1;
+    }
+    done = true;
+    release();
+}
+
+void SquadLeader::dropFrom(Unit* unit)
+{
+    if (unit->getID() == actingUnitId) {
+        if (AiData* data = aiDataOf(unit->getPreviousPlayer() != nullptr ? unit->getPreviousPlayer()
+                                                                         : unit->getPlayer())) {
+            data->removeSquad(unit);
+        }
+    } else {
+        unit->setSquadLeaderComp(nullptr);
+    }
+}
+
+void SquadLeader::removeUnitFromSquad(Unit* unit)
+{
+    auto member = std::find(members.begin(), members.end(), unit);
+    if (unit != leader && member == members.end()) {
+        return;
+    }
+    retain();
+    if (unit->getID() != actingUnitId) {
+        unit->setAiStateComp(nullptr);
+    }
+    if (unit != leader) {
+        members.erase(member);
+        unit->setSquadLeader(nullptr);
+        if (currentIndex >= 0) {
+            --currentIndex;
+        }
+        release();
+        return;
+    }
+    Player* owner = unit->getPreviousPlayer() != nullptr ? unit->getPreviousPlayer() : unit->getPlayer();
+    AiData* data = aiDataOf(owner);
+    if (members.empty()) {
+        if (data != nullptr) {
+            auto entry = data->getSquads().find(unit->getSquadId());
+            if (entry != data->getSquads().end() && entry->second == unit) {
+                data->getSquads().erase(entry);
+            }
+        }
+        currentIndex = -1;
+        done = true;
+        dissolved = true;
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+        dropFrom(unit);
+        release();
+        return;
+    }
+    // Anti-aircraft units lead only when nothing else is left.
+    auto chosen = members.end() - 1;
+    for (auto candidate = members.rbegin(); candidate != members.rend(); ++candidate) {
+        if ((*candidate)->getCategory() != UNIT_CATEGORY_ANTI_AIRPLANES) {
+            chosen = candidate.base() - 1;
+            break;
+        }
+    }
+    Unit* newLeader = *chosen;
+    members.erase(chosen);
+    newLeader->setSquadLeader(nullptr);
+    if (data != nullptr) {
+        data->getSquads()[unit->getSquadId()] = newLeader;
+    }
+    for (Unit* remaining : members) {
+        remaining->setSquadLeader(newLeader);
+    }
+    dropFrom(unit);
+    newLeader->setSquadLeaderComp(this);
+    addTasksForLeader(newLeader);
+    currentIndex = -1;
+    changeTo = -1;
+    mergeWith = -1;
+    release();
+}
+
+void SquadLeader::onUnitCreated(Unit* unit)
+{
+    if (unit == leader || leader->getCurrentHealth() <= 0 || unit->isSquadLeader() ||
+        unit->getPlayer() != leader->getPlayer() || unit->getSquadId() != leader->getSquadId() ||
+        std::find(members.begin(), members.end(), unit) != members.end()) {
+        return;
+    }
+    members.push_back(unit);
+    unit->setSquadLeader(leader);
+    giveState(unit, leader->getAiState());
+}
+
+void SquadLeader::handleEvent(const Message& message)
+{
+    const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+    Unit* unit = unitMessage != nullptr ? unitMessage->getUnit() : nullptr;
+    switch (message.getEventID()) {
+    case kGameEventUnitCreated:
+        if (unit != nullptr) {
+            onUnitCreated(unit);
+        }
+        break;
+    case kGameEventUnitDestroyed:
+    case kGameEventUnitRemoved:
+        if (unit != nullptr) {
+            removeUnitFromSquad(unit);
+        }
+        break;
+    case kGameEventCaptureEnded: {
+        const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+        if (interaction != nullptr && interaction->getMeta() == 1 && interaction->getPassiveUnit() != nullptr) {
+            removeUnitFromSquad(interaction->getPassiveUnit());
+        }
+        break;
+    }
+    case kGameEventTurnEnded:
+        done = false;
+        controlPass = false;
+        currentIndex = -1;
+        actingUnitId = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void SquadLeader::setDefenseZone(HexTile* tile, int radius)
+{
+    defendedTile = tile;
+    defenseRadius = radius;
+    kite::KTLog("SquadLeader::setDefenseZone, defendedTile(%i/%i), radius: %i",
+                tile != nullptr ? tile->getMapPositionX() : -1, tile != nullptr ? tile->getMapPositionY() : -1, radius);
+}
+
+bool SquadLeader::hasCombatUnits() const
+{
+    return leader->getCombatComp() != nullptr ||
+           std::any_of(members.begin(), members.end(), [](Unit* member) { return member->getCombatComp() != nullptr; });
+}
+
+void SquadLeader::onSave(SerializableUnit* record)
+{
+    if (record == nullptr) {
+        return;
+    }
+    if (defendedTile != nullptr) {
+        record->defendedTileColumn = defendedTile->getMapPositionX();
+        record->defendedTileRow = defendedTile->getMapPositionY();
+        kite::KTLog("SquadLeader::onSave, defendedTile(%i/%i), radius: %i", record->defendedTileColumn,
+                    record->defendedTileRow, defenseRadius);
+    }
+    record->defenseRadius = defenseRadius;
+}
+
+void SquadLeader::onLoad(const SerializableUnit* record)
+{
+    if (record == nullptr || record->defendedTileColumn < 1 || record->defendedTileRow < 1) {
+        return;
+    }
+    HexMap* map = leader->getMap();
+    setDefenseZone(map != nullptr ? map->getTile(record->defendedTileColumn, record->defendedTileRow) : nullptr,
+                   record->defenseRadius);
+}
+
+} // namespace ashvale

@@ -1,0 +1,264 @@
+#include "game/match/StateAttack.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/Rand.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/map/PathFinder.h"
+#include "game/match/AiData.h"
+#include "game/match/AiPlayer.h"
+#include "game/match/SquadLeader.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+int distance(Unit* unit, HexTile* tile)
+{
+    return PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(), tile->getMapPositionX(),
+                                   tile->getMapPositionY());
+}
+
+} // namespace
+
+StateAttack::StateAttack() : aggressive(false) {}
+
+float StateAttack::squadStrength(Unit* enemy, int mode)
+{
+    AiPlayer* player = getAiPlayer();
+    return player != nullptr ? player->getSquadStrengthAgainstUnit(unit->getSquadId(), enemy, mode) : 0.0f;
+}
+
+bool StateAttack::isSurroundedBase(Unit* other)
+{
+    return other->isBase() && other->getIsSurrounded(true, true);
+}
+
+AiState::Next StateAttack::decide()
+{
+    AiData* data = getAiData();
+    if (isUnableToAct() || data == nullptr) {
+        return Next::kEndTurn;
+    }
+    if (!aggressive && isOutgunned()) {
+        return Next::kEndTurn;
+    }
+    HexTile* target = data->getTargetTile();
+    if (target == nullptr && unit->getSquadLeader() == nullptr) {
+        target = chooseTarget(data);
+    }
+    HexTile* here = unit->getTile();
+    if (unit->getCurrentActionPoints() >= 1 && here != nullptr) {
+        const int hereValue = calculateTileValue(data, here, target);
+        HexTile* best = nullptr;
+        int bestValue = hereValue;
+        for (HexTile* tile : freeTilesInRange()) {
+            const int value = calculateTileValue(data, tile, target);
+            if (value > bestValue && value > hereValue + 5) {
+                best = tile;
+                bestValue = value;
+            }
+        }
+        if (moveToTile(best)) {
+            return Next::kDecideAgain;
+        }
+    }
+    if (here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
+        playerHasGold(2001) && target != nullptr && distance(unit, target) <= 4) {
+        fortify();
+        return Next::kDecideAgain;
+    }
+    if (Unit* victim = chooseVictim(target)) {
+        attack(victim);
+        return Next::kDecideAgain;
+    }
+    if (here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() && here->canBeCamouflagedOn() &&
+        playerHasGold(1001) && target != nullptr && distance(unit, target) <= 9 &&
+        !unit->getIsSurrounded(false, false) && qvutil::Rand::instance.random(10) == 9) {
+        camouflage();
+        return Next::kDecideAgain;
+    }
+    return Next::kEndTurn;
+}
+
+bool StateAttack::isOutgunned()
+{
+    const int sight = unit->getSightRange();
+    const kite::KTPoint position(static_cast<float>(unit->getMapPositionX()), static_cast<float>(unit->getMapPositionY()));
+    int* candidates = PathFinder::getTilesInRange(unit->getMapPositionX(), unit->getMapPositionY(), sight);
+    int* seen = Utility::calculateSightTiles(unit, sight, position, candidates, false);
+    int count = 0;
+    float ours = 0.0f;
+    float theirs = 0.0f;
+    for (int i = 1; seen != nullptr && map != nullptr && i + 1 < seen[0]; i += 2) {
+        Unit* standing = firstUnitOf(map->getTile(seen[i], seen[i + 1]));
+        if (!isEnemy(standing) || standing->getCombatComp() == nullptr) {
+            continue;
+        }
+        ++count;
+        ours += squadStrength(standing, 1);
+        theirs += squadStrength(standing, 2);
+    }
+    delete[] seen;
+    delete[] candidates;
+    if (count >= 1 && theirs > 2.0f * ours / static_cast<float>(count)) {
+        if (auto* leader = dynamic_cast<SquadLeader*>(unit->getSquadLeaderCompFromLeader())) {
+            leader->setChangeTo(kRetreat);
+        }
+        return true;
+    }
+    return false;
+}
+
+HexTile* StateAttack::chooseTarget(AiData* data)
+{
+    Unit* chosen = nullptr;
+    HexTile* chosenTile = nullptr;
+    HexTile* scoutingTile = nullptr;
+    float best = aggressive ? 500.0f : 25.0f;
+    for (int x = 0; x < data->getWidth(); ++x) {
+        for (int y = 0; y < data->getHeight(); ++y) {
+            Unit* known = data->getKnownUnitAt(x, y);
+            HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
+            if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(unit, known)) {
+                continue;
+            }
+            float value = static_cast<float>(planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y)) -
+                          squadStrength(known, 0);
+            if (known->isBase()) {
+                for (HexTile* around : map->getTilesInRadius(tile, 3, false)) {
+                    Unit* standing = firstUnitOf(around);
+                    if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing)) {
+                        value += static_cast<float>(around->getUnits().size());
+                    }
+                }
+            }
+            if (value < best) {
+                if (chosen != nullptr && chosen->getIsHidden()) {
+                    scoutingTile = chosenTile;
+                }
+                chosen = known;
+                chosenTile = tile;
+                best = value;
+            }
+        }
+    }
+    if (aggressive && chosen == nullptr) {
+        for (const auto& entry : Unit::getUnitList()) {
+            Unit* other = entry.second;
+            if (other == nullptr || other->getTile() == nullptr || !isEnemy(other) ||
+                !Utility::canTechnicallyAttack(unit, other)) {
+                continue;
+            }
+            const float value = static_cast<float>(distance(unit, other->getTile())) - squadStrength(other, 0);
+            if (chosen == nullptr || (chosen->getIsHidden() && !chosen->isBase() && !other->getIsHidden()) ||
+                value < best) {
+                chosen = other;
+                chosenTile = other->getTile();
+                best = value;
+            }
+        }
+    }
+    if (chosenTile != nullptr) {
+        data->setTargetTile(chosenTile);
+    }
+    if (scoutingTile != nullptr && getAiPlayer() != nullptr) {
+        getAiPlayer()->scoutFor(scoutingTile);
+    }
+    return chosenTile;
+}
+
+Unit* StateAttack::chooseVictim(HexTile* target)
+{
+    IAttackStats* weapon = unit->getCombatComp();
+    if (weapon == nullptr || weapon->getCurrentNumAttacks() < 1 || weapon->getFiringRange() < 1) {
+        return nullptr;
+    }
+    Unit* victim = nullptr;
+    float best = -20.0f;
+    for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
+        Unit* foe = firstUnitOf(tile);
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
+            continue;
+        }
+        const float score = scoreVictim(foe, target);
+        if (score > best) {
+            victim = foe;
+            best = score;
+        }
+    }
+    return victim;
+}
+
+float StateAttack::scoreVictim(Unit* foe, HexTile* target)
+{
+    const float health = static_cast<float>(foe->getCurrentHealth());
+    float damage = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false));
+    const float counter = Utility::canAttack(foe, unit) && damage < health && !aggressive
+                              ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
+                              : 0.0f;
+    if (foe->getTile() == target) {
+        damage *= 2.0f;
+    }
+    if (damage >= health) {
+        damage *= 5.0f;
+    }
+    return damage / static_cast<float>(foe->getMaxHealth()) - counter / static_cast<float>(unit->getMaxHealth());
+}
+
+int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target)
+{
+    const bool camo = tile->canBeCamouflagedOn() && playerHasGold(1001) && unit->getCanCamouflage(true);
+    const bool fort = tile->canBeFortifiedOn() && playerHasGold(2001) && unit->getCanFortify(true);
+    const int x = tile->getMapPositionX();
+    const int y = tile->getMapPositionY();
+    const int pathCost =
+        target != nullptr ? planningPathCost(x, y, target->getMapPositionX(), target->getMapPositionY()) : 0;
+    float threat = 0.0f;
+    if (!aggressive) {
+        IAttackStats* weapon = unit->getCombatComp();
+        for (Unit* attacker : data->getAttackers(x, y)) {
+            IAttackStats* theirs = attacker->getCombatComp();
+            if ((weapon != nullptr &&
+                 Utility::calculateDamage(unit, attacker, false, false, false) >= attacker->getCurrentHealth()) ||
+                theirs == nullptr || theirs->getCurrentAmmunition() < 1 ||
+                (camo && !tile->getIsSurrounded(attacker->getPlayer()))) {
+                continue;
+            }
+            threat += static_cast<float>(Utility::calculateDamage(attacker, unit, false, false, false));
+        }
+    }
+    float fire = 0.0f;
+    IAttackStats* weapon = unit->getCombatComp();
+    if (weapon != nullptr && weapon->getFiringRange() >= 1) {
+        for (HexTile* reached : unit->getFireTilesFrom(x, y, true)) {
+            Unit* standing = firstUnitOf(reached);
+            if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing)) {
+                fire = 15.0f;
+                break;
+            }
+        }
+    }
+    Unit* targetUnit = target != nullptr ? firstUnitOf(target) : nullptr;
+    const float weight =
+        unit->getMaxActionPoints() < 4 || (targetUnit != nullptr && targetUnit->getIsCamouflaged()) ? 50.0f : 15.0f;
+    const float maxHealth = static_cast<float>(unit->getMaxHealth());
+    const float terrain =
+        std::trunc(5.0f * tile->getDamageOutMultiplier() - 5.0f + 5.0f - 5.0f * tile->getDamageInMultiplier());
+    float value = fort ? 10.0f : 0.0f;
+    value += camo ? 25.0f : 0.0f;
+    value += 400.0f - std::min(100.0f * threat / maxHealth, 100.0f);
+    value += terrain;
+    value += 5.0f * static_cast<float>(tile->getSightRangeBonus());
+    value += fire;
+    value -= static_cast<float>(pathCost) * weight;
+    return static_cast<int>(value);
+}
+
+} // namespace ashvale

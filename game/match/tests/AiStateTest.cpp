@@ -1,0 +1,204 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/core/CombatTaskData.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TileCategory.h"
+#include "game/match/StateAttack.h"
+#include "game/match/StateMove.h"
+#include "game/match/tests/AiTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+using test::kInfantry;
+using test::kTank;
+
+class AiStateTest : public test::AiTest {
+protected:
+    static void decide(Unit* unit) { unit->scheduleTask(TaskData(kTaskUnitAi, 1, 0)); }
+
+    static void strike(Unit* attacker, Unit* defender)
+    {
+        attacker->scheduleTask(CombatTaskData(kTaskAttack, attacker, defender, false, false));
+        attacker->scheduleTask(TaskData(kTaskFinishInstantly));
+        defender->scheduleTask(TaskData(kTaskFinishInstantly));
+    }
+};
+
+TEST_F(AiStateTest, AKillIsWorthFiveTimesItsDamageAShotAtTheTargetTwiceAndBothTenTimes)
+{
+    startMatch(5, 5, [](int, int) { return 0; });
+    Unit* shooter = place(kTank, 1, 1, 1, 1, AiState::kAttackAggressive);
+    Unit* foe = place(kInfantry, 0, 2, 1);
+    auto* state = dynamic_cast<StateAttack*>(shooter->getAiStateComp());
+    ASSERT_NE(state, nullptr);
+    struct Case {
+        int health;
+        bool onTarget;
+        float score;
+    };
+    // 40 damage against 100 maximum health.
+    const Case cases[] = {{100, false, 0.4f}, {100, true, 0.8f}, {40, false, 2.0f}, {30, true, 4.0f}};
+    for (const Case& c : cases) {
+        foe->setCurrentHealth(c.health);
+        EXPECT_FLOAT_EQ(state->scoreVictim(foe, c.onTarget ? foe->getTile() : nullptr), c.score) << c.health;
+    }
+}
+
+TEST_F(AiStateTest, AUnitMovesOnlyToATileWorthMoreThanFiveAboveItsOwn)
+{
+    // Open field right of the unit; its sight bonus is worth 5 a point.
+    startMatch(5, 5, [](int x, int y) { return x == 3 && y == 2 ? 1 : 0; });
+    sTileCategoryData[1].damageInMultiplier = 1.0f;
+    struct Case {
+        int sightBonus;
+        int column;
+    };
+    for (const Case& c : {Case{1, 2}, Case{2, 3}}) {
+        sTileCategoryData[1].sightRangeBonus = c.sightBonus;
+        Unit* unit = place(kInfantry, 1, 2, 2, 1, AiState::kAttack);
+        decide(unit);
+        EXPECT_EQ(unit->getMapPositionX(), c.column) << c.sightBonus;
+        EXPECT_EQ(unit->getMapPositionY(), 2) << c.sightBonus;
+        removeAll();
+    }
+}
+
+TEST_F(AiStateTest, AnOutgunnedUnitAsksItsSquadToRetreatAndDoesNothingElse)
+{
+    startMatch(6, 5, [](int, int) { return 0; });
+    struct Case {
+        int health;
+        bool retreat;
+    };
+    // Ours 40 / 100 = 0.4 against theirs 40 / health: retreat once theirs exceeds 0.8.
+    for (const Case& c : {Case{100, false}, Case{60, false}, Case{40, true}}) {
+        Unit* unit = place(kTank, 1, 1, 2, 1, AiState::kAttack);
+        place(kTank, 0, 3, 2);
+        unit->setCurrentHealth(c.health);
+        // Out of reach and unable to move: one decision, no fight.
+        unit->setCurrentActionPoints(0);
+        decide(unit);
+        EXPECT_EQ(squadOf(1)->getChangeTo(), c.retreat ? 3 : -1) << c.health;
+        removeAll();
+    }
+}
+
+TEST_F(AiStateTest, AMarchIsCutToTheActionPointsAndStopsShortOfOccupiedTiles)
+{
+    startMatch(12, 1, [](int, int) { return 0; });
+    struct Case {
+        int ownUnitAt;
+        int column;
+    };
+    for (const Case& c : {Case{-1, 4}, Case{4, 3}}) {
+        place(kInfantry, 0, 11, 0);
+        if (c.ownUnitAt >= 0) {
+            place(kInfantry, 1, c.ownUnitAt, 0, 2, AiState::kPassive);
+        }
+        Unit* mover = place(kTank, 1, 0, 0, 1, AiState::kMove);
+        computer->setTargetTile(1, map->getTile(11, 0));
+        data->setTargetTile(nullptr);
+        decide(mover);
+        EXPECT_EQ(mover->getMapPositionX(), c.column) << c.ownUnitAt;
+        removeAll();
+    }
+}
+
+TEST_F(AiStateTest, ADecisionRefusedWithoutChangeEndsTheTurnAndIsCounted)
+{
+    startMatch(12, 1, [](int, int) { return 0; });
+    // A base has no movement: the march it is sent on changes nothing.
+    Unit* mover = place(test::kBase, 1, 0, 0, 1, AiState::kMove);
+    computer->setTargetTile(1, map->getTile(8, 0));
+    AiState::resetRepeatedDecisionCount();
+    decide(mover);
+    EXPECT_EQ(mover->getMapPositionX(), 0);
+    EXPECT_EQ(AiState::getRepeatedDecisionCount(), 1);
+    EXPECT_TRUE(dynamic_cast<StateMove*>(mover->getAiStateComp())->hasEndedTurn());
+}
+
+TEST_F(AiStateTest, AWaitingUnitFiresWhereItsDamageBeatsTheReturnFireMost)
+{
+    startMatch(6, 5, [](int, int) { return 0; });
+    Unit* waiting = place(kTank, 1, 2, 2, 1, AiState::kWait);
+    Unit* tank = place(kTank, 0, 1, 2);
+    Unit* infantry = place(kInfantry, 0, 3, 2);
+    decide(waiting);
+    EXPECT_EQ(tank->getCurrentHealth(), tank->getMaxHealth());
+    EXPECT_LT(infantry->getCurrentHealth(), infantry->getMaxHealth());
+    EXPECT_EQ(waiting->getCurrentHealth(), waiting->getMaxHealth());
+}
+
+TEST_F(AiStateTest, AMoverThatEndedItsTurnMovesAgainOnItsSidesNextTurn)
+{
+    startMatch(12, 1, [](int, int) { return 0; });
+    Unit* mover = place(kTank, 1, 0, 0, 1, AiState::kMove);
+    computer->setTargetTile(1, map->getTile(8, 0));
+    auto* state = dynamic_cast<StateMove*>(mover->getAiStateComp());
+    ASSERT_NE(state, nullptr);
+    Utility::getApplicationContext()->set("active.player", human);
+    decide(mover);
+    EXPECT_TRUE(state->hasEndedTurn());
+    Utility::getApplicationContext()->set("active.player", computer);
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnEnded, 0, 0, human));
+    EXPECT_FALSE(state->hasEndedTurn());
+    decide(mover);
+    EXPECT_EQ(mover->getMapPositionX(), 4);
+}
+
+TEST_F(AiStateTest, AWaitingSquadFiredAtAsksToDefendAndAPassiveOneDoesNot)
+{
+    startMatch(6, 5, [](int, int) { return 0; });
+    struct Case {
+        int state;
+        int request;
+    };
+    for (const Case& c : {Case{AiState::kWait, AiState::kDefend}, Case{AiState::kPassive, -1}}) {
+        Unit* target = place(kTank, 1, 1, 1, 3, c.state);
+        Unit* attacker = place(kTank, 0, 2, 1);
+        matchStarted();
+        strike(attacker, target);
+        for (int i = 0; i < 4; ++i) {
+            frame();
+        }
+        EXPECT_EQ(squadOf(3)->getChangeTo(), c.request) << c.state;
+        // Fired on, the side learns where the attacker stands.
+        EXPECT_EQ(data->getKnownUnitAt(2, 1), attacker) << c.state;
+        removeAll();
+    }
+}
+
+TEST_F(AiStateTest, OneSeedGivesTheSameTurnTwice)
+{
+    startMatch(8, 6, [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 ? 2 : 0; });
+    auto play = [this]() {
+        Unit::setCountUnitIDs(0);
+        Utility::setRandomSeed(11);
+        qvutil::Rand::instance.seed(11);
+        for (int y = 0; y < 3; ++y) {
+            place(kTank, 1, 0, y, 1, AiState::kAttack);
+        }
+        place(kInfantry, 1, 1, 3, 2, AiState::kWait);
+        place(kTank, 0, 4, 2);
+        place(kTank, 0, 6, 4);
+        place(kInfantry, 0, 4, 5);
+        matchStarted();
+        test::ActionLog log;
+        computer->onAiCalculationStart(0.0f);
+        std::vector<std::string> lines = log.lines;
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnEnded, 0, 0, computer));
+        removeAll();
+        return lines;
+    };
+    const std::vector<std::string> first = play();
+    const std::vector<std::string> second = play();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
+} // namespace ashvale
