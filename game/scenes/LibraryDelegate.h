@@ -23,6 +23,13 @@ public:
 
     // Button 1 of "RemoveAds" buys the ad removal; other presses are ignored.
     virtual void onDialogButtonClicked(const std::string& moduleIdentifier, int button);
+
+    // The daily reward panel's video ("UnityAdsDailyRewardInterstitial"); the panel pays it.
+    bool isAdColonyDailyRewardInterstitialReady();
+    void requestAdColonyDailyRewardInterstitial();
+    void showAdColonyDailyRewardInterstitial();
+    // The rewarded video plate's offer: the declared module "UnityAdsRewardedInterstitial".
+    void showRewardedInterstitial();
 };
 
 } // namespace ashvale
