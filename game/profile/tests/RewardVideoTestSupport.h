@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/KTFileUtils.h"
+#include "engine/text/KTLabelTTF.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"
 #include "framework/platform/MainQueue.h"
@@ -80,7 +81,7 @@ protected:
         images = root + "/bundle";
         std::filesystem::create_directories(images + "/gfx");
         writeImage("gfx/numbersOutlinedBig.PNG", 14 * 14, 20);
-        writeImage("gfx/WatchVideoBarFill.PNG", 116, 10);
+        writeImage("gfx/WatchVideoBarFill.PNG", 120, 14);
         kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
         savedSearchPaths = files->getSearchPaths();
         std::vector<std::string> paths = savedSearchPaths;
