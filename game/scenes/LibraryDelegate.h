@@ -10,7 +10,8 @@
 namespace ashvale {
 
 // The game's delegate of the framework's dialog service: it feeds the dialogs' configuration from
-// the player profile and buys the ad removal that the "RemoveAds" dialog offers.
+// the player profile and buys the ad removal that the "RemoveAds" dialog offers. It also asks the
+// interstitial service for the reward panels' videos.
 class LibraryDelegate : public kite::KTObject,
                         public qvutil::DialogDelegate,
                         public qvutil::KTSingleton<LibraryDelegate, true> {
