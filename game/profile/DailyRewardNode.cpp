@@ -1,6 +1,7 @@
 #include "game/profile/DailyRewardNode.h"
 
 #include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTActionInterval.h"
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTMoveBy.h"
@@ -36,6 +37,11 @@ const kite::ktColor3B kLaterDayColor = {180, 180, 180};
 const kite::ktColor3B kWaitingColor = {100, 100, 100};
 const int kDays = 7;
 const int kDotCount = 3;
+
+kite::KTAction* showAfter(float seconds)
+{
+    return kite::KTSequence::create(kite::KTDelayTime::create(seconds), kite::KTShow::create(), nullptr);
+}
 
 MenuButton* createGreenButton(kite::KTLabelTTF* label, const char* icon, kite::KTObject* target,
                               SEL_MenuButton callback)
@@ -159,7 +165,8 @@ bool DailyRewardNode::initNode(kite::KTObject* target, kite::SEL_CallFunc callba
     if (videoOffered) {
         watchText = PanelLayout::createLabel(qvutil::Language::getString("T_DAILY_REWARD_WATCH_FOR_DOUBLE"), 21,
                                              7.0f * plateStep, kite::kKTTextAlignmentCenter);
-        kite::KTSpriteFrame* icon = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("AdColonyIcon");
+        kite::KTSpriteFrame* icon =
+            kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("AdColonyIcon");
         const float iconWidth = icon != nullptr ? icon->getOriginalSize().width : 0.0f;
         kite::KTLabelTTF* label = PanelLayout::createFittedLabel(qvutil::Language::getString("T_DAILY_REWARD_DOUBLE"),
                                                                  24, float(int(half - (iconWidth + 35.0f))));
@@ -264,11 +271,10 @@ void DailyRewardNode::createProgressDots()
 void DailyRewardNode::startProgressAnimation(kite::KTNode* dot)
 {
     const float wait = float(dot->getTag() - kFirstDotTag) * 0.25f;
-    dot->runAction(kite::KTSequence::create(
-        kite::KTDelayTime::create(wait),
-        kite::KTRepeatForever::create(kite::KTSequence::create(kite::KTFadeIn::create(0.5f), kite::KTFadeOut::create(0.5f),
-                                                               kite::KTDelayTime::create(0.5f), nullptr)),
-        nullptr));
+    kite::KTActionInterval* blink = kite::KTSequence::create(
+        kite::KTFadeIn::create(0.5f), kite::KTFadeOut::create(0.5f), kite::KTDelayTime::create(0.5f), nullptr);
+    dot->runAction(
+        kite::KTSequence::create(kite::KTDelayTime::create(wait), kite::KTRepeatForever::create(blink), nullptr));
 }
 
 void DailyRewardNode::startRequestInterstitial()
@@ -283,11 +289,11 @@ void DailyRewardNode::startRequestInterstitial()
 
 void DailyRewardNode::scheduleRequest()
 {
-    kite::KTAction* request = kite::KTSequence::create(
-        kite::KTDelayTime::create(kRequestDelay),
-        kite::KTCallFunc::create(LibraryDelegate::sharedInstance(),
-                                 static_cast<kite::SEL_CallFunc>(&LibraryDelegate::requestAdColonyDailyRewardInterstitial)),
-        nullptr);
+    const auto requestVideo =
+        static_cast<kite::SEL_CallFunc>(&LibraryDelegate::requestAdColonyDailyRewardInterstitial);
+    kite::KTAction* request =
+        kite::KTSequence::create(kite::KTDelayTime::create(kRequestDelay),
+                                 kite::KTCallFunc::create(LibraryDelegate::sharedInstance(), requestVideo), nullptr);
     request->setTag(kRequestActionTag);
     runAction(request);
 }
@@ -400,14 +406,6 @@ void DailyRewardNode::startGoldAnimation(bool doubled)
     const kite::KTPoint coinStart(plate->getPosition().x + icon->getPosition().x,
                                   plate->getPosition().y + icon->getPosition().y);
 
-    const kite::KTSize size = getContentSize();
-    const kite::KTPoint centre(size.width / 2.0f, size.height / 2.0f);
-    kite::KTSprite* glows[2] = {kite::KTSprite::createWithSpriteFrameName("DailyGlow"),
-                                kite::KTSprite::createWithSpriteFrameName("DailyGlow")};
-    kite::KTSprite* coin = kite::KTSprite::createWithSpriteFrameName("DailyGold");
-    kite::KTSprite* sparks[2] = {kite::KTSprite::createWithSpriteFrameName("DailySpark"),
-                                 kite::KTSprite::createWithSpriteFrameName("DailySpark")};
-
     PlayerProfile* profile = PlayerProfile::sharedInstance();
     const int amount = profile->getDailyRewardAmount(rewardDay) * (doubled ? 2 : 1);
     profile->addGold(amount);
@@ -415,58 +413,71 @@ void DailyRewardNode::startGoldAnimation(bool doubled)
     profile->increaseLastDailyRewardDay();
     profile->save();
     SoundSystem::sharedInstance()->playSoundWithDelay("win_gold", 0.25f);
+    playCoinAnimation(coinStart, amount);
 
-    if (glows[0] != nullptr && glows[1] != nullptr && coin != nullptr && sparks[0] != nullptr && sparks[1] != nullptr) {
-        const float turns[2] = {360.0f, -360.0f};
-        for (int i = 0; i < 2; ++i) {
-            kite::KTSprite* glow = glows[i];
-            glow->setPosition(centre);
-            glow->setOpacity(170);
-            glow->setScale(1.3f);
-            glow->setVisible(false);
-            addChild(glow);
-            glow->runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.18f), kite::KTShow::create(), nullptr));
-            glow->runAction(kite::KTRepeatForever::create(kite::KTSequence::create(
-                kite::KTFadeTo::create(1.0f, 100), kite::KTFadeTo::create(1.0f, 125), nullptr)));
-            glow->runAction(kite::KTRepeatForever::create(kite::KTRotateBy::create(6.0f, turns[i])));
-        }
-        coin->setPosition(coinStart);
-        coin->setScale(0.25f);
-        addChild(coin);
-        const kite::KTSize coinSize = coin->getContentSize();
-        const kite::KTPoint sparkAt[2] = {kite::KTPoint(85.0f, 75.0f), kite::KTPoint(30.0f, 50.0f)};
-        const float sparkWait[2] = {0.44f, 0.62f};
-        for (int i = 0; i < 2; ++i) {
-            kite::KTSprite* spark = sparks[i];
-            spark->setPosition(sparkAt[i]);
-            spark->setScale(0.0f);
-            spark->setVisible(false);
-            coin->addChild(spark);
-            spark->runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.18f), kite::KTShow::create(), nullptr));
-            spark->runAction(kite::KTRepeatForever::create(
-                kite::KTSequence::create(kite::KTDelayTime::create(sparkWait[i]), kite::KTScaleTo::create(0.25f, 1.0f),
-                                         kite::KTScaleTo::create(0.25f, 0.0f), nullptr)));
-        }
-        if (NumberLabel* label = NumberLabel::create("gfx/numbersOutlinedBig.PNG", ":")) {
-            label->setValue(amount);
-            label->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
-            label->setScale(0.0f);
-            label->setPosition(kite::KTPoint(glows[0]->getContentSize().width / 2.0f, 0.4f * coinSize.height));
-            coin->addChild(label);
-            label->runAction(
-                kite::KTSequence::create(kite::KTDelayTime::create(0.14f), kite::KTScaleTo::create(0.14f, 1.0f), nullptr));
-        }
-        coin->runAction(
-            kite::KTSpawn::create(kite::KTScaleTo::create(0.18f, 1.0f), kite::KTMoveTo::create(0.18f, centre), nullptr));
+    // The popup's frame shrinks away before the popup closes.
+    kite::KTFiniteTimeAction* shrink = kite::KTDelayTime::create(0.2f);
+    if (getParent() != nullptr) {
+        shrink = kite::KTTargetedAction::create(getParent(), kite::KTScaleTo::create(0.2f, 0.0f));
     }
-
-    kite::KTFiniteTimeAction* shrink = getParent() != nullptr
-                                           ? static_cast<kite::KTFiniteTimeAction*>(kite::KTTargetedAction::create(
-                                                 getParent(), kite::KTScaleTo::create(0.2f, 0.0f)))
-                                           : static_cast<kite::KTFiniteTimeAction*>(kite::KTDelayTime::create(0.2f));
+    const auto close = static_cast<kite::SEL_CallFunc>(&DailyRewardNode::closePopup);
     runAction(kite::KTSequence::create(kite::KTDelayTime::create(2.5f), shrink, kite::KTDelayTime::create(0.1f),
-                                       kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&DailyRewardNode::closePopup)),
-                                       nullptr));
+                                       kite::KTCallFunc::create(this, close), nullptr));
+}
+
+void DailyRewardNode::playCoinAnimation(const kite::KTPoint& from, int amount)
+{
+    const kite::KTSize size = getContentSize();
+    const kite::KTPoint centre(size.width / 2.0f, size.height / 2.0f);
+    kite::KTSprite* glows[2] = {kite::KTSprite::createWithSpriteFrameName("DailyGlow"),
+                                kite::KTSprite::createWithSpriteFrameName("DailyGlow")};
+    kite::KTSprite* coin = kite::KTSprite::createWithSpriteFrameName("DailyGold");
+    kite::KTSprite* sparks[2] = {kite::KTSprite::createWithSpriteFrameName("DailySpark"),
+                                 kite::KTSprite::createWithSpriteFrameName("DailySpark")};
+    if (glows[0] == nullptr || glows[1] == nullptr || coin == nullptr || sparks[0] == nullptr || sparks[1] == nullptr) {
+        return;
+    }
+    const float turns[2] = {360.0f, -360.0f};
+    for (int i = 0; i < 2; ++i) {
+        kite::KTSprite* glow = glows[i];
+        glow->setPosition(centre);
+        glow->setOpacity(170);
+        glow->setScale(1.3f);
+        glow->setVisible(false);
+        addChild(glow);
+        glow->runAction(showAfter(0.18f));
+        glow->runAction(kite::KTRepeatForever::create(kite::KTSequence::create(
+            kite::KTFadeTo::create(1.0f, 100), kite::KTFadeTo::create(1.0f, 125), nullptr)));
+        glow->runAction(kite::KTRepeatForever::create(kite::KTRotateBy::create(6.0f, turns[i])));
+    }
+    coin->setPosition(from);
+    coin->setScale(0.25f);
+    addChild(coin);
+    const kite::KTPoint sparkAt[2] = {kite::KTPoint(85.0f, 75.0f), kite::KTPoint(30.0f, 50.0f)};
+    const float sparkWait[2] = {0.44f, 0.62f};
+    for (int i = 0; i < 2; ++i) {
+        kite::KTSprite* spark = sparks[i];
+        spark->setPosition(sparkAt[i]);
+        spark->setScale(0.0f);
+        spark->setVisible(false);
+        coin->addChild(spark);
+        spark->runAction(showAfter(0.18f));
+        spark->runAction(kite::KTRepeatForever::create(
+            kite::KTSequence::create(kite::KTDelayTime::create(sparkWait[i]), kite::KTScaleTo::create(0.25f, 1.0f),
+                                     kite::KTScaleTo::create(0.25f, 0.0f), nullptr)));
+    }
+    if (NumberLabel* label = NumberLabel::create("gfx/numbersOutlinedBig.PNG", ":")) {
+        label->setValue(amount);
+        label->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
+        label->setScale(0.0f);
+        label->setPosition(
+            kite::KTPoint(glows[0]->getContentSize().width / 2.0f, 0.4f * coin->getContentSize().height));
+        coin->addChild(label);
+        label->runAction(
+            kite::KTSequence::create(kite::KTDelayTime::create(0.14f), kite::KTScaleTo::create(0.14f, 1.0f), nullptr));
+    }
+    coin->runAction(
+        kite::KTSpawn::create(kite::KTScaleTo::create(0.18f, 1.0f), kite::KTMoveTo::create(0.18f, centre), nullptr));
 }
 
 void DailyRewardNode::closePopup()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actions/KTCallFunc.h"
+#include "engine/base/KTGeometry.h"
 #include "engine/base/KTNodeRGBA.h"
 #include "game/profile/MyInterstitialDelegate.h"
 
@@ -66,6 +67,8 @@ public:
 private:
     // A video request after the usual wait, as the action tagged kRequestActionTag.
     void scheduleRequest();
+    // The coin flies from `from` to the middle between two turning glows, showing the amount.
+    void playCoinAnimation(const kite::KTPoint& from, int amount);
     // The double button greys out behind its dots while a new video is asked for.
     void waitForVideo();
 
