@@ -30,6 +30,22 @@ kite::KTLabelTTF* PanelLayout::createLabel(const std::string& text, int sizeClas
     return label;
 }
 
+kite::KTLabelTTF* PanelLayout::createFittedLabel(const std::string& text, int sizeClass, float width)
+{
+    const char* font = LanguageConfig::getFontName(FONT_TYPE_DEFAULT);
+    float size = float(LanguageConfig::getFontSize(sizeClass));
+    kite::KTLabelTTF* measured = kite::KTLabelTTF::create(text.c_str(), font, size);
+    if (measured == nullptr) {
+        return nullptr;
+    }
+    const float textWidth = measured->getContentSize().width;
+    if (textWidth > width && width > 0.0f) {
+        size *= width / textWidth;
+    }
+    return kite::KTLabelTTF::create(text.c_str(), font, size, kite::KTSize(width, 0.0f), kite::kKTTextAlignmentCenter,
+                                    kite::kKTVerticalTextAlignmentCenter);
+}
+
 kite::KTLabelTTF* PanelLayout::createGoldLabel(int gold, float width)
 {
     const std::string text =
@@ -81,13 +97,15 @@ void PanelLayout::preparePanelButton(MenuButton* button)
     button->addButtonComponent(new ControllerButtonComponent(button, 'a', false, 0.0f, 0.0f, false, 1.0f));
 }
 
-void PanelLayout::closeEnclosingPopup(kite::KTNode* panel)
+Popup* PanelLayout::enclosingPopup(kite::KTNode* panel)
 {
     kite::KTNode* frame = panel->getParent();
-    if (frame == nullptr) {
-        return;
-    }
-    if (Popup* popup = dynamic_cast<Popup*>(frame->getParent())) {
+    return frame != nullptr ? dynamic_cast<Popup*>(frame->getParent()) : nullptr;
+}
+
+void PanelLayout::closeEnclosingPopup(kite::KTNode* panel)
+{
+    if (Popup* popup = enclosingPopup(panel)) {
         popup->dismiss();
     }
 }

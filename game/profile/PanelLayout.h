@@ -17,6 +17,8 @@ class KTNode;
 
 namespace ashvale {
 
+class Popup;
+
 // What the consent and reward panels share: their texts, the header-over-body layout above the
 // buttons, the buttons' settings inside a popup, and closing the popup around a panel.
 class PanelLayout {
@@ -24,6 +26,9 @@ public:
     // A grey text in the default font at a size class; a width of 0 keeps it to its own lines.
     static kite::KTLabelTTF* createLabel(const std::string& text, int sizeClass, float width,
                                          kite::KTTextAlignment alignment);
+    // A button label centred both ways in a box `width` wide; a text wider than the box gets its
+    // font size scaled down by box width / text width.
+    static kite::KTLabelTTF* createFittedLabel(const std::string& text, int sizeClass, float width);
     // The button label of the reward panels: "T_XPERIA_REWARDS_POPUP_BUTTON" with its {GOLD},
     // wrapped to `width` and centred both ways.
     static kite::KTLabelTTF* createGoldLabel(int gold, float width);
@@ -40,7 +45,9 @@ public:
     // Works while the interface is blocked, in front of the popup's touches, and takes the
     // gamepad's A key while it holds the focus.
     static void preparePanelButton(MenuButton* button);
-    // Dismisses the popup that holds the panel (its frame's parent); outside a popup nothing.
+    // The popup that holds the panel (its frame's parent), or null outside a popup.
+    static Popup* enclosingPopup(kite::KTNode* panel);
+    // Dismisses the popup that holds the panel; outside a popup nothing.
     static void closeEnclosingPopup(kite::KTNode* panel);
     // A choice made on a panel: the target hears it first (when both are set), then the popup closes.
     static void answer(kite::KTNode* panel, kite::KTObject* target, kite::SEL_CallFunc callback);

@@ -4,10 +4,19 @@
 #include "framework/core/Convert.h"
 #include "framework/core/Language.h"
 #include "framework/services/dialog/DialogManager.h"
+#include "framework/services/interstitial/InterstitialManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/shop/PurchaseDelegate.h"
+#include "game/ui/PauseOverlay.h"
 
 namespace ashvale {
+
+namespace {
+
+const char* const kDailyRewardModule = "UnityAdsDailyRewardInterstitial";
+const char* const kRewardedModule = "UnityAdsRewardedInterstitial";
+
+} // namespace
 
 void LibraryDelegate::init() {}
 
@@ -29,6 +38,29 @@ void LibraryDelegate::onDialogButtonClicked(const std::string& moduleIdentifier,
     if (moduleIdentifier == "RemoveAds" && button == 1) {
         PurchaseDelegate::sharedInstance()->requestPurchase(qvutil::FrameworkConstants::PURCHASE_ID_REMOVE_ADS);
     }
+}
+
+bool LibraryDelegate::isAdColonyDailyRewardInterstitialReady()
+{
+    return qvutil::InterstitialManager::sharedInstance()->isInterstitialReady(kDailyRewardModule);
+}
+
+void LibraryDelegate::requestAdColonyDailyRewardInterstitial()
+{
+    qvutil::InterstitialManager::sharedInstance()->requestInterstitial(kDailyRewardModule);
+}
+
+void LibraryDelegate::showAdColonyDailyRewardInterstitial()
+{
+    // The video's pause must not bring up the pause overlay.
+    PauseOverlay::setIgnoreFlag(true);
+    qvutil::InterstitialManager::sharedInstance()->showInterstitial(kDailyRewardModule);
+}
+
+void LibraryDelegate::showRewardedInterstitial()
+{
+    PauseOverlay::setIgnoreFlag(true);
+    qvutil::InterstitialManager::sharedInstance()->showInterstitial(kRewardedModule);
 }
 
 } // namespace ashvale

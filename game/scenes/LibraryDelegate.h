@@ -10,7 +10,8 @@
 namespace ashvale {
 
 // The game's delegate of the framework's dialog service: it feeds the dialogs' configuration from
-// the player profile and buys the ad removal that the "RemoveAds" dialog offers.
+// the player profile and buys the ad removal that the "RemoveAds" dialog offers. It also asks the
+// interstitial service for the reward panels' videos.
 class LibraryDelegate : public kite::KTObject,
                         public qvutil::DialogDelegate,
                         public qvutil::KTSingleton<LibraryDelegate, true> {
@@ -23,6 +24,13 @@ public:
 
     // Button 1 of "RemoveAds" buys the ad removal; other presses are ignored.
     virtual void onDialogButtonClicked(const std::string& moduleIdentifier, int button);
+
+    // The daily reward panel's video ("UnityAdsDailyRewardInterstitial"); the panel pays it.
+    bool isAdColonyDailyRewardInterstitialReady();
+    void requestAdColonyDailyRewardInterstitial();
+    void showAdColonyDailyRewardInterstitial();
+    // The rewarded video plate's offer: the declared module "UnityAdsRewardedInterstitial".
+    void showRewardedInterstitial();
 };
 
 } // namespace ashvale
