@@ -70,11 +70,18 @@ void MapControlComponent::handleTask(const TaskData& task)
     if (map == nullptr) {
         return;
     }
-    const kite::KTPoint local = map->convertToNodeSpace(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
-    const kite::KTPoint coordinates = map->getTileCoordinates(local.x, local.y);
-    const int column = static_cast<int>(coordinates.x);
-    const int row = static_cast<int>(coordinates.y);
-    HexTile* touched = map->getTile(column, row);
+    // Only the touch tasks carry a window point; the others carry tile numbers or nothing.
+    const TaskIdentifier id = task.getTaskId();
+    const bool carriesPoint = id == kTaskTap || id == kTaskLongPress || id == kTaskTouchReleased || id == kTaskPanMap;
+    int column = -1;
+    int row = -1;
+    if (carriesPoint) {
+        const kite::KTPoint local = map->convertToNodeSpace(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
+        const kite::KTPoint coordinates = map->getTileCoordinates(local.x, local.y);
+        column = static_cast<int>(coordinates.x);
+        row = static_cast<int>(coordinates.y);
+    }
+    HexTile* touched = carriesPoint ? map->getTile(column, row) : nullptr;
     GameEventDispatcher* events = GameEventDispatcher::sharedInstance();
 
     switch (task.getTaskId()) {

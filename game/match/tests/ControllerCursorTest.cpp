@@ -326,8 +326,9 @@ TEST_F(ControllerCursorTest, ConfirmOnTheSelectedUnitsTileUnselectsItWithNoTileA
     EXPECT_EQ(log->tasks, std::vector<std::string>{"7(-1,-1)"});
     EXPECT_EQ(cursorAt(), std::make_pair(1, 1));
 
-    // A reachable tile is tapped instead.
+    // With the unit selected again, a reachable tile is tapped instead.
     steps(16);
+    tank->scheduleTask(TaskData(kTaskTap));
     placeCursor(2, 1);
     ASSERT_TRUE(scene->getMap()->getTile(2, 1)->getIsWithinCurrentPathArea());
     press(Keys::KEY_BUTTON_A);
