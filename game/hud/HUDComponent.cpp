@@ -425,6 +425,9 @@ void HUDComponent::removeComponent()
     }
     if (container != nullptr) {
         container->removeFromParentAndCleanup(true);
+        // A disabled marker left the stage without a cleanup: its elements' actions still run and
+        // the action manager would hold them for good.
+        container->cleanup();
     }
     ktSetRetained(container, static_cast<NodeContainer*>(nullptr));
     ktSetRetained(idleAnimation, static_cast<kite::KTAction*>(nullptr));

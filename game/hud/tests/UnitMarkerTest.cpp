@@ -200,6 +200,23 @@ TEST_F(UnitMarkerTest, ALethalPreviewShowsAnEmptyGreenBarOverAPulsingRedOne)
     EXPECT_FLOAT_EQ(5.0f, hud->getCompactHealthBar()->getPercentage());
 }
 
+TEST_F(UnitMarkerTest, ARemovedMarkerLeavesNoActionRunning)
+{
+    Unit* attacker = place(1, test::kTank, 0, 1, 1);
+    Unit* defender = place(2, test::kTank, 1, 2, 1);
+    defender->setCurrentHealth(5);
+    HUDComponent* hud = marker(defender);
+    defender->scheduleTask(CombatTaskData(kTaskAttackPreview, attacker, defender, false, false, 0, 0));
+    KTColoredProgressTimer* loss = hud->getCompactHealthLossBar();
+    loss->retain();
+    ASSERT_GT(loss->numberOfRunningActions(), 0u);
+    // A carried or dying unit's marker is disabled first, then removed.
+    hud->disableComponent();
+    hud->removeComponent();
+    EXPECT_EQ(loss->numberOfRunningActions(), 0u);
+    loss->release();
+}
+
 TEST_F(UnitMarkerTest, GaugesTurnToWarningAndBlackAtTheirThresholds)
 {
     struct CountCase {
