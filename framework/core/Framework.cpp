@@ -16,8 +16,10 @@ namespace {
 
 using FunctionBuffer = std::vector<std::function<void()>>;
 
-FunctionBuffer selectorBuffer01;
-FunctionBuffer selectorBuffer02;
+// Never destroyed: work queued during the last frame (a sound's finish holding its player) stays
+// with its references at exit instead of being dropped half-way through static destruction.
+FunctionBuffer& selectorBuffer01 = *new FunctionBuffer();
+FunctionBuffer& selectorBuffer02 = *new FunctionBuffer();
 // Assigned here already, so that functions queued before start-up wait safely for the first frame.
 FunctionBuffer* selectorPushBuffer = &selectorBuffer02;
 FunctionBuffer* selectorQueryBuffer = &selectorBuffer01;
