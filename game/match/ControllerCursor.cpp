@@ -12,6 +12,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
+#include "game/hud/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
@@ -86,7 +87,13 @@ bool ControllerCursor::inMatchInputEnabled() const
 
 bool ControllerCursor::isTileAllowed(HexTile* tile) const
 {
-    return !tileFilter || tileFilter(tile);
+    if (tileFilter) {
+        return tileFilter(tile);
+    }
+    // The scripts' tile filters live in the map control, as for touches.
+    HexMap* map = scene->getMap();
+    MapControlComponent* control = map != nullptr ? map->getMapControlComponent() : nullptr;
+    return control == nullptr || control->findBlockingTile(tile);
 }
 
 Unit* ControllerCursor::selectedUnit() const

@@ -314,6 +314,24 @@ TEST_F(ControllerCursorTest, HoldingConfirmASecondLongPressesOnceAndItsReleaseIs
     EXPECT_EQ(log->tasks, (std::vector<std::string>{"7(3,2)", "7(3,2)"}));
 }
 
+TEST_F(ControllerCursorTest, TheScriptsTileFiltersHoldForTheCursorToo)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    tank->scheduleTask(TaskData(kTaskTap));
+    scene->getMap()->scheduleTask(TaskData(kTaskEnableTile, 3, 3));
+    placeCursor(2, 1);
+    ASSERT_TRUE(scene->getMap()->getTile(2, 1)->getIsWithinCurrentPathArea());
+    press(Keys::KEY_BUTTON_A);
+    release(Keys::KEY_BUTTON_A);
+    EXPECT_TRUE(log->tasks.empty());
+
+    scene->getMap()->scheduleTask(TaskData(kTaskEnableAllTiles));
+    steps(16);
+    press(Keys::KEY_BUTTON_A);
+    release(Keys::KEY_BUTTON_A);
+    EXPECT_EQ(log->tasks, std::vector<std::string>{"7(2,1)"});
+}
+
 TEST_F(ControllerCursorTest, ConfirmOnTheSelectedUnitsTileUnselectsItWithNoTileAndKeepsTheCursorThere)
 {
     Unit* tank = Unit::getUnitByID(1);
