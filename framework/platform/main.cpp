@@ -5,6 +5,7 @@
 #include "framework/core/Framework.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/LocalNotifications.h"
+#include "framework/platform/MainQueue.h"
 #include "game/scenes/ShellApplication.h"
 
 #include <cerrno>
@@ -48,5 +49,7 @@ int main(int argc, char** argv)
     int result = controller.runLoop();
     // The framework's singletons go while everything they use still exists.
     qvutil::Framework::shutdown();
+    // Their backends are disposed of in queued tasks, which must run before the statics they use go.
+    qvplatform::MainQueue::run();
     return result;
 }

@@ -14,6 +14,7 @@
 #include "game/hud/ControllerManager.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
+#include "game/scenes/LibraryDelegate.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"
 #include "game/scenes/NotificationManager.h"
@@ -44,6 +45,8 @@ bool ShellApplication::applicationDidFinishLaunching()
     // The game service signs the local player in; the profile hears it, the quest handler hears
     // the quests.
     PlayerProfile::sharedInstance();
+    // The ad and dialog services take their configuration from the profile.
+    LibraryDelegate::sharedInstance();
     qvutil::SocialGamingManager::sharedInstance()->init();
     QuestHandler::setServices(QuestPopupServices::sharedInstance());
     QuestHandler::sharedInstance();

@@ -19,6 +19,7 @@
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"
 #include "framework/platform/MainQueue.h"
+#include "framework/services/dialog/DialogManager.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/AdvertOverlay.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
@@ -26,6 +27,7 @@
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/tests/ProfileTestSupport.h"
+#include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SharedData.h"
 #include "game/sound/SoundSystem.h"
@@ -97,12 +99,16 @@ protected:
     {
         qvutil::InterstitialManager::purgeInstance();
         qvplatform::InterstitialBackendUnityAds::purgeSharedState();
+        // The panels' videos start the library delegate, which builds the dialog pool; it goes
+        // once the scene's actions no longer hold it.
+        qvutil::DialogManager::purgeInstance();
         NotificationManager::sharedInstance()->cleanup();
         NotificationManager::purgeInstance();
         SoundSystem::purgeInstance();
         kite::KTFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
         frames.reset();
         ControllerSceneTest::TearDown();
+        LibraryDelegate::purgeInstance();
         kite::KTTextureCache::purgeSharedTextureCache();
         qvplatform::MainQueue::setClock(nullptr);
         valeshare::SharedData::purgeInstance();

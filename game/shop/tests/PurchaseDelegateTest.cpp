@@ -10,6 +10,8 @@
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/billing/platform/LocalStore.h"
 #include "framework/services/dialog/DialogManager.h"
+#include "framework/services/interstitial/InterstitialManager.h"
+#include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
 #include "game/core/tests/HeardEvents.h"
@@ -44,7 +46,9 @@ protected:
         qvutil::BillingManager::purgeInstance();
         qvutil::AdManager::purgeInstance();
         qvutil::DialogManager::purgeInstance();
+        qvutil::InterstitialManager::purgeInstance();
         frames(2);
+        qvplatform::InterstitialBackendUnityAds::purgeSharedState();
         PurchaseDelegate::purgeInstance();
         AdBannerManager::purgeInstance();
         LibraryDelegate::purgeInstance();
