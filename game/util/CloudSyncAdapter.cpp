@@ -389,6 +389,10 @@ void CloudSyncAdapter::onFailedToSaveSnapshot(const std::string& moduleId, const
     failAnySyncRequests();
     setCurrentSnapshot(nullptr);
     updateState();
+    // A save over a version another device wrote meanwhile is kept as a conflict, which the
+    // module reports when the snapshot is next opened. Snapshot lists carry the bytes, so no
+    // request of ours would open it again: ask now, so the conflict reaches the listeners.
+    storage()->openSnapshot(snapshotId, moduleId);
 }
 
 void CloudSyncAdapter::onSnapshotDeleted(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot)
