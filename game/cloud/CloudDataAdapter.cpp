@@ -23,7 +23,7 @@ SnapshotData::~SnapshotData()
 }
 
 CloudDataAdapter::CloudDataAdapter(AshvaleCloudManager* manager, std::string snapshotName)
-    : ostrevia::CloudSyncAdapter(manager, std::move(snapshotName))
+    : CloudSyncListenerAdapter(manager, std::move(snapshotName))
 {
 }
 
@@ -39,52 +39,12 @@ void CloudDataAdapter::sendData(qvutil::KTData* data, SnapshotMetaData metaData)
     startUpload();
 }
 
-void CloudDataAdapter::resolveConflict(qvutil::KTData* data, SnapshotMetaData metaData)
-{
-    resolveConflictWith(data, metaData.description, metaData.playtime);
-}
-
-void CloudDataAdapter::reportStateChanged(CloudDataState state)
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onStateChanged(this, state); });
-}
-
 void CloudDataAdapter::reportMetaData(qvutil::CloudStorageSnapshot* snapshot)
 {
     kite::KTLog("%s", snapshot != nullptr ? "has currentsnapshot" : "has no currentsnapshot WTF");
     const SnapshotMetaData metaData =
         snapshot != nullptr ? SnapshotMetaData::fromSnapshot(snapshot) : SnapshotMetaData::createEmpty();
     forEachListener([&](CloudDataAdapterListener* listener) { listener->onMetaDataReceived(this, metaData); });
-}
-
-void CloudDataAdapter::reportDataReceiveFailed()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onDataReceiveFailed(this); });
-}
-
-void CloudDataAdapter::reportDataSent()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onDataSent(this); });
-}
-
-void CloudDataAdapter::reportDataSendFailed()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onDataSendFailed(this); });
-}
-
-void CloudDataAdapter::reportConflict(qvutil::CloudStorageSnapshot* snapshot)
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onConflictOccured(this, snapshot); });
-}
-
-void CloudDataAdapter::reportSnapshotDeleted()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onSnapshotDeleted(this); });
-}
-
-void CloudDataAdapter::reportSnapshotDeleteFailed()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onSnapshotDeleteFailed(this); });
 }
 
 void CloudDataAdapter::reportOpened(Request /*request*/, qvutil::CloudStorageSnapshot* snapshot)

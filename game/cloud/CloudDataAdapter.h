@@ -2,8 +2,7 @@
 #define ASHVALE_CLOUD_CLOUDDATAADAPTER_H
 
 #include "game/cloud/SnapshotMetaData.h"
-#include "game/util/CloudSyncAdapter.h"
-#include "game/util/ListenerSupport.h"
+#include "game/util/CloudSyncListenerAdapter.h"
 
 #include <memory>
 #include <string>
@@ -49,8 +48,8 @@ public:
 // The game's adapter of one named snapshot (the savegame bundle): the library's request machine
 // with the game's metadata, the profile's cloud flag and its progress counter. Obtained from
 // AshvaleCloudManager::createDataAdapter.
-class CloudDataAdapter : public ostrevia::CloudSyncAdapter,
-                         public ostrevia::ListenerSupport<CloudDataAdapterListener>
+class CloudDataAdapter
+    : public ostrevia::CloudSyncListenerAdapter<CloudDataAdapter, CloudDataAdapterListener, SnapshotData>
 {
 public:
     CloudDataAdapter(AshvaleCloudManager* manager, std::string snapshotName);
@@ -60,25 +59,12 @@ public:
     // The metadata's play time and description go with the data; the profile's progress counter
     // rises once the upload is stored.
     void sendData(qvutil::KTData* data, SnapshotMetaData metaData);
-    void resolveConflict(qvutil::KTData* data, SnapshotMetaData metaData);
 
 protected:
-    void reportStateChanged(CloudDataState state) override;
     void reportMetaData(qvutil::CloudStorageSnapshot* snapshot) override;
-    void reportDataReceiveFailed() override;
-    void reportDataSent() override;
-    void reportDataSendFailed() override;
-    void reportConflict(qvutil::CloudStorageSnapshot* snapshot) override;
-    void reportSnapshotDeleted() override;
-    void reportSnapshotDeleteFailed() override;
     void reportOpened(Request request, qvutil::CloudStorageSnapshot* snapshot) override;
     void uploadSaved(qvutil::CloudStorageSnapshot* snapshot) override;
-    bool hasPendingUpload() const override { return pendingUpload != nullptr; }
-    void dropPendingUpload() override { pendingUpload.reset(); }
     void writePendingUpload(qvutil::CloudStorageSnapshot* snapshot) override;
-
-private:
-    std::shared_ptr<SnapshotData> pendingUpload;
 };
 
 } // namespace ashvale

@@ -20,7 +20,7 @@ SnapshotMetaData SnapshotMetaData::fromSnapshot(qvutil::CloudStorageSnapshot* sn
 }
 
 CloudDataAdapter::CloudDataAdapter(CloudSyncManager* manager, std::string snapshotName)
-    : CloudSyncAdapter(manager, std::move(snapshotName))
+    : CloudSyncListenerAdapter(manager, std::move(snapshotName))
 {
 }
 
@@ -29,16 +29,6 @@ void CloudDataAdapter::sendData(DataBuffer data, SnapshotMetaData metaData)
     beginUpload();
     pendingUpload = std::make_shared<SnapshotData>(SnapshotData{std::move(metaData), std::move(data)});
     startUpload();
-}
-
-void CloudDataAdapter::resolveConflict(qvutil::KTData* data, SnapshotMetaData metaData)
-{
-    resolveConflictWith(data, metaData.description, metaData.playtime);
-}
-
-void CloudDataAdapter::reportStateChanged(CloudDataState state)
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onStateChanged(this, state); });
 }
 
 void CloudDataAdapter::reportMetaData(qvutil::CloudStorageSnapshot* snapshot)
@@ -51,36 +41,6 @@ void CloudDataAdapter::reportMetaData(qvutil::CloudStorageSnapshot* snapshot)
         const SnapshotMetaData metaData = SnapshotMetaData::fromSnapshot(snapshot);
         listener->onMetaDataReceived(this, &metaData);
     });
-}
-
-void CloudDataAdapter::reportDataReceiveFailed()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onDataReceiveFailed(this); });
-}
-
-void CloudDataAdapter::reportDataSent()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onDataSent(this); });
-}
-
-void CloudDataAdapter::reportDataSendFailed()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onDataSendFailed(this); });
-}
-
-void CloudDataAdapter::reportConflict(qvutil::CloudStorageSnapshot* snapshot)
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onConflictOccured(this, snapshot); });
-}
-
-void CloudDataAdapter::reportSnapshotDeleted()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onSnapshotDeleted(this); });
-}
-
-void CloudDataAdapter::reportSnapshotDeleteFailed()
-{
-    forEachListener([&](CloudDataAdapterListener* listener) { listener->onSnapshotDeleteFailed(this); });
 }
 
 void CloudDataAdapter::reportOpened(Request request, qvutil::CloudStorageSnapshot* snapshot)

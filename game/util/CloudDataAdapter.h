@@ -1,9 +1,8 @@
 #ifndef OSTREVIA_CLOUDDATAADAPTER_H
 #define OSTREVIA_CLOUDDATAADAPTER_H
 
-#include "game/util/CloudSyncAdapter.h"
+#include "game/util/CloudSyncListenerAdapter.h"
 #include "game/util/DataBuffer.h"
-#include "game/util/ListenerSupport.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +49,7 @@ public:
 };
 
 // The library's adapter of one named snapshot; obtained from CloudSyncManager::createDataAdapter.
-class CloudDataAdapter : public CloudSyncAdapter, public ListenerSupport<CloudDataAdapterListener>
+class CloudDataAdapter : public CloudSyncListenerAdapter<CloudDataAdapter, CloudDataAdapterListener, SnapshotData>
 {
 public:
     CloudDataAdapter(CloudSyncManager* manager, std::string snapshotName);
@@ -59,25 +58,12 @@ public:
 
     // The adapter keeps its own copy of the bytes until they are sent or dropped.
     void sendData(DataBuffer data, SnapshotMetaData metaData);
-    void resolveConflict(qvutil::KTData* data, SnapshotMetaData metaData);
 
 protected:
-    void reportStateChanged(CloudDataState state) override;
     void reportMetaData(qvutil::CloudStorageSnapshot* snapshot) override;
-    void reportDataReceiveFailed() override;
-    void reportDataSent() override;
-    void reportDataSendFailed() override;
-    void reportConflict(qvutil::CloudStorageSnapshot* snapshot) override;
-    void reportSnapshotDeleted() override;
-    void reportSnapshotDeleteFailed() override;
     void reportOpened(Request request, qvutil::CloudStorageSnapshot* snapshot) override;
     void uploadSaved(qvutil::CloudStorageSnapshot* snapshot) override;
-    bool hasPendingUpload() const override { return pendingUpload != nullptr; }
-    void dropPendingUpload() override { pendingUpload.reset(); }
     void writePendingUpload(qvutil::CloudStorageSnapshot* snapshot) override;
-
-private:
-    std::shared_ptr<SnapshotData> pendingUpload;
 };
 
 } // namespace ostrevia
