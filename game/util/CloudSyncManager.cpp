@@ -45,11 +45,13 @@ std::shared_ptr<CloudDataAdapter> CloudSyncManager::createDataAdapter(const std:
 
 void CloudSyncManager::fetchSnapshots()
 {
-    if (fetchingSnapshots) {
+    qvutil::CloudStorageManager* storage = qvutil::CloudStorageManager::sharedInstance();
+    // Before the cloud storage runs no request could go out, and none may be waited for.
+    if (fetchingSnapshots || !storage->isInitialized()) {
         return;
     }
     fetchingSnapshots = true;
-    qvutil::CloudStorageManager::sharedInstance()->loadSnapshots(true, moduleId);
+    storage->loadSnapshots(true, moduleId);
 }
 
 void CloudSyncManager::login()

@@ -45,7 +45,7 @@ public:
 
     // The living adapter of the name, or a new one; the manager does not keep it alive.
     std::shared_ptr<CloudDataAdapter> createDataAdapter(const std::string& name);
-    // Sends a snapshot-list request unless one is on its way.
+    // Sends a snapshot-list request unless one is on its way or the cloud storage is not running.
     void fetchSnapshots();
     void login();
     // Declares the module with the cloud folder backend, registers, and starts the framework's

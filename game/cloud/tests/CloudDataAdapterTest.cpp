@@ -244,9 +244,14 @@ TEST_F(CloudDataAdapterTest, WithCloudSavingOffEveryRequestFailsAtOnce)
     EXPECT_EQ(CloudDataState::STATE_DISABLED, adapter->getState());
     EXPECT_EQ(progress, PlayerProfile::sharedInstance()->getCloudsaveProgress());
 
-    // Switching it on starts the cloud storage.
+    // Switching it on starts the cloud storage; a list asked for before is not waited for.
+    adapter->fetch();
     manager->setCloudStorageEnabled(true);
     EXPECT_TRUE(manager->isInitialised());
+    EXPECT_FALSE(manager->isFetchingSnapshots());
+    qvtest::runFrame();
+    adapter->requestData();
+    EXPECT_EQ((Strings{"state 3", "state 7", "meta empty"}), frames());
 }
 
 TEST_F(CloudDataAdapterTest, TheManagerSharesOneAdapterPerNameWhileItIsHeld)
