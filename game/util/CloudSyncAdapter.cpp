@@ -91,12 +91,14 @@ void CloudSyncAdapter::debugLog(const char* callback, const std::string& detail)
 
 void CloudSyncAdapter::fetch()
 {
+    const auto alive = keepAlive();
     manager->fetchSnapshots();
     updateState();
 }
 
 void CloudSyncAdapter::requestData()
 {
+    const auto alive = keepAlive();
     closeRequestIfCurrent(REQUEST_DOWNLOAD);
     failAnySyncRequests();
     setRequest(REQUEST_DOWNLOAD);
@@ -106,6 +108,7 @@ void CloudSyncAdapter::requestData()
 
 void CloudSyncAdapter::beginUpload()
 {
+    const auto alive = keepAlive();
     dropPendingUpload();
     closeRequestIfCurrent(REQUEST_UPLOAD);
     failAnySyncRequests();
@@ -113,6 +116,7 @@ void CloudSyncAdapter::beginUpload()
 
 void CloudSyncAdapter::startUpload()
 {
+    const auto alive = keepAlive();
     setRequest(REQUEST_UPLOAD);
     trySyncData(0);
     updateState();
@@ -120,6 +124,7 @@ void CloudSyncAdapter::startUpload()
 
 void CloudSyncAdapter::resolveConflictWith(qvutil::KTData* data, const std::string& description, int64_t playtime)
 {
+    const auto alive = keepAlive();
     closeRequestIfCurrent(REQUEST_RESOLVE_CONFLICT);
     failAnySyncRequests();
     if (currentSnapshot == nullptr) {
@@ -136,6 +141,7 @@ void CloudSyncAdapter::resolveConflictWith(qvutil::KTData* data, const std::stri
 
 void CloudSyncAdapter::deleteInCloud()
 {
+    const auto alive = keepAlive();
     closeRequestIfCurrent(REQUEST_DELETE);
     failAnySyncRequests();
     if (currentSnapshot == nullptr) {
@@ -168,6 +174,7 @@ void CloudSyncAdapter::cancelAnySyncRequests()
 
 void CloudSyncAdapter::failAnySyncRequests()
 {
+    const auto alive = keepAlive();
     const Request failed = currentRequest;
     cancelAnySyncRequests();
     switch (failed) {
@@ -248,6 +255,7 @@ void CloudSyncAdapter::trySyncData(unsigned int flags)
 
 void CloudSyncAdapter::onLogin(const std::string& moduleId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }
@@ -257,6 +265,7 @@ void CloudSyncAdapter::onLogin(const std::string& moduleId)
 
 void CloudSyncAdapter::onLoginFailed(const std::string& moduleId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }
@@ -267,6 +276,7 @@ void CloudSyncAdapter::onLoginFailed(const std::string& moduleId)
 
 void CloudSyncAdapter::onLogout(const std::string& moduleId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }
@@ -278,6 +288,7 @@ void CloudSyncAdapter::onLogout(const std::string& moduleId)
 void CloudSyncAdapter::onReceivedSnapshots(const std::string& moduleId,
                                            const std::vector<qvutil::CloudStorageSnapshot*>& snapshots)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }
@@ -304,6 +315,7 @@ void CloudSyncAdapter::onReceivedSnapshots(const std::string& moduleId,
 
 void CloudSyncAdapter::onFailedToReceiveSnapshots(const std::string& moduleId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }
@@ -317,6 +329,7 @@ void CloudSyncAdapter::onFailedToReceiveSnapshots(const std::string& moduleId)
 void CloudSyncAdapter::onSnapshotOpened(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot,
                                         bool created)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshot)) {
         return;
     }
@@ -345,6 +358,7 @@ void CloudSyncAdapter::onSnapshotOpened(const std::string& moduleId, qvutil::Clo
 
 void CloudSyncAdapter::onFailedToOpenSnapshot(const std::string& moduleId, const std::string& snapshotId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshotId)) {
         return;
     }
@@ -356,6 +370,7 @@ void CloudSyncAdapter::onFailedToOpenSnapshot(const std::string& moduleId, const
 
 void CloudSyncAdapter::onSnapshotOpenConflict(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshot)) {
         return;
     }
@@ -369,6 +384,7 @@ void CloudSyncAdapter::onSnapshotOpenConflict(const std::string& moduleId, qvuti
 
 void CloudSyncAdapter::onSnapshotSaved(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshot)) {
         return;
     }
@@ -382,6 +398,7 @@ void CloudSyncAdapter::onSnapshotSaved(const std::string& moduleId, qvutil::Clou
 
 void CloudSyncAdapter::onFailedToSaveSnapshot(const std::string& moduleId, const std::string& snapshotId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshotId)) {
         return;
     }
@@ -397,6 +414,7 @@ void CloudSyncAdapter::onFailedToSaveSnapshot(const std::string& moduleId, const
 
 void CloudSyncAdapter::onSnapshotDeleted(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshot)) {
         return;
     }
@@ -409,6 +427,7 @@ void CloudSyncAdapter::onSnapshotDeleted(const std::string& moduleId, qvutil::Cl
 
 void CloudSyncAdapter::onFailedToDeleteSnapshot(const std::string& moduleId, const std::string& snapshotId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId, snapshotId)) {
         return;
     }
@@ -422,6 +441,7 @@ void CloudSyncAdapter::onFailedToDeleteSnapshot(const std::string& moduleId, con
 void CloudSyncAdapter::onSnapshotSelected(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot,
                                           bool flag)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }
@@ -433,6 +453,7 @@ void CloudSyncAdapter::onSnapshotSelected(const std::string& moduleId, qvutil::C
 
 void CloudSyncAdapter::onUIClosed(const std::string& moduleId)
 {
+    const auto alive = keepAlive();
     if (!isResponsibleFor(moduleId)) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "framework/services/cloudstorage/CloudStorageDelegate.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ class CloudSyncManager;
 // The request and state machine of one named snapshot of a cloud storage module: one request
 // open at a time (download, upload, conflict resolution or delete), moved forward by the module's
 // answers. Products derive from it to tell their listeners and to keep their pending upload.
-// Game-loop thread only.
-class CloudSyncAdapter : private qvutil::CloudStorageDelegate
+// Game-loop thread only. A listener may let go of the adapter while it is told something: every
+// entry holds the adapter until it returns.
+class CloudSyncAdapter : private qvutil::CloudStorageDelegate, public std::enable_shared_from_this<CloudSyncAdapter>
 {
 public:
     enum Request : int32_t {
@@ -119,6 +121,8 @@ private:
     void onUIClosed(const std::string& moduleId) override;
 
     bool isResponsibleFor(const std::string& moduleId, const qvutil::CloudStorageSnapshot* snapshot) const;
+    // Null for an adapter that no shared pointer holds.
+    std::shared_ptr<CloudSyncAdapter> keepAlive() { return weak_from_this().lock(); }
     void debugLog(const char* callback, const std::string& detail) const;
 
     bool initialised;

@@ -266,6 +266,27 @@ TEST_F(CloudSyncAdapterTest, ADownloadHearsTheMetadataThenTheData)
     EXPECT_EQ((Strings{}), takeCalls());
 }
 
+TEST_F(CloudSyncAdapterTest, AListenerMayLetGoOfTheAdapterWhenItHearsTheData)
+{
+    class Closer : public Recorder
+    {
+    public:
+        void onDataReceived(CloudDataAdapter* from, Snapshot* snapshot) override
+        {
+            Recorder::onDataReceived(from, snapshot);
+            holder->reset();
+        }
+        std::shared_ptr<CloudDataAdapter>* holder = nullptr;
+    };
+    Closer closer;
+    closer.holder = &adapter;
+    adapter->addListener(&closer);
+    receive({withBytes(snapshot("s"), "bytes")});
+    adapter->requestData();
+    EXPECT_EQ(nullptr, adapter);
+    EXPECT_EQ((Strings{"meta s d", "state 4", "state 7", "meta s d", "data s", "state 4"}), closer.take());
+}
+
 TEST_F(CloudSyncAdapterTest, AFailedResolutionIsReported)
 {
     Snapshot* conflicted = snapshot("s");
