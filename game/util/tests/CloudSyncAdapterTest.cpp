@@ -287,6 +287,19 @@ TEST_F(CloudSyncAdapterTest, AListenerMayLetGoOfTheAdapterWhenItHearsTheData)
     EXPECT_EQ((Strings{"meta s d", "state 4", "state 7", "meta s d", "data s", "state 4"}), closer.take());
 }
 
+TEST_F(CloudSyncAdapterTest, ADeleteNeedsAKnownSnapshotAndReportsTheAnswer)
+{
+    adapter->deleteInCloud();
+    EXPECT_FALSE(adapter->isSyncing());
+    Snapshot* known = withBytes(snapshot("s"), "bytes");
+    receive({known});
+    recorder.take();
+    adapter->deleteInCloud();
+    EXPECT_EQ((Strings{"delete s"}), takeCalls());
+    deliver([&](qvutil::CloudStorageDelegate* d) { d->onSnapshotDeleted(kModule, known); });
+    EXPECT_EQ((Strings{"state 5", "deleted", "state 3"}), recorder.take());
+}
+
 TEST_F(CloudSyncAdapterTest, AFailedResolutionIsReported)
 {
     Snapshot* conflicted = snapshot("s");
