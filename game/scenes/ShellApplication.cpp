@@ -9,6 +9,7 @@
 #include "framework/platform/AppController.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/input/InputManager.h"
+#include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/hud/ControllerManager.h"
@@ -50,6 +51,8 @@ bool ShellApplication::applicationDidFinishLaunching()
     qvutil::SocialGamingManager::sharedInstance()->init();
     QuestHandler::setServices(QuestPopupServices::sharedInstance());
     QuestHandler::sharedInstance();
+    // Cloud saves run when the profile has them switched on.
+    AshvaleCloudManager::sharedInstance()->initCloudStorage();
     // Game controllers: the input service first, then the game's listener, which takes input.
     qvutil::InputManager::sharedInstance()->init();
     ControllerManager::createControllerManager();
@@ -63,6 +66,7 @@ bool ShellApplication::applicationDidFinishLaunching()
 
 void ShellApplication::applicationWillTerminate()
 {
+    AshvaleCloudManager::purgeInstance();
     AppServices::uninstall();
 }
 

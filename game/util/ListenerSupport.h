@@ -2,6 +2,7 @@
 #define OSTREVIA_LISTENERSUPPORT_H
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace ostrevia {
@@ -27,6 +28,19 @@ public:
     }
 
 protected:
+    // Visits the listeners from the most recently added to the first. A listener that leaves
+    // during the walk, itself or another, is not visited afterwards; one added is not visited.
+    void forEachListener(const std::function<void(Listener*)>& visit)
+    {
+        const std::vector<Listener*> walk = listeners;
+        for (size_t index = walk.size(); index > 0; --index) {
+            Listener* listener = walk[index - 1];
+            if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end()) {
+                visit(listener);
+            }
+        }
+    }
+
     std::vector<Listener*> listeners;
 };
 
