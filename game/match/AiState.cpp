@@ -217,6 +217,20 @@ bool AiState::isUnableToAct() const
     return unit->getCurrentHealth() < 1 || unit->getTransportingUnit() != nullptr || !unit->getIsMyTurn();
 }
 
+bool AiState::mayFortifyHere(int gold) const
+{
+    HexTile* here = unit->getTile();
+    return here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
+           playerHasGold(gold);
+}
+
+bool AiState::mayCamouflageHere(int gold) const
+{
+    HexTile* here = unit->getTile();
+    return here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() &&
+           here->canBeCamouflagedOn() && playerHasGold(gold) && !unit->getIsSurrounded(false, false);
+}
+
 void AiState::moveAlongPath(Path* path, int unguarded)
 {
     unit->getContext()->set("unit.path", path);

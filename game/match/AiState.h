@@ -72,6 +72,9 @@ protected:
     AiPlayer* getAiPlayer() const;
     bool playerHasGold(int amount) const;
     bool isUnableToAct() const;
+    // Whether the unit may dig in, or camouflage, where it stands while its side has the gold.
+    bool mayFortifyHere(int gold) const;
+    bool mayCamouflageHere(int gold) const;
 
     // The actions. A move's second value 1 walks on unguarded (no stop on sighting enemies);
     // the camouflage's first value is passed on with task 82.

@@ -38,13 +38,11 @@ AiState::Next StateAttack::decide()
     if (target == nullptr && unit->getSquadLeader() == nullptr) {
         target = chooseTarget(data);
     }
-    HexTile* here = unit->getTile();
-    if (unit->getCurrentActionPoints() >= 1 && here != nullptr &&
+    if (unit->getCurrentActionPoints() >= 1 &&
         moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 5))) {
         return Next::kDecideAgain;
     }
-    if (here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
-        playerHasGold(2001) && target != nullptr && distanceTo(target) <= 4) {
+    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
         fortify();
         return Next::kDecideAgain;
     }
@@ -52,9 +50,8 @@ AiState::Next StateAttack::decide()
         attack(victim);
         return Next::kDecideAgain;
     }
-    if (here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() && here->canBeCamouflagedOn() &&
-        playerHasGold(1001) && target != nullptr && distanceTo(target) <= 9 &&
-        !unit->getIsSurrounded(false, false) && qvutil::Rand::instance.random(10) == 9) {
+    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9 &&
+        qvutil::Rand::instance.random(10) == 9) {
         camouflage();
         return Next::kDecideAgain;
     }

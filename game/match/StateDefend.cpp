@@ -57,8 +57,7 @@ AiState::Next StateDefend::decide()
     if (target == nullptr && unit->getSquadLeader() == nullptr) {
         target = chooseProtectedUnit(data);
     }
-    HexTile* here = unit->getTile();
-    if (unit->getCurrentActionPoints() >= 1 && here != nullptr) {
+    if (unit->getCurrentActionPoints() >= 1) {
         // A fortified unit gives up its works only for a clearly better tile.
         const int margin = unit->getIsFortified() ? 50 : 0;
         if (moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, margin),
@@ -66,8 +65,7 @@ AiState::Next StateDefend::decide()
             return Next::kDecideAgain;
         }
     }
-    if (here != nullptr && playerHasGold(100) && unit->getCanFortify(true) && !unit->getIsFortified() &&
-        here->canBeFortifiedOn()) {
+    if (mayFortifyHere(100)) {
         fortify();
         return Next::kDecideAgain;
     }
@@ -75,9 +73,7 @@ AiState::Next StateDefend::decide()
         attack(victim);
         return Next::kDecideAgain;
     }
-    if (here != nullptr && playerHasGold(100) && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() &&
-        here->canBeCamouflagedOn() && !unit->getIsSurrounded(false, false) &&
-        qvutil::Rand::instance.random(10) == 9) {
+    if (mayCamouflageHere(100) && qvutil::Rand::instance.random(10) == 9) {
         camouflage(0);
         return Next::kDecideAgain;
     }

@@ -20,13 +20,11 @@ AiState::Next StateScouting::decide()
         return Next::kEndTurn;
     }
     HexTile* target = chooseTarget(data);
-    HexTile* here = unit->getTile();
-    if (unit->getCurrentActionPoints() >= 1 && here != nullptr &&
+    if (unit->getCurrentActionPoints() >= 1 &&
         moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 5))) {
         return Next::kDecideAgain;
     }
-    if (here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
-        playerHasGold(2001) && target != nullptr && distanceTo(target) <= 4) {
+    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
         fortify();
         return Next::kDecideAgain;
     }
@@ -34,9 +32,7 @@ AiState::Next StateScouting::decide()
         attack(victim);
         return Next::kDecideAgain;
     }
-    if (here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() && here->canBeCamouflagedOn() &&
-        playerHasGold(1001) && target != nullptr && distanceTo(target) <= 9 &&
-        !unit->getIsSurrounded(false, false)) {
+    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9) {
         camouflage();
         return Next::kDecideAgain;
     }
