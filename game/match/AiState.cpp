@@ -2,6 +2,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/platform/KTLog.h"
+#include "framework/core/Rand.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -190,6 +191,24 @@ void AiState::calculateAI()
         }
     }
     unit->release();
+}
+
+AiState::Next AiState::fortifyFireOrCamouflage(HexTile* target, const std::function<Unit*()>& chooseFoe, bool draw)
+{
+    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
+        fortify();
+        return Next::kDecideAgain;
+    }
+    if (Unit* foe = chooseFoe()) {
+        attack(foe);
+        return Next::kDecideAgain;
+    }
+    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9 &&
+        (!draw || qvutil::Rand::instance.random(10) == 9)) {
+        camouflage();
+        return Next::kDecideAgain;
+    }
+    return Next::kEndTurn;
 }
 
 AiData* AiState::getAiData() const

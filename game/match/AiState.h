@@ -64,6 +64,10 @@ protected:
     // One decision: acts at most once and says whether to decide again.
     virtual Next decide() { return Next::kStop; }
     virtual void endAiTurn() {}
+    // The steps after the move: dig in within 4 of the target from 2001 gold, fire at the foe
+    // chosen, camouflage within 9 of it from 1001 gold (with `draw` only on a one-in-ten draw);
+    // else the turn ends.
+    Next fortifyFireOrCamouflage(HexTile* target, const std::function<Unit*()>& chooseFoe, bool draw);
     // Runs decisions until the unit's turn ends or a decision stops.
     void calculateAI();
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/Rand.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -42,20 +41,7 @@ AiState::Next StateAttack::decide()
         moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 5))) {
         return Next::kDecideAgain;
     }
-    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
-        fortify();
-        return Next::kDecideAgain;
-    }
-    if (Unit* victim = chooseBestShot(target, !aggressive)) {
-        attack(victim);
-        return Next::kDecideAgain;
-    }
-    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9 &&
-        qvutil::Rand::instance.random(10) == 9) {
-        camouflage();
-        return Next::kDecideAgain;
-    }
-    return Next::kEndTurn;
+    return fortifyFireOrCamouflage(target, [&]() { return chooseBestShot(target, !aggressive); }, true);
 }
 
 bool StateAttack::isOutgunned()

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/Rand.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
@@ -36,20 +35,7 @@ AiState::Next StateRetreat::decide()
         }
         return Next::kEndTurn;
     }
-    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
-        fortify();
-        return Next::kDecideAgain;
-    }
-    if (Unit* victim = chooseSafeTarget()) {
-        attack(victim);
-        return Next::kDecideAgain;
-    }
-    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9 &&
-        qvutil::Rand::instance.random(10) == 9) {
-        camouflage();
-        return Next::kDecideAgain;
-    }
-    return Next::kEndTurn;
+    return fortifyFireOrCamouflage(target, [this]() { return chooseSafeTarget(); }, true);
 }
 
 HexTile* StateRetreat::chooseSquadToJoin(AiData* data)

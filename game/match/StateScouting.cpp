@@ -24,19 +24,7 @@ AiState::Next StateScouting::decide()
         moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 5))) {
         return Next::kDecideAgain;
     }
-    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
-        fortify();
-        return Next::kDecideAgain;
-    }
-    if (Unit* victim = chooseSafeTarget()) {
-        attack(victim);
-        return Next::kDecideAgain;
-    }
-    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9) {
-        camouflage();
-        return Next::kDecideAgain;
-    }
-    return Next::kEndTurn;
+    return fortifyFireOrCamouflage(target, [this]() { return chooseSafeTarget(); }, false);
 }
 
 HexTile* StateScouting::chooseTarget(AiData* data)
