@@ -1,7 +1,7 @@
 // One computer side-turn: 30 units a side on a seeded 40 x 30 map of road, field, forest and
 // water, every enemy in view. The computer refreshes its strategic map and lets its six squads
-// of attackers act, every move and attack finished at once. The units are placed anew for each
-// turn, untimed.
+// act, every move and attack finished at once: attackers, or defenders that guard the tile of
+// their leader within radius 3. The units are placed anew for each turn, untimed.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
+#include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
 
@@ -52,7 +53,7 @@ void addUnitFrames()
 
 // The computer left of the middle, the human side right of it, each on free land of a band of
 // 12 columns, so that the fronts are within reach.
-std::vector<Unit*> placeUnits(HexMap* map, unsigned seed)
+std::vector<Unit*> placeUnits(HexMap* map, unsigned seed, int aiState)
 {
     std::mt19937 random(seed);
     std::vector<Unit*> units;
@@ -67,7 +68,7 @@ std::vector<Unit*> placeUnits(HexMap* map, unsigned seed)
             } while (map->getTile(x, y)->hasUnits() || map->getTile(x, y)->getTileIndex() == 3);
             const int type = i % 3 == 2 ? test::kInfantry : test::kTank;
             Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
-                Unit::getNextUnitID(), type, owner, x, y, owner == 1 ? 1 + i / kSquadSize : 0, AiState::kAttack);
+                Unit::getNextUnitID(), type, owner, x, y, owner == 1 ? 1 + i / kSquadSize : 0, aiState);
             // The enemy has been scouted: the computer knows where every unit stands.
             unit->setIsHiddenByFogOfWar(false, 0.0f);
             units.push_back(unit);
@@ -76,7 +77,18 @@ std::vector<Unit*> placeUnits(HexMap* map, unsigned seed)
     return units;
 }
 
-void BM_AiSideTurn(benchmark::State& state)
+// With a guard radius, each squad guards its leader's tile.
+void guardLeaderTiles(AiPlayer* computer, int radius)
+{
+    for (int squad = 1; squad <= kUnitsPerSide / kSquadSize; ++squad) {
+        Unit* leader = computer->getSquadLeader(squad);
+        if (auto* component = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr) {
+            component->setDefenseZone(leader->getTile(), radius);
+        }
+    }
+}
+
+void runSideTurn(benchmark::State& state, int aiState, int guardRadius)
 {
     kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
     if (stage == nullptr) {
@@ -110,7 +122,10 @@ void BM_AiSideTurn(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Utility::setRandomSeed(seed);
-        std::vector<Unit*> units = placeUnits(match.map, seed++);
+        std::vector<Unit*> units = placeUnits(match.map, seed++, aiState);
+        if (guardRadius > 0) {
+            guardLeaderTiles(computer, guardRadius);
+        }
         state.ResumeTiming();
 
         computer->onAiCalculationStart(0.0f);
@@ -137,7 +152,18 @@ void BM_AiSideTurn(benchmark::State& state)
     state.counters["acted_units"] = benchmark::Counter(static_cast<double>(actions), benchmark::Counter::kAvgIterations);
     match.end({});
 }
+
+void BM_AiSideTurn(benchmark::State& state)
+{
+    runSideTurn(state, AiState::kAttack, 0);
+}
 BENCHMARK(BM_AiSideTurn)->Unit(benchmark::kMillisecond);
+
+void BM_AiDefendSideTurn(benchmark::State& state)
+{
+    runSideTurn(state, AiState::kDefend, 3);
+}
+BENCHMARK(BM_AiDefendSideTurn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ashvale

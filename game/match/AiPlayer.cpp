@@ -16,6 +16,7 @@
 #include "game/match/AiState.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/StateAttack.h"
+#include "game/match/StateScouting.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
 
@@ -331,10 +332,16 @@ void AiPlayer::setTargetTile(int squadId, HexTile* tile)
     }
 }
 
-void AiPlayer::scoutFor(HexTile*)
+void AiPlayer::scoutFor(HexTile* tile)
 {
-    // Scouting squads hand out their tiles once the scouting state exists; until then no squad
-    // is state 4 (those ids wait), so there is none to take the tile.
+    for (const auto& entry : aiData->getSquads()) {
+        Unit* leader = entry.second;
+        auto* scout = leader != nullptr ? dynamic_cast<StateScouting*>(leader->getAiStateComp()) : nullptr;
+        if (scout != nullptr && scout->getScoutingTile() == nullptr) {
+            scout->setScoutingTile(tile);
+            return;
+        }
+    }
 }
 
 float AiPlayer::getSquadStrengthAgainstUnit(int squadId, Unit* enemy, int mode)

@@ -2,6 +2,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/platform/KTLog.h"
+#include "framework/core/Rand.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -11,9 +12,16 @@
 #include "game/map/Path.h"
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
+#include "game/core/IAirplaneState.h"
+#include "game/core/Utility.h"
+#include "game/map/PathFinder.h"
+#include "game/match/StateAirplane.h"
 #include "game/match/StateAttack.h"
+#include "game/match/StateDefend.h"
 #include "game/match/StateMove.h"
 #include "game/match/StatePassive.h"
+#include "game/match/StateRetreat.h"
+#include "game/match/StateScouting.h"
 #include "game/match/StateWait.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/Unit.h"
@@ -31,23 +39,27 @@ struct UnitTrace {
     bool fortified;
     bool camouflaged;
     int health;
+    int turnsLeft;
 
     static UnitTrace of(Unit* unit)
     {
         IAttackStats* weapon = unit->getCombatComp();
+        IAirplaneState* aircraft = unit->getAirplaneComp();
         return UnitTrace{unit->getMapPositionX(),
                          unit->getMapPositionY(),
                          unit->getCurrentActionPoints(),
                          weapon != nullptr ? weapon->getCurrentNumAttacks() : 0,
                          unit->getIsFortified(),
                          unit->getIsCamouflaged(),
-                         unit->getCurrentHealth()};
+                         unit->getCurrentHealth(),
+                         aircraft != nullptr ? aircraft->getTurnsLeft() : 0};
     }
 
     bool operator==(const UnitTrace& other) const
     {
         return x == other.x && y == other.y && actionPoints == other.actionPoints && attacks == other.attacks &&
-               fortified == other.fortified && camouflaged == other.camouflaged && health == other.health;
+               fortified == other.fortified && camouflaged == other.camouflaged && health == other.health &&
+               turnsLeft == other.turnsLeft;
     }
 };
 
@@ -78,6 +90,18 @@ AiState* AiState::createStateWithId(int id, Unit* unit, int priority)
         state = attack;
         break;
     }
+    case kDefend:
+        state = new StateDefend();
+        break;
+    case kRetreat:
+        state = new StateRetreat();
+        break;
+    case kScouting:
+        state = new StateScouting();
+        break;
+    case kAirplane:
+        state = new StateAirplane();
+        break;
     case kPassive:
         state = new StatePassive();
         break;
@@ -89,7 +113,6 @@ AiState* AiState::createStateWithId(int id, Unit* unit, int priority)
         break;
     }
     default:
-        // Defending, retreating, scouting and the airplane state hold and fire until they exist.
         state = new StateWait();
         break;
     }
@@ -170,6 +193,24 @@ void AiState::calculateAI()
     unit->release();
 }
 
+AiState::Next AiState::fortifyFireOrCamouflage(HexTile* target, const std::function<Unit*()>& chooseFoe, bool draw)
+{
+    if (mayFortifyHere(2001) && target != nullptr && distanceTo(target) <= 4) {
+        fortify();
+        return Next::kDecideAgain;
+    }
+    if (Unit* foe = chooseFoe()) {
+        attack(foe);
+        return Next::kDecideAgain;
+    }
+    if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9 &&
+        (!draw || qvutil::Rand::instance.random(10) == 9)) {
+        camouflage();
+        return Next::kDecideAgain;
+    }
+    return Next::kEndTurn;
+}
+
 AiData* AiState::getAiData() const
 {
     Player* player = unit->getPlayer();
@@ -195,10 +236,24 @@ bool AiState::isUnableToAct() const
     return unit->getCurrentHealth() < 1 || unit->getTransportingUnit() != nullptr || !unit->getIsMyTurn();
 }
 
-void AiState::moveAlongPath(Path* path)
+bool AiState::mayFortifyHere(int gold) const
+{
+    HexTile* here = unit->getTile();
+    return here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
+           playerHasGold(gold);
+}
+
+bool AiState::mayCamouflageHere(int gold) const
+{
+    HexTile* here = unit->getTile();
+    return here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() &&
+           here->canBeCamouflagedOn() && playerHasGold(gold) && !unit->getIsSurrounded(false, false);
+}
+
+void AiState::moveAlongPath(Path* path, int unguarded)
 {
     unit->getContext()->set("unit.path", path);
-    unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
+    unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, unguarded));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
 
@@ -219,9 +274,9 @@ void AiState::fortify()
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
 
-void AiState::camouflage()
+void AiState::camouflage(int first)
 {
-    unit->scheduleTask(TaskData(kTaskCamouflage, 100, 0));
+    unit->scheduleTask(TaskData(kTaskCamouflage, first, 0));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
 
@@ -244,7 +299,7 @@ std::vector<HexTile*> AiState::freeTilesInRange()
     return tiles;
 }
 
-bool AiState::moveToTile(HexTile* tile)
+bool AiState::moveToTile(HexTile* tile, int unguarded)
 {
     if (tile == nullptr || tile == unit->getTile()) {
         return false;
@@ -253,15 +308,166 @@ bool AiState::moveToTile(HexTile* tile)
     if (path == nullptr) {
         return false;
     }
-    moveAlongPath(path);
+    moveAlongPath(path, unguarded);
     return true;
+}
+
+HexTile* AiState::bestTileInRange(const std::function<int(HexTile*)>& value, int margin)
+{
+    HexTile* here = unit->getTile();
+    if (here == nullptr) {
+        return nullptr;
+    }
+    int bar = value(here) + margin;
+    HexTile* best = nullptr;
+    for (HexTile* tile : freeTilesInRange()) {
+        const int tileValue = value(tile);
+        if (tileValue > bar) {
+            best = tile;
+            bar = tileValue;
+        }
+    }
+    return best;
+}
+
+int AiState::distanceTo(HexTile* tile) const
+{
+    return PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(), tile->getMapPositionX(),
+                                   tile->getMapPositionY());
+}
+
+HexTile* AiState::nearestKnownCell(AiData* data,
+                                   const std::function<bool(Unit* known, HexTile* tile)>& accept) const
+{
+    HexTile* nearest = nullptr;
+    int best = 500;
+    for (int x = 0; map != nullptr && x < data->getWidth(); ++x) {
+        for (int y = 0; y < data->getHeight(); ++y) {
+            Unit* known = data->getKnownUnitAt(x, y);
+            HexTile* tile = map->getTile(x, y);
+            if (known == nullptr || tile == nullptr || !accept(known, tile)) {
+                continue;
+            }
+            const int d = distanceTo(tile);
+            if (d < best) {
+                nearest = tile;
+                best = d;
+            }
+        }
+    }
+    return nearest;
+}
+
+HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) const
+{
+    Unit* chosen = nullptr;
+    float best = 500.0f;
+    // The unit list is ordered by id, so the search does not depend on where units live in memory.
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* other = entry.second;
+        if (other == nullptr || other->getTile() == nullptr || !isEnemy(other) ||
+            !Utility::canTechnicallyAttack(unit, other)) {
+            continue;
+        }
+        const float otherValue = value(other);
+        if (chosen == nullptr || (chosen->getIsHidden() && !chosen->isBase() && !other->getIsHidden()) ||
+            otherValue < best) {
+            chosen = other;
+            best = otherValue;
+        }
+    }
+    return chosen != nullptr ? chosen->getTile() : nullptr;
+}
+
+Unit* AiState::chooseSafeTarget()
+{
+    IAttackStats* weapon = unit->getCombatComp();
+    auto* attack = dynamic_cast<AbstractAttack*>(weapon);
+    if (weapon == nullptr || weapon->getCurrentNumAttacks() < 1 || weapon->getFiringRange() < 1 || map == nullptr) {
+        return nullptr;
+    }
+    const int range = weapon->getFiringRange();
+    const int column = unit->getMapPositionX();
+    const int row = unit->getMapPositionY();
+    int* candidates = PathFinder::getTilesInRange(column, row, range);
+    int* narrowed = nullptr;
+    if (attack != nullptr && attack->getHasDirectFiring()) {
+        // Sight lines, not lines of fire: the attack itself still checks the fire range.
+        narrowed = Utility::calculateSightTiles(
+            unit, range, kite::KTPoint(static_cast<float>(column), static_cast<float>(row)), candidates, true);
+    }
+    const int* list = narrowed != nullptr ? narrowed : candidates;
+    Unit* chosen = nullptr;
+    for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
+        Unit* foe = firstUnitOf(map->getTile(list[i], list[i + 1]));
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
+            continue;
+        }
+        if (!Utility::canAttack(foe, unit) ||
+            Utility::calculateDamage(unit, foe, false, false, false) >= foe->getCurrentHealth() ||
+            Utility::calculateDamage(foe, unit, true, false, false) == 0) {
+            chosen = foe;
+        }
+    }
+    delete[] narrowed;
+    delete[] candidates;
+    return chosen;
+}
+
+Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
+{
+    IAttackStats* weapon = unit->getCombatComp();
+    if (weapon == nullptr || weapon->getCurrentNumAttacks() < 1 || weapon->getFiringRange() < 1) {
+        return nullptr;
+    }
+    Unit* victim = nullptr;
+    float best = -20.0f;
+    for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
+        Unit* foe = firstUnitOf(tile);
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
+            continue;
+        }
+        const float score = scoreShot(foe, target, weighCounter);
+        if (score > best) {
+            victim = foe;
+            best = score;
+        }
+    }
+    return victim;
+}
+
+float AiState::scoreShot(Unit* foe, HexTile* target, bool weighCounter)
+{
+    const float health = static_cast<float>(foe->getCurrentHealth());
+    float damage = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false));
+    const float counter = Utility::canAttack(foe, unit) && damage < health && weighCounter
+                              ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
+                              : 0.0f;
+    if (foe->getTile() == target) {
+        damage *= 2.0f;
+    }
+    if (damage >= health) {
+        damage *= 5.0f;
+    }
+    return damage / static_cast<float>(foe->getMaxHealth()) - counter / static_cast<float>(unit->getMaxHealth());
+}
+
+bool AiState::isSurroundedBase(Unit* other)
+{
+    return other->isBase() && other->getIsSurrounded(true, true);
+}
+
+Path* AiState::planningPath(int startX, int startY, int targetX, int targetY) const
+{
+    Path* path = Path::createPathWithStartTileToTargetTile(unit, startX, startY, targetX, targetY, false, getAiData(),
+                                                           false);
+    return path != nullptr && path->getHasPath() ? path : nullptr;
 }
 
 int AiState::planningPathCost(int startX, int startY, int targetX, int targetY) const
 {
-    Path* path = Path::createPathWithStartTileToTargetTile(unit, startX, startY, targetX, targetY, false, getAiData(),
-                                                           false);
-    return path != nullptr && path->getHasPath() ? path->getPathCost() : 500;
+    Path* path = planningPath(startX, startY, targetX, targetY);
+    return path != nullptr ? path->getPathCost() : 500;
 }
 
 Path* AiState::movingPathTo(int x, int y) const

@@ -1,6 +1,7 @@
 #ifndef ASHVALE_MATCH_AISTATE_H
 #define ASHVALE_MATCH_AISTATE_H
 
+#include <functional>
 #include <vector>
 
 #include "game/core/Component.h"
@@ -63,6 +64,10 @@ protected:
     // One decision: acts at most once and says whether to decide again.
     virtual Next decide() { return Next::kStop; }
     virtual void endAiTurn() {}
+    // The steps after the move: dig in within 4 of the target from 2001 gold, fire at the foe
+    // chosen, camouflage within 9 of it from 1001 gold (with `draw` only on a one-in-ten draw);
+    // else the turn ends.
+    Next fortifyFireOrCamouflage(HexTile* target, const std::function<Unit*()>& chooseFoe, bool draw);
     // Runs decisions until the unit's turn ends or a decision stops.
     void calculateAI();
 
@@ -71,18 +76,44 @@ protected:
     AiPlayer* getAiPlayer() const;
     bool playerHasGold(int amount) const;
     bool isUnableToAct() const;
+    // Whether the unit may dig in, or camouflage, where it stands while its side has the gold.
+    bool mayFortifyHere(int gold) const;
+    bool mayCamouflageHere(int gold) const;
 
-    // The actions.
-    void moveAlongPath(Path* path);
+    // The actions. A move's second value 1 walks on unguarded (no stop on sighting enemies);
+    // the camouflage's first value is passed on with task 82.
+    void moveAlongPath(Path* path, int unguarded = 0);
     void attack(Unit* target);
     void fortify();
-    void camouflage();
+    void camouflage(int first = 100);
     kite::KTArray* calculateMovementRange();
     // The tiles of the movement range, in its order, that the unit may enter and that are empty.
     std::vector<HexTile*> freeTilesInRange();
     // Moves to the tile when it is another than the unit's and a path leads there; false if not.
-    bool moveToTile(HexTile* tile);
+    bool moveToTile(HexTile* tile, int unguarded = 0);
+    // The free tile of the movement range whose value beats the unit's own tile's by more than
+    // `margin` and every earlier one; null when none does.
+    HexTile* bestTileInRange(const std::function<int(HexTile*)>& value, int margin);
 
+    // Hex distance from the unit to the tile.
+    int distanceTo(HexTile* tile) const;
+    // The nearest cell (x outer, y inner, nearer than 500) whose known enemy passes the filter.
+    HexTile* nearestKnownCell(AiData* data, const std::function<bool(Unit* known, HexTile* tile)>& accept) const;
+    // Among all enemies the unit can technically attack: the lowest value, a visible one
+    // preferred to a hidden unit that is no base; null when there is none.
+    HexTile* nearestEnemyTile(const std::function<float(Unit*)>& value) const;
+    // The last enemy in reach (narrowed by sight lines for direct fire) that cannot hurt the unit
+    // in return: it cannot strike back, the shot kills it, or its return damage is 0.
+    Unit* chooseSafeTarget();
+    static bool isSurroundedBase(Unit* other);
+    // What firing at the foe is worth: its share of health lost, counted twice on the target
+    // tile and five times more for a kill, less the counter-attack's share of ours when weighed.
+    float scoreShot(Unit* foe, HexTile* target, bool weighCounter);
+    // The foe in fire range with the best score above -20; null when there is none.
+    Unit* chooseBestShot(HexTile* target, bool weighCounter);
+
+    // The planning path between two tiles, over the strategic map; null when none was found.
+    Path* planningPath(int startX, int startY, int targetX, int targetY) const;
     // The cost of the cheapest planning path between two tiles, 500 without one.
     int planningPathCost(int startX, int startY, int targetX, int targetY) const;
     // A path to walk to (x, y) now; null when there is none with a step.

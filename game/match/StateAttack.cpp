@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/Rand.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -17,27 +16,12 @@
 
 namespace ashvale {
 
-namespace {
-
-int distance(Unit* unit, HexTile* tile)
-{
-    return PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(), tile->getMapPositionX(),
-                                   tile->getMapPositionY());
-}
-
-} // namespace
-
 StateAttack::StateAttack() : aggressive(false) {}
 
 float StateAttack::squadStrength(Unit* enemy, int mode)
 {
     AiPlayer* player = getAiPlayer();
     return player != nullptr ? player->getSquadStrengthAgainstUnit(unit->getSquadId(), enemy, mode) : 0.0f;
-}
-
-bool StateAttack::isSurroundedBase(Unit* other)
-{
-    return other->isBase() && other->getIsSurrounded(true, true);
 }
 
 AiState::Next StateAttack::decide()
@@ -53,38 +37,11 @@ AiState::Next StateAttack::decide()
     if (target == nullptr && unit->getSquadLeader() == nullptr) {
         target = chooseTarget(data);
     }
-    HexTile* here = unit->getTile();
-    if (unit->getCurrentActionPoints() >= 1 && here != nullptr) {
-        const int hereValue = calculateTileValue(data, here, target);
-        HexTile* best = nullptr;
-        int bestValue = hereValue;
-        for (HexTile* tile : freeTilesInRange()) {
-            const int value = calculateTileValue(data, tile, target);
-            if (value > bestValue && value > hereValue + 5) {
-                best = tile;
-                bestValue = value;
-            }
-        }
-        if (moveToTile(best)) {
-            return Next::kDecideAgain;
-        }
-    }
-    if (here != nullptr && unit->getCanFortify(true) && !unit->getIsFortified() && here->canBeFortifiedOn() &&
-        playerHasGold(2001) && target != nullptr && distance(unit, target) <= 4) {
-        fortify();
+    if (unit->getCurrentActionPoints() >= 1 &&
+        moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 5))) {
         return Next::kDecideAgain;
     }
-    if (Unit* victim = chooseVictim(target)) {
-        attack(victim);
-        return Next::kDecideAgain;
-    }
-    if (here != nullptr && unit->getCanCamouflage(true) && !unit->getIsCamouflaged() && here->canBeCamouflagedOn() &&
-        playerHasGold(1001) && target != nullptr && distance(unit, target) <= 9 &&
-        !unit->getIsSurrounded(false, false) && qvutil::Rand::instance.random(10) == 9) {
-        camouflage();
-        return Next::kDecideAgain;
-    }
-    return Next::kEndTurn;
+    return fortifyFireOrCamouflage(target, [&]() { return chooseBestShot(target, !aggressive); }, true);
 }
 
 bool StateAttack::isOutgunned()
@@ -150,20 +107,9 @@ HexTile* StateAttack::chooseTarget(AiData* data)
         }
     }
     if (aggressive && chosen == nullptr) {
-        for (const auto& entry : Unit::getUnitList()) {
-            Unit* other = entry.second;
-            if (other == nullptr || other->getTile() == nullptr || !isEnemy(other) ||
-                !Utility::canTechnicallyAttack(unit, other)) {
-                continue;
-            }
-            const float value = static_cast<float>(distance(unit, other->getTile())) - squadStrength(other, 0);
-            if (chosen == nullptr || (chosen->getIsHidden() && !chosen->isBase() && !other->getIsHidden()) ||
-                value < best) {
-                chosen = other;
-                chosenTile = other->getTile();
-                best = value;
-            }
-        }
+        chosenTile = nearestEnemyTile([&](Unit* other) {
+            return static_cast<float>(distanceTo(other->getTile())) - squadStrength(other, 0);
+        });
     }
     if (chosenTile != nullptr) {
         data->setTargetTile(chosenTile);
@@ -174,42 +120,9 @@ HexTile* StateAttack::chooseTarget(AiData* data)
     return chosenTile;
 }
 
-Unit* StateAttack::chooseVictim(HexTile* target)
-{
-    IAttackStats* weapon = unit->getCombatComp();
-    if (weapon == nullptr || weapon->getCurrentNumAttacks() < 1 || weapon->getFiringRange() < 1) {
-        return nullptr;
-    }
-    Unit* victim = nullptr;
-    float best = -20.0f;
-    for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
-        Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
-            continue;
-        }
-        const float score = scoreVictim(foe, target);
-        if (score > best) {
-            victim = foe;
-            best = score;
-        }
-    }
-    return victim;
-}
-
 float StateAttack::scoreVictim(Unit* foe, HexTile* target)
 {
-    const float health = static_cast<float>(foe->getCurrentHealth());
-    float damage = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false));
-    const float counter = Utility::canAttack(foe, unit) && damage < health && !aggressive
-                              ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
-                              : 0.0f;
-    if (foe->getTile() == target) {
-        damage *= 2.0f;
-    }
-    if (damage >= health) {
-        damage *= 5.0f;
-    }
-    return damage / static_cast<float>(foe->getMaxHealth()) - counter / static_cast<float>(unit->getMaxHealth());
+    return scoreShot(foe, target, !aggressive);
 }
 
 int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target)

@@ -29,8 +29,6 @@ protected:
 private:
     bool isOutgunned();
     HexTile* chooseTarget(AiData* data);
-    Unit* chooseVictim(HexTile* target);
-    bool isSurroundedBase(Unit* unit);
     float squadStrength(Unit* enemy, int mode);
 
     bool aggressive;

@@ -1,0 +1,136 @@
+#include "game/match/StateAirplane.h"
+
+#include <algorithm>
+
+#include "game/core/IAirplaneState.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/UnitInteractionTaskData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/map/PathFinder.h"
+#include "game/match/AiData.h"
+#include "game/match/SquadLeader.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+AiState::Next StateAirplane::decide()
+{
+    AiData* data = getAiData();
+    if (isUnableToAct() || data == nullptr) {
+        return Next::kEndTurn;
+    }
+    if (IAirplaneState* aircraft = unit->getAirplaneComp()) {
+        aircraft->recalculateNearestFriendlyAirfield();
+    }
+    if (refuel()) {
+        return Next::kDecideAgain;
+    }
+    HexTile* target = data->getTargetTile();
+    if (target == nullptr && unit->getSquadLeader() == nullptr) {
+        target = chooseTarget(data);
+    }
+    if (unit->getCurrentActionPoints() >= 1 && unit->getTile() != nullptr &&
+        moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 0))) {
+        return Next::kDecideAgain;
+    }
+    if (Unit* victim = chooseBestShot(target, true)) {
+        attack(victim);
+        return Next::kDecideAgain;
+    }
+    return Next::kEndTurn;
+}
+
+bool StateAirplane::refuel()
+{
+    IAirplaneState* aircraft = unit->getAirplaneComp();
+    HexTile* here = unit->getTile();
+    if (aircraft == nullptr || here == nullptr || !aircraft->isLanded() ||
+        aircraft->getTurnsLeft() == aircraft->getMaxTurns()) {
+        return false;
+    }
+    // The unit list is ordered by id: the first base found supplies.
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* base = entry.second;
+        auto* supply = base != nullptr ? dynamic_cast<SupplyComponent*>(base->getSupplyComp()) : nullptr;
+        if (supply == nullptr || !base->isBase() || base->getPlayer() != unit->getPlayer() ||
+            supply->getLandingTiles().empty() || !supply->getCanSupplyAirplanes()) {
+            continue;
+        }
+        const std::vector<HexTile*>& landing = supply->getLandingTiles();
+        if (std::find(landing.begin(), landing.end(), here) == landing.end() || supply->getCurrentSupplyLoad() < 1) {
+            continue;
+        }
+        base->retain();
+        unit->retain();
+        base->scheduleTask(UnitInteractionTaskData(kTaskSupply, base, unit));
+        base->scheduleTask(TaskData(kTaskFinishInstantly));
+        unit->scheduleTask(TaskData(kTaskFinishInstantly));
+        unit->release();
+        base->release();
+        return true;
+    }
+    return false;
+}
+
+HexTile* StateAirplane::chooseTarget(AiData* data)
+{
+    HexTile* target = nearestKnownCell(data, [](Unit*, HexTile*) { return true; });
+    if (target == nullptr) {
+        target = nearestEnemyTile([&](Unit* other) { return static_cast<float>(distanceTo(other->getTile())); });
+    }
+    if (target != nullptr) {
+        data->setTargetTile(target);
+    }
+    return target;
+}
+
+bool StateAirplane::isWithinFuel(HexTile* tile)
+{
+    IAirplaneState* aircraft = unit->getAirplaneComp();
+    HexTile* airfield = aircraft->getNearestFriendlyAirfield();
+    if (airfield == nullptr) {
+        return false;
+    }
+    const int distance = PathFinder::getDistance(airfield->getMapPositionX(), airfield->getMapPositionY(),
+                                                 tile->getMapPositionX(), tile->getMapPositionY());
+    const int wholeTurns = unit->getMaxActionPoints() * aircraft->getTurnsLeft();
+    if (distance > wholeTurns + unit->getCurrentActionPoints()) {
+        return false;
+    }
+    // On the control pass, or once warned, the points left this turn are not counted on.
+    auto* squad = dynamic_cast<SquadLeader*>(unit->getSquadLeaderCompFromLeader());
+    const bool careful = (squad != nullptr && squad->isControllCalculation()) || aircraft->alreadyWarned();
+    return !(careful && distance > wholeTurns);
+}
+
+int StateAirplane::calculateTileValue(AiData* data, HexTile* tile, HexTile* target)
+{
+    IAirplaneState* aircraft = unit->getAirplaneComp();
+    if (aircraft != nullptr && !aircraft->isLanded() && !isWithinFuel(tile)) {
+        return 0;
+    }
+    const int x = tile->getMapPositionX();
+    const int y = tile->getMapPositionY();
+    float pathCost = 0.0f;
+    if (target != nullptr) {
+        Path* path = planningPath(x, y, target->getMapPositionX(), target->getMapPositionY());
+        // An airfield on the way counts as a dead end, so aircraft do not linger on airfields.
+        pathCost = path == nullptr || (aircraft != nullptr && tile->isAirfield())
+                       ? 500.0f
+                       : static_cast<float>(path->getPathCost());
+    }
+    float threat = 0.0f;
+    for (Unit* attacker : data->getAttackers(x, y)) {
+        IAttackStats* weapon = attacker->getCombatComp();
+        if (weapon != nullptr && weapon->getCurrentAmmunition() >= 1 && Utility::canTechnicallyAttack(attacker, unit)) {
+            threat += static_cast<float>(Utility::calculateDamage(attacker, unit, false, false, false));
+        }
+    }
+    const float maxHealth = static_cast<float>(unit->getMaxHealth());
+    return static_cast<int>(400.0f - std::min(100.0f * threat / maxHealth, 100.0f) - pathCost);
+}
+
+} // namespace ashvale
