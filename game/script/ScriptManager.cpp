@@ -42,6 +42,7 @@
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
+#include "game/script/Subtitle.h"
 #include "game/script/ScriptTransportLoadUnit.h"
 #include "game/script/ScriptTransportUnloadUnit.h"
 #include "game/script/TextLengthCalculator.h"
@@ -440,13 +441,12 @@ void ScriptManager::onEnterTile(Unit* unit)
     const int x = unit->getMapPositionX();
     const int y = unit->getMapPositionY();
     const int player = playerIndexOf(unit);
-    HexMap* current = HexMap::currentMap;
     TriggerManager* triggers = TriggerManager::sharedInstance();
     triggers->lock();
     const std::vector<LevelDataTrigger*> walk = triggers->getAllTriggers();
     for (const LevelDataTrigger* trigger : walk) {
-        const bool enters = TriggerRules::checkEnterTileTrigger(*trigger, x, y, unit, current);
-        if (enters || TriggerRules::checkMovedToTileTrigger(*trigger, x, y, unit, current)) {
+        const bool enters = TriggerRules::checkEnterTileTrigger(*trigger, x, y, unit, map);
+        if (enters || TriggerRules::checkMovedToTileTrigger(*trigger, x, y, unit, map)) {
             if (trigger->stopsUnit) {
                 unit->scheduleTask(TaskData(kTaskStopMovement, 0, 0));
             }
@@ -748,9 +748,9 @@ void ScriptManager::displaySubtitleAutoWithCallback(const std::string& textKey, 
         return;
     }
     IGlobalHud* hud = GameScene::getGlobalHud();
-    if (hud != nullptr) {
-        hud->showSubtitle(PopupManager::sharedInstance()->createSubtitle(textKey, kScriptSubtitleType), displayTime,
-                          0.0f);
+    Subtitle* subtitle = PopupManager::sharedInstance()->createSubtitle(textKey, kScriptSubtitleType);
+    if (hud != nullptr && subtitle != nullptr) {
+        hud->showSubtitle(subtitle, displayTime, 0.0f);
     }
     if (Utility::getApplicationContext()->getInt("cutscene.mode") == 0) {
         GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMapTileTouched, -1, -1));

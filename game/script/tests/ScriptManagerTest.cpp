@@ -96,32 +96,9 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    // The fixture level again, naming the script file; its unit and side records are the test's.
-    void useScript(const std::string& file)
-    {
-        std::vector<unsigned char> bytes = test::fixtureLevelFile();
-        const std::vector<unsigned char> plain = {0, 0, 0, 1, 'I', 0, 0, 0, 0};
-        auto at = std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end());
-        ASSERT_NE(at, bytes.end());
-        std::vector<unsigned char> named = {0, 0, 0, 1, 'I', 0, 0, 0, static_cast<unsigned char>(file.size())};
-        named.insert(named.end(), file.begin(), file.end());
-        at = bytes.erase(at, at + static_cast<long>(plain.size()));
-        bytes.insert(at, named.begin(), named.end());
-        test::removeTileTable();
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        LevelData::releaseLevelData();
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "scripted.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
-    }
-
     void startScripted()
     {
-        useScript("fixture.lua");
+        useScriptedLevel("fixture.lua", {0, 0, 0, 0});
         level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
                                              false);
         level->getTriggerData().emplace_back(TriggerManager::kGameResume, -1, -1, -1, -1, -1, -1, "onResume", "",
@@ -150,34 +127,7 @@ protected:
         return result;
     }
 
-    void closeMatch()
-    {
-        frames(4);
-        scene->onExit();
-        scene->release();
-        scene = nullptr;
-        manager = nullptr;
-        kite::KTPoolManager::sharedPoolManager()->pop();
-        kite::KTPoolManager::sharedPoolManager()->push();
-        frames(8);
-    }
-
-    std::vector<unsigned char> savedBytes()
-    {
-        const std::string path = root + "/written.sav";
-        DataOutputStream* out = DataOutputStream::createWithFileName(path);
-        EXPECT_NE(out, nullptr);
-        scene->writeSaveGameData(out, 8);
-        EXPECT_TRUE(out->close());
-        std::ifstream file(path, std::ios::binary);
-        return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
-
-    static GameScene* load(const std::vector<unsigned char>& bytes)
-    {
-        return GameScene::createWithSavegame(DataInputStream::createWithData(bytes.data(), bytes.size(), "t.sav"),
-                                             false);
-    }
+    std::vector<unsigned char> savedBytes() { return GameSceneTest::savedBytes(root + "/written.sav", 8); }
 
     static void send(const Message& message) { GameEventDispatcher::sharedInstance()->sendMessage(message); }
 
@@ -368,7 +318,7 @@ TEST_F(ScriptManagerTest, ALevelWithoutAScriptHasNoManagerAndNoSection)
 
 TEST_F(ScriptManagerTest, AScriptThatDoesNotRunLeavesTheMatchGoingWithoutIt)
 {
-    useScript("broken.lua");
+    useScriptedLevel("broken.lua", {0, 0, 0, 0});
     level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
                                          false);
     writeTwoSideLevel();
