@@ -721,7 +721,7 @@ void ScriptManager::sleep(float seconds, const std::string& callback, int handle
     ScriptSleep* task = ScriptSleep::createWithDuration(seconds, this, single(&ScriptManager::onSleepFinished),
                                                         callback, sleepCounter, handle);
     ++sleepCounter;
-    if (!isTaskIdAvailable(key) || !addTask(key, task)) {
+    if (!addTask(key, task)) {
         return;
     }
     task->runSleepAction(this);

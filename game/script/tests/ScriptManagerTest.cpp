@@ -17,6 +17,7 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/UnitInteractionMessage.h"
+#include "game/core/PlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/scenes/NotificationManager.h"
@@ -51,6 +52,9 @@ function onCapture(...) note("capture", ...) end
 function onButton(...) note("button", ...) end
 function onDestroyed(...) note("destroyed", ...) end
 function onFirst() note("first") end
+function onTurn(...) note("turn", ...) end
+function onTile(...) note("tile", ...) end
+function onArea(...) note("area", ...) end
 function onLast() note("last") end
 function waiter()
     note("waited0")
@@ -150,6 +154,40 @@ TEST_F(ScriptManagerTest, ANewMatchRunsTheScriptAndItsGameStartFunctionsAndOpens
     manager->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(5)));
     manager->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(3)));
     EXPECT_EQ(calls(), (Calls{"start", "destroyed,Unit"}));
+}
+
+TEST_F(ScriptManagerTest, AUnitStepReachesEnterTileAndMovedToTileTriggersWithTheirArguments)
+{
+    startScripted();
+    Unit* tank = Unit::getUnitByID(3);
+    TriggerRules::addOnEnterTileTrigger(1, 1, 0, -1, -1, false, "onTile", "tile", false);
+    TriggerRules::addOnMovedToTileTrigger(1, 1, 0, -1, 1, false, "onArea", "area", false);
+    // Another side's unit, another tile.
+    TriggerRules::addOnEnterTileTrigger(1, 1, 1, -1, -1, false, "onTile", "other", false);
+    TriggerRules::addOnEnterTileTrigger(2, 2, -1, -1, -1, false, "onTile", "elsewhere", false);
+    manager->handleEvent(UnitMessage(kGameEventEnteredTile, 0, 0, tank));
+    const std::string unitId = std::to_string(tank->getID());
+    EXPECT_EQ(calls(), (Calls{"start", "tile,1,1,0," + std::to_string(test::kTank) + "," + unitId,
+                              "area,1,1," + std::to_string(tank->getSquadId()) + "," + unitId}));
+}
+
+TEST_F(ScriptManagerTest, ATurnStartRunsItsTriggersThenThePlayersDelayedFunctionsOnce)
+{
+    startScripted();
+    TriggerRules::addOnTurnStartTrigger(1, -1, -1, "onTurn", "turn", false);
+    // The side on turn runs its function at once; the other keeps one copy for its turn.
+    manager->callFunctionForPlayer(0, "onLast");
+    manager->callFunctionForPlayer(1, "onFirst");
+    manager->callFunctionForPlayer(1, "onFirst");
+    manager->callFunctionForPlayer(2, "onFirst");
+    EXPECT_EQ(calls(), (Calls{"start", "last"}));
+    EXPECT_EQ(side(1)->getDelayedScriptFuncList().size(), 1u);
+
+    manager->handleEvent(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    const std::string turn = std::to_string(manager->getCurrentTurn());
+    const std::string round = std::to_string(manager->getCurrentRound());
+    EXPECT_EQ(calls(), (Calls{"start", "last", "turn,1," + turn + "," + round, "first"}));
+    EXPECT_TRUE(side(1)->getDelayedScriptFuncList().empty());
 }
 
 TEST_F(ScriptManagerTest, TasksAreFiledByKeyAndAKeyInUseRefusesASecondTask)
