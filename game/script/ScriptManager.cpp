@@ -735,9 +735,9 @@ void ScriptManager::displaySubtitleAutoWithCallback(const std::string& textKey, 
     const float displayTime = calculator.getDisplaytimeForString(Utility::getLanguageString(textKey));
     const std::string key = "sleep_" + std::to_string(sleepCounter);
     if (isTaskIdAvailable(key)) {
-        ScriptSleep* task =
-            ScriptSleep::createWithDuration(displayTime, this, single(&ScriptManager::onDisplaySubtitleWithCallbackFinished),
-                                            callback, sleepCounter, handle);
+        ScriptSleep* task = ScriptSleep::createWithDuration(
+            displayTime, this, single(&ScriptManager::onDisplaySubtitleWithCallbackFinished), callback, sleepCounter,
+            handle);
         ++sleepCounter;
         if (startTask(key, task, handle, state)) {
             task->runSleepAction(this);
