@@ -7,6 +7,9 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTScene.h"
 #include "engine/bench/BenchStage.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
 #include "game/core/Context.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -20,6 +23,17 @@
 
 namespace ashvale {
 namespace bench {
+
+// The tile frame the map measures its tiles by.
+inline void addTileFrame()
+{
+    std::vector<unsigned char> white(64 * 72 * 4, 255);
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(white.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 64, 72, kite::KTSize(64.0f, 72.0f));
+    texture->autorelease();
+    kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+}
 
 // A square fixture map of two human sides (German on turn, Soviet) shown on the bench stage, with
 // the fixture's tile and unit tables; `end` removes the units and leaves nothing behind.

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "engine/bench/BenchStage.h"
-#include "engine/render/KTSpriteFrame.h"
-#include "engine/render/KTSpriteFrameCache.h"
-#include "engine/render/KTTexture2D.h"
 #include "game/bench/BenchMatch.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -29,24 +26,13 @@ namespace {
 constexpr int kSide = 100;
 constexpr int kUnits = 100;
 
-// The tile frame the map measures its tiles by.
-void addTileFrame()
-{
-    std::vector<unsigned char> white(64 * 72 * 4, 255);
-    auto* texture = new kite::KTTexture2D();
-    texture->initWithData(white.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 64, 72, kite::KTSize(64.0f, 72.0f));
-    texture->autorelease();
-    kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
-        kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
-}
-
 void BM_TurnSwitch(benchmark::State& state)
 {
     kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
     if (stage == nullptr) {
         return;
     }
-    addTileFrame();
+    bench::addTileFrame();
     // Road with a tenth of forest, which blocks sight.
     std::mt19937 random(20261213u);
     std::vector<int> terrain(static_cast<size_t>(kSide * kSide));

@@ -42,6 +42,7 @@
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
+#include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
@@ -120,6 +121,7 @@ GameScene::~GameScene()
     ActionRecorder::purgeInstance();
     MissionManager::purgeInstance();
     TriggerManager::purgeInstance();
+    ScriptManager::purgeInstance();
     Context* context = Utility::getApplicationContext();
     context->modify("active.selection", nullptr);
     context->modify("active.player", nullptr);
@@ -230,6 +232,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     ActionRecorder::sharedInstance()->saveCurrentState();
     if (!data->getScriptFilename().empty()) {
         TriggerManager::sharedInstance()->initWithLevelId(levelId);
+        // A script that does not run leaves the match without its mission, not without its match.
+        ScriptManager::createInstanceWithGameScene(this, false);
     }
     return true;
 }
@@ -485,6 +489,9 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     }
     MissionManager::sharedInstance()->saveMissions(stream, version);
     TriggerManager::sharedInstance()->saveTriggers(stream);
+    if (ScriptManager* script = ScriptManager::sharedInstance()) {
+        script->save(stream);
+    }
     ActionRecorder::sharedInstance()->write(stream, version);
     stream->writeInt32(xp);
     stream->writeInt64(Utility::getRandomSeed());
@@ -678,6 +685,12 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
     if (!TriggerManager::sharedInstance()->loadTriggers(stream, version)) {
         return false;
     }
+    if (!LevelData::getLevelDataById(levelId)->getScriptFilename().empty()) {
+        ScriptManager::createInstanceWithGameScene(this, true);
+        if (!ScriptManager::sharedInstance()->load(stream, version)) {
+            return false;
+        }
+    }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {
         return false;
     }
@@ -770,6 +783,9 @@ void GameScene::onEnter()
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->setIsMultiTouchEnabled(true);
     // The scheduler holds its targets: the cursor step runs only while the scene is on stage.
     scheduleUpdate();
+    if (ScriptManager* script = ScriptManager::sharedInstance()) {
+        script->onEnter();
+    }
 }
 
 void GameScene::onExit()
@@ -778,6 +794,9 @@ void GameScene::onExit()
     Utility::pauseUiBlock();
     uiBlockSuspended = true;
     kite::KTScene::onExit();
+    if (ScriptManager* script = ScriptManager::sharedInstance()) {
+        script->onExit();
+    }
     if (turnHandler != nullptr && turnHandler->isCurrentlyVisible()) {
         turnHandler->removeSwitchPlayerLayer();
     }

@@ -4,6 +4,7 @@
 namespace ashvale {
 
 class MenuButton;
+class Subtitle;
 
 // What the match asks of its in-game heads-up display: the controller cursor's buttons reach
 // the display's end-turn, pause, zoom, skip and interaction buttons through it.
@@ -28,6 +29,10 @@ public:
     // The interaction buttons, indexes 0 to 27; null where there is none.
     virtual MenuButton* getInteractionButtons(int index) = 0;
     virtual void update(float dt) = 0;
+    // Subtitles of the mission script; a duration of -1 keeps one until dismissed. A display
+    // without subtitles ignores them.
+    virtual void showSubtitle(Subtitle*, float /*duration*/, float /*delay*/) {}
+    virtual void dismissSubtitle() {}
 };
 
 } // namespace ashvale

@@ -1,7 +1,11 @@
 #ifndef ASHVALE_MATCH_TESTS_GAMESCENEFIXTURE_H
 #define ASHVALE_MATCH_TESTS_GAMESCENEFIXTURE_H
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,8 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/CampaignData.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/LevelData.h"
@@ -76,6 +82,61 @@ protected:
         CampaignData::releaseCampaignData();
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
         DrawingTest::TearDown();
+    }
+
+    // The fixture's level naming a script file, with `triggers` (the trigger count and records)
+    // in place of none; it replaces the fixture's level and has no sides or units yet.
+    void useScriptedLevel(const std::string& scriptFile, const std::vector<unsigned char>& triggers)
+    {
+        std::vector<unsigned char> bytes = fixtureLevelFile();
+        const std::vector<unsigned char> plain = {0, 0, 0, 1, 'I', 0, 0, 0, 0, 0, 0, 0, 0};
+        auto at = std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end());
+        ASSERT_NE(at, bytes.end());
+        std::vector<unsigned char> scripted = {0, 0, 0, 1, 'I', 0, 0, 0, static_cast<unsigned char>(scriptFile.size())};
+        scripted.insert(scripted.end(), scriptFile.begin(), scriptFile.end());
+        scripted.insert(scripted.end(), triggers.begin(), triggers.end());
+        at = bytes.erase(at, at + static_cast<long>(plain.size()));
+        bytes.insert(at, scripted.begin(), scripted.end());
+        // The fixture's tables are its own: they leave before the level data goes and come back after.
+        removeTileTable();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        LevelData::releaseLevelData();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "scripted.dat"));
+        installTileTable();
+        installUnitTypes();
+        level = LevelData::getLevelDataById(kFixtureLevel);
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+    }
+
+    // Ends the running match as TearDown does, so that another can start.
+    void closeMatch()
+    {
+        frames(4);
+        scene->onExit();
+        scene->release();
+        scene = nullptr;
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        frames(8);
+    }
+
+    // The running match saved in `version` through the file at `path`.
+    std::vector<unsigned char> savedBytes(const std::string& path, int version)
+    {
+        DataOutputStream* out = DataOutputStream::createWithFileName(path);
+        EXPECT_NE(out, nullptr);
+        scene->writeSaveGameData(out, version);
+        EXPECT_TRUE(out->close());
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+
+    static GameScene* load(const std::vector<unsigned char>& bytes)
+    {
+        return GameScene::createWithSavegame(DataInputStream::createWithData(bytes.data(), bytes.size(), "t.sav"),
+                                             false);
     }
 
     void addSide(PlayerFraction faction, int x, int y) { level->getPlayerData().push_back({x, y, faction}); }

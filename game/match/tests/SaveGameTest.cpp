@@ -145,18 +145,6 @@ protected:
         }
     }
 
-    // Ends the running match as the fixture does, so that another can be loaded.
-    void closeMatch()
-    {
-        frames(4);
-        scene->onExit();
-        scene->release();
-        scene = nullptr;
-        kite::KTPoolManager::sharedPoolManager()->pop();
-        kite::KTPoolManager::sharedPoolManager()->push();
-        frames(8);
-    }
-
     // A pass-and-play match in its second turn, with a wounded tank, a destroyed base and gold spent.
     void playSomeTurns()
     {
@@ -181,22 +169,7 @@ protected:
         missions->setMedalXPOverride(50);
     }
 
-    std::vector<unsigned char> savedBytes(int version)
-    {
-        const std::string path = root + "/written.sav";
-        DataOutputStream* out = DataOutputStream::createWithFileName(path);
-        EXPECT_NE(out, nullptr);
-        scene->writeSaveGameData(out, version);
-        EXPECT_TRUE(out->close());
-        std::ifstream file(path, std::ios::binary);
-        return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
-
-    static GameScene* load(const std::vector<unsigned char>& bytes)
-    {
-        return GameScene::createWithSavegame(DataInputStream::createWithData(bytes.data(), bytes.size(), "t.sav"),
-                                             false);
-    }
+    std::vector<unsigned char> savedBytes(int version) { return GameSceneTest::savedBytes(root + "/written.sav", version); }
 
     std::string root;
 };
@@ -239,30 +212,13 @@ TEST_F(SaveGameTest, EveryVersionLoadsBackWhatItsLayoutHolds)
 TEST_F(SaveGameTest, ANewMatchOfAScriptedLevelStartsWithTheLevelsTriggers)
 {
     // The fixture's level with a script file name and one turn-start trigger in place of none.
-    std::vector<unsigned char> bytes = test::fixtureLevelFile();
-    const std::vector<unsigned char> plain = {0, 0, 0, 1, 'I', 0, 0, 0, 0, 0, 0, 0, 0};
-    auto at = std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end());
-    ASSERT_NE(at, bytes.end());
-    std::vector<unsigned char> scripted = {0, 0, 0, 1, 'I', 0, 0, 0, 3, 'm', '.', 'l', 0, 0, 0, 1, 0, 0, 0, 4,
-                                           0, 0, 0, 2, 'o', 'n'};
+    std::vector<unsigned char> trigger = {0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 2, 'o', 'n'};
     for (int parameter : {1, 2, -1, -1, -1, -1}) {
         for (int shift = 24; shift >= 0; shift -= 8) {
-            scripted.push_back(static_cast<unsigned char>(static_cast<uint32_t>(parameter) >> shift));
+            trigger.push_back(static_cast<unsigned char>(static_cast<uint32_t>(parameter) >> shift));
         }
     }
-    at = bytes.erase(at, at + static_cast<long>(plain.size()));
-    bytes.insert(at, scripted.begin(), scripted.end());
-    // The fixture's tables are its own: they leave before the level data goes and come back after.
-    test::removeTileTable();
-    sUnitData = nullptr;
-    sUnitDataSize = 0;
-    LevelData::releaseLevelData();
-    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "scripted.dat"));
-    test::installTileTable();
-    test::installUnitTypes();
-    level = LevelData::getLevelDataById(test::kFixtureLevel);
-    level->getPlayerData().clear();
-    level->getUnitData().clear();
+    useScriptedLevel("m.l", trigger);
     writeTwoSideLevel();
     start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
                                        false));

@@ -1,0 +1,1204 @@
+#include "game/script/ScriptManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <tolua++.h>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/actions/KTActionManager.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTLog.h"
+#include "engine/script/KTLuaEngine.h"
+#include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/Float.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LevelData.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/AiPlayer.h"
+#include "game/match/GameScene.h"
+#include "game/match/IGlobalHud.h"
+#include "game/match/Player.h"
+#include "game/match/SquadLeader.h"
+#include "game/match/TurnHandler.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptAttackUnit.h"
+#include "game/script/ScriptCaptureUnit.h"
+#include "game/script/ScriptMission.h"
+#include "game/script/ScriptMoveCamera.h"
+#include "game/script/ScriptMoveUnit.h"
+#include "game/script/ScriptRemoveUnit.h"
+#include "game/script/ScriptSleep.h"
+#include "game/script/ScriptSupplyUnit.h"
+#include "game/script/Subtitle.h"
+#include "game/script/ScriptTransportLoadUnit.h"
+#include "game/script/ScriptTransportUnloadUnit.h"
+#include "game/script/TextLengthCalculator.h"
+#include "game/script/TriggerManager.h"
+#include "game/script/TriggerRules.h"
+#include "game/ui/PopupManager.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// The smallest stored value: an empty name and the value.
+constexpr int kStoredValueMinBytes = 8;
+// The smallest delayed function of an old save: an empty name and the player index.
+constexpr int kDelayedFunctionMinBytes = 8;
+// Saves from this version on keep the delayed functions with their players.
+constexpr int kFirstVersionWithPlayerFunctions = 3;
+constexpr SubtitleType kScriptSubtitleType = 2;
+
+AbstractScriptTask::SingleIdCallback single(void (ScriptManager::*callback)(int))
+{
+    return static_cast<AbstractScriptTask::SingleIdCallback>(callback);
+}
+
+AbstractScriptTask::PairIdCallback pair(void (ScriptManager::*callback)(int, int))
+{
+    return static_cast<AbstractScriptTask::PairIdCallback>(callback);
+}
+
+std::string pairKey(const char* prefix, int first, int second)
+{
+    return prefix + std::to_string(first) + "_" + std::to_string(second);
+}
+
+int playerIndexOf(Unit* unit)
+{
+    Player* owner = unit != nullptr ? unit->getPlayer() : nullptr;
+    return owner != nullptr ? owner->getPlayerIndex() : -1;
+}
+
+// Keeps a unit of an event alive while the script functions of its triggers run.
+class HeldUnits {
+public:
+    HeldUnits(Unit* first, Unit* second) : units{first, second}
+    {
+        for (Unit* unit : units) {
+            if (unit != nullptr) {
+                unit->retain();
+            }
+        }
+    }
+    ~HeldUnits()
+    {
+        for (Unit* unit : units) {
+            if (unit != nullptr) {
+                unit->release();
+            }
+        }
+    }
+    HeldUnits(const HeldUnits&) = delete;
+    HeldUnits& operator=(const HeldUnits&) = delete;
+
+private:
+    Unit* units[2];
+};
+
+} // namespace
+
+ScriptManager* ScriptManager::sInstance = nullptr;
+
+ScriptManager::ScriptManager()
+    : scriptEngine(nullptr), gameScene(nullptr), sleepCounter(0), cameraCounter(0), skipping(false),
+      updateRunning(false), map(nullptr)
+{
+}
+
+ScriptManager::~ScriptManager()
+{
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    for (auto& entry : tasks) {
+        entry.second->release();
+    }
+    tasks.clear();
+    storedValues.clear();
+    pendingContinuation.clear();
+    if (scriptEngine != nullptr) {
+        kite::KTScriptEngineManager* engines = kite::KTScriptEngineManager::sharedManager();
+        if (engines->getScriptEngine() == scriptEngine) {
+            engines->removeScriptEngine();
+        }
+        scriptEngine->release();
+    }
+    if (map != nullptr) {
+        map->release();
+    }
+}
+
+bool ScriptManager::createInstanceWithGameScene(GameScene* scene, bool resumed)
+{
+    if (sInstance != nullptr) {
+        return true;
+    }
+    sInstance = new ScriptManager();
+    return sInstance->initWithGameScene(scene, resumed);
+}
+
+ScriptManager* ScriptManager::sharedInstance()
+{
+    return sInstance;
+}
+
+void ScriptManager::purgeInstance()
+{
+    if (sInstance == nullptr) {
+        return;
+    }
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->getActionManager()->removeAllActionsFromTarget(sInstance);
+    director->getScheduler()->unscheduleAllForTarget(sInstance);
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(sInstance);
+    ScriptManager* instance = sInstance;
+    sInstance = nullptr;
+    instance->release();
+}
+
+bool ScriptManager::initWithGameScene(GameScene* scene, bool resumed)
+{
+    if (!init()) {
+        return false;
+    }
+    map = HexMap::currentMap;
+    if (map != nullptr) {
+        map->retain();
+    }
+    gameScene = scene;
+    scriptEngine = kite::KTLuaEngine::defaultEngine();
+    scriptEngine->retain();
+    kite::KTScriptEngineManager::sharedManager()->setScriptEngine(scriptEngine);
+    scriptEngine->addLuaLoader(tolua_Loader);
+
+    const LevelData* level = scene != nullptr ? LevelData::getLevelDataById(scene->getLevelId()) : nullptr;
+    const std::string path = "lua/" + (level != nullptr ? level->getScriptFilename() : std::string());
+    if (!executeScriptFile(path, scriptEngine)) {
+        // The match goes on without its mission: no trigger runs, but the values are still saved.
+        kite::KTLog("Error: ScriptManager: the mission script %s did not run; the match goes on without it",
+                    path.c_str());
+        return false;
+    }
+    registerEvents();
+    if (!resumed) {
+        for (const LevelDataTrigger& trigger : level->getTriggerData()) {
+            if (trigger.type == TriggerManager::kGameStart) {
+                scriptEngine->executeFunction(trigger.functionName);
+            }
+        }
+    }
+    return true;
+}
+
+bool ScriptManager::executeScriptFile(const std::string& path, kite::KTLuaEngine* engine)
+{
+    const std::string fullPath = kite::KTFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
+    const size_t at = fullPath.find("/lua/");
+    engine->addSearchPath((at == std::string::npos ? fullPath : fullPath.substr(0, at)).c_str());
+    return engine->executeScriptFile(fullPath.c_str()) == 0;
+}
+
+void ScriptManager::registerEvents()
+{
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    for (int event : {1, 94, 95, 6, 9, 4, 2, 39, 97, 44, 34, 42, 83, 46, 48, 25, 22, 13, 14, 15, 16, 18, 19, 60, 61,
+                      100, 101, 102, 103, 104, 105, 17}) {
+        // Turn ends reach the script after the match's own handlers.
+        dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), event == 9 ? -100 : 500);
+    }
+}
+
+void ScriptManager::handleEvent(const Message& message)
+{
+    const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+    const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+    const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+    Unit* unit = unitMessage != nullptr ? unitMessage->getUnit() : nullptr;
+    Unit* active = interaction != nullptr ? interaction->getActiveUnit() : nullptr;
+    Unit* passive = interaction != nullptr ? interaction->getPassiveUnit() : nullptr;
+    switch (message.getEventID()) {
+    case kGameEventMatchStarted:
+        if (message.getArg1() == 1) {
+            onGameResume();
+        }
+        break;
+    case kGameEventTurnStarted:
+        if (playerMessage != nullptr && playerMessage->getPlayer() != nullptr) {
+            onTurnStart(playerMessage->getPlayer(), getCurrentTurn(), getCurrentRound());
+        }
+        break;
+    case kGameEventTurnEnded:
+        if (playerMessage != nullptr && playerMessage->getPlayer() != nullptr) {
+            onTurnEnd(playerMessage->getPlayer(), getCurrentTurn(), getCurrentRound());
+        }
+        break;
+    case kGameEventUnitSelected:
+    case kGameEventActionTargetsShown:
+        onUnitTrigger(TriggerManager::kUnitSelected, unit);
+        break;
+    case kGameEventUnitUnselected:
+    case kGameEventActionTargetsCleared:
+        onUnitTrigger(TriggerManager::kUnitDeselected, unit);
+        break;
+    case kGameEventUnitBought: {
+        HeldUnits held(unit, nullptr);
+        onUnitTrigger(TriggerManager::kUnitPurchased, unit);
+        break;
+    }
+    case kGameEventPathTargetChosen:
+        onTileTrigger(TriggerManager::kTileSelected, message.getArg1(), message.getArg2());
+        break;
+    case kGameEventPathCleared:
+        onTileTrigger(TriggerManager::kTileDeselected, message.getArg1(), message.getArg2());
+        break;
+    case kGameEventUnitDestroyed:
+        onUnitTrigger(TriggerManager::kUnitDestroyed, unit);
+        break;
+    case kGameEventEnemySighted:
+        onUnitPairTrigger(TriggerManager::kUnitSighted, active, passive);
+        break;
+    case kGameEventCombatEnded:
+        onUnitPairTrigger(TriggerManager::kUnitHasAttacked, active, passive);
+        break;
+    case kGameEventEnteredTile:
+    case kGameEventUnitUnloaded:
+        if (unit != nullptr) {
+            onEnterTile(unit);
+        }
+        break;
+    case kGameEventSupplyEnded:
+        onUnitPairTrigger(TriggerManager::kUnitSupplied, active, passive);
+        break;
+    case kGameEventCaptureEnded:
+        if (interaction != nullptr && interaction->getMeta() == 1) {
+            onUnitPairTrigger(TriggerManager::kUnitCaptured, active, passive);
+        }
+        break;
+    case kGameEventLoadingFinished:
+        onUnitPairTrigger(TriggerManager::kUnitOccupied, active, passive);
+        break;
+    case kGameEventUnloadingFinished:
+        onUnitPairTrigger(TriggerManager::kUnitUnloaded, active, passive);
+        break;
+    case kGameEventInteractionModeEntered:
+        onInteractionButton(TriggerManager::kInteractionButtonSelected, unit, message.getArg1());
+        break;
+    case kGameEventInteractionModeLeft:
+        onInteractionButton(TriggerManager::kInteractionButtonDeselected, unit, message.getArg1());
+        break;
+    case kGameEventInstantSupply:
+        onUnitTrigger(TriggerManager::kUnitInstantSupplied, unit);
+        break;
+    case kGameEventPopupShown:
+        onPopupShown();
+        break;
+    case kGameEventPopupHidden:
+        onPopupHidden();
+        break;
+    case kGameEventScriptControllerConnected:
+        onControllerTrigger(TriggerManager::kControllerConnected, 0);
+        break;
+    case kGameEventScriptControllerDisconnected:
+        onControllerTrigger(TriggerManager::kControllerDisconnected, 0);
+        break;
+    case kGameEventGamepadButtonPressed:
+    case kGameEventGamepadButtonReleased:
+        // Keys that a dialog of the notification layer takes are not the map's.
+        if (!NotificationManager::sharedInstance()->isActive()) {
+            onControllerTrigger(message.getEventID() == kGameEventGamepadButtonPressed
+                                    ? TriggerManager::kControllerButtonPressed
+                                    : TriggerManager::kControllerButtonReleased,
+                                message.getArg1());
+        }
+        break;
+    case kGameEventCursorEnteredTile:
+        onTileTrigger(TriggerManager::kControllerSelectedTile, message.getArg1(), message.getArg2());
+        break;
+    case kGameEventCursorLeftTile:
+        onTileTrigger(TriggerManager::kControllerDeselectedTile, message.getArg1(), message.getArg2());
+        break;
+    default:
+        break;
+    }
+}
+
+void ScriptManager::runTriggers(const std::function<bool(const LevelDataTrigger&)>& test,
+                                const std::function<void(const LevelDataTrigger&)>& queue)
+{
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    triggers->lock();
+    const std::vector<LevelDataTrigger*> walk = triggers->getAllTriggers();
+    for (const LevelDataTrigger* trigger : walk) {
+        if (test(*trigger)) {
+            queue(*trigger);
+            execute(trigger->functionName);
+        }
+    }
+    triggers->unlock();
+}
+
+void ScriptManager::onGameResume()
+{
+    runTriggers([](const LevelDataTrigger& t) { return t.type == TriggerManager::kGameResume && !t.removed; },
+                [](const LevelDataTrigger&) {});
+}
+
+void ScriptManager::onTurnStart(Player* player, int turn, int round)
+{
+    const int index = player->getPlayerIndex();
+    runTriggers([&](const LevelDataTrigger& t) { return TriggerRules::checkTurnStartTrigger(t, index, turn, round); },
+                [&](const LevelDataTrigger&) {
+                    scriptEngine->addIntegerParameter(index);
+                    scriptEngine->addIntegerParameter(turn);
+                    scriptEngine->addIntegerParameter(round);
+                });
+    const std::vector<std::string> delayed = player->getDelayedScriptFuncList();
+    player->clearDelayedScriptFuncList();
+    for (const std::string& function : delayed) {
+        execute(function);
+    }
+}
+
+void ScriptManager::onTurnEnd(Player* player, int turn, int round)
+{
+    const int index = player->getPlayerIndex();
+    runTriggers([&](const LevelDataTrigger& t) { return TriggerRules::checkTurnEndTrigger(t, index, turn, round); },
+                [&](const LevelDataTrigger&) {
+                    scriptEngine->addIntegerParameter(index);
+                    scriptEngine->addIntegerParameter(turn);
+                    scriptEngine->addIntegerParameter(round);
+                });
+}
+
+void ScriptManager::onUnitTrigger(int kind, Unit* unit)
+{
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            switch (kind) {
+            case TriggerManager::kUnitSelected:
+                return TriggerRules::checkUnitSelectedTrigger(t, unit);
+            case TriggerManager::kUnitDeselected:
+                return TriggerRules::checkUnitDeselectedTrigger(t, unit);
+            case TriggerManager::kUnitPurchased:
+                return TriggerRules::checkUnitPurchasedTrigger(t, unit);
+            case TriggerManager::kUnitDestroyed:
+                return TriggerRules::checkUnitDestroyedTrigger(t, unit);
+            case TriggerManager::kUnitInstantSupplied:
+                return TriggerRules::checkUnitInstantSuppliedTrigger(t, unit);
+            default:
+                return false;
+            }
+        },
+        [&](const LevelDataTrigger&) { queueUnit(unit); });
+}
+
+void ScriptManager::onUnitPairTrigger(int kind, Unit* active, Unit* passive)
+{
+    HeldUnits held(active, passive);
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            switch (kind) {
+            case TriggerManager::kUnitSighted:
+                return TriggerRules::checkUnitSightedTrigger(t, active, passive);
+            case TriggerManager::kUnitHasAttacked:
+                return TriggerRules::checkUnitHasAttackedTrigger(t, active, passive);
+            case TriggerManager::kUnitSupplied:
+                return TriggerRules::checkUnitSuppliedTrigger(t, active, passive);
+            case TriggerManager::kUnitCaptured:
+                return TriggerRules::checkUnitCapturedTrigger(t, active, passive);
+            case TriggerManager::kUnitOccupied:
+                return TriggerRules::checkUnitOccupiedTrigger(t, active, passive);
+            case TriggerManager::kUnitUnloaded:
+                return TriggerRules::checkUnitUnloadedTrigger(t, active, passive);
+            default:
+                return false;
+            }
+        },
+        [&](const LevelDataTrigger& t) {
+            if (kind == TriggerManager::kUnitSighted && t.stopsUnit && active != nullptr) {
+                active->scheduleTask(TaskData(kTaskStopMovement, 0, 0));
+            }
+            queueUnit(active);
+            queueUnit(passive);
+        });
+}
+
+void ScriptManager::onEnterTile(Unit* unit)
+{
+    const int x = unit->getMapPositionX();
+    const int y = unit->getMapPositionY();
+    const int player = playerIndexOf(unit);
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    triggers->lock();
+    const std::vector<LevelDataTrigger*> walk = triggers->getAllTriggers();
+    for (const LevelDataTrigger* trigger : walk) {
+        const bool enters = TriggerRules::checkEnterTileTrigger(*trigger, x, y, unit, map);
+        if (enters || TriggerRules::checkMovedToTileTrigger(*trigger, x, y, unit, map)) {
+            if (trigger->stopsUnit) {
+                unit->scheduleTask(TaskData(kTaskStopMovement, 0, 0));
+            }
+            scriptEngine->addIntegerParameter(x);
+            scriptEngine->addIntegerParameter(y);
+            if (enters) {
+                scriptEngine->addIntegerParameter(player);
+                scriptEngine->addIntegerParameter(unit->getTemplateID());
+            } else {
+                scriptEngine->addIntegerParameter(unit->getSquadId());
+            }
+            scriptEngine->addIntegerParameter(unit->getID());
+            execute(trigger->functionName);
+        }
+    }
+    triggers->unlock();
+}
+
+void ScriptManager::onTileTrigger(int kind, int x, int y)
+{
+    if (kind == TriggerManager::kControllerSelectedTile || kind == TriggerManager::kControllerDeselectedTile) {
+        runTriggers(
+            [&](const LevelDataTrigger& t) {
+                return kind == TriggerManager::kControllerSelectedTile
+                           ? TriggerRules::checkControllerSelectedTile(t, x, y)
+                           : TriggerRules::checkControllerDeselectedTile(t, x, y);
+            },
+            [&](const LevelDataTrigger&) {
+                scriptEngine->addIntegerParameter(x);
+                scriptEngine->addIntegerParameter(y);
+            });
+        return;
+    }
+    Player* activePlayer = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    const int player = activePlayer != nullptr ? activePlayer->getPlayerIndex() : -1;
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            return kind == TriggerManager::kTileSelected ? TriggerRules::checkTileSelectedTrigger(t, x, y, player)
+                                                         : TriggerRules::checkTileDeselectedTrigger(t, x, y, player);
+        },
+        [&](const LevelDataTrigger&) {
+            scriptEngine->addIntegerParameter(x);
+            scriptEngine->addIntegerParameter(y);
+            scriptEngine->addIntegerParameter(player);
+        });
+}
+
+void ScriptManager::onInteractionButton(int kind, Unit* unit, int button)
+{
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            return kind == TriggerManager::kInteractionButtonSelected
+                       ? TriggerRules::checkInteractionButtonSelectedTrigger(t, unit, button)
+                       : TriggerRules::checkInteractionButtonDeselectedTrigger(t, unit, button);
+        },
+        [&](const LevelDataTrigger&) {
+            scriptEngine->addIntegerParameter(button);
+            queueUnit(unit);
+        });
+}
+
+void ScriptManager::onControllerTrigger(int kind, int value)
+{
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            switch (kind) {
+            case TriggerManager::kControllerConnected:
+                return TriggerRules::checkControllerConnectedTrigger(t);
+            case TriggerManager::kControllerDisconnected:
+                return TriggerRules::checkControllerDisconnectedTrigger(t);
+            case TriggerManager::kControllerButtonPressed:
+                return TriggerRules::checkControllerButtonPressedTrigger(t, value);
+            default:
+                return TriggerRules::checkControllerButtonReleasedTrigger(t, value);
+            }
+        },
+        [&](const LevelDataTrigger&) {
+            if (kind == TriggerManager::kControllerButtonPressed || kind == TriggerManager::kControllerButtonReleased) {
+                scriptEngine->addIntegerParameter(value);
+            }
+        });
+}
+
+void ScriptManager::onPopupShown()
+{
+    updateRunning = false;
+    pauseSchedulerAndActions();
+    unscheduleUpdate();
+}
+
+void ScriptManager::onPopupHidden()
+{
+    if (updateRunning) {
+        return;
+    }
+    resumeSchedulerAndActions();
+    updateRunning = true;
+    scheduleUpdate();
+}
+
+void ScriptManager::queueUnit(Unit* unit)
+{
+    scriptEngine->addObjectParameter(unit, "Unit");
+}
+
+void ScriptManager::execute(const std::string& function)
+{
+    scriptEngine->executeFunction(function);
+}
+
+bool ScriptManager::isTaskIdAvailable(const std::string& key) const
+{
+    return tasks.find(key) == tasks.end();
+}
+
+bool ScriptManager::addTask(const std::string& key, AbstractScriptTask* task)
+{
+    if (task == nullptr) {
+        return false;
+    }
+    task->retain();
+    if (!tasks.emplace(key, task).second) {
+        task->release();
+    }
+    return true;
+}
+
+bool ScriptManager::startTask(const std::string& key, AbstractScriptTask* task, int handle, lua_State* state)
+{
+    if (!addTask(key, task)) {
+        return false;
+    }
+    if (handle != 0 && state != nullptr) {
+        scriptEngine->addHandle(handle, state);
+    }
+    return true;
+}
+
+void ScriptManager::finishWhileSkipping(AbstractScriptTask* task, bool block)
+{
+    if (skipping && !block) {
+        task->instantFinish();
+    }
+}
+
+void ScriptManager::moveUnit(int unitId, int x, int y, const std::string& callback, int handle, lua_State* state,
+                             bool block)
+{
+    const std::string key = "moveUnit_" + std::to_string(unitId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptMoveUnit::createWithUnitTarget(unitId, x, y, this,
+                                                                    single(&ScriptManager::onMoveUnitFinished),
+                                                                    callback, handle);
+    if (startTask(key, task, handle, state)) {
+        finishWhileSkipping(task, block);
+    }
+}
+
+void ScriptManager::removeUnit(int unitId, const std::string& callback, int handle, lua_State* state, bool block)
+{
+    const std::string key = "removeUnit_" + std::to_string(unitId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptRemoveUnit::createWithUnitTarget(
+        unitId, this, single(&ScriptManager::onRemoveUnitFinished), callback, handle);
+    if (!startTask(key, task, handle, state)) {
+        return;
+    }
+    // The computer's turn shows no fade.
+    auto* activePlayer = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    if (activePlayer != nullptr && activePlayer->getIsAI()) {
+        task->instantFinish();
+        return;
+    }
+    finishWhileSkipping(task, block);
+}
+
+void ScriptManager::attackUnit(int attackerId, int targetId, const std::string& callback, int handle,
+                               lua_State* state, bool block)
+{
+    const std::string key = pairKey("attackUnit_", attackerId, targetId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptAttackUnit::createWithUnitIds(
+        attackerId, targetId, this, pair(&ScriptManager::onAttackUnitFinished), callback, handle);
+    if (startTask(key, task, handle, state)) {
+        finishWhileSkipping(task, block);
+    }
+}
+
+void ScriptManager::captureUnit(int captorId, int baseId, const std::string& callback, int handle, lua_State* state,
+                                bool block)
+{
+    const std::string key = pairKey("captureUnit_", captorId, baseId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptCaptureUnit::createWithUnitIds(
+        captorId, baseId, this, pair(&ScriptManager::onCaptureUnitFinished), callback, handle);
+    if (startTask(key, task, handle, state)) {
+        finishWhileSkipping(task, block);
+    }
+}
+
+void ScriptManager::supplyUnit(int supplierId, int targetId, const std::string& callback, int handle,
+                               lua_State* state, bool block)
+{
+    const std::string key = pairKey("supplyUnit_", supplierId, targetId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptSupplyUnit::createWithUnitIds(
+        supplierId, targetId, this, pair(&ScriptManager::onSupplyUnitFinished), callback, handle);
+    if (startTask(key, task, handle, state)) {
+        finishWhileSkipping(task, block);
+    }
+}
+
+void ScriptManager::loadUnitIntoTransporter(int unitId, int otherId, const std::string& callback, int handle,
+                                            lua_State* state, bool block)
+{
+    const std::string key = pairKey("transportLoadUnit_", unitId, otherId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptTransportLoadUnit::createWithUnitIds(
+        unitId, otherId, this, pair(&ScriptManager::onLoadUnitIntoTransporterFinished), callback, handle);
+    if (startTask(key, task, handle, state)) {
+        finishWhileSkipping(task, block);
+    }
+}
+
+void ScriptManager::unloadUnitFromTransporter(int transporterId, int unitId, int x, int y,
+                                              const std::string& callback, int handle, lua_State* state, bool block)
+{
+    const std::string key = pairKey("transportUnloadUnit_", transporterId, unitId);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    AbstractScriptTask* task = ScriptTransportUnloadUnit::createWithUnitIds(
+        transporterId, unitId, x, y, this, pair(&ScriptManager::onUnloadUnitFromTransporterFinished), callback,
+        handle);
+    if (startTask(key, task, handle, state)) {
+        finishWhileSkipping(task, block);
+    }
+}
+
+void ScriptManager::moveCamera(int x, int y, float zoom, float duration, const std::string& callback, int handle,
+                               lua_State* state, bool block)
+{
+    const std::string key = "moveCamera_" + std::to_string(cameraCounter);
+    if (!isTaskIdAvailable(key)) {
+        return;
+    }
+    ScriptMoveCamera* task = ScriptMoveCamera::createWithCoords(
+        x, y, zoom, duration, this, single(&ScriptManager::onMoveCameraFinished), callback, cameraCounter, handle);
+    ++cameraCounter;
+    if (!startTask(key, task, handle, state)) {
+        return;
+    }
+    task->runCameraAction();
+    finishWhileSkipping(task, block);
+}
+
+void ScriptManager::sleep(float seconds, const std::string& callback, int handle)
+{
+    const std::string key = "sleep_" + std::to_string(sleepCounter);
+    ScriptSleep* task = ScriptSleep::createWithDuration(seconds, this, single(&ScriptManager::onSleepFinished),
+                                                        callback, sleepCounter, handle);
+    ++sleepCounter;
+    if (!addTask(key, task)) {
+        return;
+    }
+    task->runSleepAction(this);
+    finishWhileSkipping(task, false);
+}
+
+void ScriptManager::displaySubtitleAutoWithCallback(const std::string& textKey, const std::string& callback,
+                                                    int handle, lua_State* state, bool block)
+{
+    static TextLengthCalculator calculator;
+    const float displayTime = calculator.getDisplaytimeForString(Utility::getLanguageString(textKey));
+    const std::string key = "sleep_" + std::to_string(sleepCounter);
+    if (isTaskIdAvailable(key)) {
+        ScriptSleep* task = ScriptSleep::createWithDuration(
+            displayTime, this, single(&ScriptManager::onDisplaySubtitleWithCallbackFinished), callback, sleepCounter,
+            handle);
+        ++sleepCounter;
+        if (startTask(key, task, handle, state)) {
+            task->runSleepAction(this);
+            finishWhileSkipping(task, block);
+        }
+    }
+    if (skipping) {
+        return;
+    }
+    IGlobalHud* hud = GameScene::getGlobalHud();
+    Subtitle* subtitle = PopupManager::sharedInstance()->createSubtitle(textKey, kScriptSubtitleType);
+    if (hud != nullptr && subtitle != nullptr) {
+        hud->showSubtitle(subtitle, displayTime, 0.0f);
+    }
+    if (Utility::getApplicationContext()->getInt("cutscene.mode") == 0) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMapTileTouched, -1, -1));
+    }
+}
+
+void ScriptManager::finishAndRemoveTask(const std::string& key)
+{
+    auto entry = tasks.find(key);
+    if (entry == tasks.end()) {
+        return;
+    }
+    const std::string callback = entry->second->getScriptCallbackName();
+    const int handle = entry->second->getTaskHandle();
+    AbstractScriptTask* task = entry->second;
+    tasks.erase(entry);
+    task->release();
+    if (!callback.empty()) {
+        execute(callback);
+    } else if (handle != 0) {
+        fireHandleFinished(handle);
+    }
+}
+
+bool ScriptManager::isValidHandle(int handle) const
+{
+    return scriptEngine->isValidHandle(handle);
+}
+
+void ScriptManager::fireHandleFinished(int handle)
+{
+    scriptEngine->fireHandleFinished(handle);
+}
+
+void ScriptManager::onMoveUnitFinished(int unitId)
+{
+    finishAndRemoveTask("moveUnit_" + std::to_string(unitId));
+}
+
+void ScriptManager::onRemoveUnitFinished(int unitId)
+{
+    finishAndRemoveTask("removeUnit_" + std::to_string(unitId));
+}
+
+void ScriptManager::onAttackUnitFinished(int attackerId, int targetId)
+{
+    finishAndRemoveTask(pairKey("attackUnit_", attackerId, targetId));
+}
+
+void ScriptManager::onCaptureUnitFinished(int captorId, int baseId)
+{
+    finishAndRemoveTask(pairKey("captureUnit_", captorId, baseId));
+}
+
+void ScriptManager::onSupplyUnitFinished(int supplierId, int targetId)
+{
+    finishAndRemoveTask(pairKey("supplyUnit_", supplierId, targetId));
+}
+
+void ScriptManager::onLoadUnitIntoTransporterFinished(int unitId, int otherId)
+{
+    finishAndRemoveTask(pairKey("transportLoadUnit_", unitId, otherId));
+}
+
+void ScriptManager::onUnloadUnitFromTransporterFinished(int transporterId, int unitId)
+{
+    finishAndRemoveTask(pairKey("transportUnloadUnit_", transporterId, unitId));
+}
+
+void ScriptManager::onMoveCameraFinished(int number)
+{
+    finishAndRemoveTask("moveCamera_" + std::to_string(number));
+}
+
+void ScriptManager::onSleepFinished(int number)
+{
+    finishAndRemoveTask("sleep_" + std::to_string(number));
+}
+
+void ScriptManager::onDisplaySubtitleWithCallbackFinished(int number)
+{
+    finishAndRemoveTask("sleep_" + std::to_string(number));
+}
+
+void ScriptManager::setAnimationSpeed(float speed)
+{
+    Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(speed));
+}
+
+void ScriptManager::restoreAnimationSpeed()
+{
+    setAnimationSpeed(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+}
+
+void ScriptManager::startCutscene()
+{
+    Context* context = Utility::getApplicationContext();
+    if (context->getInt("cutscene.mode") != 0) {
+        return;
+    }
+    Utility::incrementBlockCount();
+    context->setInt("cutscene.mode", 1);
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceStarted, 0, 0));
+    setAnimationSpeed(1.0f);
+}
+
+void ScriptManager::stopCutscene()
+{
+    Context* context = Utility::getApplicationContext();
+    if (context->getInt("cutscene.mode") != 1) {
+        return;
+    }
+    context->setInt("cutscene.mode", 0);
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceEnded, 0, 0));
+    restoreAnimationSpeed();
+    Utility::decrementBlockCount();
+}
+
+void ScriptManager::skipLoop()
+{
+    while (!tasks.empty()) {
+        setAnimationSpeed(0.0f);
+        const std::string key = tasks.begin()->first;
+        AbstractScriptTask* task = tasks.begin()->second;
+        task->instantFinish();
+        // A task that does not report its end must not hold the skip forever.
+        auto entry = tasks.find(key);
+        if (entry != tasks.end() && entry->second == task) {
+            finishAndRemoveTask(key);
+        }
+        scriptEngine->skipEngine();
+    }
+}
+
+void ScriptManager::skipCutscene()
+{
+    skipping = true;
+    if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+        hud->dismissSubtitle();
+    }
+    if (!tasks.empty()) {
+        skipLoop();
+        scriptEngine->skipEngine();
+    } else {
+        scriptEngine->skipEngine();
+        skipLoop();
+    }
+    skipping = false;
+    restoreAnimationSpeed();
+    if (!pendingContinuation.empty()) {
+        const std::string function = pendingContinuation;
+        pendingContinuation.clear();
+        execute(function);
+    }
+}
+
+void ScriptManager::continueAfterCutscene(const std::string& function)
+{
+    if (skipping) {
+        pendingContinuation = function;
+    } else if (!function.empty()) {
+        execute(function);
+    }
+}
+
+Player* ScriptManager::playerAt(int index) const
+{
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    if (players == nullptr || index < 0 || static_cast<unsigned int>(index) >= players->count()) {
+        return nullptr;
+    }
+    return dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(index)));
+}
+
+void ScriptManager::callFunctionForPlayer(int playerIndex, const std::string& function)
+{
+    Player* player = playerAt(playerIndex);
+    if (function.empty() || player == nullptr) {
+        return;
+    }
+    if (player->isMyTurn()) {
+        execute(function);
+        return;
+    }
+    const std::vector<std::string>& delayed = player->getDelayedScriptFuncList();
+    if (std::find(delayed.begin(), delayed.end(), function) == delayed.end()) {
+        player->addDelayedScriptFunc(function);
+    }
+}
+
+void ScriptManager::blockUI(bool block)
+{
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    if (block) {
+        Utility::incrementBlockCount();
+        for (GameEvent event : {kGameEventHideMenuButton, kGameEventHideEndTurnButton, kGameEventHideZoomButtons}) {
+            dispatcher->sendMessage(Message(event, 0, 0));
+        }
+        return;
+    }
+    Utility::decrementBlockCount();
+    if (!Utility::isUIBlocked()) {
+        for (GameEvent event : {kGameEventShowMenuButton, kGameEventShowEndTurnButton, kGameEventShowZoomButtons}) {
+            dispatcher->sendMessage(Message(event, 0, 0));
+        }
+    }
+}
+
+void ScriptManager::createMission(int id, bool primary, const std::string& textKey)
+{
+    MissionManager::sharedInstance()->createAndAddMission(id, primary, textKey);
+}
+
+void ScriptManager::prepareMissionText()
+{
+    MissionManager::sharedInstance()->prepareMissionText();
+}
+
+void ScriptManager::addMissionTextParameter(const std::string& key, const std::string& value)
+{
+    MissionManager::sharedInstance()->addTextParameter(key, value);
+}
+
+void ScriptManager::removeMission(int id)
+{
+    MissionManager::sharedInstance()->removeMission(id);
+}
+
+int ScriptManager::getMissionStatus(int id) const
+{
+    ScriptMission* mission = MissionManager::sharedInstance()->getMissionById(id);
+    return mission != nullptr ? mission->getStatus() : -1;
+}
+
+int ScriptManager::getMissionProgress(int id) const
+{
+    ScriptMission* mission = MissionManager::sharedInstance()->getMissionById(id);
+    return mission != nullptr ? mission->getProgress() : -1;
+}
+
+void ScriptManager::setMissionStatus(int id, int status)
+{
+    if (ScriptMission* mission = MissionManager::sharedInstance()->getMissionById(id)) {
+        mission->setStatus(static_cast<ScriptMissionStatus>(status));
+    }
+}
+
+void ScriptManager::setMissionProgress(int id, int progress)
+{
+    if (ScriptMission* mission = MissionManager::sharedInstance()->getMissionById(id)) {
+        mission->setProgress(progress);
+    }
+}
+
+void ScriptManager::setMissionXp(int id, int xp)
+{
+    if (ScriptMission* mission = MissionManager::sharedInstance()->getMissionById(id)) {
+        mission->setXp(xp);
+    }
+}
+
+void ScriptManager::removeTrigger(const std::string& identifier)
+{
+    TriggerManager::sharedInstance()->removeTrigger(identifier);
+}
+
+void ScriptManager::removeAllTriggers()
+{
+    TriggerManager::sharedInstance()->removeAllTriggers();
+}
+
+void ScriptManager::storeValue(const std::string& key, int value)
+{
+    storedValues[key] = value;
+}
+
+int ScriptManager::getValue(const std::string& key) const
+{
+    auto entry = storedValues.find(key);
+    return entry != storedValues.end() ? entry->second : -1;
+}
+
+void ScriptManager::deleteValue(const std::string& key)
+{
+    storedValues.erase(key);
+}
+
+void ScriptManager::gainGold(int playerIndex, int gold)
+{
+    if (Player* player = playerAt(playerIndex)) {
+        player->addLocalGold(gold);
+    }
+}
+
+void ScriptManager::gainXP(int playerIndex, int xp)
+{
+    if (playerIndex == 0 && gameScene != nullptr) {
+        gameScene->addXp(xp);
+    }
+}
+
+void ScriptManager::revealFogOfWar(int x, int y, int radius, bool reveal)
+{
+    if (map != nullptr) {
+        map->setAreaHasFogOfWar(x, y, radius, !reveal, true);
+    }
+}
+
+void ScriptManager::camouflageUnit(int unitId)
+{
+    if (Unit* unit = Unit::getUnitByID(unitId)) {
+        unit->scheduleTask(TaskData(kTaskCamouflage, 0, 0));
+    }
+}
+
+void ScriptManager::fortifyUnit(int unitId)
+{
+    if (Unit* unit = Unit::getUnitByID(unitId)) {
+        unit->scheduleTask(TaskData(kTaskFortify, 0, 0));
+    }
+}
+
+void ScriptManager::removeReinforcementsFromBase(int baseId, int index)
+{
+    if (Unit* base = Unit::getUnitByID(baseId)) {
+        base->removeReinforcements(index);
+    }
+}
+
+void ScriptManager::addReinforcementsToBase(int baseId, int index)
+{
+    if (Unit* base = Unit::getUnitByID(baseId)) {
+        base->removeReinforcementsFromRemovedList(index);
+    }
+}
+
+void ScriptManager::setGuardArea(int playerIndex, int squadId, int x, int y, int radius)
+{
+    auto* computer = dynamic_cast<AiPlayer*>(playerAt(playerIndex));
+    if (computer == nullptr || !computer->getIsAI()) {
+        return;
+    }
+    Unit* leader = computer->getSquadLeader(squadId);
+    auto* squad = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr;
+    if (squad == nullptr || x < 1 || y < 1 || HexMap::currentMap == nullptr) {
+        return;
+    }
+    kite::KTLog("ScriptManager::setGuardArea, defendedTile(%i/%i), radius: %i", x, y, radius);
+    squad->setDefenseZone(HexMap::currentMap->getTile(x, y), radius);
+}
+
+void ScriptManager::setControllerCursorEnabled(bool enabled)
+{
+    if (gameScene != nullptr) {
+        gameScene->setControllerCursorEnabled(enabled);
+    }
+}
+
+void ScriptManager::setControllerCursorPosition(int x, int y)
+{
+    if (gameScene != nullptr) {
+        gameScene->setControllerCursorPosition(x, y);
+    }
+}
+
+int ScriptManager::getCurrentRound() const
+{
+    return gameScene != nullptr && gameScene->getTurnHandler() != nullptr ? gameScene->getTurnHandler()->getRound()
+                                                                          : 0;
+}
+
+int ScriptManager::getCurrentTurn() const
+{
+    return gameScene != nullptr && gameScene->getTurnHandler() != nullptr
+               ? gameScene->getTurnHandler()->getTurnCount()
+               : 0;
+}
+
+void ScriptManager::save(DataOutputStream* stream) const
+{
+    stream->writeInt32(static_cast<int32_t>(storedValues.size()));
+    for (const auto& entry : storedValues) {
+        stream->writeSizedString(entry.first);
+        stream->writeInt32(entry.second);
+    }
+}
+
+bool ScriptManager::load(DataInputStream* stream, int version)
+{
+    storedValues.clear();
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kStoredValueMinBytes) {
+        kite::KTLog("Error: ScriptManager: save game with %d stored script values", count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string key = stream->readSizedString();
+        const int value = stream->readInt32();
+        if (stream->hasFailed()) {
+            storedValues.clear();
+            kite::KTLog("Error: ScriptManager: save game with a cut short stored script value %d", i);
+            return false;
+        }
+        storedValues.emplace(key, value);
+    }
+    if (version >= kFirstVersionWithPlayerFunctions) {
+        return true;
+    }
+    const int functions = stream->readInt32();
+    if (stream->hasFailed() || functions < 0 || functions > stream->remaining() / kDelayedFunctionMinBytes) {
+        storedValues.clear();
+        kite::KTLog("Error: ScriptManager: save game with %d delayed script functions", functions);
+        return false;
+    }
+    for (int i = 0; i < functions; ++i) {
+        const std::string function = stream->readSizedString();
+        const int playerIndex = stream->readInt32();
+        if (stream->hasFailed()) {
+            storedValues.clear();
+            kite::KTLog("Error: ScriptManager: save game with a cut short delayed script function %d", i);
+            return false;
+        }
+        if (Player* player = playerAt(playerIndex)) {
+            player->addDelayedScriptFunc(function);
+        }
+    }
+    return true;
+}
+
+int tolua_Loader(lua_State* L)
+{
+    tolua_open(L);
+    for (const char* type : {"ScriptManager", "Unit", "GameObject"}) {
+        tolua_usertype(L, type);
+    }
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, "ScriptManager", "ScriptManager", "KTObject", nullptr);
+    tolua_beginmodule(L, "ScriptManager");
+    tolua_endmodule(L);
+    tolua_cclass(L, "GameObject", "GameObject", "KTNode", nullptr);
+    tolua_beginmodule(L, "GameObject");
+    tolua_endmodule(L);
+    tolua_cclass(L, "Unit", "Unit", "GameObject", nullptr);
+    tolua_beginmodule(L, "Unit");
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    return 1;
+}
+
+} // namespace ashvale

@@ -1,0 +1,186 @@
+#ifndef ASHVALE_SCRIPT_SCRIPTMANAGER_H
+#define ASHVALE_SCRIPT_SCRIPTMANAGER_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/base/KTNode.h"
+#include "game/core/IGameEventReceiver.h"
+
+struct lua_State;
+
+namespace kite {
+class KTLuaEngine;
+}
+
+namespace ashvale {
+
+class AbstractScriptTask;
+class DataInputStream;
+class DataOutputStream;
+class GameScene;
+class HexMap;
+class LevelDataTrigger;
+class Player;
+class Unit;
+
+// The native half of a campaign mission, one per match of a level with a script: it runs the
+// level's script in a fresh Lua state, turns game events into the callbacks of matching triggers,
+// files the scripted actions the script starts under text keys and reports their end, runs and
+// skips cutscenes, and keeps the script's named values, which it saves with the match.
+// It is never put into the node tree: the match scene passes its own enter and exit on, which
+// is what lets the manager's timers and camera moves run.
+class ScriptManager : public kite::KTNode, public IGameEventReceiver {
+public:
+    // Does nothing and answers true when a manager exists; else makes the shared one and answers
+    // whether its script ran.
+    static bool createInstanceWithGameScene(GameScene* scene, bool resumed);
+    static ScriptManager* sharedInstance();
+    static void purgeInstance();
+    // Adds the folder above the script's "/lua/" to the module path and runs it.
+    static bool executeScriptFile(const std::string& path, kite::KTLuaEngine* engine);
+
+    ~ScriptManager() override;
+
+    void handleEvent(const Message& message) override;
+
+    kite::KTLuaEngine* getScriptEngine() const { return scriptEngine; }
+
+    // Scripted actions: callback is a global script function, empty for none; handle 0 and no
+    // state for none. A key in use or a task that cannot start starts nothing.
+    void moveUnit(int unitId, int x, int y, const std::string& callback, int handle, lua_State* state, bool block);
+    void removeUnit(int unitId, const std::string& callback, int handle, lua_State* state, bool block);
+    void attackUnit(int attackerId, int targetId, const std::string& callback, int handle, lua_State* state,
+                    bool block);
+    void captureUnit(int captorId, int baseId, const std::string& callback, int handle, lua_State* state, bool block);
+    void supplyUnit(int supplierId, int targetId, const std::string& callback, int handle, lua_State* state,
+                    bool block);
+    void loadUnitIntoTransporter(int unitId, int otherId, const std::string& callback, int handle, lua_State* state,
+                                 bool block);
+    void unloadUnitFromTransporter(int transporterId, int unitId, int x, int y, const std::string& callback,
+                                   int handle, lua_State* state, bool block);
+    void moveCamera(int x, int y, float zoom, float duration, const std::string& callback, int handle,
+                    lua_State* state, bool block);
+    void sleep(float seconds, const std::string& callback, int handle);
+    // Shows the text key as a subtitle for its display time, then calls back.
+    void displaySubtitleAutoWithCallback(const std::string& textKey, const std::string& callback, int handle,
+                                         lua_State* state, bool block);
+
+    bool isTaskIdAvailable(const std::string& key) const;
+    bool addTask(const std::string& key, AbstractScriptTask* task);
+    void finishAndRemoveTask(const std::string& key);
+    bool isValidHandle(int handle) const;
+    void fireHandleFinished(int handle);
+
+    // The end callbacks of the tasks.
+    void onMoveUnitFinished(int unitId);
+    void onRemoveUnitFinished(int unitId);
+    void onAttackUnitFinished(int attackerId, int targetId);
+    void onCaptureUnitFinished(int captorId, int baseId);
+    void onSupplyUnitFinished(int supplierId, int targetId);
+    void onLoadUnitIntoTransporterFinished(int unitId, int otherId);
+    void onUnloadUnitFromTransporterFinished(int transporterId, int unitId);
+    void onMoveCameraFinished(int number);
+    void onSleepFinished(int number);
+    void onDisplaySubtitleWithCallbackFinished(int number);
+
+    void startCutscene();
+    void stopCutscene();
+    void skipCutscene();
+    void continueAfterCutscene(const std::string& function);
+    bool isSkippingCutscene() const { return skipping; }
+    void callFunctionForPlayer(int playerIndex, const std::string& function);
+    void blockUI(bool block);
+
+    void createMission(int id, bool primary, const std::string& textKey);
+    void prepareMissionText();
+    void addMissionTextParameter(const std::string& key, const std::string& value);
+    void removeMission(int id);
+    int getMissionStatus(int id) const;
+    int getMissionProgress(int id) const;
+    void setMissionStatus(int id, int status);
+    void setMissionProgress(int id, int progress);
+    void setMissionXp(int id, int xp);
+
+    // The adding operations of the trigger kinds are those of TriggerRules.
+    void removeTrigger(const std::string& identifier);
+    void removeAllTriggers();
+
+    void storeValue(const std::string& key, int value);
+    // -1 when the key was never stored.
+    int getValue(const std::string& key) const;
+    void deleteValue(const std::string& key);
+
+    void gainGold(int playerIndex, int gold);
+    void gainXP(int playerIndex, int xp);
+    void revealFogOfWar(int x, int y, int radius, bool reveal);
+    void camouflageUnit(int unitId);
+    void fortifyUnit(int unitId);
+    void removeReinforcementsFromBase(int baseId, int index);
+    void addReinforcementsToBase(int baseId, int index);
+    // Our scripts never guard column or row 0: a tile there sets no zone.
+    void setGuardArea(int playerIndex, int squadId, int x, int y, int radius);
+    void setControllerCursorEnabled(bool enabled);
+    void setControllerCursorPosition(int x, int y);
+    int getCurrentRound() const;
+    int getCurrentTurn() const;
+
+    void save(DataOutputStream* stream) const;
+    // False, after one logged error, for a cut short or corrupt section; the values are then empty.
+    bool load(DataInputStream* stream, int version);
+
+private:
+    ScriptManager();
+    bool initWithGameScene(GameScene* scene, bool resumed);
+
+    void registerEvents();
+    // Walks a copy of the trigger list under the lock and runs the function of each record the
+    // test passes, after queueing its arguments with `queue`.
+    void runTriggers(const std::function<bool(const LevelDataTrigger&)>& test,
+                     const std::function<void(const LevelDataTrigger&)>& queue);
+    void onGameResume();
+    void onTurnStart(Player* player, int turn, int round);
+    void onTurnEnd(Player* player, int turn, int round);
+    void onUnitTrigger(int kind, Unit* unit);
+    void onUnitPairTrigger(int kind, Unit* active, Unit* passive);
+    void onEnterTile(Unit* unit);
+    void onTileTrigger(int kind, int x, int y);
+    void onInteractionButton(int kind, Unit* unit, int button);
+    void onControllerTrigger(int kind, int value);
+    void onPopupShown();
+    void onPopupHidden();
+
+    void queueUnit(Unit* unit);
+    void execute(const std::string& function);
+    // Files a created task and starts what it waits for; false when nothing was filed.
+    bool startTask(const std::string& key, AbstractScriptTask* task, int handle, lua_State* state);
+    void finishWhileSkipping(AbstractScriptTask* task, bool block);
+    void skipLoop();
+    void setAnimationSpeed(float speed);
+    void restoreAnimationSpeed();
+    Player* playerAt(int index) const;
+
+    kite::KTLuaEngine* scriptEngine;
+    GameScene* gameScene;
+    std::string pendingContinuation;
+    std::map<std::string, int32_t> storedValues;
+    std::map<std::string, AbstractScriptTask*> tasks;
+    int32_t sleepCounter;
+    int32_t cameraCounter;
+    bool skipping;
+    bool updateRunning;
+    HexMap* map;
+
+    static ScriptManager* sInstance;
+};
+
+// Opens the mission script interface in a Lua state: the types "ScriptManager", "Unit" and
+// "GameObject" and their class tables. Installed as a package loader, it answers the module name
+// it was given, so that the search goes on to the file loaders.
+int tolua_Loader(lua_State* L);
+
+} // namespace ashvale
+
+#endif
