@@ -18,6 +18,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTextureCache.h"
+#include "framework/core/Log.h"
 #include "framework/extensions/SpriteSheetParser.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
@@ -122,10 +123,15 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     addChild(background, kZBackground);
 
     header = kite::KTSprite::createWithSpriteFrameName("LSmenuHeader");
-    if (header == nullptr) {
-        header = kite::KTSprite::create();
+    statusBar = MenuStatusBarTop::create();
+    if (header == nullptr || statusBar == nullptr) {
+        header = nullptr;
+        statusBar = nullptr;
+        qvutil::logError("AbstractLevelSelectionScene: the header or the status bar cannot be made");
+        return false;
     }
     header->retain();
+    statusBar->retain();
     header->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     header->setPosition(kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang));
     header->setScale(std::max(w.width / std::max(header->getContentSize().width, 1.0f), 1.0f));
@@ -138,8 +144,6 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
         header->addChild(texture);
     }
 
-    statusBar = MenuStatusBarTop::create();
-    statusBar->retain();
     statusBar->setAnchorPoint(kite::KTPoint(0.5f, 0.65f));
     statusBar->setPosition(kite::KTPoint(header->getContentSize().width / 2.0f, statusBar->getContentSize().height));
     header->addChild(statusBar, -1);

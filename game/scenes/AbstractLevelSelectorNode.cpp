@@ -186,13 +186,21 @@ void AbstractLevelSelectorNode::moveToCampaign(unsigned index, float duration)
     } else {
         contentNode->setPosition(contentNode->getPosition() + kite::KTPoint(delta, 0.0f));
     }
-    if (index != currentIndex) {
-        if (duration == kKeyPageTime) {
-            SoundSystem::sharedInstance()->playSound("sfx_menu_swipe_05");
-        } else if (duration == kSwipePageTime) {
-            SoundSystem::sharedInstance()->playSound("sfx_menu_swipe_03");
-        }
+    const char* sound = pageSound(duration);
+    if (index != currentIndex && sound != nullptr) {
+        SoundSystem::sharedInstance()->playSound(sound);
     }
+}
+
+const char* AbstractLevelSelectorNode::pageSound(float duration)
+{
+    if (duration == kKeyPageTime) {
+        return "sfx_menu_swipe_05";
+    }
+    if (duration == kSwipePageTime) {
+        return "sfx_menu_swipe_03";
+    }
+    return nullptr;
 }
 
 void AbstractLevelSelectorNode::updateCampaignIndex()

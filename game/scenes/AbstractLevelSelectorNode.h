@@ -49,7 +49,11 @@ public:
     void ktTouchMoved(kite::KTTouch* touch, kite::KTEvent* event) override;
     void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
 
+    // A negative duration snaps at kSnapSpeed.
     void moveToCampaign(unsigned index, float duration);
+    // The sound of a page change of that duration: a key page and a swipe have one, jumps and
+    // snaps none.
+    static const char* pageSound(float duration);
     bool forwardKey(qvutil::InputTypes::KeyCodes code);
     bool moveLeft();
     bool moveRight();

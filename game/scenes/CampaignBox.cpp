@@ -72,6 +72,8 @@ CampaignBox::~CampaignBox()
         levelPopup->release();
     }
     if (controlHandler != nullptr) {
+        // A box that never came on screen has no exit to stop its handler's listening.
+        controlHandler->onStop();
         controlHandler->release();
     }
 }
