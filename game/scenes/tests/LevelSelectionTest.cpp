@@ -13,6 +13,7 @@
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "framework/services/input/InputDevice.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -215,6 +216,9 @@ protected:
     {
         SceneLinks::mainMenu = nullptr;
         SceneLinks::levelPopup = nullptr;
+        SceneLinks::loadingGame = nullptr;
+        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                Utility::getSavegameFileName(41, 0));
         director->replaceScene(kite::KTScene::create());
         frames(3);
         NotificationManager::purgeInstance();
@@ -602,6 +606,50 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
         frame();
         EXPECT_EQ(profile->getLastMultiplayerCampaignId(), remembers ? 8 : 5) << mode;
     }
+}
+
+TEST_F(LevelSelectionTest, AConnectingControllerIsRememberedByItsOwnIdentifier)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    Utility::lastControllerIdentifier.clear();
+    auto* pad = new qvutil::InputDevice("sdl", "pad-1", "Pad", "1", "2", nullptr);
+    profile->enableControllerPopup();
+    selection->onDeviceConnected("sdl", pad);
+    EXPECT_EQ(Utility::lastControllerIdentifier, "pad-1");
+    EXPECT_FALSE(profile->showControllerPopup());
+
+    profile->enableControllerPopup();
+    selection->onDeviceConnected("another module", pad);
+    EXPECT_EQ(Utility::lastControllerIdentifier, "pad-1") << "the same device again";
+    EXPECT_FALSE(profile->showControllerPopup()) << "the popup is still switched off";
+    pad->release();
+    Utility::lastControllerIdentifier.clear();
+}
+
+TEST_F(LevelSelectionTest, RestartOfASavedLevelAsksFirstAndPlayWithoutASaveStartsANewMatch)
+{
+    std::vector<int> started;
+    SceneLinks::loadingGame = [&started](int level, const StartSettings&, bool) {
+        started.push_back(level);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    CampaignBox* box = selection->getLevelSelectorNode()->getCurrentCampaignBox();
+    std::ofstream(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(41, 0))
+        << "saved";
+
+    box->onLevelButtonClicked(box->getLevelButtons().front());
+    box->onPopupResult(LEVEL_POPUP_RESTART);
+    EXPECT_TRUE(started.empty()) << "the saved mission is not thrown away at once";
+    EXPECT_NE(box->getConfirmPopup(), nullptr);
+    EXPECT_NE(box->getLevelPopup(), nullptr);
+    EXPECT_FALSE(selection->getMenuButton()->getIsEnabled());
+
+    std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                            Utility::getSavegameFileName(41, 0));
+    box->onPopupResult(LEVEL_POPUP_PLAY);
+    EXPECT_EQ(started, std::vector<int>{41});
+    EXPECT_EQ(box->getLevelPopup(), nullptr);
 }
 
 } // namespace
