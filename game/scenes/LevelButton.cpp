@@ -260,29 +260,6 @@ void LevelButton::stopAllActions()
     MenuButton::stopAllActions();
 }
 
-void LevelButton::setOpacity(uint8_t value)
-{
-    kite::KTArray* children = getChildren();
-    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(children->objectAtIndex(i));
-        if (rgba != nullptr) {
-            rgba->setOpacity(value);
-        }
-    }
-    opacity = value;
-}
-
-const kite::ktColor3B& LevelButton::getColor()
-{
-    static const kite::ktColor3B white = {255, 255, 255};
-    return white;
-}
-
-void LevelButton::onClicked()
-{
-    MenuButton::onClicked();
-}
-
 void LevelButton::onFocusGained()
 {
     stopAllActions();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ui/MenuButton.h"
+#include "game/scenes/ChildOpacityButton.h"
 
 namespace kite {
 class KTLabelAtlas;
@@ -20,7 +20,7 @@ namespace ashvale {
 // One mission tile of a campaign box: a plate in the colours of the level's side, the mission
 // number, a padlock while locked and a medal for a perfect finish. It wobbles to draw attention
 // to the next level to play and can play the unlock animation when its level opens.
-class LevelButton : public MenuButton {
+class LevelButton : public ChildOpacityButton {
 public:
     LevelButton();
     ~LevelButton() override;
@@ -50,22 +50,6 @@ public:
     // Also resets the shaking padlock and the fading number, and the button's scale.
     void stopAllActions();
 
-    uint8_t getOpacity() override { return opacity; }
-    uint8_t getDisplayedOpacity() override { return getOpacity(); }
-    void setOpacity(uint8_t value) override;
-    void updateDisplayedOpacity(uint8_t) override {}
-    bool isCascadeOpacityEnabled() override { return false; }
-    void setCascadeOpacityEnabled(bool) override {}
-    const kite::ktColor3B& getColor() override;
-    const kite::ktColor3B& getDisplayedColor() override { return getColor(); }
-    void setColor(const kite::ktColor3B&) override {}
-    void updateDisplayedColor(const kite::ktColor3B&) override {}
-    bool isCascadeColorEnabled() override { return false; }
-    void setCascadeColorEnabled(bool) override {}
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() override { return false; }
-
-    void onClicked() override;
     void onFocusGained() override;
     void onFocusLost(bool clicked) override;
     void highlightStart() override;
@@ -80,7 +64,6 @@ private:
     kite::KTSprite* medal = nullptr;
     kite::KTSprite* lock = nullptr;
     kite::KTLabelAtlas* number = nullptr;
-    uint8_t opacity = 255;
     int32_t levelId = 0;
     bool locked = false;
     bool wobbling = false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ui/MenuButton.h"
+#include "game/scenes/ChildOpacityButton.h"
 
 namespace kite {
 class KTSprite;
@@ -17,7 +17,7 @@ struct PlayMoreEntryData;
 namespace ashvale {
 
 // One product of the cross-promotion box: its logo above a plate; a click opens its store link.
-class PlayMoreButton : public MenuButton {
+class PlayMoreButton : public ChildOpacityButton {
 public:
     static constexpr int kAnimationTag = 10;
 
@@ -31,21 +31,6 @@ public:
     const std::string& getLink() const { return link; }
     kite::KTSprite* getLogoSprite() const { return logoSprite; }
 
-    uint8_t getOpacity() override { return opacity; }
-    uint8_t getDisplayedOpacity() override { return opacity; }
-    void setOpacity(uint8_t value) override;
-    void updateDisplayedOpacity(uint8_t) override {}
-    bool isCascadeOpacityEnabled() override { return false; }
-    void setCascadeOpacityEnabled(bool) override {}
-    const kite::ktColor3B& getColor() override;
-    const kite::ktColor3B& getDisplayedColor() override { return getColor(); }
-    void setColor(const kite::ktColor3B&) override {}
-    void updateDisplayedColor(const kite::ktColor3B&) override {}
-    bool isCascadeColorEnabled() override { return false; }
-    void setCascadeColorEnabled(bool) override {}
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() override { return false; }
-
     void onClicked() override;
     void onFocusGained() override;
     void onFocusLost(bool clicked) override;
@@ -56,7 +41,6 @@ private:
     kite::KTSprite* plateSprite = nullptr;
     kite::KTSprite* logoSprite = nullptr;
     std::string link;
-    uint8_t opacity = 255;
 };
 
 } // namespace ashvale
