@@ -29,6 +29,8 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SharedData.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/MenuStatusBarTop.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -217,6 +219,7 @@ protected:
         SceneLinks::mainMenu = nullptr;
         SceneLinks::levelPopup = nullptr;
         SceneLinks::loadingGame = nullptr;
+        SceneLinks::shop = nullptr;
         std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
                                 Utility::getSavegameFileName(41, 0));
         director->replaceScene(kite::KTScene::create());
@@ -606,6 +609,33 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
         frame();
         EXPECT_EQ(profile->getLastMultiplayerCampaignId(), remembers ? 8 : 5) << mode;
     }
+}
+
+TEST_F(LevelSelectionTest, HeaderAndButtonsSlideInAndTheShopButtonLeadsToTheShop)
+{
+    std::vector<int> shops;
+    SceneLinks::shop = [&shops](GameMode mode, bool) {
+        shops.push_back(mode);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    const float border = profile->getButtonBorderLR();
+    EXPECT_FLOAT_EQ(selection->getHeader()->getPositionY(), 320.0f - 62.0f);
+    EXPECT_FLOAT_EQ(selection->getMenuButton()->getPositionX(), border);
+    EXPECT_FLOAT_EQ(selection->getShopButton()->getPositionX(), 480.0f - border);
+    EXPECT_FLOAT_EQ(selection->getStatusBar()->getPositionY(), 0.0f);
+    EXPECT_TRUE(selection->getLevelSelectorNode()->isShown());
+    EXPECT_FALSE(Utility::isUIBlocked()) << "the pager has appeared";
+    EXPECT_NE(selection->getLeftArrow(), nullptr) << "three boxes have arrows";
+    EXPECT_EQ(selection->getLeftArrow()->getOpacity(), 0);
+
+    selection->onShopButtonClicked(selection->getShopButton());
+    selection->onShopButtonClicked(selection->getShopButton());
+    seconds(0.5f);
+    EXPECT_FALSE(selection->getLevelSelectorNode()->isShown());
+    seconds(0.5f);
+    EXPECT_EQ(shops, std::vector<int>{GAME_MODE_PASS_AND_PLAY}) << "one exit, to the shop";
+    EXPECT_EQ(mainMenus, 0);
 }
 
 TEST_F(LevelSelectionTest, AConnectingControllerIsRememberedByItsOwnIdentifier)
