@@ -31,6 +31,7 @@
 #include "game/scenes/SharedData.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuStatusBarTop.h"
+#include "game/ui/Popup.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -674,12 +675,17 @@ TEST_F(LevelSelectionTest, RestartOfASavedLevelAsksFirstAndPlayWithoutASaveStart
     EXPECT_NE(box->getConfirmPopup(), nullptr);
     EXPECT_NE(box->getLevelPopup(), nullptr);
     EXPECT_FALSE(selection->getMenuButton()->getIsEnabled());
+    box->getConfirmPopup()->onCancelClicked(nullptr);
+    EXPECT_EQ(box->getConfirmPopup(), nullptr);
+    EXPECT_TRUE(selection->getMenuButton()->getIsEnabled()) << "cancel gives the top buttons back";
+    seconds(1.0f);
 
     std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
                             Utility::getSavegameFileName(41, 0));
     box->onPopupResult(LEVEL_POPUP_PLAY);
     EXPECT_EQ(started, std::vector<int>{41});
     EXPECT_EQ(box->getLevelPopup(), nullptr);
+    seconds(1.5f);
 }
 
 } // namespace
