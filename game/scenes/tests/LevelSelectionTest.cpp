@@ -541,6 +541,9 @@ TEST_F(LevelSelectionTest, SideStripTapsPageExceptAtTheEnds)
     EXPECT_EQ(pager->getCurrentIndex(), 1u);
     tap(440.0f);
     EXPECT_EQ(pager->getCurrentIndex(), 2u);
+    ASSERT_EQ(pager->getIndicatorDots().size(), 3u);
+    EXPECT_EQ(pager->getActiveDot()->getParent(), pager->getIndicatorDots()[2]) << "the dot follows the page";
+    EXPECT_FALSE(pager->getCampaignBoxes()[0]->isVisible()) << "two pages away";
     tap(440.0f);
     EXPECT_EQ(pager->getCurrentIndex(), 2u) << "nothing right of the last page";
     tap(40.0f);
