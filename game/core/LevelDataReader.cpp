@@ -417,6 +417,9 @@ bool LevelDataReader::readCampaigns()
         where = "campaign " + std::to_string(i);
         CampaignData campaign;
         campaign.id = stream.readInt32();
+        if (good() && campaign.id < 1) {
+            return fail("campaign id " + std::to_string(campaign.id) + " is below 1");
+        }
         campaign.unknownNumber = stream.readInt32();
         campaign.unlockedByDefault = stream.readInt32() == 0;
         campaign.multiplayer = readFlag();
@@ -424,6 +427,12 @@ bool LevelDataReader::readCampaigns()
         campaign.descriptionMacro = readName("description key", false);
         campaign.imageName = readName("image name", false);
         const int levelCount = readCount("level", LEVEL_ENTRY_BYTES);
+        if (good() && levelCount > MAX_CAMPAIGN_LEVELS) {
+            return fail(std::to_string(levelCount) + " levels, at most " + std::to_string(MAX_CAMPAIGN_LEVELS));
+        }
+        if (good() && levelCount == 0 && !campaign.multiplayer) {
+            return fail("a single-player campaign without levels");
+        }
         for (int l = 0; l < levelCount && good(); ++l) {
             where = "campaign " + std::to_string(campaign.id) + " level " + std::to_string(l);
             readLevel(campaign, l == 0);
@@ -464,6 +473,9 @@ bool LevelDataReader::readLevel(CampaignData& campaign, bool firstLevel)
         }
         player.fraction = static_cast<PlayerFraction>(fraction);
         level->players.push_back(player);
+    }
+    if (good() && firstLevel && !campaign.multiplayer && level->players.empty()) {
+        return fail("the first level of a single-player campaign has no player");
     }
 
     const int missions = readCount("mission", 28);

@@ -26,6 +26,8 @@ class LevelDataReader {
 public:
     // Biggest map side accepted; far beyond any level, small enough that a map always fits memory.
     static const int MAX_MAP_SIDE = 1024;
+    // The level selection shows five level buttons per campaign.
+    static const int MAX_CAMPAIGN_LEVELS = 5;
     // Trigger kinds the scripts know.
     static const int MAX_TRIGGER_TYPE = 26;
 

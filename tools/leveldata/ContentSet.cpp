@@ -761,6 +761,20 @@ bool ContentSet::finish()
             std::cerr << "campaign " << campaign.id << " is defined twice" << std::endl;
             return false;
         }
+        // The level selection pages campaigns from id 1 (0 is its cross-promotion page) and has
+        // room for five level buttons; a single-player campaign shows the side of its first player.
+        if (campaign.id < 1) {
+            std::cerr << "campaign " << campaign.id << ": campaign ids start at 1" << std::endl;
+            return false;
+        }
+        if (campaign.levels.size() > 5) {
+            std::cerr << "campaign " << campaign.id << " has more than five levels" << std::endl;
+            return false;
+        }
+        if (!campaign.multiplayer && (campaign.levels.empty() || campaign.levels.front().players.empty())) {
+            std::cerr << "campaign " << campaign.id << " needs a first level with a player" << std::endl;
+            return false;
+        }
         for (const LevelSource& level : campaign.levels) {
             if (!levelIds.insert(level.id).second) {
                 std::cerr << "level " << level.id << " is defined twice" << std::endl;

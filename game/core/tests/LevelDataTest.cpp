@@ -487,10 +487,13 @@ TEST_F(LevelDataTest, NextCampaignIsTheNextSinglePlayerCampaignOfTheSameFaction)
 
 TEST_F(LevelDataTest, CampaignWithoutLevelsHasNoFaction)
 {
+    // Only multiplayer campaigns may come without levels or players.
     DataFile file;
     CampaignOptions empty;
+    empty.multiplayer = 1;
     CampaignOptions missingLevel;
     missingLevel.id = 2;
+    missingLevel.multiplayer = 1;
     LevelOptions noPlayers = levelWithId(5);
     noPlayers.factions = {};
     missingLevel.levels = {noPlayers};
@@ -499,6 +502,39 @@ TEST_F(LevelDataTest, CampaignWithoutLevelsHasNoFaction)
 
     EXPECT_EQ(sCampaignData[0].getPlayerFraction(), PLAYER_FRACTION_NEUTRAL);
     EXPECT_EQ(sCampaignData[1].getPlayerFraction(), PLAYER_FRACTION_NEUTRAL);
+}
+
+TEST_F(LevelDataTest, CampaignsTheLevelSelectionCannotShowAreRefused)
+{
+    LevelOptions noPlayers = levelWithId(5);
+    noPlayers.factions = {};
+    struct Case {
+        const char* what;
+        int id;
+        int multiplayer;
+        std::vector<LevelOptions> levels;
+    };
+    const Case cases[] = {
+        {"id 0", 0, 0, {levelWithId(1)}},
+        {"six levels", 1, 1, {levelWithId(1), levelWithId(2), levelWithId(3), levelWithId(4), levelWithId(5),
+                              levelWithId(6)}},
+        {"single player without levels", 1, 0, {}},
+        {"single player whose first level has no player", 1, 0, {noPlayers}},
+    };
+    for (const Case& c : cases) {
+        DataFile file;
+        CampaignOptions campaign;
+        campaign.id = c.id;
+        campaign.multiplayer = c.multiplayer;
+        campaign.levels = c.levels;
+        writeCampaigns(file, {campaign});
+        EXPECT_FALSE(load(file.bytes())) << c.what;
+    }
+    DataFile five;
+    CampaignOptions campaign;
+    campaign.levels = {levelWithId(1), levelWithId(2), levelWithId(3), levelWithId(4), levelWithId(5)};
+    writeCampaigns(five, {campaign});
+    EXPECT_TRUE(load(five.bytes())) << "five levels fit";
 }
 
 TEST(OnlineMapConfigTest, MapsLevelIdsToVariants)

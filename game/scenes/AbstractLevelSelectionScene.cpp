@@ -1,0 +1,735 @@
+#include "game/scenes/AbstractLevelSelectionScene.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTTransition.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
+#include "engine/base/KTTouchDispatcher.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTextureCache.h"
+#include "framework/core/Log.h"
+#include "framework/extensions/SpriteSheetParser.h"
+#include "framework/services/input/InputDevice.h"
+#include "framework/services/input/InputManager.h"
+#include "game/core/LambdaAction.h"
+#include "game/core/Utility.h"
+#include "game/hud/ControllerButtonComponent.h"
+#include "game/match/StartSettings.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/AbstractLevelSelectorNode.h"
+#include "game/scenes/CampaignBox.h"
+#include "game/scenes/ImagesLoader.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/MenuStatusBarTop.h"
+#include "game/ui/RankSprite.h"
+#include "game/ui/SpriteFrameComponent.h"
+
+namespace ashvale {
+
+namespace {
+
+constexpr int kZBackground = 0;
+constexpr int kZSelector = 3;
+constexpr int kZHeader = 5;
+constexpr int kZGradient = 10;
+constexpr int kZTop = 15;
+constexpr float kSlideTime = 0.3f;
+constexpr float kButtonSlideTime = 0.4f;
+constexpr float kArrowFadeTime = 0.2f;
+constexpr float kSceneFadeTime = 1.0f;
+constexpr float kRankScale = 0.8f;
+constexpr float kWobbleTime = 1.0f;
+constexpr float kWobbleScale = 1.07f;
+constexpr float kStickThreshold = 0.2f;
+
+kite::KTSize winSize()
+{
+    return kite::KTDirector::sharedDirector()->getWinSize();
+}
+
+// After `delay`, a move of `time` seconds to `to`, then `then` when given.
+void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to, std::function<void()> then = nullptr)
+{
+    if (node == nullptr) {
+        return;
+    }
+    if (then) {
+        node->runAction(kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to),
+                                                 ostrevia::LambdaAction::create(std::move(then)), nullptr));
+    } else {
+        node->runAction(
+            kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to), nullptr));
+    }
+}
+
+void releaseField(kite::KTObject* object)
+{
+    if (object != nullptr) {
+        object->release();
+    }
+}
+
+} // namespace
+
+AbstractLevelSelectionScene::AbstractLevelSelectionScene() = default;
+
+AbstractLevelSelectionScene::~AbstractLevelSelectionScene()
+{
+    removeAllChildrenWithCleanup(true);
+    releaseField(header);
+    releaseField(rankSprite);
+    releaseField(leftArrow);
+    releaseField(rightArrow);
+    releaseField(levelSelectorNode);
+    releaseField(menuButton);
+    releaseField(shopButton);
+    releaseField(statusBar);
+    releaseField(controlHandler);
+    controlHandler = nullptr;
+    unloadTextures();
+}
+
+bool AbstractLevelSelectionScene::initScene(GameMode mode)
+{
+    if (!KTScene::init()) {
+        return false;
+    }
+    gameMode = mode;
+    loadTextures();
+    const kite::KTSize w = winSize();
+
+    kite::KTNode* background = kite::KTNode::create();
+    background->setContentSize(w);
+    background->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    background->setPosition(kite::KTPoint(0.0f, 0.0f));
+    if (SceneLinks::menuBackground) {
+        SceneLinks::menuBackground(background, true, 0, false, false);
+    }
+    addChild(background, kZBackground);
+
+    header = kite::KTSprite::createWithSpriteFrameName("LSmenuHeader");
+    statusBar = MenuStatusBarTop::create();
+    if (header == nullptr || statusBar == nullptr) {
+        header = nullptr;
+        statusBar = nullptr;
+        qvutil::logError("AbstractLevelSelectionScene: the header or the status bar cannot be made");
+        return false;
+    }
+    header->retain();
+    statusBar->retain();
+    header->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+    header->setPosition(kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang));
+    header->setScale(std::max(w.width / std::max(header->getContentSize().width, 1.0f), 1.0f));
+    addChild(header, kZHeader);
+    kite::KTSprite* texture = kite::KTSprite::createWithSpriteFrameName("LSmenuHeaderTexture");
+    if (texture != nullptr) {
+        texture->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        texture->setPosition(kite::KTPoint(0.0f, 0.0f));
+        texture->setScale(std::max(w.width / texture->getContentSize().width, 1.0f));
+        header->addChild(texture);
+    }
+
+    statusBar->setAnchorPoint(kite::KTPoint(0.5f, 0.65f));
+    statusBar->setPosition(kite::KTPoint(header->getContentSize().width / 2.0f, statusBar->getContentSize().height));
+    header->addChild(statusBar, -1);
+
+    struct Corner {
+        kite::KTPoint anchor;
+        kite::KTPoint position;
+        bool flipX;
+        bool flipY;
+    };
+    const Corner corners[] = {
+        {{0.0f, 1.0f}, {0.0f, w.height}, false, false},
+        {{1.0f, 1.0f}, {w.width, w.height}, true, false},
+        {{0.0f, 0.0f}, {0.0f, 0.0f}, false, true},
+        {{1.0f, 0.0f}, {w.width, 0.0f}, true, true},
+    };
+    for (const Corner& corner : corners) {
+        kite::KTSprite* gradient = kite::KTSprite::createWithSpriteFrameName("menuGradient");
+        if (gradient == nullptr) {
+            continue;
+        }
+        gradient->setScaleX(w.width / 2.0f / gradient->getContentSize().width);
+        gradient->setScaleY(w.height / 2.0f / gradient->getContentSize().height);
+        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
+        gradient->setAnchorPoint(corner.anchor);
+        gradient->setPosition(corner.position);
+        gradient->setFlipX(corner.flipX);
+        gradient->setFlipY(corner.flipY);
+        addChild(gradient, kZGradient);
+    }
+
+    MenuButtonSprite* menu = MenuButtonSprite::createWithFrame(
+        "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", this,
+        static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onBackButtonClicked));
+    menuIcon = SpriteFrameComponent::createFromSpriteFrameName(menu, 0, "IconMenu", "IconMenuPressed", "IconMenu");
+    menuIcon->getSprite()->setPositionX(menuIcon->getSprite()->getPositionX() - 5.0f);
+    menu->addButtonComponent(menuIcon);
+    backIcon = SpriteFrameComponent::createFromSpriteFrameName(menu, 0, "IconBack", "IconBackPressed", "IconBack");
+    backIcon->getSprite()->setPosition(backIcon->getSprite()->getPosition() + kite::KTPoint(-10.0f, 2.0f));
+    backIcon->setVisible(false);
+    menu->addButtonComponent(backIcon);
+    menu->addButtonComponent(new ControllerButtonComponent(menu, 'a', false, 0.0f, 0.0f, false, 1.0f));
+    menu->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    menu->setPosition(kite::KTPoint(-menu->getContentSize().width, w.height - kTopButtonOffset));
+    menu->setIgnoresBlockedUI(false);
+    menuButton = menu;
+    menuButton->retain();
+    addChild(menuButton, kZTop);
+
+    MenuButtonSprite* shop = MenuButtonSprite::createWithFrame(
+        "ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", this,
+        static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onShopButtonClicked));
+    SpriteFrameComponent* shopIcon =
+        SpriteFrameComponent::createFromSpriteFrameName(shop, 0, "IconShop", "IconShopPressed", "IconShop");
+    shopIcon->getSprite()->setPositionX(shopIcon->getSprite()->getPositionX() + 11.0f);
+    shop->addButtonComponent(shopIcon);
+    shop->addButtonComponent(new ControllerButtonComponent(shop, 'a', false, 0.0f, 0.0f, false, 1.0f));
+    shop->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    shop->setPosition(kite::KTPoint(w.width + shop->getContentSize().width, w.height - kTopButtonOffset));
+    shop->setIgnoresBlockedUI(false);
+    shopButton = shop;
+    shopButton->retain();
+    addChild(shopButton, kZTop);
+
+    shopButton->setNextFocusLeft(menuButton);
+    shopButton->setNextFocusRight(menuButton);
+    menuButton->setNextFocusLeft(shopButton);
+    menuButton->setNextFocusRight(shopButton);
+
+    controlHandler = ControlHandler::create(false);
+    controlHandler->retain();
+    addChild(controlHandler);
+    controlHandler->registerButton(menuButton);
+    controlHandler->registerButton(shopButton);
+    controlHandler->setSelection(shopButton);
+    return true;
+}
+
+void AbstractLevelSelectionScene::setLevelSelectorNode(AbstractLevelSelectorNode* node)
+{
+    if (levelSelectorNode != nullptr) {
+        levelSelectorNode->removeFromParentAndCleanup(true);
+        levelSelectorNode->release();
+    }
+    levelSelectorNode = node;
+    if (levelSelectorNode != nullptr) {
+        addChild(levelSelectorNode, kZSelector);
+        levelSelectorNode->retain();
+    }
+    reInitArrows();
+}
+
+void AbstractLevelSelectionScene::reInitArrows()
+{
+    for (kite::KTSprite** arrow : {&leftArrow, &rightArrow}) {
+        if (*arrow != nullptr) {
+            (*arrow)->removeFromParentAndCleanup(true);
+            (*arrow)->release();
+            *arrow = nullptr;
+        }
+    }
+    if (levelSelectorNode == nullptr || !levelSelectorNode->getShowArrows()) {
+        return;
+    }
+    const kite::KTSize w = winSize();
+    const float y = (w.height - kHeaderHeight) / 2.0f;
+    leftArrow = kite::KTSprite::createWithSpriteFrameName("LSmenuArrow");
+    rightArrow = kite::KTSprite::createWithSpriteFrameName("LSmenuArrow");
+    if (leftArrow == nullptr || rightArrow == nullptr) {
+        leftArrow = rightArrow = nullptr;
+        return;
+    }
+    leftArrow->retain();
+    rightArrow->retain();
+    leftArrow->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    leftArrow->setPosition(kite::KTPoint(w.width / 2.0f - kArrowOffset, y));
+    leftArrow->setFlipX(true);
+    rightArrow->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    rightArrow->setPosition(kite::KTPoint(w.width / 2.0f + kArrowOffset, y));
+    for (kite::KTSprite* arrow : {leftArrow, rightArrow}) {
+        arrow->setOpacity(0);
+        addChild(arrow, kZTop);
+    }
+}
+
+void AbstractLevelSelectionScene::updateArrows(bool hide)
+{
+    if (hide) {
+        fadeOutLeftArrow();
+        fadeOutRightArrow();
+    } else {
+        fadeInLeftArrow();
+        fadeInRightArrow();
+    }
+}
+
+namespace {
+
+void fadeArrow(kite::KTSprite* arrow, int32_t& state, uint8_t opacity, int32_t newState)
+{
+    arrow->stopAllActions();
+    arrow->runAction(kite::KTSequence::create(kite::KTFadeTo::create(kArrowFadeTime, opacity),
+                                              ostrevia::LambdaAction::create([&state] { state = 0; }), nullptr));
+    state = newState;
+}
+
+} // namespace
+
+void AbstractLevelSelectionScene::fadeInLeftArrow()
+{
+    if (leftArrow != nullptr && levelSelectorNode->getRelativeContentPosition() > 0.0f && leftArrowState != 1) {
+        fadeArrow(leftArrow, leftArrowState, 255, 1);
+    }
+}
+
+void AbstractLevelSelectionScene::fadeInRightArrow()
+{
+    if (rightArrow != nullptr && levelSelectorNode->getRelativeContentPosition() < 1.0f && rightArrowState != 1) {
+        fadeArrow(rightArrow, rightArrowState, 255, 1);
+    }
+}
+
+void AbstractLevelSelectionScene::fadeOutLeftArrow()
+{
+    if (leftArrow != nullptr && leftArrowState != -1) {
+        fadeArrow(leftArrow, leftArrowState, 0, -1);
+    }
+}
+
+void AbstractLevelSelectionScene::fadeOutRightArrow()
+{
+    if (rightArrow != nullptr && rightArrowState != -1) {
+        fadeArrow(rightArrow, rightArrowState, 0, -1);
+    }
+}
+
+bool AbstractLevelSelectionScene::replaceWithFade(kite::KTScene* scene)
+{
+    if (scene == nullptr) {
+        return false;
+    }
+    kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(kSceneFadeTime, scene));
+    return true;
+}
+
+bool AbstractLevelSelectionScene::startLevel(int levelId, const StartSettings& settings)
+{
+    if (Utility::isAnySavegameAvailable(levelId)) {
+        Utility::removeSavegame(levelId, 0);
+    }
+    return SceneLinks::loadingGame && replaceWithFade(SceneLinks::loadingGame(levelId, settings, false));
+}
+
+bool AbstractLevelSelectionScene::continueLevel(int levelId)
+{
+    if (!Utility::isSavegameAvailable(levelId, 0) || !SceneLinks::loadingGameWithSavegame) {
+        return false;
+    }
+    return replaceWithFade(SceneLinks::loadingGameWithSavegame(levelId, 0, gameMode, false, false));
+}
+
+void AbstractLevelSelectionScene::showSelector()
+{
+    if (levelSelectorNode == nullptr) {
+        return;
+    }
+    levelSelectorNode->show(kSlideTime);
+    runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.5f),
+                                       ostrevia::LambdaAction::create([this] { onSelectorShowAnimationFinished(); }), nullptr));
+}
+
+void AbstractLevelSelectionScene::onSelectorShowAnimationFinished()
+{
+    Utility::decrementBlockCount();
+    enableSelector();
+}
+
+void AbstractLevelSelectionScene::hideSelector()
+{
+    if (levelSelectorNode == nullptr) {
+        return;
+    }
+    disableSelector();
+    levelSelectorNode->hide(kSlideTime);
+}
+
+void AbstractLevelSelectionScene::enableSelector()
+{
+    if (levelSelectorNode != nullptr) {
+        levelSelectorNode->setTouchEnabled(true);
+    }
+}
+
+void AbstractLevelSelectionScene::disableSelector()
+{
+    if (levelSelectorNode != nullptr) {
+        levelSelectorNode->setTouchEnabled(false);
+    }
+}
+
+void AbstractLevelSelectionScene::showMenuButton(float delay)
+{
+    moveAfter(menuButton, delay, kButtonSlideTime,
+              kite::KTPoint(PlayerProfile::sharedInstance()->getButtonBorderLR(), menuButton->getPositionY()));
+}
+
+void AbstractLevelSelectionScene::showShopButton(float delay)
+{
+    if (shopButton != nullptr) {
+        moveAfter(shopButton, delay, kButtonSlideTime,
+                  kite::KTPoint(winSize().width - PlayerProfile::sharedInstance()->getButtonBorderLR(),
+                                shopButton->getPositionY()));
+    }
+}
+
+void AbstractLevelSelectionScene::hideMenuButton(float delay)
+{
+    moveAfter(menuButton, delay, kButtonSlideTime,
+              kite::KTPoint(-menuButton->getContentSize().width, menuButton->getPositionY()));
+}
+
+void AbstractLevelSelectionScene::hideShopButton(float delay)
+{
+    if (shopButton != nullptr) {
+        moveAfter(shopButton, delay, kButtonSlideTime,
+                  kite::KTPoint(winSize().width + shopButton->getContentSize().width, shopButton->getPositionY()));
+    }
+}
+
+void AbstractLevelSelectionScene::setButtonsEnabled(bool enabled)
+{
+    menuButton->setIsEnabled(enabled);
+    shopButton->setIsEnabled(enabled);
+}
+
+void AbstractLevelSelectionScene::startControlHandler()
+{
+    controlHandler->setActive(true);
+    controlHandler->onStart();
+}
+
+void AbstractLevelSelectionScene::stopControlHandler()
+{
+    controlHandler->setActive(false);
+    controlHandler->onStop();
+}
+
+void AbstractLevelSelectionScene::moveToCampaignPosition(unsigned index, bool open)
+{
+    if (levelSelectorNode == nullptr) {
+        return;
+    }
+    levelSelectorNode->moveToCampaign(index, AbstractLevelSelectorNode::kKeyPageTime);
+    CampaignBox* box = levelSelectorNode->getCampaignBoxByIndex(index);
+    if (open && box != nullptr) {
+        box->openFirstPopup();
+    }
+}
+
+bool AbstractLevelSelectionScene::moveLeft()
+{
+    if (levelSelectorNode == nullptr || !levelSelectorNode->forwardKey(qvutil::InputTypes::KEY_SHOULDER_LEFT)) {
+        return false;
+    }
+    stopControlHandler();
+    return true;
+}
+
+bool AbstractLevelSelectionScene::moveRight()
+{
+    if (levelSelectorNode == nullptr || !levelSelectorNode->forwardKey(qvutil::InputTypes::KEY_SHOULDER_RIGHT)) {
+        return false;
+    }
+    stopControlHandler();
+    return true;
+}
+
+void AbstractLevelSelectionScene::wobbleNode(kite::KTNode* node)
+{
+    node->runAction(kite::KTRepeatForever::create(kite::KTSequence::create(
+        kite::KTEaseSineInOut::create(kite::KTScaleTo::create(kWobbleTime, kWobbleScale)),
+        kite::KTEaseSineInOut::create(kite::KTScaleTo::create(kWobbleTime, 1.0f)), nullptr)));
+}
+
+float AbstractLevelSelectionScene::getPreferredLevelSelectorHeight()
+{
+    return winSize().height - kHeaderHeight;
+}
+
+void AbstractLevelSelectionScene::focusDown()
+{
+    stopControlHandler();
+    CampaignBox* box = levelSelectorNode->getCurrentCampaignBox();
+    if (box == nullptr) {
+        return;
+    }
+    if (box->isPopupOpen()) {
+        box->startPopupControlHandler(true);
+    } else {
+        box->startControlHandler();
+    }
+}
+
+void AbstractLevelSelectionScene::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*,
+                                                         qvutil::InputTypes::KeyCodes key)
+{
+    if (levelSelectorNode == nullptr) {
+        return;
+    }
+    const bool active = controlHandler->getIsActive();
+    switch (key) {
+    case qvutil::InputTypes::KEY_DPAD_DOWN:
+        if (active) {
+            focusDown();
+        }
+        break;
+    case qvutil::InputTypes::KEY_BUTTON_B:
+        keyBackClicked();
+        stopControlHandler();
+        break;
+    case qvutil::InputTypes::KEY_SHOULDER_LEFT:
+        if (active) {
+            moveLeft();
+        }
+        break;
+    case qvutil::InputTypes::KEY_SHOULDER_RIGHT:
+        if (active) {
+            moveRight();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AbstractLevelSelectionScene::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*,
+                                                       qvutil::InputTypes::Axes axis, float value, float)
+{
+    if (axis != qvutil::InputTypes::AXIS_LEFT_Y && axis != qvutil::InputTypes::AXIS_RIGHT_Y) {
+        return;
+    }
+    if (levelSelectorNode != nullptr && value < 0.0f && controlHandler->getIsActive()) {
+        focusDown();
+    }
+}
+
+void AbstractLevelSelectionScene::onDeviceConnected(const std::string&, qvutil::InputDevice* device)
+{
+    // The device's own identifier is what a later connection is compared with.
+    if (device != nullptr && device->getIdentifier() != Utility::lastControllerIdentifier) {
+        Utility::lastControllerIdentifier = device->getIdentifier();
+    }
+    if (levelSelectorNode != nullptr) {
+        levelSelectorNode->stopAllButtonsActions();
+    }
+    PlayerProfile::sharedInstance()->disableControllerPopup();
+}
+
+void AbstractLevelSelectionScene::onDeviceDisconnected(const std::string&, qvutil::InputDevice*)
+{
+    if (levelSelectorNode != nullptr) {
+        levelSelectorNode->startAllButtonsActions();
+    }
+}
+
+void AbstractLevelSelectionScene::keyBackClicked()
+{
+    if (Utility::isUIBlocked() || NotificationManager::sharedInstance()->handleBackKey()) {
+        return;
+    }
+    CampaignBox* box = levelSelectorNode != nullptr ? levelSelectorNode->getCurrentCampaignBox() : nullptr;
+    if (box != nullptr) {
+        if (box->isPopupOpen()) {
+            box->closePopup();
+            return;
+        }
+        box->stopButtonActions();
+        box->stopControlHandlerForPopup(true);
+    }
+    if (menuButton->getIsEnabled()) {
+        exitAnimated(TARGET_MAIN_MENU);
+    }
+}
+
+void AbstractLevelSelectionScene::onBackButtonClicked(MenuButton*)
+{
+    CampaignBox* box = levelSelectorNode != nullptr ? levelSelectorNode->getCurrentCampaignBox() : nullptr;
+    if (box != nullptr) {
+        box->stopButtonActions();
+        box->stopControlHandler();
+        box->stopControlHandlerForPopup(true);
+    }
+    if (menuButton->getIsEnabled()) {
+        exitAnimated(TARGET_MAIN_MENU);
+    }
+}
+
+void AbstractLevelSelectionScene::onShopButtonClicked(MenuButton*)
+{
+    CampaignBox* box = levelSelectorNode != nullptr ? levelSelectorNode->getCurrentCampaignBox() : nullptr;
+    if (box != nullptr) {
+        box->stopButtonActions();
+        box->stopControlHandler();
+        box->stopControlHandlerForPopup(true);
+    }
+    stopControlHandler();
+    qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+    if (shopButton->getIsEnabled()) {
+        exitAnimated(TARGET_SHOP);
+    }
+}
+
+void AbstractLevelSelectionScene::exitAnimated(TargetScene target)
+{
+    const kite::KTSize w = winSize();
+    targetScene = target;
+    SoundSystem::sharedInstance()->playSoundWithDelay("sfx_popup_close", 0.3f);
+    onExitAnimationStart();
+    setButtonsEnabled(false);
+    hideMenuButton(0.1f);
+    hideShopButton(0.1f);
+    moveAfter(statusBar, 0.3f, kSlideTime, kite::KTPoint(statusBar->getPositionX(), statusBar->getContentSize().height));
+    moveAfter(rankSprite, 0.4f, kSlideTime, kite::KTPoint(w.width / 2.0f, w.height));
+    moveAfter(header, 0.4f, kSlideTime, kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang),
+              [this] { onExitAnimationFinished(); });
+}
+
+void AbstractLevelSelectionScene::onExitAnimationStart()
+{
+    if (levelSelectorNode != nullptr) {
+        hideSelector();
+        fadeOutLeftArrow();
+        fadeOutRightArrow();
+    }
+}
+
+void AbstractLevelSelectionScene::onExitAnimationFinished()
+{
+    kite::KTScene* next = nullptr;
+    if (targetScene == TARGET_SHOP) {
+        next = SceneLinks::shop ? SceneLinks::shop(gameMode, false) : nullptr;
+    } else {
+        next = SceneLinks::mainMenu ? SceneLinks::mainMenu(false, false) : nullptr;
+    }
+    if (next != nullptr) {
+        kite::KTDirector::sharedDirector()->replaceScene(next);
+    }
+}
+
+void AbstractLevelSelectionScene::loadTextures()
+{
+    kite::KTTextureCache* cache = kite::KTTextureCache::sharedTextureCache();
+    for (const auto& sheet : ImagesLoader::getMissionImages(GRAPHICS_SET_STANDARD)) {
+        const std::string file = sheet.first + ".png";
+        if (cache->textureForKey(file.c_str()) != nullptr) {
+            continue;
+        }
+        kite::KTTexture2D::setDefaultAlphaPixelFormat(sheet.second);
+        kite::KTTexture2D* texture = cache->addImage(file.c_str());
+        kite::KTTexture2D::setDefaultAlphaPixelFormat(kite::kKTTexture2DPixelFormat_RGBA8888);
+        if (texture != nullptr) {
+            qvutil::SpriteSheetParser::loadSpriteSheet(sheet.first.c_str(), texture, 0);
+        }
+    }
+}
+
+void AbstractLevelSelectionScene::unloadTextures()
+{
+    kite::KTTextureCache* cache = kite::KTTextureCache::sharedTextureCache();
+    for (const auto& sheet : ImagesLoader::getMissionImages(GRAPHICS_SET_STANDARD)) {
+        const std::string file = sheet.first + ".png";
+        kite::KTTexture2D* texture = cache->textureForKey(file.c_str());
+        if (texture == nullptr) {
+            continue;
+        }
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromTexture(texture);
+        if (texture->retainCount() > 1) {
+            qvutil::SpriteSheetParser::loadSpriteSheet(sheet.first.c_str(), texture, 0);
+        } else {
+            cache->removeTexture(texture);
+        }
+    }
+}
+
+void AbstractLevelSelectionScene::onEnter()
+{
+    KTScene::onEnter();
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->getKeypadDispatcher()->addDelegate(this);
+    director->getTouchDispatcher()->setIsMultiTouchEnabled(false);
+    qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    if (rankSprite != nullptr) {
+        rankSprite->removeFromParentAndCleanup(true);
+        rankSprite->release();
+        rankSprite = nullptr;
+    }
+    rankSprite = RankSprite::createWithProfileData();
+    if (rankSprite != nullptr) {
+        const kite::KTSize w = winSize();
+        rankSprite->retain();
+        rankSprite->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+        rankSprite->setPosition(kite::KTPoint(w.width / 2.0f, firstEnter ? w.height : w.height - kRankOffset));
+        rankSprite->setScale(kRankScale);
+        addChild(rankSprite, kZTop);
+    }
+    statusBar->updateFromProfile();
+    Utility::incrementBlockCount();
+}
+
+void AbstractLevelSelectionScene::onEnterTransitionDidFinish()
+{
+    SoundSystem* sound = SoundSystem::sharedInstance();
+    if (!sound->isMenuBackgroundLoopPlaying()) {
+        sound->playBackgroundLoop("menu_loop", false, 0.0f);
+    }
+    sound->playSound("sfx_open_menu");
+    const kite::KTSize w = winSize();
+    moveAfter(header, 0.1f, kSlideTime, kite::KTPoint(w.width / 2.0f, w.height - kHeaderHeight));
+    if (firstEnter) {
+        moveAfter(rankSprite, 0.1f, kSlideTime, kite::KTPoint(w.width / 2.0f, w.height - kRankOffset));
+    }
+    moveAfter(statusBar, kSlideTime, kSlideTime, kite::KTPoint(statusBar->getPositionX(), 0.0f));
+    showMenuButton(kSlideTime);
+    showShopButton(kSlideTime);
+    if (levelSelectorNode != nullptr) {
+        disableSelector();
+        if (autoShowSelector) {
+            runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.4f),
+                                               ostrevia::LambdaAction::create([this] { showSelector(); }), nullptr));
+        }
+    }
+    firstEnter = false;
+    KTScene::onEnterTransitionDidFinish();
+}
+
+void AbstractLevelSelectionScene::onExit()
+{
+    kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
+    qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+    KTScene::onExit();
+    CampaignBox* box = levelSelectorNode != nullptr ? levelSelectorNode->getCurrentCampaignBox() : nullptr;
+    if (box != nullptr) {
+        box->stopPopupControlHandler();
+        box->stopControlHandler();
+    }
+    stopControlHandler();
+}
+
+} // namespace ashvale

@@ -1,0 +1,25 @@
+#ifndef ASHVALE_SCENES_LEVELPOPUPBASE_H
+#define ASHVALE_SCENES_LEVELPOPUPBASE_H
+
+#include "engine/base/KTNode.h"
+#include "game/match/StartSettings.h"
+
+namespace ashvale {
+
+// What a campaign box needs of the popup that opens on a level button: the level's details with
+// play, restart and back; it reports its choice through CampaignBox::onPopupResult.
+class LevelPopupBase : public kite::KTNode {
+public:
+    virtual void open() = 0;
+    virtual bool isOpen() = 0;
+    virtual void close() = 0;
+    virtual int getLevelId() = 0;
+    virtual const StartSettings& getStartSettings() = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual void startControlHandler(bool fromBox) = 0;
+    virtual void stopControlHandler() = 0;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,12 @@
+#include "game/scenes/SceneLinks.h"
+
+namespace ashvale {
+
+std::function<kite::KTScene*(bool, bool)> SceneLinks::mainMenu;
+std::function<kite::KTScene*(GameMode, bool)> SceneLinks::shop;
+std::function<kite::KTScene*(int, const StartSettings&, bool)> SceneLinks::loadingGame;
+std::function<kite::KTScene*(int, int, GameMode, bool, bool)> SceneLinks::loadingGameWithSavegame;
+std::function<void(kite::KTNode*, bool, int, bool, bool)> SceneLinks::menuBackground;
+std::function<LevelPopupBase*(int, GameMode, CampaignBox*)> SceneLinks::levelPopup;
+
+} // namespace ashvale

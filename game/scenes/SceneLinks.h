@@ -1,0 +1,38 @@
+#ifndef ASHVALE_SCENES_SCENELINKS_H
+#define ASHVALE_SCENES_SCENELINKS_H
+
+#include <functional>
+
+#include "game/scenes/GameMode.h"
+
+namespace kite {
+class KTNode;
+class KTScene;
+} // namespace kite
+
+namespace ashvale {
+
+class CampaignBox;
+class LevelPopupBase;
+struct StartSettings;
+
+// The scenes and panels the level selection leads to, made by whoever builds them: the
+// application fills these at start-up. An empty link makes the step do nothing (a null scene).
+struct SceneLinks {
+    // The main menu with its two flags.
+    static std::function<kite::KTScene*(bool, bool)> mainMenu;
+    // The shop of a game mode.
+    static std::function<kite::KTScene*(GameMode, bool)> shop;
+    // The match loading scene for a new match of a level.
+    static std::function<kite::KTScene*(int levelId, const StartSettings&, bool)> loadingGame;
+    // The match loading scene continuing a level's save game.
+    static std::function<kite::KTScene*(int levelId, int slot, GameMode, bool, bool)> loadingGameWithSavegame;
+    // Paints the menu backdrop into a node: tank, logo type, clouds, fog.
+    static std::function<void(kite::KTNode*, bool, int, bool, bool)> menuBackground;
+    // The popup of a level button; it reports to the box.
+    static std::function<LevelPopupBase*(int levelId, GameMode, CampaignBox*)> levelPopup;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,695 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTextureCache.h"
+#include "engine/render/ktPngEncoder.h"
+#include "engine/text/KTLabelAtlas.h"
+#include "framework/services/input/InputDevice.h"
+#include "game/core/CampaignData.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/AbstractLevelSelectionScene.h"
+#include "game/scenes/CampaignBox.h"
+#include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelPopupBase.h"
+#include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectorMP.h"
+#include "game/scenes/LevelSelectorSP.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/scenes/SharedData.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/MenuStatusBarTop.h"
+#include "game/ui/Popup.h"
+#include "game/ui/tests/PopupTestFrames.h"
+#include "game/ui/tests/UiSceneTest.h"
+
+namespace ashvale {
+namespace {
+
+using test::Phase;
+
+struct LevelSpec {
+    int id;
+    int faction;
+    bool tutorial;
+};
+
+struct CampaignSpec {
+    int id;
+    bool unlocked;
+    bool multiplayer;
+    std::vector<LevelSpec> levels;
+};
+
+// The small table: tutorial, two German, one Soviet, one neutral and three multiplayer campaigns.
+const std::vector<CampaignSpec> kCampaigns = {
+    {1, true, false, {{11, 1, true}}},
+    {2, true, false, {{21, 1, false}, {22, 1, false}}},
+    {3, false, false, {{31, 2, false}}},
+    {6, false, false, {{61, 1, false}, {62, 1, false}, {63, 1, false}}},
+    {7, true, false, {{71, 0, false}}},
+    {4, false, true, {{41, 1, false}, {42, 2, false}}},
+    {5, false, true, {{51, 1, false}}},
+    {8, false, true, {{81, 2, false}}},
+};
+
+// A level file in memory with 2 x 2 maps; each level's first player has the given faction.
+std::vector<unsigned char> levelFile(const std::vector<CampaignSpec>& campaigns)
+{
+    std::vector<unsigned char> out;
+    auto word = [&out](int32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> shift));
+        }
+    };
+    auto text = [&out, &word](const std::string& value) {
+        word(static_cast<int32_t>(value.size()));
+        out.insert(out.end(), value.begin(), value.end());
+    };
+    out.insert(out.end(), {'C', 'A', 'M', 'P'});
+    word(int32_t(campaigns.size()));
+    for (const CampaignSpec& campaign : campaigns) {
+        for (int32_t value : {campaign.id, 0, campaign.unlocked ? 0 : 1, campaign.multiplayer ? 1 : 0}) {
+            word(value);
+        }
+        for (const char* key : {"T_C", "T_D", ""}) {
+            text(key);
+        }
+        word(int32_t(campaign.levels.size()));
+        for (const LevelSpec& level : campaign.levels) {
+            for (int32_t value : {level.id, 2, 2, 2, level.faction, 0, 0, 2, 1, 1, 0, 0}) {
+                word(value);
+            }
+            for (const char* key : {"T_N", "T_F", "", ""}) {
+                text(key);
+            }
+            word(0);
+            word(1);
+            text("Tiles");
+            word(1);
+            for (int cell = 0; cell < 4; ++cell) {
+                out.push_back(0);
+                out.push_back(0);
+            }
+            word(0);
+            word(level.tutorial ? 1 : 0);
+            if (level.tutorial) {
+                word(0);
+            }
+            for (int32_t value : {100, 900, 500}) {
+                word(value);
+            }
+        }
+    }
+    return out;
+}
+
+// A level popup that only notes what the box asks of it.
+class FakePopup : public LevelPopupBase {
+public:
+    explicit FakePopup(int level) : level(level) {}
+    void open() override { opened = true; }
+    bool isOpen() override { return opened; }
+    void close() override { opened = false; }
+    int getLevelId() override { return level; }
+    const StartSettings& getStartSettings() override { return settings; }
+    void setEnabled(bool) override {}
+    void startControlHandler(bool) override {}
+    void stopControlHandler() override {}
+
+    int level;
+    bool opened = false;
+    StartSettings settings;
+};
+
+// The base scene in a chosen mode, for the pagers.
+class ModeScene : public AbstractLevelSelectionScene {
+public:
+    static ModeScene* create(GameMode mode)
+    {
+        auto* scene = new ModeScene();
+        EXPECT_TRUE(scene->initScene(mode));
+        scene->autorelease();
+        return scene;
+    }
+};
+
+class LevelSelectionTest : public test::UiSceneTest {
+protected:
+    void SetUp() override
+    {
+        UiSceneTest::SetUp();
+        for (const char* name : {"LSMission", "LSMissionGerman", "LSMissionSoviet", "LSMissionMP", "LSMissionSelect",
+                                 "LSMissionSelectGerman", "LSMissionSelectSoviet", "LSMissionSelectMP"}) {
+            sheet.addFrame(name, 48, 48);
+        }
+        sheet.addFrame("Lock", 24, 24);
+        sheet.addFrame("Medal", 20, 20);
+        sheet.addFrame("LSmenuPlate", 180, 200);
+        for (const char* name : {"LSCampain", "LSCampainGerman", "LSCampainSoviet", "LSCampainMultiplayer"}) {
+            sheet.addFrame(name, 160, 30);
+        }
+        sheet.addFrame("LSmenuIndicatorOff", 10, 10);
+        sheet.addFrame("LSmenuIndicatorOn", 10, 10);
+        sheet.addFrame("LSmenuHeader", 480, 62);
+        sheet.addFrame("LSmenuArrow", 20, 40);
+        sheet.addFrame("PlayerInfoBigEdgeNeutral", 20, 30);
+        sheet.addFrame("PlayerInfoBigMiddleNeutral", 20, 30);
+        sheet.addFrame("GoldIcon", 16, 16);
+        for (const char* name : {"ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "ButtonRight1",
+                                 "ButtonRightPressed1", "ButtonRight1Select", "IconMenu", "IconMenuPressed",
+                                 "IconBack", "IconBackPressed", "IconShop", "IconShopPressed"}) {
+            sheet.addFrame(name, 40, 40);
+        }
+        sheet.addFrame("PlayMorePlate", 180, 200);
+        sheet.addFrame("PlayMoreHeadline", 160, 30);
+        sheet.addFrame("PlayMoreLogo", 40, 20);
+        sheet.addFrame("PlayMoreButtonPlate", 40, 40);
+        valeshare::PlayMoreData playMore;
+        playMore.plateFrame = "PlayMorePlate";
+        playMore.headlineFrame = "PlayMoreHeadline";
+        playMore.headlineTextKey = "T_PLAYMORE";
+        playMore.entries = {{"PlayMoreLogo", "PlayMoreButtonPlate", "https://example.org/a"}};
+        valeshare::SharedData::sharedInstance()->setPlayMoreData(playMore);
+
+        std::string pattern = (std::filesystem::temp_directory_path() / "levelselection-XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+        folder = pattern;
+        std::filesystem::create_directories(folder / "gfx");
+        const std::vector<unsigned char> rgba(size_t(34 * 10) * 46 * 4, 255);
+        const std::vector<unsigned char> png = kite::ktEncodePngRGBA(34 * 10, 46, rgba);
+        std::ofstream(folder / "gfx/numbersBig.PNG", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), png.size());
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        savedSearchPaths = files->getSearchPaths();
+        std::vector<std::string> paths = savedSearchPaths;
+        paths.insert(paths.begin(), folder.string());
+        files->setSearchPaths(paths);
+        savedFactor = FONT_SIZE_FACTOR_NUMBER;
+        FONT_SIZE_FACTOR_NUMBER = 1.0f;
+
+        const std::vector<unsigned char> bytes = levelFile(kCampaigns);
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "level-selection.dat"));
+        profile = freshProfile();
+        Utility::resetBlockCount();
+        SceneLinks::mainMenu = [this](bool, bool) {
+            ++mainMenus;
+            return kite::KTScene::create();
+        };
+        SceneLinks::levelPopup = [](int level, GameMode, CampaignBox*) {
+            auto* popup = new FakePopup(level);
+            popup->autorelease();
+            return popup;
+        };
+    }
+
+    void TearDown() override
+    {
+        SceneLinks::mainMenu = nullptr;
+        SceneLinks::levelPopup = nullptr;
+        SceneLinks::loadingGame = nullptr;
+        SceneLinks::shop = nullptr;
+        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                Utility::getSavegameFileName(41, 0));
+        director->replaceScene(kite::KTScene::create());
+        frames(3);
+        NotificationManager::purgeInstance();
+        Utility::resetBlockCount();
+        PlayerProfile::purgeInstance();
+        std::filesystem::remove(profileFile());
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        valeshare::SharedData::purgeInstance();
+        FONT_SIZE_FACTOR_NUMBER = savedFactor;
+        kite::KTFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
+        kite::KTTextureCache::purgeSharedTextureCache();
+        UiSceneTest::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+
+    static std::string profileFile() { return kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "user.sav"; }
+
+    // A new player: the profile of an earlier test is gone, the tutorial hint is off.
+    static PlayerProfile* freshProfile()
+    {
+        PlayerProfile::purgeInstance();
+        std::filesystem::remove(profileFile());
+        PlayerProfile* fresh = PlayerProfile::sharedInstance();
+        fresh->disableTutorialHint();
+        return fresh;
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+
+    void seconds(float time) { frames(int(std::ceil(time * 60.0f))); }
+
+    static std::vector<int> ids(AbstractLevelSelectorNode* pager)
+    {
+        std::vector<int> result;
+        for (CampaignBox* box : pager->getCampaignBoxes()) {
+            result.push_back(box->getCampaignId());
+        }
+        return result;
+    }
+
+    static bool shows(kite::KTSprite* sprite, const char* frame)
+    {
+        return sprite->isFrameDisplayed(kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame));
+    }
+
+    // The pass-and-play scene on screen with its pager shown and touchable. The scene switches
+    // multi-touch off, so every touch is finger 0.
+    LevelSelectionSceneLocalMP* enterPassAndPlay()
+    {
+        LevelSelectionSceneLocalMP* selection = LevelSelectionSceneLocalMP::create(false);
+        director->replaceScene(selection);
+        seconds(1.5f);
+        return selection;
+    }
+
+    void swipe(float fromX, const std::vector<float>& moves, bool framesBetween)
+    {
+        float x = fromX;
+        touch(Phase::Began, 0, x, 200.0f);
+        for (float step : moves) {
+            x += step;
+            touch(Phase::Moved, 0, x, 200.0f);
+            if (framesBetween) {
+                frame();
+            }
+        }
+    }
+
+    void tap(float x)
+    {
+        touch(Phase::Began, 0, x, 200.0f);
+        touch(Phase::Ended, 0, x, 200.0f);
+        seconds(0.7f);
+    }
+
+    test::PopupTestFrames sheet;
+    PlayerProfile* profile = nullptr;
+    std::filesystem::path folder;
+    std::vector<std::string> savedSearchPaths;
+    float savedFactor = 1.0f;
+    int mainMenus = 0;
+};
+
+TEST_F(LevelSelectionTest, PagersTakeTheCampaignsOfTheirModeAndSide)
+{
+    ModeScene* campaignScene = ModeScene::create(GAME_MODE_CAMPAIGN);
+    ModeScene* passAndPlay = ModeScene::create(GAME_MODE_PASS_AND_PLAY);
+    struct Case {
+        int faction;
+        bool playMore;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {-1, false, {1}},
+        {-1, true, {1, 0}},
+        {1, false, {2, 6}},
+        {1, true, {2, 6, 0}},
+        {2, false, {3}},
+    };
+    for (const Case& c : cases) {
+        LevelSelectorSP* pager = LevelSelectorSP::create(258.0f, campaignScene, -1, c.faction, c.playMore);
+        ASSERT_NE(pager, nullptr);
+        campaignScene->addChild(pager);
+        EXPECT_EQ(ids(pager), c.expected) << "faction " << c.faction << " play more " << c.playMore;
+    }
+    LevelSelectorMP* multiplayer = LevelSelectorMP::create(258.0f, passAndPlay);
+    ASSERT_NE(multiplayer, nullptr);
+    passAndPlay->addChild(multiplayer);
+    EXPECT_EQ(ids(multiplayer), (std::vector<int>{4, 5, 8}));
+
+    EXPECT_EQ(LevelSelectorSP::create(258.0f, passAndPlay, -1, 1, false), nullptr) << "wrong mode";
+    EXPECT_EQ(LevelSelectorMP::create(258.0f, campaignScene), nullptr) << "wrong mode";
+}
+
+TEST_F(LevelSelectionTest, LevelLocksFollowTheCampaignTheDefaultsAndTheProfile)
+{
+    ModeScene* scene = ModeScene::create(GAME_MODE_CAMPAIGN);
+    struct Case {
+        const char* what;
+        int campaign;
+        std::vector<int> unlockedCampaigns;
+        std::vector<int> unlockedLevels;
+        std::vector<bool> locked;
+    };
+    const Case cases[] = {
+        {"open from start: first level enabled by default", 2, {}, {}, {false, true}},
+        {"open from start, second level unlocked", 2, {}, {22}, {false, false}},
+        {"locked campaign keeps unlocked levels locked", 6, {}, {61, 62}, {true, true, true}},
+        {"unlocked campaign, no level unlocked", 6, {6}, {}, {true, true, true}},
+        {"unlocked campaign and level", 6, {6}, {62}, {true, false, true}},
+        {"multiplayer levels are enabled by default once the campaign is open", 4, {4}, {}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile* fresh = freshProfile();
+        for (int id : c.unlockedCampaigns) {
+            fresh->addUnlockedCampaign(id);
+        }
+        for (int id : c.unlockedLevels) {
+            fresh->addUnlockedLevel(id);
+        }
+        CampaignBox* box = CampaignBox::createWithData(*CampaignData::getCampaignDataById(c.campaign), scene, -1);
+        ASSERT_NE(box, nullptr) << c.what;
+        scene->addChild(box);
+        std::vector<bool> locked;
+        for (LevelButton* button : box->getLevelButtons()) {
+            locked.push_back(button->isLocked());
+            EXPECT_EQ(button->getIsEnabled(), !button->isLocked()) << c.what;
+        }
+        EXPECT_EQ(locked, c.locked) << c.what;
+    }
+}
+
+TEST_F(LevelSelectionTest, RowLayoutShowsAtMostFiveButtons)
+{
+    ModeScene* scene = ModeScene::create(GAME_MODE_CAMPAIGN);
+    CampaignData seven = *CampaignData::getCampaignDataById(2);
+    seven.levelIds = {21, 22, 21, 22, 21, 22, 21};
+    CampaignData three = *CampaignData::getCampaignDataById(6);
+    struct Case {
+        const CampaignData* campaign;
+        size_t buttons;
+        float y;
+    };
+    for (const Case& c : {Case{&seven, 5, 25.0f}, Case{&three, 3, 48.0f}}) {
+        CampaignBox* box = CampaignBox::createWithData(*c.campaign, scene, -1);
+        ASSERT_NE(box, nullptr);
+        scene->addChild(box);
+        const std::vector<LevelButton*>& buttons = box->getLevelButtons();
+        ASSERT_EQ(buttons.size(), c.buttons);
+        // Equal gaps, the row centred on the plate.
+        const float gap = buttons[1]->getPositionX() - buttons[0]->getPositionX();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_FLOAT_EQ(buttons[i]->getPositionY(), c.y);
+            EXPECT_NEAR(buttons[i]->getPositionX() - buttons[0]->getPositionX(), gap * float(i), 0.01f);
+        }
+        EXPECT_NEAR(buttons.front()->getPositionX() + buttons.back()->getPositionX(), 180.0f, 0.01f);
+    }
+}
+
+TEST_F(LevelSelectionTest, LevelButtonsShowLockMedalSideAndTilt)
+{
+    ModeScene* scene = ModeScene::create(GAME_MODE_CAMPAIGN);
+    profile->addFinishedLevel(21, true);
+    profile->addFinishedLevel(31, true);
+    struct Case {
+        int level;
+        int tilt;
+        bool locked;
+        const char* plate;
+        const char* pressed;
+        bool medal;
+        float lockRotation;
+    };
+    const Case cases[] = {
+        {21, 0, false, "LSMissionGerman", "LSMissionSelectGerman", true, 1.0f},
+        {31, 1, true, "LSMissionSoviet", "LSMissionSelectSoviet", false, -3.0f},
+        {41, 2, false, "LSMissionMP", "LSMissionSelectMP", false, 1.0f},
+        {71, 3, false, "LSMission", "LSMissionSelect", false, -3.0f},
+    };
+    for (const Case& c : cases) {
+        LevelButton* button = LevelButton::createWithSize(c.level, 1, c.tilt, c.locked, scene, nullptr);
+        ASSERT_NE(button, nullptr) << c.level;
+        scene->addChild(button);
+        EXPECT_TRUE(shows(button->getPlate(), c.plate)) << c.level;
+        EXPECT_EQ(button->getMedal() != nullptr, c.medal) << c.level;
+        EXPECT_EQ(button->getLock()->isVisible(), c.locked) << c.level;
+        EXPECT_EQ(button->getNumber()->isVisible(), !c.locked) << c.level;
+        EXPECT_FLOAT_EQ(button->getLock()->getRotation(), c.lockRotation) << c.level;
+        button->highlightStart();
+        EXPECT_TRUE(shows(button->getPlate(), c.pressed)) << c.level;
+        button->highlightEnd();
+        EXPECT_TRUE(shows(button->getPlate(), c.plate)) << c.level;
+    }
+    EXPECT_EQ(LevelButton::createWithSize(999, 1, 0, false, scene, nullptr), nullptr) << "unknown level";
+}
+
+TEST_F(LevelSelectionTest, CancellingTheUnlockMidShakeLeavesTheButtonOpen)
+{
+    ModeScene* scene = ModeScene::create(GAME_MODE_CAMPAIGN);
+    director->replaceScene(scene);
+    frames(2);
+    LevelButton* button = LevelButton::createWithSize(22, 2, 0, true, scene, nullptr);
+    scene->addChild(button);
+    button->cancelUnlockAnimation();
+    EXPECT_TRUE(button->isLocked()) << "nothing to cancel";
+
+    button->unlockAnimated();
+    seconds(1.0f);
+    EXPECT_TRUE(button->isUnlocking());
+    EXPECT_TRUE(button->getLock()->isVisible());
+    button->cancelUnlockAnimation();
+    EXPECT_FALSE(button->isLocked());
+    EXPECT_FALSE(button->isUnlocking());
+    EXPECT_TRUE(button->isWobbling());
+    EXPECT_FALSE(button->getLock()->isVisible());
+    EXPECT_TRUE(button->getNumber()->isVisible());
+    EXPECT_EQ(button->getNumber()->getOpacity(), 255);
+    seconds(3.0f);
+    EXPECT_FALSE(button->getLock()->isVisible()) << "the stopped sequence does not come back";
+
+    LevelButton* played = LevelButton::createWithSize(22, 2, 0, true, scene, nullptr);
+    scene->addChild(played);
+    played->unlockAnimated();
+    seconds(3.2f);
+    EXPECT_FALSE(played->isLocked());
+    EXPECT_FALSE(played->getLock()->isVisible());
+    EXPECT_EQ(played->getNumber()->getOpacity(), 255);
+}
+
+TEST_F(LevelSelectionTest, PageSoundsBelongToKeyPagesAndSwipesOnly)
+{
+    EXPECT_STREQ(AbstractLevelSelectorNode::pageSound(0.5f), "sfx_menu_swipe_05");
+    EXPECT_STREQ(AbstractLevelSelectorNode::pageSound(0.3f), "sfx_menu_swipe_03");
+    EXPECT_EQ(AbstractLevelSelectorNode::pageSound(0.0f), nullptr);
+    EXPECT_EQ(AbstractLevelSelectorNode::pageSound(0.094f), nullptr);
+}
+
+TEST_F(LevelSelectionTest, AFastSwipePagesOnce)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    AbstractLevelSelectorNode* pager = selection->getLevelSelectorNode();
+    ASSERT_EQ(pager->getCurrentIndex(), 0u);
+    swipe(400.0f, {-35.0f, -30.0f}, false);
+    touch(Phase::Ended, 0, 335.0f, 200.0f);
+    seconds(0.6f);
+    EXPECT_EQ(pager->getCurrentIndex(), 1u);
+    EXPECT_TRUE(pager->getCampaignBoxes()[1]->isFocused());
+    EXPECT_FALSE(pager->getCampaignBoxes()[0]->isFocused());
+    EXPECT_NEAR(pager->getCampaignBoxWorldPosition(1).x, 240.0f, 0.5f);
+}
+
+TEST_F(LevelSelectionTest, ASwipeWhoseDragAlreadyChangedThePageDoesNotPageAgain)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    AbstractLevelSelectorNode* pager = selection->getLevelSelectorNode();
+    swipe(440.0f, {-40.0f, -40.0f, -40.0f, -40.0f, -40.0f, -40.0f}, true);
+    ASSERT_EQ(pager->getCurrentIndex(), 1u) << "the drag crossed into the next box";
+    touch(Phase::Ended, 0, 200.0f, 200.0f);
+    seconds(1.5f);
+    EXPECT_EQ(pager->getCurrentIndex(), 1u);
+    EXPECT_NEAR(pager->getCampaignBoxWorldPosition(1).x, 240.0f, 0.5f);
+}
+
+TEST_F(LevelSelectionTest, ASlowDragSnapsBackAtThreeHundredPointsASecond)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    AbstractLevelSelectorNode* pager = selection->getLevelSelectorNode();
+    kite::KTNode* content = pager->getContentNode();
+    swipe(300.0f, {-30.0f}, false);
+    frames(4);
+    touch(Phase::Ended, 0, 270.0f, 200.0f);
+    const float moved = -content->getPositionX();
+    ASSERT_GT(moved, 5.0f);
+    frame();
+    const float snap = moved / 300.0f;
+    seconds(snap / 3.0f);
+    EXPECT_LT(content->getPositionX(), -0.5f) << "still on its way";
+    seconds(snap);
+    EXPECT_NEAR(content->getPositionX(), 0.0f, 0.5f);
+    EXPECT_EQ(pager->getCurrentIndex(), 0u);
+}
+
+TEST_F(LevelSelectionTest, SideStripTapsPageExceptAtTheEnds)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    AbstractLevelSelectorNode* pager = selection->getLevelSelectorNode();
+    tap(40.0f);
+    EXPECT_EQ(pager->getCurrentIndex(), 0u) << "nothing left of the first page";
+    tap(440.0f);
+    EXPECT_EQ(pager->getCurrentIndex(), 1u);
+    tap(440.0f);
+    EXPECT_EQ(pager->getCurrentIndex(), 2u);
+    ASSERT_EQ(pager->getIndicatorDots().size(), 3u);
+    EXPECT_EQ(pager->getActiveDot()->getParent(), pager->getIndicatorDots()[2]) << "the dot follows the page";
+    EXPECT_FALSE(pager->getCampaignBoxes()[0]->isVisible()) << "two pages away";
+    tap(440.0f);
+    EXPECT_EQ(pager->getCurrentIndex(), 2u) << "nothing right of the last page";
+    tap(40.0f);
+    EXPECT_EQ(pager->getCurrentIndex(), 1u);
+    tap(240.0f);
+    EXPECT_EQ(pager->getCurrentIndex(), 1u) << "a tap on the centred box does not page";
+}
+
+TEST_F(LevelSelectionTest, BackKeyClosesAPopupOrLeavesOnce)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    CampaignBox* box = selection->getLevelSelectorNode()->getCurrentCampaignBox();
+
+    Utility::incrementBlockCount();
+    selection->keyBackClicked();
+    Utility::decrementBlockCount();
+    seconds(1.0f);
+    EXPECT_EQ(mainMenus, 0) << "blocked interface";
+
+    kite::KTNode* overlay = kite::KTNode::create();
+    NotificationManager::sharedInstance()->addChild(overlay);
+    selection->keyBackClicked();
+    NotificationManager::sharedInstance()->removeChild(overlay, true);
+    seconds(1.0f);
+    EXPECT_EQ(mainMenus, 0) << "the notification layer took the key";
+
+    box->onLevelButtonClicked(box->getLevelButtons().front());
+    ASSERT_TRUE(box->isPopupOpen());
+    selection->keyBackClicked();
+    EXPECT_EQ(box->getLevelPopup(), nullptr) << "only the popup closed";
+    seconds(1.0f);
+    EXPECT_EQ(mainMenus, 0);
+
+    selection->keyBackClicked();
+    selection->keyBackClicked();
+    seconds(1.0f);
+    EXPECT_EQ(mainMenus, 1);
+}
+
+TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
+{
+    ModeScene* campaignScene = ModeScene::create(GAME_MODE_CAMPAIGN);
+    profile->setLastSingleplayerCampaignId(6);
+    LevelSelectorSP* german = LevelSelectorSP::create(258.0f, campaignScene, -1, 1, false);
+    german->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    campaignScene->addChild(german);
+    EXPECT_EQ(german->getCurrentIndex(), 1u);
+    EXPECT_TRUE(german->getCurrentCampaignBox()->isFocused());
+    LevelSelectorSP* tutorial = LevelSelectorSP::create(258.0f, campaignScene, -1, -1, false);
+    campaignScene->addChild(tutorial);
+    EXPECT_EQ(tutorial->getCurrentIndex(), 0u) << "the tutorial pager has no such campaign";
+    german->moveToCampaign(0, 0.0f);
+    german->update(0.0f);
+    EXPECT_EQ(profile->getLastSingleplayerCampaignId(), 2);
+
+    for (GameMode mode : {GAME_MODE_PASS_AND_PLAY, GAME_MODE_ONLINE}) {
+        profile->setLastMultiplayerCampaignId(5);
+        ModeScene* scene = ModeScene::create(mode);
+        LevelSelectorMP* pager = LevelSelectorMP::create(258.0f, scene);
+        pager->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        scene->setLevelSelectorNode(pager);
+        director->replaceScene(scene);
+        frames(2);
+        const bool remembers = mode == GAME_MODE_PASS_AND_PLAY;
+        EXPECT_EQ(pager->getCurrentIndex(), remembers ? 1u : 0u) << mode;
+        pager->moveToCampaign(2, 0.0f);
+        frame();
+        EXPECT_EQ(profile->getLastMultiplayerCampaignId(), remembers ? 8 : 5) << mode;
+    }
+}
+
+TEST_F(LevelSelectionTest, HeaderAndButtonsSlideInAndTheShopButtonLeadsToTheShop)
+{
+    std::vector<int> shops;
+    SceneLinks::shop = [&shops](GameMode mode, bool) {
+        shops.push_back(mode);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    const float border = profile->getButtonBorderLR();
+    EXPECT_FLOAT_EQ(selection->getHeader()->getPositionY(), 320.0f - 62.0f);
+    EXPECT_FLOAT_EQ(selection->getMenuButton()->getPositionX(), border);
+    EXPECT_FLOAT_EQ(selection->getShopButton()->getPositionX(), 480.0f - border);
+    EXPECT_FLOAT_EQ(selection->getStatusBar()->getPositionY(), 0.0f);
+    EXPECT_TRUE(selection->getLevelSelectorNode()->isShown());
+    EXPECT_FALSE(Utility::isUIBlocked()) << "the pager has appeared";
+    EXPECT_NE(selection->getLeftArrow(), nullptr) << "three boxes have arrows";
+    EXPECT_EQ(selection->getLeftArrow()->getOpacity(), 0);
+
+    selection->onShopButtonClicked(selection->getShopButton());
+    selection->onShopButtonClicked(selection->getShopButton());
+    seconds(0.5f);
+    EXPECT_FALSE(selection->getLevelSelectorNode()->isShown());
+    seconds(0.5f);
+    EXPECT_EQ(shops, std::vector<int>{GAME_MODE_PASS_AND_PLAY}) << "one exit, to the shop";
+    EXPECT_EQ(mainMenus, 0);
+}
+
+TEST_F(LevelSelectionTest, AConnectingControllerIsRememberedByItsOwnIdentifier)
+{
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    Utility::lastControllerIdentifier.clear();
+    auto* pad = new qvutil::InputDevice("sdl", "pad-1", "Pad", "1", "2", nullptr);
+    profile->enableControllerPopup();
+    selection->onDeviceConnected("sdl", pad);
+    EXPECT_EQ(Utility::lastControllerIdentifier, "pad-1");
+    EXPECT_FALSE(profile->showControllerPopup());
+
+    profile->enableControllerPopup();
+    selection->onDeviceConnected("another module", pad);
+    EXPECT_EQ(Utility::lastControllerIdentifier, "pad-1") << "the same device again";
+    EXPECT_FALSE(profile->showControllerPopup()) << "the popup is still switched off";
+    pad->release();
+    Utility::lastControllerIdentifier.clear();
+}
+
+TEST_F(LevelSelectionTest, RestartOfASavedLevelAsksFirstAndPlayWithoutASaveStartsANewMatch)
+{
+    std::vector<int> started;
+    SceneLinks::loadingGame = [&started](int level, const StartSettings&, bool) {
+        started.push_back(level);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    CampaignBox* box = selection->getLevelSelectorNode()->getCurrentCampaignBox();
+    std::ofstream(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(41, 0))
+        << "saved";
+
+    box->onLevelButtonClicked(box->getLevelButtons().front());
+    box->onPopupResult(LEVEL_POPUP_RESTART);
+    EXPECT_TRUE(started.empty()) << "the saved mission is not thrown away at once";
+    EXPECT_NE(box->getConfirmPopup(), nullptr);
+    EXPECT_NE(box->getLevelPopup(), nullptr);
+    EXPECT_FALSE(selection->getMenuButton()->getIsEnabled());
+    box->getConfirmPopup()->onCancelClicked(nullptr);
+    EXPECT_EQ(box->getConfirmPopup(), nullptr);
+    EXPECT_TRUE(selection->getMenuButton()->getIsEnabled()) << "cancel gives the top buttons back";
+    seconds(1.0f);
+
+    std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                            Utility::getSavegameFileName(41, 0));
+    box->onPopupResult(LEVEL_POPUP_PLAY);
+    EXPECT_EQ(started, std::vector<int>{41});
+    EXPECT_EQ(box->getLevelPopup(), nullptr);
+    seconds(1.5f);
+}
+
+} // namespace
+} // namespace ashvale
