@@ -152,7 +152,7 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
 
 Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
-      repeatedDecisions(0), winner(-1), turnEnded(false), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
+      repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
       sideTimes(2)
 {
 }
@@ -161,6 +161,7 @@ Autoplay::~Autoplay()
 {
     stopMatch();
     GameScene::setAutoplay(false);
+    GameScene::setAutoplayReplays(false);
     if (GameEventDispatcher::isAvailable()) {
         GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
     }
@@ -247,6 +248,14 @@ void Autoplay::handleEvent(const Message& message)
     case kGameEventStartAiCalculation:
         aiFrameNext = true;
         break;
+    case kGameEventReplayEnded: {
+        const uint64_t reached = stateHash(scene, false);
+        char text[96];
+        std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
+                      replayTarget);
+        check("replay", reached == replayTarget ? std::string() : std::string(text));
+        break;
+    }
     case kGameEventTurnEnded:
         turnEnded = true;
         endingSide = about != nullptr && about->getPlayer() != nullptr ? about->getPlayer()->getPlayerIndex() : -1;
@@ -281,7 +290,7 @@ std::string Autoplay::unitCounts() const
     return std::to_string(counts[0]) + "," + std::to_string(counts[1]);
 }
 
-uint64_t Autoplay::stateHash(GameScene* scene)
+uint64_t Autoplay::stateHash(GameScene* scene, bool withTurnCounters)
 {
     Fnv64 hash;
     for (const auto& entry : Unit::getUnitList()) {
@@ -317,7 +326,8 @@ uint64_t Autoplay::stateHash(GameScene* scene)
         }
     }
     hash.add(scene->getXp());
-    if (TurnHandler* turns = scene->getTurnHandler()) {
+    TurnHandler* turns = withTurnCounters ? scene->getTurnHandler() : nullptr;
+    if (turns != nullptr) {
         hash.add(turns->getTurnCount());
         hash.add(turns->getRound());
     }
@@ -522,6 +532,7 @@ void Autoplay::endOfSideTurn()
     TurnHandler* turns = scene->getTurnHandler();
     const int round = turns->getRound() + 1;
     const uint64_t hash = stateHash(scene);
+    replayTarget = stateHash(scene, false);
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);
     out << "turn " << sideTurns << " round " << round << " side " << endingSide << " units " << unitCounts()
@@ -567,9 +578,11 @@ int Autoplay::run()
     // Gold drops still draw from the C library's generator.
     std::srand(static_cast<unsigned int>(options.seed));
     GameScene::setAutoplay(true);
+    GameScene::setAutoplayReplays(options.checkReplay);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
+    dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
     if (!startMatch(MatchLauncher::createPassAndPlayMatch(levelId))) {
         kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
         return kExitBadArguments;

@@ -30,9 +30,9 @@ public:
     };
 
     // Exit codes of the command.
-    static const int kExitEnded = 0;
-    static const int kExitCheckFailed = 1;
-    static const int kExitBadArguments = 2;
+    static constexpr int kExitEnded = 0;
+    static constexpr int kExitCheckFailed = 1;
+    static constexpr int kExitBadArguments = 2;
 
     // Whether the command line asks for autoplay.
     static bool isRequested(int argc, const char* const* argv);
@@ -51,7 +51,7 @@ public:
 
     // FNV-1a 64 over the units' snapshot records by id, each player's gold, local gold, XP and
     // kills, the match's local gold, XP and kills, the turn counters and the seeded generator.
-    static uint64_t stateHash(GameScene* scene);
+    static uint64_t stateHash(GameScene* scene, bool withTurnCounters = true);
 
 private:
     enum class Reason { kNone, kDestroyed, kStuck, kLimit };
@@ -85,6 +85,8 @@ private:
     int repeatedDecisions;
     int winner;
     bool turnEnded;
+    // The hash of the last side-turn without its turn counters, which a replay of it must end on.
+    uint64_t replayTarget;
     bool aiFrameNext;
     double aiMilliseconds;
     Reason reason;

@@ -13,9 +13,9 @@ class LevelData;
 class AutoplayLevel {
 public:
     // The id under which a generated level enters the level table.
-    static const int kLevelId = 999000001;
-    static const int kMinSide = 5;
-    static const int kMaxSide = 100;
+    static constexpr int kLevelId = 999000001;
+    static constexpr int kMinSide = 5;
+    static constexpr int kMaxSide = 100;
 
     // Reads `gen:WxH:U`; false for other texts, sides outside 5..100 or armies that do not fit.
     static bool parse(const std::string& text, int& width, int& height, int& units);

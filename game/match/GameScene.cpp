@@ -92,6 +92,7 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 
 IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
+bool GameScene::autoplayReplays = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),

@@ -138,6 +138,9 @@ public:
     // show no overlay or end-turn button and write no save of their own.
     static bool isAutoplay() { return autoplay; }
     static void setAutoplay(bool enabled) { autoplay = enabled; }
+    // Whether the computer players of autoplay watch the replays of the turns before theirs.
+    static bool getAutoplayReplays() { return autoplay && autoplayReplays; }
+    static void setAutoplayReplays(bool enabled) { autoplayReplays = enabled; }
 
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
@@ -184,6 +187,7 @@ private:
 
     static IGlobalHud* globalHud;
     static bool autoplay;
+    static bool autoplayReplays;
 };
 
 } // namespace ashvale
