@@ -574,6 +574,7 @@ int Autoplay::run()
     if (levelId < 0) {
         return kExitBadArguments;
     }
+    repeatedDecisions = AiState::getRepeatedDecisionCount();
     Utility::setRandomSeed(options.seed);
     // Gold drops still draw from the C library's generator.
     std::srand(static_cast<unsigned int>(options.seed));

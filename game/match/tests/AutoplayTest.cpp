@@ -168,7 +168,7 @@ TEST_F(AutoplayTest, LevelsNotOfTwoSidesAndUnknownLevelsExitWithTwo)
 TEST_F(AutoplayTest, TwoSidesPlayTurnsAndPrintTheFixedLines)
 {
     writeTwoSideLevel();
-    ASSERT_EQ(play("7"), Autoplay::kExitEnded);
+    ASSERT_EQ(play("7"), Autoplay::kExitEnded) << (lines.size() > 2 ? lines[2] : std::string());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "autoplay level 7 seed 5 map 6x5 sides 2 units 1,3");
     EXPECT_EQ(lines[1].compare(0, 33, "turn 1 round 1 side 0 units 1,3 h"), 0) << lines[1];
