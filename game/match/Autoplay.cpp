@@ -238,6 +238,8 @@ double Autoplay::frame()
     qvutil_process_framework_updates();
     kite::KTDirector::sharedDirector()->getScheduler()->update(kFrameStep);
     kite::KTPoolManager::sharedPoolManager()->pop();
+    // As the platform's frame does: the services' queued work once the frame's own has returned.
+    qvutil_run_platform_main_queue();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
