@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +38,21 @@ long frameLimitFromEnvironment()
 int main(int argc, char** argv)
 {
     if (!ashvale::ShellApplication::setCommandLine(argc, argv)) {
-        return 1;
+        return ashvale::ShellApplication::isAutoplay() ? 2 : 1;
+    }
+    FILE* results = nullptr;
+    if (ashvale::ShellApplication::isAutoplay()) {
+        // Autoplay draws nothing and plays no sound, with or without a display.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        // Its lines alone go to standard output; the logs, written there otherwise, go with the errors.
+        fflush(stdout);
+        const int outputFd = dup(STDOUT_FILENO);
+        results = outputFd >= 0 ? fdopen(outputFd, "w") : nullptr;
+        if (results == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            kite::KTLog("Error: %s", "ashvale: the standard output cannot be set apart for autoplay");
+            return 1;
+        }
     }
     AppController controller;
     // A local notification whose time has come counts as the one the application was started from.
@@ -46,7 +61,7 @@ int main(int argc, char** argv)
         return 1;
     }
     kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
-    int result = controller.runLoop();
+    int result = ashvale::ShellApplication::isAutoplay() ? ashvale::ShellApplication::runAutoplay(results) : controller.runLoop();
     // The framework's singletons go while everything they use still exists.
     qvutil::Framework::shutdown();
     // Their backends are disposed of in queued tasks, which must run before the statics they use go.

@@ -90,6 +90,7 @@ public:
 
 private:
     friend class LevelDataReader;
+    friend class AutoplayLevel;
 
     bool isInside(int x, int y) const;
 

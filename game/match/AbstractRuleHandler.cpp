@@ -17,7 +17,7 @@
 
 namespace ashvale {
 
-AbstractRuleHandler::AbstractRuleHandler() : scene(nullptr), winner(nullptr), musicStarted(true), map(nullptr) {}
+AbstractRuleHandler::AbstractRuleHandler() : scene(nullptr), winner(nullptr), musicStarted(true), gameOverTriggered(false), map(nullptr) {}
 
 AbstractRuleHandler::~AbstractRuleHandler()
 {
@@ -36,6 +36,7 @@ bool AbstractRuleHandler::initHandler(GameScene* gameScene)
 
 void AbstractRuleHandler::triggerGameOver(Player* newWinner)
 {
+    gameOverTriggered = true;
     if (newWinner != nullptr) {
         newWinner->retain();
     }

@@ -23,11 +23,14 @@ public:
     void onGameOver();
 
     Player* getWinner() const { return winner; }
+    // Whether the rules ended the match, with a winner or as a draw.
+    bool hasTriggeredGameOver() const { return gameOverTriggered; }
 
 protected:
     GameScene* scene;
     Player* winner;
     bool musicStarted;
+    bool gameOverTriggered;
     HexMap* map;
 };
 

@@ -14,6 +14,7 @@
 #include "game/map/HexMap.h"
 #include "game/match/AiData.h"
 #include "game/match/AiState.h"
+#include "game/match/GameScene.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateScouting.h"
@@ -53,6 +54,11 @@ void dropCallback(AiPlayer* player, kite::SEL_SCHEDULE selector)
 } // namespace
 
 AiPlayer::AiPlayer() : gameOver(false), aiData(nullptr) {}
+
+bool AiPlayer::canSeeReplay()
+{
+    return GameScene::getAutoplayReplays();
+}
 
 AiPlayer::~AiPlayer()
 {

@@ -19,7 +19,8 @@ public:
     void handleEvent(const Message& message) override;
     bool initWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY) override;
     bool getIsAI() override { return true; }
-    bool canSeeReplay() override { return false; }
+    // Only autoplay's replay check lets a computer watch replays.
+    bool canSeeReplay() override;
 
     void updateStrategicMap();
     void calculatePathblockingTiles();

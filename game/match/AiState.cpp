@@ -305,7 +305,9 @@ bool AiState::moveToTile(HexTile* tile, int unguarded)
         return false;
     }
     Path* path = movingPathTo(tile->getMapPositionX(), tile->getMapPositionY());
-    if (path == nullptr) {
+    // The walk does not stop when the points run out; a detour the movement range did not foresee
+    // (units it could not see) would end below zero.
+    if (path == nullptr || path->getPathCost() > unit->getCurrentActionPoints()) {
         return false;
     }
     moveAlongPath(path, unguarded);

@@ -92,6 +92,8 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 } // namespace
 
 IGlobalHud* GameScene::globalHud = nullptr;
+bool GameScene::autoplay = false;
+bool GameScene::autoplayReplays = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
@@ -257,7 +259,8 @@ void GameScene::createHandlers()
     }
 
     // Until the HUD exists, its end-turn button is the match's only control.
-    if (EndTurnButton* endTurn = EndTurnButton::createWithScene(this)) {
+    EndTurnButton* endTurn = autoplay ? nullptr : EndTurnButton::createWithScene(this);
+    if (endTurn != nullptr) {
         addChild(endTurn, kHudZOrder);
     }
     // The players hang under the map's context until the HUD's context stands between them.
@@ -304,7 +307,7 @@ bool GameScene::placeUnits(int level)
 
 Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, DataInputStream* stream, int version)
 {
-    if (index > 0 && startSettings.gameMode == 0) {
+    if (autoplay || (index > 0 && startSettings.gameMode == 0)) {
         return Player::createFromSavegame<AiPlayer>(stream, version);
     }
     return Player::createFromSavegame<HumanPlayer>(stream, version);
@@ -312,7 +315,7 @@ Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, D
 
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)
 {
-    if (index > 0 && startSettings.gameMode == 0) {
+    if (autoplay || (index > 0 && startSettings.gameMode == 0)) {
         return Player::createWithFraction<AiPlayer>(record.fraction, index, 1000, record.startX, record.startY);
     }
     return Player::createWithFraction<HumanPlayer>(record.fraction, index, 1000, record.startX, record.startY);
@@ -381,7 +384,7 @@ void GameScene::incPrizePool(float amount)
 
 void GameScene::saveGame(bool)
 {
-    if (tutorial) {
+    if (tutorial || autoplay) {
         return;
     }
     if (getGameMode() != 2) {

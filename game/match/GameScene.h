@@ -134,6 +134,14 @@ public:
     static IGlobalHud* getGlobalHud() { return globalHud; }
     static void setGlobalHud(IGlobalHud* hud) { globalHud = hud; }
 
+    // Computer against computer (`--autoplay`): every side is a computer player, and matches
+    // show no overlay or end-turn button and write no save of their own.
+    static bool isAutoplay() { return autoplay; }
+    static void setAutoplay(bool enabled) { autoplay = enabled; }
+    // Whether the computer players of autoplay watch the replays of the turns before theirs.
+    static bool getAutoplayReplays() { return autoplay && autoplayReplays; }
+    static void setAutoplayReplays(bool enabled) { autoplayReplays = enabled; }
+
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
     // record after the first. Null when that side cannot be made.
@@ -178,6 +186,8 @@ private:
     std::unique_ptr<ControllerCursor> controllerCursor;
 
     static IGlobalHud* globalHud;
+    static bool autoplay;
+    static bool autoplayReplays;
 };
 
 } // namespace ashvale

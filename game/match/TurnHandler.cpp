@@ -201,6 +201,12 @@ void TurnHandler::handleEvent(const Message& message)
         if (scene->isCompletedTBMPMatch()) {
             break;
         }
+        if (message.getArg1() == 1 && GameScene::isAutoplay()) {
+            // Autoplay saves when a turn has ended; the match it loads goes on with the next side.
+            kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+                static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this, 0.0f, false);
+            break;
+        }
         Player* player = getCurrentPlayer();
         context->modify("active.player", player);
         sendNewTurnToAllUnits();
@@ -229,6 +235,10 @@ void TurnHandler::schedulePlayerSwitch(float)
 {
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
         static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this);
+    if (GameScene::isAutoplay()) {
+        switchPlayer();
+        return;
+    }
     Context* context = Utility::getApplicationContext();
     const int aiShow = context->getInt("ai.show");
     const bool multiplayer = scene->isMultiplayerMode();
@@ -364,7 +374,7 @@ void TurnHandler::switchPlayer()
         recorder->resetNewlyCreatedUnits();
     }
 
-    if (scene->getGameMode() == 2) {
+    if (scene->getGameMode() == 2 || GameScene::isAutoplay()) {
         return;
     }
     if (aiVs == 1 && !isHumanCampaignTurn() && aiShow != 1) {
@@ -391,6 +401,8 @@ void TurnHandler::removeSwitchPlayerLayer()
 void TurnHandler::disable()
 {
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    // The scheduler holds the handler; a switch still pending would reach a match that is gone.
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }
 
 void TurnHandler::write(DataOutputStream* stream)

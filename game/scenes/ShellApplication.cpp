@@ -10,9 +10,12 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/input/InputManager.h"
 #include "game/cloud/AshvaleCloudManager.h"
+#include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/LevelData.h"
 #include "game/core/Message.h"
 #include "game/hud/ControllerManager.h"
+#include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
 #include "game/scenes/LibraryDelegate.h"
@@ -28,9 +31,20 @@ namespace ashvale {
 bool ShellApplication::startupFinished = false;
 long ShellApplication::pausedAt = 0;
 int ShellApplication::levelId = MatchLauncher::kDefaultLevel;
+bool ShellApplication::autoplay = false;
+
+namespace {
+
+Autoplay::Options autoplayOptions;
+
+} // namespace
 
 bool ShellApplication::setCommandLine(int argc, const char* const* argv)
 {
+    autoplay = Autoplay::isRequested(argc, argv);
+    if (autoplay) {
+        return Autoplay::parseArguments(argc, argv, autoplayOptions);
+    }
     levelId = MatchLauncher::levelFromArguments(argc, argv);
     return levelId >= 0;
 }
@@ -57,11 +71,27 @@ bool ShellApplication::applicationDidFinishLaunching()
     qvutil::InputManager::sharedInstance()->init();
     ControllerManager::createControllerManager();
     ControllerManager::sharedInstance()->inputEnabled = true;
+    if (autoplay) {
+        return MatchLauncher::loadContent();
+    }
     if (!MatchLauncher::openMatch(levelId)) {
         return false;
     }
     startupFinished = true;
     return true;
+}
+
+int ShellApplication::runAutoplay(FILE* results)
+{
+    int result = 0;
+    {
+        Autoplay play(autoplayOptions, results);
+        result = play.run();
+    }
+    // The tables outlive every match; the program ends here.
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+    return result;
 }
 
 void ShellApplication::applicationWillTerminate()

@@ -1,6 +1,8 @@
 #ifndef ASHVALE_SCENES_SHELLAPPLICATION_H
 #define ASHVALE_SCENES_SHELLAPPLICATION_H
 
+#include <cstdio>
+
 #include "engine/platform/KTApplication.h"
 
 namespace ashvale {
@@ -21,11 +23,16 @@ public:
     static void setStartupFinished(bool finished) { startupFinished = finished; }
     // Reads the command line; false for arguments the game does not understand.
     static bool setCommandLine(int argc, const char* const* argv);
+    // `--autoplay ...`: the application loads the content and opens no match; runAutoplay plays.
+    static bool isAutoplay() { return autoplay; }
+    // Plays the autoplay match and prints its lines; answers the program's exit code.
+    static int runAutoplay(FILE* results);
 
 private:
     static bool startupFinished;
     static long pausedAt;
     static int levelId;
+    static bool autoplay;
 };
 
 }  // namespace ashvale

@@ -8,6 +8,7 @@
 #include "game/core/TileCategory.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateMove.h"
+#include "game/match/StateWait.h"
 #include "game/match/tests/AiTestSupport.h"
 
 namespace ashvale {
@@ -106,6 +107,34 @@ TEST_F(AiStateTest, AMarchIsCutToTheActionPointsAndStopsShortOfOccupiedTiles)
         EXPECT_EQ(mover->getMapPositionX(), c.column) << c.ownUnitAt;
         removeAll();
     }
+}
+
+// A state whose move to a tile the test calls itself.
+class Walker : public StateWait {
+public:
+    using AiState::moveToTile;
+};
+
+TEST_F(AiStateTest, AMoveToATileIsMadeOnlyWhenItsPathCostsNoMoreThanThePointsLeft)
+{
+    startMatch(6, 1, [](int, int) { return 0; });
+    Unit* unit = place(kInfantry, 1, 0, 0);
+    auto* walker = new Walker();
+    ASSERT_TRUE(walker->initForObject(unit, 0, "aiState"));
+    walker->autorelease();
+    unit->setAiStateComp(walker);
+    unit->setCurrentActionPoints(2);
+    EXPECT_FALSE(walker->moveToTile(map->getTile(3, 0)));
+    for (int i = 0; i < 5; ++i) {
+        frame();
+    }
+    EXPECT_EQ(unit->getMapPositionX(), 0);
+    EXPECT_TRUE(walker->moveToTile(map->getTile(2, 0)));
+    for (int i = 0; i < 5; ++i) {
+        frame();
+    }
+    EXPECT_EQ(unit->getMapPositionX(), 2);
+    EXPECT_EQ(unit->getCurrentActionPoints(), 0);
 }
 
 TEST_F(AiStateTest, ADecisionRefusedWithoutChangeEndsTheTurnAndIsCounted)

@@ -1,0 +1,637 @@
+#include "game/match/Autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTAutoreleasePool.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/platform/KTFrameworkHooks.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/IAirplaneState.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/LevelData.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/UnitData.h"
+#include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/match/AiState.h"
+#include "game/match/AutoplayLevel.h"
+#include "game/match/GameScene.h"
+#include "game/match/MPDestroyAllHandler.h"
+#include "game/match/MatchLauncher.h"
+#include "game/match/Player.h"
+#include "game/match/SerializableUnit.h"
+#include "game/match/TurnHandler.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/TransportComponent.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+const float kFrameStep = 1.0f / 60.0f;
+// A side-turn that has not ended after this many frames (five minutes of play) never will.
+const int kMaxFramesPerSideTurn = 18000;
+const char* const kUsage =
+    "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]";
+
+class Fnv64 {
+public:
+    void add(int64_t value)
+    {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= static_cast<uint64_t>(value >> (8 * i)) & 0xffu;
+            hash *= 0x100000001b3ull;
+        }
+    }
+    uint64_t value() const { return hash; }
+
+private:
+    uint64_t hash = 0xcbf29ce484222325ull;
+};
+
+bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
+{
+    if (text == nullptr || text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoul(text, &end, 10);
+    return errno == 0 && *end == '\0' && value <= maximum;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+    return text;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+std::string tileText(const HexCell* tile)
+{
+    return std::to_string(tile->getMapPositionX()) + "," + std::to_string(tile->getMapPositionY());
+}
+
+// The first value of a unit outside 0..maximum, as a check detail; empty when all are within.
+std::string outOfRange(Unit* unit, const char* what, int value, int maximum)
+{
+    if (value >= 0 && value <= maximum) {
+        return std::string();
+    }
+    return "unit " + std::to_string(unit->getID()) + " " + what + " " + std::to_string(value) + " outside 0.." +
+           std::to_string(maximum);
+}
+
+} // namespace
+
+bool Autoplay::isRequested(int argc, const char* const* argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "--autoplay") == 0;
+}
+
+bool Autoplay::parseArguments(int argc, const char* const* argv, Options& options)
+{
+    bool haveSeed = false;
+    bool good = isRequested(argc, argv) && argc > 2 && argv[2][0] != '-';
+    if (good) {
+        options.level = argv[2];
+    }
+    for (int i = 3; good && i < argc; ++i) {
+        const std::string option = argv[i];
+        unsigned long value = 0;
+        if (option == "--seed" && i + 1 < argc && readUnsigned(argv[i + 1], 0xffffffffUL, value)) {
+            options.seed = value;
+            haveSeed = true;
+            ++i;
+        } else if (option == "--max-rounds" && i + 1 < argc && readUnsigned(argv[i + 1], 1000000UL, value) &&
+                   value > 0) {
+            options.maxRounds = static_cast<int>(value);
+            ++i;
+        } else if (option == "--check-save") {
+            options.checkSave = true;
+        } else if (option == "--check-replay") {
+            options.checkReplay = true;
+        } else {
+            kite::KTLog("Error: ashvale: the autoplay argument '%s' is not understood", option.c_str());
+            good = false;
+        }
+    }
+    if (!good || !haveSeed) {
+        kite::KTLog("Error: %s", kUsage);
+        return false;
+    }
+    return true;
+}
+
+Autoplay::Autoplay(const Options& chosen, FILE* stream)
+    : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
+      repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
+      sideTimes(2)
+{
+}
+
+Autoplay::~Autoplay()
+{
+    stopMatch();
+    GameScene::setAutoplay(false);
+    GameScene::setAutoplayReplays(false);
+    if (GameEventDispatcher::isAvailable()) {
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    }
+    AutoplayLevel::release();
+}
+
+int Autoplay::prepareLevel()
+{
+    int width = 0;
+    int height = 0;
+    int units = 0;
+    LevelData* level = nullptr;
+    if (options.level.compare(0, 4, "gen:") == 0) {
+        if (!AutoplayLevel::parse(options.level, width, height, units)) {
+            kite::KTLog("Error: ashvale: '%s' is not gen:WxH:U with sides of %d to %d and armies that fit",
+                        options.level.c_str(), AutoplayLevel::kMinSide, AutoplayLevel::kMaxSide);
+            return -1;
+        }
+        level = AutoplayLevel::generate(width, height, units, options.seed);
+        if (level == nullptr) {
+            kite::KTLog("Error: ashvale: the armies of %s find no room on the map of seed %lu", options.level.c_str(),
+                        options.seed);
+            return -1;
+        }
+    } else {
+        unsigned long id = 0;
+        if (!readUnsigned(options.level.c_str(), 0x7fffffffUL, id)) {
+            kite::KTLog("Error: ashvale: '%s' is neither a level id nor gen:WxH:U", options.level.c_str());
+            return -1;
+        }
+        level = LevelData::getLevelDataById(static_cast<int>(id));
+        if (level == nullptr) {
+            kite::KTLog("Error: ashvale: there is no level %lu", id);
+            return -1;
+        }
+    }
+    // The rule that a side destroyed ends the match knows players 0 and 1 only.
+    if (level->getPlayerData().size() != 2) {
+        kite::KTLog("Error: ashvale: level %s has %d sides; autoplay plays two", options.level.c_str(),
+                    static_cast<int>(level->getPlayerData().size()));
+        return -1;
+    }
+    return level->getId();
+}
+
+bool Autoplay::startMatch(GameScene* created)
+{
+    if (created == nullptr) {
+        return false;
+    }
+    scene = created;
+    scene->retain();
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+    return true;
+}
+
+void Autoplay::stopMatch()
+{
+    if (scene == nullptr) {
+        return;
+    }
+    scene->onExit();
+    scene->cleanup();
+    scene->release();
+    scene = nullptr;
+    // The match goes with the frame's pool.
+    kite::KTPoolManager::sharedPoolManager()->pop();
+}
+
+double Autoplay::frame()
+{
+    const auto start = std::chrono::steady_clock::now();
+    qvutil_process_framework_updates();
+    kite::KTDirector::sharedDirector()->getScheduler()->update(kFrameStep);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    // As the platform's frame does: the services' queued work once the frame's own has returned.
+    qvutil_run_platform_main_queue();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Autoplay::handleEvent(const Message& message)
+{
+    const auto* about = dynamic_cast<const PlayerMessage*>(&message);
+    switch (message.getEventID()) {
+    case kGameEventStartAiCalculation:
+        aiFrameNext = true;
+        break;
+    case kGameEventReplayEnded: {
+        const uint64_t reached = stateHash(scene, false);
+        char text[96];
+        std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
+                      replayTarget);
+        check("replay", reached == replayTarget ? std::string() : std::string(text));
+        break;
+    }
+    case kGameEventTurnEnded:
+        turnEnded = true;
+        endingSide = about != nullptr && about->getPlayer() != nullptr ? about->getPlayer()->getPlayerIndex() : -1;
+        break;
+    default:
+        break;
+    }
+}
+
+Player* Autoplay::player(int index) const
+{
+    kite::KTArray* players = scene != nullptr ? scene->getPlayers() : nullptr;
+    if (players == nullptr || index < 0 || index >= static_cast<int>(players->count())) {
+        return nullptr;
+    }
+    return dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(index)));
+}
+
+std::string Autoplay::unitCounts() const
+{
+    int counts[2] = {0, 0};
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* unit = entry.second;
+        if (unit == nullptr || unit->isDead() || unit->getPlayer() == nullptr) {
+            continue;
+        }
+        const int side = unit->getPlayer()->getPlayerIndex();
+        if (side == 0 || side == 1) {
+            ++counts[side];
+        }
+    }
+    return std::to_string(counts[0]) + "," + std::to_string(counts[1]);
+}
+
+uint64_t Autoplay::stateHash(GameScene* scene, bool withTurnCounters)
+{
+    Fnv64 hash;
+    for (const auto& entry : Unit::getUnitList()) {
+        hash.add(entry.first);
+        if (entry.second == nullptr) {
+            hash.add(-1);
+            continue;
+        }
+        const SerializableUnit record = entry.second->toSerializable();
+        for (int64_t value :
+             {int64_t(record.unitId), int64_t(record.templateId), int64_t(record.playerIndex), int64_t(record.health),
+              int64_t(record.fuel), int64_t(record.ammunition), int64_t(record.supplyLoad), int64_t(record.carrierId),
+              int64_t(record.isFortified), int64_t(record.isCamouflaged), int64_t(record.killedUnits),
+              int64_t(record.column), int64_t(record.row), int64_t(record.actionPoints), int64_t(record.numAttacks),
+              int64_t(record.turnsLeft), int64_t(record.numTransports), int64_t(record.missionId),
+              int64_t(record.squadId), int64_t(record.aiState), int64_t(record.scriptTileColumn),
+              int64_t(record.scriptTileRow), int64_t(record.defendedTileColumn), int64_t(record.defendedTileRow),
+              int64_t(record.defenseRadius), int64_t(record.attackableByAI)}) {
+            hash.add(value);
+        }
+        for (const std::vector<int32_t>* list : {&record.spottedBy, &record.removedReinforcements}) {
+            hash.add(static_cast<int64_t>(list->size()));
+            for (int32_t value : *list) {
+                hash.add(value);
+            }
+        }
+    }
+    kite::KTArray* players = scene->getPlayers();
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
+        for (int value : {side->getGold(), side->getLocalGold(), side->getXp(), side->getKills()}) {
+            hash.add(value);
+        }
+    }
+    hash.add(scene->getXp());
+    TurnHandler* turns = withTurnCounters ? scene->getTurnHandler() : nullptr;
+    if (turns != nullptr) {
+        hash.add(turns->getTurnCount());
+        hash.add(turns->getRound());
+    }
+    hash.add(static_cast<int64_t>(Utility::getRandomSeed()));
+    return hash.value();
+}
+
+void Autoplay::writeLines()
+{
+    const std::string lines = out.str();
+    std::fwrite(lines.data(), 1, lines.size(), results);
+    std::fflush(results);
+    out.str(std::string());
+}
+
+void Autoplay::check(const char* name, const std::string& detail)
+{
+    ++checks;
+    if (detail.empty()) {
+        return;
+    }
+    ++failed;
+    out << "check " << name << " failed turn " << sideTurns << " side " << endingSide << ": " << detail << "\n";
+}
+
+void Autoplay::checkUnits()
+{
+    std::string detail;
+    auto fail = [&detail](const std::string& text) {
+        if (detail.empty()) {
+            detail = text;
+        }
+    };
+    std::set<Unit*> listed;
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* unit = entry.second;
+        if (unit == nullptr) {
+            continue;
+        }
+        const std::string name = "unit " + std::to_string(entry.first);
+        if (unit->getID() != entry.first) {
+            fail(name + " answers to id " + std::to_string(unit->getID()));
+        }
+        if (!listed.insert(unit).second) {
+            fail(name + " is listed twice");
+        }
+        if (Player* owner = unit->getPlayer()) {
+            const std::vector<Unit*> own = owner->getActiveUnits();
+            if (player(owner->getPlayerIndex()) != owner) {
+                fail(name + " belongs to a player outside the match");
+            } else if (!unit->isDead() && std::find(own.begin(), own.end(), unit) == own.end()) {
+                fail(name + " is missing from the units of player " + std::to_string(owner->getPlayerIndex()));
+            }
+        }
+        if (Unit* carrier = unit->getTransportingUnit()) {
+            auto* hold = dynamic_cast<TransportComponent*>(carrier->getTransportComp());
+            if (Unit::getUnitByID(carrier->getID()) != carrier) {
+                fail(name + " is carried by unit " + std::to_string(carrier->getID()) + ", which is not listed");
+            } else if (hold == nullptr || std::find(hold->getLoadedUnits().begin(), hold->getLoadedUnits().end(),
+                                                    unit) == hold->getLoadedUnits().end()) {
+                fail(name + " is not in the hold of its carrier " + std::to_string(carrier->getID()));
+            }
+        } else if (!unit->isDead()) {
+            HexTile* tile = unit->getTile();
+            if (tile == nullptr) {
+                fail(name + " stands on no tile");
+            } else if (!tile->hasUnit(unit)) {
+                fail(name + " is not held by its tile " + tileText(tile));
+            }
+        }
+    }
+    for (int index = 0; player(index) != nullptr; ++index) {
+        for (Unit* unit : player(index)->getActiveUnits()) {
+            if (listed.count(unit) == 0) {
+                fail("player " + std::to_string(index) + " holds a unit that is not listed");
+            } else if (unit->getPlayer() != player(index)) {
+                fail("player " + std::to_string(index) + " holds unit " + std::to_string(unit->getID()) +
+                     " of another side");
+            }
+        }
+    }
+    HexMap* map = scene->getMap();
+    for (int x = 0; x < map->getMapWidth(); ++x) {
+        for (int y = 0; y < map->getMapHeight(); ++y) {
+            HexTile* tile = map->getTile(x, y);
+            for (IMapUnit* held : tile->getUnits()) {
+                auto* unit = dynamic_cast<Unit*>(held);
+                if (unit == nullptr || listed.count(unit) == 0) {
+                    fail("tile " + tileText(tile) + " holds a unit that is not listed");
+                } else if (unit->getTile() != tile) {
+                    fail("tile " + tileText(tile) + " holds unit " + std::to_string(unit->getID()) +
+                         ", which stands elsewhere");
+                }
+            }
+        }
+    }
+    check("units", detail);
+}
+
+void Autoplay::checkValues()
+{
+    std::string detail;
+    auto take = [&detail](const std::string& text) {
+        if (detail.empty()) {
+            detail = text;
+        }
+    };
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* unit = entry.second;
+        if (unit == nullptr || unit->isDead()) {
+            continue;
+        }
+        const UnitData& type = unit->getUnitData();
+        take(outOfRange(unit, "health", unit->getCurrentHealth(), unit->getMaxHealth()));
+        take(outOfRange(unit, "action points", unit->getCurrentActionPoints(), unit->getMaxActionPoints()));
+        if (type.consumesFuel) {
+            take(outOfRange(unit, "fuel", unit->getCurrentFuel(), unit->getMaxFuel()));
+        }
+        if (IAttackStats* weapon = unit->getCombatComp()) {
+            take(outOfRange(unit, "ammunition", weapon->getCurrentAmmunition(), type.combat.maxAmmunition));
+            take(outOfRange(unit, "attacks", weapon->getCurrentNumAttacks(), type.combat.maxAttacks));
+        }
+        if (auto* supply = dynamic_cast<SupplyComponent*>(unit->getSupplyComp())) {
+            take(outOfRange(unit, "load", supply->getCurrentSupplyLoad(), supply->getMaxSupplyLoad()));
+        }
+        if (IAirplaneState* airplane = unit->getAirplaneComp()) {
+            take(outOfRange(unit, "airborne turns", airplane->getTurnsLeft(), airplane->getMaxTurns()));
+        }
+        if (auto* hold = dynamic_cast<TransportComponent*>(unit->getTransportComp())) {
+            take(outOfRange(unit, "cargo", static_cast<int>(hold->getLoadedUnits().size()), hold->getMaxLoad()));
+        }
+    }
+    for (int index = 0; player(index) != nullptr; ++index) {
+        Player* side = player(index);
+        if (side->getGold() < 0 || side->getLocalGold() < 0) {
+            take("player " + std::to_string(index) + " has gold " + std::to_string(side->getGold()) + " and local gold " +
+                 std::to_string(side->getLocalGold()));
+        }
+    }
+    check("values", detail);
+}
+
+void Autoplay::checkFog()
+{
+    std::string detail;
+    Player* side = player(endingSide);
+    HexMap* map = scene->getMap();
+    for (int x = 0; x < map->getMapWidth() && detail.empty(); ++x) {
+        for (int y = 0; y < map->getMapHeight() && detail.empty(); ++y) {
+            HexTile* tile = map->getTile(x, y);
+            int seeing = 0;
+            for (IMapUnit* viewer : tile->getUnitsSeeingTile()) {
+                auto* unit = dynamic_cast<Unit*>(viewer);
+                if (unit != nullptr && unit->getPlayer() == side) {
+                    ++seeing;
+                }
+            }
+            if (tile->getVisibilityCount() != seeing) {
+                detail = "tile " + tileText(tile) + " counts " + std::to_string(tile->getVisibilityCount()) +
+                         " viewers, " + std::to_string(seeing) + " of the side see it";
+            }
+        }
+    }
+    check("fog", detail);
+}
+
+void Autoplay::checkSave(uint64_t hash)
+{
+    if (savePath.empty()) {
+        savePath = (std::filesystem::temp_directory_path() /
+                    ("ashvale-autoplay-" + std::to_string(static_cast<long>(getpid())) + ".sav"))
+                       .string();
+    }
+    DataOutputStream* stream = DataOutputStream::createWithFileName(savePath);
+    if (stream == nullptr) {
+        check("save", "the save cannot be written to " + savePath);
+        return;
+    }
+    scene->writeSaveGameData(stream, scene->getSaveVersion());
+    if (!stream->close()) {
+        check("save", "writing the save to " + savePath + " failed");
+        return;
+    }
+    // The loaded match goes on in place of the saved one.
+    stopMatch();
+    GameScene* loaded = GameScene::createWithSavegame(DataInputStream::createWithFileName(savePath), false);
+    std::remove(savePath.c_str());
+    if (!startMatch(loaded)) {
+        check("save", "the save could not be loaded");
+        reason = Reason::kStuck;
+        return;
+    }
+    const uint64_t after = stateHash(scene);
+    char text[96];
+    std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
+    check("save", after == hash ? std::string() : std::string(text));
+}
+
+void Autoplay::endOfSideTurn()
+{
+    ++sideTurns;
+    TurnHandler* turns = scene->getTurnHandler();
+    const int round = turns->getRound() + 1;
+    const uint64_t hash = stateHash(scene);
+    replayTarget = stateHash(scene, false);
+    char hex[17];
+    std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);
+    out << "turn " << sideTurns << " round " << round << " side " << endingSide << " units " << unitCounts()
+        << " hash " << hex << "\n";
+    out << "time turn " << sideTurns << " side " << endingSide << " ai_ms " << fixed(aiMilliseconds, 3) << "\n";
+    if (endingSide == 0 || endingSide == 1) {
+        sideTimes[static_cast<size_t>(endingSide)].push_back(aiMilliseconds);
+    }
+    aiMilliseconds = 0.0;
+
+    checkUnits();
+    checkValues();
+    checkFog();
+    const int repeated = AiState::getRepeatedDecisionCount();
+    check("ai", repeated == repeatedDecisions
+                    ? std::string()
+                    : std::to_string(repeated - repeatedDecisions) + " decisions were repeated unchanged");
+    repeatedDecisions = repeated;
+
+    MPDestroyAllHandler* rules = scene->getDestroyAllHandler();
+    if (rules != nullptr && rules->hasTriggeredGameOver()) {
+        // A draw is the rules' answer to two sides that can do nothing more.
+        reason = rules->getWinner() != nullptr ? Reason::kDestroyed : Reason::kStuck;
+        winner = rules->getWinner() != nullptr ? rules->getWinner()->getPlayerIndex() : -1;
+    }
+    if (reason == Reason::kNone && round >= options.maxRounds && sideTurns % 2 == 0) {
+        reason = Reason::kLimit;
+    }
+    if (options.checkSave) {
+        checkSave(hash);
+    }
+    writeLines();
+}
+
+int Autoplay::run()
+{
+    const auto start = std::chrono::steady_clock::now();
+    levelId = prepareLevel();
+    if (levelId < 0) {
+        return kExitBadArguments;
+    }
+    repeatedDecisions = AiState::getRepeatedDecisionCount();
+    Utility::setRandomSeed(options.seed);
+    // Gold drops still draw from the C library's generator.
+    std::srand(static_cast<unsigned int>(options.seed));
+    GameScene::setAutoplay(true);
+    GameScene::setAutoplayReplays(options.checkReplay);
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
+    dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
+    dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
+    if (!startMatch(MatchLauncher::createPassAndPlayMatch(levelId))) {
+        kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
+        return kExitBadArguments;
+    }
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    out << "autoplay level " << options.level << " seed " << options.seed << " map " << level->getMapWidth() << "x"
+        << level->getMapHeight() << " sides 2 units " << unitCounts() << "\n";
+    writeLines();
+
+    int framesOfTurn = 0;
+    while (reason == Reason::kNone) {
+        const bool aiFrame = aiFrameNext;
+        const double milliseconds = frame();
+        if (aiFrame || aiFrameNext) {
+            aiMilliseconds += milliseconds;
+        }
+        ++framesOfTurn;
+        if (turnEnded) {
+            turnEnded = false;
+            aiFrameNext = false;
+            framesOfTurn = 0;
+            endOfSideTurn();
+        } else if (framesOfTurn > kMaxFramesPerSideTurn) {
+            Player* current = scene->getTurnHandler()->getCurrentPlayer();
+            endingSide = current != nullptr ? current->getPlayerIndex() : -1;
+            ++sideTurns;
+            check("turn", "the side-turn did not end in " + std::to_string(kMaxFramesPerSideTurn) + " frames");
+            reason = Reason::kStuck;
+            writeLines();
+        }
+    }
+
+    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit"};
+    out << "result winner " << (winner >= 0 ? std::to_string(winner) : std::string("none")) << " reason "
+        << kReasons[static_cast<int>(reason)] << " turns " << sideTurns << " rounds " << (sideTurns + 1) / 2 << "\n";
+    out << "checks " << checks << " failed " << failed << "\n";
+    for (size_t side = 0; side < sideTimes.size(); ++side) {
+        const std::vector<double>& times = sideTimes[side];
+        const double longest = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+        out << "time side " << side << " turns " << times.size() << " median_ms " << fixed(median(times), 3)
+            << " max_ms " << fixed(longest, 3) << "\n";
+    }
+    out << "time total_s "
+        << fixed(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2) << "\n";
+    writeLines();
+    return failed == 0 ? kExitEnded : kExitCheckFailed;
+}
+
+} // namespace ashvale

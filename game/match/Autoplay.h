@@ -1,0 +1,99 @@
+#ifndef ASHVALE_MATCH_AUTOPLAY_H
+#define ASHVALE_MATCH_AUTOPLAY_H
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/core/IGameEventReceiver.h"
+
+namespace ashvale {
+
+class GameScene;
+class Player;
+
+// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]`: a
+// pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
+// a frame until the rules end it or R rounds have passed. Each side-turn prints a line with the
+// living units and a hash of the match state, and is checked; the same binary, level and seed print
+// the same lines, the `time` lines aside.
+class Autoplay : public IGameEventReceiver {
+public:
+    struct Options {
+        std::string level;
+        unsigned long seed = 0;
+        int maxRounds = 200;
+        bool checkSave = false;
+        bool checkReplay = false;
+    };
+
+    // Exit codes of the command.
+    static constexpr int kExitEnded = 0;
+    static constexpr int kExitCheckFailed = 1;
+    static constexpr int kExitBadArguments = 2;
+
+    // Whether the command line asks for autoplay.
+    static bool isRequested(int argc, const char* const* argv);
+    // False, after a usage line in the log, for arguments the command does not take.
+    static bool parseArguments(int argc, const char* const* argv, Options& options);
+
+    // The fixed lines go to `results`, line by line as they are made; logs stay elsewhere.
+    Autoplay(const Options& options, FILE* results);
+    ~Autoplay() override;
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    // Plays the match with the content already loaded; answers the exit code.
+    int run();
+    void handleEvent(const Message& message) override;
+
+    // FNV-1a 64 over the units' snapshot records by id, each player's gold, local gold, XP and
+    // kills, the match's local gold, XP and kills, the turn counters and the seeded generator.
+    static uint64_t stateHash(GameScene* scene, bool withTurnCounters = true);
+
+private:
+    enum class Reason { kNone, kDestroyed, kStuck, kLimit };
+
+    // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
+    int prepareLevel();
+    bool startMatch(GameScene* created);
+    void stopMatch();
+    // One frame; answers its length in milliseconds.
+    double frame();
+    void endOfSideTurn();
+    void writeLines();
+    void check(const char* name, const std::string& detail);
+    void checkUnits();
+    void checkValues();
+    void checkFog();
+    void checkSave(uint64_t hash);
+    Player* player(int index) const;
+    std::string unitCounts() const;
+
+    Options options;
+    // Lines made but not yet written.
+    std::ostringstream out;
+    FILE* results;
+    GameScene* scene;
+    int levelId;
+    int sideTurns;
+    int endingSide;
+    int checks;
+    int failed;
+    int repeatedDecisions;
+    int winner;
+    bool turnEnded;
+    // The hash of the last side-turn without its turn counters, which a replay of it must end on.
+    uint64_t replayTarget;
+    bool aiFrameNext;
+    double aiMilliseconds;
+    Reason reason;
+    std::vector<std::vector<double>> sideTimes;
+    std::string savePath;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,194 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/core/LevelData.h"
+#include "game/match/AiState.h"
+#include "game/match/Autoplay.h"
+#include "game/match/AutoplayLevel.h"
+#include "game/match/tests/GameSceneFixture.h"
+
+namespace ashvale {
+namespace test {
+
+namespace {
+
+std::vector<std::string> linesOf(FILE* file)
+{
+    std::vector<std::string> lines;
+    std::rewind(file);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), file) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class AutoplayTest : public GameSceneTest {
+protected:
+    // Plays LEVEL with seed 5; answers the exit code and keeps the lines.
+    int play(const std::string& levelText, int maxRounds = 2)
+    {
+        Autoplay::Options options;
+        options.level = levelText;
+        options.seed = 5;
+        options.maxRounds = maxRounds;
+        FILE* file = std::tmpfile();
+        int code = -1;
+        {
+            Autoplay autoplay(options, file);
+            code = autoplay.run();
+        }
+        lines = linesOf(file);
+        std::fclose(file);
+        return code;
+    }
+
+    std::vector<std::string> lines;
+};
+
+TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        bool good;
+    };
+    const Case cases[] = {
+        {{"ashvale", "--autoplay", "17700", "--seed", "3"}, true},
+        {{"ashvale", "--autoplay", "gen:20x16:8", "--seed", "1", "--max-rounds", "7", "--check-save", "--check-replay"},
+         true},
+        {{"ashvale", "--autoplay", "17700"}, false},
+        {{"ashvale", "--autoplay", "--seed", "3"}, false},
+        {{"ashvale", "--autoplay", "17700", "--seed", "-3"}, false},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--max-rounds", "0"}, false},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--fast"}, false},
+        {{"ashvale", "--level", "17700"}, false},
+    };
+    for (const Case& c : cases) {
+        Autoplay::Options options;
+        EXPECT_EQ(Autoplay::parseArguments(static_cast<int>(c.arguments.size()), c.arguments.data(), options), c.good)
+            << c.arguments[2];
+    }
+    Autoplay::Options options;
+    const std::vector<const char*>& full = cases[1].arguments;
+    ASSERT_TRUE(Autoplay::parseArguments(static_cast<int>(full.size()), full.data(), options));
+    EXPECT_EQ(options.level, "gen:20x16:8");
+    EXPECT_EQ(options.seed, 1u);
+    EXPECT_EQ(options.maxRounds, 7);
+    EXPECT_TRUE(options.checkSave);
+    EXPECT_TRUE(options.checkReplay);
+}
+
+TEST_F(AutoplayTest, GeneratedLevelHasTwoEqualArmiesJoinedByARoad)
+{
+    LevelData* level = AutoplayLevel::generate(20, 16, 8, 1);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(LevelData::getLevelDataById(AutoplayLevel::kLevelId), level);
+    ASSERT_EQ(level->getPlayerData().size(), 2u);
+    int perSide[2] = {0, 0};
+    int bases[2] = {0, 0};
+    for (const LevelDataUnit& unit : level->getUnitData()) {
+        ASSERT_TRUE(unit.player == 0 || unit.player == 1);
+        ++perSide[unit.player];
+        const bool base = unit.unitType == 9 || unit.unitType == 28;
+        bases[unit.player] += base ? 1 : 0;
+        const bool aircraft = unit.unitType == 11 || unit.unitType == 26;
+        if (aircraft) {
+            EXPECT_EQ(unit.aiState, AiState::kAirplane);
+        } else if (base) {
+            EXPECT_EQ(unit.aiState, AiState::kDefend);
+        }
+        const int category = level->getTileIndex(unit.x, unit.y);
+        EXPECT_TRUE(category != 4 && category != 5) << "unit " << unit.unitId << " stands on category " << category;
+    }
+    EXPECT_EQ(perSide[0], 8);
+    EXPECT_EQ(perSide[1], 8);
+    EXPECT_EQ(bases[0], 1);
+    EXPECT_EQ(bases[1], 1);
+    const LevelDataPlayer& left = level->getPlayerData()[0];
+    const LevelDataPlayer& right = level->getPlayerData()[1];
+    ASSERT_EQ(left.startY, right.startY);
+    for (int x = left.startX; x <= right.startX; ++x) {
+        EXPECT_EQ(level->getTileIndex(x, left.startY), 1) << "no road at " << x;
+    }
+
+    // The same seed makes the same level; it replaces the one before.
+    std::vector<int> terrain;
+    for (int x = 0; x < 20; ++x) {
+        terrain.push_back(level->getTileIndex(x, 0));
+    }
+    LevelData* again = AutoplayLevel::generate(20, 16, 8, 1);
+    ASSERT_NE(again, nullptr);
+    for (int x = 0; x < 20; ++x) {
+        EXPECT_EQ(again->getTileIndex(x, 0), terrain[static_cast<size_t>(x)]);
+    }
+    EXPECT_EQ(LevelData::getLevelCount(), 2);
+    AutoplayLevel::release();
+    EXPECT_EQ(LevelData::getLevelDataById(AutoplayLevel::kLevelId), nullptr);
+}
+
+TEST_F(AutoplayTest, LevelTextsAreReadWithinTheirLimits)
+{
+    struct Case {
+        const char* text;
+        bool good;
+    };
+    const Case cases[] = {{"gen:20x16:8", true},   {"gen:5x5:1", true},      {"gen:100x100:8", true},
+                          {"gen:4x16:8", false},   {"gen:20x101:8", false},  {"gen:20x16:0", false},
+                          {"gen:5x5:9", false},    {"gen:20x16", false},     {"gen:20x16:8x", false},
+                          {"gen:-20x16:8", false}, {"17700", false}};
+    for (const Case& c : cases) {
+        int width = 0;
+        int height = 0;
+        int units = 0;
+        EXPECT_EQ(AutoplayLevel::parse(c.text, width, height, units), c.good) << c.text;
+    }
+}
+
+TEST_F(AutoplayTest, LevelsNotOfTwoSidesAndUnknownLevelsExitWithTwo)
+{
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 0);
+    addUnit(3, kTank, 0, 1, 1);
+    addUnit(5, kBase, 1, 3, 3);
+    addUnit(6, kBase, 2, 4, 0);
+    for (const char* text : {"7", "12345", "nolevel", "gen:4x16:8"}) {
+        EXPECT_EQ(play(text), Autoplay::kExitBadArguments) << text;
+        EXPECT_TRUE(lines.empty()) << text;
+    }
+}
+
+TEST_F(AutoplayTest, TwoSidesPlayTurnsAndPrintTheFixedLines)
+{
+    writeTwoSideLevel();
+    ASSERT_EQ(play("7"), Autoplay::kExitEnded) << (lines.size() > 2 ? lines[2] : std::string());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "autoplay level 7 seed 5 map 6x5 sides 2 units 1,3");
+    EXPECT_EQ(lines[1].compare(0, 33, "turn 1 round 1 side 0 units 1,3 h"), 0) << lines[1];
+    EXPECT_EQ(lines[2].compare(0, 25, "time turn 1 side 0 ai_ms "), 0) << lines[2];
+    const std::vector<std::string> first = lines;
+    // The same level and seed give the same lines, the time lines aside.
+    ASSERT_EQ(play("7"), Autoplay::kExitEnded);
+    ASSERT_EQ(lines.size(), first.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 5, "time ") != 0) {
+            EXPECT_EQ(lines[i], first[i]);
+        }
+    }
+    bool result = false;
+    for (const std::string& line : lines) {
+        result = result || line.compare(0, 14, "result winner ") == 0;
+        EXPECT_EQ(line.find("check "), std::string::npos) << line;
+    }
+    EXPECT_TRUE(result);
+}
+
+} // namespace test
+} // namespace ashvale
