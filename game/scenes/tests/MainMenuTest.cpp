@@ -19,6 +19,7 @@
 #include "engine/render/KTTexture2D.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
+#include "framework/core/Platform.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
@@ -426,6 +427,40 @@ TEST_F(MainMenuTest, AControllerMovesTheGamepadHelpButtonInAndOut)
     EXPECT_EQ(settings, info->getNextFocusUp());
     // Without a controller the handler keeps the new selection for the next one.
     EXPECT_EQ(info, menu->getControlHandler()->getPendingSelection());
+}
+
+TEST_F(MainMenuTest, OnlyConfiguredWebAddressesGetASocialButtonAndFocusLinksThem)
+{
+    qvinternal::Platform::onStartApplication();
+    qvinternal::Platform::setConfigurationKey("social.facebook", "https://example.org/ashvale");
+    qvinternal::Platform::setConfigurationKey("social.youtube", "file:///etc/passwd");
+    qvinternal::Platform::setConfigurationKey("social.instagram", "https://example.org/ashvale-pictures");
+    MainMenu* menu = show(true);
+    const std::vector<MenuButton*> left = menu->getLeftButtons();
+    ASSERT_EQ(2u, left.size());
+    MenuButton* campaign = menu->getCampaignButton();
+    EXPECT_EQ(left[1], menu->getBottomLeftButton());
+    EXPECT_EQ(left[1], campaign->getNextFocusLeft());
+    EXPECT_EQ(left[1], left[0]->getNextFocusDown());
+    EXPECT_EQ(left[0], left[1]->getNextFocusUp());
+    EXPECT_EQ(campaign, left[1]->getNextFocusDown());
+    for (MenuButton* button : left) {
+        EXPECT_EQ(campaign, button->getNextFocusRight());
+    }
+    // The first sits one row below the top edge, the Instagram button in the third row.
+    const float h = left[0]->getContentSize().height;
+    EXPECT_FLOAT_EQ(310.0f - (h - 1.0f) + h / 2.0f, left[0]->getPositionY());
+    EXPECT_FLOAT_EQ(310.0f - 3.0f * (h - 1.0f) + h / 2.0f, left[1]->getPositionY());
+    advance(0.3f);
+    EXPECT_EQ(255, static_cast<MenuButtonSprite*>(left[0])->getOpacity());
+    qvinternal::Platform::onCloseApplication();
+}
+
+TEST_F(MainMenuTest, WithoutAddressesTheLeftColumnStaysEmpty)
+{
+    MainMenu* menu = show(false);
+    EXPECT_TRUE(menu->getLeftButtons().empty());
+    EXPECT_EQ(nullptr, menu->getCampaignButton()->getNextFocusLeft());
 }
 
 } // namespace
