@@ -1,6 +1,7 @@
 #include "game/scenes/MainMenu.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTAnimation.h"
@@ -672,24 +673,24 @@ void MainMenu::onMovedToGCfromBelow()
     }
 }
 
-void MainMenu::onMovedAwayDownFromGC()
+void MainMenu::leaveGameServicesMenu(MenuButton* selection)
 {
     if (foldingMenu->isActive()) {
         onClickedGameCenter(nullptr);
     }
     foldingMenu->stopControlHandler();
-    controlHandler->setSelection(settingsButton);
+    controlHandler->setSelection(selection);
     startControlHandler();
+}
+
+void MainMenu::onMovedAwayDownFromGC()
+{
+    leaveGameServicesMenu(settingsButton);
 }
 
 void MainMenu::onMovedAwayLeftFromGC()
 {
-    if (foldingMenu->isActive()) {
-        onClickedGameCenter(nullptr);
-    }
-    foldingMenu->stopControlHandler();
-    controlHandler->setSelection(modeButtons[0]);
-    startControlHandler();
+    leaveGameServicesMenu(modeButtons[0]);
 }
 
 void MainMenu::moveInGamepadHelpButton()
@@ -823,7 +824,7 @@ void MainMenu::onClickedGameCenter(MenuButton*)
     }
 }
 
-void MainMenu::onClickedAchievements(MenuButton* pressed)
+void MainMenu::showGameServiceScreen(MenuButton* pressed, void (MainMenu::*show)(qvutil::SocialGamingManager*))
 {
     if (NotificationManager::sharedInstance()->isActive()) {
         return;
@@ -831,7 +832,8 @@ void MainMenu::onClickedAchievements(MenuButton* pressed)
     PauseOverlay::setIgnoreFlag(true);
     qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
     if (social->getActivePlayer("") != nullptr) {
-        social->showAchievements("");
+        (this->*show)(social);
+        // The platform screen takes the controller until it closes.
         if (ControllerManager* manager = ControllerManager::sharedInstance()) {
             manager->inputEnabled = false;
         }
@@ -843,26 +845,26 @@ void MainMenu::onClickedAchievements(MenuButton* pressed)
     }
 }
 
+void MainMenu::showAchievementsScreen(qvutil::SocialGamingManager* social)
+{
+    social->showAchievements("");
+}
+
+void MainMenu::showLeaderboardScreen(qvutil::SocialGamingManager* social)
+{
+    social->showLeaderboard(qvutil::FrameworkConstants::LEADERBOARD_XP,
+                            qvutil::SocialGamingTypes::LeaderboardContext(1),
+                            qvutil::SocialGamingTypes::LeaderboardTimescope(4), "");
+}
+
+void MainMenu::onClickedAchievements(MenuButton* pressed)
+{
+    showGameServiceScreen(pressed, &MainMenu::showAchievementsScreen);
+}
+
 void MainMenu::onClickedLeaderboard(MenuButton* pressed)
 {
-    if (NotificationManager::sharedInstance()->isActive()) {
-        return;
-    }
-    PauseOverlay::setIgnoreFlag(true);
-    qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
-    if (social->getActivePlayer("") != nullptr) {
-        social->showLeaderboard(qvutil::FrameworkConstants::LEADERBOARD_XP,
-                                qvutil::SocialGamingTypes::LeaderboardContext(1),
-                                qvutil::SocialGamingTypes::LeaderboardTimescope(4), "");
-        if (ControllerManager* manager = ControllerManager::sharedInstance()) {
-            manager->inputEnabled = false;
-        }
-    } else {
-        social->login("");
-    }
-    if (pressed != nullptr) {
-        controlHandler->setSelection(pressed);
-    }
+    showGameServiceScreen(pressed, &MainMenu::showLeaderboardScreen);
 }
 
 void MainMenu::showControllerPopup(MenuButton*)
@@ -935,6 +937,17 @@ void MainMenu::showRenamePopup()
 
 void MainMenu::popupClosed()
 {
+    // The popup calls this while it is still leaving the notification layer, which would refuse
+    // the mode button: wait until the layer is free.
+    schedule(static_cast<kite::SEL_SCHEDULE>(&MainMenu::startPendingMode), std::numeric_limits<float>::min());
+}
+
+void MainMenu::startPendingMode(float)
+{
+    if (NotificationManager::sharedInstance()->isActive()) {
+        return;
+    }
+    unschedule(static_cast<kite::SEL_SCHEDULE>(&MainMenu::startPendingMode));
     fadeOutMenuAndStartMode(pendingModeButton);
 }
 

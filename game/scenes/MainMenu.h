@@ -20,8 +20,7 @@ class KTSprite;
 
 namespace qvutil {
 class AudioPlayer;
-class MultiplayerParticipant;
-class TurnbasedMatch;
+class SocialGamingManager;
 } // namespace qvutil
 
 namespace ashvale {
@@ -129,6 +128,7 @@ public:
     void showNextPopup();
     void showRenamePopup();
     void popupClosed();
+    void startPendingMode(float dt);
     void requestResumableMatches(float dt);
 
     // Input, dialog and social-gaming callbacks.
@@ -174,6 +174,10 @@ private:
     void addCloudAndFogRows();
     void linkFocusGraph(MenuButton* initialSelection);
     void openSocialPage(MenuButton* pressed, const char* key);
+    void showGameServiceScreen(MenuButton* pressed, void (MainMenu::*show)(qvutil::SocialGamingManager*));
+    void showAchievementsScreen(qvutil::SocialGamingManager* social);
+    void showLeaderboardScreen(qvutil::SocialGamingManager* social);
+    void leaveGameServicesMenu(MenuButton* selection);
     void runMoveTo(MenuButton* button, float delay, const kite::KTPoint& to);
     bool controllerConnected() const;
     float topEdge() const;

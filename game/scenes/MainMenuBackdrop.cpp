@@ -58,6 +58,15 @@ void fitToWidth(kite::KTSprite* sprite, float width)
     }
 }
 
+// After the delay, scale and fade together.
+void scaleAndFadeAfter(kite::KTNode* node, float delay, kite::KTFiniteTimeAction* scale, kite::KTFiniteTimeAction* fade)
+{
+    if (node != nullptr) {
+        node->runAction(
+            kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTSpawn::create(scale, fade, nullptr), nullptr));
+    }
+}
+
 kite::KTSprite* firstFrameSprite(kite::KTAnimation* animation)
 {
     if (animation == nullptr || animation->getFrames() == nullptr || animation->getFrames()->count() == 0) {
@@ -459,38 +468,20 @@ void MainMenu::startLightning(float delay)
 
 void MainMenu::fadeInEaseSineOut(kite::KTNode* node, float delay, float duration)
 {
-    if (node == nullptr) {
-        return;
-    }
-    node->runAction(kite::KTSequence::create(
-        kite::KTDelayTime::create(delay),
-        kite::KTSpawn::create(kite::KTEaseSineInOut::create(kite::KTScaleTo::create(duration, 1.0f)),
-                              kite::KTEaseSineOut::create(kite::KTFadeIn::create(duration)), nullptr),
-        nullptr));
+    scaleAndFadeAfter(node, delay, kite::KTEaseSineInOut::create(kite::KTScaleTo::create(duration, 1.0f)),
+                      kite::KTEaseSineOut::create(kite::KTFadeIn::create(duration)));
 }
 
 void MainMenu::fadeInEaseSineIn(kite::KTNode* node, float delay, float duration)
 {
-    if (node == nullptr) {
-        return;
-    }
-    node->runAction(kite::KTSequence::create(
-        kite::KTDelayTime::create(delay),
-        kite::KTSpawn::create(kite::KTEaseSineIn::create(kite::KTScaleTo::create(duration, 1.0f)),
-                              kite::KTEaseSineIn::create(kite::KTFadeIn::create(duration)), nullptr),
-        nullptr));
+    scaleAndFadeAfter(node, delay, kite::KTEaseSineIn::create(kite::KTScaleTo::create(duration, 1.0f)),
+                      kite::KTEaseSineIn::create(kite::KTFadeIn::create(duration)));
 }
 
 void MainMenu::fadeOutEaseSineOut(kite::KTNode* node, float delay, float duration)
 {
-    if (node == nullptr) {
-        return;
-    }
-    node->runAction(kite::KTSequence::create(
-        kite::KTDelayTime::create(delay),
-        kite::KTSpawn::create(kite::KTEaseSineInOut::create(kite::KTScaleTo::create(duration, 0.0f)),
-                              kite::KTEaseSineOut::create(kite::KTFadeOut::create(duration)), nullptr),
-        nullptr));
+    scaleAndFadeAfter(node, delay, kite::KTEaseSineInOut::create(kite::KTScaleTo::create(duration, 0.0f)),
+                      kite::KTEaseSineOut::create(kite::KTFadeOut::create(duration)));
 }
 
 void MainMenu::wobbleNode(kite::KTNode* node)

@@ -25,9 +25,11 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/ProductData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/Popup.h"
+#include "game/ui/RenamePlayerPopup.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
@@ -86,6 +88,15 @@ public:
                 add((std::string(state) + part).c_str(), 40, 40, {100, 100, 100, 255});
             }
         }
+        // The rename popup of a first start.
+        for (const char* name : {"IconConfirm", "IconConfirmPressed", "IconCancel", "IconCancelPressed"}) {
+            add(name, 28, 28, {255, 255, 255, 255});
+        }
+        for (const char* name : {"PopupSmall_01", "PopupSmall_04"}) {
+            add(name, 260, 20, {200, 200, 200, 255});
+        }
+        add("PopupSmall_02", 260, 40, {200, 200, 200, 255});
+        add("PopupSmall_03", 260, 40, {200, 200, 200, 255});
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         animation("Firing-Tank", {cache->spriteFrameByName("muzzle"), cache->spriteFrameByName("muzzle")});
         animation("MainExplosion", {cache->spriteFrameByName("blast"), cache->spriteFrameByName("blast")});
@@ -157,6 +168,7 @@ protected:
         kite::KTFileUtils::purgeFileUtils();
         Utility::resetBlockCount();
         frames = new MenuFrames();
+        ProductData::fillSharedData();
         // Past the first start, so a mode button starts its mode without asking for a name.
         PlayerProfile::sharedInstance()->save();
         PlayerProfile::sharedInstance()->disableControllerPopup();
@@ -257,6 +269,18 @@ TEST_F(MainMenuTest, TheBackdropIsDrawnBehindTheMenu)
     EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
     // With the intro skipped, the logo is in place at once.
     EXPECT_TRUE(pixelNear(Pixel{250, 210, 40, 255}, at(240.0f, 0.73f * 320.0f), 8));
+
+    // Lightning washes the sky white at opacity 150 and is gone 0.3 s later.
+    MainMenu* menu = static_cast<MainMenu*>(director->getRunningScene());
+    menu->startLightning(0.0f);
+    // Actions take their first step in the frame after they start.
+    frame();
+    frame();
+    const Pixel lit = at(100.0f, 270.0f);
+    EXPECT_GT(lit.r, kSky.r + 60) << lit;
+    EXPECT_GT(lit.g, kSky.g + 60) << lit;
+    advance(0.4f);
+    EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
 }
 
 TEST_F(MainMenuTest, TheTankFiresAtThreeSecondsThenByTheTable)
@@ -389,6 +413,27 @@ TEST_F(MainMenuTest, AModeButtonWaitsForTheNotificationLayerThenStartsItsMode)
     EXPECT_EQ(0, Utility::getUIBlockCount());
     frame();
     EXPECT_NE(static_cast<kite::KTScene*>(menu), director->getRunningScene());
+}
+
+TEST_F(MainMenuTest, AFirstStartAsksForANameThenStartsThePressedMode)
+{
+    PlayerProfile::purgeInstance();
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(PlayerProfile::sharedInstance()->isFirstAppStart());
+    PlayerProfile::sharedInstance()->disableControllerPopup();
+    MainMenu* menu = show(true);
+    advance(0.5f);
+    tap(menu->getCampaignButton());
+    advance(0.5f);
+    auto* rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(nullptr, rename);
+    EXPECT_TRUE(modes.empty());
+    EXPECT_FALSE(PlayerProfile::sharedInstance()->isFirstAppStart());
+
+    rename->getOkButton()->onClicked();
+    advance(1.0f);
+    EXPECT_EQ(std::vector<int>{0}, modes);
 }
 
 TEST_F(MainMenuTest, AControllerMovesTheGamepadHelpButtonInAndOut)
