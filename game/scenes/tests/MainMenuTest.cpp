@@ -303,6 +303,18 @@ TEST_F(MainMenuTest, TheTankFiresAtThreeSecondsThenByTheTable)
     menu->cleanup();
 }
 
+TEST_F(MainMenuTest, AnExplosionPlaysOnceAndTakesItselfAway)
+{
+    MainMenu* menu = show(true);
+    frame();
+    const unsigned int before = menu->getChildrenCount();
+    menu->startExplosion(0.0f);
+    // The blast sprite and the lightning layer.
+    EXPECT_EQ(before + 2, menu->getChildrenCount());
+    advance(0.5f);
+    EXPECT_EQ(before, menu->getChildrenCount());
+}
+
 TEST_F(MainMenuTest, ARecycledCloudReentersLeftOfTheLeftmostOne)
 {
     MainMenu* menu = MainMenu::create(false, false);
