@@ -144,6 +144,8 @@ bool MainMenu::init(bool, bool skipIntro)
 
     controlHandler = ControlHandler::create(false);
     controlHandler->retain();
+    // On stage with the menu, so that its per-frame update runs.
+    addChild(controlHandler);
 
     addMenuBackground(this, false, 0, false, false);
     addGradient();

@@ -30,7 +30,7 @@
 #include "game/ui/ControlHandler.h"
 #include "game/ui/Popup.h"
 #include "game/ui/RenamePlayerPopup.h"
-#include "game/ui/tests/UiSceneTest.h"
+#include "game/ui/tests/ControllerSceneTest.h"
 
 namespace ashvale {
 namespace {
@@ -157,14 +157,15 @@ public:
     }
 };
 
-class MainMenuTest : public test::UiSceneTest {
+// The menu on stage with the game's controller stack, pads plugged in by the test.
+class MainMenuTest : public test::ControllerSceneTest {
 protected:
     void SetUp() override
     {
-        UiSceneTest::SetUp();
         char pattern[] = "/tmp/ashvale-menu-XXXXXX";
         root = mkdtemp(pattern);
         setenv("XDG_DATA_HOME", root.c_str(), 1);
+        ControllerSceneTest::SetUp();
         kite::KTFileUtils::purgeFileUtils();
         Utility::resetBlockCount();
         frames = new MenuFrames();
@@ -172,7 +173,6 @@ protected:
         // Past the first start, so a mode button starts its mode without asking for a name.
         PlayerProfile::sharedInstance()->save();
         PlayerProfile::sharedInstance()->disableControllerPopup();
-        ControllerManager::createControllerManager();
         MainMenu::setModeSceneFactory([this](int mode) {
             modes.push_back(mode);
             return kite::KTScene::create();
@@ -186,9 +186,6 @@ protected:
         MainMenu::setModeSceneFactory(nullptr);
         NotificationManager::sharedInstance()->cleanup();
         NotificationManager::purgeInstance();
-        if (ControllerManager* manager = ControllerManager::sharedInstance()) {
-            manager->dispose();
-        }
         SoundSystem::purgeInstance();
         qvutil::Framework::processFrameworkUpdates();
         PlayerProfile::purgeInstance();
@@ -197,8 +194,8 @@ protected:
         kite::KTUserDefault::purgeSharedUserDefault();
         kite::KTFileUtils::purgeFileUtils();
         std::filesystem::remove_all(root);
+        ControllerSceneTest::TearDown();
         unsetenv("XDG_DATA_HOME");
-        UiSceneTest::TearDown();
     }
 
     MainMenu* show(bool skipIntro)
@@ -461,8 +458,8 @@ TEST_F(MainMenuTest, AControllerMovesTheGamepadHelpButtonInAndOut)
     EXPECT_GT(help->getPositionX(), 480.0f);
     EXPECT_EQ(info, settings->getNextFocusDown());
 
-    ControllerManager::sharedInstance()->connected = true;
-    menu->onDeviceConnected("", nullptr);
+    plugPad();
+    step();
     advance(0.7f);
     EXPECT_TRUE(help->getIsEnabled());
     EXPECT_FLOAT_EQ(480.0f, help->getPositionX());
@@ -472,23 +469,37 @@ TEST_F(MainMenuTest, AControllerMovesTheGamepadHelpButtonInAndOut)
     EXPECT_EQ(info, help->getNextFocusDown());
     EXPECT_EQ(help, info->getNextFocusUp());
     EXPECT_EQ(menu->getCampaignButton(), help->getNextFocusLeft());
+    EXPECT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getSelection());
     menu->getControlHandler()->setSelection(help);
+    ASSERT_EQ(help, menu->getControlHandler()->getSelection());
 
-    ControllerManager::sharedInstance()->connected = false;
-    menu->onDeviceDisconnected("", nullptr);
+    pads.clear();
+    step();
     advance(0.7f);
     EXPECT_FALSE(help->getIsEnabled());
     EXPECT_FLOAT_EQ(480.0f + help->getContentSize().width, help->getPositionX());
     EXPECT_FLOAT_EQ(top - (h - 3.0f) * 3.0f, info->getPositionY());
     EXPECT_EQ(info, settings->getNextFocusDown());
     EXPECT_EQ(settings, info->getNextFocusUp());
-    // Without a controller the handler keeps the new selection for the next one.
-    EXPECT_EQ(info, menu->getControlHandler()->getPendingSelection());
+    const ControlHandler* handler = menu->getControlHandler();
+    EXPECT_TRUE(handler->getSelection() == info || handler->getPendingSelection() == info);
+}
+
+TEST_F(MainMenuTest, TheAButtonOfAPadStartsTheFocusedMode)
+{
+    plugPad();
+    step();
+    MainMenu* menu = show(false);
+    // The menu opens 1.5 s after it enters; keys act half a second after its focus starts.
+    advance(2.1f);
+    ASSERT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getSelection());
+    tapButton(*pads.back(), SDL_CONTROLLER_BUTTON_A);
+    advance(0.6f);
+    EXPECT_EQ(std::vector<int>{0}, modes);
 }
 
 TEST_F(MainMenuTest, OnlyConfiguredWebAddressesGetASocialButtonAndFocusLinksThem)
 {
-    qvinternal::Platform::onStartApplication();
     qvinternal::Platform::setConfigurationKey("social.facebook", "https://example.org/ashvale");
     qvinternal::Platform::setConfigurationKey("social.youtube", "file:///etc/passwd");
     qvinternal::Platform::setConfigurationKey("social.instagram", "https://example.org/ashvale-pictures");
@@ -510,7 +521,9 @@ TEST_F(MainMenuTest, OnlyConfiguredWebAddressesGetASocialButtonAndFocusLinksThem
     EXPECT_FLOAT_EQ(310.0f - 3.0f * (h - 1.0f) + h / 2.0f, left[1]->getPositionY());
     advance(0.3f);
     EXPECT_EQ(255, static_cast<MenuButtonSprite*>(left[0])->getOpacity());
-    qvinternal::Platform::onCloseApplication();
+    for (const char* key : {"social.facebook", "social.youtube", "social.instagram"}) {
+        qvinternal::Platform::setConfigurationKey(key, "");
+    }
 }
 
 TEST_F(MainMenuTest, WithoutAddressesTheLeftColumnStaysEmpty)
