@@ -85,7 +85,10 @@ void SmokeSpawner::fadeOut(float duration)
     unscheduleUpdate();
     for (KTPhysicSprite* puff : puffs) {
         puff->stopAllActions();
-        puff->runAction(kite::KTFadeOut::create(duration));
+        // A puff never launched has no parent to clean its actions up: the action would keep it.
+        if (puff->getParent() != nullptr) {
+            puff->runAction(kite::KTFadeOut::create(duration));
+        }
     }
 }
 

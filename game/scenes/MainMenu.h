@@ -1,0 +1,226 @@
+#ifndef ASHVALE_SCENES_MAINMENU_H
+#define ASHVALE_SCENES_MAINMENU_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actions/KTCallFunc.h"
+#include "engine/base/KTKeypadDelegate.h"
+#include "engine/base/KTScene.h"
+#include "framework/services/dialog/DialogDelegate.h"
+#include "framework/services/input/InputDelegate.h"
+#include "game/scenes/MySocialgamingDelegate.h"
+
+namespace kite {
+class KTAnimation;
+class KTNode;
+class KTSprite;
+} // namespace kite
+
+namespace qvutil {
+class AudioPlayer;
+class SocialGamingManager;
+} // namespace qvutil
+
+namespace ashvale {
+
+class ControlHandler;
+class FoldingMenu;
+class MainMenuButton;
+class MenuButton;
+class MenuButtonSprite;
+class SmokeSpawner;
+
+// 0 no logo, 1 the logo at the upper middle, 2 the logo fitted below the ad banner.
+typedef int LogoType;
+
+// The title scene: the painted battlefield with its firing and driving tanks, the logo, the two
+// game-mode buttons, the social links on the left, the game-services menu and the settings, info
+// and gamepad-help buttons on the right. Everything is reachable with a controller.
+class MainMenu : public kite::KTScene,
+                 public kite::KTKeypadDelegate,
+                 public qvutil::InputDelegate,
+                 public MySocialgamingDelegate,
+                 public qvutil::DialogDelegate {
+public:
+    // Level selection of a game mode (0 campaign, 1 pass-and-play, 2 online); null keeps the menu.
+    typedef std::function<kite::KTScene*(int mode)> ModeSceneFactory;
+
+    static constexpr float kFireIntervals[8] = {2.0f, 4.0f, 6.0f, 3.0f, 5.0f, 4.0f, 6.0f, 4.0f};
+    static constexpr float kFirstFire = 3.0f;
+    static constexpr float kFirstDrive = 5.0f;
+    static constexpr float kFirstExplosion = 4.0f;
+    // Timers restart here when a mode is chosen, so nothing starts during the fade-out.
+    static constexpr float kFadeOutTimers = 5.0f;
+    // Cloud and fog drift in points per frame at 60 frames per second.
+    static constexpr float kCloudDrift = 0.08f;
+    static constexpr float kFogDrift = 0.56f;
+    static constexpr int kMoveTag = 10;
+
+    static MainMenu* create(bool fromGame, bool skipIntro);
+    static MainMenu* getCurrentInstance() { return currentInstance_; }
+    static void setModeSceneFactory(ModeSceneFactory factory);
+
+    MainMenu();
+    ~MainMenu() override;
+
+    bool init(bool fromGame, bool skipIntro);
+
+    // Backdrop shared by the menus, the loading scenes and the result screens.
+    static void addMenuBackground(kite::KTNode* node, bool withTank, LogoType logo, bool withClouds, bool withFog);
+    static void fadeInEaseSineOut(kite::KTNode* node, float delay, float duration);
+    static void fadeInEaseSineIn(kite::KTNode* node, float delay, float duration);
+    static void fadeOutEaseSineOut(kite::KTNode* node, float delay, float duration);
+    static void wobbleNode(kite::KTNode* node);
+
+    void addGradient();
+    void addTank();
+    void update(float dt) override;
+    void startTankAction();
+    void onFireAnimationFinished();
+    void startTankMovment();
+    void playMovementSound();
+    void stopMovementSound();
+    void startExplosion(float delay);
+    void startLightning(float delay);
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    void startControlHandler();
+    void stopControlHandler();
+    void enableButtons();
+    void fadeOutMenuAndStartMode(MenuButton* pressed);
+    void onClickedStart();
+    void keyBackClicked() override;
+    void onControllerBackClicked();
+    void onMovedToGCfromBelow();
+    void onMovedAwayDownFromGC();
+    void onMovedAwayLeftFromGC();
+
+    void introAnimationStart();
+    void introAnimationSkip();
+    void moveInGamepadHelpButton();
+    void moveOutGamepadHelpButton();
+
+    std::vector<MenuButton*> getLeftButtons() const;
+    std::vector<MenuButton*> getRightButtons() const;
+    MenuButton* getBottomLeftButton() const;
+    MenuButton* getBottomRightButton() const;
+    MenuButton* getTopMiddleButton() const;
+    static void setNextFocusLeftToAll(const std::vector<MenuButton*>& buttons, MenuButton* target);
+    static void setNextFocusRightToAll(const std::vector<MenuButton*>& buttons, MenuButton* target);
+
+    // Side actions of the buttons.
+    void onClickedFacebook(MenuButton* pressed);
+    void onClickedYoutube(MenuButton* pressed);
+    void onClickedInstagram(MenuButton* pressed);
+    void onClickedMenu(MenuButton* pressed);
+    void onClickedInfo(MenuButton* pressed);
+    void onClickedGameCenter(MenuButton* pressed);
+    void onClickedAchievements(MenuButton* pressed);
+    void onClickedLeaderboard(MenuButton* pressed);
+    void showControllerPopup(MenuButton* pressed);
+    void showControllerPopup();
+    void onControllerPopupCancel();
+    void showNextPopup();
+    void showRenamePopup();
+    void popupClosed();
+    void startPendingMode(float dt);
+    void requestResumableMatches(float dt);
+
+    // Input, dialog and social-gaming callbacks.
+    void onDialogButtonClicked(const std::string& moduleId, int button) override;
+    void onDeviceConnected(const std::string& moduleId, qvutil::InputDevice* device) override;
+    void onDeviceDisconnected(const std::string& moduleId, qvutil::InputDevice* device) override;
+    void onPausePressed(const std::string&, qvutil::InputDevice*) override {}
+    void onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
+    void onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
+    void onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,
+                              float) override
+    {
+    }
+    void onLoginFailed(const std::string& moduleId) override;
+    void onLogout(const std::string& moduleId) override;
+    void onSocialGamingGUIFinished(const std::string& moduleId) override;
+
+    int getSelectedGameMode() const { return selectedGameMode; }
+    MainMenuButton* getCampaignButton() const { return modeButtons[0]; }
+    MainMenuButton* getPassAndPlayButton() const { return modeButtons[1]; }
+    MenuButtonSprite* getSettingsButton() const { return settingsButton; }
+    MenuButtonSprite* getInfoButton() const { return infoButton; }
+    MenuButtonSprite* getGamepadHelpButton() const { return gamepadHelpButton; }
+    FoldingMenu* getFoldingMenu() const { return foldingMenu; }
+    ControlHandler* getControlHandler() const { return controlHandler; }
+    kite::KTSprite* getLogo() const { return logo; }
+    const std::vector<kite::KTSprite*>& getClouds() const { return clouds; }
+    const std::vector<kite::KTSprite*>& getFog() const { return fog; }
+    float getFireTimer() const { return fireTimer; }
+    float getDriveTimer() const { return driveTimer; }
+    float getExplosionTimer() const { return explosionTimer; }
+
+private:
+    // The hooks a popup of the menu runs when it shows and when it is gone.
+    struct NavigationHooks {
+        kite::SEL_CallFunc start;
+        kite::SEL_CallFunc stop;
+    };
+
+    void addSocialMenu();
+    void addOptionsMenu();
+    void addGameCenterMenu();
+    void addCloudAndFogRows();
+    void linkFocusGraph(MenuButton* initialSelection);
+    void openSocialPage(MenuButton* pressed, const char* key);
+    void showGameServiceScreen(MenuButton* pressed, void (MainMenu::*show)(qvutil::SocialGamingManager*));
+    void showAchievementsScreen(qvutil::SocialGamingManager* social);
+    void showLeaderboardScreen(qvutil::SocialGamingManager* social);
+    void leaveGameServicesMenu(MenuButton* selection);
+    void runMoveTo(MenuButton* button, float delay, const kite::KTPoint& to);
+    bool controllerConnected() const;
+    float topEdge() const;
+    float rightEdge() const;
+
+    static MainMenu* currentInstance_;
+    static ModeSceneFactory modeSceneFactory;
+
+    int selectedGameMode = 2;
+    // Facebook, YouTube, a further link, Instagram, news; only the first, second and fourth fill.
+    MenuButtonSprite* leftColumn[5] = {};
+    MenuButtonSprite* settingsButton = nullptr;
+    MenuButtonSprite* infoButton = nullptr;
+    MenuButtonSprite* gamepadHelpButton = nullptr;
+    FoldingMenu* foldingMenu = nullptr;
+    // Campaign, pass-and-play, online; the online slot stays empty.
+    MainMenuButton* modeButtons[3] = {};
+    MenuButton* pendingModeButton = nullptr;
+    kite::KTSprite* logo = nullptr;
+    ControlHandler* controlHandler = nullptr;
+    NavigationHooks* hooks = nullptr;
+    int openGamesCount = 0;
+    bool loggedInToMultiplayer = false;
+    bool showingPopup = false;
+
+    kite::KTSprite* gradients[4] = {};
+    SmokeSpawner* smoke = nullptr;
+    kite::KTSprite* tankBody = nullptr;
+    kite::KTSprite* tankTurret = nullptr;
+    kite::KTSprite* tankBarrel = nullptr;
+    kite::KTSprite* drivingTanks[2] = {};
+    kite::KTSprite* muzzleFlash = nullptr;
+    kite::KTAnimation* fireAnimation = nullptr;
+    kite::KTAnimation* explosionAnimation = nullptr;
+    qvutil::AudioPlayer* movementSound = nullptr;
+    std::vector<kite::KTSprite*> clouds;
+    std::vector<kite::KTSprite*> fog;
+    float fireTimer = kFirstFire;
+    float driveTimer = kFirstDrive;
+    float explosionTimer = kFirstExplosion;
+    int fireIndex = 0;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,537 @@
+#include "game/scenes/MainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/actions/KTAnimation.h"
+#include "engine/actions/KTAnimationCache.h"
+#include "engine/base/KTArray.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTUserDefault.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Platform.h"
+#include "game/core/Utility.h"
+#include "game/hud/ControllerManager.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/MainMenuButton.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/scenes/ProductData.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/ControlHandler.h"
+#include "game/ui/Popup.h"
+#include "game/ui/RenamePlayerPopup.h"
+#include "game/ui/tests/ControllerSceneTest.h"
+
+namespace ashvale {
+namespace {
+
+using test::Pixel;
+
+constexpr Pixel kSky = {40, 80, 200, 255};
+constexpr Pixel kForeground = {200, 60, 20, 255};
+
+// Solid frames of the menu's sheets, one texture per colour, and the two backdrop animations.
+class MenuFrames {
+public:
+    MenuFrames()
+    {
+        add("artworkBackground", 64, 320, kSky);
+        add("artworkForeground", 480, 90, kForeground);
+        for (const char* name : {"artworkForest", "artworkGround", "artworkMountains"}) {
+            add(name, 480, 60, {30, 120, 40, 255});
+        }
+        add("artworkClouds", 480, 20, {230, 230, 230, 255});
+        add("artworkFog", 200, 60, {180, 180, 180, 255});
+        add("artworkWreck", 80, 40, {90, 90, 90, 255});
+        add("artworkTank1", 120, 60, {60, 60, 50, 255});
+        add("artworkTank2", 70, 10, {60, 60, 50, 255});
+        add("artworkTank3", 60, 26, {60, 60, 50, 255});
+        add("artworkTankBack1", 60, 34, {60, 60, 50, 255});
+        add("artworkTankBack2", 60, 34, {60, 60, 50, 255});
+        add("artworkSmoke1", 48, 48, {120, 120, 120, 255});
+        // A transparent gradient leaves the picture as it is under its multiplying blend.
+        add("menuGradient", 64, 64, {0, 0, 0, 0});
+        add("Logo", 120, 40, {250, 210, 40, 255});
+        add("muzzle", 16, 16, {255, 255, 0, 255});
+        add("blast", 32, 32, {255, 128, 0, 255});
+        for (const char* base : {"ButtonNewPlay", "ButtonNewBack"}) {
+            for (const char* state : {"", "Pressed", "Select"}) {
+                add((std::string(base) + state).c_str(), 200, 40, {120, 90, 50, 255});
+            }
+        }
+        for (const char* name : {"IconSinglePlayer", "IconSinglePlayerPressed", "IconMultiPlayer",
+                                 "IconMultiPlayerPressed", "IconSettings", "IconSettingsPressed", "IconInfo",
+                                 "IconInfoPressed", "IconMissioninfo", "IconMissioninfoPressed", "IconGamecenter",
+                                 "IconGamecenterPressed", "IconAchievements", "IconAchievementsPressed",
+                                 "IconLeaderboard", "IconLeaderboardPressed"}) {
+            add(name, 24, 24, {255, 255, 255, 255});
+        }
+        for (const char* name : {"ButtonFacebook", "ButtonFacebookSelected", "ButtonYoutube", "ButtonYoutubeSelected",
+                                 "ButtonInstagram", "ButtonInstagramSelected"}) {
+            add(name, 36, 36, {20, 20, 120, 255});
+        }
+        for (const char* name : {"ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select"}) {
+            add(name, 48, 40, {100, 100, 100, 255});
+        }
+        for (const char* part : {"Front", "Edge", "Rear"}) {
+            for (const char* state : {"ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select"}) {
+                add((std::string(state) + part).c_str(), 40, 40, {100, 100, 100, 255});
+            }
+        }
+        // The rename popup of a first start.
+        for (const char* name : {"IconConfirm", "IconConfirmPressed", "IconCancel", "IconCancelPressed"}) {
+            add(name, 28, 28, {255, 255, 255, 255});
+        }
+        for (const char* name : {"PopupSmall_01", "PopupSmall_04"}) {
+            add(name, 260, 20, {200, 200, 200, 255});
+        }
+        add("PopupSmall_02", 260, 40, {200, 200, 200, 255});
+        add("PopupSmall_03", 260, 40, {200, 200, 200, 255});
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        animation("Firing-Tank", {cache->spriteFrameByName("muzzle"), cache->spriteFrameByName("muzzle")});
+        animation("MainExplosion", {cache->spriteFrameByName("blast"), cache->spriteFrameByName("blast")});
+    }
+
+    ~MenuFrames()
+    {
+        kite::KTAnimationCache::purgeSharedAnimationCache();
+        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+        for (auto& entry : textures) {
+            entry.second->release();
+        }
+    }
+
+    void add(const char* name, float width, float height, const Pixel& colour)
+    {
+        const uint32_t key = uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a;
+        kite::KTTexture2D*& texture = textures[key];
+        if (texture == nullptr) {
+            texture = new kite::KTTexture2D();
+            std::vector<uint8_t> pixels;
+            pixels.reserve(kSide * kSide * 4);
+            for (int i = 0; i < kSide * kSide; ++i) {
+                pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+            }
+            texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, kSide, kSide,
+                                  kite::KTSize(kSide, kSide));
+        }
+        kite::KTSpriteFrame* frame = kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, width, height));
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(frame, name);
+    }
+
+private:
+    static constexpr int kSide = 512;
+
+    static void animation(const char* name, std::vector<kite::KTSpriteFrame*> frames)
+    {
+        kite::KTArray* array = kite::KTArray::create();
+        for (kite::KTSpriteFrame* frame : frames) {
+            array->addObject(frame);
+        }
+        kite::KTAnimationCache::sharedAnimationCache()->addAnimation(
+            kite::KTAnimation::createWithSpriteFrames(array, 0.05f), name);
+    }
+
+    std::map<uint32_t, kite::KTTexture2D*> textures;
+};
+
+// A popup that only sits on the notification layer.
+class PlainPopup : public Popup {
+public:
+    static PlainPopup* create()
+    {
+        auto* popup = new PlainPopup();
+        popup->init();
+        popup->autorelease();
+        return popup;
+    }
+};
+
+// The menu on stage with the game's controller stack, pads plugged in by the test.
+class MainMenuTest : public test::ControllerSceneTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-menu-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        ControllerSceneTest::SetUp();
+        kite::KTFileUtils::purgeFileUtils();
+        Utility::resetBlockCount();
+        frames = new MenuFrames();
+        ProductData::fillSharedData();
+        // Past the first start, so a mode button starts its mode without asking for a name.
+        PlayerProfile::sharedInstance()->save();
+        PlayerProfile::sharedInstance()->disableControllerPopup();
+        MainMenu::setModeSceneFactory([this](int mode) {
+            modes.push_back(mode);
+            return kite::KTScene::create();
+        });
+    }
+
+    void TearDown() override
+    {
+        director->replaceScene(kite::KTScene::create());
+        frame();
+        MainMenu::setModeSceneFactory(nullptr);
+        NotificationManager::sharedInstance()->cleanup();
+        NotificationManager::purgeInstance();
+        SoundSystem::purgeInstance();
+        qvutil::Framework::processFrameworkUpdates();
+        PlayerProfile::purgeInstance();
+        Utility::resetBlockCount();
+        delete frames;
+        kite::KTUserDefault::purgeSharedUserDefault();
+        kite::KTFileUtils::purgeFileUtils();
+        std::filesystem::remove_all(root);
+        ControllerSceneTest::TearDown();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    MainMenu* show(bool skipIntro)
+    {
+        MainMenu* menu = MainMenu::create(false, skipIntro);
+        EXPECT_NE(nullptr, menu);
+        director->replaceScene(menu);
+        frame();
+        return menu;
+    }
+
+    void advance(float seconds)
+    {
+        for (; seconds > 1e-4f; seconds -= 1.0f / 60) {
+            frame();
+        }
+    }
+
+    void tap(kite::KTNode* node)
+    {
+        const kite::KTPoint at = node->getParent()->convertToWorldSpace(node->getPosition());
+        touch(test::Phase::Began, 1, at.x, at.y);
+        touch(test::Phase::Ended, 1, at.x, at.y);
+    }
+
+    std::string root;
+    MenuFrames* frames = nullptr;
+    std::vector<int> modes;
+};
+
+TEST_F(MainMenuTest, FullWidthLayersGrowWithAWideWindowButNeverShrink)
+{
+    struct Case {
+        float width;
+        float fitted;
+    };
+    for (const Case& c : {Case{960.0f, 2.0f}, Case{300.0f, 1.0f}, Case{480.0f, 1.0f}}) {
+        kite::KTNode* node = kite::KTNode::create();
+        node->setContentSize(kite::KTSize(c.width, 320.0f));
+        MainMenu::addMenuBackground(node, true, 1, true, true);
+        std::map<std::string, kite::KTSprite*> byFrame;
+        for (const char* name : {"artworkForeground", "artworkForest", "artworkGround", "artworkMountains",
+                                 "artworkBackground", "artworkWreck"}) {
+            kite::KTSpriteFrame* wanted = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+            for (kite::KTObject* child : *node->getChildren()) {
+                auto* sprite = dynamic_cast<kite::KTSprite*>(child);
+                if (sprite != nullptr && sprite->isFrameDisplayed(wanted)) {
+                    byFrame[name] = sprite;
+                }
+            }
+            ASSERT_NE(nullptr, byFrame[name]) << name;
+        }
+        for (const char* name : {"artworkForeground", "artworkForest", "artworkGround", "artworkMountains"}) {
+            EXPECT_FLOAT_EQ(c.fitted, byFrame[name]->getScale()) << name << " at width " << c.width;
+        }
+        EXPECT_FLOAT_EQ(1.5f * c.width / 64.0f, byFrame["artworkBackground"]->getScaleX());
+        EXPECT_FLOAT_EQ(1.0f, byFrame["artworkWreck"]->getScale());
+        // Tank, fog, clouds and the logo join the six layers.
+        EXPECT_EQ(6u + 2u + 3u + 3u + 1u, node->getChildrenCount());
+    }
+}
+
+TEST_F(MainMenuTest, TheBackdropIsDrawnBehindTheMenu)
+{
+    show(true);
+    advance(0.1f);
+    EXPECT_TRUE(pixelNear(kForeground, at(20.0f, 5.0f), 8)) << at(20.0f, 5.0f);
+    EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
+    // With the intro skipped, the logo is in place at once.
+    EXPECT_TRUE(pixelNear(Pixel{250, 210, 40, 255}, at(240.0f, 0.73f * 320.0f), 8));
+
+    // Lightning washes the sky white at opacity 150 and is gone 0.3 s later.
+    MainMenu* menu = static_cast<MainMenu*>(director->getRunningScene());
+    menu->startLightning(0.0f);
+    // Actions take their first step in the frame after they start.
+    frame();
+    frame();
+    const Pixel lit = at(100.0f, 270.0f);
+    EXPECT_GT(lit.r, kSky.r + 60) << lit;
+    EXPECT_GT(lit.g, kSky.g + 60) << lit;
+    advance(0.4f);
+    EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
+}
+
+TEST_F(MainMenuTest, TheTankFiresAtThreeSecondsThenByTheTable)
+{
+    MainMenu* menu = MainMenu::create(false, false);
+    ASSERT_NE(nullptr, menu);
+    std::vector<float> shots;
+    float previous = menu->getFireTimer();
+    float elapsed = 0.0f;
+    while (shots.size() < 10) {
+        menu->update(0.25f);
+        elapsed += 0.25f;
+        if (menu->getFireTimer() > previous) {
+            shots.push_back(elapsed);
+        }
+        previous = menu->getFireTimer();
+    }
+    const std::vector<float> expected = {3, 5, 9, 15, 18, 23, 27, 33, 37, 39};
+    EXPECT_EQ(expected, shots);
+    menu->cleanup();
+}
+
+TEST_F(MainMenuTest, AnExplosionPlaysOnceAndTakesItselfAway)
+{
+    MainMenu* menu = show(true);
+    frame();
+    const unsigned int before = menu->getChildrenCount();
+    menu->startExplosion(0.0f);
+    // The blast sprite and the lightning layer.
+    EXPECT_EQ(before + 2, menu->getChildrenCount());
+    advance(0.5f);
+    EXPECT_EQ(before, menu->getChildrenCount());
+}
+
+TEST_F(MainMenuTest, ARecycledCloudReentersLeftOfTheLeftmostOne)
+{
+    MainMenu* menu = MainMenu::create(false, false);
+    ASSERT_NE(nullptr, menu);
+    const std::vector<kite::KTSprite*>& clouds = menu->getClouds();
+    // From -w in steps of 0.8 w while below 480 + w: -480, -96, 288, 672.
+    ASSERT_EQ(4u, clouds.size());
+    kite::KTSprite* last = clouds.back();
+    EXPECT_FLOAT_EQ(672.0f, last->getPositionX());
+    menu->update(0.0f);
+    EXPECT_FLOAT_EQ(-480.0f - 0.8f * 480.0f, last->getPositionX());
+    EXPECT_GE(last->getPositionY(), 320.0f);
+    EXPECT_LE(last->getPositionY(), 325.0f);
+    // Drift follows time, not frames: one second is 60 frames' worth at either rate.
+    const float before = clouds[0]->getPositionX();
+    menu->update(1.0f);
+    EXPECT_NEAR(before + 0.08f * 60.0f, clouds[0]->getPositionX(), 1e-3f);
+    menu->cleanup();
+}
+
+TEST_F(MainMenuTest, MainMenuButtonTextShadowAndFocus)
+{
+    struct Case {
+        const char* text;
+        bool scaled;
+    };
+    for (const Case& c : {Case{"Go", false}, Case{"A campaign title far too long for its plate", true}}) {
+        MainMenuButton* button = MainMenuButton::createMainMenuButton(c.text, "IconSinglePlayer", nullptr, nullptr);
+        ASSERT_NE(nullptr, button);
+        kite::KTLabelTTF* label = button->getLabel();
+        kite::KTLabelTTF* shadow = button->getShadowLabel();
+        const float limit = 0.64f * 200.0f;
+        if (c.scaled) {
+            EXPECT_NEAR(limit, label->getContentSize().width * label->getScale(), 0.01f);
+        } else {
+            EXPECT_FLOAT_EQ(1.0f, label->getScale());
+        }
+        EXPECT_FLOAT_EQ(label->getScale(), shadow->getScale());
+        EXPECT_FLOAT_EQ(shadow->getPositionY() + 1.0f, label->getPositionY());
+        EXPECT_FLOAT_EQ((200.0f + 45.0f) / 2.0f, shadow->getPositionX());
+        ASSERT_NE(nullptr, button->getIconSprite());
+    }
+
+    MainMenuButton* button = MainMenuButton::createMainMenuButton("Go", "", nullptr, nullptr);
+    EXPECT_EQ(nullptr, button->getIconSprite());
+    struct Fade {
+        unsigned char opacity;
+        unsigned char shadow;
+    };
+    for (const Fade& f : {Fade{0, 0}, Fade{60, 60}, Fade{102, 102}, Fade{200, 102}, Fade{255, 102}}) {
+        button->setOpacity(f.opacity);
+        EXPECT_EQ(f.opacity, button->getLabel()->getOpacity());
+        EXPECT_EQ(f.shadow, button->getShadowLabel()->getOpacity());
+    }
+    const float rest = button->getLabel()->getPositionY();
+    button->onFocusGained();
+    EXPECT_FLOAT_EQ(rest - 1.0f, button->getLabel()->getPositionY());
+    EXPECT_FALSE(button->getShadowLabel()->isVisible());
+    button->onFocusLost(false);
+    EXPECT_FLOAT_EQ(rest, button->getLabel()->getPositionY());
+    EXPECT_TRUE(button->getShadowLabel()->isVisible());
+}
+
+TEST_F(MainMenuTest, IntroEnablesTheMenuAfterOneAndAHalfSeconds)
+{
+    for (bool skip : {false, true}) {
+        MainMenu* menu = show(skip);
+        EXPECT_EQ(skip ? 255 : 0, menu->getCampaignButton()->getOpacity());
+        EXPECT_EQ(1, Utility::getUIBlockCount());
+        advance(1.4f);
+        // The skipped intro gives its block back after a quarter second.
+        EXPECT_EQ(skip ? 0 : 1, Utility::getUIBlockCount());
+        EXPECT_EQ(255, menu->getCampaignButton()->getOpacity());
+        EXPECT_FLOAT_EQ(1.0f, menu->getPassAndPlayButton()->getScale());
+        advance(0.2f);
+        EXPECT_EQ(0, Utility::getUIBlockCount());
+        EXPECT_TRUE(menu->getControlHandler()->getIsStarted());
+        EXPECT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getPendingSelection());
+        EXPECT_EQ(menu->getPassAndPlayButton(), menu->getCampaignButton()->getNextFocusDown());
+        EXPECT_EQ(menu->getInfoButton(), menu->getCampaignButton()->getNextFocusRight());
+        EXPECT_FLOAT_EQ(480.0f, menu->getSettingsButton()->getPositionX());
+    }
+}
+
+TEST_F(MainMenuTest, AModeButtonWaitsForTheNotificationLayerThenStartsItsMode)
+{
+    MainMenu* menu = show(false);
+    advance(1.6f);
+    Popup* popup = PlainPopup::create();
+    NotificationManager::sharedInstance()->displayPopup(popup);
+    ASSERT_TRUE(NotificationManager::sharedInstance()->isActive());
+    tap(menu->getPassAndPlayButton());
+    advance(1.0f);
+    EXPECT_TRUE(modes.empty());
+    EXPECT_EQ(2, menu->getSelectedGameMode());
+    EXPECT_EQ(255, menu->getPassAndPlayButton()->getOpacity());
+
+    NotificationManager::sharedInstance()->removeChild(popup, true);
+    ASSERT_FALSE(NotificationManager::sharedInstance()->isActive());
+    tap(menu->getPassAndPlayButton());
+    EXPECT_EQ(1, menu->getSelectedGameMode());
+    EXPECT_EQ(1, Utility::getUIBlockCount());
+    EXPECT_FLOAT_EQ(5.0f, menu->getFireTimer());
+    advance(0.4f);
+    EXPECT_TRUE(modes.empty());
+    advance(0.2f);
+    EXPECT_EQ(std::vector<int>{1}, modes);
+    EXPECT_EQ(0, Utility::getUIBlockCount());
+    frame();
+    EXPECT_NE(static_cast<kite::KTScene*>(menu), director->getRunningScene());
+}
+
+TEST_F(MainMenuTest, AFirstStartAsksForANameThenStartsThePressedMode)
+{
+    PlayerProfile::purgeInstance();
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(PlayerProfile::sharedInstance()->isFirstAppStart());
+    PlayerProfile::sharedInstance()->disableControllerPopup();
+    MainMenu* menu = show(true);
+    advance(0.5f);
+    tap(menu->getCampaignButton());
+    advance(0.5f);
+    auto* rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(nullptr, rename);
+    EXPECT_TRUE(modes.empty());
+    EXPECT_FALSE(PlayerProfile::sharedInstance()->isFirstAppStart());
+
+    rename->getOkButton()->onClicked();
+    advance(1.0f);
+    EXPECT_EQ(std::vector<int>{0}, modes);
+}
+
+TEST_F(MainMenuTest, AControllerMovesTheGamepadHelpButtonInAndOut)
+{
+    MainMenu* menu = show(true);
+    advance(0.5f);
+    MenuButton* help = menu->getGamepadHelpButton();
+    MenuButton* info = menu->getInfoButton();
+    MenuButton* settings = menu->getSettingsButton();
+    const float h = help->getContentSize().height;
+    const float top = 320.0f - 10.0f;
+    EXPECT_FALSE(help->getIsEnabled());
+    EXPECT_GT(help->getPositionX(), 480.0f);
+    EXPECT_EQ(info, settings->getNextFocusDown());
+
+    plugPad();
+    step();
+    advance(0.7f);
+    EXPECT_TRUE(help->getIsEnabled());
+    EXPECT_FLOAT_EQ(480.0f, help->getPositionX());
+    EXPECT_FLOAT_EQ(top - (h - 3.0f) * 3.0f, help->getPositionY());
+    EXPECT_FLOAT_EQ(top - (h - 3.0f) * 4.0f, info->getPositionY());
+    EXPECT_EQ(help, settings->getNextFocusDown());
+    EXPECT_EQ(info, help->getNextFocusDown());
+    EXPECT_EQ(help, info->getNextFocusUp());
+    EXPECT_EQ(menu->getCampaignButton(), help->getNextFocusLeft());
+    EXPECT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getSelection());
+    menu->getControlHandler()->setSelection(help);
+    ASSERT_EQ(help, menu->getControlHandler()->getSelection());
+
+    pads.clear();
+    step();
+    advance(0.7f);
+    EXPECT_FALSE(help->getIsEnabled());
+    EXPECT_FLOAT_EQ(480.0f + help->getContentSize().width, help->getPositionX());
+    EXPECT_FLOAT_EQ(top - (h - 3.0f) * 3.0f, info->getPositionY());
+    EXPECT_EQ(info, settings->getNextFocusDown());
+    EXPECT_EQ(settings, info->getNextFocusUp());
+    const ControlHandler* handler = menu->getControlHandler();
+    EXPECT_TRUE(handler->getSelection() == info || handler->getPendingSelection() == info);
+}
+
+TEST_F(MainMenuTest, TheAButtonOfAPadStartsTheFocusedMode)
+{
+    plugPad();
+    step();
+    MainMenu* menu = show(false);
+    // The menu opens 1.5 s after it enters; keys act half a second after its focus starts.
+    advance(2.1f);
+    ASSERT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getSelection());
+    tapButton(*pads.back(), SDL_CONTROLLER_BUTTON_A);
+    advance(0.6f);
+    EXPECT_EQ(std::vector<int>{0}, modes);
+}
+
+TEST_F(MainMenuTest, OnlyConfiguredWebAddressesGetASocialButtonAndFocusLinksThem)
+{
+    qvinternal::Platform::setConfigurationKey("social.facebook", "https://example.org/ashvale");
+    qvinternal::Platform::setConfigurationKey("social.youtube", "file:///etc/passwd");
+    qvinternal::Platform::setConfigurationKey("social.instagram", "https://example.org/ashvale-pictures");
+    MainMenu* menu = show(true);
+    const std::vector<MenuButton*> left = menu->getLeftButtons();
+    ASSERT_EQ(2u, left.size());
+    MenuButton* campaign = menu->getCampaignButton();
+    EXPECT_EQ(left[1], menu->getBottomLeftButton());
+    EXPECT_EQ(left[1], campaign->getNextFocusLeft());
+    EXPECT_EQ(left[1], left[0]->getNextFocusDown());
+    EXPECT_EQ(left[0], left[1]->getNextFocusUp());
+    EXPECT_EQ(campaign, left[1]->getNextFocusDown());
+    for (MenuButton* button : left) {
+        EXPECT_EQ(campaign, button->getNextFocusRight());
+    }
+    // The first sits one row below the top edge, the Instagram button in the third row.
+    const float h = left[0]->getContentSize().height;
+    EXPECT_FLOAT_EQ(310.0f - (h - 1.0f) + h / 2.0f, left[0]->getPositionY());
+    EXPECT_FLOAT_EQ(310.0f - 3.0f * (h - 1.0f) + h / 2.0f, left[1]->getPositionY());
+    advance(0.3f);
+    EXPECT_EQ(255, static_cast<MenuButtonSprite*>(left[0])->getOpacity());
+    for (const char* key : {"social.facebook", "social.youtube", "social.instagram"}) {
+        qvinternal::Platform::setConfigurationKey(key, "");
+    }
+}
+
+TEST_F(MainMenuTest, WithoutAddressesTheLeftColumnStaysEmpty)
+{
+    MainMenu* menu = show(false);
+    EXPECT_TRUE(menu->getLeftButtons().empty());
+    EXPECT_EQ(nullptr, menu->getCampaignButton()->getNextFocusLeft());
+}
+
+} // namespace
+} // namespace ashvale
