@@ -19,6 +19,7 @@
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
 #include "game/scenes/LibraryDelegate.h"
+#include "game/scenes/SceneWiring.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"
 #include "game/scenes/NotificationManager.h"
@@ -74,6 +75,7 @@ bool ShellApplication::applicationDidFinishLaunching()
     if (autoplay) {
         return MatchLauncher::loadContent();
     }
+    SceneWiring::install();
     if (!MatchLauncher::openMatch(levelId)) {
         return false;
     }

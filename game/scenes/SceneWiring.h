@@ -1,0 +1,19 @@
+#ifndef ASHVALE_SCENES_SCENEWIRING_H
+#define ASHVALE_SCENES_SCENEWIRING_H
+
+namespace ashvale {
+
+// Joins the menu screens to each other: the main menu's game modes, and the links the level
+// selection follows back to the menu and its backdrop. Screens not built yet stay unlinked, so
+// their buttons do nothing.
+class SceneWiring {
+public:
+    static void install();
+    // Game mode of the main menu's buttons: 0 campaign, 1 pass and play.
+    static constexpr int kModeCampaign = 0;
+    static constexpr int kModePassAndPlay = 1;
+};
+
+} // namespace ashvale
+
+#endif
