@@ -37,6 +37,7 @@
 #include "game/core/MissionMessage.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
+#include "game/core/TwoPlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/PausePopup.h"
@@ -341,12 +342,8 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     skipCutsceneButton =
         createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", 11.0f,
                         static_cast<SEL_MenuButton>(&GlobalHud::onSkipCutsceneClicked), true);
-    float top = win.height - banner.height - pauseButton->getContentSize().height * 0.5f - border.height;
-    if (banner.height > 0.0f || border.height > 0.0f) {
-        top -= goldBar->getContentSize().height + 5.0f;
-    } else {
-        top -= 55.0f;
-    }
+    const float top = topControlsY(win.height, banner.height, border.height, pauseButton->getContentSize().height,
+                                   goldBar->getContentSize().height);
     pauseButton->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     pauseButton->setPosition(kite::KTPoint(border.width, top));
     endTurnButton->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
@@ -381,6 +378,17 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }
     return true;
+}
+
+float GlobalHud::topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,
+                              float goldBarHeight)
+{
+    const float top = winHeight - bannerHeight - pauseHeight * 0.5f - topBorder;
+    // Without a banner or border above them the buttons would cover the gold bar's row.
+    if (bannerHeight > 0.0f || topBorder > 0.0f) {
+        return top - (goldBarHeight + 5.0f);
+    }
+    return top - 55.0f;
 }
 
 MenuButtonSprite* GlobalHud::createTopButton(const char* frame, const char* pressed, const char* selected,
@@ -706,12 +714,16 @@ void GlobalHud::onPauseClicked(MenuButton* button)
 
 void GlobalHud::onPauseButtonPressed()
 {
-    if (uiBlocked || isCutScene() || isReplay()) {
+    if (isCutScene() || isReplay()) {
         return;
     }
+    // The pause popup blocks the interface itself, so closing it comes before the block test.
     NotificationManager* notifications = NotificationManager::sharedInstance();
     if (dynamic_cast<PausePopup*>(notifications->getTopPopup()) != nullptr) {
         notifications->getTopPopup()->dismiss();
+        return;
+    }
+    if (uiBlocked) {
         return;
     }
     PausePopup* popup = PausePopup::create(false);
@@ -1192,7 +1204,10 @@ void GlobalHud::layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite
 
 void GlobalHud::updateResourceBar(Player* player, bool layout)
 {
-    kite::KTLog("Debug: GlobalHud::updateResourceBar()");
+#ifndef NDEBUG
+    // Runs every counting frame: debug builds only.
+    kite::KTLog("GlobalHud::updateResourceBar()");
+#endif
     if (player != nullptr && player->getFraction() != PLAYER_FRACTION_NEUTRAL) {
         const int faction = std::clamp(static_cast<int>(player->getFraction()), 1, 2);
         setBarFrames(goldMiddle, goldRight, goldLeft, faction);
@@ -1292,11 +1307,6 @@ void GlobalHud::hideResourceBar(bool animated)
     }
 }
 
-void GlobalHud::scheduleStep(void (GlobalHud::*step)())
-{
-    runAction(kite::KTSequence::createWithTwoActions(
-        kite::KTDelayTime::create(0.0f), kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(step))));
-}
 
 void GlobalHud::setLocalGoldLabel(int value)
 {
@@ -1323,7 +1333,7 @@ void GlobalHud::countGold()
         localGoldLabel->setValue(shownLocalGold < 1 ? 0 : shownLocalGold);
     }
     if (shownGold != targetGold) {
-        scheduleStep(&GlobalHud::countGold);
+        runDelayed(0.0f, &GlobalHud::countGold);
     }
     updateResourceBar(activePlayer(), true);
 }
@@ -1346,7 +1356,7 @@ void GlobalHud::countLocalGold()
     }
     setLocalGoldLabel(shownLocalGold);
     if (shownLocalGold != targetLocalGold) {
-        scheduleStep(&GlobalHud::countLocalGold);
+        runDelayed(0.0f, &GlobalHud::countLocalGold);
     }
     updateResourceBar(activePlayer(), true);
 }
@@ -1641,20 +1651,69 @@ void GlobalHud::missionBoxRemove(kite::KTObject* box)
 
 // Game events ----------------------------------------------------------------------------------
 
+void GlobalHud::onReplayStarted(const Message& message)
+{
+    replay = true;
+    const auto* players = dynamic_cast<const TwoPlayerMessage*>(&message);
+    if (Player* previous = players != nullptr ? dynamic_cast<Player*>(players->getPlayer2()) : nullptr) {
+        updateInfoBar(previous, nullptr);
+        updateResourceBar(previous, true);
+    }
+    hideInfoBar();
+    hideResourceBar(false);
+    hideTopControlsAtOnce();
+    if (endTurnPulse) {
+        runEndTurnPulse();
+    }
+    showSkipReplayButton();
+    if (Player* player = activePlayer()) {
+        if (player->checkForAtleastOneSelfDestroy()) {
+            runDelayed(0.85f, &GlobalHud::fadeInReplayVisualizations);
+        }
+        if (ActionRecorder::sharedInstance()->checkForAtLeastOneVisibleAction(player)) {
+            runDelayed(1.0f, &GlobalHud::fadeInReplayVisualizations);
+        }
+    }
+    removeSubtitle();
+    if (!tutorial) {
+        showSubtitle(qvutil::Language::getString("T_SUBTITLE_REPLAY"), 1, 3.0f, 0.5f);
+    }
+}
+
+void GlobalHud::showTurnSubtitle(Player* player)
+{
+    const int mode = scene != nullptr ? scene->getGameMode() : 0;
+    std::string text;
+    if (mode == 1) {
+        text = qvutil::Language::getStringWithParams(
+            std::string("T_MULTIPLAYER_WAITING_FOR_TURN"),
+            {{"ARMYNAME", Utility::getMultiplayerArmyName(player->getFraction())}});
+    } else if (mode == 0) {
+        const std::string name = profile() != nullptr ? profile()->getName()
+                                                      : qvutil::Language::getString("T_PLAYERNAME_DEFAULT");
+        text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"), {{"PLAYERNAME", name}});
+    } else {
+        // The online match's participant names come with the online match services.
+        return;
+    }
+    showSubtitle(text, 4, -1.0f, 0.5f);
+}
+
+void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
+{
+    runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(delay), kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(call))));
+}
+
 void GlobalHud::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
     case kGameEventMatchStarted:
         gameOver = false;
-        runAction(kite::KTSequence::createWithTwoActions(
-            kite::KTDelayTime::create(0.0f),
-            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::showMissionUpdates))));
+        runDelayed(0.0f, &GlobalHud::showMissionUpdates);
         break;
     case kGameEventReplayStarted:
-        replay = true;
-        hideTopControlsAtOnce();
-        showSkipReplayButton();
-        removeSubtitle();
+        onReplayStarted(message);
         break;
     case kGameEventReplayEnded:
         replay = false;
@@ -1716,6 +1775,9 @@ void GlobalHud::handleEvent(const Message& message)
             break;
         }
         enableVisibleButtons();
+        if (!tutorial) {
+            showTurnSubtitle(player);
+        }
         if (scene == nullptr || !scene->isMultiplayerMode()) {
             showMissedMissions();
         }
@@ -1787,7 +1849,7 @@ void GlobalHud::handleEvent(const Message& message)
                 updateResourceBar(player, true);
             } else {
                 targetGold = message.getArg1();
-                scheduleStep(&GlobalHud::countGold);
+                runDelayed(0.0f, &GlobalHud::countGold);
             }
         }
         if (player != nullptr) {
@@ -1810,7 +1872,7 @@ void GlobalHud::handleEvent(const Message& message)
             updateResourceBar(player, true);
         } else {
             targetLocalGold = message.getArg1();
-            scheduleStep(&GlobalHud::countLocalGold);
+            runDelayed(0.0f, &GlobalHud::countLocalGold);
         }
         break;
     }

@@ -69,6 +69,11 @@ public:
     GlobalHud();
     ~GlobalHud() override;
 
+    // The height of the top buttons' centres: below the gold bar when a banner or a top border
+    // takes the window's top, else 55 points below the top.
+    static float topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,
+                              float goldBarHeight);
+
     static GlobalHud* createWithContext(GameScene* scene, Context* context, int levelId);
     bool initWithContext(GameScene* scene, Context* context, int levelId);
 
@@ -214,7 +219,9 @@ private:
     Unit* selectedUnit();
     void setGoldNumbers(Player* player);
     void setLocalGoldLabel(int value);
-    void scheduleStep(void (GlobalHud::*step)());
+    void runDelayed(float delay, void (GlobalHud::*call)());
+    void onReplayStarted(const Message& message);
+    void showTurnSubtitle(Player* player);
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;
