@@ -1837,6 +1837,75 @@ void GlobalHud::handleEvent(const Message& message)
             gameOver = true;
         }
         break;
+    case kGameEventShowEndTurnButton:
+        if (!endTurnAllowed) {
+            endTurnAllowed = true;
+            showEndTurnButton();
+        }
+        break;
+    case kGameEventHideEndTurnButton:
+        if (endTurnAllowed) {
+            hideEndTurnButton();
+            endTurnAllowed = false;
+        }
+        break;
+    case kGameEventShowMenuButton:
+        if (!menuAllowed) {
+            menuAllowed = true;
+            showMenuButton();
+        }
+        break;
+    case kGameEventHideMenuButton:
+        if (menuAllowed) {
+            hideMenuButton();
+            menuAllowed = false;
+        }
+        break;
+    case kGameEventShowSkipCutsceneButton:
+        showSkipCutsceneButton(true);
+        break;
+    case kGameEventHideSkipCutsceneButton:
+        if (skipCutsceneAllowed) {
+            hideSkipCutsceneButton();
+            skipCutsceneAllowed = false;
+        }
+        break;
+    case kGameEventShowSkipReplayButton:
+        if (!skipReplayAllowed) {
+            skipReplayAllowed = true;
+            showSkipReplayButton();
+        }
+        break;
+    case kGameEventHideSkipReplayButton:
+        if (skipReplayAllowed) {
+            hideSkipReplayButton();
+            skipReplayAllowed = false;
+        }
+        break;
+    case kGameEventShowZoomButtons:
+        if (!zoomAllowed) {
+            zoomAllowed = true;
+            showZoomButtons();
+        }
+        break;
+    case kGameEventHideZoomButtons:
+        if (zoomAllowed) {
+            hideZoomButtons();
+            zoomAllowed = false;
+        }
+        break;
+    case kGameEventStartHighlightEndTurnButton:
+        endTurnPulse = true;
+        if (endTurnButton->getIsEnabled()) {
+            endTurnButton->stopActionByTag(kEndTurnPulseTag);
+            runEndTurnPulse();
+        }
+        break;
+    case kGameEventStopHighlightEndTurnButton:
+        endTurnPulse = false;
+        endTurnButton->stopActionByTag(kEndTurnPulseTag);
+        endTurnButton->runAction(kite::KTScaleTo::create(0.1f, 1.0f));
+        break;
     case kGameEventGoldChanged: {
         const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
         Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;

@@ -9,6 +9,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
+#include "engine/text/KTLabelTTF.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
@@ -283,14 +284,36 @@ TEST_F(GlobalHudTest, PauseKeyOpensAndClosesThePausePopupOutsideReplaysAndCutsce
     advance(0.6f);
     EXPECT_EQ(topPausePopup(), nullptr);
 
-    // Game over ends both, and the key works again.
+    // Game over ends both, hides the top controls, and the key works again.
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 0, 0));
     EXPECT_FALSE(hud->isReplay());
     EXPECT_FALSE(hud->isCutScene());
+    EXPECT_FALSE(hud->getEndTurnButton()->getIsEnabled());
+    EXPECT_FALSE(hud->isEndTurnAvailable());
     Utility::resetBlockCount();
     hud->onPauseButtonPressed();
     advance(0.6f);
     EXPECT_NE(topPausePopup(), nullptr);
+}
+
+TEST_F(GlobalHudTest, ScriptsHideAndShowTheTopControls)
+{
+    startMatch(0, false);
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->sendMessage(Message(kGameEventHideEndTurnButton, 0, 0));
+    advance(0.6f);
+    EXPECT_FALSE(hud->getEndTurnButton()->isVisible());
+    EXPECT_FALSE(hud->isEndTurnAvailable());
+    // Hidden by a script, the button stays away when the interface is given back.
+    dispatcher->sendMessage(Message(kGameEventUiBlocked, 0, 0));
+    dispatcher->sendMessage(Message(kGameEventUiFree, 0, 0));
+    advance(0.6f);
+    EXPECT_FALSE(hud->getEndTurnButton()->isVisible());
+    dispatcher->sendMessage(Message(kGameEventShowEndTurnButton, 0, 0));
+    advance(0.6f);
+    EXPECT_TRUE(hud->getEndTurnButton()->isVisible());
+    EXPECT_TRUE(hud->isEndTurnAvailable());
+    EXPECT_FLOAT_EQ(hud->getEndTurnButton()->getPositionX(), director->getWinSize().width);
 }
 
 TEST_F(GlobalHudTest, EndTurnReachesTheNextTurnWithAndWithoutAds)
@@ -362,6 +385,19 @@ TEST_F(GlobalHudTest, GoldCountsTowardsItsTarget)
     EXPECT_EQ(countFrames(4, true), (std::vector<int>{0}));
     EXPECT_FALSE(hud->getLocalGoldLabel()->isVisible());
     EXPECT_EQ(hud->getLocalGoldLabel()->getValue(), 0);
+}
+
+TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
+{
+    startMatch(0, false);
+    Player* player = activePlayer();
+    player->setName("Al");
+    hud->updateInfoBar(player, nullptr);
+    EXPECT_EQ(std::string(hud->getInfoLabel()->getString()), "Al");
+    EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), 80.0f + 12.0f);
+    player->setName(std::string(400, 'W'));
+    hud->updateInfoBar(player, nullptr);
+    EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), hud->getContentSize().width + 12.0f);
 }
 
 TEST_F(GlobalHudTest, TooltipIsPushedAsideAndReturns)
