@@ -99,7 +99,7 @@ public:
     void stopControlHandler();
     void resetInteractionButtonStates(bool) override {}
     void setIsTutorial(bool value) { tutorial = value; }
-    void stopGameAndStartHudControlHandler();
+    void stopGameAndStartHudControlHandler() override;
 
     // Button callbacks.
     void onPauseClicked(MenuButton* button);
