@@ -1699,6 +1699,17 @@ void GlobalHud::showTurnSubtitle(Player* player)
     showSubtitle(text, 4, -1.0f, 0.5f);
 }
 
+void GlobalHud::allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)())
+{
+    if (allow && !allowed) {
+        allowed = true;
+        (this->*show)();
+    } else if (!allow && allowed) {
+        (this->*hide)();
+        allowed = false;
+    }
+}
+
 void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
 {
     runAction(kite::KTSequence::createWithTwoActions(
@@ -1708,9 +1719,58 @@ void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
 void GlobalHud::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
-    case kGameEventMatchStarted:
-        gameOver = false;
+    case kGameEventMatchStarted: {
         runDelayed(0.0f, &GlobalHud::showMissionUpdates);
+        gameOver = false;
+        const int mode = scene != nullptr ? scene->getGameMode() : 0;
+        if (mode == 2) {
+            skipCutsceneButton->stopAllActions();
+            skipCutsceneButton->setIsEnabled(false);
+            skipCutsceneButton->setVisible(false);
+            skipCutsceneButton->setPositionX(winSize().width + skipCutsceneButton->getContentSize().width);
+        }
+        const Advertising& ads = advertising();
+        rewardedVideoReady = mode != 1 && ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+        if (mode != 1 && !rewardedVideoReady && ads.requestRewardInterstitial) {
+            ads.requestRewardInterstitial();
+        }
+        break;
+    }
+    case kGameEventHudReserved:
+        runDelayed(static_cast<float>(message.getArg1()), &GlobalHud::fadeOutReplayVisualizations);
+        break;
+    case kGameEventRewardedAdvertisementAvailable:
+        stopActionByTag(kRewardRetryTag);
+        if (freeGoldBar != nullptr) {
+            rewardedVideoReady = true;
+            updateResourceBar(activePlayer(), true);
+        }
+        break;
+    case kGameEventAdvertisementClosed:
+        if (freeGoldBar != nullptr) {
+            const Advertising& ads = advertising();
+            rewardedVideoReady = ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+            if (!rewardedVideoReady && ads.requestRewardInterstitial) {
+                ads.requestRewardInterstitial();
+            }
+            updateResourceBar(activePlayer(), true);
+        }
+        break;
+    case kGameEventAdvertisementNotReceived:
+        if (freeGoldBar == nullptr) {
+            break;
+        }
+        if (rewardedVideoReady) {
+            rewardedVideoReady = false;
+            updateResourceBar(activePlayer(), true);
+        }
+        if (getActionByTag(kRewardRetryTag) == nullptr) {
+            kite::KTAction* retry = kite::KTSequence::createWithTwoActions(
+                kite::KTDelayTime::create(300.0f),
+                kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::requestRewardInterstitial)));
+            retry->setTag(kRewardRetryTag);
+            runAction(retry);
+        }
         break;
     case kGameEventReplayStarted:
         onReplayStarted(message);
@@ -1838,61 +1898,30 @@ void GlobalHud::handleEvent(const Message& message)
         }
         break;
     case kGameEventShowEndTurnButton:
-        if (!endTurnAllowed) {
-            endTurnAllowed = true;
-            showEndTurnButton();
-        }
-        break;
     case kGameEventHideEndTurnButton:
-        if (endTurnAllowed) {
-            hideEndTurnButton();
-            endTurnAllowed = false;
-        }
+        allowControl(endTurnAllowed, message.getEventID() == kGameEventShowEndTurnButton,
+                     &GlobalHud::showEndTurnButton, &GlobalHud::hideEndTurnButton);
         break;
     case kGameEventShowMenuButton:
-        if (!menuAllowed) {
-            menuAllowed = true;
-            showMenuButton();
-        }
-        break;
     case kGameEventHideMenuButton:
-        if (menuAllowed) {
-            hideMenuButton();
-            menuAllowed = false;
-        }
+        allowControl(menuAllowed, message.getEventID() == kGameEventShowMenuButton, &GlobalHud::showMenuButton,
+                     &GlobalHud::hideMenuButton);
         break;
     case kGameEventShowSkipCutsceneButton:
         showSkipCutsceneButton(true);
         break;
     case kGameEventHideSkipCutsceneButton:
-        if (skipCutsceneAllowed) {
-            hideSkipCutsceneButton();
-            skipCutsceneAllowed = false;
-        }
+        allowControl(skipCutsceneAllowed, false, nullptr, &GlobalHud::hideSkipCutsceneButton);
         break;
     case kGameEventShowSkipReplayButton:
-        if (!skipReplayAllowed) {
-            skipReplayAllowed = true;
-            showSkipReplayButton();
-        }
-        break;
     case kGameEventHideSkipReplayButton:
-        if (skipReplayAllowed) {
-            hideSkipReplayButton();
-            skipReplayAllowed = false;
-        }
+        allowControl(skipReplayAllowed, message.getEventID() == kGameEventShowSkipReplayButton,
+                     &GlobalHud::showSkipReplayButton, &GlobalHud::hideSkipReplayButton);
         break;
     case kGameEventShowZoomButtons:
-        if (!zoomAllowed) {
-            zoomAllowed = true;
-            showZoomButtons();
-        }
-        break;
     case kGameEventHideZoomButtons:
-        if (zoomAllowed) {
-            hideZoomButtons();
-            zoomAllowed = false;
-        }
+        allowControl(zoomAllowed, message.getEventID() == kGameEventShowZoomButtons, &GlobalHud::showZoomButtons,
+                     &GlobalHud::hideZoomButtons);
         break;
     case kGameEventStartHighlightEndTurnButton:
         endTurnPulse = true;

@@ -220,6 +220,9 @@ private:
     void setGoldNumbers(Player* player);
     void setLocalGoldLabel(int value);
     void runDelayed(float delay, void (GlobalHud::*call)());
+    // A script's permission for a top control: showing it when newly allowed, hiding it when
+    // newly forbidden.
+    void allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)());
     void onReplayStarted(const Message& message);
     void showTurnSubtitle(Player* player);
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
