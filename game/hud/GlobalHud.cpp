@@ -1851,6 +1851,10 @@ void GlobalHud::handleEvent(const Message& message)
         hideMenuButton();
         hideEndTurnButton();
         hideZoomButtons();
+        infoBar->stopAllActions();
+        infoBar->runAction(kite::KTSequence::createWithTwoActions(
+            easedMove(kMoveTime, kite::KTPoint(infoBar->getPositionX(), -infoMiddle->getContentSize().height)),
+            kite::KTHide::create()));
         if (currentSubtitle != nullptr) {
             currentSubtitle->stopAllActions();
             if (currentSubtitle->getTag() == 1) {
@@ -1867,6 +1871,10 @@ void GlobalHud::handleEvent(const Message& message)
         showMenuButton();
         showEndTurnButton();
         showZoomButtons();
+        infoBar->setVisible(true);
+        infoBar->stopAllActions();
+        infoBar->runAction(easedMove(
+            0.3f, kite::KTPoint(infoBar->getPositionX(), borderUD() + qvutil::Framework::getSafeAreaInsetBottom())));
         if (currentSubtitle != nullptr) {
             currentSubtitle->stopAllActions();
             currentSubtitle->setVisible(true);

@@ -387,6 +387,30 @@ TEST_F(GlobalHudTest, GoldCountsTowardsItsTarget)
     EXPECT_EQ(hud->getLocalGoldLabel()->getValue(), 0);
 }
 
+TEST_F(GlobalHudTest, FreeGoldClicksWithinFiveSecondsStartOneVideo)
+{
+    int requests = 0;
+    int shows = 0;
+    bool ready = false;
+    GlobalHud::Advertising calls;
+    calls.isRewardInterstitialReady = [&ready] { return ready; };
+    calls.requestRewardInterstitial = [&requests] { ++requests; };
+    calls.showRewardedInterstitial = [&shows] { ++shows; };
+    GlobalHud::setAdvertising(calls);
+    startMatch(0, false);
+    requests = 0;
+    hud->OnAdColonyBarClicked(nullptr);
+    hud->OnAdColonyBarClicked(nullptr);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(hud->isFreeGoldClickBlocked());
+    advance(5.1f);
+    EXPECT_FALSE(hud->isFreeGoldClickBlocked());
+    ready = true;
+    hud->OnAdColonyBarClicked(nullptr);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(requests, 1);
+}
+
 TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
 {
     startMatch(0, false);
