@@ -451,6 +451,7 @@ Unit* GlobalHud::selectedUnit()
 
 void GlobalHud::update(float)
 {
+    // The interaction row scrolls to a selection that differs from last frame's once it exists.
     MenuButton* selection = controlHandler->getSelection();
     if (focusedInteractionButton != nullptr) {
         controlHandler->setSelection(focusedInteractionButton);
