@@ -16,7 +16,6 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
-#include "game/match/EndTurnButton.h"
 #include "game/match/GameScene.h"
 #include "game/match/IGlobalHud.h"
 #include "game/profile/PlayerProfile.h"
@@ -392,12 +391,8 @@ void ControllerCursor::onGamepadButtonReleased(KeyCodes key)
         const int mode = selected != nullptr ? selected->getContext()->getInt("unit.interactionmode") : -1;
         switch (static_cast<int>(key)) {
         case qvutil::InputTypes::KEY_BUTTON_Y:
-            if (hud != nullptr) {
-                if (hud->isEndTurnAvailable()) {
-                    hud->onEndTurnClicked();
-                }
-            } else {
-                EndTurnButton::endTurn(scene);
+            if (hud != nullptr && hud->isEndTurnAvailable()) {
+                hud->onEndTurnClicked();
             }
             return;
         case qvutil::InputTypes::KEY_BUTTON_A:

@@ -28,11 +28,11 @@
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/TouchTimer.h"
 #include "game/hud/ControllerManager.h"
+#include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/ControllerCursor.h"
-#include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/HumanPlayer.h"
@@ -258,14 +258,19 @@ void GameScene::createHandlers()
         addChild(recorder);
     }
 
-    // Until the HUD exists, its end-turn button is the match's only control.
-    EndTurnButton* endTurn = autoplay ? nullptr : EndTurnButton::createWithScene(this);
-    if (endTurn != nullptr) {
-        addChild(endTurn, kHudZOrder);
+    // The players' contexts hang under the HUD's, which hangs under the map's. Autoplay shows
+    // no controls.
+    Context* playerParent = map->getContext();
+    GlobalHud* hud = autoplay ? nullptr : GlobalHud::createWithContext(this, map->getContext(), levelId);
+    if (hud != nullptr) {
+        hud->setIsTutorial(tutorial);
+        addChild(hud, kHudZOrder);
+        setGlobalHud(hud);
+        controllerCursor->setPausePopupToggle([hud] { hud->onPauseButtonPressed(); });
+        playerParent = hud->getContext();
     }
-    // The players hang under the map's context until the HUD's context stands between them.
     for (unsigned int i = 0; i < players->count(); ++i) {
-        dynamic_cast<Player*>(players->objectAtIndex(i))->getContext()->setParent(map->getContext());
+        dynamic_cast<Player*>(players->objectAtIndex(i))->getContext()->setParent(playerParent);
     }
 }
 

@@ -25,6 +25,9 @@ public:
     virtual void zoomOut(float step) = 0;
     // Gives the game controller to the display's button navigation.
     virtual void startControlHandler() = 0;
+    // After a unit's fortify or camouflage step: the controller returns from the map cursor to the
+    // display's interaction buttons when there are any.
+    virtual void stopGameAndStartHudControlHandler() = 0;
     virtual void resetInteractionButtonStates(bool) = 0;
     // The interaction buttons, indexes 0 to 27; null where there is none.
     virtual MenuButton* getInteractionButtons(int index) = 0;

@@ -1,8 +1,11 @@
 #include "game/scenes/SceneWiring.h"
 
+#include "game/hud/GlobalHud.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/script/ScriptManager.h"
 
 namespace ashvale {
 
@@ -20,6 +23,23 @@ void SceneWiring::install()
     SceneLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
         MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
     };
+    // The match HUD's end-turn advertisement and video bar go through the ad delegate.
+    GlobalHud::Advertising advertising;
+    advertising.requestDefaultInterstitial = [] { LibraryDelegate::sharedInstance()->requestDefaultInterstitial(); };
+    advertising.isRewardInterstitialReady = [] {
+        return LibraryDelegate::sharedInstance()->isAdColonyRewardInterstitialReady();
+    };
+    advertising.requestRewardInterstitial = [] {
+        LibraryDelegate::sharedInstance()->requestAdColonyRewardInterstitial();
+    };
+    advertising.showRewardedInterstitial = [] { LibraryDelegate::sharedInstance()->showAdColonyRewardedInterstitial(); };
+    GlobalHud::setAdvertising(advertising);
+    // Its skip-cutscene button skips the running mission script's cutscene.
+    GlobalHud::setCutsceneSkipper([] {
+        if (ScriptManager* script = ScriptManager::sharedInstance()) {
+            script->skipCutscene();
+        }
+    });
 }
 
 } // namespace ashvale

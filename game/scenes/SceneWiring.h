@@ -3,9 +3,9 @@
 
 namespace ashvale {
 
-// Joins the menu screens to each other: the main menu's game modes, and the links the level
-// selection follows back to the menu and its backdrop. Screens not built yet stay unlinked, so
-// their buttons do nothing.
+// Joins the screens to each other: the main menu's game modes, the links the level selection
+// follows back to the menu and its backdrop, and the match HUD's advertisements. Screens not built
+// yet stay unlinked, so their buttons do nothing.
 class SceneWiring {
 public:
     static void install();

@@ -18,6 +18,8 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/PathFinder.h"
+#include "game/match/GameScene.h"
+#include "game/match/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
 #include "game/profile/GameServiceReports.h"
@@ -218,10 +220,12 @@ void UnitCamouflage::scheduleEndOfCamouflageCycle()
 {
     if (!silent) {
         sendEvent(kGameEventCamouflaged);
-        // The match's display takes the controller back here once it exists.
         Context* context = owner->getContext();
         if (context != nullptr && context->getInt("unit.interactionmode") == 1) {
             context->setInt("unit.interactionmode", -1);
+            if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+                hud->stopGameAndStartHudControlHandler();
+            }
         }
     }
     camouflageCycleRunning = false;

@@ -12,6 +12,8 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
+#include "game/match/GameScene.h"
+#include "game/match/IGlobalHud.h"
 #include "game/match/SerializableUnit.h"
 #include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
@@ -201,10 +203,12 @@ void UnitFortify::endUnfortify(bool quiet)
 
 void UnitFortify::leaveFortifyMode()
 {
-    // The match's display takes the controller back here once it exists.
     Context* context = unit->getContext();
     if (context != nullptr && context->getInt("unit.interactionmode") == 0) {
         context->setInt("unit.interactionmode", -1);
+        if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+            hud->stopGameAndStartHudControlHandler();
+        }
     }
 }
 

@@ -79,6 +79,7 @@ public:
     void performSkipReplayButtonClick() override { calls.push_back("skipReplay"); }
     void onPauseClicked() override { calls.push_back("pause"); }
     void onEndTurnClicked() override { calls.push_back("endTurn"); }
+    void stopGameAndStartHudControlHandler() override { calls.push_back("hudControl"); }
     void zoomIn(float step) override { calls.push_back("zoomIn " + std::to_string(step).substr(0, 4)); }
     void zoomOut(float step) override { calls.push_back("zoomOut " + std::to_string(step).substr(0, 4)); }
     void startControlHandler() override { calls.push_back("controlHandler"); }

@@ -26,7 +26,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
-#include "game/match/EndTurnButton.h"
+#include "game/hud/GlobalHud.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"
 #include "game/units/Unit.h"
@@ -45,7 +45,9 @@ protected:
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         kite::KTSpriteFrame* button = cache->spriteFrameByName("BlueUnit");
         for (const char* name : {"ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", "IconEndturn",
-                                 "IconEndturnPressed"}) {
+                                 "IconEndturnPressed", "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select",
+                                 "ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconPause",
+                                 "IconPausePressed", "IconSkip", "IconSkipPressed"}) {
             cache->addSpriteFrame(button, name);
         }
         const std::vector<unsigned char> bytes = fixtureLevelFile();
@@ -221,16 +223,7 @@ protected:
 
     static std::string text(kite::KTLabelTTF* label) { return label->getString(); }
 
-    EndTurnButton* endTurnButton() const
-    {
-        kite::KTArray* children = scene->getChildren();
-        for (unsigned int i = 0; i < children->count(); ++i) {
-            if (auto* button = dynamic_cast<EndTurnButton*>(children->objectAtIndex(i))) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
+    static GlobalHud* hud() { return dynamic_cast<GlobalHud*>(GameScene::getGlobalHud()); }
 
     LevelData* level = nullptr;
     GameScene* scene = nullptr;

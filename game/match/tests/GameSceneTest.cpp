@@ -13,7 +13,6 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/map/HexMap.h"
-#include "game/match/EndTurnButton.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -118,12 +117,12 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
     ASSERT_EQ(activePlayer(), side(0));
 
     // The side on turn ends it with the end-turn button.
-    ASSERT_NE(endTurnButton(), nullptr);
-    endTurnButton()->onEndTurnClicked(nullptr);
+    ASSERT_NE(hud(), nullptr);
+    hud()->onEndTurnClicked();
     frames(2);
     EXPECT_TRUE(turns->isCurrentlyVisible());
     // A second press behind the overlay ends nothing more.
-    endTurnButton()->onEndTurnClicked(nullptr);
+    hud()->onEndTurnClicked();
     EXPECT_EQ(turns->getOverlay()->getParent(), scene);
     EXPECT_EQ(text(turns->getHeadline()), "T_MULTIPLAYER_WAITING_FOR_TURN");
     EXPECT_EQ(text(turns->getRoundLine()), "T_ROUND1");

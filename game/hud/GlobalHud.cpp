@@ -1,0 +1,2000 @@
+#include "game/hud/GlobalHud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTBlink.h"
+#include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/actions/KTTintTo.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTLayerColor.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/platform/KTLog.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/audio/AudioPlayer.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/services/interstitial/InterstitialManager.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LambdaAction.h"
+#include "game/core/Message.h"
+#include "game/core/MissionMessage.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/TwoPlayerMessage.h"
+#include "game/core/Utility.h"
+#include "game/hud/InteractionButtonTooltip.h"
+#include "game/hud/PausePopup.h"
+#include "game/hud/TouchNode.h"
+#include "game/map/HexMap.h"
+#include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/LanguageConfig.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/script/MissionLog.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptMission.h"
+#include "game/shop/AdBannerManager.h"
+#include "game/sound/SoundFadeAction.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/AutoScrollNode.h"
+#include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/NumberLabel.h"
+#include "game/ui/Popup.h"
+#include "game/ui/SpriteFrameComponent.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// GL_DST_COLOR and GL_ONE_MINUS_SRC_ALPHA: the replay layer tints what lies below it.
+constexpr unsigned int kBlendDstColor = 0x0306;
+constexpr unsigned int kBlendOneMinusSrcAlpha = 0x0303;
+
+constexpr float kMoveTime = 0.5f;
+constexpr float kCutsceneBarHeight = 40.0f;
+constexpr float kReplayFlicker[4] = {0.0f, 0.3f, 1.0f, 0.7f};
+const char* const kFactionNames[3] = {"Neutral", "German", "Soviet"};
+const char* const kRewardModule = "UnityAdsRewardedInterstitial";
+constexpr int kFrameMiddle = 0;
+constexpr int kFrameEdge = 1;
+constexpr int kFrameThird = 2;
+
+GlobalHud::Advertising& advertising()
+{
+    static GlobalHud::Advertising calls;
+    return calls;
+}
+
+std::function<void()>& cutsceneSkipper()
+{
+    static std::function<void()> skipper;
+    return skipper;
+}
+
+kite::KTSize winSize()
+{
+    return kite::KTDirector::sharedDirector()->getWinSize();
+}
+
+kite::KTSize bannerSize()
+{
+    return AdBannerManager::sharedInstance()->getBannerSize();
+}
+
+PlayerProfile* profile()
+{
+    return PlayerProfile::sharedInstance();
+}
+
+kite::KTSize buttonBorder()
+{
+    return profile() != nullptr ? profile()->getButtonBorder() : kite::KTSize(0.0f, 0.0f);
+}
+
+float borderLR()
+{
+    return profile() != nullptr ? profile()->getButtonBorderLR() : 0.0f;
+}
+
+float borderUD()
+{
+    return profile() != nullptr ? profile()->getButtonBorderUD() : 0.0f;
+}
+
+kite::KTSpriteFrame* frameNamed(const std::string& name)
+{
+    return kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str());
+}
+
+kite::KTSprite* spriteOf(kite::KTSpriteFrame* frame)
+{
+    return frame != nullptr ? kite::KTSprite::createWithSpriteFrame(frame) : kite::KTSprite::create();
+}
+
+kite::KTSprite* spriteNamed(const char* name)
+{
+    return spriteOf(frameNamed(name));
+}
+
+void setFrame(kite::KTSprite* sprite, kite::KTSpriteFrame* frame)
+{
+    if (sprite != nullptr && frame != nullptr) {
+        sprite->setDisplayFrame(frame);
+    }
+}
+
+kite::KTActionInterval* easedMove(float duration, const kite::KTPoint& to)
+{
+    return kite::KTEaseSineOut::create(kite::KTMoveTo::create(duration, to));
+}
+
+float scaledWidth(kite::KTNode* node)
+{
+    return node != nullptr ? node->getContentSize().width * node->getScaleX() : 0.0f;
+}
+
+void retainFrame(kite::KTSpriteFrame*& slot, const std::string& name)
+{
+    slot = frameNamed(name);
+    if (slot != nullptr) {
+        slot->retain();
+    }
+}
+
+template <class T>
+void releaseNode(T*& node)
+{
+    if (node != nullptr) {
+        node->release();
+        node = nullptr;
+    }
+}
+
+} // namespace
+
+void GlobalHud::setAdvertising(const Advertising& calls)
+{
+    advertising() = calls;
+}
+
+void GlobalHud::setCutsceneSkipper(std::function<void()> skipper)
+{
+    cutsceneSkipper() = std::move(skipper);
+}
+
+GlobalHud::GlobalHud()
+    : scene(nullptr), map(nullptr), levelId(0), controlHandler(nullptr), pauseButton(nullptr),
+      endTurnButton(nullptr), skipReplayButton(nullptr), skipCutsceneButton(nullptr), zoomInButton(nullptr),
+      zoomOutButton(nullptr), focusedInteractionButton(nullptr), lastSelection(nullptr), replayIcon(nullptr),
+      replayGradients{}, replayLayer(nullptr), replayFlickerIndex(0), replaySound(nullptr), cutsceneBarTop(nullptr),
+      cutsceneBarBottom(nullptr), infoFrames{}, infoBar(nullptr), infoMiddle(nullptr), infoFlagLeft(nullptr),
+      infoFlagRight(nullptr), infoLabel(nullptr), infoScroll(nullptr), infoBannerWidth(0.0f), goldFrames{},
+      freeGoldFrames{}, goldBar(nullptr), goldMiddle(nullptr), goldRight(nullptr), goldLeft(nullptr),
+      goldIcon(nullptr), goldLabel(nullptr), localGoldLabel(nullptr), goldBarHeight(0.0f), goldBarWidth(0.0f),
+      freeGoldBar(nullptr), freeGoldMiddle(nullptr), freeGoldRight(nullptr), freeGoldLeft(nullptr),
+      videoIcon(nullptr), freeGoldLabel(nullptr), freeGoldWidth(0.0f), goldPot(nullptr), prizePoolLabel(nullptr),
+      shownGold(0), targetGold(0), shownLocalGold(0), targetLocalGold(0), currentSubtitle(nullptr),
+      pendingTooltip(nullptr), missionBoxCount(0), endTurnAllowed(true), menuAllowed(true),
+      skipCutsceneAllowed(true), skipReplayAllowed(true), zoomAllowed(true), uiBlocked(false), endTurnPulse(false),
+      tutorial(false), missionUpdatesOn(false), gameOver(false), replay(false), cutscene(false),
+      freeGoldClickBlocked(false), rewardedVideoReady(false)
+{
+}
+
+GlobalHud::~GlobalHud()
+{
+    if (GameScene::getGlobalHud() == this) {
+        GameScene::setGlobalHud(nullptr);
+    }
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
+    clearMissedMissions();
+    releaseNode(currentSubtitle);
+    releaseNode(pendingTooltip);
+    for (auto& faction : infoFrames) {
+        for (kite::KTSpriteFrame*& frame : faction) {
+            releaseNode(frame);
+        }
+    }
+    for (auto& faction : goldFrames) {
+        for (kite::KTSpriteFrame*& frame : faction) {
+            releaseNode(frame);
+        }
+    }
+    for (kite::KTSpriteFrame*& frame : freeGoldFrames) {
+        releaseNode(frame);
+    }
+    if (controlHandler != nullptr) {
+        controlHandler->onStop();
+    }
+    releaseNode(pauseButton);
+    releaseNode(endTurnButton);
+    releaseNode(skipReplayButton);
+    releaseNode(skipCutsceneButton);
+    releaseNode(controlHandler);
+    releaseNode(replayIcon);
+    releaseNode(replayLayer);
+    releaseNode(cutsceneBarTop);
+    releaseNode(cutsceneBarBottom);
+    releaseNode(infoBar);
+    releaseNode(infoLabel);
+    releaseNode(goldBar);
+    releaseNode(freeGoldBar);
+    releaseNode(goldPot);
+    for (kite::KTSprite*& gradient : replayGradients) {
+        releaseNode(gradient);
+    }
+    if (replaySound != nullptr) {
+        replaySound->stop();
+        replaySound->release();
+    }
+    releaseNode(map);
+}
+
+GlobalHud* GlobalHud::createWithContext(GameScene* gameScene, Context* context, int level)
+{
+    auto* hud = new GlobalHud();
+    if (!hud->initWithContext(gameScene, context, level)) {
+        hud->release();
+        return nullptr;
+    }
+    hud->autorelease();
+    return hud;
+}
+
+bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int level)
+{
+    if (!GameObject::initWithContext(context)) {
+        return false;
+    }
+    scene = gameScene;
+    controlHandler = ControlHandler::create(false);
+    controlHandler->retain();
+    addChild(controlHandler);
+    controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_B, this,
+                                         static_cast<kite::SEL_CallFunc>(&GlobalHud::exitAbilityModeWithBack), false);
+    controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_X, this,
+                                         static_cast<kite::SEL_CallFunc>(&GlobalHud::exitAbilityModeWithAbilityKey),
+                                         false);
+    controlHandler->addOnPressPauseCallback(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::onPauseButtonPressed));
+
+    map = HexMap::retainCurrentMap();
+    const kite::KTSize win = winSize();
+    setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    setContentSize(win);
+    levelId = level;
+
+    setupInfoBar();
+    // The interaction row of the next issue joins here, between the info bar and the gold bars.
+    setupResourceBar();
+
+    const kite::KTSize banner = bannerSize();
+    const kite::KTSize border = buttonBorder();
+    replayIcon = spriteNamed("ReplayIcon");
+    replayIcon->retain();
+    replayIcon->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
+    replayIcon->setPosition(
+        kite::KTPoint(border.width + 16.0f, win.height - std::max(banner.height, 40.0f) - 16.0f - border.height));
+    replayIcon->setVisible(false);
+    addChild(replayIcon);
+
+    const kite::KTPoint anchors[4] = {{1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    const bool flipX[4] = {false, true, true, false};
+    const bool flipY[4] = {false, false, true, true};
+    for (int i = 0; i < 4; ++i) {
+        kite::KTSprite* gradient = spriteNamed("ReplayGradient");
+        const kite::KTSize size = gradient->getContentSize();
+        if (size.width > 0.0f && size.height > 0.0f) {
+            gradient->setScaleX(win.width * 0.5f / size.width);
+            gradient->setScaleY(win.height * 0.5f / size.height);
+        }
+        gradient->setPosition(kite::KTPoint(win.width * 0.5f, win.height * 0.5f));
+        gradient->setAnchorPoint(anchors[i]);
+        gradient->setFlipX(flipX[i]);
+        gradient->setFlipY(flipY[i]);
+        gradient->setVisible(false);
+        gradient->retain();
+        addChild(gradient);
+        replayGradients[static_cast<size_t>(i)] = gradient;
+    }
+
+    replayLayer = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 0});
+    replayLayer->retain();
+    replayLayer->setBlendFunc(kite::ktBlendFunc{kBlendDstColor, kBlendOneMinusSrcAlpha});
+    replayLayer->setVisible(false);
+    addChild(replayLayer);
+
+    replaySound = SoundSystem::sharedInstance()->createPlayer("replay");
+    if (replaySound != nullptr) {
+        replaySound->retain();
+        replaySound->setIsLooping(true);
+    }
+
+    pauseButton = createTopButton("ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "IconPause", -5.0f,
+                                  static_cast<SEL_MenuButton>(&GlobalHud::onPauseClicked), true);
+    endTurnButton = createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconEndturn", 11.0f,
+                                    static_cast<SEL_MenuButton>(&GlobalHud::onEndTurnClicked), false);
+    skipReplayButton = createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", 11.0f,
+                                       static_cast<SEL_MenuButton>(&GlobalHud::onSkipReplayClicked), true);
+    skipCutsceneButton =
+        createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", 11.0f,
+                        static_cast<SEL_MenuButton>(&GlobalHud::onSkipCutsceneClicked), true);
+    const float top = topControlsY(win.height, banner.height, border.height, pauseButton->getContentSize().height,
+                                   goldBar->getContentSize().height);
+    pauseButton->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    pauseButton->setPosition(kite::KTPoint(border.width, top));
+    endTurnButton->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    endTurnButton->setPosition(kite::KTPoint(win.width - border.width, top));
+    for (MenuButtonSprite* skip : {skipReplayButton, skipCutsceneButton}) {
+        skip->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+        skip->setPosition(kite::KTPoint(win.width + skip->getContentSize().width, top));
+    }
+    setButtonControllerFocus();
+
+    cutsceneBarTop = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 255}, win.width, kCutsceneBarHeight);
+    cutsceneBarBottom = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 255}, win.width, kCutsceneBarHeight);
+    cutsceneBarTop->ignoreAnchorPointForPosition(false);
+    cutsceneBarBottom->ignoreAnchorPointForPosition(false);
+    cutsceneBarTop->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    cutsceneBarTop->setPosition(kite::KTPoint(0.0f, win.height));
+    cutsceneBarBottom->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
+    cutsceneBarBottom->setPosition(kite::KTPoint(0.0f, 0.0f));
+    for (kite::KTLayerColor* bar : {cutsceneBarTop, cutsceneBarBottom}) {
+        bar->retain();
+        addChild(bar, 10);
+    }
+
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    for (int event : {1, 31, 27, 2, 3, 4, 5, 29, 6, 9, 12, 48, 38, 40, 34, 50, 52, 54, 56, 42, 44, 83, 20, 10, 11}) {
+        dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), event == 31 ? -500 : 0);
+    }
+    for (int event = 62; event <= 82; ++event) {
+        dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
+    }
+    for (int event : {90, 92, 91, 93}) {
+        dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
+    }
+    return true;
+}
+
+float GlobalHud::topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,
+                              float goldBarHeight)
+{
+    const float top = winHeight - bannerHeight - pauseHeight * 0.5f - topBorder;
+    // Without a banner or border above them the buttons would cover the gold bar's row.
+    if (bannerHeight > 0.0f || topBorder > 0.0f) {
+        return top - (goldBarHeight + 5.0f);
+    }
+    return top - 55.0f;
+}
+
+MenuButtonSprite* GlobalHud::createTopButton(const char* frame, const char* pressed, const char* selected,
+                                             const char* icon, float iconShift, SEL_MenuButton callback,
+                                             bool ignoresBlock)
+{
+    MenuButtonSprite* button = MenuButtonSprite::createWithFrame(frame, pressed, selected, this, callback);
+    const std::string iconPressed = std::string(icon) + "Pressed";
+    SpriteFrameComponent* iconComponent =
+        SpriteFrameComponent::createFromSpriteFrameName(button, 1, icon, iconPressed.c_str(), icon);
+    button->addButtonComponent(iconComponent);
+    if (kite::KTSprite* sprite = iconComponent->getSprite()) {
+        sprite->setPosition(kite::KTPoint(sprite->getPositionX() + iconShift, sprite->getPositionY()));
+    }
+    button->setIgnoresBlockedUI(ignoresBlock);
+    button->retain();
+    addChild(button);
+    return button;
+}
+
+// Queries ---------------------------------------------------------------------------------------
+
+bool GlobalHud::isEndTurnAvailable()
+{
+    return !uiBlocked && !cutscene && !gameOver && endTurnButton != nullptr && isEndTurnButtonEnabled();
+}
+
+bool GlobalHud::isEndTurnButtonEnabled()
+{
+    return endTurnButton->isVisible() && endTurnButton->getIsEnabled();
+}
+
+bool GlobalHud::isSkipCutsceneButtonEnabled()
+{
+    return skipCutsceneButton->isVisible() && skipCutsceneButton->getIsEnabled();
+}
+
+bool GlobalHud::isControllerActive()
+{
+    return controlHandler->getIsActive();
+}
+
+MenuButton* GlobalHud::getInteractionButtons(int)
+{
+    // The interaction row is not built yet: no index has a button.
+    return nullptr;
+}
+
+Player* GlobalHud::activePlayer()
+{
+    return dynamic_cast<Player*>(getContext()->get("active.player"));
+}
+
+Unit* GlobalHud::selectedUnit()
+{
+    return dynamic_cast<Unit*>(getContext()->get("active.selection"));
+}
+
+// Frame update and controller focus ------------------------------------------------------------
+
+void GlobalHud::update(float)
+{
+    // The interaction row scrolls to a selection that differs from last frame's once it exists.
+    MenuButton* selection = controlHandler->getSelection();
+    if (focusedInteractionButton != nullptr) {
+        controlHandler->setSelection(focusedInteractionButton);
+        focusedInteractionButton = nullptr;
+    }
+    lastSelection = selection;
+}
+
+void GlobalHud::startControlHandler()
+{
+    controlHandler->setActive(true);
+    controlHandler->onStart();
+    kite::KTLog("control handler START from GlobalHud");
+}
+
+void GlobalHud::stopControlHandler()
+{
+    controlHandler->setActive(false);
+    controlHandler->onStop();
+}
+
+void GlobalHud::stopGameAndStartHudControlHandler()
+{
+    if (scene != nullptr && scene->getSpecialAbilityCount() >= 1) {
+        scene->stopControler();
+        scene->setControlerActive(false);
+        startControlHandler();
+    }
+}
+
+void GlobalHud::exitAbilityModeWithBack()
+{
+    if (tutorial) {
+        return;
+    }
+    controlHandler->setActive(false);
+    controlHandler->onStop();
+    if (scene != nullptr) {
+        scene->startControler();
+        scene->setControlerActive(true);
+    }
+    Unit* unit = selectedUnit();
+    if (unit != nullptr && unit->isBase() && map != nullptr) {
+        map->scheduleTask(TaskData(7, 0, 0));
+    }
+}
+
+void GlobalHud::exitAbilityModeWithAbilityKey()
+{
+    exitAbilityModeWithBack();
+}
+
+void GlobalHud::setButtonControllerFocus()
+{
+    endTurnButton->setNextFocusLeft(pauseButton);
+    endTurnButton->setNextFocusRight(pauseButton);
+    pauseButton->setNextFocusLeft(endTurnButton);
+    pauseButton->setNextFocusRight(endTurnButton);
+    for (MenuButton* skip : {static_cast<MenuButton*>(skipReplayButton), static_cast<MenuButton*>(skipCutsceneButton)}) {
+        skip->setNextFocusLeft(pauseButton);
+        skip->setNextFocusRight(pauseButton);
+    }
+}
+
+// Top controls ---------------------------------------------------------------------------------
+
+void GlobalHud::moveButton(MenuButton* button, float x, bool hide)
+{
+    button->stopAllActions();
+    kite::KTActionInterval* move = easedMove(kMoveTime, kite::KTPoint(x, button->getPositionY()));
+    if (hide) {
+        button->runAction(kite::KTSequence::createWithTwoActions(move, kite::KTHide::create()));
+    } else {
+        button->runAction(move);
+    }
+}
+
+void GlobalHud::hideMenuButton()
+{
+    pauseButton->setIsEnabled(false);
+    moveButton(pauseButton, -pauseButton->getContentSize().width, true);
+}
+
+void GlobalHud::showMenuButton()
+{
+    if (!menuAllowed || uiBlocked || cutscene || gameOver) {
+        return;
+    }
+    pauseButton->setIsEnabled(true);
+    pauseButton->setVisible(true);
+    moveButton(pauseButton, borderLR(), false);
+}
+
+void GlobalHud::hideEndTurnButton()
+{
+    endTurnButton->setIsEnabled(false);
+    moveButton(endTurnButton, winSize().width + pauseButton->getContentSize().width, true);
+    endTurnButton->runAction(kite::KTScaleTo::create(0.1f, 1.0f));
+}
+
+void GlobalHud::showEndTurnButton()
+{
+    if (!endTurnAllowed || uiBlocked || cutscene || gameOver) {
+        return;
+    }
+    endTurnButton->setIsEnabled(true);
+    endTurnButton->setVisible(true);
+    moveButton(endTurnButton, winSize().width - borderLR(), false);
+    endTurnButton->stopActionByTag(kEndTurnPulseTag);
+    if (endTurnPulse) {
+        runEndTurnPulse();
+    } else {
+        endTurnButton->runAction(kite::KTScaleTo::create(0.1f, 1.0f));
+    }
+}
+
+void GlobalHud::runEndTurnPulse()
+{
+    kite::KTAction* pulse = kite::KTRepeatForever::create(
+        kite::KTSequence::create(kite::KTEaseSineOut::create(kite::KTScaleTo::create(0.3f, 1.1f)),
+                                 kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.6f, 0.9f)),
+                                 kite::KTEaseSineIn::create(kite::KTScaleTo::create(0.3f, 1.0f)), nullptr));
+    pulse->setTag(kEndTurnPulseTag);
+    endTurnButton->runAction(pulse);
+}
+
+void GlobalHud::showSkipReplayButton()
+{
+    if (!skipReplayAllowed || !replay || gameOver) {
+        return;
+    }
+    skipReplayButton->setIsEnabled(true);
+    skipReplayButton->setVisible(true);
+    moveButton(skipReplayButton, winSize().width - borderLR(), false);
+}
+
+void GlobalHud::hideSkipReplayButton()
+{
+    skipReplayButton->setIsEnabled(false);
+    moveButton(skipReplayButton, winSize().width + skipReplayButton->getContentSize().width, true);
+}
+
+void GlobalHud::showSkipCutsceneButton(bool force)
+{
+    if (!force && !(skipCutsceneAllowed && cutscene)) {
+        return;
+    }
+    skipCutsceneAllowed = true;
+    skipCutsceneButton->setIsEnabled(true);
+    skipCutsceneButton->setVisible(true);
+    moveButton(skipCutsceneButton, winSize().width - borderLR(), false);
+}
+
+void GlobalHud::hideSkipCutsceneButton()
+{
+    skipCutsceneButton->setIsEnabled(false);
+    moveButton(skipCutsceneButton, winSize().width + skipCutsceneButton->getContentSize().width, true);
+}
+
+void GlobalHud::showZoomButtons()
+{
+    if (zoomInButton == nullptr || zoomOutButton == nullptr || !zoomAllowed || uiBlocked || cutscene || gameOver) {
+        return;
+    }
+    const float x = winSize().width - 1.125f * zoomInButton->getContentSize().width;
+    for (MenuButton* button : {zoomInButton, zoomOutButton}) {
+        button->setIsEnabled(true);
+        button->setVisible(true);
+        button->stopAllActions();
+    }
+    zoomInButton->runAction(easedMove(kMoveTime, kite::KTPoint(x, 3.0f * zoomInButton->getContentSize().height)));
+    zoomOutButton->runAction(easedMove(kMoveTime, kite::KTPoint(x, 2.0f * zoomOutButton->getContentSize().height)));
+}
+
+void GlobalHud::hideZoomButtons()
+{
+    if (zoomInButton == nullptr || zoomOutButton == nullptr) {
+        return;
+    }
+    for (MenuButton* button : {zoomInButton, zoomOutButton}) {
+        button->setIsEnabled(false);
+        moveButton(button, winSize().width + button->getContentSize().width, true);
+    }
+}
+
+void GlobalHud::disableButtons()
+{
+    for (MenuButton* button : {static_cast<MenuButton*>(pauseButton), static_cast<MenuButton*>(endTurnButton),
+                               static_cast<MenuButton*>(skipReplayButton),
+                               static_cast<MenuButton*>(skipCutsceneButton), zoomInButton, zoomOutButton}) {
+        if (button != nullptr) {
+            button->setIsEnabled(false);
+        }
+    }
+}
+
+void GlobalHud::enableVisibleButtons()
+{
+    for (MenuButton* button : {static_cast<MenuButton*>(pauseButton), static_cast<MenuButton*>(endTurnButton),
+                               static_cast<MenuButton*>(skipReplayButton),
+                               static_cast<MenuButton*>(skipCutsceneButton), zoomInButton, zoomOutButton}) {
+        if (button != nullptr && button->isVisible()) {
+            button->setIsEnabled(true);
+        }
+    }
+}
+
+void GlobalHud::hideTopControlsAtOnce()
+{
+    const float winW = winSize().width;
+    pauseButton->setIsEnabled(false);
+    pauseButton->setVisible(false);
+    pauseButton->stopAllActions();
+    pauseButton->setPositionX(-pauseButton->getContentSize().width);
+    endTurnButton->setIsEnabled(false);
+    endTurnButton->setVisible(false);
+    endTurnButton->stopAllActions();
+    endTurnButton->setPositionX(winW + pauseButton->getContentSize().width);
+    for (MenuButton* button : {zoomInButton, zoomOutButton}) {
+        if (button != nullptr) {
+            button->setIsEnabled(false);
+            button->setVisible(false);
+            button->stopAllActions();
+            button->setPositionX(winW + button->getContentSize().width);
+        }
+    }
+}
+
+// Button flows ---------------------------------------------------------------------------------
+
+void GlobalHud::onPauseClicked()
+{
+    onPauseClicked(pauseButton);
+}
+
+void GlobalHud::onEndTurnClicked()
+{
+    onEndTurnClicked(endTurnButton);
+}
+
+void GlobalHud::onPauseClicked(MenuButton* button)
+{
+    if (button == nullptr || !button->getIsEnabled() || NotificationManager::sharedInstance()->isActive() ||
+        uiBlocked) {
+        return;
+    }
+    disableButtons();
+    PausePopup* popup = PausePopup::create(false);
+    if (popup == nullptr) {
+        return;
+    }
+    if (scene != nullptr && scene->getControlerActive()) {
+        popup->setControlerCallbacks(scene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+                                     static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
+    } else {
+        popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::startControlHandler),
+                                     static_cast<kite::SEL_CallFunc>(&GlobalHud::stopControlHandler));
+    }
+    popup->show(false);
+}
+
+void GlobalHud::onPauseButtonPressed()
+{
+    if (isCutScene() || isReplay()) {
+        return;
+    }
+    // The pause popup blocks the interface itself, so closing it comes before the block test.
+    NotificationManager* notifications = NotificationManager::sharedInstance();
+    if (dynamic_cast<PausePopup*>(notifications->getTopPopup()) != nullptr) {
+        notifications->getTopPopup()->dismiss();
+        return;
+    }
+    if (uiBlocked) {
+        return;
+    }
+    PausePopup* popup = PausePopup::create(false);
+    if (popup == nullptr) {
+        return;
+    }
+    popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::startControlHandler),
+                                 static_cast<kite::SEL_CallFunc>(&GlobalHud::stopControlHandler));
+    popup->show(false);
+}
+
+void GlobalHud::onEndTurnClicked(MenuButton* button)
+{
+    if (button == nullptr || !button->getIsEnabled() || NotificationManager::sharedInstance()->isActive()) {
+        return;
+    }
+    disableButtons();
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    if (Player* player = activePlayer()) {
+        dispatcher->sendMessage(PlayerMessage(kGameEventEndTurnRequested, 0, 0, player));
+    }
+    const bool ads = profile() != nullptr && profile()->hasAds();
+    if (ads && scene != nullptr && !scene->isTutorial()) {
+        if (scene->getTurnHandler() != nullptr) {
+            scene->getTurnHandler()->resetHasInterstitial();
+        }
+        if (advertising().requestDefaultInterstitial) {
+            advertising().requestDefaultInterstitial();
+        } else {
+            dispatcher->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
+        }
+    } else {
+        dispatcher->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
+    }
+    exitAbilityModeWithBack();
+}
+
+void GlobalHud::runBlackout(float fadeOut, std::function<void()> skip)
+{
+    kite::KTLayerColor* black = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 0});
+    addChild(black, 1000);
+    black->runAction(kite::KTSequence::create(kite::KTFadeIn::create(0.2f), ostrevia::LambdaAction::create(skip),
+                                              kite::KTFadeOut::create(fadeOut), kite::KTRemoveSelf::create(true),
+                                              nullptr));
+}
+
+void GlobalHud::onSkipReplayClicked(MenuButton* button)
+{
+    if ((button != nullptr && !button->getIsEnabled()) || NotificationManager::sharedInstance()->isActive() ||
+        !isReplay()) {
+        return;
+    }
+    disableButtons();
+    runBlackout(0.6f, [] { ActionRecorder::sharedInstance()->skip(); });
+}
+
+void GlobalHud::onSkipCutsceneClicked(MenuButton* button)
+{
+    if (button != nullptr && !button->getIsEnabled()) {
+        return;
+    }
+    if (isCutScene()) {
+        disableButtons();
+    }
+    runBlackout(0.2f, [] {
+        if (cutsceneSkipper()) {
+            cutsceneSkipper()();
+        }
+    });
+}
+
+void GlobalHud::performSkipCutsceneButtonClick()
+{
+    if (skipCutsceneButton != nullptr && skipCutsceneAllowed) {
+        skipCutsceneButton->onClicked();
+    }
+}
+
+void GlobalHud::performSkipReplayButtonClick()
+{
+    if (skipReplayButton != nullptr && skipReplayAllowed) {
+        skipReplayButton->onClicked();
+    }
+}
+
+void GlobalHud::zoomIn(float step)
+{
+    if (map != nullptr) {
+        const kite::KTSize win = winSize();
+        map->zoom(map->getScale() * (1.0f + step), win.width / 2.0f, win.height / 2.0f);
+    }
+}
+
+void GlobalHud::zoomOut(float step)
+{
+    if (map != nullptr) {
+        const kite::KTSize win = winSize();
+        map->zoom(map->getScale() * (1.0f - step), win.width / 2.0f, win.height / 2.0f);
+    }
+}
+
+void GlobalHud::onZoomInPressed(MenuButton*)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&GlobalHud::zoomIn), this, 0.0f, false);
+}
+
+void GlobalHud::onZoomInReleased(MenuButton*)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&GlobalHud::zoomIn), this);
+}
+
+void GlobalHud::onZoomOutPressed(MenuButton*)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&GlobalHud::zoomOut), this, 0.0f, false);
+}
+
+void GlobalHud::onZoomOutReleased(MenuButton*)
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&GlobalHud::zoomOut), this);
+}
+
+void GlobalHud::onExitConfirmed()
+{
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventLeaveMatch, 1, 0));
+    kite::KTDirector::sharedDirector()->popScene();
+}
+
+HexTile* GlobalHud::findClosestEnemyPosition(Unit* unit)
+{
+    if (unit == nullptr || map == nullptr) {
+        return nullptr;
+    }
+    Unit* closest = nullptr;
+    int best = 0;
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* other = entry.second;
+        if (other == nullptr || other->getPlayer() == nullptr || other->getPlayer() == unit->getPlayer()) {
+            continue;
+        }
+        const int distance = PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(),
+                                                     other->getMapPositionX(), other->getMapPositionY());
+        if (closest == nullptr || distance < best) {
+            closest = other;
+            best = distance;
+        }
+    }
+    return closest != nullptr ? map->getTile(closest->getMapPositionX(), closest->getMapPositionY()) : nullptr;
+}
+
+// Replay and cutscene visuals ------------------------------------------------------------------
+
+void GlobalHud::fadeInReplayVisualizations()
+{
+    replayIcon->setVisible(true);
+    replayIcon->setOpacity(0);
+    replayIcon->runAction(kite::KTFadeTo::create(0.25f, 255));
+    for (kite::KTSprite* gradient : replayGradients) {
+        gradient->setVisible(true);
+        gradient->setOpacity(0);
+        gradient->runAction(kite::KTFadeTo::create(0.25f, 128));
+    }
+    replayLayer->setVisible(true);
+    replayLayer->setColor(kite::ktColor3B{255, 255, 255});
+    replayLayer->setOpacity(255);
+    replayLayer->runAction(
+        kite::KTSpawn::createWithTwoActions(kite::KTFadeTo::create(0.25f, 76), kite::KTTintTo::create(0.25f, 136, 120, 66)));
+    if (isReplay()) {
+        showSkipReplayButton();
+    }
+    stopAllActions();
+    runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.25f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::showReplayVisualizations))));
+    showCutsceneBars();
+    SoundSystem* sound = SoundSystem::sharedInstance();
+    sound->stopActionByTag(kSoundFadeTag);
+    if (replaySound != nullptr) {
+        kite::KTAction* fade = SoundFadeAction::createFadeInAction(replaySound, 0.25f, true);
+        fade->setTag(kSoundFadeTag);
+        sound->runAction(fade);
+    }
+}
+
+void GlobalHud::showReplayVisualizations()
+{
+    replayIcon->runAction(kite::KTRepeatForever::create(kite::KTSequence::create(
+        kite::KTHide::create(), kite::KTDelayTime::create(0.3f), kite::KTShow::create(), kite::KTDelayTime::create(0.3f),
+        nullptr)));
+    replayFlickerIndex = 0;
+    replayLayer->runAction(kite::KTRepeatForever::create(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.1f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::setNextReplayLayerOpacity)))));
+}
+
+void GlobalHud::setNextReplayLayerOpacity()
+{
+    replayFlickerIndex = replayFlickerIndex == 3 ? 0 : replayFlickerIndex + 1;
+    replayLayer->setOpacity(static_cast<uint8_t>(kReplayFlicker[replayFlickerIndex] * 19.125f + 76.5f));
+}
+
+void GlobalHud::fadeOutReplayVisualizations()
+{
+    replayIcon->stopAllActions();
+    replayIcon->runAction(
+        kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 0), kite::KTHide::create()));
+    for (kite::KTSprite* gradient : replayGradients) {
+        gradient->runAction(
+            kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 0), kite::KTHide::create()));
+    }
+    replayLayer->stopAllActions();
+    replayLayer->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTSpawn::createWithTwoActions(kite::KTFadeTo::create(0.25f, 255),
+                                            kite::KTTintTo::create(0.25f, 255, 255, 255)),
+        kite::KTHide::create()));
+    hideCutsceneBars();
+    SoundSystem* sound = SoundSystem::sharedInstance();
+    sound->stopActionByTag(kSoundFadeTag);
+    if (replaySound != nullptr) {
+        kite::KTAction* fade = SoundFadeAction::createFadeOutAction(replaySound, 0.25f, true);
+        fade->setTag(kSoundFadeTag);
+        sound->runAction(fade);
+    }
+    stopAllActions();
+}
+
+void GlobalHud::showCutsceneBars()
+{
+    const kite::KTSize win = winSize();
+    cutsceneBarTop->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, win.height - kCutsceneBarHeight)));
+    cutsceneBarBottom->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, kCutsceneBarHeight)));
+}
+
+void GlobalHud::hideCutsceneBars()
+{
+    const kite::KTSize win = winSize();
+    cutsceneBarTop->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, win.height)));
+    cutsceneBarBottom->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, 0.0f)));
+}
+
+// Info bar -------------------------------------------------------------------------------------
+
+void GlobalHud::setupInfoBar()
+{
+    for (int faction = 0; faction < 3; ++faction) {
+        const std::string name = kFactionNames[faction];
+        retainFrame(infoFrames[faction][0], "PlayerInfoMiddle" + name);
+        retainFrame(infoFrames[faction][1], "PlayerInfoFlagLeft" + name);
+        retainFrame(infoFrames[faction][2], "PlayerInfoFlagRight" + name);
+    }
+    const kite::KTSize win = winSize();
+    const float bottom = borderUD() + qvutil::Framework::getSafeAreaInsetBottom();
+    infoBar = kite::KTNode::create();
+    infoBar->retain();
+    infoBar->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+    infoBar->setPosition(kite::KTPoint(win.width * 0.5f, bottom));
+    infoMiddle = spriteOf(infoFrames[PLAYER_FRACTION_NEUTRAL][0]);
+    infoMiddle->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+    infoMiddle->setPosition(kite::KTPoint(0.0f, 0.0f));
+    infoFlagLeft = spriteOf(infoFrames[PLAYER_FRACTION_NEUTRAL][1]);
+    infoFlagLeft->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
+    infoFlagRight = spriteOf(infoFrames[PLAYER_FRACTION_NEUTRAL][2]);
+    infoFlagRight->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    infoBar->setContentSize(kite::KTSize(0.0f, infoMiddle->getContentSize().height));
+    infoBar->addChild(infoFlagLeft);
+    infoBar->addChild(infoFlagRight);
+    infoBar->addChild(infoMiddle);
+    infoLabel = kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
+                                         static_cast<float>(LanguageConfig::getFontSize(6)));
+    infoLabel->retain();
+    addChild(infoBar);
+}
+
+void GlobalHud::updateInfoBar(Player* player, Unit* unit)
+{
+    int faction = PLAYER_FRACTION_NEUTRAL;
+    if (unit != nullptr) {
+        faction = unit->getPlayer() != nullptr ? unit->getPlayer()->getFraction() : PLAYER_FRACTION_NEUTRAL;
+    } else if (player != nullptr) {
+        faction = player->getFraction();
+    }
+    faction = std::clamp(faction, 0, 2);
+    setFrame(infoMiddle, infoFrames[faction][0]);
+    setFrame(infoFlagLeft, infoFrames[faction][1]);
+    setFrame(infoFlagRight, infoFrames[faction][2]);
+
+    std::string text;
+    if (unit != nullptr) {
+        text = qvutil::Language::getString(unit->getName());
+    } else if (player != nullptr) {
+        const int mode = scene != nullptr ? scene->getGameMode() : 0;
+        text = mode == 1 ? Utility::getMultiplayerArmyName(player->getFraction()) : player->getName();
+    }
+    if (infoLabel->getString() == text) {
+        return;
+    }
+    infoLabel->setString(text.c_str());
+    if (infoScroll != nullptr) {
+        infoLabel->removeFromParentAndCleanup(false);
+        infoScroll->removeFromParentAndCleanup(true);
+        infoScroll = nullptr;
+    }
+    const float width = std::max(80.0f, std::min(infoLabel->getContentSize().width + 10.0f, getContentSize().width));
+    const float height = infoBar->getContentSize().height;
+    infoScroll = AutoScrollNode::createWithItem(kite::KTSize(width, height), true, infoLabel, kite::KTPoint(2.0f, 0.0f),
+                                                kite::KTSize(0.0f, 0.0f));
+    infoScroll->setAnchorPoint(kite::KTPoint(0.0f, 0.4f));
+    infoBar->addChild(infoScroll, 10);
+    infoBannerWidth = width + 12.0f;
+    if (infoMiddle->getContentSize().width > 0.0f) {
+        infoMiddle->setScaleX(infoBannerWidth / infoMiddle->getContentSize().width);
+    }
+    const float middleX = infoMiddle->getPositionX();
+    infoFlagLeft->setPosition(kite::KTPoint(middleX - infoBannerWidth / 2.0f, 0.0f));
+    infoFlagRight->setPosition(kite::KTPoint(middleX + infoBannerWidth / 2.0f, 0.0f));
+    infoScroll->setPosition(kite::KTPoint(infoFlagLeft->getPositionX() + 6.0f, height * 0.5f + 2.0f));
+}
+
+void GlobalHud::showInfoBar()
+{
+    infoBar->setVisible(true);
+    infoBar->runAction(easedMove(
+        kMoveTime, kite::KTPoint(infoBar->getPositionX(), borderUD() + qvutil::Framework::getSafeAreaInsetBottom())));
+}
+
+void GlobalHud::hideInfoBar()
+{
+    infoBar->stopAllActions();
+    infoBar->setVisible(false);
+    infoBar->setPositionY(-infoMiddle->getContentSize().height);
+}
+
+// Gold bars ------------------------------------------------------------------------------------
+
+float GlobalHud::barY() const
+{
+    return winSize().height - bannerSize().height - 5.0f - goldBarHeight * 0.5f;
+}
+
+void GlobalHud::setupResourceBar()
+{
+    const int mode = scene != nullptr ? scene->getGameMode() : 0;
+    const bool tutorialMatch = scene != nullptr && scene->isTutorial();
+    const bool freeGold =
+        qvutil::InterstitialManager::sharedInstance()->getModuleType(kRewardModule) == "unityads" && mode != 1 &&
+        !tutorialMatch;
+    for (int faction = PLAYER_FRACTION_GERMAN; faction <= PLAYER_FRACTION_SOVIET; ++faction) {
+        const std::string name = kFactionNames[faction];
+        retainFrame(goldFrames[faction][kFrameMiddle], "CurrencyInfo" + name + "Middle");
+        retainFrame(goldFrames[faction][kFrameEdge], "CurrencyInfo" + name + "Edge");
+        retainFrame(goldFrames[faction][kFrameThird], "CurrencyInfo" + name + (freeGold ? "EdgeInner" : "Edge"));
+    }
+    const kite::KTSize win = winSize();
+    const auto& german = goldFrames[PLAYER_FRACTION_GERMAN];
+    goldMiddle = spriteOf(german[kFrameMiddle]);
+    goldMiddle->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    goldBarHeight = goldMiddle->getContentSize().height;
+    goldRight = spriteOf(german[kFrameThird]);
+    goldRight->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    goldRight->setFlipX(!freeGold);
+    goldLeft = spriteOf(german[kFrameEdge]);
+    goldLeft->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    goldBar = TouchNode::create(goldMiddle->getContentSize().width, goldBarHeight, this,
+                                static_cast<SEL_TouchNodeHandler>(&GlobalHud::openShopFromGoldBar));
+    goldBar->retain();
+    goldBar->setCallAtTouchEnd(true);
+    goldBar->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    goldBar->setPosition(kite::KTPoint(win.width * 0.5f, barY() - borderUD()));
+    goldLabel = NumberLabel::create("gfx/numbers.PNG", "");
+    localGoldLabel = NumberLabel::create("gfx/numbers.PNG", " :");
+    goldIcon = spriteNamed("GoldIcon");
+    goldIcon->setScale(0.65f);
+    goldIcon->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    goldBar->addChild(goldMiddle);
+    goldBar->addChild(goldRight);
+    goldBar->addChild(goldLeft);
+    goldBar->addChild(goldIcon);
+    for (NumberLabel* label : {goldLabel, localGoldLabel}) {
+        if (label != nullptr) {
+            label->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+            goldBar->addChild(label);
+        }
+    }
+    addChild(goldBar);
+
+    if (freeGold) {
+        for (int i = 0; i < 3; ++i) {
+            retainFrame(freeGoldFrames[static_cast<size_t>(i)], i == 0 ? "Middle" : (i == 1 ? "Edge" : "EdgeInner"));
+        }
+        freeGoldMiddle = spriteOf(freeGoldFrames[0]);
+        freeGoldMiddle->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        freeGoldRight = spriteOf(freeGoldFrames[1]);
+        freeGoldRight->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        freeGoldRight->setFlipX(true);
+        freeGoldLeft = spriteOf(freeGoldFrames[2]);
+        freeGoldLeft->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+        freeGoldLeft->setFlipX(true);
+        freeGoldBar = TouchNode::create(freeGoldMiddle->getContentSize().width, freeGoldMiddle->getContentSize().height,
+                                        this, static_cast<SEL_TouchNodeHandler>(&GlobalHud::OnAdColonyBarClicked));
+        freeGoldBar->retain();
+        freeGoldBar->setCallAtTouchEnd(true);
+        freeGoldBar->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        freeGoldBar->setPosition(kite::KTPoint(win.width * 0.5f + 7.0f, barY()));
+        goldBar->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+        goldBar->setPosition(kite::KTPoint(win.width * 0.5f - 7.0f, barY()));
+        freeGoldLabel = kite::KTLabelTTF::create(qvutil::Language::getString("T_SHOP_FREEGOLD").c_str(),
+                                                 LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                 static_cast<float>(LanguageConfig::getFontSize(6)));
+        freeGoldLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        freeGoldLabel->setColor(kite::ktColor3B{222, 222, 222});
+        videoIcon = spriteNamed("AdColonyIconGray");
+        videoIcon->setScale(0.65f);
+        videoIcon->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        for (kite::KTNode* node : std::initializer_list<kite::KTNode*>{freeGoldMiddle, freeGoldRight, freeGoldLeft,
+                                                                        videoIcon, freeGoldLabel}) {
+            freeGoldBar->addChild(node);
+        }
+        addChild(freeGoldBar);
+    }
+
+    if (mode == 2) {
+        goldPot = spriteNamed("GoldPot");
+        goldPot->retain();
+        goldPot->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        const kite::KTSize pot = goldPot->getContentSize();
+        const kite::KTPoint centre(pot.width * 0.5f, pot.height * 0.59f);
+        for (int i = 0; i < 2; ++i) {
+            kite::KTSprite* comment = spriteNamed("PopupComment");
+            comment->setPosition(centre);
+            comment->setScaleX(0.2f);
+            comment->setScaleY(0.25f);
+            comment->setOpacity(76);
+            comment->setAnchorPoint(i == 0 ? kite::KTPoint(1.0f, 0.5f) : kite::KTPoint(0.0f, 0.5f));
+            comment->setFlipX(i == 1);
+            goldPot->addChild(comment, -1);
+        }
+        prizePoolLabel = NumberLabel::create("gfx/numbersOutlined.PNG", "");
+        if (prizePoolLabel != nullptr) {
+            prizePoolLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.51f));
+            prizePoolLabel->setPosition(
+                kite::KTPoint(centre.x, centre.y - prizePoolLabel->getContentSize().height * 0.45f));
+            prizePoolLabel->setValue(static_cast<int>(scene->getPrizePool() + 0.5f));
+            prizePoolLabel->setColor(kite::ktColor3B{255, 252, 204});
+            goldPot->addChild(prizePoolLabel);
+        }
+        TouchNode* potTouch = TouchNode::create(pot.width, pot.height, this,
+                                                static_cast<SEL_TouchNodeHandler>(&GlobalHud::onPrizePoolItemClicked));
+        potTouch->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        potTouch->setPosition(kite::KTPoint(pot.width * 0.5f, pot.height * 0.5f));
+        goldPot->addChild(potTouch);
+        goldBar->addChild(goldPot);
+    }
+}
+
+void GlobalHud::setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction)
+{
+    const auto& frames = goldFrames[static_cast<size_t>(faction)];
+    setFrame(middle, frames[kFrameMiddle]);
+    setFrame(right, frames[kFrameThird]);
+    setFrame(left, frames[kFrameEdge]);
+}
+
+void GlobalHud::layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left,
+                          float width)
+{
+    const float h = goldBarHeight;
+    left->setPosition(kite::KTPoint(0.0f, h / 2.0f));
+    right->setPosition(kite::KTPoint(width, h / 2.0f));
+    middle->setPosition(kite::KTPoint(width / 2.0f, h / 2.0f));
+    if (middle->getContentSize().width > 0.0f) {
+        middle->setScaleX(width / middle->getContentSize().width);
+    }
+    bar->setContentSize(kite::KTSize(width, h));
+}
+
+void GlobalHud::updateResourceBar(Player* player, bool layout)
+{
+#ifndef NDEBUG
+    // Runs every counting frame: debug builds only.
+    kite::KTLog("GlobalHud::updateResourceBar()");
+#endif
+    if (player != nullptr && player->getFraction() != PLAYER_FRACTION_NEUTRAL) {
+        const int faction = std::clamp(static_cast<int>(player->getFraction()), 1, 2);
+        setBarFrames(goldMiddle, goldRight, goldLeft, faction);
+        if (freeGoldBar != nullptr) {
+            setFrame(freeGoldMiddle, freeGoldFrames[0]);
+            setFrame(freeGoldRight, freeGoldFrames[1]);
+            setFrame(freeGoldLeft, freeGoldFrames[2]);
+        }
+    }
+    if (!layout) {
+        return;
+    }
+    const float h = goldBarHeight;
+    const float iconWidth = scaledWidth(goldIcon);
+    const float labelsWidth = scaledWidth(goldLabel) + scaledWidth(localGoldLabel);
+    float width = std::max(80.0f, iconWidth + labelsWidth + 16.0f);
+    if (freeGoldBar != nullptr) {
+        videoIcon->setDisplayFrame(frameNamed(rewardedVideoReady ? "AdColonyIcon" : "AdColonyIconGray"));
+        freeGoldLabel->setColor(rewardedVideoReady ? kite::ktColor3B{242, 233, 195} : kite::ktColor3B{222, 222, 222});
+        freeGoldWidth = std::max(80.0f, scaledWidth(videoIcon) + scaledWidth(freeGoldLabel) + 16.0f);
+        width = std::max(width, freeGoldWidth);
+        freeGoldWidth = width;
+        layoutBar(freeGoldBar, freeGoldMiddle, freeGoldRight, freeGoldLeft, width);
+        videoIcon->setPosition(kite::KTPoint(freeGoldLeft->getPositionX(), h / 2.0f + 1.2f));
+        freeGoldLabel->setPosition(
+            kite::KTPoint(scaledWidth(videoIcon) + videoIcon->getPositionX() + 5.0f, h / 2.0f + 1.2f));
+    }
+    goldBarWidth = width;
+    layoutBar(goldBar, goldMiddle, goldRight, goldLeft, width);
+    const float iconX = freeGoldBar != nullptr
+                            ? goldRight->getPositionX()
+                            : goldLeft->getPositionX() + (iconWidth + labelsWidth + width) * 0.5f + 2.5f;
+    goldIcon->setPosition(kite::KTPoint(iconX, h / 2.0f + 2.4f));
+    const float localWidth = scaledWidth(localGoldLabel);
+    if (goldLabel != nullptr) {
+        goldLabel->setPosition(kite::KTPoint(iconX - iconWidth - localWidth - 2.0f, h / 2.0f + 1.2f));
+    }
+    if (localGoldLabel != nullptr) {
+        localGoldLabel->setPosition(kite::KTPoint(iconX - iconWidth - 2.0f, h / 2.0f + 1.2f));
+    }
+    if (goldPot != nullptr) {
+        const float x = freeGoldBar != nullptr
+                            ? width + (freeGoldBar->getPositionX() - goldBar->getPositionX()) * 0.5f
+                            : width * 0.5f;
+        goldPot->setPosition(kite::KTPoint(x, -0.9f * h));
+    }
+}
+
+void GlobalHud::showResourceBar()
+{
+    const float winW = winSize().width;
+    goldBar->stopAllActions();
+    if (freeGoldBar != nullptr) {
+        goldBar->runAction(easedMove(kMoveTime, kite::KTPoint(winW * 0.5f - 7.0f, barY())));
+        freeGoldBar->stopAllActions();
+        freeGoldBar->runAction(easedMove(kMoveTime, kite::KTPoint(winW * 0.5f + 7.0f, barY())));
+    } else {
+        goldBar->runAction(easedMove(kMoveTime, kite::KTPoint(winW * 0.5f, barY())));
+    }
+    if (goldPot != nullptr) {
+        goldPot->setVisible(true);
+        goldPot->runAction(kite::KTEaseSineInOut::create(kite::KTFadeTo::create(0.25f, 255)));
+        kite::KTArray* children = goldPot->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* child = dynamic_cast<kite::KTNode*>(children->objectAtIndex(i));
+            if (dynamic_cast<kite::KTSprite*>(child) != nullptr) {
+                child->runAction(kite::KTEaseSineInOut::create(kite::KTFadeTo::create(0.25f, 76)));
+            } else if (child == prizePoolLabel) {
+                child->runAction(kite::KTEaseSineInOut::create(kite::KTFadeTo::create(0.25f, 255)));
+            }
+        }
+    }
+}
+
+void GlobalHud::hideResourceBar(bool animated)
+{
+    const float duration = animated ? kMoveTime : 0.0f;
+    const kite::KTSize win = winSize();
+    const float y = win.height + goldBar->getContentSize().height;
+    goldBar->stopAllActions();
+    if (freeGoldBar != nullptr) {
+        goldBar->runAction(easedMove(duration, kite::KTPoint(win.width * 0.5f - 7.0f, y)));
+        freeGoldBar->stopAllActions();
+        freeGoldBar->runAction(easedMove(duration, kite::KTPoint(win.width * 0.5f + 7.0f, y)));
+    } else {
+        goldBar->runAction(easedMove(duration, kite::KTPoint(win.width * 0.5f, y)));
+    }
+    if (goldPot != nullptr) {
+        goldPot->runAction(
+            kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(duration * 0.5f, 0), kite::KTHide::create()));
+        kite::KTArray* children = goldPot->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            if (auto* child = dynamic_cast<kite::KTNode*>(children->objectAtIndex(i))) {
+                child->runAction(kite::KTFadeTo::create(duration * 0.5f, 0));
+            }
+        }
+    }
+}
+
+
+void GlobalHud::setLocalGoldLabel(int value)
+{
+    if (localGoldLabel == nullptr) {
+        return;
+    }
+    localGoldLabel->setValue(value < 1 ? 0 : value);
+    localGoldLabel->setVisible(value >= 1);
+}
+
+void GlobalHud::countGold()
+{
+    if (shownGold + 3 < targetGold) {
+        shownGold += 3;
+    } else if (shownGold - 15 > targetGold) {
+        shownGold -= 15;
+    } else {
+        shownGold = targetGold;
+    }
+    if (goldLabel != nullptr) {
+        goldLabel->setValue(shownGold);
+    }
+    if (localGoldLabel != nullptr) {
+        localGoldLabel->setValue(shownLocalGold < 1 ? 0 : shownLocalGold);
+    }
+    if (shownGold != targetGold) {
+        runDelayed(0.0f, &GlobalHud::countGold);
+    }
+    updateResourceBar(activePlayer(), true);
+}
+
+void GlobalHud::countLocalGold()
+{
+    if (shownLocalGold + 3 < targetLocalGold) {
+        shownLocalGold += 3;
+    } else if (shownLocalGold - 15 > targetLocalGold) {
+        shownLocalGold -= 12;
+    } else {
+        shownLocalGold = targetLocalGold;
+    }
+    if (goldLabel != nullptr) {
+        goldLabel->setValue(shownGold);
+    }
+    if (shownLocalGold < 1) {
+        shownLocalGold = 0;
+        targetLocalGold = 0;
+    }
+    setLocalGoldLabel(shownLocalGold);
+    if (shownLocalGold != targetLocalGold) {
+        runDelayed(0.0f, &GlobalHud::countLocalGold);
+    }
+    updateResourceBar(activePlayer(), true);
+}
+
+void GlobalHud::setGoldNumbers(Player* player)
+{
+    shownGold = targetGold = player->getGold();
+    shownLocalGold = targetLocalGold = player->getLocalGold();
+    if (goldLabel != nullptr) {
+        goldLabel->setValue(shownGold);
+    }
+    setLocalGoldLabel(shownLocalGold);
+}
+
+void GlobalHud::openShopFromGoldBar(TouchNode*)
+{
+    if (!Utility::isUIBlocked()) {
+        showShopPopup(qvutil::Language::getString("T_POPUP_VISIT_SHOP"));
+    }
+}
+
+void GlobalHud::showShopPopup(const std::string& text)
+{
+    if (scene == nullptr || scene->getGameMode() == 1) {
+        return;
+    }
+    scene->savePlayerStats(true);
+    scene->saveGame(true);
+    // The shop's popup content comes with the shop; until then the bar offers its text alone.
+    kite::KTLabelTTF* label =
+        kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                 static_cast<float>(LanguageConfig::getFontSize(2)), kite::KTSize(230.0f, 0.0f),
+                                 kite::kKTTextAlignmentCenter);
+    showPopupWithCancel(label);
+}
+
+void GlobalHud::showPopupWithCancel(kite::KTNode* content)
+{
+    Popup* popup = Popup::createWithNode(content);
+    if (popup == nullptr) {
+        return;
+    }
+    MenuButtonSprite* cancel = popup->addCancelButton(this, nullptr);
+    if (scene != nullptr && scene->getControlerActive()) {
+        popup->setControlerCallbacks(scene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+                                     static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
+    } else {
+        popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::startControlHandler),
+                                     static_cast<kite::SEL_CallFunc>(&GlobalHud::stopControlHandler));
+    }
+    if (cancel != nullptr && popup->getControlHandler() != nullptr) {
+        popup->getControlHandler()->registerButton(cancel);
+        popup->getControlHandler()->setSelection(cancel);
+    }
+    popup->show(false);
+}
+
+void GlobalHud::onPrizePoolItemClicked(TouchNode*)
+{
+    if (!Utility::isUIBlocked()) {
+        showPrizePoolPopup();
+    }
+}
+
+void GlobalHud::showPrizePoolPopup()
+{
+    if (goldPot == nullptr) {
+        return;
+    }
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
+        qvutil::Language::getString("T_MULTIPLAYER_GOLDPOT_EXPLANATION").c_str(),
+        LanguageConfig::getFontName(FONT_TYPE_DEFAULT), static_cast<float>(LanguageConfig::getFontSize(2)),
+        kite::KTSize(220.0f, 0.0f), kite::kKTTextAlignmentCenter);
+    showPopupWithCancel(label);
+}
+
+void GlobalHud::OnAdColonyBarClicked(TouchNode*)
+{
+    stopActionByTag(kRewardRetryTag);
+    if (rewardedVideoReady) {
+        rewardedVideoReady = false;
+        updateResourceBar(activePlayer(), true);
+    }
+    if (!qvutil::Framework::getGDPRGeneralConsent()) {
+        qvutil::Framework::displayTripletGDPRDialog();
+        return;
+    }
+    if (freeGoldClickBlocked) {
+        return;
+    }
+    const Advertising& ads = advertising();
+    if (ads.isRewardInterstitialReady && ads.isRewardInterstitialReady()) {
+        if (scene != nullptr) {
+            scene->saveGame(false);
+            if (scene->isSingleplayerMode()) {
+                scene->savePlayerStats(false);
+            }
+        }
+        if (ads.showRewardedInterstitial) {
+            ads.showRewardedInterstitial();
+        }
+    } else if (ads.requestRewardInterstitial) {
+        ads.requestRewardInterstitial();
+    }
+    freeGoldClickBlocked = true;
+    stopActionByTag(kFreeGoldUnblockTag);
+    kite::KTAction* unblock = kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(5.0f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::unblockAdColonyBarClick)));
+    unblock->setTag(kFreeGoldUnblockTag);
+    runAction(unblock);
+}
+
+void GlobalHud::requestRewardInterstitial()
+{
+    qvutil::InterstitialManager::sharedInstance()->requestInterstitial(kRewardModule);
+}
+
+// Subtitles and tooltips -----------------------------------------------------------------------
+
+void GlobalHud::showSubtitle(const std::string& text, SubtitleType type, float duration, float delay)
+{
+    Subtitle* subtitle = Subtitle::createWithText(text, type, true, 9.0f, true, 0.0f);
+    if (subtitle != nullptr) {
+        showSubtitle(subtitle, duration, delay);
+    }
+}
+
+void GlobalHud::showSubtitle(Subtitle* subtitle, float duration, float delay)
+{
+    if (subtitle == nullptr) {
+        return;
+    }
+    auto* tooltip = dynamic_cast<InteractionButtonTooltip*>(currentSubtitle);
+    if (tooltip != nullptr && tooltip->getType() == InteractionButtonTooltip::kTypeTooltip &&
+        subtitle->getType() != InteractionButtonTooltip::kTypeTooltip) {
+        tooltip->retain();
+        releaseNode(pendingTooltip);
+        pendingTooltip = tooltip;
+    }
+    subtitle->retain();
+    removeSubtitle();
+    currentSubtitle = subtitle;
+    addChild(subtitle, kSubtitleZOrder);
+    subtitle->setOpacity(0);
+    kite::KTFiniteTimeAction* wait = kite::KTDelayTime::create(delay);
+    if (duration < 0.0f) {
+        subtitle->runAction(kite::KTSequence::createWithTwoActions(wait, kite::KTFadeTo::create(0.5f, 255)));
+    } else {
+        subtitle->runAction(kite::KTSequence::create(
+            wait, kite::KTFadeTo::create(0.25f, 255), kite::KTDelayTime::create(duration),
+            kite::KTFadeTo::create(0.25f, 0),
+            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::removeSubtitle)), nullptr));
+    }
+}
+
+void GlobalHud::removeSubtitle()
+{
+    if (currentSubtitle == nullptr) {
+        return;
+    }
+    Subtitle* subtitle = currentSubtitle;
+    currentSubtitle = nullptr;
+    subtitle->stopAllActions();
+    subtitle->removeFromParentAndCleanup(true);
+    subtitle->release();
+}
+
+void GlobalHud::dismissSubtitle()
+{
+    if (currentSubtitle != nullptr && currentSubtitle->getTag() != 1) {
+        currentSubtitle->setTag(1);
+        currentSubtitle->stopAllActions();
+        currentSubtitle->runAction(kite::KTSequence::createWithTwoActions(
+            kite::KTFadeTo::create(0.5f, 0),
+            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::removeSubtitle))));
+    }
+    if (pendingTooltip != nullptr) {
+        Subtitle* tooltip = pendingTooltip;
+        pendingTooltip = nullptr;
+        showSubtitle(tooltip, -1.0f, 0.0f);
+        tooltip->release();
+    }
+}
+
+void GlobalHud::showTooltip(const std::string& text, InteractionCommand command, int unitId)
+{
+    InteractionButtonTooltip* tooltip = InteractionButtonTooltip::create(text, command, unitId);
+    if (tooltip == nullptr) {
+        return;
+    }
+    if (currentSubtitle == nullptr || currentSubtitle->getType() == InteractionButtonTooltip::kTypeTooltip) {
+        showSubtitle(tooltip, -1.0f, 0.0f);
+        return;
+    }
+    tooltip->retain();
+    releaseNode(pendingTooltip);
+    pendingTooltip = tooltip;
+}
+
+InteractionCommand GlobalHud::getTooltipCommand()
+{
+    if (auto* pending = dynamic_cast<InteractionButtonTooltip*>(pendingTooltip)) {
+        return pending->getInteractionCommand();
+    }
+    if (auto* current = dynamic_cast<InteractionButtonTooltip*>(currentSubtitle)) {
+        return current->getInteractionCommand();
+    }
+    return -1;
+}
+
+void GlobalHud::dismissTooltip()
+{
+    if (pendingTooltip == nullptr && getTooltipCommand() != -1) {
+        dismissSubtitle();
+    }
+    releaseNode(pendingTooltip);
+}
+
+// Mission boxes --------------------------------------------------------------------------------
+
+void GlobalHud::showScriptMission(ScriptMission* mission)
+{
+    if (mission == nullptr || mission->getMissionString(false).empty()) {
+        return;
+    }
+    Player* player = activePlayer();
+    if (player != nullptr && player->getIsAI()) {
+        mission->retain();
+        missedMissions.push_back(mission);
+        return;
+    }
+    showMissionBox(mission);
+}
+
+void GlobalHud::showMissedMissions()
+{
+    while (!missedMissions.empty()) {
+        ScriptMission* mission = missedMissions.back();
+        missedMissions.pop_back();
+        showMissionBox(mission);
+        mission->release();
+    }
+}
+
+void GlobalHud::clearMissedMissions()
+{
+    for (ScriptMission* mission : missedMissions) {
+        mission->release();
+    }
+    missedMissions.clear();
+}
+
+void GlobalHud::showMissionBox(ScriptMission* mission)
+{
+    MissionLog* box = MissionLog::createSingleMissionBox(mission, MissionManager::sharedInstance()->getMissions());
+    if (box == nullptr) {
+        return;
+    }
+    addChild(box, kMissionBoxZOrder);
+    box->hideMissionStatus();
+    box->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    const kite::KTSize size = box->getContentSize();
+    box->setPosition(kite::KTPoint(size.width * 0.5f + 5.0f + borderLR(),
+                                   pauseButton->getPositionY() - 0.6f * pauseButton->getContentSize().height -
+                                       (static_cast<float>(missionBoxCount) + 0.5f) * size.height));
+    box->setScale(0.0f);
+    box->runAction(kite::KTSequence::create(
+        kite::KTEaseSineOut::create(kite::KTScaleTo::create(0.3f, 1.0f)),
+        ostrevia::LambdaAction::create([this, box] { missionBoxShine(box); }),
+        kite::KTDelayTime::create(2.0f), kite::KTEaseSineInOut::create(kite::KTFadeTo::create(1.5f, 0)),
+        ostrevia::LambdaAction::create([this, box] { missionBoxRemove(box); }), nullptr));
+    ++missionBoxCount;
+}
+
+void GlobalHud::missionBoxShine(kite::KTObject* box)
+{
+    if (auto* log = dynamic_cast<MissionLog*>(box)) {
+        log->showMissionStatusAnimation();
+        log->primaryBoxShine();
+        log->secondaryBoxShine();
+    }
+}
+
+void GlobalHud::missionBoxRemove(kite::KTObject* box)
+{
+    if (auto* node = dynamic_cast<kite::KTNode*>(box)) {
+        node->removeFromParentAndCleanup(true);
+    }
+    --missionBoxCount;
+}
+
+// Game events ----------------------------------------------------------------------------------
+
+void GlobalHud::onReplayStarted(const Message& message)
+{
+    replay = true;
+    const auto* players = dynamic_cast<const TwoPlayerMessage*>(&message);
+    if (Player* previous = players != nullptr ? dynamic_cast<Player*>(players->getPlayer2()) : nullptr) {
+        updateInfoBar(previous, nullptr);
+        updateResourceBar(previous, true);
+    }
+    hideInfoBar();
+    hideResourceBar(false);
+    hideTopControlsAtOnce();
+    if (endTurnPulse) {
+        runEndTurnPulse();
+    }
+    showSkipReplayButton();
+    if (Player* player = activePlayer()) {
+        if (player->checkForAtleastOneSelfDestroy()) {
+            runDelayed(0.85f, &GlobalHud::fadeInReplayVisualizations);
+        }
+        if (ActionRecorder::sharedInstance()->checkForAtLeastOneVisibleAction(player)) {
+            runDelayed(1.0f, &GlobalHud::fadeInReplayVisualizations);
+        }
+    }
+    removeSubtitle();
+    if (!tutorial) {
+        showSubtitle(qvutil::Language::getString("T_SUBTITLE_REPLAY"), 1, 3.0f, 0.5f);
+    }
+}
+
+void GlobalHud::showTurnSubtitle(Player* player)
+{
+    const int mode = scene != nullptr ? scene->getGameMode() : 0;
+    std::string text;
+    if (mode == 1) {
+        text = qvutil::Language::getStringWithParams(
+            std::string("T_MULTIPLAYER_WAITING_FOR_TURN"),
+            {{"ARMYNAME", Utility::getMultiplayerArmyName(player->getFraction())}});
+    } else if (mode == 0) {
+        const std::string name = profile() != nullptr ? profile()->getName()
+                                                      : qvutil::Language::getString("T_PLAYERNAME_DEFAULT");
+        text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"), {{"PLAYERNAME", name}});
+    } else {
+        // The online match's participant names come with the online match services.
+        return;
+    }
+    showSubtitle(text, 4, -1.0f, 0.5f);
+}
+
+void GlobalHud::allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)())
+{
+    if (allow && !allowed) {
+        allowed = true;
+        (this->*show)();
+    } else if (!allow && allowed) {
+        (this->*hide)();
+        allowed = false;
+    }
+}
+
+void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
+{
+    runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(delay), kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(call))));
+}
+
+void GlobalHud::handleEvent(const Message& message)
+{
+    switch (message.getEventID()) {
+    case kGameEventMatchStarted: {
+        runDelayed(0.0f, &GlobalHud::showMissionUpdates);
+        gameOver = false;
+        const int mode = scene != nullptr ? scene->getGameMode() : 0;
+        if (mode == 2) {
+            skipCutsceneButton->stopAllActions();
+            skipCutsceneButton->setIsEnabled(false);
+            skipCutsceneButton->setVisible(false);
+            skipCutsceneButton->setPositionX(winSize().width + skipCutsceneButton->getContentSize().width);
+        }
+        const Advertising& ads = advertising();
+        rewardedVideoReady = mode != 1 && ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+        if (mode != 1 && !rewardedVideoReady && ads.requestRewardInterstitial) {
+            ads.requestRewardInterstitial();
+        }
+        break;
+    }
+    case kGameEventHudReserved:
+        runDelayed(static_cast<float>(message.getArg1()), &GlobalHud::fadeOutReplayVisualizations);
+        break;
+    case kGameEventRewardedAdvertisementAvailable:
+        stopActionByTag(kRewardRetryTag);
+        if (freeGoldBar != nullptr) {
+            rewardedVideoReady = true;
+            updateResourceBar(activePlayer(), true);
+        }
+        break;
+    case kGameEventAdvertisementClosed:
+        if (freeGoldBar != nullptr) {
+            const Advertising& ads = advertising();
+            rewardedVideoReady = ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+            if (!rewardedVideoReady && ads.requestRewardInterstitial) {
+                ads.requestRewardInterstitial();
+            }
+            updateResourceBar(activePlayer(), true);
+        }
+        break;
+    case kGameEventAdvertisementNotReceived:
+        if (freeGoldBar == nullptr) {
+            break;
+        }
+        if (rewardedVideoReady) {
+            rewardedVideoReady = false;
+            updateResourceBar(activePlayer(), true);
+        }
+        if (getActionByTag(kRewardRetryTag) == nullptr) {
+            kite::KTAction* retry = kite::KTSequence::createWithTwoActions(
+                kite::KTDelayTime::create(300.0f),
+                kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::requestRewardInterstitial)));
+            retry->setTag(kRewardRetryTag);
+            runAction(retry);
+        }
+        break;
+    case kGameEventReplayStarted:
+        onReplayStarted(message);
+        break;
+    case kGameEventReplayEnded:
+        replay = false;
+        fadeOutReplayVisualizations();
+        showResourceBar();
+        hideSkipReplayButton();
+        showMenuButton();
+        showEndTurnButton();
+        showZoomButtons();
+        dismissSubtitle();
+        break;
+    case kGameEventAutoSequenceStarted:
+        if (cutscene) {
+            break;
+        }
+        cutscene = true;
+        hideTopControlsAtOnce();
+        endTurnButton->setScale(1.0f);
+        if (message.getArg1() == 0) {
+            showSkipCutsceneButton(false);
+        }
+        hideInfoBar();
+        hideResourceBar(true);
+        fadeInReplayVisualizations();
+        if (currentSubtitle != nullptr) {
+            currentSubtitle->stopAllActions();
+            currentSubtitle->setVisible(false);
+        }
+        break;
+    case kGameEventAutoSequenceEnded:
+        if (!cutscene) {
+            break;
+        }
+        cutscene = false;
+        showMenuButton();
+        showEndTurnButton();
+        showZoomButtons();
+        if (message.getArg1() == 0) {
+            hideSkipCutsceneButton();
+        }
+        fadeOutReplayVisualizations();
+        showResourceBar();
+        showInfoBar();
+        updateInfoBar(activePlayer(), selectedUnit());
+        break;
+    case kGameEventTurnStarted: {
+        Player* player = activePlayer();
+        if (player == nullptr) {
+            break;
+        }
+        setGoldNumbers(player);
+        updateInfoBar(player, nullptr);
+        updateResourceBar(player, true);
+        if (!cutscene) {
+            showInfoBar();
+        }
+        removeSubtitle();
+        if (player->getIsAI()) {
+            break;
+        }
+        enableVisibleButtons();
+        if (!tutorial) {
+            showTurnSubtitle(player);
+        }
+        if (scene == nullptr || !scene->isMultiplayerMode()) {
+            showMissedMissions();
+        }
+        break;
+    }
+    case kGameEventTurnEnded:
+        removeSubtitle();
+        break;
+    case kGameEventUiBlocked:
+        hideResourceBar(true);
+        hideMenuButton();
+        hideEndTurnButton();
+        hideZoomButtons();
+        infoBar->stopAllActions();
+        infoBar->runAction(kite::KTSequence::createWithTwoActions(
+            easedMove(kMoveTime, kite::KTPoint(infoBar->getPositionX(), -infoMiddle->getContentSize().height)),
+            kite::KTHide::create()));
+        if (currentSubtitle != nullptr) {
+            currentSubtitle->stopAllActions();
+            if (currentSubtitle->getTag() == 1) {
+                removeSubtitle();
+            } else {
+                currentSubtitle->setVisible(false);
+            }
+        }
+        uiBlocked = true;
+        break;
+    case kGameEventUiFree:
+        uiBlocked = false;
+        showResourceBar();
+        showMenuButton();
+        showEndTurnButton();
+        showZoomButtons();
+        infoBar->setVisible(true);
+        infoBar->stopAllActions();
+        infoBar->runAction(easedMove(
+            0.3f, kite::KTPoint(infoBar->getPositionX(), borderUD() + qvutil::Framework::getSafeAreaInsetBottom())));
+        if (currentSubtitle != nullptr) {
+            currentSubtitle->stopAllActions();
+            currentSubtitle->setVisible(true);
+            currentSubtitle->setOpacity(0);
+            currentSubtitle->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(0.5f),
+                                                                              kite::KTFadeTo::create(0.5f, 255)));
+        }
+        break;
+    case kGameEventMapTileTouched:
+        if (currentSubtitle != nullptr && currentSubtitle->getType() == 4) {
+            dismissSubtitle();
+        }
+        break;
+    case kGameEventMissionStatusChanged:
+        if (const auto* missionMessage = dynamic_cast<const MissionMessage*>(&message)) {
+            if (missionUpdatesOn) {
+                showScriptMission(missionMessage->getMission());
+            }
+        }
+        break;
+    case kGameEventGameOver:
+        if (!gameOver) {
+            Utility::incrementBlockCount();
+            hideMenuButton();
+            hideEndTurnButton();
+            hideZoomButtons();
+            missionUpdatesOn = false;
+            gameOver = true;
+        }
+        break;
+    case kGameEventShowEndTurnButton:
+    case kGameEventHideEndTurnButton:
+        allowControl(endTurnAllowed, message.getEventID() == kGameEventShowEndTurnButton,
+                     &GlobalHud::showEndTurnButton, &GlobalHud::hideEndTurnButton);
+        break;
+    case kGameEventShowMenuButton:
+    case kGameEventHideMenuButton:
+        allowControl(menuAllowed, message.getEventID() == kGameEventShowMenuButton, &GlobalHud::showMenuButton,
+                     &GlobalHud::hideMenuButton);
+        break;
+    case kGameEventShowSkipCutsceneButton:
+        showSkipCutsceneButton(true);
+        break;
+    case kGameEventHideSkipCutsceneButton:
+        allowControl(skipCutsceneAllowed, false, nullptr, &GlobalHud::hideSkipCutsceneButton);
+        break;
+    case kGameEventShowSkipReplayButton:
+    case kGameEventHideSkipReplayButton:
+        allowControl(skipReplayAllowed, message.getEventID() == kGameEventShowSkipReplayButton,
+                     &GlobalHud::showSkipReplayButton, &GlobalHud::hideSkipReplayButton);
+        break;
+    case kGameEventShowZoomButtons:
+    case kGameEventHideZoomButtons:
+        allowControl(zoomAllowed, message.getEventID() == kGameEventShowZoomButtons, &GlobalHud::showZoomButtons,
+                     &GlobalHud::hideZoomButtons);
+        break;
+    case kGameEventStartHighlightEndTurnButton:
+        endTurnPulse = true;
+        if (endTurnButton->getIsEnabled()) {
+            endTurnButton->stopActionByTag(kEndTurnPulseTag);
+            runEndTurnPulse();
+        }
+        break;
+    case kGameEventStopHighlightEndTurnButton:
+        endTurnPulse = false;
+        endTurnButton->stopActionByTag(kEndTurnPulseTag);
+        endTurnButton->runAction(kite::KTScaleTo::create(0.1f, 1.0f));
+        break;
+    case kGameEventGoldChanged: {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        if (player != nullptr && player == activePlayer()) {
+            if (message.getArg1() == message.getArg2()) {
+                shownGold = targetGold = message.getArg1();
+                if (goldLabel != nullptr) {
+                    goldLabel->setValue(shownGold);
+                }
+                updateResourceBar(player, true);
+            } else {
+                targetGold = message.getArg1();
+                runDelayed(0.0f, &GlobalHud::countGold);
+            }
+        }
+        if (player != nullptr) {
+            player->setGoldSilent(message.getArg1());
+        }
+        break;
+    }
+    case kGameEventLocalGoldChanged: {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        if (player == nullptr || player != activePlayer()) {
+            break;
+        }
+        if (message.getArg1() == message.getArg2() || shownLocalGold < 1) {
+            shownLocalGold = targetLocalGold = message.getArg1();
+            if (goldLabel != nullptr) {
+                goldLabel->setValue(shownGold);
+            }
+            setLocalGoldLabel(shownLocalGold);
+            updateResourceBar(player, true);
+        } else {
+            targetLocalGold = message.getArg1();
+            runDelayed(0.0f, &GlobalHud::countLocalGold);
+        }
+        break;
+    }
+    case kGameEventPrizePoolIncreased:
+        if (prizePoolLabel != nullptr && prizePoolLabel->updateValue(message.getArg2())) {
+            prizePoolLabel->runAction(kite::KTSequence::createWithTwoActions(kite::KTScaleTo::create(0.1f, 2.0f),
+                                                                             kite::KTScaleTo::create(0.1f, 1.0f)));
+        }
+        break;
+    case kGameEventPurchaseFinished:
+        showResourceBar();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace ashvale

@@ -1,0 +1,316 @@
+#ifndef ASHVALE_HUD_GLOBALHUD_H
+#define ASHVALE_HUD_GLOBALHUD_H
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTGeometry.h"
+#include "game/core/GameObject.h"
+#include "game/hud/InteractionCommand.h"
+#include "game/match/IGlobalHud.h"
+#include "game/script/Subtitle.h"
+#include "game/ui/MenuButton.h"
+
+namespace kite {
+class KTLabelTTF;
+class KTLayerColor;
+class KTSprite;
+class KTSpriteFrame;
+}
+
+namespace qvutil {
+class AudioPlayer;
+}
+
+namespace ashvale {
+
+class AutoScrollNode;
+class ControlHandler;
+class GameScene;
+class HexMap;
+class HexTile;
+class MenuButton;
+class MenuButtonSprite;
+class NumberLabel;
+class Player;
+class ScriptMission;
+class TouchNode;
+class Unit;
+
+// The heads-up display of one match: pause and end-turn buttons, the skip buttons of replays and
+// cutscenes, the info and gold bars, subtitles, tooltips and mission boxes, the cutscene bars and
+// the sepia replay overlay. The game scene creates it once per match and keeps it above the map.
+class GlobalHud : public GameObject, public IGlobalHud {
+public:
+    // The advertising calls of the end-turn button and the free-gold bar. The application's ad
+    // delegate installs them; without one the end-turn advertisement step ends at once and no
+    // rewarded video is ever ready.
+    struct Advertising {
+        std::function<void()> requestDefaultInterstitial;
+        std::function<bool()> isRewardInterstitialReady;
+        std::function<void()> requestRewardInterstitial;
+        std::function<void()> showRewardedInterstitial;
+    };
+    static void setAdvertising(const Advertising& advertising);
+    // Runs the skip of a scripted cutscene; without one the skip button only blacks out briefly.
+    static void setCutsceneSkipper(std::function<void()> skipper);
+
+    static constexpr int kEndTurnPulseTag = 100;
+    static constexpr int kRewardRetryTag = 5836;
+    static constexpr int kFreeGoldUnblockTag = 98763219;
+    static constexpr int kSoundFadeTag = 10;
+    static constexpr int kSubtitleZOrder = 50;
+    static constexpr int kMissionBoxZOrder = 40;
+    static constexpr int kInteractionButtonCount = 28;
+
+    GlobalHud();
+    ~GlobalHud() override;
+
+    // The height of the top buttons' centres: below the gold bar when a banner or a top border
+    // takes the window's top, else 55 points below the top.
+    static float topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,
+                              float goldBarHeight);
+
+    static GlobalHud* createWithContext(GameScene* scene, Context* context, int levelId);
+    bool initWithContext(GameScene* scene, Context* context, int levelId);
+
+    void update(float dt) override;
+    void handleEvent(const Message& message) override;
+
+    // Queries of the game scene and its controller cursor.
+    bool isReplay() override { return replay && !gameOver; }
+    bool isCutScene() override { return cutscene && !gameOver; }
+    bool isEndTurnAvailable() override;
+    bool isEndTurnButtonEnabled();
+    bool isSkipCutsceneButtonEnabled() override;
+    bool isControllerActive();
+    MenuButton* getInteractionButtons(int index) override;
+
+    void zoomIn(float step) override;
+    void zoomOut(float step) override;
+    void performSkipCutsceneButtonClick() override;
+    void performSkipReplayButtonClick() override;
+    void onPauseClicked() override;
+    void onEndTurnClicked() override;
+    void startControlHandler() override;
+    void stopControlHandler();
+    void resetInteractionButtonStates(bool) override {}
+    void setIsTutorial(bool value) { tutorial = value; }
+    void stopGameAndStartHudControlHandler() override;
+
+    // Button callbacks.
+    void onPauseClicked(MenuButton* button);
+    void onEndTurnClicked(MenuButton* button);
+    void onSkipReplayClicked(MenuButton* button);
+    void onSkipCutsceneClicked(MenuButton* button);
+    void onZoomInPressed(MenuButton* button);
+    void onZoomInReleased(MenuButton* button);
+    void onZoomOutPressed(MenuButton* button);
+    void onZoomOutReleased(MenuButton* button);
+
+    // Control-handler callbacks.
+    void exitAbilityModeWithBack();
+    void exitAbilityModeWithAbilityKey();
+    void onPauseButtonPressed();
+
+    // Top controls.
+    void showMenuButton();
+    void hideMenuButton();
+    void showEndTurnButton();
+    void hideEndTurnButton();
+    void showZoomButtons();
+    void hideZoomButtons();
+    void showSkipReplayButton();
+    void hideSkipReplayButton();
+    void showSkipCutsceneButton(bool force);
+    void hideSkipCutsceneButton();
+    void disableButtons();
+    void enableVisibleButtons();
+    void setButtonControllerFocus();
+
+    // Replay and cutscene visuals.
+    void fadeInReplayVisualizations();
+    void fadeOutReplayVisualizations();
+    void showReplayVisualizations();
+    void setNextReplayLayerOpacity();
+    void showCutsceneBars();
+    void hideCutsceneBars();
+
+    void onExitConfirmed();
+    void onExitCanceled() {}
+    void onGoldCanceled() {}
+    HexTile* findClosestEnemyPosition(Unit* unit);
+
+    // Info bar and gold bars.
+    void setupInfoBar();
+    void updateInfoBar(Player* player, Unit* unit);
+    void showInfoBar();
+    void hideInfoBar();
+    void setupResourceBar();
+    void updateResourceBar(Player* player, bool layout);
+    void showResourceBar();
+    void hideResourceBar(bool animated);
+    void countGold();
+    void countLocalGold();
+    void openShopFromGoldBar(TouchNode* node);
+    void showShopPopup(const std::string& text);
+    void OnAdColonyBarClicked(TouchNode* node);
+    void unblockAdColonyBarClick() { freeGoldClickBlocked = false; }
+    void requestRewardInterstitial();
+    void onPrizePoolItemClicked(TouchNode* node);
+    void showPrizePoolPopup();
+
+    // Subtitles, tooltips and mission boxes.
+    void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
+    void showSubtitle(Subtitle* subtitle, float duration, float delay);
+    void removeSubtitle();
+    void dismissSubtitle();
+    void showTooltip(const std::string& text, InteractionCommand command, int unitId);
+    void dismissTooltip();
+    InteractionCommand getTooltipCommand();
+    void showScriptMission(ScriptMission* mission);
+    void showMissionBox(ScriptMission* mission);
+    void showMissedMissions();
+    void showMissionUpdates() { missionUpdatesOn = true; }
+    void missionBoxShine(kite::KTObject* box);
+    void missionBoxRemove(kite::KTObject* box);
+
+    // State, for the scene and tests.
+    MenuButtonSprite* getPauseButton() const { return pauseButton; }
+    MenuButtonSprite* getEndTurnButton() const { return endTurnButton; }
+    MenuButtonSprite* getSkipReplayButton() const { return skipReplayButton; }
+    MenuButtonSprite* getSkipCutsceneButton() const { return skipCutsceneButton; }
+    ControlHandler* getControlHandler() const { return controlHandler; }
+    kite::KTLayerColor* getReplayLayer() const { return replayLayer; }
+    kite::KTLayerColor* getCutsceneBarTop() const { return cutsceneBarTop; }
+    kite::KTLayerColor* getCutsceneBarBottom() const { return cutsceneBarBottom; }
+    kite::KTNode* getInfoBar() const { return infoBar; }
+    kite::KTLabelTTF* getInfoLabel() const { return infoLabel; }
+    float getInfoBannerWidth() const { return infoBannerWidth; }
+    TouchNode* getGoldBar() const { return goldBar; }
+    TouchNode* getFreeGoldBar() const { return freeGoldBar; }
+    NumberLabel* getGoldLabel() const { return goldLabel; }
+    NumberLabel* getLocalGoldLabel() const { return localGoldLabel; }
+    NumberLabel* getPrizePoolLabel() const { return prizePoolLabel; }
+    int getShownGold() const { return shownGold; }
+    int getShownLocalGold() const { return shownLocalGold; }
+    void setGoldTarget(int target) { targetGold = target; }
+    void setLocalGoldTarget(int target) { targetLocalGold = target; }
+    Subtitle* getCurrentSubtitle() const { return currentSubtitle; }
+    Subtitle* getPendingTooltip() const { return pendingTooltip; }
+    int getMissionBoxCount() const { return missionBoxCount; }
+    size_t getMissedMissionCount() const { return missedMissions.size(); }
+    bool isUiBlocked() const { return uiBlocked; }
+    bool isMissionUpdatesOn() const { return missionUpdatesOn; }
+    bool isRewardedVideoReady() const { return rewardedVideoReady; }
+    bool isFreeGoldClickBlocked() const { return freeGoldClickBlocked; }
+
+private:
+    MenuButtonSprite* createTopButton(const char* frame, const char* pressed, const char* selected, const char* icon,
+                                      float iconShift, SEL_MenuButton callback, bool ignoresBlock);
+    void moveButton(MenuButton* button, float x, bool hide);
+    void hideTopControlsAtOnce();
+    void runEndTurnPulse();
+    void runBlackout(float fadeOut, std::function<void()> skip);
+    Player* activePlayer();
+    Unit* selectedUnit();
+    void setGoldNumbers(Player* player);
+    void setLocalGoldLabel(int value);
+    void runDelayed(float delay, void (GlobalHud::*call)());
+    // A script's permission for a top control: showing it when newly allowed, hiding it when
+    // newly forbidden.
+    void allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)());
+    void onReplayStarted(const Message& message);
+    void showTurnSubtitle(Player* player);
+    void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
+    void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
+    float barY() const;
+    void showPopupWithCancel(kite::KTNode* content);
+    void clearMissedMissions();
+
+    GameScene* scene;
+    HexMap* map;
+    int32_t levelId;
+    ControlHandler* controlHandler;
+    MenuButtonSprite* pauseButton;
+    MenuButtonSprite* endTurnButton;
+    MenuButtonSprite* skipReplayButton;
+    MenuButtonSprite* skipCutsceneButton;
+    MenuButton* zoomInButton;
+    MenuButton* zoomOutButton;
+    MenuButton* focusedInteractionButton;
+    MenuButton* lastSelection;
+
+    kite::KTSprite* replayIcon;
+    std::array<kite::KTSprite*, 4> replayGradients;
+    kite::KTLayerColor* replayLayer;
+    int32_t replayFlickerIndex;
+    qvutil::AudioPlayer* replaySound;
+    kite::KTLayerColor* cutsceneBarTop;
+    kite::KTLayerColor* cutsceneBarBottom;
+
+    // Info bar.
+    std::array<std::array<kite::KTSpriteFrame*, 3>, 3> infoFrames;
+    kite::KTNode* infoBar;
+    kite::KTSprite* infoMiddle;
+    kite::KTSprite* infoFlagLeft;
+    kite::KTSprite* infoFlagRight;
+    kite::KTLabelTTF* infoLabel;
+    AutoScrollNode* infoScroll;
+    float infoBannerWidth;
+
+    // Gold bar, free-gold bar and gold pot; per faction: middle, edge, third frame.
+    std::array<std::array<kite::KTSpriteFrame*, 3>, 3> goldFrames;
+    std::array<kite::KTSpriteFrame*, 3> freeGoldFrames;
+    TouchNode* goldBar;
+    kite::KTSprite* goldMiddle;
+    kite::KTSprite* goldRight;
+    kite::KTSprite* goldLeft;
+    kite::KTSprite* goldIcon;
+    NumberLabel* goldLabel;
+    NumberLabel* localGoldLabel;
+    float goldBarHeight;
+    float goldBarWidth;
+    TouchNode* freeGoldBar;
+    kite::KTSprite* freeGoldMiddle;
+    kite::KTSprite* freeGoldRight;
+    kite::KTSprite* freeGoldLeft;
+    kite::KTSprite* videoIcon;
+    kite::KTLabelTTF* freeGoldLabel;
+    float freeGoldWidth;
+    kite::KTSprite* goldPot;
+    NumberLabel* prizePoolLabel;
+    int32_t shownGold;
+    int32_t targetGold;
+    int32_t shownLocalGold;
+    int32_t targetLocalGold;
+
+    // Subtitles and mission boxes.
+    Subtitle* currentSubtitle;
+    Subtitle* pendingTooltip;
+    int32_t missionBoxCount;
+    // Retained: a mission the mission manager drops meanwhile is still shown safely.
+    std::vector<ScriptMission*> missedMissions;
+
+    bool endTurnAllowed;
+    bool menuAllowed;
+    bool skipCutsceneAllowed;
+    bool skipReplayAllowed;
+    bool zoomAllowed;
+    bool uiBlocked;
+    bool endTurnPulse;
+    bool tutorial;
+    bool missionUpdatesOn;
+    bool gameOver;
+    bool replay;
+    bool cutscene;
+    bool freeGoldClickBlocked;
+    bool rewardedVideoReady;
+};
+
+} // namespace ashvale
+
+#endif

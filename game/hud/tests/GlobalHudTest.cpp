@@ -1,0 +1,501 @@
+#include "game/hud/GlobalHud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTLayerColor.h"
+#include "engine/menus/KTMenuItemSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/core/CampaignData.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/IGameEventReceiver.h"
+#include "game/core/LevelData.h"
+#include "game/core/Message.h"
+#include "game/core/MissionMessage.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitData.h"
+#include "game/hud/InteractionButtonTooltip.h"
+#include "game/hud/PausePopup.h"
+#include "game/hud/TouchNode.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptMission.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/NumberLabel.h"
+#include "game/ui/tests/SettingsTestSupport.h"
+#include "game/units/Unit.h"
+#include "game/units/tests/UnitTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+// Counts the end-turn events: 8 (turn done) and 89 (advertisement step done).
+class EndTurnEvents : public IGameEventReceiver {
+public:
+    EndTurnEvents()
+    {
+        for (GameEvent event : {kGameEventEndTurnRequested, kGameEventEndTurnAdvertisementDone}) {
+            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 0);
+        }
+    }
+    ~EndTurnEvents() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override { events.push_back(message.getEventID()); }
+
+    std::vector<int> events;
+};
+
+// A running match on the fixture map with the display's frames.
+class GlobalHudTest : public test::SettingsSceneTest {
+protected:
+    void SetUp() override
+    {
+        SettingsSceneTest::SetUp();
+        for (const char* name : {"ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "ButtonRight1",
+                                 "ButtonRightPressed1", "ButtonRight1Select"}) {
+            addFrame(name, 48, 40);
+        }
+        for (const char* name : {"IconPause", "IconPausePressed", "IconEndturn", "IconEndturnPressed", "IconSkip",
+                                 "IconSkipPressed", "GoldIcon", "ReplayIcon", "ButtonLSPlay", "ButtonLSPlayPressed",
+                                 "ButtonLSPlaySelect", "IconPlay"}) {
+            addFrame(name, 24, 24);
+        }
+        for (const char* name : {"CurrencyInfoGermanMiddle", "CurrencyInfoSovietMiddle"}) {
+            addFrame(name, 40, 30);
+        }
+        for (const char* name : {"CurrencyInfoGermanEdge", "CurrencyInfoSovietEdge"}) {
+            addFrame(name, 8, 30);
+        }
+        addFrame("ReplayGradient", 32, 32);
+        addFrame("PopupComment", 40, 20);
+        for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
+            addFrame(name, 320, 80);
+        }
+        addFrame("PopupLarge_02", 320, 60);
+        addFrame("PopupLarge_03", 320, 60);
+        for (const char* name : {"IconMenu", "IconMenuPressed", "IconSettings", "IconSettingsPressed",
+                                 "IconSurrender", "IconSurrenderPressed"}) {
+            addFrame(name, 28, 28);
+        }
+        for (const char* metal : {"Gold", "Silver"}) {
+            for (const char* suffix : {"1", "2"}) {
+                addFrame((std::string("MissionFrame") + metal + "Top" + suffix).c_str(), 200, 20);
+                addFrame((std::string("MissionFrame") + metal + suffix).c_str(), 200, 20);
+                addFrame((std::string("MissionFrame") + metal + "Bottom" + suffix).c_str(), 200, 20);
+            }
+        }
+        for (const char* icon : {"MissionDone", "MissionFailed", "MissionProgress"}) {
+            addFrame(icon, 20, 20);
+        }
+        test::addFixtureFrames();
+        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "hud-fixture.dat"));
+        test::installTileTable();
+        test::installUnitTypes();
+        level = LevelData::getLevelDataById(test::kFixtureLevel);
+        ASSERT_NE(level, nullptr);
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+        profile->setHasAds(false);
+    }
+
+    void TearDown() override
+    {
+        GlobalHud::setAdvertising(GlobalHud::Advertising());
+        director->replaceScene(kite::KTScene::create());
+        advance(0.2f);
+        MissionManager::purgeInstance();
+        Utility::purgeApplicationContext();
+        Unit::resetUnitList();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        test::removeTileTable();
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        SettingsSceneTest::TearDown();
+    }
+
+    // A German side, with a Soviet second side: in a campaign the computer, in pass-and-play a
+    // second human.
+    void startMatch(int mode, bool twoSides)
+    {
+        level->getPlayerData().push_back({0, 0, PLAYER_FRACTION_GERMAN});
+        if (twoSides) {
+            level->getPlayerData().push_back({4, 4, PLAYER_FRACTION_SOVIET});
+            // Each side keeps a unit, so that the match goes on.
+            for (int owner = 0; owner < 2; ++owner) {
+                LevelDataUnit unit;
+                unit.unitId = 3 + owner;
+                unit.unitType = test::kTank;
+                unit.player = owner;
+                unit.x = 1 + 2 * owner;
+                unit.y = 1 + 2 * owner;
+                level->getUnitData().push_back(unit);
+            }
+        }
+        StartSettings settings;
+        settings.gameMode = mode;
+        settings.faction = PLAYER_FRACTION_GERMAN;
+        settings.startGold = 100;
+        match = GameScene::createWithLevelId(test::kFixtureLevel, settings, nullptr, false);
+        ASSERT_NE(match, nullptr);
+        director->replaceScene(match);
+        advance(0.1f);
+        ASSERT_EQ(director->getRunningScene(), match);
+        hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+        ASSERT_NE(hud, nullptr);
+    }
+
+    static Player* activePlayer()
+    {
+        return dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    }
+    Player* side(int index) const
+    {
+        return dynamic_cast<Player*>(match->getPlayers()->objectAtIndex(static_cast<unsigned int>(index)));
+    }
+
+    static void send(int event, int arg1, int arg2, Player* player)
+    {
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            PlayerMessage(static_cast<GameEvent>(event), arg1, arg2, player));
+    }
+
+    // The values shown over `count` frames, each change once; the count starts on the next frame.
+    std::vector<int> countFrames(int count, bool local)
+    {
+        std::vector<int> values;
+        int last = local ? hud->getShownLocalGold() : hud->getShownGold();
+        for (int i = 0; i < count; ++i) {
+            frame();
+            const int value = local ? hud->getShownLocalGold() : hud->getShownGold();
+            if (value != last) {
+                values.push_back(value);
+                last = value;
+            }
+        }
+        return values;
+    }
+
+    static PausePopup* topPausePopup()
+    {
+        return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    }
+
+    LevelData* level = nullptr;
+    GameScene* match = nullptr;
+    GlobalHud* hud = nullptr;
+};
+
+TEST_F(GlobalHudTest, TopControlsSitFiftyFivePointsLowerWithoutBannerOrBorder)
+{
+    startMatch(0, false);
+    const kite::KTSize win = director->getWinSize();
+    MenuButtonSprite* pause = hud->getPauseButton();
+    MenuButtonSprite* endTurn = hud->getEndTurnButton();
+    const float top = win.height - pause->getContentSize().height * 0.5f;
+    EXPECT_FLOAT_EQ(pause->getPositionY(), top - 55.0f);
+    EXPECT_FLOAT_EQ(pause->getPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(endTurn->getPositionY(), top - 55.0f);
+    EXPECT_FLOAT_EQ(endTurn->getPositionX(), win.width);
+    // The skip buttons wait outside the window at the same height.
+    EXPECT_GT(hud->getSkipReplayButton()->getPositionX(), win.width);
+    EXPECT_FLOAT_EQ(hud->getSkipReplayButton()->getPositionY(), top - 55.0f);
+}
+
+TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesTheTop)
+{
+    struct Case {
+        float banner;
+        float border;
+        float expected;
+    };
+    // Window 320 high, pause button 40 high, gold bar 30 high.
+    const Case cases[] = {
+        {0.0f, 0.0f, 320.0f - 20.0f - 55.0f},
+        {50.0f, 0.0f, 320.0f - 50.0f - 20.0f - 35.0f},
+        {0.0f, 10.0f, 320.0f - 20.0f - 10.0f - 35.0f},
+        {50.0f, 10.0f, 320.0f - 50.0f - 20.0f - 10.0f - 35.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(GlobalHud::topControlsY(320.0f, c.banner, c.border, 40.0f, 30.0f), c.expected)
+            << c.banner << " " << c.border;
+    }
+}
+
+TEST_F(GlobalHudTest, ReplayLayerFlickersThroughItsOpacityCycle)
+{
+    startMatch(0, false);
+    hud->fadeInReplayVisualizations();
+    EXPECT_TRUE(hud->getReplayLayer()->isVisible());
+    advance(0.25f);
+    std::vector<int> seen;
+    for (int i = 0; i < 120 && seen.size() < 8; ++i) {
+        frame();
+        const int opacity = hud->getReplayLayer()->getOpacity();
+        if (seen.empty() || seen.back() != opacity) {
+            seen.push_back(opacity);
+        }
+    }
+    // The fade ends at 76; the flicker then repeats 82, 95, 89, 76.
+    ASSERT_GE(seen.size(), 8u);
+    const std::vector<int> cycle = {82, 95, 89, 76};
+    auto start = std::find(seen.begin(), seen.end(), 82);
+    ASSERT_NE(start, seen.end());
+    ASSERT_GE(seen.end() - start, 5);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(start[static_cast<long>(i)], cycle[i % 4]) << i;
+    }
+    // The cutscene bars came in from outside the window.
+    EXPECT_FLOAT_EQ(hud->getCutsceneBarBottom()->getPositionY(), 40.0f);
+    hud->fadeOutReplayVisualizations();
+    advance(0.6f);
+    EXPECT_FALSE(hud->getReplayLayer()->isVisible());
+    EXPECT_FLOAT_EQ(hud->getCutsceneBarBottom()->getPositionY(), 0.0f);
+}
+
+TEST_F(GlobalHudTest, PauseKeyOpensAndClosesThePausePopupOutsideReplaysAndCutscenes)
+{
+    startMatch(0, false);
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    ASSERT_NE(topPausePopup(), nullptr);
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    EXPECT_EQ(topPausePopup(), nullptr);
+
+    // A replay ignores the key; so does a cutscene.
+    GameEventDispatcher::sharedInstance()->sendMessage(
+        TwoPlayerMessage(kGameEventReplayStarted, 0, 0, activePlayer(), activePlayer()));
+    EXPECT_TRUE(hud->isReplay());
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    EXPECT_EQ(topPausePopup(), nullptr);
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceStarted, 0, 0));
+    EXPECT_TRUE(hud->isCutScene());
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    EXPECT_EQ(topPausePopup(), nullptr);
+
+    // Game over ends both, hides the top controls, and the key works again.
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 0, 0));
+    EXPECT_FALSE(hud->isReplay());
+    EXPECT_FALSE(hud->isCutScene());
+    EXPECT_FALSE(hud->getEndTurnButton()->getIsEnabled());
+    EXPECT_FALSE(hud->isEndTurnAvailable());
+    Utility::resetBlockCount();
+    hud->onPauseButtonPressed();
+    advance(0.6f);
+    EXPECT_NE(topPausePopup(), nullptr);
+}
+
+TEST_F(GlobalHudTest, ScriptsHideAndShowTheTopControls)
+{
+    startMatch(0, false);
+    GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    dispatcher->sendMessage(Message(kGameEventHideEndTurnButton, 0, 0));
+    advance(0.6f);
+    EXPECT_FALSE(hud->getEndTurnButton()->isVisible());
+    EXPECT_FALSE(hud->isEndTurnAvailable());
+    // Hidden by a script, the button stays away when the interface is given back.
+    dispatcher->sendMessage(Message(kGameEventUiBlocked, 0, 0));
+    dispatcher->sendMessage(Message(kGameEventUiFree, 0, 0));
+    advance(0.6f);
+    EXPECT_FALSE(hud->getEndTurnButton()->isVisible());
+    dispatcher->sendMessage(Message(kGameEventShowEndTurnButton, 0, 0));
+    advance(0.6f);
+    EXPECT_TRUE(hud->getEndTurnButton()->isVisible());
+    EXPECT_TRUE(hud->isEndTurnAvailable());
+    EXPECT_FLOAT_EQ(hud->getEndTurnButton()->getPositionX(), director->getWinSize().width);
+}
+
+TEST_F(GlobalHudTest, EndTurnReachesTheNextTurnWithAndWithoutAds)
+{
+    for (bool ads : {false, true}) {
+        SCOPED_TRACE(ads ? "ads" : "no ads");
+        if (match != nullptr) {
+            director->replaceScene(kite::KTScene::create());
+            advance(0.2f);
+            level->getPlayerData().clear();
+            level->getUnitData().clear();
+            match = nullptr;
+        }
+        profile->setHasAds(ads);
+        int requests = 0;
+        GlobalHud::Advertising calls;
+        // The interstitial stand-in always reports its end.
+        calls.requestDefaultInterstitial = [&requests] { ++requests; };
+        GlobalHud::setAdvertising(calls);
+        startMatch(1, true);
+        advance(0.2f);
+        ASSERT_EQ(activePlayer(), side(0));
+        EndTurnEvents events;
+        hud->onEndTurnClicked();
+        if (ads) {
+            EXPECT_EQ(requests, 1);
+            EXPECT_EQ(events.events, std::vector<int>{kGameEventEndTurnRequested});
+            GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
+        } else {
+            EXPECT_EQ(requests, 0);
+        }
+        EXPECT_EQ(events.events,
+                  (std::vector<int>{kGameEventEndTurnRequested, kGameEventEndTurnAdvertisementDone}));
+        // A second press while the button is off ends nothing more.
+        hud->onEndTurnClicked();
+        EXPECT_EQ(events.events.size(), 2u);
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+        advance(1.0f);
+        EXPECT_EQ(activePlayer(), side(1));
+        EXPECT_TRUE(hud->getEndTurnButton()->getIsEnabled());
+    }
+}
+
+TEST_F(GlobalHudTest, GoldCountsTowardsItsTarget)
+{
+    startMatch(0, false);
+    Player* player = activePlayer();
+    ASSERT_NE(player, nullptr);
+    send(kGameEventGoldChanged, 100, 100, player);
+    EXPECT_EQ(hud->getShownGold(), 100);
+    EXPECT_EQ(hud->getGoldLabel()->getValue(), 100);
+
+    send(kGameEventGoldChanged, 110, 100, player);
+    EXPECT_EQ(countFrames(8, false), (std::vector<int>{103, 106, 109, 110}));
+    EXPECT_EQ(hud->getGoldLabel()->getValue(), 110);
+    send(kGameEventGoldChanged, 70, 110, player);
+    EXPECT_EQ(countFrames(8, false), (std::vector<int>{95, 80, 70}));
+    EXPECT_EQ(player->getGold(), 70);
+
+    send(kGameEventLocalGoldChanged, 50, 50, player);
+    EXPECT_EQ(hud->getShownLocalGold(), 50);
+    EXPECT_TRUE(hud->getLocalGoldLabel()->isVisible());
+    send(kGameEventLocalGoldChanged, 10, 50, player);
+    EXPECT_EQ(countFrames(8, true), (std::vector<int>{38, 26, 14, 10}));
+    send(kGameEventLocalGoldChanged, 0, 10, player);
+    EXPECT_EQ(countFrames(4, true), (std::vector<int>{0}));
+    EXPECT_FALSE(hud->getLocalGoldLabel()->isVisible());
+    EXPECT_EQ(hud->getLocalGoldLabel()->getValue(), 0);
+}
+
+TEST_F(GlobalHudTest, FreeGoldClicksWithinFiveSecondsStartOneVideo)
+{
+    int requests = 0;
+    int shows = 0;
+    bool ready = false;
+    GlobalHud::Advertising calls;
+    calls.isRewardInterstitialReady = [&ready] { return ready; };
+    calls.requestRewardInterstitial = [&requests] { ++requests; };
+    calls.showRewardedInterstitial = [&shows] { ++shows; };
+    GlobalHud::setAdvertising(calls);
+    startMatch(0, false);
+    requests = 0;
+    hud->OnAdColonyBarClicked(nullptr);
+    hud->OnAdColonyBarClicked(nullptr);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(hud->isFreeGoldClickBlocked());
+    advance(5.1f);
+    EXPECT_FALSE(hud->isFreeGoldClickBlocked());
+    ready = true;
+    hud->OnAdColonyBarClicked(nullptr);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(requests, 1);
+}
+
+TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
+{
+    startMatch(0, false);
+    Player* player = activePlayer();
+    player->setName("Al");
+    hud->updateInfoBar(player, nullptr);
+    EXPECT_EQ(std::string(hud->getInfoLabel()->getString()), "Al");
+    EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), 80.0f + 12.0f);
+    player->setName(std::string(400, 'W'));
+    hud->updateInfoBar(player, nullptr);
+    EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), hud->getContentSize().width + 12.0f);
+}
+
+TEST_F(GlobalHudTest, TooltipIsPushedAsideAndReturns)
+{
+    startMatch(0, false);
+    hud->removeSubtitle();
+    hud->showTooltip("Attack", 3, 7);
+    ASSERT_NE(dynamic_cast<InteractionButtonTooltip*>(hud->getCurrentSubtitle()), nullptr);
+    EXPECT_EQ(hud->getTooltipCommand(), 3);
+
+    // A replay notice pushes the tooltip aside; dismissing the notice brings it back at once.
+    hud->showSubtitle("Replay", 1, 3.0f, 0.0f);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getType(), 1);
+    ASSERT_NE(hud->getPendingTooltip(), nullptr);
+    EXPECT_EQ(hud->getTooltipCommand(), 3);
+    hud->dismissSubtitle();
+    EXPECT_EQ(hud->getPendingTooltip(), nullptr);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getType(), InteractionButtonTooltip::kTypeTooltip);
+    advance(0.6f);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getOpacity(), 255);
+
+    // A tooltip asked for while a turn notice is up waits behind it.
+    hud->showSubtitle("Your turn", 4, -1.0f, 0.0f);
+    hud->showTooltip("Move", 2, 7);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getType(), 4);
+    EXPECT_EQ(hud->getTooltipCommand(), 2);
+    // A notice ending by its own timer leaves the tooltip pending.
+    hud->showSubtitle("Replay", 1, 0.1f, 0.0f);
+    advance(1.0f);
+    EXPECT_EQ(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getTooltipCommand(), 2);
+    hud->dismissTooltip();
+    EXPECT_EQ(hud->getTooltipCommand(), -1);
+}
+
+TEST_F(GlobalHudTest, MissionBoxesStackAndComputerTurnsKeepThemForLater)
+{
+    startMatch(0, true);
+    advance(0.1f);
+    ASSERT_TRUE(hud->isMissionUpdatesOn());
+    MissionManager* missions = MissionManager::sharedInstance();
+    ASSERT_TRUE(missions->createAndAddMission(1, true, "T_MISSION_ONE"));
+    ASSERT_TRUE(missions->createAndAddMission(2, false, "T_MISSION_TWO"));
+
+    // Two changes in one frame give two boxes, the second one box lower.
+    missions->getMissionById(1)->setStatus(SCRIPT_MISSION_IN_PROGRESS);
+    missions->getMissionById(2)->setStatus(SCRIPT_MISSION_IN_PROGRESS);
+    ASSERT_EQ(hud->getMissionBoxCount(), 2);
+    std::vector<kite::KTNode*> boxes;
+    kite::KTArray* children = hud->getChildren();
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        auto* node = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (node->getZOrder() == GlobalHud::kMissionBoxZOrder) {
+            boxes.push_back(node);
+        }
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_FLOAT_EQ(boxes[0]->getPositionY() - boxes[1]->getPositionY(), boxes[0]->getContentSize().height);
+    advance(4.0f);
+    EXPECT_EQ(hud->getMissionBoxCount(), 0);
+
+    // On the computer's turn the boxes wait; a mission dropped meanwhile is still shown safely.
+    Utility::getApplicationContext()->modify("active.player", side(1));
+    missions->getMissionById(1)->setStatus(SCRIPT_MISSION_ACCOMPLISHED);
+    missions->getMissionById(2)->setStatus(SCRIPT_MISSION_FAILED);
+    EXPECT_EQ(hud->getMissionBoxCount(), 0);
+    EXPECT_EQ(hud->getMissedMissionCount(), 2u);
+    missions->removeMission(2);
+    Utility::getApplicationContext()->modify("active.player", side(0));
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
+    EXPECT_EQ(hud->getMissedMissionCount(), 0u);
+    EXPECT_EQ(hud->getMissionBoxCount(), 2);
+}
+
+} // namespace
+} // namespace ashvale
