@@ -85,6 +85,11 @@ void MainMenu::setModeSceneFactory(ModeSceneFactory factory)
     modeSceneFactory = std::move(factory);
 }
 
+kite::KTScene* MainMenu::createModeScene(int mode)
+{
+    return modeSceneFactory ? modeSceneFactory(mode) : nullptr;
+}
+
 MainMenu* MainMenu::create(bool fromGame, bool skipIntro)
 {
     MainMenu* menu = new MainMenu();
@@ -651,7 +656,7 @@ void MainMenu::onClickedStart()
     if (NotificationManager::sharedInstance()->isActive() || !modeSceneFactory) {
         return;
     }
-    if (kite::KTScene* scene = modeSceneFactory(selectedGameMode)) {
+    if (kite::KTScene* scene = createModeScene(selectedGameMode)) {
         kite::KTDirector::sharedDirector()->replaceScene(scene);
     }
 }

@@ -61,6 +61,8 @@ public:
     static MainMenu* create(bool fromGame, bool skipIntro);
     static MainMenu* getCurrentInstance() { return currentInstance_; }
     static void setModeSceneFactory(ModeSceneFactory factory);
+    // The scene a game mode's button leads to, or null while none is linked.
+    static kite::KTScene* createModeScene(int mode);
 
     MainMenu();
     ~MainMenu() override;

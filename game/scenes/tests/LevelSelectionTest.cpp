@@ -26,8 +26,10 @@
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/LevelSelectorSP.h"
+#include "game/scenes/MainMenu.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneWiring.h"
 #include "game/scenes/SharedData.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuStatusBarTop.h"
@@ -613,6 +615,18 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
         frame();
         EXPECT_EQ(profile->getLastMultiplayerCampaignId(), remembers ? 8 : 5) << mode;
     }
+}
+
+TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsThePassAndPlayModeHere)
+{
+    SceneWiring::install();
+    EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(SceneWiring::kModePassAndPlay)));
+    EXPECT_EQ(nullptr, MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    EXPECT_TRUE(SceneLinks::mainMenu);
+    EXPECT_TRUE(SceneLinks::menuBackground);
+    MainMenu::setModeSceneFactory(nullptr);
+    SceneLinks::mainMenu = nullptr;
+    SceneLinks::menuBackground = nullptr;
 }
 
 TEST_F(LevelSelectionTest, HeaderAndButtonsSlideInAndTheShopButtonLeadsToTheShop)

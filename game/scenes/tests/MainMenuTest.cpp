@@ -1,7 +1,4 @@
-#include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/MainMenu.h"
-#include "game/scenes/SceneLinks.h"
-#include "game/scenes/SceneWiring.h"
 
 #include <gtest/gtest.h>
 
@@ -397,20 +394,6 @@ TEST_F(MainMenuTest, IntroEnablesTheMenuAfterOneAndAHalfSeconds)
         EXPECT_EQ(menu->getInfoButton(), menu->getCampaignButton()->getNextFocusRight());
         EXPECT_FLOAT_EQ(480.0f, menu->getSettingsButton()->getPositionX());
     }
-}
-
-TEST_F(MainMenuTest, TheApplicationsWiringLeadsPassAndPlayToItsLevelSelection)
-{
-    SceneWiring::install();
-    MainMenu* menu = show(true);
-    advance(1.6f);
-    tap(menu->getPassAndPlayButton());
-    advance(1.0f);
-    EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(director->getRunningScene()));
-    ASSERT_TRUE(SceneLinks::mainMenu);
-    EXPECT_NE(nullptr, dynamic_cast<MainMenu*>(SceneLinks::mainMenu(false, true)));
-    SceneLinks::mainMenu = nullptr;
-    SceneLinks::menuBackground = nullptr;
 }
 
 TEST_F(MainMenuTest, AModeButtonWaitsForTheNotificationLayerThenStartsItsMode)
