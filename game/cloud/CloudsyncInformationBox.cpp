@@ -1,0 +1,256 @@
+#include "game/cloud/CloudsyncInformationBox.h"
+
+#include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTSprite.h"
+#include "engine/platform/KTLog.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/scenes/LanguageConfig.h"
+#include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/Spinner.h"
+#include "game/ui/SpriteFrameComponent.h"
+#include "game/ui/StretchBox.h"
+
+#include <ctime>
+
+namespace ashvale {
+
+namespace {
+
+const kite::ktColor3B kTitleColor = {80, 70, 40};
+const kite::ktColor3B kTextColor = {242, 233, 195};
+const kite::ktColor3B kDisabledColor = {50, 50, 50};
+const kite::ktColor3B kEnabledFrameColor = {255, 255, 255};
+const int kFrameComponentTag = 99;
+
+kite::KTLabelTTF* createLabel(const std::string& text, int sizeClass, const kite::ktColor3B& color)
+{
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                       float(LanguageConfig::getFontSize(sizeClass)));
+    label->setColor(color);
+    return label;
+}
+
+} // namespace
+
+CloudsyncInformationBox* CloudsyncInformationBox::create(MenuButtonSpriteWithLabel* button, std::string title)
+{
+    auto* box = new CloudsyncInformationBox();
+    if (!box->init(button, title)) {
+        delete box;
+        return nullptr;
+    }
+    box->autorelease();
+    return box;
+}
+
+CloudsyncInformationBox::~CloudsyncInformationBox()
+{
+    // A running shrink would call back into this box.
+    if (content != nullptr) {
+        content->stopAllActions();
+    }
+    if (outgoing != nullptr) {
+        outgoing->stopAllActions();
+    }
+}
+
+bool CloudsyncInformationBox::init(MenuButtonSpriteWithLabel* sideButton, std::string title)
+{
+    if (!KTNodeRGBA::init() || sideButton == nullptr) {
+        return false;
+    }
+    size = sideButton->getContentSize();
+    addChild(sideButton);
+
+    background = createBackground();
+    if (background == nullptr) {
+        kite::KTLog("CloudsyncInformationBox: the frame \"cloudsaveBackground\" is missing");
+        return false;
+    }
+    addChild(background);
+    size.height += background->getContentSize().height + 5.0f;
+
+    kite::KTLabelTTF* titleLabel = createLabel(title, 22, kTitleColor);
+    addChild(titleLabel);
+    const float titleHeight = titleLabel->getContentSize().height;
+    size.height += titleHeight + 5.0f;
+
+    const float buttonHeight = sideButton->getContentSize().height;
+    titleLabel->setPosition(kite::KTPoint(size.width / 2.0f, size.height - titleHeight / 2.0f));
+    background->setPosition(
+        kite::KTPoint(size.width / 2.0f - background->getContentSize().width / 2.0f, buttonHeight + 5.0f));
+    sideButton->setPosition(kite::KTPoint(size.width / 2.0f, buttonHeight / 2.0f));
+
+    setContentSize(size);
+    button = sideButton;
+    return true;
+}
+
+ostrevia::StretchBox* CloudsyncInformationBox::createBackground()
+{
+    kite::KTSpriteFrame* frame =
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("cloudsaveBackground");
+    ostrevia::StretchBox* box =
+        ostrevia::StretchBox::createWithSpriteFrame(frame, kite::KTSize(size.width - 16.0f, 110.0f));
+    if (box != nullptr) {
+        box->setOpacity(76);
+    }
+    return box;
+}
+
+std::string CloudsyncInformationBox::formatPlaytime(int32_t seconds)
+{
+    const int32_t hours = seconds / 3600;
+    const int32_t minutes = seconds / 60 - hours * 60;
+    return std::string(seconds < 36000 ? "0" : "") + std::to_string(hours) + ":" + (minutes < 10 ? "0" : "") +
+           std::to_string(minutes);
+}
+
+std::string CloudsyncInformationBox::formatDate(int64_t timestamp)
+{
+    const std::time_t time = static_cast<std::time_t>(timestamp);
+    std::tm local = {};
+    if (localtime_r(&time, &local) == nullptr) {
+        return std::string();
+    }
+    char buffer[100];
+    const size_t length = std::strftime(buffer, sizeof(buffer), "%x %R", &local);
+    return std::string(buffer, length);
+}
+
+void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
+{
+    kite::KTLabelTTF* timeLabel = createLabel(formatPlaytime(static_cast<int32_t>(meta.playtime)), 22, kTextColor);
+    kite::KTLabelTTF* dateLabel = createLabel(formatDate(meta.timestamp), 22, kTextColor);
+    kite::KTLabelTTF* goldLabel = createLabel(std::to_string(meta.gold), 22, kTextColor);
+    kite::KTLabelTTF* deviceLabel = createLabel(meta.deviceName, 22, kTextColor);
+    kite::KTLabelTTF* rankLabel = createLabel(meta.rankText, 22, kTextColor);
+
+    kite::KTSprite* dateIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconDate");
+    kite::KTSprite* timeIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconTime");
+    kite::KTSprite* goldIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconGold");
+    kite::KTSprite* deviceIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconDevice");
+    kite::KTSprite* rankIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconRank");
+    if (dateIcon == nullptr || timeIcon == nullptr || goldIcon == nullptr || deviceIcon == nullptr ||
+        rankIcon == nullptr) {
+        kite::KTLog("CloudsyncInformationBox: the save information icons are missing");
+        return;
+    }
+
+    kite::KTNodeRGBA* node = kite::KTNodeRGBA::create();
+    for (kite::KTNode* child : {static_cast<kite::KTNode*>(dateIcon), static_cast<kite::KTNode*>(timeIcon),
+                                static_cast<kite::KTNode*>(goldIcon), static_cast<kite::KTNode*>(rankIcon),
+                                static_cast<kite::KTNode*>(deviceIcon), static_cast<kite::KTNode*>(timeLabel),
+                                static_cast<kite::KTNode*>(dateLabel), static_cast<kite::KTNode*>(goldLabel),
+                                static_cast<kite::KTNode*>(rankLabel), static_cast<kite::KTNode*>(deviceLabel)}) {
+        node->addChild(child);
+    }
+    const float lineHeight = dateLabel->getContentSize().height;
+    const float width = dateLabel->getContentSize().width + dateIcon->getContentSize().width + 25.0f;
+    const float height = (lineHeight + 5.0f) * 5.0f;
+    node->setContentSize(kite::KTSize(width, height));
+
+    replaceContentNodeStart(node);
+    state = INFO_BOX_STATE_INFORMATION;
+
+    const float top = height - 2.0f * lineHeight + 5.0f;
+    const float step = timeLabel->getContentSize().height + 3.0f;
+    kite::KTNode* labels[] = {timeLabel, dateLabel, goldLabel, rankLabel, deviceLabel};
+    kite::KTNode* icons[] = {timeIcon, dateIcon, goldIcon, rankIcon, deviceIcon};
+    for (int row = 0; row < 5; ++row) {
+        const float y = top - float(row) * step;
+        labels[row]->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
+        labels[row]->setPosition(kite::KTPoint(width - 5.0f, y));
+        icons[row]->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        icons[row]->setPosition(kite::KTPoint(5.0f, y));
+    }
+}
+
+void CloudsyncInformationBox::showSyncing()
+{
+    replaceContentNodeStart(Spinner::create());
+    state = INFO_BOX_STATE_SYNCING;
+}
+
+void CloudsyncInformationBox::showEmpty()
+{
+    replaceContentNodeStart(kite::KTNodeRGBA::create());
+    state = INFO_BOX_STATE_EMPTY;
+}
+
+void CloudsyncInformationBox::showSuccess()
+{
+    kite::KTSprite* picture = kite::KTSprite::createWithSpriteFrameName("CloudSaved");
+    if (picture == nullptr) {
+        kite::KTLog("CloudsyncInformationBox: the frame \"CloudSaved\" is missing");
+        return;
+    }
+    replaceContentNodeStart(picture);
+}
+
+void CloudsyncInformationBox::replaceContentNodeStart(kite::KTNodeRGBA* node)
+{
+    if (node == nullptr) {
+        return;
+    }
+    if (outgoing != nullptr) {
+        outgoing->removeFromParentAndCleanup(true);
+    }
+    outgoing = content;
+    content = node;
+    addChild(node);
+
+    if (outgoing != nullptr) {
+        outgoing->runAction(kite::KTSequence::create(
+            kite::KTDelayTime::create(0.0f),
+            kite::KTSpawn::create(kite::KTScaleTo::create(0.5f, 0.0f), kite::KTFadeOut::create(0.5f),
+                                  kite::KTCallFunc::create(
+                                      this, static_cast<kite::SEL_CallFunc>(&CloudsyncInformationBox::replaceContentNodeFinish)),
+                                  nullptr),
+            nullptr));
+    }
+    node->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    node->setPosition(kite::KTPoint(size.width / 2.0f, size.height / 2.0f + 15.0f));
+    node->runAction(kite::KTSequence::create(
+        kite::KTDelayTime::create(0.0f),
+        kite::KTSpawn::create(kite::KTScaleTo::create(0.5f, 1.0f), kite::KTFadeIn::create(0.5f), nullptr), nullptr));
+}
+
+void CloudsyncInformationBox::replaceContentNodeFinish()
+{
+    if (outgoing != nullptr) {
+        kite::KTNode* leaving = outgoing;
+        outgoing = nullptr;
+        leaving->removeFromParentAndCleanup(true);
+    }
+}
+
+void CloudsyncInformationBox::setButtonColors(const kite::ktColor3B& label, const kite::ktColor3B& frame)
+{
+    if (button->getLabel() != nullptr) {
+        button->getLabel()->setColor(label);
+    }
+    if (auto* component = dynamic_cast<SpriteFrameComponent*>(button->getButtonComponentByTag(kFrameComponentTag))) {
+        component->setColor(frame);
+    }
+}
+
+void CloudsyncInformationBox::disableButton()
+{
+    setButtonColors(kDisabledColor, kDisabledColor);
+    button->setIsEnabled(false);
+}
+
+void CloudsyncInformationBox::enableButton()
+{
+    setButtonColors(kTextColor, kEnabledFrameColor);
+    button->setIsEnabled(true);
+}
+
+} // namespace ashvale

@@ -1,0 +1,75 @@
+#ifndef ASHVALE_CLOUD_CLOUDSYNCINFORMATIONBOX_H
+#define ASHVALE_CLOUD_CLOUDSYNCINFORMATIONBOX_H
+
+#include "engine/base/KTNodeRGBA.h"
+#include "game/cloud/SnapshotMetaData.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ostrevia {
+class StretchBox;
+}
+
+namespace ashvale {
+
+class MenuButtonSpriteWithLabel;
+
+enum InfoBoxState : int32_t {
+    INFO_BOX_STATE_NONE = 0,
+    INFO_BOX_STATE_INFORMATION = 1,
+    INFO_BOX_STATE_SYNCING = 2,
+    INFO_BOX_STATE_EMPTY = 3
+};
+
+// One side of a cloud popup: a title, a translucent frame showing a save's details, a spinner or
+// nothing, and the side's action button below. Content changes shrink the old node away and grow
+// the new one in.
+class CloudsyncInformationBox : public kite::KTNodeRGBA
+{
+public:
+    static CloudsyncInformationBox* create(MenuButtonSpriteWithLabel* button, std::string title);
+
+    CloudsyncInformationBox() = default;
+    ~CloudsyncInformationBox() override;
+
+    bool init(MenuButtonSpriteWithLabel* button, std::string title);
+    ostrevia::StretchBox* createBackground();
+
+    void showInformation(SnapshotMetaData meta);
+    void showSyncing();
+    void showEmpty();
+    void showSuccess();
+
+    void replaceContentNodeStart(kite::KTNodeRGBA* node);
+    void replaceContentNodeFinish();
+
+    void disableButton();
+    void enableButton();
+
+    InfoBoxState getState() const { return state; }
+    void setState(InfoBoxState value) { state = value; }
+
+    kite::KTNode* getContent() const { return content; }
+    kite::KTNode* getOutgoing() const { return outgoing; }
+    MenuButtonSpriteWithLabel* getButton() const { return button; }
+
+    // Hours and minutes of a play time in seconds, at least two digits of hours: 3725 -> "01:02".
+    static std::string formatPlaytime(int32_t seconds);
+    // The local date and time of seconds since the epoch, as the C locale's "%x %R".
+    static std::string formatDate(int64_t timestamp);
+
+private:
+    void setButtonColors(const kite::ktColor3B& label, const kite::ktColor3B& frame);
+
+    kite::KTNode* content = nullptr;
+    kite::KTNode* outgoing = nullptr;
+    ostrevia::StretchBox* background = nullptr;
+    kite::KTSize size;
+    MenuButtonSpriteWithLabel* button = nullptr;
+    InfoBoxState state = INFO_BOX_STATE_NONE;
+};
+
+} // namespace ashvale
+
+#endif

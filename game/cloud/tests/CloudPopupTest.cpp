@@ -1,0 +1,308 @@
+#include "game/cloud/CloudSyncResolveConflictPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTArray.h"
+#include "engine/text/KTLabelTTF.h"
+
+#include "framework/core/KTData.h"
+#include "framework/services/cloudstorage/CloudStorageConflictData.h"
+#include "framework/services/cloudstorage/CloudStorageSnapshot.h"
+#include "game/cloud/AshvaleCloudManager.h"
+#include "game/cloud/CloudsyncInformationBox.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/Popup.h"
+#include "game/ui/tests/SettingsTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+// A cloud popup with no frame of its own, counting what reaches it.
+class CountingPopup : public CloudSyncPopup
+{
+public:
+    static CountingPopup* create()
+    {
+        auto* popup = new CountingPopup();
+        popup->init();
+        popup->autorelease();
+        return popup;
+    }
+    void onStateChanged(CloudDataAdapter*, CloudDataState) override { ++states; }
+    void onDataReceiveFailed(CloudDataAdapter*) override { ++receiveFailures; }
+    void onConflictResolved() override
+    {
+        CloudSyncPopup::onConflictResolved();
+        ++resolved;
+    }
+
+    int states = 0;
+    int receiveFailures = 0;
+    int resolved = 0;
+};
+
+char* copyOf(const std::string& text)
+{
+    char* bytes = new char[text.size()];
+    std::memcpy(bytes, text.data(), text.size());
+    return bytes;
+}
+
+std::string description(const std::string& player, const std::string& device)
+{
+    SnapshotMetaData meta = SnapshotMetaData::createEmpty();
+    meta.playerName = player;
+    meta.rankText = "Major";
+    meta.gold = 2500;
+    meta.deviceName = device;
+    return meta.toDescriptionText();
+}
+
+// The cloud popups over a running scene, cloud saving off so that every request the adapter is
+// asked for fails at once.
+class CloudPopupTest : public test::SettingsSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsSceneTest::SetUp();
+        for (const char* name : {"ButtonLongEdge", "ButtonLongEdgeSelect", "ButtonLongEdgePressed"}) {
+            addFrame(name, 12, 32);
+        }
+        for (const char* name : {"ButtonLongBody", "ButtonLongBodySelect", "ButtonLongBodyPressed"}) {
+            addFrame(name, 16, 32);
+        }
+        for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
+            addFrame(name, 400, 20);
+        }
+        addFrame("PopupLarge_02", 400, 40);
+        addFrame("PopupLarge_03", 400, 40);
+        for (const char* name : {"IconCancel", "IconCancelPressed", "SpinnerInner", "SpinnerOuter", "cloudsaveIconDate",
+                                 "cloudsaveIconTime", "cloudsaveIconGold", "cloudsaveIconDevice",
+                                 "cloudsaveIconRank"}) {
+            addFrame(name, 20, 20);
+        }
+        addFrame("cloudsaveBackground", 60, 60);
+        addFrame("CloudSaved", 64, 48);
+        profile->setCloudSaveEnabled(false);
+        AshvaleCloudManager::purgeInstance();
+
+        snapshot = new qvutil::CloudStorageSnapshot(AshvaleCloudManager::MODULE_ID,
+                                                    AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE, "", 0, 0);
+        qvutil::CloudStorageConflictData* conflict = qvutil::CloudStorageConflictData::create("c1");
+        const std::string mine = description("Anna", "Pad");
+        const std::string theirs = description("Anna", "Desk");
+        conflict->setLocalData(mine, 600, 1000, 4, copyOf("mine"));
+        conflict->setRemoteData(theirs, 3725, 2000, 6, copyOf("theirs"));
+        snapshot->setConflictData(conflict);
+    }
+
+    void TearDown() override
+    {
+        snapshot->release();
+        SettingsSceneTest::TearDown();
+        AshvaleCloudManager::purgeInstance();
+    }
+
+    // The parent hears the conflict; answers the conflict popup it opened.
+    CloudSyncResolveConflictPopup* openConflict()
+    {
+        parent = CountingPopup::create();
+        parent->onConflictOccured(parent->getAdapter(), snapshot);
+        return conflictPopup();
+    }
+
+    template <class Kind>
+    static std::vector<Kind*> layerChildren()
+    {
+        std::vector<Kind*> found;
+        kite::KTArray* children = NotificationManager::sharedInstance()->getChildren();
+        for (unsigned index = 0; children != nullptr && index < children->count(); ++index) {
+            if (auto* child = dynamic_cast<Kind*>(children->objectAtIndex(index))) {
+                found.push_back(child);
+            }
+        }
+        return found;
+    }
+
+    static CloudSyncResolveConflictPopup* conflictPopup()
+    {
+        const auto found = layerChildren<CloudSyncResolveConflictPopup>();
+        return found.empty() ? nullptr : found.back();
+    }
+
+    static int popupsShown() { return int(layerChildren<Popup>().size()); }
+
+    qvutil::CloudStorageSnapshot* snapshot = nullptr;
+    CountingPopup* parent = nullptr;
+};
+
+TEST(CloudDescriptionTest, NineLinesEachEndingInALineFeed)
+{
+    SnapshotMetaData meta = SnapshotMetaData::createEmpty();
+    meta.playerName = "Anna";
+    meta.rankText = "Major";
+    meta.gold = 2500;
+    meta.cloudVersionId = 3;
+    meta.installationId = "X";
+    meta.progress = 7;
+    meta.timestamp = 1000;
+    meta.deviceName = "Pad";
+    meta.appVersion = "1.2.3";
+    CloudSyncPopup popup;
+    EXPECT_EQ("Anna\nMajor\n2500\n3\nX\n7\n1000\nPad\n1.2.3\n", popup.generateDescriptionText(meta));
+}
+
+TEST(CloudInformationTextTest, PlayTimeAsHoursAndMinutes)
+{
+    const struct {
+        int32_t seconds;
+        const char* text;
+    } cases[] = {{0, "00:00"}, {59, "00:00"}, {600, "00:10"}, {3725, "01:02"}, {39960, "11:06"}, {360000, "100:00"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, CloudsyncInformationBox::formatPlaytime(c.seconds)) << c.seconds;
+    }
+}
+
+TEST(CloudInformationTextTest, DateInTheLocalTimeOfTheCLocale)
+{
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ("01/01/70 00:00", CloudsyncInformationBox::formatDate(0));
+    EXPECT_EQ("09/09/01 01:46", CloudsyncInformationBox::formatDate(1000000000));
+    if (zone != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST_F(CloudPopupTest, TwoQuickContentSwapsLeaveAtMostTwoContentNodes)
+{
+    CloudsyncInformationBox* box = CloudsyncInformationBox::create(
+        MenuButtonSpriteWithLabel::createWithFrameAndLabel(
+            "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect", "ButtonLongEdgePressed",
+            "ButtonLongBodyPressed", kite::KTLabelTTF::create("1", "", 12.0f), nullptr, nullptr,
+            kite::KTSize(158.0f, 0.0f)),
+        "Local");
+    ASSERT_NE(nullptr, box);
+    scene->addChild(box);
+    const unsigned fixedChildren = box->getChildrenCount();
+    box->showSyncing();
+    box->showEmpty();
+    box->showInformation(SnapshotMetaData::createEmpty());
+    EXPECT_EQ(fixedChildren + 2, box->getChildrenCount());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, box->getState());
+    advance(0.1f);
+    EXPECT_EQ(fixedChildren + 1, box->getChildrenCount());
+    EXPECT_EQ(nullptr, box->getOutgoing());
+
+    box->disableButton();
+    EXPECT_FALSE(box->getButton()->getIsEnabled());
+    box->enableButton();
+    EXPECT_TRUE(box->getButton()->getIsEnabled());
+}
+
+TEST_F(CloudPopupTest, AParentAndItsConflictPopupShareOneAdapterAndOneConflict)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    EXPECT_EQ(parent->getAdapter(), conflict->getAdapter());
+    EXPECT_TRUE(parent->getConflictShown());
+    EXPECT_TRUE(conflict->getConflictShown());
+    EXPECT_EQ(1, parent->states);
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, conflict->getLocalBox()->getState());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, conflict->getCloudBox()->getState());
+    EXPECT_TRUE(conflict->getLocalButton()->getIsEnabled());
+    EXPECT_TRUE(conflict->getCloudButton()->getIsEnabled());
+
+    parent->onConflictOccured(parent->getAdapter(), snapshot);
+    conflict->onConflictOccured(conflict->getAdapter(), snapshot);
+    EXPECT_EQ(1, popupsShown());
+
+    // While the conflict is open the back key does not close the parent.
+    parent->onBackClicked();
+    EXPECT_FALSE(parent->isClosed());
+}
+
+TEST_F(CloudPopupTest, ChoosingDisablesBothButtonsAndSuccessTellsTheParentOnce)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    advance(0.5f);
+    conflict->getLocalButton()->onClicked();
+    EXPECT_FALSE(conflict->getLocalButton()->getIsEnabled());
+    EXPECT_FALSE(conflict->getCloudButton()->getIsEnabled());
+    EXPECT_EQ(INFO_BOX_STATE_SYNCING, conflict->getCloudBox()->getState());
+
+    CloudDataAdapter* adapter = conflict->getAdapter();
+    conflict->onDataSent(adapter);
+    conflict->onDataSent(adapter);
+    EXPECT_EQ(1, parent->resolved);
+    EXPECT_FALSE(parent->getConflictShown());
+    advance(11.0f);
+    EXPECT_EQ(nullptr, conflictPopup());
+    EXPECT_EQ(0, popupsShown());
+
+    // The closed popup has left the adapter: a failure reaches only the parent.
+    adapter->requestData();
+    EXPECT_EQ(1, parent->receiveFailures);
+    EXPECT_EQ(0, popupsShown());
+}
+
+TEST_F(CloudPopupTest, FailureAndTimeoutOpenOneErrorPopupThatOutlivesTheConflictPopupSafely)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    advance(0.5f);
+    conflict->getCloudButton()->onClicked();
+    EXPECT_EQ(INFO_BOX_STATE_SYNCING, conflict->getLocalBox()->getState());
+    CloudDataAdapter* adapter = conflict->getAdapter();
+    adapter->requestData();
+    advance(10.5f);
+    EXPECT_EQ(2, popupsShown());
+    Popup* error = conflict->getErrorPopup();
+    ASSERT_NE(nullptr, error);
+
+    // A late success closes the conflict popup while its error popup is still open.
+    conflict->onDataReceived(adapter, snapshot);
+    EXPECT_EQ(1, parent->resolved);
+    advance(1.0f);
+    EXPECT_EQ(nullptr, conflictPopup());
+    ASSERT_EQ(1, popupsShown());
+
+    error->onCancelClicked(nullptr);
+    advance(1.0f);
+    EXPECT_EQ(0, popupsShown());
+    EXPECT_EQ(1, parent->resolved);
+}
+
+TEST_F(CloudPopupTest, AcceptingTheErrorClosesTheConflictPopupOnce)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    advance(0.5f);
+    conflict->onDataSendFailed(conflict->getAdapter());
+    conflict->onDataReceiveFailed(conflict->getAdapter());
+    EXPECT_EQ(2, popupsShown());
+    conflict->getErrorPopup()->onCancelClicked(nullptr);
+    EXPECT_EQ(1, parent->resolved);
+    advance(1.0f);
+    EXPECT_EQ(nullptr, conflictPopup());
+    EXPECT_EQ(0, popupsShown());
+
+    parent->onCancelClicked(nullptr);
+    EXPECT_TRUE(parent->isClosed());
+}
+
+} // namespace
+} // namespace ashvale
