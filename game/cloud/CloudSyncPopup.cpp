@@ -69,13 +69,15 @@ void CloudSyncPopup::onConflictOccured(CloudDataAdapter* source, qvutil::CloudSt
 
 void CloudSyncPopup::onCancelClicked(MenuButton*)
 {
+    if (closed) {
+        return;
+    }
     if (frame != nullptr) {
         frame->getControlHandler()->unregisterAllButtons();
         frame->stopControlHandler();
         if (!frameClosing && frame->getParent() != nullptr) {
             frame->dismiss();
         }
-        frame = nullptr;
     }
     if (auto* menu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
         menu->startControlHandler();

@@ -252,7 +252,9 @@ void CloudSyncResolveConflictPopup::close()
         parent->onConflictResolved();
     }
     leaveAdapter();
-    frame->dismiss();
+    if (frame->getParent() != nullptr) {
+        frame->dismiss();
+    }
     removeFromLayer();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/text/KTLabelTTF.h"
 
 #include "framework/core/KTData.h"
+#include "framework/core/Language.h"
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/AshvaleCloudManager.h"
@@ -27,11 +28,16 @@ namespace {
 class CountingPopup : public CloudSyncPopup
 {
 public:
-    static CountingPopup* create()
+    static CountingPopup* create(bool withFrame = false)
     {
         auto* popup = new CountingPopup();
         popup->init();
         popup->autorelease();
+        if (withFrame) {
+            popup->frame = Popup::createWithNode(kite::KTLabelTTF::create("cloud", "", 12.0f));
+            popup->frame->addCancelButton(popup, static_cast<kite::SEL_CallFunc>(&CloudSyncPopup::onFrameCancelled));
+            popup->frame->show(true);
+        }
         return popup;
     }
     void onStateChanged(CloudDataAdapter*, CloudDataState) override { ++states; }
@@ -294,6 +300,9 @@ TEST_F(CloudPopupTest, AcceptingTheErrorClosesTheConflictPopupOnce)
     conflict->onDataSendFailed(conflict->getAdapter());
     conflict->onDataReceiveFailed(conflict->getAdapter());
     EXPECT_EQ(2, popupsShown());
+    auto* text = dynamic_cast<kite::KTLabelTTF*>(conflict->getErrorPopup()->getCurrentContentNode());
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_ERROR_SYNC"), text->getString());
     conflict->getErrorPopup()->onCancelClicked(nullptr);
     EXPECT_EQ(1, parent->resolved);
     advance(1.0f);
@@ -302,6 +311,25 @@ TEST_F(CloudPopupTest, AcceptingTheErrorClosesTheConflictPopupOnce)
 
     parent->onCancelClicked(nullptr);
     EXPECT_TRUE(parent->isClosed());
+}
+
+TEST_F(CloudPopupTest, ACancelClosesTheFrameOnceWhicheverWayItCame)
+{
+    for (bool byFrameButton : {false, true}) {
+        SCOPED_TRACE(byFrameButton);
+        CountingPopup* popup = CountingPopup::create(true);
+        advance(0.5f);
+        ASSERT_EQ(1, popupsShown());
+        if (byFrameButton) {
+            popup->getFrame()->onCancelClicked(nullptr);
+        } else {
+            popup->onBackClicked();
+        }
+        EXPECT_TRUE(popup->isClosed());
+        advance(1.0f);
+        EXPECT_EQ(0, popupsShown());
+        EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
+    }
 }
 
 } // namespace
