@@ -1,12 +1,15 @@
 #include "game/cloud/CloudSyncPopup.h"
 
 #include "engine/base/KTDirector.h"
+#include "engine/text/KTLabelTTF.h"
 #include "game/cloud/AshvaleCloudManager.h"
 #include "game/cloud/CloudSyncResolveConflictPopup.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {
@@ -110,6 +113,21 @@ void CloudSyncPopup::removeFromLayer()
     retain();
     autorelease();
     removeFromParentAndCleanup(true);
+}
+
+MenuButtonSpriteWithLabel* CloudSyncPopup::createSavegameButton(std::string text, SEL_MenuButton selector)
+{
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                       float(LanguageConfig::getFontSize(18)));
+    label->setColor(kite::ktColor3B{242, 233, 195});
+    MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
+        "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect", "ButtonLongEdgePressed",
+        "ButtonLongBodyPressed", label, this, selector, kite::KTSize(158.0f, 0.0f));
+    button->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    button->setIgnoresBlockedUI(true);
+    button->setIsEnabled(true);
+    button->setTouchPriority(-2);
+    return button;
 }
 
 } // namespace ashvale

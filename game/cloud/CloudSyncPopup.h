@@ -3,6 +3,7 @@
 
 #include "engine/base/KTNodeRGBA.h"
 #include "game/cloud/CloudDataAdapter.h"
+#include "game/ui/MenuButton.h"
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 namespace ashvale {
 
 class MenuButton;
+class MenuButtonSpriteWithLabel;
 class Popup;
 
 // The invisible half of a cloud popup: it lives in the notification layer's cloud-sync slot,
@@ -24,6 +26,8 @@ public:
     bool init() override;
 
     std::string generateDescriptionText(SnapshotMetaData meta);
+    // The long choice button of the cloud popups, calling this popup back.
+    MenuButtonSpriteWithLabel* createSavegameButton(std::string text, SEL_MenuButton selector);
 
     // Closes this popup, and its frame unless the frame's own cancel button is closing it.
     virtual void onCancelClicked(MenuButton* button);

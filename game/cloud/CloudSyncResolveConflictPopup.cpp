@@ -93,22 +93,6 @@ bool CloudSyncResolveConflictPopup::init(CloudSyncPopup* opener, qvutil::CloudSt
     return true;
 }
 
-MenuButtonSpriteWithLabel* CloudSyncResolveConflictPopup::createSavegameButton(std::string text,
-                                                                               SEL_MenuButton selector)
-{
-    kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-                                                       float(LanguageConfig::getFontSize(18)));
-    label->setColor(kite::ktColor3B{242, 233, 195});
-    MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
-        "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect", "ButtonLongEdgePressed",
-        "ButtonLongBodyPressed", label, this, selector, kite::KTSize(158.0f, 0.0f));
-    button->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    button->setIgnoresBlockedUI(true);
-    button->setIsEnabled(true);
-    button->setTouchPriority(-2);
-    return button;
-}
-
 kite::KTNodeRGBA* CloudSyncResolveConflictPopup::createSettingsNode(SnapshotMetaData local, SnapshotMetaData cloud)
 {
     kite::KTNodeRGBA* node = kite::KTNodeRGBA::create();

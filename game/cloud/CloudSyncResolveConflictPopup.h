@@ -42,7 +42,6 @@ public:
 
     Popup* getPopup() const { return frame; }
     kite::KTNodeRGBA* createSettingsNode(SnapshotMetaData local, SnapshotMetaData cloud);
-    MenuButtonSpriteWithLabel* createSavegameButton(std::string text, SEL_MenuButton selector);
 
     void onLocalClicked(MenuButton* button);
     void onRemoteClicked(MenuButton* button);
