@@ -240,6 +240,16 @@ TEST_F(CloudPopupTest, AParentAndItsConflictPopupShareOneAdapterAndOneConflict)
     EXPECT_FALSE(parent->isClosed());
 }
 
+TEST_F(CloudPopupTest, AnUnknownCloudSideLeavesNothingToChoose)
+{
+    snapshot->setSnapshotIdentifier("");
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    EXPECT_EQ(INFO_BOX_STATE_NONE, conflict->getCloudBox()->getState());
+    EXPECT_FALSE(conflict->getLocalButton()->getIsEnabled());
+    EXPECT_FALSE(conflict->getCloudButton()->getIsEnabled());
+}
+
 TEST_F(CloudPopupTest, ChoosingDisablesBothButtonsAndSuccessTellsTheParentOnce)
 {
     CloudSyncResolveConflictPopup* conflict = openConflict();
