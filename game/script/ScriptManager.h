@@ -64,6 +64,8 @@ public:
     void moveCamera(int x, int y, float zoom, float duration, const std::string& callback, int handle,
                     lua_State* state, bool block);
     void sleep(float seconds, const std::string& callback, int handle);
+    // Shows the text key as a subtitle until it is dismissed; nothing while skipping a cutscene.
+    void displaySubtitle(const std::string& textKey);
     // Shows the text key as a subtitle for its display time, then calls back.
     void displaySubtitleAutoWithCallback(const std::string& textKey, const std::string& callback, int handle,
                                          lua_State* state, bool block);
@@ -127,6 +129,12 @@ public:
     int getCurrentRound() const;
     int getCurrentTurn() const;
 
+    // The application context's "animation.speed"; restoring sets the profile's setting.
+    static void setAnimationSpeed(float speed);
+    static void restoreAnimationSpeed();
+    // The player at that index of the context's "player.list", or null.
+    static Player* playerAt(int index);
+
     void save(DataOutputStream* stream) const;
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
@@ -157,10 +165,9 @@ private:
     // Files a created task and starts what it waits for; false when nothing was filed.
     bool startTask(const std::string& key, AbstractScriptTask* task, int handle, lua_State* state);
     void finishWhileSkipping(AbstractScriptTask* task, bool block);
+    // A display time of -1 keeps the subtitle until it is dismissed.
+    void showSubtitle(const std::string& textKey, float displayTime);
     void skipLoop();
-    void setAnimationSpeed(float speed);
-    void restoreAnimationSpeed();
-    Player* playerAt(int index) const;
 
     kite::KTLuaEngine* scriptEngine;
     GameScene* gameScene;
