@@ -27,6 +27,7 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
@@ -44,6 +45,7 @@
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
+#include "game/script/ScriptPopup.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
@@ -125,7 +127,7 @@ ScriptManager* ScriptManager::sInstance = nullptr;
 
 ScriptManager::ScriptManager()
     : scriptEngine(nullptr), gameScene(nullptr), sleepCounter(0), cameraCounter(0), skipping(false),
-      updateRunning(false), map(nullptr)
+      updateRunning(false), map(nullptr), currentPopup(nullptr)
 {
 }
 
@@ -147,6 +149,9 @@ ScriptManager::~ScriptManager()
     }
     if (map != nullptr) {
         map->release();
+    }
+    if (currentPopup != nullptr) {
+        currentPopup->release();
     }
 }
 
@@ -773,6 +778,53 @@ void ScriptManager::showSubtitle(const std::string& textKey, float displayTime)
     }
     if (Utility::getApplicationContext()->getInt("cutscene.mode") == 0) {
         GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMapTileTouched, -1, -1));
+    }
+}
+
+void ScriptManager::displayPopup(const std::string& textKey, const std::string& acceptFunction,
+                                 const std::string& cancelFunction)
+{
+    if (currentPopup != nullptr) {
+        return;
+    }
+    currentPopup = PopupManager::sharedInstance()->createPopup(
+        textKey, this, static_cast<kite::SEL_CallFunc>(&ScriptManager::onPopupAccept),
+        static_cast<kite::SEL_CallFunc>(&ScriptManager::onPopupCancel), acceptFunction, cancelFunction);
+    if (currentPopup == nullptr) {
+        return;
+    }
+    currentPopup->retain();
+    if (gameScene != nullptr && gameScene->getControlerActive()) {
+        currentPopup->setControlerCallbacks(gameScene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+                                            static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
+    } else if (auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud())) {
+        currentPopup->setControlerCallbacks(hud, static_cast<kite::SEL_CallFunc>(&GlobalHud::startControlHandler),
+                                            static_cast<kite::SEL_CallFunc>(&GlobalHud::stopControlHandler));
+    }
+    currentPopup->show(false);
+}
+
+void ScriptManager::onPopupAccept()
+{
+    closePopup(true);
+}
+
+void ScriptManager::onPopupCancel()
+{
+    closePopup(false);
+}
+
+void ScriptManager::closePopup(bool accepted)
+{
+    if (currentPopup == nullptr) {
+        return;
+    }
+    const std::string function =
+        accepted ? currentPopup->getScriptAcceptFuncname() : currentPopup->getScriptCancelFuncname();
+    currentPopup->release();
+    currentPopup = nullptr;
+    if (!function.empty()) {
+        scriptEngine->executeFunction(function);
     }
 }
 
@@ -1775,6 +1827,15 @@ int tolua_ScriptManager_addPopupTextParameter(lua_State* L)
     return 1;
 }
 
+int tolua_ScriptManager_displayPopup(lua_State* L)
+{
+    checkManager(L, "sss", "#ferror in function 'ScriptManager.displayPopup'.");
+    if (manager() != nullptr) {
+        manager()->displayPopup(toString(L, 2), toString(L, 3), toString(L, 4));
+    }
+    return 1;
+}
+
 int tolua_ScriptManager_displaySubtitle(lua_State* L)
 {
     checkManager(L, "s--", "#ferror in function 'ScriptManager.displaySubtitle'.");
@@ -2145,6 +2206,7 @@ const luaL_Reg kScriptManagerFunctions[] = {
     {"noUnitsLeft", tolua_ScriptManager_noUnitsLeft},
     {"preparePopupText", tolua_ScriptManager_preparePopupText},
     {"addPopupTextParameter", tolua_ScriptManager_addPopupTextParameter},
+    {"displayPopup", tolua_ScriptManager_displayPopup},
     {"displaySubtitle", tolua_ScriptManager_displaySubtitle},
     {"dismissSubtitle", tolua_ScriptManager_dismissSubtitle},
     {"displaySubtitleAutoWithCallback", tolua_ScriptManager_displaySubtitleAutoWithCallback},

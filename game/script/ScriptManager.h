@@ -24,6 +24,7 @@ class GameScene;
 class HexMap;
 class LevelDataTrigger;
 class Player;
+class ScriptPopup;
 class Unit;
 
 // The native half of a campaign mission, one per match of a level with a script: it runs the
@@ -69,6 +70,13 @@ public:
     // Shows the text key as a subtitle for its display time, then calls back.
     void displaySubtitleAutoWithCallback(const std::string& textKey, const std::string& callback, int handle,
                                          lua_State* state, bool block);
+
+    // A popup with the text key whose buttons run the named functions; nothing while a script popup
+    // is open.
+    void displayPopup(const std::string& textKey, const std::string& acceptFunction,
+                      const std::string& cancelFunction);
+    void onPopupAccept();
+    void onPopupCancel();
 
     bool isTaskIdAvailable(const std::string& key) const;
     bool addTask(const std::string& key, AbstractScriptTask* task);
@@ -165,6 +173,8 @@ private:
     // Files a created task and starts what it waits for; false when nothing was filed.
     bool startTask(const std::string& key, AbstractScriptTask* task, int handle, lua_State* state);
     void finishWhileSkipping(AbstractScriptTask* task, bool block);
+    // Forgets the open popup and runs the chosen button's function.
+    void closePopup(bool accepted);
     // A display time of -1 keeps the subtitle until it is dismissed.
     void showSubtitle(const std::string& textKey, float displayTime);
     void skipLoop();
@@ -179,6 +189,7 @@ private:
     bool skipping;
     bool updateRunning;
     HexMap* map;
+    ScriptPopup* currentPopup;
 
     static ScriptManager* sInstance;
 };

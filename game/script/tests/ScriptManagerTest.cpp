@@ -24,6 +24,7 @@
 #include "game/core/Utility.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/ui/tests/PopupTestFrames.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"
@@ -439,6 +440,9 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The subtitle calls make their final test at argument 5; a test of their own covers them.
+constexpr int kOwnTest = -1;
+
 struct BindingCase {
     const char* table;
     const char* name;
@@ -502,6 +506,10 @@ const BindingCase kBindingCases[] = {
     {"ScriptManager", "preparePopupText", "", 0, "error in function 'ScriptManager.preparePopupText'."},
     {"ScriptManager", "addPopupTextParameter", "'KEY', 'value'", 2,
      "error in function 'ScriptManager.addPopupTextParameter'."},
+    {"ScriptManager", "displayPopup", "'T_GAME_PAUSE_MENU', '', ''", 3,
+     "error in function 'ScriptManager.displayPopup'."},
+    {"ScriptManager", "displaySubtitle", "'T_GAME_PAUSE_MENU'", kOwnTest, "error in function 'ScriptManager.displaySubtitle'."},
+    {"ScriptManager", "dismissSubtitle", "", kOwnTest, "error in function 'ScriptManager.dismissSubtitle'."},
     {"ScriptManager", "displaySubtitleAutoWithCallback", "'T_GAME_PAUSE_MENU', ''", 2,
      "error in function 'ScriptManager.displaySubtitleAutoWithCallback'."},
     {"ScriptManager", "gainGold", "9, 10", 2, "error in function 'ScriptManager.gainGold'."},
@@ -543,6 +551,9 @@ TEST_F(ScriptInterfaceTest, EveryFunctionTestsItsArgumentsBeforeAnyEffect)
 {
     startScripted();
     for (const BindingCase& c : kBindingCases) {
+        if (c.tested == kOwnTest) {
+            continue;
+        }
         const std::string self = std::string(c.table) == "unit" ? "Unit:getUnitById(3)" : c.table;
         const std::string call = "local self = " + self + " return self." + c.name + "(self";
         const std::string args = c.arguments;
@@ -568,6 +579,24 @@ TEST_F(ScriptInterfaceTest, EveryFunctionTestsItsArgumentsBeforeAnyEffect)
             }
         }
     }
+}
+
+TEST_F(ScriptInterfaceTest, APopupRunsTheChosenButtonsFunctionAndASecondOneIsIgnored)
+{
+    test::PopupTestFrames frames;
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:displayPopup('T_GAME_PAUSE_MENU', 'onFirst', 'onLast')"), "");
+    EXPECT_EQ(run("ScriptManager:displayPopup('T_GAME_PAUSE_MENU', 'onMoved', 'onMoved')"), "");
+    manager->onPopupCancel();
+    manager->onPopupAccept();
+    EXPECT_EQ(calls(), (Calls{"start", "last"}));
+    EXPECT_EQ(run("ScriptManager:displayPopup('T_GAME_PAUSE_MENU', nil, 'onLast')"), "");
+    manager->onPopupAccept();
+    EXPECT_EQ(calls(), (Calls{"start", "last"}));
+    // The shown popups leave with the notification layer.
+    NotificationManager::sharedInstance()->cleanup();
+    NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
 }
 
 TEST_F(ScriptInterfaceTest, SubtitleCallsTestOnlyAtArgumentFive)
