@@ -2149,7 +2149,8 @@ int tolua_Unit_setIsAttackableByAI(lua_State* L)
 int tolua_Unit_needSupplys(lua_State* L)
 {
     checkUnit(L, "", "#ferror in function 'Unit.needSupplys()'.");
-    lua_pushboolean(L, selfUnit(L, "invalid 'self' in function 'Unit.needSupplys()'")->checkForSupplyAvailability(true));
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.needSupplys()'");
+    lua_pushboolean(L, unit->checkForSupplyAvailability(true));
     return 1;
 }
 

@@ -19,7 +19,9 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/UnitInteractionMessage.h"
+#include "game/core/ITaskHandler.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/tests/GameSceneFixture.h"
@@ -66,19 +68,12 @@ function waiter()
     note("waited0")
     coroutine.yield(100)
     note("waited1")
-    continueAfter("onFirst")
-    continueAfter("onLast")
+    ScriptManager:continueAfterCutscene("onFirst")
+    ScriptManager:continueAfterCutscene("onLast")
     coroutine.yield(100)
     note("waited2")
 end
 )";
-
-// A stand-in for the interface's continueAfterCutscene until the interface's functions exist.
-int continueAfter(lua_State* L)
-{
-    ScriptManager::sharedInstance()->continueAfterCutscene(lua_tostring(L, 1));
-    return 0;
-}
 
 class ScriptManagerTest : public test::GameSceneTest {
 protected:
@@ -118,7 +113,6 @@ protected:
                                            false));
         manager = ScriptManager::sharedInstance();
         ASSERT_NE(manager, nullptr);
-        lua_register(state(), "continueAfter", continueAfter);
     }
 
     lua_State* state() const { return manager->getScriptEngine()->getLuaStack()->getLuaState(); }
@@ -434,6 +428,13 @@ protected:
     }
 };
 
+class TaskCounter : public ITaskHandler {
+public:
+    void handleTask(const TaskData&) override { ++count; }
+    int getPriority() override { return 0; }
+    int count = 0;
+};
+
 // Plain script errors carry the script position in front of their text.
 bool endsWith(const std::string& text, const std::string& end)
 {
@@ -508,7 +509,8 @@ const BindingCase kBindingCases[] = {
      "error in function 'ScriptManager.addPopupTextParameter'."},
     {"ScriptManager", "displayPopup", "'T_GAME_PAUSE_MENU', '', ''", 3,
      "error in function 'ScriptManager.displayPopup'."},
-    {"ScriptManager", "displaySubtitle", "'T_GAME_PAUSE_MENU'", kOwnTest, "error in function 'ScriptManager.displaySubtitle'."},
+    {"ScriptManager", "displaySubtitle", "'T_GAME_PAUSE_MENU'", kOwnTest,
+     "error in function 'ScriptManager.displaySubtitle'."},
     {"ScriptManager", "dismissSubtitle", "", kOwnTest, "error in function 'ScriptManager.dismissSubtitle'."},
     {"ScriptManager", "displaySubtitleAutoWithCallback", "'T_GAME_PAUSE_MENU', ''", 2,
      "error in function 'ScriptManager.displaySubtitleAutoWithCallback'."},
@@ -609,7 +611,8 @@ TEST_F(ScriptInterfaceTest, SubtitleCallsTestOnlyAtArgumentFive)
     EXPECT_NE(run("ScriptManager:displaySubtitle({})").find("error in function 'ScriptManager.displaySubtitle'."),
               std::string::npos);
     EXPECT_EQ(run("ScriptManager:dismissSubtitle({}, {}, {})"), "");
-    EXPECT_NE(run("ScriptManager:dismissSubtitle(1, 2, 3, nil)").find("error in function 'ScriptManager.dismissSubtitle'."),
+    EXPECT_NE(run("ScriptManager:dismissSubtitle(1, 2, 3, nil)")
+                  .find("error in function 'ScriptManager.dismissSubtitle'."),
               std::string::npos);
 }
 
@@ -703,18 +706,23 @@ TEST_F(ScriptInterfaceTest, UnitFunctionsReadAndChangeTheNativeUnit)
     EXPECT_EQ(run("return Unit:getUnitById(3):getPlayerId()"), "");
     EXPECT_EQ(resultNumber(), 0);
 
+    // Setters that change what the unit shows refresh it; the maximum of action points does not.
+    TaskCounter refreshes;
+    tank->addTaskHandler(kTaskRefresh, &refreshes);
     EXPECT_EQ(run("Unit:getUnitById(3):setHealth(2.9)"), "");
     EXPECT_EQ(tank->getCurrentHealth(), 2);
+    EXPECT_EQ(refreshes.count, 1);
+    EXPECT_EQ(run("Unit:getUnitById(3):setMaxActionPoints(7)"), "");
+    EXPECT_EQ(refreshes.count, 1);
+    tank->removeTaskHandler(&refreshes);
     EXPECT_EQ(run("return Unit:getUnitById(3):getHealth()"), "");
     EXPECT_EQ(resultNumber(), 2);
-    const int maxPoints = tank->getMaxActionPoints();
-    EXPECT_EQ(run("Unit:getUnitById(3):setMaxActionPoints(7)"), "");
     EXPECT_EQ(tank->getMaxActionPoints(), 7);
-    EXPECT_NE(maxPoints, -1);
 
     // The truck carries no weapon and flies no turns.
     EXPECT_TRUE(endsWith(run("Unit:getUnitById(7):getAmmo()"), "invalid call 'Unit.getAmmo() on non-combat unit!'"));
-    EXPECT_TRUE(endsWith(run("Unit:getUnitById(7):getPlaneTurns()"), "invalid call 'Unit.getPlaneTurns() on non-airplane unit!'"));
+    EXPECT_TRUE(endsWith(run("Unit:getUnitById(7):getPlaneTurns()"),
+                         "invalid call 'Unit.getPlaneTurns() on non-airplane unit!'"));
     EXPECT_EQ(run("Unit:getUnitById(7):setAttacksPerTurn(2)"), "");
 
     // The human side has no squads to order.
