@@ -66,6 +66,18 @@ namespace ashvale {
 
 namespace {
 
+// Pushes a unit object, nil for none.
+void pushUnit(lua_State* L, Unit* unit)
+{
+    if (unit == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    // Recording the object's id cuts the user data loose when the unit dies.
+    toluafix_pushusertype_ktobject(L, static_cast<int>(unit->objectId), &unit->scriptId,
+                                   static_cast<kite::KTObject*>(unit), "Unit");
+}
+
 // The smallest stored value: an empty name and the value.
 constexpr int kStoredValueMinBytes = 8;
 // The smallest delayed function of an old save: an empty name and the player index.
@@ -563,6 +575,11 @@ void ScriptManager::onPopupHidden()
 
 void ScriptManager::queueUnit(Unit* unit)
 {
+    // A script may keep the unit it is given; pushing it once as a unit object lets its death
+    // reach the script.
+    lua_State* L = scriptEngine->getLuaStack()->getLuaState();
+    pushUnit(L, unit);
+    lua_pop(L, 1);
     scriptEngine->addObjectParameter(unit, "Unit");
 }
 
@@ -1344,17 +1361,6 @@ int answerHandle(lua_State* L, int handle, bool block)
     }
     lua_pushnumber(L, -handle);
     return lua_yield(L, 1);
-}
-
-void pushUnit(lua_State* L, Unit* unit)
-{
-    if (unit == nullptr) {
-        lua_pushnil(L);
-        return;
-    }
-    // Recording the object's id cuts the user data loose when the unit dies.
-    toluafix_pushusertype_ktobject(L, static_cast<int>(unit->objectId), &unit->scriptId,
-                                   static_cast<kite::KTObject*>(unit), "Unit");
 }
 
 // The unit a method is called on; a plain script error when its native unit is gone.

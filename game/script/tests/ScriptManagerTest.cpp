@@ -743,6 +743,22 @@ TEST_F(ScriptInterfaceTest, AUnitThatDiesWhileTheScriptHoldsItIsAnInvalidSelf)
     EXPECT_TRUE(endsWith(failure, "invalid 'self' in function 'Unit.getHealth()'")) << failure;
 }
 
+TEST_F(ScriptInterfaceTest, AUnitATriggerGaveTheScriptIsAnInvalidSelfOnceItIsGone)
+{
+    startScripted();
+    ASSERT_EQ(run("function keep(unit) kept = unit end"), "");
+    TriggerRules::addOnUnitDestroyedTrigger(-1, -1, 3, "keep", "keep", false);
+    manager->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(3)));
+    EXPECT_EQ(run("return kept:getId()"), "");
+    EXPECT_EQ(resultNumber(), 3);
+    UnitFactory::sharedInstance()->removeUnit(Unit::getUnitByID(3));
+    frames(2);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    ASSERT_EQ(Unit::getUnitByID(3), nullptr);
+    EXPECT_TRUE(endsWith(run("return kept:getId()"), "invalid 'self' in function 'Unit.getId()'"));
+}
+
 TEST_F(ScriptInterfaceTest, TheInventoryNamesArePresentAfterRequire)
 {
     startScripted();
