@@ -1,6 +1,9 @@
 #include "game/script/ScriptManager.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 #include <tolua++.h>
@@ -12,6 +15,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
 #include "engine/script/KTLuaEngine.h"
+#include "engine/script/tolua_fix.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -23,7 +27,9 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
@@ -39,6 +45,7 @@
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
+#include "game/script/ScriptPopup.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
@@ -48,12 +55,28 @@
 #include "game/script/TextLengthCalculator.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"
+#include "game/sound/SoundSystem.h"
 #include "game/ui/PopupManager.h"
+#include "game/units/AbstractAttack.h"
+#include "game/units/AirplaneComponent.h"
+#include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
 
 namespace {
+
+// Pushes a unit object, nil for none.
+void pushUnit(lua_State* L, Unit* unit)
+{
+    if (unit == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    // Recording the object's id cuts the user data loose when the unit dies.
+    toluafix_pushusertype_ktobject(L, static_cast<int>(unit->objectId), &unit->scriptId,
+                                   static_cast<kite::KTObject*>(unit), "Unit");
+}
 
 // The smallest stored value: an empty name and the value.
 constexpr int kStoredValueMinBytes = 8;
@@ -116,7 +139,7 @@ ScriptManager* ScriptManager::sInstance = nullptr;
 
 ScriptManager::ScriptManager()
     : scriptEngine(nullptr), gameScene(nullptr), sleepCounter(0), cameraCounter(0), skipping(false),
-      updateRunning(false), map(nullptr)
+      updateRunning(false), map(nullptr), currentPopup(nullptr)
 {
 }
 
@@ -138,6 +161,9 @@ ScriptManager::~ScriptManager()
     }
     if (map != nullptr) {
         map->release();
+    }
+    if (currentPopup != nullptr) {
+        currentPopup->release();
     }
 }
 
@@ -549,6 +575,11 @@ void ScriptManager::onPopupHidden()
 
 void ScriptManager::queueUnit(Unit* unit)
 {
+    // A script may keep the unit it is given; pushing it once as a unit object lets its death
+    // reach the script.
+    lua_State* L = scriptEngine->getLuaStack()->getLuaState();
+    pushUnit(L, unit);
+    lua_pop(L, 1);
     scriptEngine->addObjectParameter(unit, "Unit");
 }
 
@@ -744,6 +775,16 @@ void ScriptManager::displaySubtitleAutoWithCallback(const std::string& textKey, 
             finishWhileSkipping(task, block);
         }
     }
+    showSubtitle(textKey, displayTime);
+}
+
+void ScriptManager::displaySubtitle(const std::string& textKey)
+{
+    showSubtitle(textKey, -1.0f);
+}
+
+void ScriptManager::showSubtitle(const std::string& textKey, float displayTime)
+{
     if (skipping) {
         return;
     }
@@ -754,6 +795,53 @@ void ScriptManager::displaySubtitleAutoWithCallback(const std::string& textKey, 
     }
     if (Utility::getApplicationContext()->getInt("cutscene.mode") == 0) {
         GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMapTileTouched, -1, -1));
+    }
+}
+
+void ScriptManager::displayPopup(const std::string& textKey, const std::string& acceptFunction,
+                                 const std::string& cancelFunction)
+{
+    if (currentPopup != nullptr) {
+        return;
+    }
+    currentPopup = PopupManager::sharedInstance()->createPopup(
+        textKey, this, static_cast<kite::SEL_CallFunc>(&ScriptManager::onPopupAccept),
+        static_cast<kite::SEL_CallFunc>(&ScriptManager::onPopupCancel), acceptFunction, cancelFunction);
+    if (currentPopup == nullptr) {
+        return;
+    }
+    currentPopup->retain();
+    if (gameScene != nullptr && gameScene->getControlerActive()) {
+        currentPopup->setControlerCallbacks(gameScene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+                                            static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
+    } else if (auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud())) {
+        currentPopup->setControlerCallbacks(hud, static_cast<kite::SEL_CallFunc>(&GlobalHud::startControlHandler),
+                                            static_cast<kite::SEL_CallFunc>(&GlobalHud::stopControlHandler));
+    }
+    currentPopup->show(false);
+}
+
+void ScriptManager::onPopupAccept()
+{
+    closePopup(true);
+}
+
+void ScriptManager::onPopupCancel()
+{
+    closePopup(false);
+}
+
+void ScriptManager::closePopup(bool accepted)
+{
+    if (currentPopup == nullptr) {
+        return;
+    }
+    const std::string function =
+        accepted ? currentPopup->getScriptAcceptFuncname() : currentPopup->getScriptCancelFuncname();
+    currentPopup->release();
+    currentPopup = nullptr;
+    if (!function.empty()) {
+        scriptEngine->executeFunction(function);
     }
 }
 
@@ -916,7 +1004,7 @@ void ScriptManager::continueAfterCutscene(const std::string& function)
     }
 }
 
-Player* ScriptManager::playerAt(int index) const
+Player* ScriptManager::playerAt(int index)
 {
     auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
     if (players == nullptr || index < 0 || static_cast<unsigned int>(index) >= players->count()) {
@@ -1180,6 +1268,1002 @@ bool ScriptManager::load(DataInputStream* stream, int version)
     return true;
 }
 
+namespace {
+
+// The handle of the last blocking-capable call; handles are never reused, not across matches either.
+int32_t asyncHandle = 1;
+
+// Lua unwinds an error with longjmp, so the bindings test every argument before anything with a
+// destructor exists in their frames and before any effect. Argument 1 is the class table, or a unit
+// object when `object` is set; `kinds` lists the arguments after it: n number, o number that may be
+// absent, s string (nil allowed), b boolean (nil allowed), - not tested. Nothing may follow them.
+void checkArguments(lua_State* L, const char* type, bool object, const char* kinds, const char* message)
+{
+    tolua_Error error;
+    bool valid = object ? tolua_isusertype(L, 1, type, 0, &error) != 0 : tolua_isusertable(L, 1, type, 0, &error) != 0;
+    int index = 2;
+    for (const char* kind = kinds; valid && *kind != '\0'; ++kind, ++index) {
+        switch (*kind) {
+        case 'n':
+            valid = tolua_isnumber(L, index, 0, &error) != 0;
+            break;
+        case 'o':
+            valid = tolua_isnumber(L, index, 1, &error) != 0;
+            break;
+        case 's':
+            valid = tolua_isstring(L, index, 0, &error) != 0;
+            break;
+        case 'b':
+            valid = tolua_isboolean(L, index, 0, &error) != 0;
+            break;
+        default:
+            break;
+        }
+    }
+    if (valid && tolua_isnoobj(L, index, &error) == 0) {
+        valid = false;
+    }
+    if (!valid) {
+        tolua_error(L, message, &error);
+    }
+}
+
+void checkManager(lua_State* L, const char* kinds, const char* message)
+{
+    checkArguments(L, "ScriptManager", false, kinds, message);
+}
+
+// A script number as an int, truncated toward zero; values out of range saturate and not-a-number
+// gives 0, where a plain conversion would be undefined.
+int toInt(lua_State* L, int index, double absent = 0.0)
+{
+    const double value = tolua_tonumber(L, index, absent);
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
+float toFloat(lua_State* L, int index)
+{
+    const double value = tolua_tonumber(L, index, 0.0);
+    if (std::isnan(value)) {
+        return 0.0f;
+    }
+    return static_cast<float>(std::clamp(value, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// nil, absent or not, gives the empty string.
+const char* toString(lua_State* L, int index)
+{
+    const char* text = lua_tostring(L, index);
+    return text != nullptr ? text : "";
+}
+
+bool toBool(lua_State* L, int index)
+{
+    return lua_isboolean(L, index) && lua_toboolean(L, index) != 0;
+}
+
+int nextHandle()
+{
+    asyncHandle = asyncHandle == INT32_MAX ? 2 : asyncHandle + 1;
+    return asyncHandle;
+}
+
+// The result of a blocking-capable call: its handle, or, when it blocks, a yield of the negative
+// handle, which the coroutine runner reads as a wait for that handle.
+int answerHandle(lua_State* L, int handle, bool block)
+{
+    if (!block) {
+        lua_pushnumber(L, handle);
+        return 1;
+    }
+    lua_pushnumber(L, -handle);
+    return lua_yield(L, 1);
+}
+
+// The unit a method is called on; a plain script error when its native unit is gone.
+Unit* selfUnit(lua_State* L, const char* message)
+{
+    Unit* unit = toluafix_toktobject<Unit>(L, 1);
+    if (unit == nullptr) {
+        tolua_error(L, message, nullptr);
+    }
+    return unit;
+}
+
+void checkUnit(lua_State* L, const char* kinds, const char* message)
+{
+    checkArguments(L, "Unit", true, kinds, message);
+}
+
+void refresh(Unit* unit)
+{
+    unit->scheduleTask(TaskData(kTaskRefresh, 0, 0));
+}
+
+// The selected unit works out its shown targets again.
+void reselect()
+{
+    if (auto* selected = dynamic_cast<Unit*>(Utility::getApplicationContext()->get("active.selection"))) {
+        selected->scheduleTask(TaskData(kTaskSelected, 0, 0));
+    }
+}
+
+AbstractAttack* combatOf(Unit* unit)
+{
+    return dynamic_cast<AbstractAttack*>(unit->getCombatComp());
+}
+
+SupplyComponent* supplyOf(Unit* unit)
+{
+    return dynamic_cast<SupplyComponent*>(unit->getSupplyComp());
+}
+
+AirplaneComponent* airplaneOf(Unit* unit)
+{
+    return dynamic_cast<AirplaneComponent*>(unit->getAirplaneComp());
+}
+
+ScriptManager* manager()
+{
+    return ScriptManager::sharedInstance();
+}
+
+// Missions.
+
+int tolua_ScriptManager_prepareMissionText(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.prepareMissionText'.");
+    MissionManager::sharedInstance()->prepareMissionText();
+    return 1;
+}
+
+int tolua_ScriptManager_addMissionTextParameter(lua_State* L)
+{
+    checkManager(L, "ss", "#ferror in function 'ScriptManager.addMissionTextParameter'.");
+    MissionManager::sharedInstance()->addTextParameter(toString(L, 2), toString(L, 3));
+    return 1;
+}
+
+int tolua_ScriptManager_createMission(lua_State* L)
+{
+    checkManager(L, "nbs", "#ferror in function 'ScriptManager.createMission'.");
+    MissionManager::sharedInstance()->createAndAddMission(toInt(L, 2), toBool(L, 3), toString(L, 4));
+    return 1;
+}
+
+int tolua_ScriptManager_getMissionStatus(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.getMissionStatus'.");
+    lua_pushnumber(L, manager() != nullptr ? manager()->getMissionStatus(toInt(L, 2)) : -1);
+    return 1;
+}
+
+int tolua_ScriptManager_setMissionStatus(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.setMissionStatus'.");
+    if (manager() != nullptr) {
+        manager()->setMissionStatus(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_getMissionProgress(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.getMissionProgress'.");
+    lua_pushnumber(L, manager() != nullptr ? manager()->getMissionProgress(toInt(L, 2)) : -1);
+    return 1;
+}
+
+int tolua_ScriptManager_setMissionProgress(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.setMissionProgress'.");
+    if (manager() != nullptr) {
+        manager()->setMissionProgress(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_setMissionXp(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.setMissionXp'.");
+    if (manager() != nullptr) {
+        manager()->setMissionXp(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_removeMission(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.removeMission()'.");
+    MissionManager::sharedInstance()->removeMission(toInt(L, 2));
+    return 1;
+}
+
+int tolua_ScriptManager_setMedalReward(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.setMedalReward'.");
+    MissionManager::sharedInstance()->setMedalXPOverride(toInt(L, 2));
+    return 1;
+}
+
+// Scripted unit actions.
+
+int tolua_ScriptManager_removeUnit(lua_State* L)
+{
+    checkManager(L, "ns", "#ferror in function 'ScriptManager.removeUnit'.");
+    if (manager() != nullptr) {
+        manager()->removeUnit(toInt(L, 2), toString(L, 3), 0, nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_moveUnit(lua_State* L)
+{
+    checkManager(L, "nnns", "#ferror in function 'ScriptManager.moveUnit'.");
+    if (manager() != nullptr) {
+        manager()->moveUnit(toInt(L, 2), toInt(L, 3), toInt(L, 4), toString(L, 5), 0, nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_attackUnit(lua_State* L)
+{
+    checkManager(L, "nns", "#ferror in function 'ScriptManager.attackUnit'.");
+    if (manager() != nullptr) {
+        manager()->attackUnit(toInt(L, 2), toInt(L, 3), toString(L, 4), 0, nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_captureUnit(lua_State* L)
+{
+    checkManager(L, "nns", "#ferror in function 'ScriptManager.captureUnit'.");
+    if (manager() != nullptr) {
+        manager()->captureUnit(toInt(L, 2), toInt(L, 3), toString(L, 4), 0, nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_supplyUnit(lua_State* L)
+{
+    checkManager(L, "nns", "#ferror in function 'ScriptManager.supplyUnit'.");
+    if (manager() != nullptr) {
+        manager()->supplyUnit(toInt(L, 2), toInt(L, 3), toString(L, 4), 0, nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_loadUnitIntoTransporter(lua_State* L)
+{
+    checkManager(L, "nns", "#ferror in function 'ScriptManager.loadUnitIntoTransporter'.");
+    if (manager() != nullptr) {
+        manager()->loadUnitIntoTransporter(toInt(L, 2), toInt(L, 3), toString(L, 4), 0, nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_unloadUnitFromTransporter(lua_State* L)
+{
+    checkManager(L, "nnnns", "#ferror in function 'ScriptManager.unloadUnitFromTransporter'.");
+    if (manager() != nullptr) {
+        manager()->unloadUnitFromTransporter(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5), toString(L, 6), 0,
+                                             nullptr, false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_camouflageUnit(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.camouflageUnit'.");
+    if (manager() != nullptr) {
+        manager()->camouflageUnit(toInt(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_fortifyUnit(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.fortifyUnit'.");
+    if (manager() != nullptr) {
+        manager()->fortifyUnit(toInt(L, 2));
+    }
+    return 1;
+}
+
+// Waits and blocking-capable calls.
+
+int tolua_ScriptManager_wait(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.wait'.");
+    lua_pushnumber(L, tolua_tonumber(L, 2, 0.0));
+    if (manager() != nullptr && manager()->isSkippingCutscene()) {
+        return 1;
+    }
+    kite::KTLog("Yield on state: %p", static_cast<void*>(L));
+    return lua_yield(L, 1);
+}
+
+int tolua_ScriptManager_waitForCompletion(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.waitForCompletion'.");
+    const int handle = toInt(L, 2);
+    if (manager() != nullptr && manager()->getScriptEngine()->isValidHandle(handle)) {
+        lua_pushnumber(L, -handle);
+        return lua_yield(L, 1);
+    }
+    lua_pushnumber(L, handle);
+    return 1;
+}
+
+int tolua_ScriptManager_attackUnitEx(lua_State* L)
+{
+    checkManager(L, "nnb", "#ferror in function 'ScriptManager.attackUnitEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 4);
+    if (manager() != nullptr) {
+        manager()->attackUnit(toInt(L, 2), toInt(L, 3), "", handle, L, block);
+    }
+    if (block) {
+        kite::KTLog("Block for attackUnitEx: %i", handle);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_captureUnitEx(lua_State* L)
+{
+    checkManager(L, "nnb", "#ferror in function 'ScriptManager.captureUnitEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 4);
+    if (manager() != nullptr) {
+        manager()->captureUnit(toInt(L, 2), toInt(L, 3), "", handle, L, block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_displaySubtitleAutoEx(lua_State* L)
+{
+    checkManager(L, "sb", "#ferror in function 'ScriptManager.displaySubtitleAutoEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 3);
+    if (manager() != nullptr) {
+        manager()->displaySubtitleAutoWithCallback(toString(L, 2), "", handle, L, block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_moveCameraEx(lua_State* L)
+{
+    checkManager(L, "nnnnb", "#ferror in function 'ScriptManager.moveCameraEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 6);
+    if (manager() != nullptr) {
+        manager()->moveCamera(toInt(L, 2), toInt(L, 3), toFloat(L, 4), toFloat(L, 5), "", handle, L, block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_moveUnitEx(lua_State* L)
+{
+    checkManager(L, "nnnb", "#ferror in function 'ScriptManager.moveUnitEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 5);
+    if (manager() != nullptr) {
+        manager()->moveUnit(toInt(L, 2), toInt(L, 3), toInt(L, 4), "", handle, L, block);
+    }
+    if (block) {
+        kite::KTLog("Block for moveUnitEx: %i", handle);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_supplyUnitEx(lua_State* L)
+{
+    checkManager(L, "nnb", "#ferror in function 'ScriptManager.supplyUnitEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 4);
+    if (manager() != nullptr) {
+        manager()->supplyUnit(toInt(L, 2), toInt(L, 3), "", handle, L, block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_removeUnitEx(lua_State* L)
+{
+    checkManager(L, "nb", "#ferror in function 'ScriptManager.removeUnitEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 3);
+    if (manager() != nullptr) {
+        manager()->removeUnit(toInt(L, 2), "", handle, L, block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_loadUnitIntoTransporterEx(lua_State* L)
+{
+    checkManager(L, "nnb", "#ferror in function 'ScriptManager.loadUnitIntoTransporterEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 4);
+    if (manager() != nullptr) {
+        manager()->loadUnitIntoTransporter(toInt(L, 2), toInt(L, 3), "", handle, L, block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_unloadUnitFromTransporterEx(lua_State* L)
+{
+    checkManager(L, "nnnnb", "#ferror in function 'ScriptManager.unloadUnitFromTransporterEx'.");
+    const int handle = nextHandle();
+    const bool block = toBool(L, 6);
+    if (manager() != nullptr) {
+        manager()->unloadUnitFromTransporter(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5), "", handle, L,
+                                             block);
+    }
+    return answerHandle(L, handle, block);
+}
+
+int tolua_ScriptManager_sleep(lua_State* L)
+{
+    checkManager(L, "ns", "#ferror in function 'ScriptManager.sleep'.");
+    if (manager() != nullptr) {
+        manager()->sleep(toFloat(L, 2), toString(L, 3), 0);
+    }
+    return 1;
+}
+
+// Camera, cutscenes and flow.
+
+int tolua_ScriptManager_moveCamera(lua_State* L)
+{
+    checkManager(L, "nnnns", "#ferror in function 'ScriptManager.moveCamera'.");
+    if (manager() != nullptr) {
+        manager()->moveCamera(toInt(L, 2), toInt(L, 3), toFloat(L, 4), toFloat(L, 5), toString(L, 6), 0, nullptr,
+                              false);
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_startCutscene(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.startCutscene'.");
+    if (manager() != nullptr) {
+        manager()->startCutscene();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_stopCutscene(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.stopCutscene'.");
+    if (manager() != nullptr) {
+        manager()->stopCutscene();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_continueAfterCutscene(lua_State* L)
+{
+    checkManager(L, "s", "#ferror in function 'ScriptManager.continueAfterCutscene'.");
+    if (manager() != nullptr) {
+        manager()->continueAfterCutscene(toString(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_runForPlayer(lua_State* L)
+{
+    checkManager(L, "ns", "#ferror in function 'ScriptManager.runForPlayer'.");
+    if (manager() != nullptr) {
+        manager()->callFunctionForPlayer(toInt(L, 2), toString(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_blockUI(lua_State* L)
+{
+    checkManager(L, "b", "#ferror in function 'ScriptManager.blockUI'.");
+    if (manager() != nullptr) {
+        manager()->blockUI(toBool(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_setAnimationSpeed(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.setAnimationSpeed'.");
+    ScriptManager::setAnimationSpeed(toFloat(L, 2));
+    return 1;
+}
+
+int tolua_ScriptManager_endGame(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.endGame'.");
+    if (Utility::getApplicationContext()->getInt("game.state") == 1) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 1, 0));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_endTurn(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.endTurn'.");
+    auto* player = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventEndTurnRequested, 0, 0, player));
+    ScriptManager::restoreAnimationSpeed();
+    return 1;
+}
+
+int tolua_ScriptManager_getCurrentRound(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.getCurrentRound'.");
+    lua_pushnumber(L, manager() != nullptr ? manager()->getCurrentRound() : 0);
+    return 1;
+}
+
+int tolua_ScriptManager_getCurrentTurn(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.getCurrentTurn'.");
+    lua_pushnumber(L, manager() != nullptr ? manager()->getCurrentTurn() : 0);
+    return 1;
+}
+
+int tolua_ScriptManager_noUnitsLeft(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.noUnitsLeft'.");
+    Player* player = ScriptManager::playerAt(toInt(L, 2));
+    lua_pushboolean(L, player != nullptr && player->noUnitsLeft());
+    return 1;
+}
+
+// Popups and subtitles.
+
+int tolua_ScriptManager_preparePopupText(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.preparePopupText'.");
+    PopupManager::sharedInstance()->preparePopupText();
+    return 1;
+}
+
+int tolua_ScriptManager_addPopupTextParameter(lua_State* L)
+{
+    checkManager(L, "ss", "#ferror in function 'ScriptManager.addPopupTextParameter'.");
+    PopupManager::sharedInstance()->addTextParameter(toString(L, 2), toString(L, 3));
+    return 1;
+}
+
+int tolua_ScriptManager_displayPopup(lua_State* L)
+{
+    checkManager(L, "sss", "#ferror in function 'ScriptManager.displayPopup'.");
+    if (manager() != nullptr) {
+        manager()->displayPopup(toString(L, 2), toString(L, 3), toString(L, 4));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_displaySubtitle(lua_State* L)
+{
+    checkManager(L, "s--", "#ferror in function 'ScriptManager.displaySubtitle'.");
+    if (manager() != nullptr) {
+        manager()->displaySubtitle(toString(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_dismissSubtitle(lua_State* L)
+{
+    checkManager(L, "---", "#ferror in function 'ScriptManager.dismissSubtitle'.");
+    if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+        hud->dismissSubtitle();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_displaySubtitleAutoWithCallback(lua_State* L)
+{
+    checkManager(L, "ss", "#ferror in function 'ScriptManager.displaySubtitleAutoWithCallback'.");
+    if (manager() != nullptr) {
+        manager()->displaySubtitleAutoWithCallback(toString(L, 2), toString(L, 3), 0, nullptr, false);
+    }
+    return 1;
+}
+
+// Gold, experience, fog and sound.
+
+int tolua_ScriptManager_gainGold(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.gainGold'.");
+    if (manager() != nullptr) {
+        manager()->gainGold(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_gainXP(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.gainXP'.");
+    if (manager() != nullptr) {
+        manager()->gainXP(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_revealFogOfWar(lua_State* L)
+{
+    checkManager(L, "nnnb", "#ferror in function 'ScriptManager.revealFogOfWar'.");
+    if (manager() != nullptr) {
+        manager()->revealFogOfWar(toInt(L, 2), toInt(L, 3), toInt(L, 4), toBool(L, 5));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_playSound(lua_State* L)
+{
+    checkManager(L, "s", "#ferror in function 'ScriptManager.playSound'.");
+    SoundSystem::sharedInstance()->playSound(toString(L, 2));
+    return 1;
+}
+
+// The unit table's class functions.
+
+int tolua_Unit_getUnitById(lua_State* L)
+{
+    checkArguments(L, "Unit", false, "o", "#ferror in function 'Unit.getUnitById()'.");
+    pushUnit(L, Unit::getUnitByID(toInt(L, 2, -1)));
+    return 1;
+}
+
+int tolua_Unit_getUnitAt(lua_State* L)
+{
+    checkArguments(L, "Unit", false, "oo", "#ferror in function 'Unit.getUnitAt()'.");
+    HexTile* tile = HexMap::currentMap != nullptr ? HexMap::currentMap->getTile(toInt(L, 2, -1), toInt(L, 3, -1))
+                                                  : nullptr;
+    pushUnit(L, tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr);
+    return 1;
+}
+
+int tolua_Unit_changeSquadState(lua_State* L)
+{
+    checkArguments(L, "Unit", false, "ooo", "#ferror in function 'Unit.changeSquadState()'.");
+    auto* computer = dynamic_cast<AiPlayer*>(ScriptManager::playerAt(toInt(L, 2, 0)));
+    if (computer == nullptr) {
+        tolua_error(L, "invalid call of 'Unit.changeSquadState()' on non-AiPlayer unit!", nullptr);
+    }
+    if (Utility::getApplicationContext()->get("active.player") == computer) {
+        computer->changeSquadStateAsync(toInt(L, 3, 0), toInt(L, 4, 0));
+    } else {
+        computer->changeSquadState(toInt(L, 3, 0), toInt(L, 4, 0));
+    }
+    return 1;
+}
+
+// The unit methods.
+
+int tolua_Unit_getId(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getId()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getId()'")->getID());
+    return 1;
+}
+
+int tolua_Unit_getTemplateId(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getTemplateId()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getTemplateId()'")->getTemplateID());
+    return 1;
+}
+
+int tolua_Unit_getPlayerId(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getPlayerId()'.");
+    Player* player = selfUnit(L, "invalid 'self' in function 'Unit.getPlayerId()'")->getPlayer();
+    lua_pushnumber(L, player != nullptr ? player->getIndex() : -1);
+    return 1;
+}
+
+int tolua_Unit_getActionPoints(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getActionPoints()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getActionPoints()'")->getCurrentActionPoints());
+    return 1;
+}
+
+int tolua_Unit_setActionPoints(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setActionPoints()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setActionPoints()'");
+    unit->setCurrentActionPoints(toInt(L, 2));
+    refresh(unit);
+    return 1;
+}
+
+int tolua_Unit_setMaxActionPoints(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setMaxActionPoints()'.");
+    selfUnit(L, "invalid 'self' in function 'Unit.setMaxActionPoints()'")->setMaxActionPoints(toInt(L, 2));
+    return 1;
+}
+
+int tolua_Unit_getAmmo(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getAmmo()'.");
+    AbstractAttack* combat = combatOf(selfUnit(L, "invalid 'self' in function 'Unit.getAmmo()'"));
+    if (combat == nullptr) {
+        tolua_error(L, "invalid call 'Unit.getAmmo() on non-combat unit!'", nullptr);
+    }
+    lua_pushnumber(L, combat->getCurrentAmmunition());
+    return 1;
+}
+
+int tolua_Unit_setAmmo(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setAmmo()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setAmmo()'");
+    AbstractAttack* combat = combatOf(unit);
+    if (combat == nullptr) {
+        tolua_error(L, "invalid call 'Unit.setAmmo() on non-combat unit!'", nullptr);
+    }
+    combat->setCurrentAmmunition(toInt(L, 2));
+    refresh(unit);
+    return 1;
+}
+
+int tolua_Unit_getFuel(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getFuel()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getFuel()'")->getCurrentFuel());
+    return 1;
+}
+
+int tolua_Unit_setFuel(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setFuel()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setFuel()'");
+    unit->setCurrentFuel(toInt(L, 2));
+    refresh(unit);
+    return 1;
+}
+
+int tolua_Unit_getHealth(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getHealth()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getHealth()'")->getCurrentHealth());
+    return 1;
+}
+
+int tolua_Unit_setHealth(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setHealth()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setHealth()'");
+    unit->setCurrentHealth(toInt(L, 2));
+    refresh(unit);
+    return 1;
+}
+
+int tolua_Unit_getAiState(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getAiState()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getAiState()'")->getAiState());
+    return 1;
+}
+
+int tolua_Unit_getSquadId(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getSquadId()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getSquadId()'")->getSquadId());
+    return 1;
+}
+
+int tolua_Unit_getSupplyLoad(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getSupplyLoad()'.");
+    SupplyComponent* supply = supplyOf(selfUnit(L, "invalid 'self' in function 'Unit.getSupplyLoad()'"));
+    if (supply == nullptr) {
+        tolua_error(L, "invalid call 'Unit.getSupplyLoad() on non-supply unit!'", nullptr);
+    }
+    lua_pushnumber(L, supply->getCurrentSupplyLoad());
+    return 1;
+}
+
+int tolua_Unit_setSupplyLoad(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setSupplyLoad()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setSupplyLoad()'");
+    SupplyComponent* supply = supplyOf(unit);
+    if (supply == nullptr) {
+        tolua_error(L, "invalid call 'Unit.setSupplyLoad() on non-supply unit!'", nullptr);
+    }
+    supply->setCurrentSupplyLoad(toInt(L, 2));
+    refresh(unit);
+    return 1;
+}
+
+int tolua_Unit_getPlaneTurns(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getPlaneTurns()'.");
+    AirplaneComponent* airplane = airplaneOf(selfUnit(L, "invalid 'self' in function 'Unit.getPlaneTurns()'"));
+    if (airplane == nullptr) {
+        tolua_error(L, "invalid call 'Unit.getPlaneTurns() on non-airplane unit!'", nullptr);
+    }
+    lua_pushnumber(L, airplane->getTurnsLeft());
+    return 1;
+}
+
+int tolua_Unit_setPlaneTurns(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setPlaneTurns()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setPlaneTurns()'");
+    AirplaneComponent* airplane = airplaneOf(unit);
+    if (airplane == nullptr) {
+        tolua_error(L, "invalid call 'Unit.setPlaneTurns() on non-airplane unit!'", nullptr);
+    }
+    airplane->setTurnsLeft(toInt(L, 2));
+    refresh(unit);
+    return 1;
+}
+
+int tolua_Unit_getX(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getX()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getX()'")->getMapPositionX());
+    return 1;
+}
+
+int tolua_Unit_getY(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getY()'.");
+    lua_pushnumber(L, selfUnit(L, "invalid 'self' in function 'Unit.getY()'")->getMapPositionY());
+    return 1;
+}
+
+int tolua_Unit_hasAttacksLeft(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.hasAttacksLeft()'.");
+    AbstractAttack* combat = combatOf(selfUnit(L, "invalid 'self' in function 'Unit.hasAttacksLeft()'"));
+    lua_pushboolean(L, combat != nullptr && combat->getCurrentNumAttacks() > 0);
+    return 1;
+}
+
+int tolua_Unit_setAttacksPerTurn(lua_State* L)
+{
+    checkUnit(L, "n", "#ferror in function 'Unit.setAttacksPerTurn()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.setAttacksPerTurn()'");
+    if (AbstractAttack* combat = combatOf(unit)) {
+        combat->setCurrentNumAttacks(toInt(L, 2));
+        refresh(unit);
+    }
+    return 1;
+}
+
+int tolua_Unit_setIsAttackable(lua_State* L)
+{
+    checkUnit(L, "b", "#ferror in function 'Unit.setIsAttackable()'.");
+    selfUnit(L, "invalid 'self' in function 'Unit.setIsAttackable()'")->setIsAttackable(toBool(L, 2));
+    reselect();
+    return 1;
+}
+
+int tolua_Unit_setIsAttackableByAI(lua_State* L)
+{
+    checkUnit(L, "b", "#ferror in function 'Unit.setIsAttackableByAI()'.");
+    selfUnit(L, "invalid 'self' in function 'Unit.setIsAttackableByAI()'")->setIsAttackableByAI(toBool(L, 2));
+    reselect();
+    return 1;
+}
+
+int tolua_Unit_needSupplys(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.needSupplys()'.");
+    Unit* unit = selfUnit(L, "invalid 'self' in function 'Unit.needSupplys()'");
+    lua_pushboolean(L, unit->checkForSupplyAvailability(true));
+    return 1;
+}
+
+int tolua_Unit_getIsHidden(lua_State* L)
+{
+    checkUnit(L, "", "#ferror in function 'Unit.getIsHidden()'.");
+    lua_pushboolean(L, selfUnit(L, "invalid 'self' in function 'Unit.getIsHidden()'")->getIsHidden());
+    return 1;
+}
+
+const luaL_Reg kScriptManagerFunctions[] = {
+    {"prepareMissionText", tolua_ScriptManager_prepareMissionText},
+    {"addMissionTextParameter", tolua_ScriptManager_addMissionTextParameter},
+    {"createMission", tolua_ScriptManager_createMission},
+    {"getMissionStatus", tolua_ScriptManager_getMissionStatus},
+    {"setMissionStatus", tolua_ScriptManager_setMissionStatus},
+    {"getMissionProgress", tolua_ScriptManager_getMissionProgress},
+    {"setMissionProgress", tolua_ScriptManager_setMissionProgress},
+    {"setMissionXp", tolua_ScriptManager_setMissionXp},
+    {"removeMission", tolua_ScriptManager_removeMission},
+    {"setMedalReward", tolua_ScriptManager_setMedalReward},
+    {"removeUnit", tolua_ScriptManager_removeUnit},
+    {"moveUnit", tolua_ScriptManager_moveUnit},
+    {"attackUnit", tolua_ScriptManager_attackUnit},
+    {"captureUnit", tolua_ScriptManager_captureUnit},
+    {"supplyUnit", tolua_ScriptManager_supplyUnit},
+    {"loadUnitIntoTransporter", tolua_ScriptManager_loadUnitIntoTransporter},
+    {"unloadUnitFromTransporter", tolua_ScriptManager_unloadUnitFromTransporter},
+    {"camouflageUnit", tolua_ScriptManager_camouflageUnit},
+    {"fortifyUnit", tolua_ScriptManager_fortifyUnit},
+    {"wait", tolua_ScriptManager_wait},
+    {"waitForCompletion", tolua_ScriptManager_waitForCompletion},
+    {"attackUnitEx", tolua_ScriptManager_attackUnitEx},
+    {"captureUnitEx", tolua_ScriptManager_captureUnitEx},
+    {"displaySubtitleAutoEx", tolua_ScriptManager_displaySubtitleAutoEx},
+    {"moveCameraEx", tolua_ScriptManager_moveCameraEx},
+    {"moveUnitEx", tolua_ScriptManager_moveUnitEx},
+    {"supplyUnitEx", tolua_ScriptManager_supplyUnitEx},
+    {"removeUnitEx", tolua_ScriptManager_removeUnitEx},
+    {"loadUnitIntoTransporterEx", tolua_ScriptManager_loadUnitIntoTransporterEx},
+    {"unloadUnitFromTransporterEx", tolua_ScriptManager_unloadUnitFromTransporterEx},
+    {"sleep", tolua_ScriptManager_sleep},
+    {"moveCamera", tolua_ScriptManager_moveCamera},
+    {"startCutscene", tolua_ScriptManager_startCutscene},
+    {"stopCutscene", tolua_ScriptManager_stopCutscene},
+    {"continueAfterCutscene", tolua_ScriptManager_continueAfterCutscene},
+    {"runForPlayer", tolua_ScriptManager_runForPlayer},
+    {"blockUI", tolua_ScriptManager_blockUI},
+    {"setAnimationSpeed", tolua_ScriptManager_setAnimationSpeed},
+    {"endGame", tolua_ScriptManager_endGame},
+    {"endTurn", tolua_ScriptManager_endTurn},
+    {"getCurrentRound", tolua_ScriptManager_getCurrentRound},
+    {"getCurrentTurn", tolua_ScriptManager_getCurrentTurn},
+    {"noUnitsLeft", tolua_ScriptManager_noUnitsLeft},
+    {"preparePopupText", tolua_ScriptManager_preparePopupText},
+    {"addPopupTextParameter", tolua_ScriptManager_addPopupTextParameter},
+    {"displayPopup", tolua_ScriptManager_displayPopup},
+    {"displaySubtitle", tolua_ScriptManager_displaySubtitle},
+    {"dismissSubtitle", tolua_ScriptManager_dismissSubtitle},
+    {"displaySubtitleAutoWithCallback", tolua_ScriptManager_displaySubtitleAutoWithCallback},
+    {"gainGold", tolua_ScriptManager_gainGold},
+    {"gainXP", tolua_ScriptManager_gainXP},
+    {"revealFogOfWar", tolua_ScriptManager_revealFogOfWar},
+    {"playSound", tolua_ScriptManager_playSound},
+};
+
+const luaL_Reg kUnitFunctions[] = {
+    {"getUnitById", tolua_Unit_getUnitById},
+    {"getUnitAt", tolua_Unit_getUnitAt},
+    {"changeSquadState", tolua_Unit_changeSquadState},
+    {"getId", tolua_Unit_getId},
+    {"getTemplateId", tolua_Unit_getTemplateId},
+    {"getPlayerId", tolua_Unit_getPlayerId},
+    {"getActionPoints", tolua_Unit_getActionPoints},
+    {"setActionPoints", tolua_Unit_setActionPoints},
+    {"setMaxActionPoints", tolua_Unit_setMaxActionPoints},
+    {"getAmmo", tolua_Unit_getAmmo},
+    {"setAmmo", tolua_Unit_setAmmo},
+    {"getFuel", tolua_Unit_getFuel},
+    {"setFuel", tolua_Unit_setFuel},
+    {"getHealth", tolua_Unit_getHealth},
+    {"setHealth", tolua_Unit_setHealth},
+    {"getAiState", tolua_Unit_getAiState},
+    {"getSquadId", tolua_Unit_getSquadId},
+    {"getSupplyLoad", tolua_Unit_getSupplyLoad},
+    {"setSupplyLoad", tolua_Unit_setSupplyLoad},
+    {"getPlaneTurns", tolua_Unit_getPlaneTurns},
+    {"setPlaneTurns", tolua_Unit_setPlaneTurns},
+    {"getX", tolua_Unit_getX},
+    {"getY", tolua_Unit_getY},
+    {"hasAttacksLeft", tolua_Unit_hasAttacksLeft},
+    {"setAttacksPerTurn", tolua_Unit_setAttacksPerTurn},
+    {"setIsAttackable", tolua_Unit_setIsAttackable},
+    {"setIsAttackableByAI", tolua_Unit_setIsAttackableByAI},
+    {"needSupplys", tolua_Unit_needSupplys},
+    {"getIsHidden", tolua_Unit_getIsHidden},
+};
+
+void registerFunctions(lua_State* L, const luaL_Reg* functions, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        tolua_function(L, functions[i].name, functions[i].func);
+    }
+}
+
+} // namespace
+
 int tolua_Loader(lua_State* L)
 {
     tolua_open(L);
@@ -1190,12 +2274,14 @@ int tolua_Loader(lua_State* L)
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, "ScriptManager", "ScriptManager", "KTObject", nullptr);
     tolua_beginmodule(L, "ScriptManager");
+    registerFunctions(L, kScriptManagerFunctions, std::size(kScriptManagerFunctions));
     tolua_endmodule(L);
     tolua_cclass(L, "GameObject", "GameObject", "KTNode", nullptr);
     tolua_beginmodule(L, "GameObject");
     tolua_endmodule(L);
     tolua_cclass(L, "Unit", "Unit", "GameObject", nullptr);
     tolua_beginmodule(L, "Unit");
+    registerFunctions(L, kUnitFunctions, std::size(kUnitFunctions));
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;

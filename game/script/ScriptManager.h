@@ -24,6 +24,7 @@ class GameScene;
 class HexMap;
 class LevelDataTrigger;
 class Player;
+class ScriptPopup;
 class Unit;
 
 // The native half of a campaign mission, one per match of a level with a script: it runs the
@@ -64,9 +65,18 @@ public:
     void moveCamera(int x, int y, float zoom, float duration, const std::string& callback, int handle,
                     lua_State* state, bool block);
     void sleep(float seconds, const std::string& callback, int handle);
+    // Shows the text key as a subtitle until it is dismissed; nothing while skipping a cutscene.
+    void displaySubtitle(const std::string& textKey);
     // Shows the text key as a subtitle for its display time, then calls back.
     void displaySubtitleAutoWithCallback(const std::string& textKey, const std::string& callback, int handle,
                                          lua_State* state, bool block);
+
+    // A popup with the text key whose buttons run the named functions; nothing while a script popup
+    // is open.
+    void displayPopup(const std::string& textKey, const std::string& acceptFunction,
+                      const std::string& cancelFunction);
+    void onPopupAccept();
+    void onPopupCancel();
 
     bool isTaskIdAvailable(const std::string& key) const;
     bool addTask(const std::string& key, AbstractScriptTask* task);
@@ -127,6 +137,12 @@ public:
     int getCurrentRound() const;
     int getCurrentTurn() const;
 
+    // The application context's "animation.speed"; restoring sets the profile's setting.
+    static void setAnimationSpeed(float speed);
+    static void restoreAnimationSpeed();
+    // The player at that index of the context's "player.list", or null.
+    static Player* playerAt(int index);
+
     void save(DataOutputStream* stream) const;
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
@@ -157,10 +173,11 @@ private:
     // Files a created task and starts what it waits for; false when nothing was filed.
     bool startTask(const std::string& key, AbstractScriptTask* task, int handle, lua_State* state);
     void finishWhileSkipping(AbstractScriptTask* task, bool block);
+    // Forgets the open popup and runs the chosen button's function.
+    void closePopup(bool accepted);
+    // A display time of -1 keeps the subtitle until it is dismissed.
+    void showSubtitle(const std::string& textKey, float displayTime);
     void skipLoop();
-    void setAnimationSpeed(float speed);
-    void restoreAnimationSpeed();
-    Player* playerAt(int index) const;
 
     kite::KTLuaEngine* scriptEngine;
     GameScene* gameScene;
@@ -172,6 +189,7 @@ private:
     bool skipping;
     bool updateRunning;
     HexMap* map;
+    ScriptPopup* currentPopup;
 
     static ScriptManager* sInstance;
 };

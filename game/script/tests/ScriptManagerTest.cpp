@@ -11,19 +11,27 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include "engine/actions/KTActionManager.h"
+#include "engine/base/KTDirector.h"
 #include "engine/base/KTNode.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/script/KTLuaEngine.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/UnitInteractionMessage.h"
+#include "game/core/ITaskHandler.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/ui/tests/PopupTestFrames.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitFactory.h"
 
 namespace ashvale {
 namespace {
@@ -60,19 +68,12 @@ function waiter()
     note("waited0")
     coroutine.yield(100)
     note("waited1")
-    continueAfter("onFirst")
-    continueAfter("onLast")
+    ScriptManager:continueAfterCutscene("onFirst")
+    ScriptManager:continueAfterCutscene("onLast")
     coroutine.yield(100)
     note("waited2")
 end
 )";
-
-// A stand-in for the interface's continueAfterCutscene until the interface's functions exist.
-int continueAfter(lua_State* L)
-{
-    ScriptManager::sharedInstance()->continueAfterCutscene(lua_tostring(L, 1));
-    return 0;
-}
 
 class ScriptManagerTest : public test::GameSceneTest {
 protected:
@@ -112,7 +113,6 @@ protected:
                                            false));
         manager = ScriptManager::sharedInstance();
         ASSERT_NE(manager, nullptr);
-        lua_register(state(), "continueAfter", continueAfter);
     }
 
     lua_State* state() const { return manager->getScriptEngine()->getLuaStack()->getLuaState(); }
@@ -374,6 +374,401 @@ TEST_F(ScriptManagerTest, AScriptThatDoesNotRunLeavesTheMatchGoingWithoutIt)
     start(load(bytes));
     ASSERT_NE(ScriptManager::sharedInstance(), nullptr);
     EXPECT_EQ(ScriptManager::sharedInstance()->getValue("kept"), 2);
+}
+
+
+// The script interface, called from a coroutine of the match's script state as level scripts call it.
+class ScriptInterfaceTest : public ScriptManagerTest {
+protected:
+    void SetUp() override
+    {
+        // Subtitles and turn ends of earlier matches leave running actions that keep their nodes,
+        // and with them the units they hold, alive.
+        kite::KTDirector::sharedDirector()->getActionManager()->removeAllActions();
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        ScriptManagerTest::SetUp();
+    }
+
+    // Runs the code as the body of a fresh coroutine; answers the error text, empty when none.
+    // The coroutine's first result is left in the global "result".
+    std::string run(const std::string& code)
+    {
+        const std::string chunk = "local routine = coroutine.create(function() " + code +
+                                  " end)\n"
+                                  "local ok, value = coroutine.resume(routine)\n"
+                                  "result = value\n"
+                                  "failure = ok and '' or tostring(value)\n";
+        lua_State* L = state();
+        if (luaL_dostring(L, chunk.c_str()) != 0) {
+            std::string message = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return "chunk: " + message;
+        }
+        lua_getglobal(L, "failure");
+        std::string failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "no failure noted";
+        lua_pop(L, 1);
+        return failure;
+    }
+
+    double resultNumber()
+    {
+        lua_getglobal(state(), "result");
+        const double value = lua_tonumber(state(), -1);
+        lua_pop(state(), 1);
+        return value;
+    }
+
+    std::string resultType()
+    {
+        lua_getglobal(state(), "result");
+        std::string type = luaL_typename(state(), -1);
+        lua_pop(state(), 1);
+        return type;
+    }
+};
+
+class TaskCounter : public ITaskHandler {
+public:
+    void handleTask(const TaskData&) override { ++count; }
+    int getPriority() override { return 0; }
+    int count = 0;
+};
+
+// Plain script errors carry the script position in front of their text.
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The subtitle calls make their final test at argument 5; a test of their own covers them.
+constexpr int kOwnTest = -1;
+
+struct BindingCase {
+    const char* table;
+    const char* name;
+    // A correct argument list after the class table or the unit; empty for none.
+    const char* arguments;
+    // The number of leading arguments that are tested; the final test follows them.
+    int tested;
+    const char* message;
+};
+
+const BindingCase kBindingCases[] = {
+    {"ScriptManager", "prepareMissionText", "", 0, "error in function 'ScriptManager.prepareMissionText'."},
+    {"ScriptManager", "addMissionTextParameter", "'KEY', 'value'", 2,
+     "error in function 'ScriptManager.addMissionTextParameter'."},
+    {"ScriptManager", "createMission", "1, true, 'T_MISSION'", 3, "error in function 'ScriptManager.createMission'."},
+    {"ScriptManager", "getMissionStatus", "1", 1, "error in function 'ScriptManager.getMissionStatus'."},
+    {"ScriptManager", "setMissionStatus", "1, 2", 2, "error in function 'ScriptManager.setMissionStatus'."},
+    {"ScriptManager", "getMissionProgress", "1", 1, "error in function 'ScriptManager.getMissionProgress'."},
+    {"ScriptManager", "setMissionProgress", "1, 2", 2, "error in function 'ScriptManager.setMissionProgress'."},
+    {"ScriptManager", "setMissionXp", "1, 20", 2, "error in function 'ScriptManager.setMissionXp'."},
+    {"ScriptManager", "removeMission", "1", 1, "error in function 'ScriptManager.removeMission()'."},
+    {"ScriptManager", "setMedalReward", "10", 1, "error in function 'ScriptManager.setMedalReward'."},
+    {"ScriptManager", "removeUnit", "99, ''", 2, "error in function 'ScriptManager.removeUnit'."},
+    {"ScriptManager", "moveUnit", "99, 1, 1, ''", 4, "error in function 'ScriptManager.moveUnit'."},
+    {"ScriptManager", "attackUnit", "99, 98, ''", 3, "error in function 'ScriptManager.attackUnit'."},
+    {"ScriptManager", "captureUnit", "99, 98, ''", 3, "error in function 'ScriptManager.captureUnit'."},
+    {"ScriptManager", "supplyUnit", "99, 98, ''", 3, "error in function 'ScriptManager.supplyUnit'."},
+    {"ScriptManager", "loadUnitIntoTransporter", "99, 98, ''", 3,
+     "error in function 'ScriptManager.loadUnitIntoTransporter'."},
+    {"ScriptManager", "unloadUnitFromTransporter", "99, 98, 1, 1, ''", 5,
+     "error in function 'ScriptManager.unloadUnitFromTransporter'."},
+    {"ScriptManager", "camouflageUnit", "99", 1, "error in function 'ScriptManager.camouflageUnit'."},
+    {"ScriptManager", "fortifyUnit", "99", 1, "error in function 'ScriptManager.fortifyUnit'."},
+    {"ScriptManager", "wait", "0.5", 1, "error in function 'ScriptManager.wait'."},
+    {"ScriptManager", "waitForCompletion", "1", 1, "error in function 'ScriptManager.waitForCompletion'."},
+    {"ScriptManager", "attackUnitEx", "99, 98, false", 3, "error in function 'ScriptManager.attackUnitEx'."},
+    {"ScriptManager", "captureUnitEx", "99, 98, false", 3, "error in function 'ScriptManager.captureUnitEx'."},
+    {"ScriptManager", "displaySubtitleAutoEx", "'T_GAME_PAUSE_MENU', false", 2,
+     "error in function 'ScriptManager.displaySubtitleAutoEx'."},
+    {"ScriptManager", "moveCameraEx", "1, 1, 1.0, 0.1, false", 5, "error in function 'ScriptManager.moveCameraEx'."},
+    {"ScriptManager", "moveUnitEx", "99, 1, 1, false", 4, "error in function 'ScriptManager.moveUnitEx'."},
+    {"ScriptManager", "supplyUnitEx", "99, 98, false", 3, "error in function 'ScriptManager.supplyUnitEx'."},
+    {"ScriptManager", "removeUnitEx", "99, false", 2, "error in function 'ScriptManager.removeUnitEx'."},
+    {"ScriptManager", "loadUnitIntoTransporterEx", "99, 98, false", 3,
+     "error in function 'ScriptManager.loadUnitIntoTransporterEx'."},
+    {"ScriptManager", "unloadUnitFromTransporterEx", "99, 98, 1, 1, false", 5,
+     "error in function 'ScriptManager.unloadUnitFromTransporterEx'."},
+    {"ScriptManager", "sleep", "1.0, ''", 2, "error in function 'ScriptManager.sleep'."},
+    {"ScriptManager", "moveCamera", "1, 1, 1.0, 0.1, ''", 5, "error in function 'ScriptManager.moveCamera'."},
+    {"ScriptManager", "startCutscene", "", 0, "error in function 'ScriptManager.startCutscene'."},
+    {"ScriptManager", "stopCutscene", "", 0, "error in function 'ScriptManager.stopCutscene'."},
+    {"ScriptManager", "continueAfterCutscene", "''", 1, "error in function 'ScriptManager.continueAfterCutscene'."},
+    {"ScriptManager", "runForPlayer", "9, ''", 2, "error in function 'ScriptManager.runForPlayer'."},
+    {"ScriptManager", "blockUI", "false", 1, "error in function 'ScriptManager.blockUI'."},
+    {"ScriptManager", "setAnimationSpeed", "1.0", 1, "error in function 'ScriptManager.setAnimationSpeed'."},
+    {"ScriptManager", "endGame", "", 0, "error in function 'ScriptManager.endGame'."},
+    {"ScriptManager", "endTurn", "", 0, "error in function 'ScriptManager.endTurn'."},
+    {"ScriptManager", "getCurrentRound", "", 0, "error in function 'ScriptManager.getCurrentRound'."},
+    {"ScriptManager", "getCurrentTurn", "", 0, "error in function 'ScriptManager.getCurrentTurn'."},
+    {"ScriptManager", "noUnitsLeft", "0", 1, "error in function 'ScriptManager.noUnitsLeft'."},
+    {"ScriptManager", "preparePopupText", "", 0, "error in function 'ScriptManager.preparePopupText'."},
+    {"ScriptManager", "addPopupTextParameter", "'KEY', 'value'", 2,
+     "error in function 'ScriptManager.addPopupTextParameter'."},
+    {"ScriptManager", "displayPopup", "'T_GAME_PAUSE_MENU', '', ''", 3,
+     "error in function 'ScriptManager.displayPopup'."},
+    {"ScriptManager", "displaySubtitle", "'T_GAME_PAUSE_MENU'", kOwnTest,
+     "error in function 'ScriptManager.displaySubtitle'."},
+    {"ScriptManager", "dismissSubtitle", "", kOwnTest, "error in function 'ScriptManager.dismissSubtitle'."},
+    {"ScriptManager", "displaySubtitleAutoWithCallback", "'T_GAME_PAUSE_MENU', ''", 2,
+     "error in function 'ScriptManager.displaySubtitleAutoWithCallback'."},
+    {"ScriptManager", "gainGold", "9, 10", 2, "error in function 'ScriptManager.gainGold'."},
+    {"ScriptManager", "gainXP", "1, 10", 2, "error in function 'ScriptManager.gainXP'."},
+    {"ScriptManager", "revealFogOfWar", "1, 1, 1, true", 4, "error in function 'ScriptManager.revealFogOfWar'."},
+    {"ScriptManager", "playSound", "'none'", 1, "error in function 'ScriptManager.playSound'."},
+    {"Unit", "getUnitById", "3", 1, "error in function 'Unit.getUnitById()'."},
+    {"Unit", "getUnitAt", "1, 1", 2, "error in function 'Unit.getUnitAt()'."},
+    {"Unit", "changeSquadState", "1, 0, 0", 3, "error in function 'Unit.changeSquadState()'."},
+    {"unit", "getId", "", 0, "error in function 'Unit.getId()'."},
+    {"unit", "getTemplateId", "", 0, "error in function 'Unit.getTemplateId()'."},
+    {"unit", "getPlayerId", "", 0, "error in function 'Unit.getPlayerId()'."},
+    {"unit", "getActionPoints", "", 0, "error in function 'Unit.getActionPoints()'."},
+    {"unit", "setActionPoints", "2", 1, "error in function 'Unit.setActionPoints()'."},
+    {"unit", "setMaxActionPoints", "2", 1, "error in function 'Unit.setMaxActionPoints()'."},
+    {"unit", "getAmmo", "", 0, "error in function 'Unit.getAmmo()'."},
+    {"unit", "setAmmo", "2", 1, "error in function 'Unit.setAmmo()'."},
+    {"unit", "getFuel", "", 0, "error in function 'Unit.getFuel()'."},
+    {"unit", "setFuel", "20", 1, "error in function 'Unit.setFuel()'."},
+    {"unit", "getHealth", "", 0, "error in function 'Unit.getHealth()'."},
+    {"unit", "setHealth", "8", 1, "error in function 'Unit.setHealth()'."},
+    {"unit", "getAiState", "", 0, "error in function 'Unit.getAiState()'."},
+    {"unit", "getSquadId", "", 0, "error in function 'Unit.getSquadId()'."},
+    {"unit", "getSupplyLoad", "", 0, "error in function 'Unit.getSupplyLoad()'."},
+    {"unit", "setSupplyLoad", "2", 1, "error in function 'Unit.setSupplyLoad()'."},
+    {"unit", "getPlaneTurns", "", 0, "error in function 'Unit.getPlaneTurns()'."},
+    {"unit", "setPlaneTurns", "2", 1, "error in function 'Unit.setPlaneTurns()'."},
+    {"unit", "getX", "", 0, "error in function 'Unit.getX()'."},
+    {"unit", "getY", "", 0, "error in function 'Unit.getY()'."},
+    {"unit", "hasAttacksLeft", "", 0, "error in function 'Unit.hasAttacksLeft()'."},
+    {"unit", "setAttacksPerTurn", "1", 1, "error in function 'Unit.setAttacksPerTurn()'."},
+    {"unit", "setIsAttackable", "true", 1, "error in function 'Unit.setIsAttackable()'."},
+    {"unit", "setIsAttackableByAI", "true", 1, "error in function 'Unit.setIsAttackableByAI()'."},
+    {"unit", "needSupplys", "", 0, "error in function 'Unit.needSupplys()'."},
+    {"unit", "getIsHidden", "", 0, "error in function 'Unit.getIsHidden()'."},
+};
+
+TEST_F(ScriptInterfaceTest, EveryFunctionTestsItsArgumentsBeforeAnyEffect)
+{
+    startScripted();
+    for (const BindingCase& c : kBindingCases) {
+        if (c.tested == kOwnTest) {
+            continue;
+        }
+        const std::string self = std::string(c.table) == "unit" ? "Unit:getUnitById(3)" : c.table;
+        const std::string call = "local self = " + self + " return self." + c.name + "(self";
+        const std::string args = c.arguments;
+        const std::string correct = args.empty() ? call + ")" : call + ", " + args + ")";
+        // A surplus argument after the tested ones, explicit nil included.
+        const std::string surplus = args.empty() ? call + ", 1)" : call + ", " + args + ", 1)";
+        const std::string nilSurplus = args.empty() ? call + ", nil)" : call + ", " + args + ", nil)";
+        const std::string correctError = run(correct);
+        EXPECT_EQ(correctError.find("error in function"), std::string::npos) << c.name << ": " << correctError;
+        for (const std::string& wrong : {surplus, nilSurplus}) {
+            EXPECT_NE(run(wrong).find(c.message), std::string::npos) << wrong;
+        }
+        if (c.tested > 0) {
+            // A table passes no test; the last argument missing.
+            const std::string wrongType = call + ", {})";
+            EXPECT_NE(run(wrongType).find(c.message), std::string::npos) << wrongType;
+            const std::string missing = args.substr(0, args.rfind(','));
+            const std::string shorter = c.tested == 1 ? call + ")" : call + ", " + missing + ")";
+            const std::string error = run(shorter);
+            // A missing number that may be absent is read as its default.
+            if (std::string(c.table) != "Unit") {
+                EXPECT_NE(error.find(c.message), std::string::npos) << shorter << ": " << error;
+            }
+        }
+    }
+}
+
+TEST_F(ScriptInterfaceTest, APopupRunsTheChosenButtonsFunctionAndASecondOneIsIgnored)
+{
+    test::PopupTestFrames frames;
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:displayPopup('T_GAME_PAUSE_MENU', 'onFirst', 'onLast')"), "");
+    EXPECT_EQ(run("ScriptManager:displayPopup('T_GAME_PAUSE_MENU', 'onMoved', 'onMoved')"), "");
+    manager->onPopupCancel();
+    manager->onPopupAccept();
+    EXPECT_EQ(calls(), (Calls{"start", "last"}));
+    EXPECT_EQ(run("ScriptManager:displayPopup('T_GAME_PAUSE_MENU', nil, 'onLast')"), "");
+    manager->onPopupAccept();
+    EXPECT_EQ(calls(), (Calls{"start", "last"}));
+    // The shown popups leave with the notification layer.
+    NotificationManager::sharedInstance()->cleanup();
+    NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
+}
+
+TEST_F(ScriptInterfaceTest, SubtitleCallsTestOnlyAtArgumentFive)
+{
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:displaySubtitle('T_GAME_PAUSE_MENU', {}, {})"), "");
+    EXPECT_NE(run("ScriptManager:displaySubtitle('T_GAME_PAUSE_MENU', 1, 2, 3)")
+                  .find("error in function 'ScriptManager.displaySubtitle'."),
+              std::string::npos);
+    EXPECT_NE(run("ScriptManager:displaySubtitle({})").find("error in function 'ScriptManager.displaySubtitle'."),
+              std::string::npos);
+    EXPECT_EQ(run("ScriptManager:dismissSubtitle({}, {}, {})"), "");
+    EXPECT_NE(run("ScriptManager:dismissSubtitle(1, 2, 3, nil)")
+                  .find("error in function 'ScriptManager.dismissSubtitle'."),
+              std::string::npos);
+}
+
+TEST_F(ScriptInterfaceTest, BlockingCallsYieldTheirNegativeHandleWhichRisesAcrossMatches)
+{
+    startScripted();
+    EXPECT_EQ(run("return ScriptManager:removeUnitEx(99, false)"), "");
+    const int first = static_cast<int>(resultNumber());
+    EXPECT_GE(first, 2);
+    EXPECT_EQ(run("return ScriptManager:removeUnitEx(99, true)"), "");
+    EXPECT_EQ(static_cast<int>(resultNumber()), -(first + 1));
+    closeMatch();
+    startScripted();
+    EXPECT_EQ(run("return ScriptManager:moveCameraEx(1, 1, 1.0, 0.1, false)"), "");
+    EXPECT_EQ(static_cast<int>(resultNumber()), first + 2);
+    // Its task has not ended: waiting for it yields; a fired handle returns at once.
+    EXPECT_EQ(run("return ScriptManager:waitForCompletion(" + std::to_string(first + 2) + ")"), "");
+    EXPECT_EQ(static_cast<int>(resultNumber()), -(first + 2));
+    frames(30);
+    EXPECT_EQ(run("return ScriptManager:waitForCompletion(" + std::to_string(first + 2) + ")"), "");
+    EXPECT_EQ(static_cast<int>(resultNumber()), first + 2);
+}
+
+TEST_F(ScriptInterfaceTest, AScriptWaitsForItsBlockingMoveAndGoesOnWhenTheUnitArrives)
+{
+    startScripted();
+    ASSERT_EQ(run("function mover() note('go') ScriptManager:moveUnitEx(3, 2, 1, true) "
+                  "local unit = Unit:getUnitById(3) note('arrived', unit:getX(), unit:getY()) end"),
+              "");
+    manager->getScriptEngine()->executeFunction("mover");
+    EXPECT_EQ(calls(), (Calls{"start", "go"}));
+    EXPECT_FALSE(manager->isTaskIdAvailable("moveUnit_3"));
+    for (int i = 0; i < 600 && calls().size() < 3; ++i) {
+        frame();
+    }
+    EXPECT_EQ(calls(), (Calls{"start", "go", "arrived,2,1"}));
+}
+
+TEST_F(ScriptInterfaceTest, WaitYieldsItsTimeAndReturnsAtOnceDuringASkip)
+{
+    startScripted();
+    EXPECT_EQ(run("return ScriptManager:wait(1.5)"), "");
+    EXPECT_DOUBLE_EQ(resultNumber(), 1.5);
+    ASSERT_EQ(run("function skipper() ScriptManager:wait(100) note('woken') "
+                  "note('again', ScriptManager:wait(1.5)) end"),
+              "");
+    manager->startCutscene();
+    manager->getScriptEngine()->executeFunction("skipper");
+    manager->skipCutscene();
+    EXPECT_EQ(calls(), (Calls{"start", "woken", "again,1.5"}));
+    manager->stopCutscene();
+}
+
+TEST_F(ScriptInterfaceTest, CallsConvertTheirArgumentsAndAnswerOneValue)
+{
+    startScripted();
+    // Numbers are truncated toward zero; a nil callback is none.
+    EXPECT_EQ(run("ScriptManager:moveUnit(3, 2.9, 1.7, nil)"), "");
+    EXPECT_FALSE(manager->isTaskIdAvailable("moveUnit_3"));
+    for (int i = 0; i < 600 && !manager->isTaskIdAvailable("moveUnit_3"); ++i) {
+        frame();
+    }
+    EXPECT_EQ(Unit::getUnitByID(3)->getMapPositionX(), 2);
+    EXPECT_EQ(Unit::getUnitByID(3)->getMapPositionY(), 1);
+    EXPECT_EQ(calls(), Calls{"start"});
+
+    EXPECT_EQ(run("return ScriptManager:endTurn() == ScriptManager"), "");
+    lua_getglobal(state(), "result");
+    EXPECT_TRUE(lua_toboolean(state(), -1));
+    lua_pop(state(), 1);
+    EXPECT_EQ(run("return ScriptManager:getMissionStatus(4711)"), "");
+    EXPECT_EQ(resultNumber(), -1);
+    EXPECT_EQ(run("return ScriptManager:noUnitsLeft(9)"), "");
+    EXPECT_EQ(resultType(), "boolean");
+    EXPECT_EQ(run("return ScriptManager:setMissionXp(-1.7, 3)"), "");
+    EXPECT_EQ(resultNumber(), 3);
+    // Out of range numbers saturate instead of overflowing.
+    EXPECT_EQ(run("ScriptManager:gainGold(1e300, 0/0)"), "");
+}
+
+TEST_F(ScriptInterfaceTest, UnitFunctionsReadAndChangeTheNativeUnit)
+{
+    startScripted();
+    Unit* tank = Unit::getUnitByID(3);
+    EXPECT_EQ(run("return Unit:getUnitById()"), "");
+    EXPECT_EQ(resultType(), "nil");
+    EXPECT_EQ(run("return Unit:getUnitAt(1, 1):getId()"), "");
+    EXPECT_EQ(resultNumber(), 3);
+    EXPECT_EQ(run("return Unit:getUnitAt(-5, 70)"), "");
+    EXPECT_EQ(resultType(), "nil");
+    EXPECT_EQ(run("return Unit:getUnitById(3):getPlayerId()"), "");
+    EXPECT_EQ(resultNumber(), 0);
+
+    // Setters that change what the unit shows refresh it; the maximum of action points does not.
+    TaskCounter refreshes;
+    tank->addTaskHandler(kTaskRefresh, &refreshes);
+    EXPECT_EQ(run("Unit:getUnitById(3):setHealth(2.9)"), "");
+    EXPECT_EQ(tank->getCurrentHealth(), 2);
+    EXPECT_EQ(refreshes.count, 1);
+    EXPECT_EQ(run("Unit:getUnitById(3):setMaxActionPoints(7)"), "");
+    EXPECT_EQ(refreshes.count, 1);
+    tank->removeTaskHandler(&refreshes);
+    EXPECT_EQ(run("return Unit:getUnitById(3):getHealth()"), "");
+    EXPECT_EQ(resultNumber(), 2);
+    EXPECT_EQ(tank->getMaxActionPoints(), 7);
+
+    // The truck carries no weapon and flies no turns.
+    EXPECT_TRUE(endsWith(run("Unit:getUnitById(7):getAmmo()"), "invalid call 'Unit.getAmmo() on non-combat unit!'"));
+    EXPECT_TRUE(endsWith(run("Unit:getUnitById(7):getPlaneTurns()"),
+                         "invalid call 'Unit.getPlaneTurns() on non-airplane unit!'"));
+    EXPECT_EQ(run("Unit:getUnitById(7):setAttacksPerTurn(2)"), "");
+
+    // The human side has no squads to order.
+    EXPECT_TRUE(endsWith(run("Unit:changeSquadState(0, 1, 1)"),
+                         "invalid call of 'Unit.changeSquadState()' on non-AiPlayer unit!"));
+}
+
+TEST_F(ScriptInterfaceTest, AUnitThatDiesWhileTheScriptHoldsItIsAnInvalidSelf)
+{
+    startScripted();
+    ASSERT_EQ(run("held = Unit:getUnitById(3)"), "");
+    UnitFactory::sharedInstance()->removeUnit(Unit::getUnitByID(3));
+    frames(2);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    ASSERT_EQ(Unit::getUnitByID(3), nullptr);
+    const std::string failure = run("return held:getHealth()");
+    EXPECT_TRUE(endsWith(failure, "invalid 'self' in function 'Unit.getHealth()'")) << failure;
+}
+
+TEST_F(ScriptInterfaceTest, AUnitATriggerGaveTheScriptIsAnInvalidSelfOnceItIsGone)
+{
+    startScripted();
+    ASSERT_EQ(run("function keep(unit) kept = unit end"), "");
+    TriggerRules::addOnUnitDestroyedTrigger(-1, -1, 3, "keep", "keep", false);
+    manager->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(3)));
+    EXPECT_EQ(run("return kept:getId()"), "");
+    EXPECT_EQ(resultNumber(), 3);
+    UnitFactory::sharedInstance()->removeUnit(Unit::getUnitByID(3));
+    frames(2);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    ASSERT_EQ(Unit::getUnitByID(3), nullptr);
+    EXPECT_TRUE(endsWith(run("return kept:getId()"), "invalid 'self' in function 'Unit.getId()'"));
+}
+
+TEST_F(ScriptInterfaceTest, TheInventoryNamesArePresentAfterRequire)
+{
+    startScripted();
+    lua_State* L = state();
+    for (const BindingCase& c : kBindingCases) {
+        lua_getglobal(L, std::string(c.table) == "ScriptManager" ? "ScriptManager" : "Unit");
+        lua_getfield(L, -1, c.name);
+        EXPECT_TRUE(lua_isfunction(L, -1)) << c.name;
+        lua_pop(L, 2);
+    }
 }
 
 } // namespace
