@@ -108,6 +108,13 @@ GameScene::~GameScene()
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->unregisterEventReceiver(this);
     stopControler();
+    // The HUD hears events and runs actions of its own: held by one of them it would outlive this
+    // scene and read it from the next match's events.
+    if (auto* hud = dynamic_cast<GlobalHud*>(globalHud); hud != nullptr && hud->getParent() == this) {
+        hud->cleanup();
+        hud->dispose();
+        setGlobalHud(nullptr);
+    }
     if (turnHandler != nullptr) {
         turnHandler->disable();
     }
