@@ -39,6 +39,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitInteractionMessage.h"
 #include "game/core/Utility.h"
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
@@ -273,6 +274,8 @@ GlobalHud::~GlobalHud()
     for (MenuButtonToggleSprite* button : interactionButtons) {
         if (button != nullptr) {
             button->addToGroup(nullptr);
+            // Actions of a button outside the row are never cleaned up with it, and hold it.
+            button->stopAllActions();
         }
     }
     for (MenuButtonToggleSpriteGroup* group : toggleGroups) {
@@ -1878,7 +1881,11 @@ void GlobalHud::handleEvent(const Message& message)
         if (player->getIsAI()) {
             break;
         }
+        setupReinforcementInteractionButtons();
         enableVisibleButtons();
+        for (MenuButtonToggleSprite* button : interactionButtons) {
+            controlHandler->registerButton(button);
+        }
         if (!tutorial) {
             showTurnSubtitle(player);
         }
@@ -1907,6 +1914,7 @@ void GlobalHud::handleEvent(const Message& message)
                 currentSubtitle->setVisible(false);
             }
         }
+        hideInteractionButtons(false);
         uiBlocked = true;
         break;
     case kGameEventUiFree:
@@ -1919,12 +1927,64 @@ void GlobalHud::handleEvent(const Message& message)
         infoBar->stopAllActions();
         infoBar->runAction(easedMove(
             0.3f, kite::KTPoint(infoBar->getPositionX(), borderUD() + qvutil::Framework::getSafeAreaInsetBottom())));
+        updateInteractionButtons(selectedUnit(), true);
         if (currentSubtitle != nullptr) {
             currentSubtitle->stopAllActions();
             currentSubtitle->setVisible(true);
             currentSubtitle->setOpacity(0);
             currentSubtitle->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(0.5f),
                                                                               kite::KTFadeTo::create(0.5f, 255)));
+        }
+        break;
+    case kGameEventSelectionChanged:
+        if (!replay) {
+            const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            Unit* unit = unitMessage != nullptr ? unitMessage->getUnit() : nullptr;
+            resetInteractionButtonStates(true);
+            if (unit == nullptr) {
+                hideInteractionButtons(false);
+            } else {
+                updateInteractionButtons(unit, false);
+                unit->getContext()->setInt("unit.interactionmode", -1);
+            }
+            updateInfoBar(activePlayer(), unit);
+        }
+        break;
+    case kGameEventCombatEnded:
+    case kGameEventSupplyEnded:
+    case kGameEventCaptureEnded:
+        if (const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message); interaction && !replay) {
+            Unit* unit = interaction->getActiveUnit();
+            if (unit != selectedUnit()) {
+                unit = interaction->getPassiveUnit();
+            }
+            if (unit != nullptr && !unit->isDead()) {
+                updateInteractionButtons(unit, false);
+            }
+        }
+        break;
+    case kGameEventMovementStarted:
+        if (const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            unitMessage && unitMessage->getUnit() != nullptr && !replay) {
+            hideInteractionButtons(false);
+        }
+        break;
+    case kGameEventMovementFinished:
+    case kGameEventFortified:
+    case kGameEventUnfortified:
+    case kGameEventCamouflaged:
+    case kGameEventCamouflageRemoved:
+    case kGameEventInstantSupply:
+        if (const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            unitMessage && unitMessage->getUnit() != nullptr && !replay) {
+            updateInteractionButtons(unitMessage->getUnit(), false);
+        }
+        break;
+    case kGameEventUnloadingFinished:
+        if (const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+            interaction && interaction->getActiveUnit() != nullptr && !replay) {
+            dismissTooltip();
+            updateInteractionButtons(interaction->getActiveUnit(), true);
         }
         break;
     case kGameEventMapTileTouched:
@@ -2005,12 +2065,14 @@ void GlobalHud::handleEvent(const Message& message)
         if (player != nullptr) {
             player->setGoldSilent(message.getArg1());
         }
+        adjustInteractionPrices();
         break;
     }
     case kGameEventLocalGoldChanged: {
         const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
         Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
         if (player == nullptr || player != activePlayer()) {
+            adjustInteractionPrices();
             break;
         }
         if (message.getArg1() == message.getArg2() || shownLocalGold < 1) {
@@ -2024,6 +2086,7 @@ void GlobalHud::handleEvent(const Message& message)
             targetLocalGold = message.getArg1();
             runDelayed(0.0f, &GlobalHud::countLocalGold);
         }
+        adjustInteractionPrices();
         break;
     }
     case kGameEventPrizePoolIncreased:
