@@ -2374,8 +2374,15 @@ void GlobalHud::showInteractionButtons(Unit* unit)
         const bool loading = context->getInt("unit.transport.inloadingmode") == 1;
         interactionButtons[2]->toggle(loading);
         candidates.push_back(2);
+        auto* tooltip = dynamic_cast<InteractionButtonTooltip*>(currentSubtitle);
         if (!loading && getTooltipCommand() == 2) {
             dismissTooltip();
+        } else if (loading && tooltip != nullptr && tooltip->getInteractionCommand() == 2 &&
+                   tooltip->getUnitId() == unit->getID()) {
+            // The loading tooltip of this unit stays up while the unit waits for its passenger.
+            tooltip->stopAllActions();
+            tooltip->setTag(0);
+            tooltip->setOpacity(255);
         }
     }
     auto* transportable = dynamic_cast<UnitTransportable*>(unit->getComponent("transportable"));

@@ -587,6 +587,27 @@ TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
     }
 }
 
+TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePot)
+{
+    startMatch(1, true);
+    Unit* tank = selectOwnTank();
+    Player* owner = tank->getPlayer();
+    const int cost = tank->getInstantSupplySinglePackageCosts();
+    ASSERT_GT(cost, 0);
+    owner->setGoldSilent(cost + 7);
+    owner->setLocalGold(0);
+    const float pot = match->getPrizePool();
+    toggle(5)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), 7);
+    EXPECT_FLOAT_EQ(match->getPrizePool(), pot + float(cost) * 0.9f);
+    // The purchase is one click: the button is off again.
+    EXPECT_FALSE(toggle(5)->isActive());
+    // Too little gold for a second package: nothing is paid.
+    toggle(5)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), 7);
+    EXPECT_FALSE(toggle(5)->isActive());
+}
+
 TEST_F(InteractionButtonTest, SwitchingToSupplyFirstReleasesTheAttack)
 {
     startMatch(1, true);
