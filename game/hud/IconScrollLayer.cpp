@@ -139,7 +139,7 @@ void IconScrollLayer::runContentMove(float x, float duration, int tag)
     contentNode->runAction(action);
 }
 
-void IconScrollLayer::moveLeft(float duration)
+void IconScrollLayer::moveByPitch(float sign, float duration)
 {
     const float pitch = itemCount > 0 ? contentWidth / float(itemCount) : 0.0f;
     if (pitch == 0.0f) {
@@ -149,35 +149,21 @@ void IconScrollLayer::moveLeft(float duration)
         duration = std::fabs(pitch) / 300.0f;
     }
     const float lower = getContentSize().width - contentWidth;
-    float x = contentNode->getPositionX() + pitch;
-    if (x > 0.0f) {
-        x = 0.0f;
-    }
-    if (x < lower) {
-        x = lower;
+    const float x = std::min(contentNode->getPositionX() + sign * pitch, 0.0f);
+    if (x < lower && sign > 0.0f) {
         setArrowLeftIsVisible(false);
     }
-    runContentMove(x, duration, 0);
+    runContentMove(std::max(x, lower), duration, 0);
+}
+
+void IconScrollLayer::moveLeft(float duration)
+{
+    moveByPitch(1.0f, duration);
 }
 
 void IconScrollLayer::moveRight(float duration)
 {
-    const float pitch = itemCount > 0 ? contentWidth / float(itemCount) : 0.0f;
-    if (pitch == 0.0f) {
-        return;
-    }
-    if (duration < 0.0f) {
-        duration = std::fabs(pitch) / 300.0f;
-    }
-    const float lower = getContentSize().width - contentWidth;
-    float x = contentNode->getPositionX() - pitch;
-    if (x > 0.0f) {
-        x = 0.0f;
-    }
-    if (x < lower) {
-        x = lower;
-    }
-    runContentMove(x, duration, 0);
+    moveByPitch(-1.0f, duration);
 }
 
 void IconScrollLayer::moveToItem(kite::KTNode* item)

@@ -48,6 +48,8 @@ public:
 private:
     void markShown() { shown = true; }
     void runContentMove(float x, float duration, int tag);
+    // One item pitch towards the start (sign 1, content moves right) or the end (sign -1).
+    void moveByPitch(float sign, float duration);
 
     int itemCount = 0;
     int visibleCount = 0;
