@@ -34,6 +34,8 @@
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/tests/SettingsTestSupport.h"
+#include "game/ui/SpriteFrameToggleComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitUtils.h"
 #include "game/units/tests/UnitTestSupport.h"
@@ -658,6 +660,39 @@ TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
     EXPECT_EQ(hud->getHighlightedCommands(), std::vector<int32_t>{5});
     send(kGameEventStopHighlightInteractionButton, 5);
     EXPECT_TRUE(hud->getHighlightedCommands().empty());
+}
+
+TEST_F(InteractionButtonTest, ATransportWithTwoLoadedOffersTwoUnboardButtonsWithCategoryIcons)
+{
+    sUnitData[test::kTruck].maxTransportLoad = 2;
+    const int units[3][4] = {{10, test::kTruck, 2, 2}, {11, test::kInfantry, 0, 2}, {12, test::kInfantry, 2, 0}};
+    for (const auto& entry : units) {
+        LevelDataUnit unit;
+        unit.unitId = entry[0];
+        unit.unitType = entry[1];
+        unit.player = 0;
+        unit.x = entry[2];
+        unit.y = entry[3];
+        level->getUnitData().push_back(unit);
+    }
+    startMatch(1, true);
+    Unit* truck = Unit::getUnitByID(10);
+    ASSERT_NE(truck, nullptr);
+    auto* transport = dynamic_cast<TransportComponent*>(truck->getTransportComp());
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(transport->loadUnit(Unit::getUnitByID(11)));
+    ASSERT_TRUE(transport->loadUnit(Unit::getUnitByID(12)));
+    Utility::getApplicationContext()->set("active.selection", truck);
+    hud->updateInteractionButtons(truck, true);
+    EXPECT_TRUE(hud->getInteractionButtons(7)->isVisible());
+    EXPECT_TRUE(hud->getInteractionButtons(8)->isVisible());
+    EXPECT_FALSE(hud->getInteractionButtons(9)->isVisible());
+    for (int slot : {1, 2}) {
+        const std::string number = std::to_string(slot);
+        EXPECT_TRUE(hud->getInteractionIcon("unboard infantry" + number)->getSprite()->isVisible()) << slot;
+        EXPECT_FALSE(hud->getInteractionIcon("unboard artillery" + number)->getSprite()->isVisible()) << slot;
+        EXPECT_FALSE(hud->getInteractionIcon("unboard at infantry" + number)->getSprite()->isVisible()) << slot;
+    }
 }
 
 TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
