@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/ui/MenuButton.h"
 
 namespace kite {
+class KTAction;
 class KTLabelTTF;
 class KTLayerColor;
 class KTSprite;
@@ -28,6 +30,10 @@ class AudioPlayer;
 namespace ashvale {
 
 class AutoScrollNode;
+class IconSelectionBar;
+class MenuButtonToggleSprite;
+class MenuButtonToggleSpriteGroup;
+class SpriteFrameToggleComponent;
 class ControlHandler;
 class GameScene;
 class HexMap;
@@ -65,6 +71,12 @@ public:
     static constexpr int kSubtitleZOrder = 50;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
+    static constexpr int kMaxReinforcementButtons = 18;
+    static constexpr int kFirstReinforcementButton = 10;
+    static constexpr int kCostCoinTag = 20;
+    static constexpr int kCostLabelTag = 21;
+    static constexpr int kInteractionPulseTag = 100;
+    static constexpr int kFortifyPrice = 100;
 
     GlobalHud();
     ~GlobalHud() override;
@@ -97,7 +109,7 @@ public:
     void onEndTurnClicked() override;
     void startControlHandler() override;
     void stopControlHandler();
-    void resetInteractionButtonStates(bool) override {}
+    void resetInteractionButtonStates(bool clearFocus) override;
     void setIsTutorial(bool value) { tutorial = value; }
     void stopGameAndStartHudControlHandler() override;
 
@@ -163,6 +175,24 @@ public:
     void onPrizePoolItemClicked(TouchNode* node);
     void showPrizePoolPopup();
 
+    // Interaction buttons.
+    void setupInteractionButtons();
+    void setupReinforcementInteractionButtons();
+    int getReinforcementCount();
+    std::vector<int> getReinforcementData();
+    void showInteractionButtons(Unit* unit);
+    void hideInteractionButtons(bool resetToggles);
+    void updateInteractionButtons(Unit* unit, bool resetToggles);
+    void onInteractionButtonClicked(MenuButton* button);
+    void adjustInteractionPrices();
+    void startHighlightingInteractionButton(InteractionCommand command);
+    void stopHighlightingInteractionButton(InteractionCommand command);
+    IconSelectionBar* getIconSelectionBar() const { return iconBar; }
+    SpriteFrameToggleComponent* getInteractionIcon(const std::string& key) const;
+    const std::vector<int32_t>& getBlockedCommands() const { return blockedCommands; }
+    const std::vector<int32_t>& getHighlightedCommands() const { return highlightedCommands; }
+    int getShownReinforcementCount() const { return reinforcementCount; }
+
     // Subtitles, tooltips and mission boxes.
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
@@ -214,6 +244,18 @@ private:
     void moveButton(MenuButton* button, float x, bool hide);
     void hideTopControlsAtOnce();
     void runEndTurnPulse();
+    static kite::KTAction* createPulse();
+    void addCostDisplay(MenuButton* button, const char* text);
+    void setCostText(int command, int price);
+    // Runs a toggle button's own click: it flips and this HUD's click handling runs again.
+    void clickOff(MenuButtonToggleSprite* button);
+    void enterInteractionMode(Unit* unit, InteractionCommand command, int subKind);
+    void leaveInteractionMode(Unit* unit, InteractionCommand command, int subKind);
+    void payInstantSupply(Unit* unit, MenuButtonToggleSprite* button, bool full);
+    void clickReinforcementButton(Unit* unit, MenuButtonToggleSprite* button, InteractionCommand command);
+    int interactionSubKind(InteractionCommand command);
+    void stopInteractionControl();
+    void setInteractionBlocked(int command, bool blocked);
     void runBlackout(float fadeOut, std::function<void()> skip);
     Player* activePlayer();
     Unit* selectedUnit();
@@ -294,6 +336,20 @@ private:
     int32_t missionBoxCount;
     // Retained: a mission the mission manager drops meanwhile is still shown safely.
     std::vector<ScriptMission*> missedMissions;
+
+    // Interaction row.
+    std::array<MenuButtonToggleSprite*, kInteractionButtonCount> interactionButtons;
+    std::map<std::string, SpriteFrameToggleComponent*> interactionIcons;
+    std::vector<MenuButtonToggleSpriteGroup*> toggleGroups;
+    std::vector<int32_t> blockedCommands;
+    std::vector<int32_t> highlightedCommands;
+    std::vector<int> reinforcementTypes;
+    int32_t reinforcementCount;
+    IconSelectionBar* iconBar;
+    kite::KTSprite* wingLeft;
+    kite::KTSprite* wingRight;
+    kite::KTSprite* wingMiddle;
+    float interactionY;
 
     bool endTurnAllowed;
     bool menuAllowed;

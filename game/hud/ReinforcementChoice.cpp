@@ -14,21 +14,28 @@
 
 namespace ashvale {
 
-std::vector<int> ReinforcementChoice::getReinforcements(Unit* base)
+std::vector<int> ReinforcementChoice::getReinforcementData(Player* player, int levelId)
 {
     std::vector<int> list;
-    Player* player = base != nullptr ? base->getPlayer() : nullptr;
     if (player == nullptr) {
         return list;
     }
     const int mode = Utility::getApplicationContext()->getInt("game.mode");
     if (mode == 1 || mode == 2) {
         list = UnitUtils::getMultiplayerReinforcements(player->getFraction());
-    } else if (HexMap* map = base->getMap()) {
-        if (const LevelData* level = LevelData::getLevelDataById(map->getLevelId())) {
-            list.assign(level->getReinforcementData(), level->getReinforcementData() + level->getReinforcementCount());
-        }
+    } else if (const LevelData* level = LevelData::getLevelDataById(levelId)) {
+        list.assign(level->getReinforcementData(), level->getReinforcementData() + level->getReinforcementCount());
     }
+    return list;
+}
+
+std::vector<int> ReinforcementChoice::getReinforcements(Unit* base)
+{
+    if (base == nullptr) {
+        return std::vector<int>();
+    }
+    HexMap* map = base->getMap();
+    std::vector<int> list = getReinforcementData(base->getPlayer(), map != nullptr ? map->getLevelId() : -1);
     const std::vector<int>& removed = base->getRemovedReinforcements();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&removed](int type) {

@@ -5,6 +5,7 @@
 
 namespace ashvale {
 
+class Player;
 class Unit;
 
 // The reinforcement bar's choice at a selected base: which unit types the bar offers, whether
@@ -15,6 +16,8 @@ public:
     // The faction's list in pass-and-play and online matches, else the level's own list, less
     // what the mission script took off this base.
     static std::vector<int> getReinforcements(Unit* base);
+    // The whole list for the player in the level, before any script removal.
+    static std::vector<int> getReinforcementData(Player* player, int levelId);
     // An aircraft-supplying base needs a free landing tile, any other base a free neighbour tile
     // the type can enter.
     static bool hasRoomFor(Unit* base, int unitType);

@@ -115,6 +115,13 @@ void KTScrollLayer::applyContentSize()
     contentNode->setContentSize(kite::KTSize(contentWidth, contentHeight));
 }
 
+void KTScrollLayer::callMovedCallback()
+{
+    if (movedTarget != nullptr && movedCallback != nullptr) {
+        (movedTarget->*movedCallback)(this);
+    }
+}
+
 void KTScrollLayer::registerOnMovedCallback(kite::KTObject* target, kite::SEL_CallFuncO callback)
 {
     movedTarget = target;
@@ -143,9 +150,7 @@ void KTScrollLayer::update(float dt)
             }
             contentNode->setPosition(kite::KTPoint(position.x, y));
         }
-        if (movedTarget != nullptr && movedCallback != nullptr) {
-            (movedTarget->*movedCallback)(this);
-        }
+        callMovedCallback();
         if (touching) {
             velocity = velocity * 0.5f;
         } else {

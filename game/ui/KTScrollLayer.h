@@ -78,6 +78,7 @@ protected:
     // drawn a second time that far to the right, inside the same clip.
     void visitClipped(float repeatOffset);
     void slideRemovals(float dt);
+    void callMovedCallback();
 
     kite::KTNode* contentNode = nullptr;
     kite::KTSize viewSize;

@@ -57,8 +57,14 @@ void MenuButtonToggleSprite::addToGroup(MenuButtonToggleSpriteGroup* newGroup)
     if (newGroup == group) {
         return;
     }
+    if (group != nullptr) {
+        auto& members = group->members;
+        members.erase(std::remove(members.begin(), members.end(), this), members.end());
+    }
     group = newGroup;
-    group->members.push_back(this);
+    if (group != nullptr) {
+        group->members.push_back(this);
+    }
 }
 
 } // namespace ashvale

@@ -27,6 +27,7 @@ public:
     bool isActive() const { return active; }
     // Sets the state and flips the frames without running the click callback.
     void toggle(bool value);
+    // Leaves the previous group; null leaves any group.
     void addToGroup(MenuButtonToggleSpriteGroup* newGroup);
 
     void onClicked() override;

@@ -9,6 +9,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
+#include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
@@ -18,6 +19,7 @@
 #include "game/core/MissionMessage.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/PausePopup.h"
@@ -29,9 +31,13 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/tests/SettingsTestSupport.h"
+#include "game/ui/SpriteFrameToggleComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitUtils.h"
 #include "game/units/tests/UnitTestSupport.h"
 
 namespace ashvale {
@@ -495,6 +501,208 @@ TEST_F(GlobalHudTest, MissionBoxesStackAndComputerTurnsKeepThemForLater)
     GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
     EXPECT_EQ(hud->getMissedMissionCount(), 0u);
     EXPECT_EQ(hud->getMissionBoxCount(), 2);
+}
+
+} // namespace
+} // namespace ashvale
+
+namespace ashvale {
+namespace {
+
+// Records the interaction mode events: 60 (entered) and 61 (left) with their command.
+class InteractionEvents : public IGameEventReceiver {
+public:
+    InteractionEvents()
+    {
+        for (GameEvent event : {kGameEventInteractionModeEntered, kGameEventInteractionModeLeft}) {
+            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 0);
+        }
+    }
+    ~InteractionEvents() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        events.emplace_back(message.getEventID(), message.getArg1());
+    }
+
+    std::vector<std::pair<int, int>> events;
+};
+
+class InteractionButtonTest : public GlobalHudTest {
+protected:
+    void SetUp() override
+    {
+        GlobalHudTest::SetUp();
+        for (const char* name : {"ButtonMiddle", "ButtonMiddlePressed", "ButtonMiddleSelect", "WingArrow"}) {
+            addFrame(name, 40, 40);
+        }
+        addFrame("BigWing", 30, 40);
+        addFrame("BigWingMiddle", 20, 40);
+        addFrame("costGold", 12, 12);
+        addFrame("costGoldGray", 12, 12);
+    }
+
+    // Selects the German side's tank of the two-sided fixture.
+    Unit* selectOwnTank()
+    {
+        Unit* tank = Unit::getUnitByID(3);
+        EXPECT_NE(tank, nullptr);
+        Utility::getApplicationContext()->set("active.selection", tank);
+        return tank;
+    }
+
+    int visibleButtons()
+    {
+        int count = 0;
+        for (int i = 0; i < GlobalHud::kInteractionButtonCount; ++i) {
+            count += hud->getInteractionButtons(i)->isVisible() ? 1 : 0;
+        }
+        return count;
+    }
+
+    MenuButtonToggleSprite* toggle(int command)
+    {
+        return dynamic_cast<MenuButtonToggleSprite*>(hud->getInteractionButtons(command));
+    }
+};
+
+TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
+{
+    struct Case {
+        int gold;
+        int localGold;
+        bool paid;
+    };
+    for (const Case& c : {Case{99, 0, false}, Case{60, 40, true}}) {
+        startMatch(1, true);
+        Unit* tank = selectOwnTank();
+        Player* owner = tank->getPlayer();
+        owner->setGoldSilent(c.gold);
+        owner->setLocalGold(c.localGold);
+        const float pot = match->getPrizePool();
+        toggle(0)->onClicked();
+        EXPECT_EQ(toggle(0)->isActive(), c.paid) << c.gold;
+        EXPECT_EQ(owner->getCombinedGold(), c.paid ? c.gold + c.localGold - 100 : c.gold + c.localGold) << c.gold;
+        EXPECT_FLOAT_EQ(match->getPrizePool(), c.paid ? pot + 90.0f : pot) << c.gold;
+        EXPECT_EQ(tank->getContext()->getInt("unit.interactionmode"), c.paid ? 0 : -1) << c.gold;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePot)
+{
+    startMatch(1, true);
+    Unit* tank = selectOwnTank();
+    Player* owner = tank->getPlayer();
+    const int cost = tank->getInstantSupplySinglePackageCosts();
+    ASSERT_GT(cost, 0);
+    owner->setGoldSilent(cost + 7);
+    owner->setLocalGold(0);
+    const float pot = match->getPrizePool();
+    toggle(5)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), 7);
+    EXPECT_FLOAT_EQ(match->getPrizePool(), pot + float(cost) * 0.9f);
+    // The purchase is one click: the button is off again.
+    EXPECT_FALSE(toggle(5)->isActive());
+    // Too little gold for a second package: nothing is paid.
+    toggle(5)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), 7);
+    EXPECT_FALSE(toggle(5)->isActive());
+}
+
+TEST_F(InteractionButtonTest, SwitchingToSupplyFirstReleasesTheAttack)
+{
+    startMatch(1, true);
+    Unit* tank = selectOwnTank();
+    InteractionEvents events;
+    toggle(3)->onClicked();
+    toggle(4)->onClicked();
+    const std::vector<std::pair<int, int>> expected = {{60, 3}, {61, 3}, {60, 4}};
+    EXPECT_EQ(events.events, expected);
+    EXPECT_FALSE(toggle(3)->isActive());
+    EXPECT_TRUE(toggle(4)->isActive());
+    EXPECT_EQ(tank->getContext()->getInt("unit.interactionmode"), 4);
+    EXPECT_EQ(hud->getTooltipCommand(), 4);
+}
+
+TEST_F(InteractionButtonTest, ALevelWithTwentyFiveReinforcementsOffersTheFirstEighteen)
+{
+    std::vector<int> types(25, test::kTank);
+    types[17] = test::kInfantry;
+    level->setReinforcementCount(25);
+    level->setReinforcementData(types.data());
+    startMatch(0, false);
+    EXPECT_EQ(hud->getShownReinforcementCount(), 18);
+    EXPECT_EQ(hud->getReinforcementCount(), 25);
+    // The last button carries the eighteenth type's price.
+    auto* label = dynamic_cast<kite::KTLabelAtlas*>(
+        hud->getInteractionButtons(27)->getChildByTag(GlobalHud::kCostLabelTag));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), std::to_string(UnitUtils::getPrice(test::kInfantry)));
+}
+
+TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
+{
+    startMatch(1, true);
+    selectOwnTank();
+    auto send = [](GameEvent event, int command) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(event, command, 0));
+    };
+    send(kGameEventDisableInteractionButton, 3);
+    send(kGameEventDisableInteractionButton, 3);
+    EXPECT_EQ(hud->getBlockedCommands(), std::vector<int32_t>{3});
+    send(kGameEventDisableAllInteractionButtons, 0);
+    send(kGameEventEnableInteractionButton, 3);
+    EXPECT_EQ(hud->getBlockedCommands().size(), 27u);
+    EXPECT_EQ(std::count(hud->getBlockedCommands().begin(), hud->getBlockedCommands().end(), 3), 0);
+    send(kGameEventStartHighlightInteractionButton, 28);
+    send(kGameEventStartHighlightInteractionButton, 5);
+    EXPECT_EQ(hud->getHighlightedCommands(), std::vector<int32_t>{5});
+    send(kGameEventStopHighlightInteractionButton, 5);
+    EXPECT_TRUE(hud->getHighlightedCommands().empty());
+}
+
+TEST_F(InteractionButtonTest, ATransportWithTwoLoadedOffersTwoUnboardButtonsWithCategoryIcons)
+{
+    sUnitData[test::kTruck].maxTransportLoad = 2;
+    const int units[3][4] = {{10, test::kTruck, 2, 2}, {11, test::kInfantry, 0, 2}, {12, test::kInfantry, 2, 0}};
+    for (const auto& entry : units) {
+        LevelDataUnit unit;
+        unit.unitId = entry[0];
+        unit.unitType = entry[1];
+        unit.player = 0;
+        unit.x = entry[2];
+        unit.y = entry[3];
+        level->getUnitData().push_back(unit);
+    }
+    startMatch(1, true);
+    Unit* truck = Unit::getUnitByID(10);
+    ASSERT_NE(truck, nullptr);
+    auto* transport = dynamic_cast<TransportComponent*>(truck->getTransportComp());
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(transport->loadUnit(Unit::getUnitByID(11)));
+    ASSERT_TRUE(transport->loadUnit(Unit::getUnitByID(12)));
+    Utility::getApplicationContext()->set("active.selection", truck);
+    hud->updateInteractionButtons(truck, true);
+    EXPECT_TRUE(hud->getInteractionButtons(7)->isVisible());
+    EXPECT_TRUE(hud->getInteractionButtons(8)->isVisible());
+    EXPECT_FALSE(hud->getInteractionButtons(9)->isVisible());
+    for (int slot : {1, 2}) {
+        const std::string number = std::to_string(slot);
+        EXPECT_TRUE(hud->getInteractionIcon("unboard infantry" + number)->getSprite()->isVisible()) << slot;
+        EXPECT_FALSE(hud->getInteractionIcon("unboard artillery" + number)->getSprite()->isVisible()) << slot;
+        EXPECT_FALSE(hud->getInteractionIcon("unboard at infantry" + number)->getSprite()->isVisible()) << slot;
+    }
+}
+
+TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
+{
+    startMatch(1, true);
+    Unit* enemy = Unit::getUnitByID(4);
+    ASSERT_NE(enemy, nullptr);
+    Utility::getApplicationContext()->set("active.selection", enemy);
+    hud->updateInteractionButtons(enemy, true);
+    EXPECT_EQ(visibleButtons(), 0);
 }
 
 } // namespace
