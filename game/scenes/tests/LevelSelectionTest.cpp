@@ -22,6 +22,7 @@
 #include "game/scenes/AbstractLevelSelectionScene.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LevelSelectorMP.h"
@@ -32,8 +33,11 @@
 #include "game/scenes/SceneWiring.h"
 #include "game/scenes/SharedData.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/MenuStatusBarTop.h"
 #include "game/ui/Popup.h"
+#include "game/ui/VolumeSlider.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -46,6 +50,9 @@ struct LevelSpec {
     int id;
     int faction;
     bool tutorial;
+    int goldMin = 100;
+    int goldMax = 900;
+    int goldDefault = 500;
 };
 
 struct CampaignSpec {
@@ -63,7 +70,7 @@ const std::vector<CampaignSpec> kCampaigns = {
     {6, false, false, {{61, 1, false}, {62, 1, false}, {63, 1, false}}},
     {7, true, false, {{71, 0, false}}},
     {4, false, true, {{41, 1, false}, {42, 2, false}}},
-    {5, false, true, {{51, 1, false}}},
+    {5, false, true, {{51, 1, false}, {52, 1, false, 500, 3000, 1750}, {53, 2, false, 1000, 1000, 1000}}},
     {8, false, true, {{81, 2, false}}},
 };
 
@@ -110,7 +117,7 @@ std::vector<unsigned char> levelFile(const std::vector<CampaignSpec>& campaigns)
             if (level.tutorial) {
                 word(0);
             }
-            for (int32_t value : {100, 900, 500}) {
+            for (int32_t value : {level.goldMin, level.goldMax, level.goldDefault}) {
                 word(value);
             }
         }
@@ -175,6 +182,16 @@ protected:
                                  "IconBack", "IconBackPressed", "IconShop", "IconShopPressed"}) {
             sheet.addFrame(name, 40, 40);
         }
+        for (const char* name : {"LSMissionExpanded", "LSMissionExpandedGerman", "LSMissionExpandedSoviet",
+                                 "LSMissionExpandedMultiplayer", "LSMissionExpandedScrews"}) {
+            sheet.addFrame(name, 170, 150);
+        }
+        for (const char* name : {"ButtonLS", "ButtonLSPressed", "ButtonLSSelect", "ButtonLSPlay", "ButtonLSPlayPressed",
+                                 "ButtonLSPlaySelect", "IconPlay", "IconPlayPressed", "IconRestart",
+                                 "IconRestartPressed", "ButtonOpt", "IconGoldSlider"}) {
+            sheet.addFrame(name, 36, 30);
+        }
+        sheet.addFrame("Slider", 100, 10);
         sheet.addFrame("PlayMorePlate", 180, 200);
         sheet.addFrame("PlayMoreHeadline", 160, 30);
         sheet.addFrame("PlayMoreLogo", 40, 20);
@@ -190,10 +207,9 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         folder = pattern;
         std::filesystem::create_directories(folder / "gfx");
-        const std::vector<unsigned char> rgba(size_t(34 * 10) * 46 * 4, 255);
-        const std::vector<unsigned char> png = kite::ktEncodePngRGBA(34 * 10, 46, rgba);
-        std::ofstream(folder / "gfx/numbersBig.PNG", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), png.size());
+        writeImage("gfx/numbersBig.PNG", 34 * 10, 46);
+        writeImage("gfx/numbers.PNG", 6 * 14, 9);
+        writeImage("gfx/SliderFill.PNG", 90, 8);
         kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
         savedSearchPaths = files->getSearchPaths();
         std::vector<std::string> paths = savedSearchPaths;
@@ -223,8 +239,10 @@ protected:
         SceneLinks::levelPopup = nullptr;
         SceneLinks::loadingGame = nullptr;
         SceneLinks::shop = nullptr;
-        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
-                                Utility::getSavegameFileName(41, 0));
+        for (int level : {21, 41}) {
+            std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                    Utility::getSavegameFileName(level, 0));
+        }
         director->replaceScene(kite::KTScene::create());
         frames(3);
         NotificationManager::purgeInstance();
@@ -239,6 +257,13 @@ protected:
         kite::KTTextureCache::purgeSharedTextureCache();
         UiSceneTest::TearDown();
         std::filesystem::remove_all(folder);
+    }
+
+    void writeImage(const char* name, int width, int height)
+    {
+        const std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4, 255);
+        const std::vector<unsigned char> png = kite::ktEncodePngRGBA(width, height, rgba);
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     }
 
     static std::string profileFile() { return kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "user.sav"; }
@@ -624,6 +649,8 @@ TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsThePassAndPlayModeHere)
     EXPECT_EQ(nullptr, MainMenu::createModeScene(SceneWiring::kModeCampaign));
     EXPECT_TRUE(SceneLinks::mainMenu);
     EXPECT_TRUE(SceneLinks::menuBackground);
+    kite::KTNode* popup = SceneLinks::levelPopup(21, GAME_MODE_CAMPAIGN, nullptr);
+    EXPECT_NE(nullptr, dynamic_cast<LevelPopup*>(popup)) << "a level button opens the mission popup";
     MainMenu::setModeSceneFactory(nullptr);
     SceneLinks::mainMenu = nullptr;
     SceneLinks::menuBackground = nullptr;
@@ -703,6 +730,166 @@ TEST_F(LevelSelectionTest, RestartOfASavedLevelAsksFirstAndPlayWithoutASaveStart
     EXPECT_EQ(started, std::vector<int>{41});
     EXPECT_EQ(box->getLevelPopup(), nullptr);
     seconds(1.5f);
+}
+
+// Notes what a popup reports.
+class PopupOwner : public kite::KTObject {
+public:
+    void onResult(LevelPopupResult result) { results.push_back(result); }
+    std::vector<int> results;
+};
+
+class LevelPopupTest : public LevelSelectionTest {
+protected:
+    LevelPopup* show(int levelId, GameMode mode)
+    {
+        LevelPopup* popup = LevelPopup::createWithLevelId(levelId, mode, &owner,
+                                                          static_cast<SEL_LevelPopupResult>(&PopupOwner::onResult));
+        if (popup != nullptr) {
+            popup->setPosition(kite::KTPoint(240.0f, 160.0f));
+            director->getRunningScene()->addChild(popup);
+            popup->open();
+            seconds(0.3f);
+        }
+        return popup;
+    }
+
+    void save(int levelId)
+    {
+        std::ofstream(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(levelId, 0))
+            << "saved";
+    }
+
+    void SetUp() override
+    {
+        LevelSelectionTest::SetUp();
+        director->replaceScene(kite::KTScene::create());
+        frames(2);
+    }
+
+    PopupOwner owner;
+};
+
+TEST_F(LevelPopupTest, ResultsByModeSaveAndPage)
+{
+    enum Step { PLAY, BACK, RESTART };
+    struct Case {
+        const char* what;
+        int level;
+        GameMode mode;
+        bool saved;
+        std::vector<Step> steps;
+        size_t buttons;
+        std::vector<int> results;
+        bool settingsShown;
+        bool open;
+    };
+    const Case cases[] = {
+        {"campaign without a save: play", 21, GAME_MODE_CAMPAIGN, false, {PLAY}, 2, {1}, false, false},
+        {"campaign without a save: back", 21, GAME_MODE_CAMPAIGN, false, {BACK}, 2, {0}, false, false},
+        {"campaign with a save: restart stays open", 21, GAME_MODE_CAMPAIGN, true, {RESTART}, 3, {2}, false, true},
+        {"pass-and-play without a save: play, gold page, play", 52, GAME_MODE_PASS_AND_PLAY, false, {PLAY, PLAY}, 2,
+         {2}, true, true},
+        {"pass-and-play: back on the gold page", 52, GAME_MODE_PASS_AND_PLAY, false, {PLAY, BACK}, 2, {}, false, true},
+        {"pass-and-play with a save: play continues", 41, GAME_MODE_PASS_AND_PLAY, true, {PLAY}, 3, {1}, false, false},
+        {"pass-and-play with a save: restart opens the gold page", 41, GAME_MODE_PASS_AND_PLAY, true,
+         {RESTART, PLAY}, 3, {2}, true, true},
+        {"online ignores a save: play, faction page, play", 41, GAME_MODE_ONLINE, true, {PLAY, PLAY}, 2, {2}, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        owner.results.clear();
+        if (c.saved) {
+            save(c.level);
+        }
+        LevelPopup* popup = show(c.level, c.mode);
+        ASSERT_NE(popup, nullptr) << c.what;
+        EXPECT_EQ(popup->getButtons().size(), c.buttons) << c.what;
+        EXPECT_EQ(popup->getButtons().back(), static_cast<MenuButton*>(popup->getPlayButton())) << c.what;
+        popup->retain();
+        for (Step step : c.steps) {
+            if (step == PLAY) {
+                popup->onPlayClicked(popup->getPlayButton());
+            } else if (step == BACK) {
+                popup->onCancelClicked(popup->getBackButton());
+            } else {
+                popup->onRestartClicked(popup->getRestartButton());
+            }
+            seconds(0.3f);
+        }
+        EXPECT_EQ(owner.results, c.results) << c.what;
+        EXPECT_EQ(popup->isSettingsShown(), c.settingsShown) << c.what;
+        EXPECT_EQ(popup->isOpen(), c.open) << c.what;
+        EXPECT_EQ(popup->getParent() != nullptr, c.open) << c.what;
+        EXPECT_EQ(popup->getStartSettings().gameMode, int(c.mode)) << c.what;
+        EXPECT_EQ(popup->getStartSettings().settingsFlag, c.mode == GAME_MODE_CAMPAIGN ? 0 : 1) << c.what;
+        popup->removeFromParentAndCleanup(true);
+        popup->release();
+        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                Utility::getSavegameFileName(c.level, 0));
+    }
+}
+
+TEST_F(LevelPopupTest, SliderGoldRoundsToFiveHundredsWithinTheLevelsRange)
+{
+    LevelPopup* popup = show(52, GAME_MODE_PASS_AND_PLAY);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getStartSettings().startGold, 2000) << "default 1750 at t 0.5";
+    EXPECT_EQ(popup->getStartSettings().faction, 1);
+    for (auto [t, gold] : {std::pair<float, int>{0.0f, 500}, {0.5f, 2000}, {1.0f, 3000}}) {
+        EXPECT_EQ(popup->convertSliderToGoldValue(t), gold) << t;
+    }
+    VolumeSlider* slider = popup->getGoldSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(slider->isVisible());
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.2f);
+    EXPECT_TRUE(slider->isVisible());
+    EXPECT_TRUE(slider->getIsEnabled());
+    const kite::KTPoint from = slider->convertToWorldSpace(
+        kite::KTPoint(slider->getContentSize().width / 2.0f, slider->getContentSize().height / 2.0f));
+    const kite::KTPoint to = slider->convertToWorldSpace(
+        kite::KTPoint(slider->getContentSize().width, slider->getContentSize().height / 2.0f));
+    touch(Phase::Began, 0, from.x, from.y);
+    touch(Phase::Moved, 0, to.x, to.y);
+    EXPECT_EQ(popup->getGoldNumber()->getValue(), 3000) << "the number follows the knob";
+    EXPECT_EQ(popup->getStartSettings().startGold, 2000) << "moving is not yet choosing";
+    touch(Phase::Ended, 0, to.x, to.y);
+    EXPECT_EQ(popup->getStartSettings().startGold, 3000);
+
+    LevelPopup* fixed = show(53, GAME_MODE_PASS_AND_PLAY);
+    ASSERT_NE(fixed, nullptr) << "minimum equal to maximum";
+    EXPECT_EQ(fixed->getStartSettings().startGold, 1000);
+    EXPECT_FLOAT_EQ(fixed->getGoldSlider()->getCurrentValue(), 0.0f);
+    EXPECT_EQ(fixed->getStartSettings().faction, 2);
+}
+
+TEST_F(LevelPopupTest, UnknownLevelsAndModesMakeNoPopup)
+{
+    EXPECT_EQ(LevelPopup::createWithLevelId(999, GAME_MODE_CAMPAIGN, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LevelPopup::createWithLevelId(21, GameMode(3), nullptr, nullptr), nullptr);
+    LevelPopup* silent = LevelPopup::createWithLevelId(21, GAME_MODE_CAMPAIGN, nullptr, nullptr);
+    ASSERT_NE(silent, nullptr);
+    silent->retain();
+    director->getRunningScene()->addChild(silent);
+    silent->open();
+    silent->onRestartClicked(silent->getPlayButton());
+    EXPECT_TRUE(silent->isOpen()) << "without an owner restart does nothing";
+    silent->onPlayClicked(silent->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(silent->getParent(), nullptr) << "without an owner play still closes";
+    EXPECT_FALSE(silent->isOpen());
+    silent->release();
+}
+
+TEST_F(LevelPopupTest, APerfectFinishShowsTheMedal)
+{
+    EXPECT_EQ(show(21, GAME_MODE_CAMPAIGN)->getMedal(), nullptr);
+    profile->addFinishedLevel(21, true);
+    LevelPopup* popup = show(21, GAME_MODE_CAMPAIGN);
+    ASSERT_NE(popup->getMedal(), nullptr);
+    EXPECT_FLOAT_EQ(popup->getMedal()->getScale(), 0.7f);
+    EXPECT_FLOAT_EQ(popup->getMedal()->getPositionX(), 170.0f - 8.0f);
 }
 
 } // namespace
