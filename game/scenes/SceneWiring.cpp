@@ -4,6 +4,7 @@
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
@@ -14,6 +15,9 @@ namespace ashvale {
 void SceneWiring::install()
 {
     MainMenu::setModeSceneFactory([](int mode) -> kite::KTScene* {
+        if (mode == kModeCampaign) {
+            return LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+        }
         if (mode == kModePassAndPlay) {
             return LevelSelectionSceneLocalMP::create(false);
         }

@@ -25,6 +25,9 @@
 #include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectionSceneSP.h"
+#include "game/scenes/FactionButton.h"
+#include "game/scenes/FactionSelectionNode.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/LevelSelectorSP.h"
 #include "game/scenes/MainMenu.h"
@@ -32,6 +35,7 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWiring.h"
 #include "game/scenes/SharedData.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/NumberLabel.h"
@@ -192,6 +196,23 @@ protected:
             sheet.addFrame(name, 36, 30);
         }
         sheet.addFrame("Slider", 100, 10);
+        for (const char* name : {"FactionTileLeft", "FactionTileLeftPressed", "FactionTileLeftSelect",
+                                 "FactionTileMiddle", "FactionTileMiddlePressed", "FactionTileMiddleSelect"}) {
+            sheet.addFrame(name, 150, 150);
+        }
+        for (const char* name : {"FactionTutorial", "FactionSoviet", "FactionGerman", "IconContinue",
+                                 "FactionContinueBackground"}) {
+            sheet.addFrame(name, 30, 30);
+        }
+        valeshare::FactionData factions;
+        factions.leftNameKey = "T_SOVIET";
+        factions.rightNameKey = "T_GERMAN";
+        factions.tutorialNameKey = "T_TUTORIAL";
+        factions.leftFactionFrame = "FactionSoviet";
+        factions.rightFactionFrame = "FactionGerman";
+        factions.factionFontSize = 20;
+        factions.tutorialFontSize = 16;
+        valeshare::SharedData::sharedInstance()->setFactionData(factions);
         sheet.addFrame("PlayMorePlate", 180, 200);
         sheet.addFrame("PlayMoreHeadline", 160, 30);
         sheet.addFrame("PlayMoreLogo", 40, 20);
@@ -257,6 +278,12 @@ protected:
         kite::KTTextureCache::purgeSharedTextureCache();
         UiSceneTest::TearDown();
         std::filesystem::remove_all(folder);
+    }
+
+    void save(int levelId)
+    {
+        std::ofstream(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(levelId, 0))
+            << "saved";
     }
 
     void writeImage(const char* name, int width, int height)
@@ -642,11 +669,14 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
     }
 }
 
-TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsThePassAndPlayModeHere)
+TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsTheGameModesHere)
 {
     SceneWiring::install();
     EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(SceneWiring::kModePassAndPlay)));
-    EXPECT_EQ(nullptr, MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    auto* campaign = dynamic_cast<LevelSelectionSceneSP*>(MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    ASSERT_NE(nullptr, campaign);
+    EXPECT_NE(nullptr, campaign->getFactionSelectionNode()) << "the campaign starts at the faction choice";
+    EXPECT_EQ(nullptr, campaign->getLevelSelectorNode());
     EXPECT_TRUE(SceneLinks::mainMenu);
     EXPECT_TRUE(SceneLinks::menuBackground);
     kite::KTNode* popup = SceneLinks::levelPopup(21, GAME_MODE_CAMPAIGN, nullptr);
@@ -752,12 +782,6 @@ protected:
             seconds(0.3f);
         }
         return popup;
-    }
-
-    void save(int levelId)
-    {
-        std::ofstream(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(levelId, 0))
-            << "saved";
     }
 
     void SetUp() override
@@ -890,6 +914,210 @@ TEST_F(LevelPopupTest, APerfectFinishShowsTheMedal)
     ASSERT_NE(popup->getMedal(), nullptr);
     EXPECT_FLOAT_EQ(popup->getMedal()->getScale(), 0.7f);
     EXPECT_FLOAT_EQ(popup->getMedal()->getPositionX(), 170.0f - 8.0f);
+}
+
+// Notes which choice the faction choice reported.
+class ChoiceOwner : public kite::KTObject {
+public:
+    void tutorial() { choices.push_back("tutorial"); }
+    void axis() { choices.push_back("axis"); }
+    void allies() { choices.push_back("allies"); }
+    void continueLevel() { choices.push_back("continue"); }
+    std::vector<std::string> choices;
+};
+
+class FactionChoiceTest : public LevelSelectionTest {
+protected:
+    FactionSelectionNode* makeChoice()
+    {
+        return FactionSelectionNode::createFactionSelection(
+            62.0f, &owner, static_cast<kite::SEL_CallFunc>(&ChoiceOwner::tutorial),
+            static_cast<kite::SEL_CallFunc>(&ChoiceOwner::axis), static_cast<kite::SEL_CallFunc>(&ChoiceOwner::allies),
+            static_cast<kite::SEL_CallFunc>(&ChoiceOwner::continueLevel));
+    }
+
+    // The window in points; the director's size is given in pixels over the content scale.
+    void setWindow(float width, float height)
+    {
+        const float scale = director->getContentScaleFactor();
+        director->reshapeProjection(kite::KTSize(width / scale, height / scale));
+    }
+
+    void TearDown() override
+    {
+        setWindow(480.0f, 320.0f);
+        LevelSelectionTest::TearDown();
+    }
+
+    static std::vector<bool> enabled(FactionSelectionNode* node)
+    {
+        return {node->getTutorialTile()->getIsEnabled(), node->getLeftTile()->getIsEnabled(),
+                node->getRightTile()->getIsEnabled(), node->getContinueButton()->getIsEnabled()};
+    }
+
+    ChoiceOwner owner;
+};
+
+TEST_F(FactionChoiceTest, TilesSlideInAndTheButtonsWakeAfterTheEntrance)
+{
+    const std::vector<bool> none(4, false);
+    const std::vector<bool> all(4, true);
+    for (float width : {426.0f, 568.0f}) {
+        setWindow(width, 320.0f);
+        director->replaceScene(kite::KTScene::create());
+        frames(2);
+        FactionSelectionNode* node = makeChoice();
+        ASSERT_NE(node, nullptr);
+        director->getRunningScene()->addChild(node);
+        EXPECT_EQ(enabled(node), none);
+        EXPECT_FLOAT_EQ(node->getLeftTile()->getPositionX(), 0.0f) << "outside on the left";
+        EXPECT_FLOAT_EQ(node->getRightTile()->getPositionX(), width) << "outside on the right";
+        Utility::incrementBlockCount();
+        node->startEnterAnimation();
+        seconds(0.85f);
+        EXPECT_EQ(enabled(node), none) << width;
+        EXPECT_EQ(Utility::getUIBlockCount(), 1) << width;
+        seconds(0.1f);
+        EXPECT_EQ(enabled(node), all) << width;
+        EXPECT_EQ(Utility::getUIBlockCount(), 0) << width;
+        const float tile = node->getLeftTile()->getContentSize().width;
+        const bool wide = width / 320.0f > 1.37f;
+        EXPECT_FLOAT_EQ(node->getLeftTile()->getPositionX(), wide ? tile : width * 0.5f) << width;
+        EXPECT_FLOAT_EQ(node->getRightTile()->getPositionX(), wide ? width - tile : width * 0.5f) << width;
+        EXPECT_EQ(node->getTutorialTile()->getOpacity(), 255);
+        EXPECT_EQ(node->getContinueButton()->getOpacity(), 0) << "no last played level";
+
+        node->onContinueClicked();
+        node->onAlliesClicked();
+        node->onAxiesClicked();
+        node->onTutorialClicked();
+        EXPECT_EQ(owner.choices, (std::vector<std::string>{"allies", "axis", "tutorial"}));
+        owner.choices.clear();
+    }
+
+    FactionSelectionNode* early = makeChoice();
+    director->getRunningScene()->addChild(early);
+    Utility::incrementBlockCount();
+    early->startEnterAnimation();
+    seconds(0.3f);
+    early->removeFromParentAndCleanup(true);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0) << "removed mid-entrance, the menus are not left blocked";
+}
+
+TEST_F(FactionChoiceTest, ControllerSelectionTakesOnlyTheThreeTiles)
+{
+    FactionSelectionNode* node = makeChoice();
+    director->getRunningScene()->addChild(node);
+    EXPECT_EQ(node->getControlHandler()->getPendingSelection(), node->getTutorialTile());
+    const std::pair<int, MenuButton*> cases[] = {
+        {SELECTED_FACTION_ALLIES, node->getLeftTile()}, {0, node->getLeftTile()},
+        {SELECTED_FACTION_AXIS, node->getRightTile()},   {4, node->getRightTile()},
+        {SELECTED_FACTION_TUTORIAL, node->getTutorialTile()},
+    };
+    for (const auto& [faction, selected] : cases) {
+        node->setControlerSelection(SelectedFaction(faction));
+        EXPECT_EQ(node->getControlHandler()->getPendingSelection(), selected) << faction << ": no pad, so pending";
+    }
+}
+
+TEST_F(FactionChoiceTest, ContinueGoesToTheSaveTheNextUnlockedOrTheLastLevel)
+{
+    struct Case {
+        const char* what;
+        int last;
+        bool save;
+        bool nextUnlocked;
+        int level;
+        bool fromSave;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"save of the last level", 21, true, false, 21, true, true},
+        {"next level unlocked", 21, false, true, 22, false, true},
+        {"next level locked", 21, false, false, 21, false, true},
+        {"no level played", 0, false, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile* fresh = freshProfile();
+        fresh->setLastPlayedLevel(c.last);
+        if (c.nextUnlocked) {
+            fresh->addUnlockedLevel(22);
+        }
+        if (c.save) {
+            save(21);
+        }
+        const LevelSelectionSceneSP::ContinueChoice choice = LevelSelectionSceneSP::chooseContinueLevel();
+        EXPECT_EQ(choice.level, c.level) << c.what;
+        EXPECT_EQ(choice.fromSave, c.fromSave) << c.what;
+        EXPECT_EQ(FactionSelectionNode::hasLevelToContinue(), c.shown) << c.what;
+        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                Utility::getSavegameFileName(21, 0));
+    }
+}
+
+TEST_F(FactionChoiceTest, CampaignScenePagesBetweenTheChoiceAndTheSidesPagers)
+{
+    struct Case {
+        SelectedFaction faction;
+        std::vector<int> campaigns;
+    };
+    for (const Case& c : {Case{SELECTED_FACTION_TUTORIAL, {1}}, Case{SELECTED_FACTION_ALLIES, {3, 0}},
+                          Case{SELECTED_FACTION_AXIS, {2, 6, 0}}}) {
+        LevelSelectionSceneSP* scene = LevelSelectionSceneSP::create(-1, -1, c.faction, false);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->getFactionSelectionNode(), nullptr);
+        ASSERT_NE(scene->getLevelSelectorNode(), nullptr);
+        EXPECT_EQ(ids(scene->getLevelSelectorNode()), c.campaigns) << c.faction;
+    }
+
+    PlayerProfile::purgeInstance();
+    std::filesystem::remove(profileFile());
+    profile = PlayerProfile::sharedInstance();
+    ASSERT_TRUE(profile->showTutorialHint());
+    LevelSelectionSceneSP* scene = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr);
+    EXPECT_EQ(scene->getLevelSelectorNode(), nullptr);
+    director->replaceScene(scene);
+    seconds(2.5f);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0) << "the faction choice has appeared";
+    EXPECT_TRUE(scene->getFactionSelectionNode()->getLeftTile()->getIsEnabled());
+
+    scene->onAlliesClicked();
+    EXPECT_FALSE(profile->showTutorialHint()) << "the question is asked once";
+    seconds(1.0f);
+    EXPECT_EQ(scene->getLevelSelectorNode(), nullptr) << "the question waits for an answer";
+    // The back key answers the question like its cancel button.
+    scene->keyBackClicked();
+    seconds(1.5f);
+    ASSERT_NE(scene->getLevelSelectorNode(), nullptr);
+    EXPECT_EQ(scene->getFactionSelectionNode(), nullptr);
+    EXPECT_EQ(ids(scene->getLevelSelectorNode()), (std::vector<int>{3, 0}));
+    EXPECT_FLOAT_EQ(scene->getLevelSelectorNode()->getPositionX(), 0.0f) << "slid in from the left";
+    EXPECT_EQ(profile->getLastPlayedFraction(), SELECTED_FACTION_ALLIES);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0);
+
+    EXPECT_TRUE(scene->getMenuButton()->getIsEnabled());
+    scene->onBackButtonClicked(scene->getMenuButton());
+    seconds(2.0f);
+    EXPECT_EQ(scene->getLevelSelectorNode(), nullptr);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr) << "back from the pager to the faction choice";
+    EXPECT_EQ(Utility::getUIBlockCount(), 0);
+    EXPECT_EQ(mainMenus, 0);
+
+    scene->onAxiesClicked();
+    seconds(1.5f);
+    ASSERT_NE(scene->getLevelSelectorNode(), nullptr) << "no second question";
+    EXPECT_EQ(ids(scene->getLevelSelectorNode()), (std::vector<int>{2, 6, 0}));
+    EXPECT_EQ(profile->getLastPlayedFraction(), SELECTED_FACTION_AXIS);
+
+    scene->keyBackClicked();
+    seconds(2.0f);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr) << "the back key goes back to the choice too";
+    scene->keyBackClicked();
+    scene->keyBackClicked();
+    seconds(1.5f);
+    EXPECT_EQ(mainMenus, 1) << "from the choice the back key leaves once";
 }
 
 } // namespace
