@@ -15,6 +15,7 @@
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/CampaignBox.h"
+#include "game/scenes/FactionSelector.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/AutoScrollNode.h"
 #include "game/ui/ControlHandler.h"
@@ -34,6 +35,7 @@ constexpr float kTitleTop = 10.0f;
 constexpr float kFlavourTop = 32.0f;
 constexpr float kSettingsRow = 0.63f;
 constexpr float kSettingsGap = 5.0f;
+constexpr float kSelectorRow = 0.67f;
 constexpr float kMedalScale = 0.7f;
 
 template <class Node>
@@ -66,6 +68,7 @@ LevelPopup::~LevelPopup()
     releaseNode(playButton);
     releaseNode(restartButton);
     releaseNode(goldSlider);
+    releaseNode(factionSelector);
     if (controlHandler != nullptr) {
         controlHandler->onStop();
         controlHandler->release();
@@ -233,6 +236,19 @@ bool LevelPopup::buildMultiplayerPage(const LevelData& data)
     startSettings.settingsFlag = 1;
     if (startSettings.gameMode == GAME_MODE_ONLINE) {
         startSettings.startGold = data.getMultiplayerMoneyDefault();
+        factionSelector = FactionSelector::create(this);
+        if (factionSelector == nullptr) {
+            return false;
+        }
+        factionSelector->retain();
+        factionSelector->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        factionSelector->setPosition(kite::KTPoint(size.width * 0.5f, size.height * kSelectorRow));
+        factionSelector->setIsEnabled(false);
+        factionSelector->setVisible(false);
+        factionSelector->getControlHandler()->addOnReleaseCallback(
+            qvutil::InputTypes::KEY_BUTTON_A, this,
+            static_cast<kite::SEL_CallFunc>(&LevelPopup::onControllerPlayClicked), false);
+        addChild(factionSelector);
         return true;
     }
     goldMin = data.getMultiplayerMoneyMin();
@@ -346,12 +362,25 @@ void LevelPopup::setEnabled(bool enabled)
     if (goldSlider != nullptr) {
         goldSlider->setIsEnabled(enabled && settingsShown);
     }
+    if (factionSelector != nullptr) {
+        factionSelector->setIsEnabled(enabled && settingsShown);
+    }
 }
 
-void LevelPopup::startControlHandler(bool)
+void LevelPopup::startControlHandler(bool fromBox)
 {
+    if (fromBox && factionSelector != nullptr && factionSelector->isVisible()) {
+        focusSelector();
+        return;
+    }
     controlHandler->setActive(true);
     controlHandler->onStart();
+}
+
+void LevelPopup::focusSelector()
+{
+    factionSelector->startControlHandler();
+    stopControlHandler();
 }
 
 void LevelPopup::stopControlHandler()
@@ -378,6 +407,11 @@ void LevelPopup::showMultiplayerSettings(bool show)
         restartButton->setVisible(!show);
     }
     flavourLabel->setVisible(!show);
+    if (factionSelector != nullptr) {
+        titleNode->setVisible(!show);
+        factionSelector->setVisible(show);
+        focusSelector();
+    }
     if (goldSlider != nullptr) {
         goldSlider->setVisible(show);
         controlHandler->registerButton(goldSlider);
@@ -406,6 +440,9 @@ void LevelPopup::showMultiplayerSettingsFinshed()
     }
     if (goldSlider != nullptr) {
         goldSlider->setIsEnabled(settingsShown);
+    }
+    if (factionSelector != nullptr) {
+        factionSelector->setIsEnabled(settingsShown);
     }
 }
 
@@ -444,6 +481,9 @@ void LevelPopup::onRestartClicked(MenuButton*)
         showMultiplayerSettings(true);
         return;
     }
+    if (factionSelector != nullptr) {
+        startSettings.faction = factionSelector->getSelectedFraction();
+    }
     if (owner != nullptr && callback != nullptr) {
         stopControlHandler();
         (owner->*callback)(LEVEL_POPUP_RESTART);
@@ -457,6 +497,10 @@ void LevelPopup::onControllerPlayClicked()
 
 void LevelPopup::onMoveUp()
 {
+    if (!moveUpFlag && factionSelector != nullptr && factionSelector->isVisible()) {
+        focusSelector();
+        return;
+    }
     moveUpFlag = false;
     if (auto* box = dynamic_cast<CampaignBox*>(owner)) {
         box->onMoveUp();

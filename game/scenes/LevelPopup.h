@@ -17,6 +17,7 @@ class KTSprite;
 namespace ashvale {
 
 class ControlHandler;
+class FactionSelector;
 class LevelData;
 class MenuButton;
 class MenuButtonSprite;
@@ -75,6 +76,7 @@ public:
     const std::vector<MenuButton*>& getButtons() const { return buttons; }
     VolumeSlider* getGoldSlider() const { return goldSlider; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
+    FactionSelector* getFactionSelector() const { return factionSelector; }
     ControlHandler* getControlHandler() const { return controlHandler; }
     kite::KTSprite* getMedal() const { return medal; }
     kite::KTNode* getTitleNode() const { return titleNode; }
@@ -84,6 +86,8 @@ private:
     void onFinishedDrag(VolumeSlider* slider) override;
     void onFinishedButtonPress(VolumeSlider* slider, qvutil::InputTypes::KeyCodes key) override;
     void storeSliderGold(VolumeSlider* slider);
+    // The gamepad goes to the faction selector.
+    void focusSelector();
     bool buildMultiplayerPage(const LevelData& level);
     MenuButtonSprite* makeButton(const char* normal, const char* pressed, const char* selected, const char* icon,
                                  const char* iconPressed, SEL_MenuButton callback);
@@ -102,6 +106,7 @@ private:
     MenuButtonSprite* restartButton = nullptr;
     std::vector<MenuButton*> buttons;
     VolumeSlider* goldSlider = nullptr;
+    FactionSelector* factionSelector = nullptr;
     kite::KTSprite* medal = nullptr;
     LevelData* level = nullptr;
     StartSettings startSettings;

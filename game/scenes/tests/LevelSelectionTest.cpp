@@ -28,6 +28,7 @@
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
+#include "game/scenes/FactionSelector.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/LevelSelectorSP.h"
 #include "game/scenes/MainMenu.h"
@@ -38,6 +39,7 @@
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/MenuStatusBarTop.h"
 #include "game/ui/Popup.h"
@@ -196,6 +198,13 @@ protected:
             sheet.addFrame(name, 36, 30);
         }
         sheet.addFrame("Slider", 100, 10);
+        for (const char* name : {"ToggleSelector", "ToggleSelectorPressed", "ToggleFlagGermanInactive",
+                                 "ToggleFlagGermanActive", "ToggleFlagRandomInactive", "ToggleFlagRandomActive",
+                                 "ToggleFlagSovietInactive", "ToggleFlagSovietActive"}) {
+            sheet.addFrame(name, 40, 30);
+        }
+        sheet.addFrame("PopupComment", 120, 80);
+        sheet.addFrame("numberBackground", 40, 12);
         for (const char* name : {"FactionTileLeft", "FactionTileLeftPressed", "FactionTileLeftSelect",
                                  "FactionTileMiddle", "FactionTileMiddlePressed", "FactionTileMiddleSelect"}) {
             sheet.addFrame(name, 150, 150);
@@ -847,6 +856,11 @@ TEST_F(LevelPopupTest, ResultsByModeSaveAndPage)
         EXPECT_EQ(popup->getParent() != nullptr, c.open) << c.what;
         EXPECT_EQ(popup->getStartSettings().gameMode, int(c.mode)) << c.what;
         EXPECT_EQ(popup->getStartSettings().settingsFlag, c.mode == GAME_MODE_CAMPAIGN ? 0 : 1) << c.what;
+        if (c.mode == GAME_MODE_ONLINE) {
+            const int faction = popup->getStartSettings().faction;
+            EXPECT_TRUE(faction == 1 || faction == 2) << "random is drawn when the match starts";
+            EXPECT_FALSE(popup->getTitleNode()->isVisible()) << "the faction page replaces the title";
+        }
         popup->removeFromParentAndCleanup(true);
         popup->release();
         std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
@@ -1118,6 +1132,100 @@ TEST_F(FactionChoiceTest, CampaignScenePagesBetweenTheChoiceAndTheSidesPagers)
     scene->keyBackClicked();
     seconds(1.5f);
     EXPECT_EQ(mainMenus, 1) << "from the choice the back key leaves once";
+}
+
+class FactionSelectorTest : public LevelPopupTest {
+protected:
+    // The online popup on its faction page.
+    FactionSelector* showSelector()
+    {
+        popup = show(41, GAME_MODE_ONLINE);
+        EXPECT_NE(popup, nullptr);
+        popup->onPlayClicked(popup->getPlayButton());
+        seconds(0.2f);
+        return popup->getFactionSelector();
+    }
+
+    kite::KTPoint screenOf(kite::KTNode* node)
+    {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
+
+    LevelPopup* popup = nullptr;
+};
+
+TEST_F(FactionSelectorTest, StartsOnRandomAndDragsSnapToTheNearestFlag)
+{
+    FactionSelector* selector = showSelector();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_TRUE(selector->getIsEnabled());
+    EXPECT_EQ(selector->getSelection(), FactionSelector::SELECTION_RANDOM);
+    EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getRandomFlag()->getPositionX());
+    EXPECT_EQ(selector->getLeftArrow()->getOpacity(), 255);
+    EXPECT_EQ(selector->getRightArrow()->getOpacity(), 255);
+    for (int i = 0; i < 20; ++i) {
+        const int faction = selector->getSelectedFraction();
+        EXPECT_TRUE(faction == 1 || faction == 2) << faction;
+    }
+
+    const kite::KTPoint rect = screenOf(selector->getSelectionRect());
+    const kite::KTPoint soviet = screenOf(selector->getSovietFlag());
+    touch(Phase::Began, 0, rect.x, rect.y);
+    touch(Phase::Moved, 0, soviet.x + 80.0f, rect.y);
+    EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getSovietFlag()->getPositionX())
+        << "the drag stops at the last flag";
+    EXPECT_EQ(selector->getSelection(), FactionSelector::SELECTION_SOVIET);
+    touch(Phase::Ended, 0, soviet.x + 80.0f, rect.y);
+    seconds(0.4f);
+    EXPECT_EQ(selector->getSelectedFraction(), 2);
+
+    const float german = screenOf(selector->getGermanFlag()).x;
+    const float middle = screenOf(selector->getRandomFlag()).x;
+    const kite::KTPoint from = screenOf(selector->getSelectionRect());
+    touch(Phase::Began, 0, from.x, from.y);
+    touch(Phase::Moved, 0, (german + middle) / 2.0f, from.y);
+    touch(Phase::Ended, 0, (german + middle) / 2.0f, from.y);
+    seconds(0.4f);
+    EXPECT_EQ(selector->getSelection(), FactionSelector::SELECTION_GERMAN) << "a tie goes to the left flag";
+    EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getGermanFlag()->getPositionX());
+    EXPECT_EQ(selector->getLeftArrow()->getOpacity(), 0) << "nothing left of German";
+
+    popup->onRestartClicked(popup->getPlayButton());
+    EXPECT_EQ(popup->getStartSettings().faction, 1);
+    EXPECT_EQ(owner.results, std::vector<int>{LEVEL_POPUP_RESTART});
+}
+
+TEST_F(FactionSelectorTest, GamepadStepsThroughTheFlagsAndHandsTheFocusBack)
+{
+    FactionSelector* selector = showSelector();
+    ASSERT_NE(selector, nullptr);
+    struct Step {
+        bool right;
+        int selection;
+        bool selectorActive;
+    };
+    const Step steps[] = {
+        {false, FactionSelector::SELECTION_GERMAN, true},
+        {false, FactionSelector::SELECTION_GERMAN, false},
+        {true, FactionSelector::SELECTION_RANDOM, true},
+        {true, FactionSelector::SELECTION_SOVIET, true},
+        {true, FactionSelector::SELECTION_SOVIET, false},
+    };
+    for (const Step& step : steps) {
+        popup->startControlHandler(true);
+        EXPECT_TRUE(selector->getControlHandler()->getIsStarted()) << "from the box the focus goes to the flags";
+        if (step.right) {
+            selector->onMoveRight();
+        } else {
+            selector->onMoveLeft();
+        }
+        EXPECT_EQ(selector->getSelection(), step.selection);
+        EXPECT_EQ(selector->getControlHandler()->getIsStarted(), step.selectorActive);
+        EXPECT_EQ(popup->getControlHandler()->getIsStarted(), !step.selectorActive);
+    }
+    EXPECT_EQ(popup->getControlHandler()->getPendingSelection(), static_cast<MenuButton*>(popup->getPlayButton()))
+        << "right of Soviet is the play button";
 }
 
 } // namespace
