@@ -31,6 +31,7 @@
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/FactionSelectionNode.h"
 #include "game/scenes/ImagesLoader.h"
+#include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
@@ -224,6 +225,22 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     controlHandler->registerButton(menuButton);
     controlHandler->registerButton(shopButton);
     controlHandler->setSelection(shopButton);
+    return true;
+}
+
+bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)
+{
+    if (!initScene(mode)) {
+        return false;
+    }
+    LevelSelectorMP* selector = LevelSelectorMP::create(getPreferredLevelSelectorHeight(), this);
+    if (selector == nullptr) {
+        return false;
+    }
+    selector->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    selector->setPosition(kite::KTPoint(0.0f, 0.0f));
+    selector->hide(0.0f);
+    setLevelSelectorNode(selector);
     return true;
 }
 

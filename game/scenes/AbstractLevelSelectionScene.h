@@ -43,6 +43,8 @@ public:
     ~AbstractLevelSelectionScene() override;
 
     bool initScene(GameMode mode);
+    // The scene of a multiplayer mode with the multiplayer campaigns' pager, hidden until shown.
+    bool initWithMultiplayerPager(GameMode mode);
 
     virtual void updateArrows(bool hide);
     virtual bool continueLevel(int levelId);

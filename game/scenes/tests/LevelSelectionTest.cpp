@@ -14,6 +14,8 @@
 #include "engine/render/ktPngEncoder.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "framework/services/input/InputDevice.h"
+#include "framework/services/socialgaming/SocialGamingCallbacks.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -25,6 +27,7 @@
 #include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
@@ -42,6 +45,7 @@
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/MenuStatusBarTop.h"
+#include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
 #include "game/ui/VolumeSlider.h"
 #include "game/ui/tests/PopupTestFrames.h"
@@ -1226,6 +1230,45 @@ TEST_F(FactionSelectorTest, GamepadStepsThroughTheFlagsAndHandsTheFocusBack)
     }
     EXPECT_EQ(popup->getControlHandler()->getPendingSelection(), static_cast<MenuButton*>(popup->getPlayButton()))
         << "right of Soviet is the play button";
+}
+
+TEST_F(LevelSelectionTest, OnlineStartsNeedASignedInPlayerAndKeepThePopupAndTheSave)
+{
+    std::vector<int> started;
+    SceneLinks::loadingGame = [&started](int level, const StartSettings&, bool) {
+        started.push_back(level);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneOnlineMP* selection = LevelSelectionSceneOnlineMP::create(false);
+    ASSERT_NE(selection, nullptr);
+    director->replaceScene(selection);
+    seconds(1.5f);
+    CampaignBox* box = selection->getLevelSelectorNode()->getCurrentCampaignBox();
+    save(41);
+    const std::string saveFile =
+        kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(41, 0);
+    box->onLevelButtonClicked(box->getLevelButtons().front());
+    PauseOverlay::setIgnoreFlag(false);
+
+    box->onPopupResult(LEVEL_POPUP_RESTART);
+    EXPECT_TRUE(started.empty()) << "nobody signed in";
+    EXPECT_TRUE(PauseOverlay::getIgnoreFlag()) << "the sign-in dialog's pause is ignored";
+    EXPECT_EQ(box->getConfirmPopup(), nullptr) << "online asks no confirmation";
+    EXPECT_NE(box->getLevelPopup(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(saveFile));
+    PauseOverlay::setIgnoreFlag(false);
+
+    qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
+    social->onNativeCallback(qvinternal::SOCIALGAMING_CALLBACK_CREATE_PLAYER, "SocialGamingPlugin", {"p-1", "Ada", ""}, 0,
+                             nullptr);
+    social->onNativeCallback(0, "SocialGamingPlugin", {"p-1"}, 0, nullptr);
+    ASSERT_NE(social->getActivePlayer(""), nullptr);
+    box->onPopupResult(LEVEL_POPUP_PLAY);
+    EXPECT_EQ(started, std::vector<int>{41}) << "play starts a new match; online continues nothing";
+    EXPECT_NE(box->getLevelPopup(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(saveFile));
+    social->onNativeCallback(qvinternal::SOCIALGAMING_CALLBACK_LOGOUT, "SocialGamingPlugin", {}, 0, nullptr);
+    frames(2);
 }
 
 } // namespace
