@@ -29,7 +29,9 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"
+#include "game/scenes/FactionSelectionNode.h"
 #include "game/scenes/ImagesLoader.h"
+#include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
@@ -42,6 +44,9 @@
 namespace ashvale {
 
 namespace {
+
+// A stick deflection that moves the focus between the faction choice and the header.
+constexpr float kAxisThreshold = 0.2f;
 
 constexpr int kZBackground = 0;
 constexpr int kZSelector = 3;
@@ -96,6 +101,7 @@ AbstractLevelSelectionScene::~AbstractLevelSelectionScene()
     releaseField(leftArrow);
     releaseField(rightArrow);
     releaseField(levelSelectorNode);
+    releaseField(factionSelectionNode);
     releaseField(menuButton);
     releaseField(shopButton);
     releaseField(statusBar);
@@ -222,6 +228,22 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     return true;
 }
 
+bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)
+{
+    if (!initScene(mode)) {
+        return false;
+    }
+    LevelSelectorMP* selector = LevelSelectorMP::create(getPreferredLevelSelectorHeight(), this);
+    if (selector == nullptr) {
+        return false;
+    }
+    selector->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    selector->setPosition(kite::KTPoint(0.0f, 0.0f));
+    selector->hide(0.0f);
+    setLevelSelectorNode(selector);
+    return true;
+}
+
 void AbstractLevelSelectionScene::setLevelSelectorNode(AbstractLevelSelectorNode* node)
 {
     if (levelSelectorNode != nullptr) {
@@ -234,6 +256,19 @@ void AbstractLevelSelectionScene::setLevelSelectorNode(AbstractLevelSelectorNode
         levelSelectorNode->retain();
     }
     reInitArrows();
+}
+
+void AbstractLevelSelectionScene::setFactionSelectionNode(FactionSelectionNode* node)
+{
+    if (factionSelectionNode != nullptr) {
+        factionSelectionNode->removeFromParentAndCleanup(true);
+        factionSelectionNode->release();
+    }
+    factionSelectionNode = node;
+    if (factionSelectionNode != nullptr) {
+        addChild(factionSelectionNode, kZSelector);
+        factionSelectionNode->retain();
+    }
 }
 
 void AbstractLevelSelectionScene::reInitArrows()
@@ -491,6 +526,7 @@ void AbstractLevelSelectionScene::onGamepadButtonPressed(const std::string&, qvu
                                                          qvutil::InputTypes::KeyCodes key)
 {
     if (levelSelectorNode == nullptr) {
+        onFactionChoiceKey(key);
         return;
     }
     const bool active = controlHandler->getIsActive();
@@ -525,8 +561,34 @@ void AbstractLevelSelectionScene::onGamepadAxisChanged(const std::string&, qvuti
     if (axis != qvutil::InputTypes::AXIS_LEFT_Y && axis != qvutil::InputTypes::AXIS_RIGHT_Y) {
         return;
     }
-    if (levelSelectorNode != nullptr && value < 0.0f && controlHandler->getIsActive()) {
-        focusDown();
+    const bool active = controlHandler->getIsActive();
+    if (levelSelectorNode != nullptr) {
+        if (value < 0.0f && active) {
+            focusDown();
+        }
+    } else if (value < -kAxisThreshold && active) {
+        onFactionChoiceKey(qvutil::InputTypes::KEY_DPAD_DOWN);
+    } else if (value > kAxisThreshold && !active) {
+        onFactionChoiceKey(qvutil::InputTypes::KEY_DPAD_UP);
+    }
+}
+
+void AbstractLevelSelectionScene::onFactionChoiceKey(qvutil::InputTypes::KeyCodes key)
+{
+    if (factionSelectionNode == nullptr) {
+        return;
+    }
+    const bool active = controlHandler->getIsActive();
+    if (key == qvutil::InputTypes::KEY_BUTTON_B) {
+        keyBackClicked();
+        stopControlHandler();
+        factionSelectionNode->stopControlHandler();
+    } else if (key == qvutil::InputTypes::KEY_DPAD_DOWN && active) {
+        stopControlHandler();
+        factionSelectionNode->startControlHandler();
+    } else if (key == qvutil::InputTypes::KEY_DPAD_UP && !active && factionSelectionNode->isTutorialButtonSelected()) {
+        startControlHandler();
+        factionSelectionNode->stopControlHandler();
     }
 }
 
@@ -562,6 +624,8 @@ void AbstractLevelSelectionScene::keyBackClicked()
         }
         box->stopButtonActions();
         box->stopControlHandlerForPopup(true);
+    } else if (levelSelectorNode == nullptr && factionSelectionNode != nullptr) {
+        factionSelectionNode->stopControlHandler();
     }
     if (menuButton->getIsEnabled()) {
         exitAnimated(TARGET_MAIN_MENU);
@@ -575,6 +639,8 @@ void AbstractLevelSelectionScene::onBackButtonClicked(MenuButton*)
         box->stopButtonActions();
         box->stopControlHandler();
         box->stopControlHandlerForPopup(true);
+    } else if (levelSelectorNode == nullptr && factionSelectionNode != nullptr) {
+        factionSelectionNode->stopControlHandler();
     }
     if (menuButton->getIsEnabled()) {
         exitAnimated(TARGET_MAIN_MENU);
@@ -617,6 +683,8 @@ void AbstractLevelSelectionScene::onExitAnimationStart()
         hideSelector();
         fadeOutLeftArrow();
         fadeOutRightArrow();
+    } else if (factionSelectionNode != nullptr) {
+        factionSelectionNode->startExitAnimation();
     }
 }
 
@@ -714,6 +782,12 @@ void AbstractLevelSelectionScene::onEnterTransitionDidFinish()
             runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.4f),
                                                ostrevia::LambdaAction::create([this] { showSelector(); }), nullptr));
         }
+    } else if (factionSelectionNode != nullptr) {
+        runAction(kite::KTSequence::create(
+            kite::KTDelayTime::create(0.4f),
+            ostrevia::LambdaAction::create([this] { factionSelectionNode->startEnterAnimation(); }),
+            kite::KTDelayTime::create(0.4f),
+            ostrevia::LambdaAction::create([this] { factionSelectionNode->startControlHandler(); }), nullptr));
     }
     firstEnter = false;
     KTScene::onEnterTransitionDidFinish();
@@ -728,6 +802,9 @@ void AbstractLevelSelectionScene::onExit()
     if (box != nullptr) {
         box->stopPopupControlHandler();
         box->stopControlHandler();
+    }
+    if (factionSelectionNode != nullptr) {
+        factionSelectionNode->stopControlHandler();
     }
     stopControlHandler();
 }

@@ -16,6 +16,7 @@ namespace ashvale {
 
 class AbstractLevelSelectorNode;
 class ControlHandler;
+class FactionSelectionNode;
 class MenuButton;
 class MenuStatusBarTop;
 class SpriteFrameComponent;
@@ -42,6 +43,8 @@ public:
     ~AbstractLevelSelectionScene() override;
 
     bool initScene(GameMode mode);
+    // The scene of a multiplayer mode with the multiplayer campaigns' pager, hidden until shown.
+    bool initWithMultiplayerPager(GameMode mode);
 
     virtual void updateArrows(bool hide);
     virtual bool continueLevel(int levelId);
@@ -71,6 +74,8 @@ public:
 
     void setLevelSelectorNode(AbstractLevelSelectorNode* node);
     AbstractLevelSelectorNode* getLevelSelectorNode() const { return levelSelectorNode; }
+    void setFactionSelectionNode(FactionSelectionNode* node);
+    FactionSelectionNode* getFactionSelectionNode() const { return factionSelectionNode; }
     GameMode getGameMode() const { return gameMode; }
     bool isMultiplayerMode() const { return gameMode == GAME_MODE_PASS_AND_PLAY || gameMode == GAME_MODE_ONLINE; }
     bool isSingleplayerMode() const { return gameMode == GAME_MODE_CAMPAIGN; }
@@ -116,6 +121,8 @@ protected:
     void fadeOutRightArrow();
     // Key 2 (down) while the header buttons have the focus: into the current box.
     void focusDown();
+    // Keys 8 (back), 2 (down) and 1 (up) while the faction choice is the body.
+    void onFactionChoiceKey(qvutil::InputTypes::KeyCodes key);
     // Replaces the running scene with a 1 s fade; false without a scene.
     static bool replaceWithFade(kite::KTScene* scene);
 
@@ -127,6 +134,7 @@ protected:
     kite::KTSprite* leftArrow = nullptr;
     kite::KTSprite* rightArrow = nullptr;
     AbstractLevelSelectorNode* levelSelectorNode = nullptr;
+    FactionSelectionNode* factionSelectionNode = nullptr;
     MenuButton* menuButton = nullptr;
     MenuButton* shopButton = nullptr;
     MenuStatusBarTop* statusBar = nullptr;

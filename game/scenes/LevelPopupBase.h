@@ -1,14 +1,14 @@
 #ifndef ASHVALE_SCENES_LEVELPOPUPBASE_H
 #define ASHVALE_SCENES_LEVELPOPUPBASE_H
 
-#include "engine/base/KTNode.h"
+#include "engine/render/KTSprite.h"
 #include "game/match/StartSettings.h"
 
 namespace ashvale {
 
 // What a campaign box needs of the popup that opens on a level button: the level's details with
 // play, restart and back; it reports its choice through CampaignBox::onPopupResult.
-class LevelPopupBase : public kite::KTNode {
+class LevelPopupBase : public kite::KTSprite {
 public:
     virtual void open() = 0;
     virtual bool isOpen() = 0;

@@ -1,7 +1,10 @@
 #include "game/scenes/SceneWiring.h"
 
 #include "game/hud/GlobalHud.h"
+#include "game/scenes/CampaignBox.h"
+#include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
@@ -12,6 +15,9 @@ namespace ashvale {
 void SceneWiring::install()
 {
     MainMenu::setModeSceneFactory([](int mode) -> kite::KTScene* {
+        if (mode == kModeCampaign) {
+            return LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+        }
         if (mode == kModePassAndPlay) {
             return LevelSelectionSceneLocalMP::create(false);
         }
@@ -22,6 +28,10 @@ void SceneWiring::install()
     };
     SceneLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
         MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
+    };
+    SceneLinks::levelPopup = [](int levelId, GameMode mode, CampaignBox* box) -> LevelPopupBase* {
+        return LevelPopup::createWithLevelId(levelId, mode, box,
+                                             static_cast<SEL_LevelPopupResult>(&CampaignBox::onPopupResult));
     };
     // The match HUD's end-turn advertisement and video bar go through the ad delegate.
     GlobalHud::Advertising advertising;

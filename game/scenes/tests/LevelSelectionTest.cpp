@@ -14,6 +14,8 @@
 #include "engine/render/ktPngEncoder.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "framework/services/input/InputDevice.h"
+#include "framework/services/socialgaming/SocialGamingCallbacks.h"
+#include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -22,8 +24,14 @@
 #include "game/scenes/AbstractLevelSelectionScene.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectionSceneOnlineMP.h"
+#include "game/scenes/LevelSelectionSceneSP.h"
+#include "game/scenes/FactionButton.h"
+#include "game/scenes/FactionSelectionNode.h"
+#include "game/scenes/FactionSelector.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/LevelSelectorSP.h"
 #include "game/scenes/MainMenu.h"
@@ -31,9 +39,15 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWiring.h"
 #include "game/scenes/SharedData.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/MenuButtonToggleSprite.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/MenuStatusBarTop.h"
+#include "game/ui/PauseOverlay.h"
 #include "game/ui/Popup.h"
+#include "game/ui/VolumeSlider.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -46,6 +60,9 @@ struct LevelSpec {
     int id;
     int faction;
     bool tutorial;
+    int goldMin = 100;
+    int goldMax = 900;
+    int goldDefault = 500;
 };
 
 struct CampaignSpec {
@@ -63,7 +80,7 @@ const std::vector<CampaignSpec> kCampaigns = {
     {6, false, false, {{61, 1, false}, {62, 1, false}, {63, 1, false}}},
     {7, true, false, {{71, 0, false}}},
     {4, false, true, {{41, 1, false}, {42, 2, false}}},
-    {5, false, true, {{51, 1, false}}},
+    {5, false, true, {{51, 1, false}, {52, 1, false, 500, 3000, 1750}, {53, 2, false, 1000, 1000, 1000}}},
     {8, false, true, {{81, 2, false}}},
 };
 
@@ -110,7 +127,7 @@ std::vector<unsigned char> levelFile(const std::vector<CampaignSpec>& campaigns)
             if (level.tutorial) {
                 word(0);
             }
-            for (int32_t value : {100, 900, 500}) {
+            for (int32_t value : {level.goldMin, level.goldMax, level.goldDefault}) {
                 word(value);
             }
         }
@@ -175,6 +192,40 @@ protected:
                                  "IconBack", "IconBackPressed", "IconShop", "IconShopPressed"}) {
             sheet.addFrame(name, 40, 40);
         }
+        for (const char* name : {"LSMissionExpanded", "LSMissionExpandedGerman", "LSMissionExpandedSoviet",
+                                 "LSMissionExpandedMultiplayer", "LSMissionExpandedScrews"}) {
+            sheet.addFrame(name, 170, 150);
+        }
+        for (const char* name : {"ButtonLS", "ButtonLSPressed", "ButtonLSSelect", "ButtonLSPlay", "ButtonLSPlayPressed",
+                                 "ButtonLSPlaySelect", "IconPlay", "IconPlayPressed", "IconRestart",
+                                 "IconRestartPressed", "ButtonOpt", "IconGoldSlider"}) {
+            sheet.addFrame(name, 36, 30);
+        }
+        sheet.addFrame("Slider", 100, 10);
+        for (const char* name : {"ToggleSelector", "ToggleSelectorPressed", "ToggleFlagGermanInactive",
+                                 "ToggleFlagGermanActive", "ToggleFlagRandomInactive", "ToggleFlagRandomActive",
+                                 "ToggleFlagSovietInactive", "ToggleFlagSovietActive"}) {
+            sheet.addFrame(name, 40, 30);
+        }
+        sheet.addFrame("PopupComment", 120, 80);
+        sheet.addFrame("numberBackground", 40, 12);
+        for (const char* name : {"FactionTileLeft", "FactionTileLeftPressed", "FactionTileLeftSelect",
+                                 "FactionTileMiddle", "FactionTileMiddlePressed", "FactionTileMiddleSelect"}) {
+            sheet.addFrame(name, 150, 150);
+        }
+        for (const char* name : {"FactionTutorial", "FactionSoviet", "FactionGerman", "IconContinue",
+                                 "FactionContinueBackground"}) {
+            sheet.addFrame(name, 30, 30);
+        }
+        valeshare::FactionData factions;
+        factions.leftNameKey = "T_SOVIET";
+        factions.rightNameKey = "T_GERMAN";
+        factions.tutorialNameKey = "T_TUTORIAL";
+        factions.leftFactionFrame = "FactionSoviet";
+        factions.rightFactionFrame = "FactionGerman";
+        factions.factionFontSize = 20;
+        factions.tutorialFontSize = 16;
+        valeshare::SharedData::sharedInstance()->setFactionData(factions);
         sheet.addFrame("PlayMorePlate", 180, 200);
         sheet.addFrame("PlayMoreHeadline", 160, 30);
         sheet.addFrame("PlayMoreLogo", 40, 20);
@@ -190,10 +241,9 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         folder = pattern;
         std::filesystem::create_directories(folder / "gfx");
-        const std::vector<unsigned char> rgba(size_t(34 * 10) * 46 * 4, 255);
-        const std::vector<unsigned char> png = kite::ktEncodePngRGBA(34 * 10, 46, rgba);
-        std::ofstream(folder / "gfx/numbersBig.PNG", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), png.size());
+        writeImage("gfx/numbersBig.PNG", 34 * 10, 46);
+        writeImage("gfx/numbers.PNG", 6 * 14, 9);
+        writeImage("gfx/SliderFill.PNG", 90, 8);
         kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
         savedSearchPaths = files->getSearchPaths();
         std::vector<std::string> paths = savedSearchPaths;
@@ -223,8 +273,10 @@ protected:
         SceneLinks::levelPopup = nullptr;
         SceneLinks::loadingGame = nullptr;
         SceneLinks::shop = nullptr;
-        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
-                                Utility::getSavegameFileName(41, 0));
+        for (int level : {21, 41}) {
+            std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                    Utility::getSavegameFileName(level, 0));
+        }
         director->replaceScene(kite::KTScene::create());
         frames(3);
         NotificationManager::purgeInstance();
@@ -239,6 +291,19 @@ protected:
         kite::KTTextureCache::purgeSharedTextureCache();
         UiSceneTest::TearDown();
         std::filesystem::remove_all(folder);
+    }
+
+    void save(int levelId)
+    {
+        std::ofstream(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(levelId, 0))
+            << "saved";
+    }
+
+    void writeImage(const char* name, int width, int height)
+    {
+        const std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4, 255);
+        const std::vector<unsigned char> png = kite::ktEncodePngRGBA(width, height, rgba);
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     }
 
     static std::string profileFile() { return kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "user.sav"; }
@@ -617,13 +682,18 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
     }
 }
 
-TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsThePassAndPlayModeHere)
+TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsTheGameModesHere)
 {
     SceneWiring::install();
     EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(SceneWiring::kModePassAndPlay)));
-    EXPECT_EQ(nullptr, MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    auto* campaign = dynamic_cast<LevelSelectionSceneSP*>(MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    ASSERT_NE(nullptr, campaign);
+    EXPECT_NE(nullptr, campaign->getFactionSelectionNode()) << "the campaign starts at the faction choice";
+    EXPECT_EQ(nullptr, campaign->getLevelSelectorNode());
     EXPECT_TRUE(SceneLinks::mainMenu);
     EXPECT_TRUE(SceneLinks::menuBackground);
+    kite::KTNode* popup = SceneLinks::levelPopup(21, GAME_MODE_CAMPAIGN, nullptr);
+    EXPECT_NE(nullptr, dynamic_cast<LevelPopup*>(popup)) << "a level button opens the mission popup";
     MainMenu::setModeSceneFactory(nullptr);
     SceneLinks::mainMenu = nullptr;
     SceneLinks::menuBackground = nullptr;
@@ -703,6 +773,502 @@ TEST_F(LevelSelectionTest, RestartOfASavedLevelAsksFirstAndPlayWithoutASaveStart
     EXPECT_EQ(started, std::vector<int>{41});
     EXPECT_EQ(box->getLevelPopup(), nullptr);
     seconds(1.5f);
+}
+
+// Notes what a popup reports.
+class PopupOwner : public kite::KTObject {
+public:
+    void onResult(LevelPopupResult result) { results.push_back(result); }
+    std::vector<int> results;
+};
+
+class LevelPopupTest : public LevelSelectionTest {
+protected:
+    LevelPopup* show(int levelId, GameMode mode)
+    {
+        LevelPopup* popup = LevelPopup::createWithLevelId(levelId, mode, &owner,
+                                                          static_cast<SEL_LevelPopupResult>(&PopupOwner::onResult));
+        if (popup != nullptr) {
+            popup->setPosition(kite::KTPoint(240.0f, 160.0f));
+            director->getRunningScene()->addChild(popup);
+            popup->open();
+            seconds(0.3f);
+        }
+        return popup;
+    }
+
+    void SetUp() override
+    {
+        LevelSelectionTest::SetUp();
+        director->replaceScene(kite::KTScene::create());
+        frames(2);
+    }
+
+    PopupOwner owner;
+};
+
+TEST_F(LevelPopupTest, ResultsByModeSaveAndPage)
+{
+    enum Step { PLAY, BACK, RESTART };
+    struct Case {
+        const char* what;
+        int level;
+        GameMode mode;
+        bool saved;
+        std::vector<Step> steps;
+        size_t buttons;
+        std::vector<int> results;
+        bool settingsShown;
+        bool open;
+    };
+    const Case cases[] = {
+        {"campaign without a save: play", 21, GAME_MODE_CAMPAIGN, false, {PLAY}, 2, {1}, false, false},
+        {"campaign without a save: back", 21, GAME_MODE_CAMPAIGN, false, {BACK}, 2, {0}, false, false},
+        {"campaign with a save: restart stays open", 21, GAME_MODE_CAMPAIGN, true, {RESTART}, 3, {2}, false, true},
+        {"pass-and-play without a save: play, gold page, play", 52, GAME_MODE_PASS_AND_PLAY, false, {PLAY, PLAY}, 2,
+         {2}, true, true},
+        {"pass-and-play: back on the gold page", 52, GAME_MODE_PASS_AND_PLAY, false, {PLAY, BACK}, 2, {}, false, true},
+        {"pass-and-play with a save: play continues", 41, GAME_MODE_PASS_AND_PLAY, true, {PLAY}, 3, {1}, false, false},
+        {"pass-and-play with a save: restart opens the gold page", 41, GAME_MODE_PASS_AND_PLAY, true,
+         {RESTART, PLAY}, 3, {2}, true, true},
+        {"online ignores a save: play, faction page, play", 41, GAME_MODE_ONLINE, true, {PLAY, PLAY}, 2, {2}, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        owner.results.clear();
+        if (c.saved) {
+            save(c.level);
+        }
+        LevelPopup* popup = show(c.level, c.mode);
+        ASSERT_NE(popup, nullptr) << c.what;
+        EXPECT_EQ(popup->getButtons().size(), c.buttons) << c.what;
+        EXPECT_EQ(popup->getButtons().back(), static_cast<MenuButton*>(popup->getPlayButton())) << c.what;
+        popup->retain();
+        for (Step step : c.steps) {
+            if (step == PLAY) {
+                popup->onPlayClicked(popup->getPlayButton());
+            } else if (step == BACK) {
+                popup->onCancelClicked(popup->getBackButton());
+            } else {
+                popup->onRestartClicked(popup->getRestartButton());
+            }
+            seconds(0.3f);
+        }
+        EXPECT_EQ(owner.results, c.results) << c.what;
+        EXPECT_EQ(popup->isSettingsShown(), c.settingsShown) << c.what;
+        EXPECT_EQ(popup->isOpen(), c.open) << c.what;
+        EXPECT_EQ(popup->getParent() != nullptr, c.open) << c.what;
+        EXPECT_EQ(popup->getStartSettings().gameMode, int(c.mode)) << c.what;
+        EXPECT_EQ(popup->getStartSettings().settingsFlag, c.mode == GAME_MODE_CAMPAIGN ? 0 : 1) << c.what;
+        if (c.mode == GAME_MODE_ONLINE) {
+            const int faction = popup->getStartSettings().faction;
+            EXPECT_TRUE(faction == 1 || faction == 2) << "random is drawn when the match starts";
+            EXPECT_FALSE(popup->getTitleNode()->isVisible()) << "the faction page replaces the title";
+        }
+        popup->removeFromParentAndCleanup(true);
+        popup->release();
+        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                Utility::getSavegameFileName(c.level, 0));
+    }
+}
+
+TEST_F(LevelPopupTest, SliderGoldRoundsToFiveHundredsWithinTheLevelsRange)
+{
+    LevelPopup* popup = show(52, GAME_MODE_PASS_AND_PLAY);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getStartSettings().startGold, 2000) << "default 1750 at t 0.5";
+    EXPECT_EQ(popup->getStartSettings().faction, 1);
+    for (auto [t, gold] : {std::pair<float, int>{0.0f, 500}, {0.5f, 2000}, {1.0f, 3000}}) {
+        EXPECT_EQ(popup->convertSliderToGoldValue(t), gold) << t;
+    }
+    VolumeSlider* slider = popup->getGoldSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(slider->isVisible());
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.2f);
+    EXPECT_TRUE(slider->isVisible());
+    EXPECT_TRUE(slider->getIsEnabled());
+    const kite::KTPoint from = slider->convertToWorldSpace(
+        kite::KTPoint(slider->getContentSize().width / 2.0f, slider->getContentSize().height / 2.0f));
+    const kite::KTPoint to = slider->convertToWorldSpace(
+        kite::KTPoint(slider->getContentSize().width, slider->getContentSize().height / 2.0f));
+    touch(Phase::Began, 0, from.x, from.y);
+    touch(Phase::Moved, 0, to.x, to.y);
+    EXPECT_EQ(popup->getGoldNumber()->getValue(), 3000) << "the number follows the knob";
+    EXPECT_EQ(popup->getStartSettings().startGold, 2000) << "moving is not yet choosing";
+    touch(Phase::Ended, 0, to.x, to.y);
+    EXPECT_EQ(popup->getStartSettings().startGold, 3000);
+
+    LevelPopup* fixed = show(53, GAME_MODE_PASS_AND_PLAY);
+    ASSERT_NE(fixed, nullptr) << "minimum equal to maximum";
+    EXPECT_EQ(fixed->getStartSettings().startGold, 1000);
+    EXPECT_FLOAT_EQ(fixed->getGoldSlider()->getCurrentValue(), 0.0f);
+    EXPECT_EQ(fixed->getStartSettings().faction, 2);
+}
+
+TEST_F(LevelPopupTest, UnknownLevelsAndModesMakeNoPopup)
+{
+    EXPECT_EQ(LevelPopup::createWithLevelId(999, GAME_MODE_CAMPAIGN, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LevelPopup::createWithLevelId(21, GameMode(3), nullptr, nullptr), nullptr);
+    LevelPopup* silent = LevelPopup::createWithLevelId(21, GAME_MODE_CAMPAIGN, nullptr, nullptr);
+    ASSERT_NE(silent, nullptr);
+    silent->retain();
+    director->getRunningScene()->addChild(silent);
+    silent->open();
+    silent->onRestartClicked(silent->getPlayButton());
+    EXPECT_TRUE(silent->isOpen()) << "without an owner restart does nothing";
+    silent->onPlayClicked(silent->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(silent->getParent(), nullptr) << "without an owner play still closes";
+    EXPECT_FALSE(silent->isOpen());
+    silent->release();
+}
+
+TEST_F(LevelPopupTest, APerfectFinishShowsTheMedal)
+{
+    EXPECT_EQ(show(21, GAME_MODE_CAMPAIGN)->getMedal(), nullptr);
+    profile->addFinishedLevel(21, true);
+    LevelPopup* popup = show(21, GAME_MODE_CAMPAIGN);
+    ASSERT_NE(popup->getMedal(), nullptr);
+    EXPECT_FLOAT_EQ(popup->getMedal()->getScale(), 0.7f);
+    EXPECT_FLOAT_EQ(popup->getMedal()->getPositionX(), 170.0f - 8.0f);
+}
+
+// Notes which choice the faction choice reported.
+class ChoiceOwner : public kite::KTObject {
+public:
+    void tutorial() { choices.push_back("tutorial"); }
+    void axis() { choices.push_back("axis"); }
+    void allies() { choices.push_back("allies"); }
+    void continueLevel() { choices.push_back("continue"); }
+    std::vector<std::string> choices;
+};
+
+class FactionChoiceTest : public LevelSelectionTest {
+protected:
+    FactionSelectionNode* makeChoice()
+    {
+        return FactionSelectionNode::createFactionSelection(
+            62.0f, &owner, static_cast<kite::SEL_CallFunc>(&ChoiceOwner::tutorial),
+            static_cast<kite::SEL_CallFunc>(&ChoiceOwner::axis), static_cast<kite::SEL_CallFunc>(&ChoiceOwner::allies),
+            static_cast<kite::SEL_CallFunc>(&ChoiceOwner::continueLevel));
+    }
+
+    // The window in points; the director's size is given in pixels over the content scale.
+    void setWindow(float width, float height)
+    {
+        const float scale = director->getContentScaleFactor();
+        director->reshapeProjection(kite::KTSize(width / scale, height / scale));
+    }
+
+    void TearDown() override
+    {
+        setWindow(480.0f, 320.0f);
+        LevelSelectionTest::TearDown();
+    }
+
+    static std::vector<bool> enabled(FactionSelectionNode* node)
+    {
+        return {node->getTutorialTile()->getIsEnabled(), node->getLeftTile()->getIsEnabled(),
+                node->getRightTile()->getIsEnabled(), node->getContinueButton()->getIsEnabled()};
+    }
+
+    ChoiceOwner owner;
+};
+
+TEST_F(FactionChoiceTest, TilesSlideInAndTheButtonsWakeAfterTheEntrance)
+{
+    const std::vector<bool> none(4, false);
+    const std::vector<bool> all(4, true);
+    for (float width : {426.0f, 568.0f}) {
+        setWindow(width, 320.0f);
+        director->replaceScene(kite::KTScene::create());
+        frames(2);
+        FactionSelectionNode* node = makeChoice();
+        ASSERT_NE(node, nullptr);
+        director->getRunningScene()->addChild(node);
+        EXPECT_EQ(enabled(node), none);
+        EXPECT_FLOAT_EQ(node->getLeftTile()->getPositionX(), 0.0f) << "outside on the left";
+        EXPECT_FLOAT_EQ(node->getRightTile()->getPositionX(), width) << "outside on the right";
+        Utility::incrementBlockCount();
+        node->startEnterAnimation();
+        seconds(0.85f);
+        EXPECT_EQ(enabled(node), none) << width;
+        EXPECT_EQ(Utility::getUIBlockCount(), 1) << width;
+        seconds(0.1f);
+        EXPECT_EQ(enabled(node), all) << width;
+        EXPECT_EQ(Utility::getUIBlockCount(), 0) << width;
+        const float tile = node->getLeftTile()->getContentSize().width;
+        const bool wide = width / 320.0f > 1.37f;
+        EXPECT_FLOAT_EQ(node->getLeftTile()->getPositionX(), wide ? tile : width * 0.5f) << width;
+        EXPECT_FLOAT_EQ(node->getRightTile()->getPositionX(), wide ? width - tile : width * 0.5f) << width;
+        EXPECT_EQ(node->getTutorialTile()->getOpacity(), 255);
+        EXPECT_EQ(node->getContinueButton()->getOpacity(), 0) << "no last played level";
+
+        node->onContinueClicked();
+        node->onAlliesClicked();
+        node->onAxiesClicked();
+        node->onTutorialClicked();
+        EXPECT_EQ(owner.choices, (std::vector<std::string>{"allies", "axis", "tutorial"}));
+        owner.choices.clear();
+    }
+
+    FactionSelectionNode* early = makeChoice();
+    director->getRunningScene()->addChild(early);
+    Utility::incrementBlockCount();
+    early->startEnterAnimation();
+    seconds(0.3f);
+    early->removeFromParentAndCleanup(true);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0) << "removed mid-entrance, the menus are not left blocked";
+}
+
+TEST_F(FactionChoiceTest, ControllerSelectionTakesOnlyTheThreeTiles)
+{
+    FactionSelectionNode* node = makeChoice();
+    director->getRunningScene()->addChild(node);
+    EXPECT_EQ(node->getControlHandler()->getPendingSelection(), node->getTutorialTile());
+    const std::pair<int, MenuButton*> cases[] = {
+        {SELECTED_FACTION_ALLIES, node->getLeftTile()}, {0, node->getLeftTile()},
+        {SELECTED_FACTION_AXIS, node->getRightTile()},   {4, node->getRightTile()},
+        {SELECTED_FACTION_TUTORIAL, node->getTutorialTile()},
+    };
+    for (const auto& [faction, selected] : cases) {
+        node->setControlerSelection(SelectedFaction(faction));
+        EXPECT_EQ(node->getControlHandler()->getPendingSelection(), selected) << faction << ": no pad, so pending";
+    }
+}
+
+TEST_F(FactionChoiceTest, ContinueGoesToTheSaveTheNextUnlockedOrTheLastLevel)
+{
+    struct Case {
+        const char* what;
+        int last;
+        bool save;
+        bool nextUnlocked;
+        int level;
+        bool fromSave;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"save of the last level", 21, true, false, 21, true, true},
+        {"next level unlocked", 21, false, true, 22, false, true},
+        {"next level locked", 21, false, false, 21, false, true},
+        {"no level played", 0, false, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile* fresh = freshProfile();
+        fresh->setLastPlayedLevel(c.last);
+        if (c.nextUnlocked) {
+            fresh->addUnlockedLevel(22);
+        }
+        if (c.save) {
+            save(21);
+        }
+        const LevelSelectionSceneSP::ContinueChoice choice = LevelSelectionSceneSP::chooseContinueLevel();
+        EXPECT_EQ(choice.level, c.level) << c.what;
+        EXPECT_EQ(choice.fromSave, c.fromSave) << c.what;
+        EXPECT_EQ(FactionSelectionNode::hasLevelToContinue(), c.shown) << c.what;
+        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
+                                Utility::getSavegameFileName(21, 0));
+    }
+}
+
+TEST_F(FactionChoiceTest, CampaignScenePagesBetweenTheChoiceAndTheSidesPagers)
+{
+    struct Case {
+        SelectedFaction faction;
+        std::vector<int> campaigns;
+    };
+    for (const Case& c : {Case{SELECTED_FACTION_TUTORIAL, {1}}, Case{SELECTED_FACTION_ALLIES, {3, 0}},
+                          Case{SELECTED_FACTION_AXIS, {2, 6, 0}}}) {
+        LevelSelectionSceneSP* scene = LevelSelectionSceneSP::create(-1, -1, c.faction, false);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->getFactionSelectionNode(), nullptr);
+        ASSERT_NE(scene->getLevelSelectorNode(), nullptr);
+        EXPECT_EQ(ids(scene->getLevelSelectorNode()), c.campaigns) << c.faction;
+    }
+
+    PlayerProfile::purgeInstance();
+    std::filesystem::remove(profileFile());
+    profile = PlayerProfile::sharedInstance();
+    ASSERT_TRUE(profile->showTutorialHint());
+    LevelSelectionSceneSP* scene = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr);
+    EXPECT_EQ(scene->getLevelSelectorNode(), nullptr);
+    director->replaceScene(scene);
+    seconds(2.5f);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0) << "the faction choice has appeared";
+    EXPECT_TRUE(scene->getFactionSelectionNode()->getLeftTile()->getIsEnabled());
+
+    scene->onAlliesClicked();
+    EXPECT_FALSE(profile->showTutorialHint()) << "the question is asked once";
+    seconds(1.0f);
+    EXPECT_EQ(scene->getLevelSelectorNode(), nullptr) << "the question waits for an answer";
+    // The back key answers the question like its cancel button.
+    scene->keyBackClicked();
+    seconds(1.5f);
+    ASSERT_NE(scene->getLevelSelectorNode(), nullptr);
+    EXPECT_EQ(scene->getFactionSelectionNode(), nullptr);
+    EXPECT_EQ(ids(scene->getLevelSelectorNode()), (std::vector<int>{3, 0}));
+    EXPECT_FLOAT_EQ(scene->getLevelSelectorNode()->getPositionX(), 0.0f) << "slid in from the left";
+    EXPECT_EQ(profile->getLastPlayedFraction(), SELECTED_FACTION_ALLIES);
+    EXPECT_EQ(Utility::getUIBlockCount(), 0);
+
+    EXPECT_TRUE(scene->getMenuButton()->getIsEnabled());
+    scene->onBackButtonClicked(scene->getMenuButton());
+    seconds(2.0f);
+    EXPECT_EQ(scene->getLevelSelectorNode(), nullptr);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr) << "back from the pager to the faction choice";
+    EXPECT_EQ(Utility::getUIBlockCount(), 0);
+    EXPECT_EQ(mainMenus, 0);
+
+    scene->onAxiesClicked();
+    seconds(1.5f);
+    ASSERT_NE(scene->getLevelSelectorNode(), nullptr) << "no second question";
+    EXPECT_EQ(ids(scene->getLevelSelectorNode()), (std::vector<int>{2, 6, 0}));
+    EXPECT_EQ(profile->getLastPlayedFraction(), SELECTED_FACTION_AXIS);
+
+    scene->keyBackClicked();
+    seconds(2.0f);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr) << "the back key goes back to the choice too";
+    scene->keyBackClicked();
+    scene->keyBackClicked();
+    seconds(1.5f);
+    EXPECT_EQ(mainMenus, 1) << "from the choice the back key leaves once";
+}
+
+class FactionSelectorTest : public LevelPopupTest {
+protected:
+    // The online popup on its faction page.
+    FactionSelector* showSelector()
+    {
+        popup = show(41, GAME_MODE_ONLINE);
+        EXPECT_NE(popup, nullptr);
+        popup->onPlayClicked(popup->getPlayButton());
+        seconds(0.2f);
+        return popup->getFactionSelector();
+    }
+
+    kite::KTPoint screenOf(kite::KTNode* node)
+    {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
+
+    LevelPopup* popup = nullptr;
+};
+
+TEST_F(FactionSelectorTest, StartsOnRandomAndDragsSnapToTheNearestFlag)
+{
+    FactionSelector* selector = showSelector();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_TRUE(selector->getIsEnabled());
+    EXPECT_EQ(selector->getSelection(), FactionSelector::SELECTION_RANDOM);
+    EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getRandomFlag()->getPositionX());
+    EXPECT_EQ(selector->getLeftArrow()->getOpacity(), 255);
+    EXPECT_EQ(selector->getRightArrow()->getOpacity(), 255);
+    for (int i = 0; i < 20; ++i) {
+        const int faction = selector->getSelectedFraction();
+        EXPECT_TRUE(faction == 1 || faction == 2) << faction;
+    }
+
+    const kite::KTPoint rect = screenOf(selector->getSelectionRect());
+    const kite::KTPoint soviet = screenOf(selector->getSovietFlag());
+    touch(Phase::Began, 0, rect.x, rect.y);
+    touch(Phase::Moved, 0, soviet.x + 80.0f, rect.y);
+    EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getSovietFlag()->getPositionX())
+        << "the drag stops at the last flag";
+    EXPECT_EQ(selector->getSelection(), FactionSelector::SELECTION_SOVIET);
+    touch(Phase::Ended, 0, soviet.x + 80.0f, rect.y);
+    seconds(0.4f);
+    EXPECT_EQ(selector->getSelectedFraction(), 2);
+
+    const float german = screenOf(selector->getGermanFlag()).x;
+    const float middle = screenOf(selector->getRandomFlag()).x;
+    const kite::KTPoint from = screenOf(selector->getSelectionRect());
+    touch(Phase::Began, 0, from.x, from.y);
+    touch(Phase::Moved, 0, (german + middle) / 2.0f, from.y);
+    touch(Phase::Ended, 0, (german + middle) / 2.0f, from.y);
+    seconds(0.4f);
+    EXPECT_EQ(selector->getSelection(), FactionSelector::SELECTION_GERMAN) << "a tie goes to the left flag";
+    EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getGermanFlag()->getPositionX());
+    EXPECT_EQ(selector->getLeftArrow()->getOpacity(), 0) << "nothing left of German";
+
+    popup->onRestartClicked(popup->getPlayButton());
+    EXPECT_EQ(popup->getStartSettings().faction, 1);
+    EXPECT_EQ(owner.results, std::vector<int>{LEVEL_POPUP_RESTART});
+}
+
+TEST_F(FactionSelectorTest, GamepadStepsThroughTheFlagsAndHandsTheFocusBack)
+{
+    FactionSelector* selector = showSelector();
+    ASSERT_NE(selector, nullptr);
+    struct Step {
+        bool right;
+        int selection;
+        bool selectorActive;
+    };
+    const Step steps[] = {
+        {false, FactionSelector::SELECTION_GERMAN, true},
+        {false, FactionSelector::SELECTION_GERMAN, false},
+        {true, FactionSelector::SELECTION_RANDOM, true},
+        {true, FactionSelector::SELECTION_SOVIET, true},
+        {true, FactionSelector::SELECTION_SOVIET, false},
+    };
+    for (const Step& step : steps) {
+        popup->startControlHandler(true);
+        EXPECT_TRUE(selector->getControlHandler()->getIsStarted()) << "from the box the focus goes to the flags";
+        if (step.right) {
+            selector->onMoveRight();
+        } else {
+            selector->onMoveLeft();
+        }
+        EXPECT_EQ(selector->getSelection(), step.selection);
+        EXPECT_EQ(selector->getControlHandler()->getIsStarted(), step.selectorActive);
+        EXPECT_EQ(popup->getControlHandler()->getIsStarted(), !step.selectorActive);
+    }
+    EXPECT_EQ(popup->getControlHandler()->getPendingSelection(), static_cast<MenuButton*>(popup->getPlayButton()))
+        << "right of Soviet is the play button";
+}
+
+TEST_F(LevelSelectionTest, OnlineStartsNeedASignedInPlayerAndKeepThePopupAndTheSave)
+{
+    std::vector<int> started;
+    SceneLinks::loadingGame = [&started](int level, const StartSettings&, bool) {
+        started.push_back(level);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneOnlineMP* selection = LevelSelectionSceneOnlineMP::create(false);
+    ASSERT_NE(selection, nullptr);
+    director->replaceScene(selection);
+    seconds(1.5f);
+    CampaignBox* box = selection->getLevelSelectorNode()->getCurrentCampaignBox();
+    save(41);
+    const std::string saveFile =
+        kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(41, 0);
+    box->onLevelButtonClicked(box->getLevelButtons().front());
+    PauseOverlay::setIgnoreFlag(false);
+
+    box->onPopupResult(LEVEL_POPUP_RESTART);
+    EXPECT_TRUE(started.empty()) << "nobody signed in";
+    EXPECT_TRUE(PauseOverlay::getIgnoreFlag()) << "the sign-in dialog's pause is ignored";
+    EXPECT_EQ(box->getConfirmPopup(), nullptr) << "online asks no confirmation";
+    EXPECT_NE(box->getLevelPopup(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(saveFile));
+    PauseOverlay::setIgnoreFlag(false);
+
+    qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
+    social->onNativeCallback(qvinternal::SOCIALGAMING_CALLBACK_CREATE_PLAYER, "SocialGamingPlugin", {"p-1", "Ada", ""}, 0,
+                             nullptr);
+    social->onNativeCallback(0, "SocialGamingPlugin", {"p-1"}, 0, nullptr);
+    ASSERT_NE(social->getActivePlayer(""), nullptr);
+    box->onPopupResult(LEVEL_POPUP_PLAY);
+    EXPECT_EQ(started, std::vector<int>{41}) << "play starts a new match; online continues nothing";
+    EXPECT_NE(box->getLevelPopup(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(saveFile));
+    social->onNativeCallback(qvinternal::SOCIALGAMING_CALLBACK_LOGOUT, "SocialGamingPlugin", {}, 0, nullptr);
+    frames(2);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+#ifndef ASHVALE_SCENES_LEVELPOPUP_H
+#define ASHVALE_SCENES_LEVELPOPUP_H
+
+#include <vector>
+
+#include "game/scenes/GameMode.h"
+#include "game/scenes/LevelPopupBase.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/VolumeSliderDelegate.h"
+
+namespace kite {
+class KTFiniteTimeAction;
+class KTLabelTTF;
+class KTSprite;
+} // namespace kite
+
+namespace ashvale {
+
+class ControlHandler;
+class FactionSelector;
+class LevelData;
+class MenuButton;
+class MenuButtonSprite;
+class NumberLabel;
+class VolumeSlider;
+
+typedef void (kite::KTObject::*SEL_LevelPopupResult)(LevelPopupResult);
+
+// The mission plate of a level button: name, flavour text and picture, the medal of a perfect
+// finish and back, play and (with a save) restart. The multiplayer modes have a second page: the
+// start gold in pass-and-play, the faction in online play. It only reports back (0), play (1) or
+// restart (2) to its owner, who reads the start settings from it.
+class LevelPopup : public LevelPopupBase, private VolumeSliderDelegate {
+public:
+    static constexpr float kFadeDuration = 0.2f;
+    static constexpr float kSettingsDelay = 0.1f;
+    static constexpr int kGoldStep = 500;
+
+    LevelPopup() = default;
+    ~LevelPopup() override;
+
+    static LevelPopup* createWithLevelId(int levelId, GameMode mode, kite::KTObject* owner,
+                                         SEL_LevelPopupResult callback);
+    bool initWithLevelId(int levelId, GameMode mode, kite::KTObject* owner, SEL_LevelPopupResult callback);
+
+    void open() override;
+    bool isOpen() override { return opened; }
+    void close() override;
+    void onCloseActionFinished();
+    int getLevelId() override;
+    const StartSettings& getStartSettings() override { return startSettings; }
+    void setEnabled(bool enabled) override;
+    void startControlHandler(bool fromBox) override;
+    void stopControlHandler() override;
+
+    void selectBackButton();
+    void selectPlayButton();
+    void setMoveUpParameter(bool moveUp) { moveUpFlag = moveUp; }
+    void showMultiplayerSettings(bool show);
+    void showMultiplayerSettingsFinshed();
+
+    void onPlayClicked(MenuButton* button);
+    void onCancelClicked(MenuButton* button);
+    void onRestartClicked(MenuButton* button);
+    void onControllerPlayClicked();
+    void onMoveUp();
+    void onMoveLeft();
+    void onMoveRight();
+
+    int convertSliderToGoldValue(float t) const;
+
+    bool isSettingsShown() const { return settingsShown; }
+    MenuButtonSprite* getBackButton() const { return backButton; }
+    MenuButtonSprite* getPlayButton() const { return playButton; }
+    MenuButtonSprite* getRestartButton() const { return restartButton; }
+    const std::vector<MenuButton*>& getButtons() const { return buttons; }
+    VolumeSlider* getGoldSlider() const { return goldSlider; }
+    NumberLabel* getGoldNumber() const { return goldNumber; }
+    FactionSelector* getFactionSelector() const { return factionSelector; }
+    ControlHandler* getControlHandler() const { return controlHandler; }
+    kite::KTSprite* getMedal() const { return medal; }
+    kite::KTNode* getTitleNode() const { return titleNode; }
+
+private:
+    void onValueChanged(VolumeSlider* slider) override;
+    void onFinishedDrag(VolumeSlider* slider) override;
+    void onFinishedButtonPress(VolumeSlider* slider, qvutil::InputTypes::KeyCodes key) override;
+    void storeSliderGold(VolumeSlider* slider);
+    // The gamepad goes to the faction selector.
+    void focusSelector();
+    bool buildMultiplayerPage(const LevelData& level);
+    MenuButtonSprite* makeButton(const char* normal, const char* pressed, const char* selected, const char* icon,
+                                 const char* iconPressed, SEL_MenuButton callback);
+    void report(LevelPopupResult result);
+    void fadeTo(uint8_t opacity, kite::KTFiniteTimeAction* then);
+
+    kite::KTObject* owner = nullptr;
+    SEL_LevelPopupResult callback = nullptr;
+    kite::KTLabelTTF* titleLabel = nullptr;
+    kite::KTNode* titleNode = nullptr;
+    kite::KTLabelTTF* flavourLabel = nullptr;
+    kite::KTLabelTTF* goldLabel = nullptr;
+    NumberLabel* goldNumber = nullptr;
+    MenuButtonSprite* backButton = nullptr;
+    MenuButtonSprite* playButton = nullptr;
+    MenuButtonSprite* restartButton = nullptr;
+    std::vector<MenuButton*> buttons;
+    VolumeSlider* goldSlider = nullptr;
+    FactionSelector* factionSelector = nullptr;
+    kite::KTSprite* medal = nullptr;
+    LevelData* level = nullptr;
+    StartSettings startSettings;
+    int32_t goldMin = 0;
+    int32_t goldMax = 0;
+    bool opened = false;
+    bool multiplayer = false;
+    bool settingsShown = false;
+    bool moveUpFlag = false;
+    ControlHandler* controlHandler = nullptr;
+};
+
+} // namespace ashvale
+
+#endif
