@@ -95,7 +95,7 @@ protected:
             layer->closePauseOverlayNode();
         }
         PauseOverlay::setIgnoreFlag(false);
-        ShellApplication::setStartupFinished(false);
+        ShellApplication::setApplicationStarted(false);
         // Dialogs still shown stop their actions and updates before the layer goes.
         layer->cleanup();
         NotificationManager::purgeInstance();
@@ -349,7 +349,7 @@ TEST_F(PopupTest, PauseScreenIgnoresTapsWhileFadingAndDirectionButtons)
 TEST_F(PopupTest, ReturningWithinASecondClosesThePauseScreenByItself)
 {
     EventLog log;
-    ShellApplication::setStartupFinished(true);
+    ShellApplication::setApplicationStarted(true);
     ShellApplication::enterBackground(100);
     EXPECT_TRUE(PauseOverlay::getIsShown());
     ShellApplication::enterForeground(101);
