@@ -8,10 +8,15 @@
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTSDLView.h"
+#include "engine/platform/KTLog.h"
+#include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
+#include "framework/core/PluginRegistry.h"
 #include "framework/platform/AppController.h"
+#include "framework/services/expansion/ExpansionFileManager.h"
+#include "framework/services/moregames/MoreGamesManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/input/InputManager.h"
 #include "game/cloud/AshvaleCloudManager.h"
@@ -63,14 +68,21 @@ bool ShellApplication::applicationDidFinishLaunching()
 {
     AppServices::install();
     QuestHandler::setServices(QuestPopupServices::sharedInstance());
-    ProductData::fillSharedData();
-    configureDirector();
     if (menuStart) {
-        // The splash brings the text tables, the services, the sheets and the profile up.
-        SceneWiring::install();
-        kite::KTDirector::sharedDirector()->runWithScene(SplashScene::create());
+        qvutil::Framework::setUseOldConsentHandling(true);
+        kite::KTLog("%s", qvutil::PluginRegistry::dumpRegistry().c_str());
+        qvutil::ExpansionFileManager* expansion = qvutil::ExpansionFileManager::sharedInstance();
+        expansion->setBackendData("module.ApkExpansion", "googleplay");
+        expansion->setBackendData("ApkExpansion.googleplay.debug.logs", "true");
+        expansion->addDelegate(this, "");
+        expansion->init();
+        expansion->checkForExpansionFiles("ApkExpansion");
+        // The answers come through the framework's queue, which the director's frames run.
+        kite::KTDirector::sharedDirector()->startAnimation();
         return true;
     }
+    ProductData::fillSharedData();
+    configureDirector();
     qvutil::LanguageParserOSXStrings parser;
     qvutil::Language::setup(&parser, "l10n", qvutil::Locale::getDefault());
     // The game service signs the local player in; the profile hears it, the quest handler hears
@@ -95,6 +107,25 @@ bool ShellApplication::applicationDidFinishLaunching()
     }
     applicationStarted_ = true;
     return true;
+}
+
+void ShellApplication::onExpansionFileAvailable(const std::string&, const std::string&)
+{
+    qvutil::ExpansionFileManager::purgeInstance();
+    qvutil::MoreGamesManager* moreGames = qvutil::MoreGamesManager::sharedInstance();
+    moreGames->init();
+    moreGames->addDelegate(this, "");
+    moreGames->displayMoreGames("");
+    ProductData::fillSharedData();
+    configureDirector();
+}
+
+void ShellApplication::onPlayButtonClicked(const std::string&)
+{
+    qvutil::MoreGamesManager::purgeInstance();
+    // The splash brings the text tables, the services, the sheets and the profile up.
+    SceneWiring::install();
+    kite::KTDirector::sharedDirector()->runWithScene(SplashScene::create());
 }
 
 void ShellApplication::configureDirector()

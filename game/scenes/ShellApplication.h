@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "engine/platform/KTApplication.h"
+#include "framework/services/expansion/ExpansionFileDelegate.h"
+#include "framework/services/moregames/MoreGamesDelegate.h"
 #include "game/scenes/ImagesLoader.h"
 
 namespace ashvale {
@@ -12,9 +14,16 @@ namespace ashvale {
 // The game's application object. Without arguments it starts at the splash, which brings the
 // program up and opens the main menu; `--level ID` opens a pass-and-play match of the level at
 // once, `--autoplay ...` plays without a window.
-class ShellApplication : public kite::KTApplication {
+class ShellApplication : public kite::KTApplication,
+                         public qvutil::ExpansionFileDelegate,
+                         public qvutil::MoreGamesDelegate {
 public:
+    // Without arguments: asks the expansion-file service whether the content is there; its
+    // answer, on a later frame, configures the director and asks the more-games service, whose
+    // "play" answer starts the splash.
     bool applicationDidFinishLaunching() override;
+    void onExpansionFileAvailable(const std::string& module, const std::string& path) override;
+    void onPlayButtonClicked(const std::string& module) override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void applicationWillTerminate() override;

@@ -27,6 +27,7 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/hud/ControllerManager.h"
@@ -36,8 +37,8 @@
 #include "game/profile/SpecialRewards.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/LibraryDelegate.h"
-#include "game/scenes/MainMenu.h"
 #include "game/scenes/PlatformUtils.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/shop/PurchaseDelegate.h"
@@ -228,6 +229,8 @@ void SplashScene::loadDataAndProfile()
     kite::KTLog("%s", "initialize DolbyAudioProcessing");
     profile->setDolbyDigitalAvailable(false);
     profile->increaseAppstartCount();
+    // Cloud saves run when the profile has them switched on.
+    AshvaleCloudManager::sharedInstance()->initCloudStorage();
 }
 
 void SplashScene::leave()
@@ -235,13 +238,18 @@ void SplashScene::leave()
     if (elapsedTime < kMinimumDuration) {
         return;
     }
-    if (qvutil::MultiplayerManager::sharedInstance()->getPendingMatch("") != nullptr) {
-        // The online match's loading scene is not part of the program yet; the menus open instead.
-        kite::KTLog("Warning: %s", "a pending online match waits for the menus");
+    kite::KTScene* next = nullptr;
+    if (qvutil::TurnbasedMatch* match = qvutil::MultiplayerManager::sharedInstance()->getPendingMatch("")) {
+        if (SceneLinks::loadingOnlineMatch) {
+            next = SceneLinks::loadingOnlineMatch(match);
+        } else {
+            kite::KTLog("Warning: %s", "no loading scene for the pending online match; the menus open instead");
+        }
     }
-    kite::KTScene* next = MainMenu::create(false, false);
+    if (next == nullptr && SceneLinks::mainMenu) {
+        next = SceneLinks::mainMenu(false, false);
+    }
     if (next == nullptr) {
-        kite::KTLog("Error: %s", "the main menu could not be built");
         return;
     }
     kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, next));
