@@ -7,3 +7,7 @@ add_custom_command(OUTPUT ${ASHVALE_GAME_CONFIG}
                    COMMENT "Game configuration")
 add_custom_target(game_config ALL DEPENDS ${ASHVALE_GAME_CONFIG})
 add_dependencies(ashvale game_config)
+# The start-up tests read the bundle's configuration, logo and sheets.
+if(TARGET game_scenes_tests)
+  add_dependencies(game_scenes_tests game_config sprite_sheets)
+endif()

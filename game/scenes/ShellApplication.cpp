@@ -9,6 +9,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/platform/KTLog.h"
+#include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
@@ -24,6 +25,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
+#include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"
@@ -201,13 +203,19 @@ void ShellApplication::applicationWillTerminate()
 void ShellApplication::applicationDidEnterBackground()
 {
     enterBackground(long(std::time(nullptr)));
+    Utility::incrementSoundPauseCount();
+    qvutil::SoundEngine::sharedInstance()->pause(true);
     kite::KTDirector::sharedDirector()->stopAnimation();
+    Utility::incrementControllerBlockCount();
 }
 
 void ShellApplication::applicationWillEnterForeground()
 {
+    qvutil::SoundEngine::sharedInstance()->restore();
+    Utility::decrementSoundPauseCount();
     kite::KTDirector::sharedDirector()->startAnimation();
     enterForeground(long(std::time(nullptr)));
+    Utility::decrementControllerBlockCount();
 }
 
 void ShellApplication::enterBackground(long seconds)
