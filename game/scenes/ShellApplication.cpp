@@ -37,6 +37,7 @@
 #include "game/profile/QuestHandler.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/ProductData.h"
+#include "game/sound/SoundSystem.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/QuestPopupServices.h"
 
@@ -196,6 +197,14 @@ int ShellApplication::runAutoplay(FILE* results)
 
 void ShellApplication::applicationWillTerminate()
 {
+    NotificationManager::purgeInstance();
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+    Utility::purgeApplicationContext();
+    PlayerProfile::purgeInstance();
+    SoundSystem::purgeInstance();
+    QuestHandler::purgeInstance();
+    qvutil::InputManager::purgeInstance();
     AshvaleCloudManager::purgeInstance();
     AppServices::uninstall();
 }

@@ -349,6 +349,12 @@ TEST_F(PopupTest, PauseScreenIgnoresTapsWhileFadingAndDirectionButtons)
 TEST_F(PopupTest, ReturningWithinASecondClosesThePauseScreenByItself)
 {
     EventLog log;
+    // Still starting: no pause screen, and coming back says so with event 86.
+    ShellApplication::enterBackground(50);
+    EXPECT_FALSE(PauseOverlay::getIsShown());
+    ShellApplication::enterForeground(60);
+    EXPECT_EQ(std::vector<int>({85, 86}), log.take());
+
     ShellApplication::setApplicationStarted(true);
     ShellApplication::enterBackground(100);
     EXPECT_TRUE(PauseOverlay::getIsShown());
