@@ -25,7 +25,10 @@
 #include "framework/services/dialog/DialogManager.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
+#include "framework/services/expansion/ExpansionFileManager.h"
+#include "framework/services/moregames/MoreGamesManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "engine/platform/KTEGLView.h"
 #include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -35,6 +38,7 @@
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/SharedData.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/shop/PurchaseDelegate.h"
@@ -334,6 +338,41 @@ TEST_F(StartupTest, TheSplashLoadsStepByStepAndLeavesAfterTwoAndAHalfSeconds)
     frame(0.1);
     EXPECT_TRUE(ShellApplication::isApplicationStarted());
     EXPECT_EQ(1, menus);
+    // The fade ends on the menu.
+    for (int i = 0; i < 12; ++i) {
+        frame(0.1);
+    }
+    EXPECT_EQ(1, menus);
+    EXPECT_EQ(nullptr, dynamic_cast<SplashScene*>(director->getRunningScene()));
+}
+
+TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)
+{
+    const char* const arguments[] = {"ashvale"};
+    ASSERT_TRUE(ShellApplication::setCommandLine(1, arguments));
+    kite::KTScene* before = director->getRunningScene();
+    {
+        ShellApplication application;
+        ASSERT_TRUE(application.applicationDidFinishLaunching());
+        EXPECT_EQ(view, director->getOpenGLView()) << "the expansion service answers on a later frame";
+
+        qvutil::Framework::processFrameworkUpdates();
+        EXPECT_EQ(kite::KTEGLView::sharedOpenGLView(), director->getOpenGLView());
+        EXPECT_EQ(GRAPHICS_SET_HD, ShellApplication::getGraphicsSet()) << "the 960 x 640 surface takes the HD set";
+        EXPECT_EQ("ButtonRight1Front", valeshare::SharedData::sharedInstance()->getPopupData().rightNormalFrame);
+        EXPECT_EQ(before, director->getRunningScene()) << "the more-games service answers on a later frame";
+
+        qvutil::Framework::processFrameworkUpdates();
+        frame(0.0);
+        EXPECT_NE(nullptr, dynamic_cast<SplashScene*>(director->getRunningScene()));
+        EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
+        director->setOpenGLView(view);
+        director->replaceScene(kite::KTScene::create());
+        frame();
+        application.applicationWillTerminate();
+    }
+    valeshare::SharedData::purgeInstance();
+    director->setContentScaleFactor(1.0f);
 }
 
 } // namespace
