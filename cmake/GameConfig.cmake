@@ -11,3 +11,7 @@ add_dependencies(ashvale game_config)
 if(TARGET game_scenes_tests)
   add_dependencies(game_scenes_tests game_config sprite_sheets)
 endif()
+# The sheet-loading benchmark reads the bundle's sheets.
+if(TARGET game_bench)
+  add_dependencies(game_bench sprite_sheets)
+endif()
