@@ -62,6 +62,8 @@ int main(int argc, char** argv)
     }
     kite::KTDirectorCaller::sharedDirectorCaller()->setFrameLimit(frameLimitFromEnvironment());
     int result = ashvale::ShellApplication::isAutoplay() ? ashvale::ShellApplication::runAutoplay(results) : controller.runLoop();
+    // The window is closed: the game lets go of its tables and singletons while the framework stands.
+    kite::KTApplication::sharedApplication()->applicationWillTerminate();
     // The framework's singletons go while everything they use still exists.
     qvutil::Framework::shutdown();
     // Their backends are disposed of in queued tasks, which must run before the statics they use go.

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTEGLView.h"
-#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
 #include "framework/extensions/SpriteSheetParser.h"
 #include "game/core/LevelData.h"
@@ -72,22 +70,6 @@ GameScene* MatchLauncher::createPassAndPlayMatch(int levelId)
     return GameScene::createWithLevelId(levelId, settings, nullptr, false);
 }
 
-void MatchLauncher::setUpView()
-{
-    // The 480 x 320 point design of the game; a window of 960 x 640 pixels or more draws the
-    // resources of twice the pixels.
-    kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();
-    kite::KTEGLView* view = kite::KTEGLView::sharedOpenGLView();
-    view->setFrameSize(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()));
-    view->setDesignResolutionSize(480.0f, 320.0f, kite::kResolutionShowAll);
-    kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    if (window->getWidth() >= 960 && window->getHeight() >= 640) {
-        director->setContentScaleFactor(2.0f);
-        kite::KTFileUtils::sharedFileUtils()->setSearchPaths({"shared/gfx-hd", "gfx-hd", ""});
-    }
-    director->setOpenGLView(view);
-}
-
 bool MatchLauncher::openMatch(int levelId)
 {
     if (!loadContent()) {
@@ -99,16 +81,6 @@ bool MatchLauncher::openMatch(int levelId)
     }
     kite::KTDirector::sharedDirector()->runWithScene(scene);
     return true;
-}
-
-bool MatchLauncher::run(int argc, const char* const* argv)
-{
-    const int levelId = levelFromArguments(argc, argv);
-    if (levelId < 0) {
-        return false;
-    }
-    setUpView();
-    return openMatch(levelId);
 }
 
 } // namespace ashvale

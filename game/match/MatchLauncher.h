@@ -19,13 +19,9 @@ public:
     static bool loadContent();
     // A pass-and-play match of the level, the side of the level's first player moving first.
     static GameScene* createPassAndPlayMatch(int levelId);
-    // The window's design resolution and, for a window of twice the pixels, the HD resources.
-    static void setUpView();
     // Loads the content and runs a pass-and-play match of the level in the director; false when
     // there is nothing to run.
     static bool openMatch(int levelId);
-    // The three above in order.
-    static bool run(int argc, const char* const* argv);
 };
 
 } // namespace ashvale

@@ -10,6 +10,10 @@ class KTNode;
 class KTScene;
 } // namespace kite
 
+namespace qvutil {
+class TurnbasedMatch;
+} // namespace qvutil
+
 namespace ashvale {
 
 class CampaignBox;
@@ -31,6 +35,8 @@ struct SceneLinks {
     static std::function<void(kite::KTNode*, bool, int, bool, bool)> menuBackground;
     // The popup of a level button; it reports to the box.
     static std::function<LevelPopupBase*(int levelId, GameMode, CampaignBox*)> levelPopup;
+    // The match loading scene of an online match the multiplayer service holds pending.
+    static std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> loadingOnlineMatch;
 };
 
 } // namespace ashvale

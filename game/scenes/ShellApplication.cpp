@@ -1,12 +1,23 @@
 #include "game/scenes/ShellApplication.h"
 
 #include <ctime>
+#include <unistd.h>
 
+#include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
+#include "engine/platform/KTEGLView.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTSDLView.h"
+#include "engine/platform/KTLog.h"
+#include "framework/audio/SoundEngine.h"
+#include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
+#include "framework/core/PluginRegistry.h"
 #include "framework/platform/AppController.h"
+#include "framework/services/expansion/ExpansionFileManager.h"
+#include "framework/services/moregames/MoreGamesManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/input/InputManager.h"
 #include "game/cloud/AshvaleCloudManager.h"
@@ -14,22 +25,27 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
+#include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/SceneWiring.h"
+#include "game/scenes/SplashScene.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/ProductData.h"
+#include "game/sound/SoundSystem.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/QuestPopupServices.h"
 
 namespace ashvale {
 
-bool ShellApplication::startupFinished = false;
+bool ShellApplication::applicationStarted_ = false;
+GraphicsSet ShellApplication::graphicsSet_ = GRAPHICS_SET_STANDARD;
+bool ShellApplication::menuStart = false;
 long ShellApplication::pausedAt = 0;
 int ShellApplication::levelId = MatchLauncher::kDefaultLevel;
 bool ShellApplication::autoplay = false;
@@ -43,6 +59,7 @@ Autoplay::Options autoplayOptions;
 bool ShellApplication::setCommandLine(int argc, const char* const* argv)
 {
     autoplay = Autoplay::isRequested(argc, argv);
+    menuStart = argc <= 1;
     if (autoplay) {
         return Autoplay::parseArguments(argc, argv, autoplayOptions);
     }
@@ -52,19 +69,31 @@ bool ShellApplication::setCommandLine(int argc, const char* const* argv)
 
 bool ShellApplication::applicationDidFinishLaunching()
 {
+    AppServices::install();
+    QuestHandler::setServices(QuestPopupServices::sharedInstance());
+    if (menuStart) {
+        qvutil::Framework::setUseOldConsentHandling(true);
+        kite::KTLog("%s", qvutil::PluginRegistry::dumpRegistry().c_str());
+        qvutil::ExpansionFileManager* expansion = qvutil::ExpansionFileManager::sharedInstance();
+        expansion->setBackendData("module.ApkExpansion", "googleplay");
+        expansion->setBackendData("ApkExpansion.googleplay.debug.logs", "true");
+        expansion->addDelegate(this, "");
+        expansion->init();
+        expansion->checkForExpansionFiles("ApkExpansion");
+        // The answers come through the framework's queue, which the director's frames run.
+        kite::KTDirector::sharedDirector()->startAnimation();
+        return true;
+    }
+    ProductData::fillSharedData();
+    configureDirector();
     qvutil::LanguageParserOSXStrings parser;
     qvutil::Language::setup(&parser, "l10n", qvutil::Locale::getDefault());
-    AppServices::install();
-    ProductData::fillSharedData();
-    MatchLauncher::setUpView();
-    kite::KTDirector::sharedDirector()->setAnimationInterval(1.0 / 60);
     // The game service signs the local player in; the profile hears it, the quest handler hears
     // the quests.
     PlayerProfile::sharedInstance();
     // The ad and dialog services take their configuration from the profile.
     LibraryDelegate::sharedInstance();
     qvutil::SocialGamingManager::sharedInstance()->init();
-    QuestHandler::setServices(QuestPopupServices::sharedInstance());
     QuestHandler::sharedInstance();
     // Cloud saves run when the profile has them switched on.
     AshvaleCloudManager::sharedInstance()->initCloudStorage();
@@ -79,8 +108,78 @@ bool ShellApplication::applicationDidFinishLaunching()
     if (!MatchLauncher::openMatch(levelId)) {
         return false;
     }
-    startupFinished = true;
+    applicationStarted_ = true;
     return true;
+}
+
+void ShellApplication::onExpansionFileAvailable(const std::string&, const std::string&)
+{
+    qvutil::ExpansionFileManager::purgeInstance();
+    qvutil::MoreGamesManager* moreGames = qvutil::MoreGamesManager::sharedInstance();
+    moreGames->init();
+    moreGames->addDelegate(this, "");
+    moreGames->displayMoreGames("");
+    ProductData::fillSharedData();
+    configureDirector();
+}
+
+void ShellApplication::onPlayButtonClicked(const std::string&)
+{
+    qvutil::MoreGamesManager::purgeInstance();
+    // The splash brings the text tables, the services, the sheets and the profile up.
+    SceneWiring::install();
+    kite::KTDirector::sharedDirector()->runWithScene(SplashScene::create());
+}
+
+void ShellApplication::configureDirector()
+{
+    kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();
+    kite::KTEGLView* view = kite::KTEGLView::sharedOpenGLView();
+    view->setFrameSize(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()));
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->setOpenGLView(view);
+    graphicsSet_ = GRAPHICS_SET_STANDARD;
+    if (checkHDSupport(false)) {
+        graphicsSet_ = GRAPHICS_SET_HD;
+        director->setContentScaleFactor(640.0f / 320.0f);
+        kite::KTFileUtils::sharedFileUtils()->setSearchPaths({"shared/gfx-hd", "gfx-hd", ""});
+    }
+    view->setDesignResolutionSize(480.0f, 320.0f, kite::kResolutionFixedHeight);
+    director->setDisplayStats(false);
+    director->setDepthTest(false);
+    director->setProjection(kite::kKTDirectorProjection2D);
+    director->setAnimationInterval(1.0 / 60);
+}
+
+bool ShellApplication::checkHDSupport(bool basic)
+{
+    const kite::KTSize& frame = kite::KTEGLView::sharedOpenGLView()->getFrameSize();
+    return checkHDSupport(basic, frame.width, frame.height, getMemorySize(),
+                          kite::KTConfiguration::sharedConfiguration()->getMaxTextureSize());
+}
+
+bool ShellApplication::checkHDSupport(bool basic, float width, float height, uint64_t memoryBytes, int maxTextureSize)
+{
+    if (!basic) {
+        const uint64_t mebibytes = memoryBytes >> 20;
+        if (mebibytes >= 11 && mebibytes <= 512) {
+            return false;
+        }
+        if (maxTextureSize >= 1 && maxTextureSize <= 2047) {
+            return false;
+        }
+    }
+    return !(width > 0 && width <= 480 && height > 0 && height <= 320);
+}
+
+uint64_t ShellApplication::getMemorySize()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 
 int ShellApplication::runAutoplay(FILE* results)
@@ -98,6 +197,14 @@ int ShellApplication::runAutoplay(FILE* results)
 
 void ShellApplication::applicationWillTerminate()
 {
+    NotificationManager::purgeInstance();
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+    Utility::purgeApplicationContext();
+    PlayerProfile::purgeInstance();
+    SoundSystem::purgeInstance();
+    QuestHandler::purgeInstance();
+    qvutil::InputManager::purgeInstance();
     AshvaleCloudManager::purgeInstance();
     AppServices::uninstall();
 }
@@ -105,19 +212,25 @@ void ShellApplication::applicationWillTerminate()
 void ShellApplication::applicationDidEnterBackground()
 {
     enterBackground(long(std::time(nullptr)));
+    Utility::incrementSoundPauseCount();
+    qvutil::SoundEngine::sharedInstance()->pause(true);
     kite::KTDirector::sharedDirector()->stopAnimation();
+    Utility::incrementControllerBlockCount();
 }
 
 void ShellApplication::applicationWillEnterForeground()
 {
+    qvutil::SoundEngine::sharedInstance()->restore();
+    Utility::decrementSoundPauseCount();
     kite::KTDirector::sharedDirector()->startAnimation();
     enterForeground(long(std::time(nullptr)));
+    Utility::decrementControllerBlockCount();
 }
 
 void ShellApplication::enterBackground(long seconds)
 {
     GameEventDispatcher::sharedInstance()->sendMessage(Message(85, 0, 0));
-    if (PauseOverlay::getIgnoreFlag() || !startupFinished || PauseOverlay::getIsShown()) {
+    if (PauseOverlay::getIgnoreFlag() || !applicationStarted_ || PauseOverlay::getIsShown()) {
         return;
     }
     if (PauseOverlay* overlay = PauseOverlay::create()) {
@@ -128,7 +241,7 @@ void ShellApplication::enterBackground(long seconds)
 
 void ShellApplication::enterForeground(long seconds)
 {
-    if (PauseOverlay::getIgnoreFlag() || !startupFinished) {
+    if (PauseOverlay::getIgnoreFlag() || !applicationStarted_) {
         PauseOverlay::setIgnoreFlag(false);
         GameEventDispatcher::sharedInstance()->sendMessage(Message(86, 0, 0));
         return;

@@ -1,17 +1,29 @@
 #ifndef ASHVALE_SCENES_SHELLAPPLICATION_H
 #define ASHVALE_SCENES_SHELLAPPLICATION_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/platform/KTApplication.h"
+#include "framework/services/expansion/ExpansionFileDelegate.h"
+#include "framework/services/moregames/MoreGamesDelegate.h"
+#include "game/scenes/ImagesLoader.h"
 
 namespace ashvale {
 
-// The game's application object until the game has its menus: it opens a pass-and-play match of
-// the level the command line names (`--level ID`, the small multiplayer map without arguments).
-class ShellApplication : public kite::KTApplication {
+// The game's application object. Without arguments it starts at the splash, which brings the
+// program up and opens the main menu; `--level ID` opens a pass-and-play match of the level at
+// once, `--autoplay ...` plays without a window.
+class ShellApplication : public kite::KTApplication,
+                         public qvutil::ExpansionFileDelegate,
+                         public qvutil::MoreGamesDelegate {
 public:
+    // Without arguments: asks the expansion-file service whether the content is there; its
+    // answer, on a later frame, configures the director and asks the more-games service, whose
+    // "play" answer starts the splash.
     bool applicationDidFinishLaunching() override;
+    void onExpansionFileAvailable(const std::string& module, const std::string& path) override;
+    void onPlayButtonClicked(const std::string& module) override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void applicationWillTerminate() override;
@@ -20,16 +32,33 @@ public:
     // closes by itself, later it waits for the player.
     static void enterBackground(long seconds);
     static void enterForeground(long seconds);
-    static void setStartupFinished(bool finished) { startupFinished = finished; }
+    // True from the splash's last step on.
+    static void setApplicationStarted(bool started) { applicationStarted_ = started; }
+    static bool isApplicationStarted() { return applicationStarted_; }
+    static GraphicsSet getGraphicsSet() { return graphicsSet_; }
+    // Whether the HD set fits the device: a window larger than 480 x 320 and, unless `basic`,
+    // more than 512 MiB of memory and textures of at least 2048 pixels. Failed queries pass.
+    static bool checkHDSupport(bool basic);
+    // The rule itself; a texture size of 0 or less is a failed query.
+    static bool checkHDSupport(bool basic, float width, float height, uint64_t memoryBytes, int maxTextureSize);
+    static bool checkMDSupport() { return false; }
+    // Physical memory in bytes, 0 when the system does not say.
+    static uint64_t getMemorySize();
+    static uint64_t getMegaMemorySize() { return getMemorySize() >> 20; }
+    static uint64_t getKiloMemorySize() { return getMemorySize() >> 10; }
     // Reads the command line; false for arguments the game does not understand.
     static bool setCommandLine(int argc, const char* const* argv);
     // `--autoplay ...`: the application loads the content and opens no match; runAutoplay plays.
     static bool isAutoplay() { return autoplay; }
     // Plays the autoplay match and prints its lines; answers the program's exit code.
     static int runAutoplay(FILE* results);
+    // The director, the window's design size and the graphics set with its search paths.
+    static void configureDirector();
 
 private:
-    static bool startupFinished;
+    static bool applicationStarted_;
+    static GraphicsSet graphicsSet_;
+    static bool menuStart;
     static long pausedAt;
     static int levelId;
     static bool autoplay;

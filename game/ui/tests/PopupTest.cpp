@@ -95,7 +95,7 @@ protected:
             layer->closePauseOverlayNode();
         }
         PauseOverlay::setIgnoreFlag(false);
-        ShellApplication::setStartupFinished(false);
+        ShellApplication::setApplicationStarted(false);
         // Dialogs still shown stop their actions and updates before the layer goes.
         layer->cleanup();
         NotificationManager::purgeInstance();
@@ -349,7 +349,13 @@ TEST_F(PopupTest, PauseScreenIgnoresTapsWhileFadingAndDirectionButtons)
 TEST_F(PopupTest, ReturningWithinASecondClosesThePauseScreenByItself)
 {
     EventLog log;
-    ShellApplication::setStartupFinished(true);
+    // Still starting: no pause screen, and coming back says so with event 86.
+    ShellApplication::enterBackground(50);
+    EXPECT_FALSE(PauseOverlay::getIsShown());
+    ShellApplication::enterForeground(60);
+    EXPECT_EQ(std::vector<int>({85, 86}), log.take());
+
+    ShellApplication::setApplicationStarted(true);
     ShellApplication::enterBackground(100);
     EXPECT_TRUE(PauseOverlay::getIsShown());
     ShellApplication::enterForeground(101);
