@@ -47,6 +47,8 @@ kite::KTFiniteTimeAction* delayedFadeIn()
 FactionSelectionNode::~FactionSelectionNode()
 {
     if (soundPlayer != nullptr) {
+        // A finish already on its way must not call back into this node.
+        soundPlayer->setFinishCallback(nullptr, nullptr);
         soundPlayer->stop();
         soundPlayer->release();
     }
@@ -327,6 +329,7 @@ bool FactionSelectionNode::isTutorialButtonSelected() const
 void FactionSelectionNode::playSound(const char* name)
 {
     if (soundPlayer != nullptr) {
+        soundPlayer->setFinishCallback(nullptr, nullptr);
         soundPlayer->stop();
         soundPlayer->release();
         soundPlayer = nullptr;

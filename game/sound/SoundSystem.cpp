@@ -109,13 +109,16 @@ SoundSystem::SoundSystem() = default;
 
 SoundSystem::~SoundSystem()
 {
+    // Finishes already on their way must not call back into the sound system.
     if (backgroundLoop != nullptr) {
+        backgroundLoop->setFinishCallback(nullptr, nullptr);
         backgroundLoop->release();
     }
     if (currentAtmosphere != nullptr) {
         currentAtmosphere->release();
     }
     for (qvutil::AudioPlayer* player : atmospherePlayers) {
+        player->setFinishCallback(nullptr, nullptr);
         player->release();
     }
     qvutil::SoundEngine::purgeInstance();

@@ -695,6 +695,30 @@ TEST_F(InteractionButtonTest, ATransportWithTwoLoadedOffersTwoUnboardButtonsWith
     }
 }
 
+TEST_F(InteractionButtonTest, ASinglePackageThatFillsTheUnitOffersOnlyTheSingleButton)
+{
+    UnitData& tankType = sUnitData[test::kTank];
+    tankType.consumesFuel = true;
+    tankType.maxFuel = 100;
+    tankType.fuelPerSupply = 30;
+    startMatch(1, true);
+    Unit* tank = selectOwnTank();
+    tank->getPlayer()->setGoldSilent(5000);
+    // An empty tank takes four packages.
+    tank->setCurrentFuel(0);
+    ASSERT_GT(tank->getInstantSupplyFillPackageCosts(), tank->getInstantSupplySinglePackageCosts());
+    hud->updateInteractionButtons(tank, true);
+    EXPECT_TRUE(hud->getInteractionButtons(5)->isVisible());
+    EXPECT_TRUE(hud->getInteractionButtons(6)->isVisible());
+
+    tank->refillEverything();
+    tank->setCurrentHealth(tank->getMaxHealth() - 10);
+    ASSERT_EQ(tank->getInstantSupplyFillPackageCosts(), tank->getInstantSupplySinglePackageCosts());
+    hud->updateInteractionButtons(tank, true);
+    EXPECT_TRUE(hud->getInteractionButtons(5)->isVisible());
+    EXPECT_FALSE(hud->getInteractionButtons(6)->isVisible());
+}
+
 TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
 {
     startMatch(1, true);
