@@ -555,11 +555,7 @@ void CampaignBox::displayConfirmPopup(int levelId)
     popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&CampaignBox::startControlHandlerForPopup),
                                  static_cast<kite::SEL_CallFunc>(&CampaignBox::stopControlHandlerForConfirm));
     popup->setHandleBackKeyLikeCancel(true);
-    ok->setNextFocusLeft(cancel);
-    ok->setNextFocusRight(cancel);
-    cancel->setNextFocusLeft(ok);
-    cancel->setNextFocusRight(ok);
-    popup->getControlHandler()->setSelection(ok);
+    popup->linkOkAndCancel(ok, cancel);
     popup->show(true);
     levelPopup->setEnabled(false);
     scene->setButtonsEnabled(false);

@@ -226,11 +226,7 @@ void LevelSelectionSceneSP::displayTutorialPopup()
     popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&LevelSelectionSceneSP::startControlHandler),
                                  static_cast<kite::SEL_CallFunc>(&LevelSelectionSceneSP::stopControlHandler));
     popup->setHandleBackKeyLikeCancel(true);
-    ok->setNextFocusLeft(cancel);
-    ok->setNextFocusRight(cancel);
-    cancel->setNextFocusLeft(ok);
-    cancel->setNextFocusRight(ok);
-    popup->getControlHandler()->setSelection(ok);
+    popup->linkOkAndCancel(ok, cancel);
     popup->show(true);
 }
 

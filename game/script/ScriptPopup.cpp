@@ -33,11 +33,7 @@ bool ScriptPopup::initWithText(const std::string& text, kite::KTObject* target, 
     }
     okButton = addOkButton(target, onAccept);
     cancelButton = addCancelButton(target, onCancel);
-    okButton->setNextFocusLeft(cancelButton);
-    okButton->setNextFocusRight(cancelButton);
-    cancelButton->setNextFocusLeft(okButton);
-    cancelButton->setNextFocusRight(okButton);
-    controlHandler->setSelection(okButton);
+    linkOkAndCancel(okButton, cancelButton);
     scriptAcceptFuncname = acceptFunction;
     scriptCancelFuncname = cancelFunction;
     return true;

@@ -589,6 +589,15 @@ MenuButtonSprite* Popup::addOkButton(kite::KTObject* target, kite::SEL_CallFunc 
     return addButtonLeft(this, static_cast<SEL_MenuButton>(&Popup::onOkClicked), "IconConfirm");
 }
 
+void Popup::linkOkAndCancel(MenuButton* ok, MenuButton* cancel)
+{
+    ok->setNextFocusLeft(cancel);
+    ok->setNextFocusRight(cancel);
+    cancel->setNextFocusLeft(ok);
+    cancel->setNextFocusRight(ok);
+    controlHandler->setSelection(ok);
+}
+
 MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector)
 {
     cancelTarget = target;

@@ -74,6 +74,8 @@ public:
     MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector);
     MenuButtonSprite* addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector);
+    // A controller moves between OK and cancel either way; OK is selected first.
+    void linkOkAndCancel(MenuButton* ok, MenuButton* cancel);
     void removeButton(kite::KTObject* button);
     void updateButtons();
 

@@ -41,11 +41,7 @@ bool RenamePlayerPopup::initPopup(kite::KTObject* target, kite::SEL_CallFunc cal
     }
     okButton = addOkButton(this, static_cast<kite::SEL_CallFunc>(&RenamePlayerPopup::renameFromField));
     cancelButton = addCancelButton(nullptr, nullptr);
-    okButton->setNextFocusRight(cancelButton);
-    okButton->setNextFocusLeft(cancelButton);
-    cancelButton->setNextFocusLeft(okButton);
-    cancelButton->setNextFocusRight(okButton);
-    controlHandler->setSelection(okButton);
+    linkOkAndCancel(okButton, cancelButton);
     setPopupPositionY(screen.height * 0.75f);
     return true;
 }
