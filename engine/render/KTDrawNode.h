@@ -8,8 +8,10 @@
 
 namespace kite {
 
-// Keeps a growing buffer of coloured triangles (dots, thick segments, polygons with soft edges)
-// and draws it every frame with one draw call; the buffer is uploaded only after a change.
+// Keeps a growing buffer of coloured triangles (dots, thick segments with round caps, polygons
+// with an optional border) and draws it every frame with one draw call; the buffer is uploaded
+// only after a change. Every edge is hard: the shader cuts each round shape at its radius without
+// smoothing, so edges show the pixel steps of the window's resolution.
 class KTDrawNode : public KTNode {
 public:
     KTDrawNode();
@@ -22,7 +24,8 @@ public:
     void drawDot(const KTPoint& pos, float radius, const ktColor4F& color);
     void drawSegment(const KTPoint& from, const KTPoint& to, float radius, const ktColor4F& color);
     // Needs at least 2 vertices (3 for a filled area); with a border width of 0 or a transparent
-    // border colour the edge gets a half-point soft rim in the fill colour.
+    // border colour the polygon is drawn in the fill colour only, its outline lying on the given
+    // vertices (a half-point inset fill with a half-point rim around it, both hard-edged).
     void drawPolygon(const KTPoint* verts, unsigned int count, const ktColor4F& fillColor, float borderWidth,
                      const ktColor4F& borderColor);
     void clear();

@@ -115,9 +115,9 @@ bool KTMotionStreak::initWithFade(float fade, float minSegment, float strokeWidt
         return false;
     }
 
-    blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     setShaderProgram(KTShaderCache::sharedShaderCache()->programForKey(kKTShader_PositionTextureColor));
     setTexture(newTexture);
+    updateBlendFunc();
     setColor(color);
     scheduleUpdate();
     return true;
@@ -141,6 +141,37 @@ void KTMotionStreak::setTexture(KTTexture2D* newTexture)
         texture->release();
     }
     texture = newTexture;
+    updateBlendFunc();
+}
+
+void KTMotionStreak::updateBlendFunc()
+{
+    // A premultiplied texture already carries its alpha in its colours; blending it by source
+    // alpha again would darken every soft edge.
+    if (texture && texture->hasPremultipliedAlpha()) {
+        blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    } else {
+        blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    }
+}
+
+const uint8_t* KTMotionStreak::colorsForDrawing()
+{
+    if (blendFunc.src != GL_ONE) {
+        return colorPointer;
+    }
+    // Premultiplied blending wants the fading alpha in the colours too.
+    const size_t count = static_cast<size_t>(nuPoints) * 2;
+    premultipliedColors.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* in = colorPointer + i * 4;
+        uint8_t* out = premultipliedColors.data() + i * 4;
+        for (int c = 0; c < 3; ++c) {
+            out[c] = static_cast<uint8_t>((in[c] * in[3] + 127) / 255);
+        }
+        out[3] = in[3];
+    }
+    return premultipliedColors.data();
 }
 
 void KTMotionStreak::tintWithColor(const ktColor3B& color)
@@ -244,7 +275,7 @@ void KTMotionStreak::draw()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
-    glVertexAttribPointer(kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colorPointer);
+    glVertexAttribPointer(kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colorsForDrawing());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(nuPoints * 2));
     ++g_uNumberOfDraws;
 }

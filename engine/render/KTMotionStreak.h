@@ -2,6 +2,7 @@
 #define KITE_RENDER_KTMOTIONSTREAK_H
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/base/KTTypes.h"
@@ -61,6 +62,9 @@ public:
 
 protected:
     void freeArrays();
+    // Picks the blend from the texture: (ONE, 1 - SRC_ALPHA) for premultiplied textures.
+    void updateBlendFunc();
+    const uint8_t* colorsForDrawing();
 
     bool fastMode;
     bool startingPositionInitialized;
@@ -78,6 +82,7 @@ protected:
     ktVertex2F* vertices;
     uint8_t* colorPointer;
     ktTex2F* texCoords;
+    std::vector<uint8_t> premultipliedColors;
 };
 
 } // namespace kite

@@ -207,12 +207,21 @@ void KTTMXLayer::setupTileSprite(KTSprite* sprite, const KTPoint& pos, unsigned 
     sprite->setRotation(0.0f);
     sprite->setAnchorPoint(KTPointZero);
 
+    sprite->setScaleX(1.0f);
+    sprite->setScaleY(1.0f);
+
     if (gid & kKTTMXTileDiagonalFlag) {
-        // The diagonal flag swaps the axes: a quarter turn about the centre, then a mirror.
+        // The diagonal flag swaps the axes: a quarter turn about the centre, then a mirror. The
+        // turned tile keeps the place of the unturned one: a tile that is not square is stretched
+        // along each axis so that it still covers its own cell.
         sprite->setAnchorPoint(KTPoint(0.5f, 0.5f));
         const KTPoint origin = positionAt(pos);
         const KTSize& size = sprite->getContentSize();
-        sprite->setPosition(KTPoint(origin.x + size.height / 2, origin.y + size.width / 2));
+        sprite->setPosition(KTPoint(origin.x + size.width / 2, origin.y + size.height / 2));
+        if (size.width > 0 && size.height > 0 && size.width != size.height) {
+            sprite->setScaleX(size.height / size.width);
+            sprite->setScaleY(size.width / size.height);
+        }
 
         const uint32_t flag = gid & (kKTTMXTileHorizontalFlag | kKTTMXTileVerticalFlag);
         if (flag == kKTTMXTileHorizontalFlag) {

@@ -108,9 +108,18 @@ bool ktRasterizeText(const char* text, int width, int height, int align, const c
         return false;
     }
 
+    // A side sized by the text is made even, the spare column or row left clear: the bitmap
+    // centred on a whole point then starts on a whole pixel, so stems stay one pixel sharp. A
+    // box the caller gives keeps its size.
     KTTextCanvas canvas;
     canvas.width = static_cast<int>(w);
     canvas.height = static_cast<int>(h);
+    if (boxWidth <= 0) {
+        canvas.width += canvas.width % 2;
+    }
+    if (boxHeight <= 0) {
+        canvas.height += canvas.height % 2;
+    }
     size_t bytes = static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4;
     canvas.pixels = new unsigned char[bytes]();
 

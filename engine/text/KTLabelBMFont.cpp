@@ -309,6 +309,24 @@ void KTLabelBMFont::wrapLines()
     float startOfWord = -1;
     int index = 0;
     int skip = 0;
+    auto takeGlyphless = [&](unsigned short c) {
+        if (c == '\n') {
+            kt_utf8_trim_ws(&word);
+            wrapped.insert(wrapped.end(), word.begin(), word.end());
+            wrapped.push_back('\n');
+            word.clear();
+            lineStarted = wordStarted = false;
+            startOfWord = startOfLine = -1;
+        } else if (isspace_unicode(c)) {
+            word.push_back(c);
+            wrapped.insert(wrapped.end(), word.begin(), word.end());
+            word.clear();
+            wordStarted = false;
+            startOfWord = -1;
+        } else {
+            word.push_back(c);
+        }
+    };
 
     KTArray* childArray = getChildren();
     unsigned childCount = childArray ? childArray->count() : 0;
@@ -333,29 +351,22 @@ void KTLabelBMFont::wrapLines()
         if (index >= length) {
             break;
         }
+        // Characters before this glyph that have none of their own: line feeds, and glyphs the
+        // font lacks (they take no room, as in a label without a width).
+        while (index < sprite->getTag() && index < length) {
+            takeGlyphless(text[index++]);
+        }
+        if (index >= length) {
+            break;
+        }
         unsigned short c = text[index];
         if (!wordStarted) {
             startOfWord = getLetterPosXLeft(sprite);
         }
-        bool lineFeed = c == '\n';
-        if (lineFeed) {
-            kt_utf8_trim_ws(&word);
-            wrapped.insert(wrapped.end(), word.begin(), word.end());
-            wrapped.push_back('\n');
-            word.clear();
-            lineStarted = wordStarted = false;
-            startOfWord = startOfLine = -1;
-            index += skipped;
-            if (index >= length) {
-                break;
-            }
-            c = text[index];
-        } else {
-            if (!lineStarted) {
-                startOfLine = startOfWord;
-            }
-            lineStarted = wordStarted = true;
+        if (!lineStarted) {
+            startOfLine = startOfWord;
         }
+        lineStarted = wordStarted = true;
 
         if (isspace_unicode(c)) {
             word.push_back(c);
@@ -398,6 +409,9 @@ void KTLabelBMFont::wrapLines()
 
         word.push_back(c);
         ++index;
+    }
+    while (index < length) {
+        takeGlyphless(text[index++]);
     }
     wrapped.insert(wrapped.end(), word.begin(), word.end());
     wrapped.push_back(0);

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/KTMotionStreak.h"
@@ -148,6 +149,36 @@ TEST_F(MotionStreakTest, TheRibbonIsDrawnAlongThePath)
     EXPECT_TRUE(pixelNear(pixelAt(240.0f, 166.0f), {255, 255, 255, 255}));
     EXPECT_TRUE(pixelNear(pixelAt(240.0f, 180.0f), {0, 0, 0, 255}));
     EXPECT_TRUE(pixelNear(pixelAt(60.0f, 160.0f), {0, 0, 0, 255}));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(MotionStreakTest, APremultipliedStreakNeverDarkensWhatLiesBelow)
+{
+    KTTexture2D* dot = dotTexture();
+    ASSERT_TRUE(dot->hasPremultipliedAlpha());
+    KTMotionStreak* streak = KTMotionStreak::create(2.0f, -1.0f, 24.0f, ktColor3B{255, 255, 255}, dot);
+    ASSERT_NE(nullptr, streak);
+    EXPECT_EQ(static_cast<uint32_t>(GL_ONE), streak->getBlendFunc().src);
+    for (float x = 100.0f; x <= 380.0f; x += 40.0f) {
+        streak->setPosition(KTPoint(x, 160.0f));
+        streak->update(0.25f);
+    }
+
+    beginFrame();
+    glClearColor(200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    streak->visit();
+    glFinish();
+    // Across the ribbon's soft edges and along its fading tail, white over grey only lightens.
+    int lightest = 0;
+    for (float x = 110.0f; x <= 370.0f; x += 20.0f) {
+        for (float y = 146.0f; y <= 174.0f; y += 1.0f) {
+            const testing::Pixel pixel = pixelAt(x, y);
+            ASSERT_GE(pixel.r + 2, 200) << "at " << x << "," << y;
+            lightest = std::max(lightest, static_cast<int>(pixel.r));
+        }
+    }
+    EXPECT_GT(lightest, 230);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 

@@ -203,6 +203,31 @@ TEST_F(KTTMXTiledMapTest, TileFlagsFlipAndTurnTiles)
     }
 }
 
+TEST_F(KTTMXTiledMapTest, ADiagonallyFlippedWideTileCoversItsOwnCell)
+{
+    // Tiles of 16 x 8: tile 1 is the quadrant tile followed by the white one.
+    const std::string tileset = " <tileset firstgid=\"1\" name=\"wide\" tilewidth=\"16\" tileheight=\"8\">\n"
+                                "  <image source=\"tiles.png\" width=\"32\" height=\"8\"/>\n </tileset>\n";
+    const uint32_t flagCases[] = {kKTTMXTileDiagonalFlag, kKTTMXTileDiagonalFlag | kKTTMXTileHorizontalFlag,
+                                  kKTTMXTileDiagonalFlag | kKTTMXTileVerticalFlag, kKTFlipedAll};
+    for (uint32_t flags : flagCases) {
+        SCOPED_TRACE(flags);
+        KTTMXTiledMap* map = load(mapHeader("orthogonal", 2, 1, 16, 8) + tileset +
+                                  layerElement("ground", 2, 1, layerData({1u | flags, 0}, Encoding::Base64)) +
+                                  "</map>");
+        ASSERT_NE(nullptr, map);
+        map->setPosition(KTPoint(200, 200));
+        draw(map);
+        for (float x = 200.5f; x < 216.0f; x += 1.0f) {
+            for (float y = 200.5f; y < 208.0f; y += 1.0f) {
+                ASSERT_FALSE(colourNear(at(x, y), kBackground)) << "hole at " << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(colourNear(at(204, 210), kBackground));
+        EXPECT_TRUE(colourNear(at(220, 204), kBackground));
+    }
+}
+
 struct PositionCase {
     const char* orientation;
     float tileWidth, tileHeight;

@@ -6,6 +6,7 @@
 #include "engine/text/tests/TextTestFiles.h"
 
 #include <string>
+#include <vector>
 
 namespace kite {
 namespace {
@@ -104,6 +105,41 @@ TEST_F(LabelBMFont, WrapsAtBlanksOrInsideWords)
     EXPECT_EQ(longWord->getContentSize().height, 60);
     expectAt(longWord, 0, 5, 50);
     expectAt(longWord, 3, 5, 30);
+}
+
+TEST_F(LabelBMFont, WrappingSkipsOnlyTheGlyphsTheFontLacks)
+{
+    struct Glyph {
+        int tag;
+        float x, y;
+    };
+    struct Case {
+        const char* text;
+        float width;
+        float height;
+        std::vector<Glyph> glyphs;
+    };
+    const Case cases[] = {
+        // Wide enough for one line: laid out as without a width, '?' taking no room.
+        {"A?B AB", 100, 20, {{0, 5, 10}, {2, 15, 10}, {4, 33, 10}, {5, 43, 10}}},
+        {"??AB", 100, 20, {{2, 5, 10}, {3, 15, 10}}},
+        {"AB A?", 100, 20, {{3, 33, 10}}},
+        // Wrapped into "A?B\nAB\nAB": the glyphs after the missing one keep their places.
+        {"A?B AB AB", 30, 60, {{0, 5, 50}, {2, 15, 50}, {4, 5, 30}, {5, 15, 30}, {7, 5, 10}, {8, 15, 10}}},
+        {"AB\n?A AB", 30, 60, {{0, 5, 50}, {4, 5, 30}, {6, 5, 10}, {7, 15, 10}}},
+    };
+    ::testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KTLabelBMFont* label = KTLabelBMFont::create(c.text, fnt.c_str(), c.width);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getContentSize().height, c.height);
+        for (const Glyph& g : c.glyphs) {
+            expectAt(label, g.tag, g.x, g.y);
+            EXPECT_TRUE(glyph(label, g.tag)->isVisible()) << g.tag;
+        }
+    }
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(LabelBMFont, AlignsLinesWithinTheLabel)

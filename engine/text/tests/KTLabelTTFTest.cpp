@@ -6,6 +6,8 @@
 #include "engine/text/tests/TextDrawingFixture.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kite {
 namespace {
@@ -134,6 +136,45 @@ TEST_F(LabelTTF, DrawsTheTextInTheNodeColour)
     // Left aligned: the right part of the box stays empty.
     Pixel right = brightest(230, 100, 70, 60);
     EXPECT_LT(right.r, 10);
+}
+
+// At content scale 2 a label centred on a whole point must show its bitmap pixel for pixel, as one
+// placed by its corner does: a texture of odd pixel size would land on half pixels and smear
+// every stem over two columns.
+TEST_F(LabelTTF, ACentredLabelAtScaleTwoLandsOnWholePixels)
+{
+    KTDirector::sharedDirector()->setContentScaleFactor(2.0f);
+    for (const char* text : {"Il", "Ill", "HIll1", "lIl|lI", "Mm"}) {
+        for (float size : {9.0f, 10.5f, 12.0f}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+            KTLabelTTF* label = KTLabelTTF::create(text, "Helvetica", size);
+            ASSERT_NE(label, nullptr);
+            const KTSize pixels = label->getTexture()->getContentSizeInPixels();
+            const int w = static_cast<int>(pixels.width);
+            const int h = static_cast<int>(pixels.height);
+            EXPECT_EQ(0, w % 2);
+            EXPECT_EQ(0, h % 2);
+
+            glClear(GL_COLOR_BUFFER_BIT);
+            label->setAnchorPoint(KTPointZero);
+            label->setPosition(KTPoint(20, 20));
+            label->visit();
+            const std::vector<Pixel> byCorner = readPixels(40, 40, w, h);
+
+            glClear(GL_COLOR_BUFFER_BIT);
+            label->setAnchorPoint(KTPoint(0.5f, 0.5f));
+            label->setPosition(KTPoint(240, 160));
+            label->visit();
+            const std::vector<Pixel> centred = readPixels(480 - w / 2, 320 - h / 2, w, h);
+
+            int covered = 0;
+            for (size_t i = 0; i < byCorner.size(); ++i) {
+                ASSERT_NEAR(byCorner[i].r, centred[i].r, 2) << "pixel " << i % w << "," << i / w;
+                covered += byCorner[i].r > 200 ? 1 : 0;
+            }
+            EXPECT_GT(covered, 0);
+        }
+    }
 }
 
 } // namespace
