@@ -593,33 +593,59 @@ const BindingCase kBindingCases[] = {
      "error in function 'ScriptManager.addReinforcementsToBase'."},
     {"ScriptManager", "spawnUnit", "0, 4711, 2, 2, 0, 0", 6, "error in function 'ScriptManager.spawnUnit()'."},
     {"ScriptManager", "spawnUnits", "0, 4711, 2, 2, 0, 0, 2", 7, "error in function 'ScriptManager.spawnUnits()'."},
-    {"ScriptManager", "addOnGameStartTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnGameStartTrigger'."},
-    {"ScriptManager", "addOnGameResumeTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnGameResumeTrigger'."},
-    {"ScriptManager", "addOnTurnStartTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnTurnStartTrigger'."},
+    {"ScriptManager", "addOnGameStartTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnGameStartTrigger'."},
+    {"ScriptManager", "addOnGameResumeTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnGameResumeTrigger'."},
+    {"ScriptManager", "addOnTurnStartTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnTurnStartTrigger'."},
     {"ScriptManager", "addOnTurnEndTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnTurnEndTrigger'."},
-    {"ScriptManager", "addOnEnterTileTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnEnterTileTrigger'."},
-    {"ScriptManager", "addOnMovedToTileTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnMovedToTileTrigger'."},
-    {"ScriptManager", "addOnTileSelectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnTileSelectedTrigger'."},
-    {"ScriptManager", "addOnTileDeselectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnTileDeselectedTrigger'."},
-    {"ScriptManager", "addOnUnitDestroyedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitDestroyedTrigger'."},
-    {"ScriptManager", "addOnUnitCapturedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitCapturedTrigger'."},
-    {"ScriptManager", "addOnUnitHasAttackedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitHasAttackedTrigger'."},
-    {"ScriptManager", "addOnUnitSightedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitSightedTrigger'."},
-    {"ScriptManager", "addOnUnitSelectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitSelectedTrigger'."},
-    {"ScriptManager", "addOnUnitOccupiedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitOccupiedTrigger'."},
-    {"ScriptManager", "addOnUnitUnloadedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitUnloadedTrigger'."},
-    {"ScriptManager", "addOnUnitPurchasedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitPurchasedTrigger'."},
-    {"ScriptManager", "addOnUnitDeselectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitDeselectedTrigger'."},
-    {"ScriptManager", "addOnUnitSuppliedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitSuppliedTrigger'."},
-    {"ScriptManager", "addOnUnitInstantSuppliedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnUnitInstantSuppliedTrigger'."},
-    {"ScriptManager", "addOnInteractionButtonSelectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnInteractionButtonSelectedTrigger'."},
-    {"ScriptManager", "addOnInteractionButtonDeselectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnInteractionButtonDeselectedTrigger'."},
-    {"ScriptManager", "addOnControllerConnectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnControllerConnectedTrigger'."},
-    {"ScriptManager", "addOnControllerDisconnectedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnControllerDisconnectedTrigger'."},
-    {"ScriptManager", "addOnControllerButtonPressedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnControllerButtonPressedTrigger'."},
-    {"ScriptManager", "addOnControllerButtonReleasedTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnControllerButtonReleasedTrigger'."},
-    {"ScriptManager", "addOnControllerSelectedTileTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnControllerSelectedTileTrigger'."},
-    {"ScriptManager", "addOnControllerDeselectedTileTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnControllerDeselectedTileTrigger'."},
+    {"ScriptManager", "addOnEnterTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnEnterTileTrigger'."},
+    {"ScriptManager", "addOnMovedToTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnMovedToTileTrigger'."},
+    {"ScriptManager", "addOnTileSelectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnTileSelectedTrigger'."},
+    {"ScriptManager", "addOnTileDeselectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnTileDeselectedTrigger'."},
+    {"ScriptManager", "addOnUnitDestroyedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitDestroyedTrigger'."},
+    {"ScriptManager", "addOnUnitCapturedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitCapturedTrigger'."},
+    {"ScriptManager", "addOnUnitHasAttackedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitHasAttackedTrigger'."},
+    {"ScriptManager", "addOnUnitSightedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitSightedTrigger'."},
+    {"ScriptManager", "addOnUnitSelectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitSelectedTrigger'."},
+    {"ScriptManager", "addOnUnitOccupiedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitOccupiedTrigger'."},
+    {"ScriptManager", "addOnUnitUnloadedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitUnloadedTrigger'."},
+    {"ScriptManager", "addOnUnitPurchasedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitPurchasedTrigger'."},
+    {"ScriptManager", "addOnUnitDeselectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitDeselectedTrigger'."},
+    {"ScriptManager", "addOnUnitSuppliedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitSuppliedTrigger'."},
+    {"ScriptManager", "addOnUnitInstantSuppliedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitInstantSuppliedTrigger'."},
+    {"ScriptManager", "addOnInteractionButtonSelectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnInteractionButtonSelectedTrigger'."},
+    {"ScriptManager", "addOnInteractionButtonDeselectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnInteractionButtonDeselectedTrigger'."},
+    {"ScriptManager", "addOnControllerConnectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerConnectedTrigger'."},
+    {"ScriptManager", "addOnControllerDisconnectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerDisconnectedTrigger'."},
+    {"ScriptManager", "addOnControllerButtonPressedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerButtonPressedTrigger'."},
+    {"ScriptManager", "addOnControllerButtonReleasedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerButtonReleasedTrigger'."},
+    {"ScriptManager", "addOnControllerSelectedTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerSelectedTileTrigger'."},
+    {"ScriptManager", "addOnControllerDeselectedTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerDeselectedTileTrigger'."},
     {"Unit", "getUnitById", "3", 1, "error in function 'Unit.getUnitById()'."},
     {"Unit", "getUnitAt", "1, 1", 2, "error in function 'Unit.getUnitAt()'."},
     {"Unit", "changeSquadState", "1, 0, 0", 3, "error in function 'Unit.changeSquadState()'."},
@@ -1111,6 +1137,44 @@ TEST_F(ScriptInterfaceTest, ControllerFunctionsTestAtArgumentSixAndReadTheConnec
     lua_getglobal(state(), "result");
     EXPECT_TRUE(lua_isboolean(state(), -1));
     lua_pop(state(), 1);
+}
+
+TEST_F(ScriptInterfaceTest, ForcesFunctionsReachTheComputerSideTheBasesAndTheAiSwitch)
+{
+    useScriptedLevel("fixture.lua", {0, 0, 0, 0});
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    Player* human = side(0);
+    Player* computer = side(1);
+    ASSERT_TRUE(computer->getIsAI());
+    ASSERT_FALSE(human->getIsAI());
+
+    // A target for a computer squad, none for the human side or a side that does not exist.
+    const size_t squads = computer->getSquadData().size();
+    EXPECT_EQ(run("ScriptManager:setTargetTile(1, 2, 3, 1) ScriptManager:setTargetTile(0, 2, 3, 1) "
+                  "ScriptManager:setTargetTile(9, 2, 3, 1)"),
+              "");
+    EXPECT_EQ(computer->getSquadData().size(), squads + 1);
+    EXPECT_TRUE(human->getSquadData().empty());
+
+    EXPECT_EQ(run("ScriptManager:removeReinforcementsFromBase(5, 2) ScriptManager:removeReinforcementsFromBase(99, 2)"),
+              "");
+    EXPECT_EQ(Unit::getUnitByID(5)->getRemovedReinforcements(), std::vector<int>{2});
+    EXPECT_EQ(run("ScriptManager:addReinforcementsToBase(5, 2)"), "");
+    EXPECT_TRUE(Unit::getUnitByID(5)->getRemovedReinforcements().empty());
+
+    // With the human side on turn, switching the computer on starts nothing.
+    EventLog log({7});
+    EXPECT_EQ(run("ScriptManager:disableAICalculation()"), "");
+    EXPECT_FALSE(human->getAiCalculationEnabled());
+    EXPECT_FALSE(computer->getAiCalculationEnabled());
+    EXPECT_EQ(run("ScriptManager:enableAICalculation()"), "");
+    EXPECT_TRUE(human->getAiCalculationEnabled());
+    EXPECT_TRUE(computer->getAiCalculationEnabled());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 // The finger, the rings and the controller hint on a running match.
