@@ -190,12 +190,7 @@ ScriptManager::~ScriptManager()
     if (currentPopup != nullptr) {
         currentPopup->release();
     }
-    for (kite::KTObject* hint : {static_cast<kite::KTObject*>(finger), static_cast<kite::KTObject*>(fingerShadow),
-                                 static_cast<kite::KTObject*>(controllerHint)}) {
-        if (hint != nullptr) {
-            hint->release();
-        }
-    }
+    dropHints();
 }
 
 bool ScriptManager::createInstanceWithGameScene(GameScene* scene, bool resumed)
@@ -221,6 +216,8 @@ void ScriptManager::purgeInstance()
     director->getActionManager()->removeAllActionsFromTarget(sInstance);
     director->getScheduler()->unscheduleAllForTarget(sInstance);
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(sInstance);
+    // The finger's repeated taps call the manager back: left on the map, they would keep it alive.
+    sInstance->dropHints();
     ScriptManager* instance = sInstance;
     sInstance = nullptr;
     instance->release();
@@ -905,6 +902,20 @@ Unit* ScriptManager::visibleUnit(int unitId)
         return unit->getTransportingUnit();
     }
     return unit;
+}
+
+void ScriptManager::dropHints()
+{
+    const auto drop = [](auto*& hint) {
+        if (hint != nullptr) {
+            hint->removeFromParentAndCleanup(true);
+            hint->release();
+            hint = nullptr;
+        }
+    };
+    drop(finger);
+    drop(fingerShadow);
+    drop(controllerHint);
 }
 
 void ScriptManager::hideHints()

@@ -211,6 +211,8 @@ private:
     // The unit, or the transporter that carries it; null when no unit has the id.
     static Unit* visibleUnit(int unitId);
     void hideHints();
+    // Takes the hints off the map at once and lets them go.
+    void dropHints();
 
     kite::KTLuaEngine* scriptEngine;
     GameScene* gameScene;

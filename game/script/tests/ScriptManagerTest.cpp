@@ -1370,6 +1370,16 @@ TEST_F(ScriptHintTest, ATapRingsThreeTimesAndALoopTapsEveryIntervalAndAHalf)
     seconds(4.0f);
     EXPECT_TRUE(rings().empty());
     EXPECT_NE(manager->getFinger()->getActionByTag(5), nullptr);
+
+    // Tapping on when the match ends would keep the manager, its map and its script alive.
+    EXPECT_EQ(run("ScriptManager:loopFingerClicks(2)"), "");
+    kite::KTSprite* finger = manager->getFinger();
+    finger->retain();
+    closeMatch();
+    EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
+    EXPECT_EQ(finger->getParent(), nullptr);
+    EXPECT_EQ(finger->numberOfRunningActions(), 0u);
+    finger->release();
 }
 
 TEST_F(ScriptHintTest, MovingTheFingerGlidesItAndItsShadowToTheUnitsTile)
