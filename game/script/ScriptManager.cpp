@@ -1155,10 +1155,6 @@ void ScriptManager::hideControllerButton()
     controllerHint = nullptr;
 }
 
-void ScriptManager::removeControllerButton()
-{
-}
-
 void ScriptManager::finishAndRemoveTask(const std::string& key)
 {
     auto entry = tasks.find(key);

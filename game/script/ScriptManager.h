@@ -103,8 +103,6 @@ public:
     void showControllerButtonAtTile(int button, int x, int y, float delay);
     void showControllerButtonAtUnit(int button, int unitId, float delay);
     void hideControllerButton();
-    // The hint removes itself when hidden; nothing is left to do.
-    void removeControllerButton();
     TutorialController* getControllerHint() const { return controllerHint; }
 
     bool isTaskIdAvailable(const std::string& key) const;
