@@ -921,8 +921,11 @@ public:
     {
         lines.push_back(std::to_string(message.getEventID()) + "(" + std::to_string(message.getArg1()) + "," +
                         std::to_string(message.getArg2()) + ")");
+        const auto* forPlayer = dynamic_cast<const PlayerMessage*>(&message);
+        lastPlayer = forPlayer != nullptr ? forPlayer->getPlayer() : nullptr;
     }
     std::vector<std::string> lines;
+    Player* lastPlayer = nullptr;
 };
 
 // The tasks of the listed numbers that reach an object, as "number(first,second)".
@@ -1175,6 +1178,13 @@ TEST_F(ScriptInterfaceTest, ForcesFunctionsReachTheComputerSideTheBasesAndTheAiS
     EXPECT_TRUE(human->getAiCalculationEnabled());
     EXPECT_TRUE(computer->getAiCalculationEnabled());
     EXPECT_TRUE(log.lines.empty());
+    // With the computer on turn, it is told to start.
+    Context* context = Utility::getApplicationContext();
+    context->modify("active.player", computer);
+    EXPECT_EQ(run("ScriptManager:disableAICalculation() ScriptManager:enableAICalculation()"), "");
+    context->modify("active.player", human);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"7(0,0)"});
+    EXPECT_EQ(log.lastPlayer, computer);
 }
 
 // The finger, the rings and the controller hint on a running match.
