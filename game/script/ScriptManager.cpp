@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -11,7 +12,18 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTActionInstant.h"
 #include "engine/actions/KTActionManager.h"
+#include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/render/KTSprite.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
 #include "engine/script/KTLuaEngine.h"
@@ -27,6 +39,7 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/ControllerManager.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -55,11 +68,13 @@
 #include "game/script/TextLengthCalculator.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"
+#include "game/script/TutorialController.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/PopupManager.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
+#include "game/units/UnitFactory.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -85,6 +100,15 @@ constexpr int kDelayedFunctionMinBytes = 8;
 // Saves from this version on keep the delayed functions with their players.
 constexpr int kFirstVersionWithPlayerFunctions = 3;
 constexpr SubtitleType kScriptSubtitleType = 2;
+// The tutorial finger: its z-orders on the tile, its height over the tile, the length of its
+// steps and the tags of its idle animation and of its repeated taps.
+constexpr int kFingerZOrder = 10;
+constexpr int kShadowZOrder = 4;
+constexpr float kFingerLift = 40.0f;
+constexpr float kFingerStep = 0.75f;
+constexpr uint8_t kShadowRestOpacity = 50;
+constexpr int kFingerIdleTag = 5;
+constexpr int kFingerLoopTag = 4;
 
 AbstractScriptTask::SingleIdCallback single(void (ScriptManager::*callback)(int))
 {
@@ -139,7 +163,8 @@ ScriptManager* ScriptManager::sInstance = nullptr;
 
 ScriptManager::ScriptManager()
     : scriptEngine(nullptr), gameScene(nullptr), sleepCounter(0), cameraCounter(0), skipping(false),
-      updateRunning(false), map(nullptr), currentPopup(nullptr)
+      updateRunning(false), map(nullptr), currentPopup(nullptr), finger(nullptr), fingerShadow(nullptr),
+      controllerHint(nullptr)
 {
 }
 
@@ -165,6 +190,7 @@ ScriptManager::~ScriptManager()
     if (currentPopup != nullptr) {
         currentPopup->release();
     }
+    dropHints();
 }
 
 bool ScriptManager::createInstanceWithGameScene(GameScene* scene, bool resumed)
@@ -190,6 +216,8 @@ void ScriptManager::purgeInstance()
     director->getActionManager()->removeAllActionsFromTarget(sInstance);
     director->getScheduler()->unscheduleAllForTarget(sInstance);
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(sInstance);
+    // The finger's repeated taps call the manager back: left on the map, they would keep it alive.
+    sInstance->dropHints();
     ScriptManager* instance = sInstance;
     sInstance = nullptr;
     instance->release();
@@ -266,7 +294,12 @@ void ScriptManager::handleEvent(const Message& message)
             onTurnStart(playerMessage->getPlayer(), getCurrentTurn(), getCurrentRound());
         }
         break;
+    case kGameEventReplayStarted:
+    case kGameEventAutoSequenceStarted:
+        hideHints();
+        break;
     case kGameEventTurnEnded:
+        hideHints();
         if (playerMessage != nullptr && playerMessage->getPlayer() != nullptr) {
             onTurnEnd(playerMessage->getPlayer(), getCurrentTurn(), getCurrentRound());
         }
@@ -802,6 +835,8 @@ void ScriptManager::displayPopup(const std::string& textKey, const std::string& 
                                  const std::string& cancelFunction)
 {
     if (currentPopup != nullptr) {
+        // Its buttons' functions would never run.
+        kite::KTLog("ScriptManager::displayPopup: %s ignored, a script popup is open", textKey.c_str());
         return;
     }
     currentPopup = PopupManager::sharedInstance()->createPopup(
@@ -843,6 +878,281 @@ void ScriptManager::closePopup(bool accepted)
     if (!function.empty()) {
         scriptEngine->executeFunction(function);
     }
+}
+
+void ScriptManager::preparePopupText()
+{
+    PopupManager::sharedInstance()->preparePopupText();
+}
+
+void ScriptManager::addPopupTextParameter(const std::string& key, const std::string& value)
+{
+    PopupManager::sharedInstance()->addTextParameter(key, value);
+}
+
+HexTile* ScriptManager::tileAt(int x, int y) const
+{
+    return map != nullptr ? map->getTile(x, y) : nullptr;
+}
+
+Unit* ScriptManager::visibleUnit(int unitId)
+{
+    Unit* unit = Unit::getUnitByID(unitId);
+    if (unit != nullptr && unit->getTransportingUnit() != nullptr) {
+        return unit->getTransportingUnit();
+    }
+    return unit;
+}
+
+void ScriptManager::dropHints()
+{
+    const auto drop = [](auto*& hint) {
+        if (hint != nullptr) {
+            hint->removeFromParentAndCleanup(true);
+            hint->release();
+            hint = nullptr;
+        }
+    };
+    drop(finger);
+    drop(fingerShadow);
+    drop(controllerHint);
+}
+
+void ScriptManager::hideHints()
+{
+    hideFinger();
+    hideControllerButton();
+}
+
+void ScriptManager::showFingerAtTile(int x, int y, float delay)
+{
+    if (finger != nullptr || fingerShadow != nullptr) {
+        hideFinger();
+    }
+    ControllerManager* controllers = ControllerManager::sharedInstance();
+    if (controllers != nullptr && controllers->connected) {
+        showControllerButtonAtTile(qvutil::InputTypes::KEY_BUTTON_A, x, y, delay);
+        return;
+    }
+    if (tileAt(x, y) == nullptr) {
+        return;
+    }
+    finger = kite::KTSprite::createWithSpriteFrameName("Finger");
+    fingerShadow = kite::KTSprite::createWithSpriteFrameName("fingerShadow");
+    if (finger == nullptr || fingerShadow == nullptr) {
+        kite::KTLog("Error: ScriptManager: the finger hint's frames are missing");
+        finger = nullptr;
+        fingerShadow = nullptr;
+        return;
+    }
+    finger->retain();
+    fingerShadow->retain();
+    finger->setAnchorPoint(kite::KTPoint(0.23f, 0.06f));
+    fingerShadow->setAnchorPoint(kite::KTPoint(0.23f, 0.14f));
+    fingerShadow->setScale(0.7f);
+    map->addOnTile(x, y, finger, kFingerZOrder);
+    map->addOnTile(x, y, fingerShadow, kShadowZOrder);
+    finger->setOpacity(0);
+    finger->setPosition(finger->getPosition() + kite::KTPoint(0.0f, kFingerLift));
+    finger->runAction(kite::KTSequence::create(
+        kite::KTDelayTime::create(delay),
+        kite::KTSpawn::create(kite::KTFadeIn::create(kFingerStep),
+                              kite::KTCallFunc::create(
+                                  this, static_cast<kite::SEL_CallFunc>(&ScriptManager::startFingerAnimation)),
+                              nullptr),
+        nullptr));
+    // The idle animation fades the shadow in.
+    fingerShadow->setOpacity(0);
+}
+
+void ScriptManager::showFingerAtUnit(int unitId, float delay)
+{
+    if (Unit* unit = visibleUnit(unitId)) {
+        showFingerAtTile(unit->getMapPositionX(), unit->getMapPositionY(), delay);
+    }
+}
+
+void ScriptManager::startFingerAnimation()
+{
+    if (finger != nullptr) {
+        kite::KTAction* bob = kite::KTRepeatForever::create(kite::KTSequence::create(
+            kite::KTEaseSineInOut::create(kite::KTMoveBy::create(kFingerStep, kite::KTPoint(0.0f, -10.0f))),
+            kite::KTEaseSineInOut::create(kite::KTMoveBy::create(kFingerStep, kite::KTPoint(0.0f, 10.0f))), nullptr));
+        bob->setTag(kFingerIdleTag);
+        finger->runAction(bob);
+    }
+    if (fingerShadow != nullptr) {
+        kite::KTAction* pulse = kite::KTRepeatForever::create(kite::KTSequence::create(
+            kite::KTEaseSineInOut::create(kite::KTFadeTo::create(kFingerStep, 100)),
+            kite::KTEaseSineInOut::create(kite::KTFadeTo::create(kFingerStep, kShadowRestOpacity)), nullptr));
+        pulse->setTag(kFingerIdleTag);
+        fingerShadow->runAction(pulse);
+    }
+}
+
+void ScriptManager::moveFingerToTile(int x, int y)
+{
+    if (finger == nullptr || fingerShadow == nullptr) {
+        showFingerAtTile(x, y, 0.0f);
+    }
+    HexTile* tile = tileAt(x, y);
+    // With a controller connected the hint took the finger's place.
+    if (finger == nullptr || fingerShadow == nullptr || tile == nullptr) {
+        return;
+    }
+    finger->stopAllActions();
+    fingerShadow->stopAllActions();
+    const kite::KTPoint target = tile->getPosition();
+    finger->runAction(kite::KTSequence::create(
+        kite::KTEaseSineInOut::create(kite::KTMoveTo::create(kFingerStep, target + kite::KTPoint(0.0f, kFingerLift))),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&ScriptManager::startFingerAnimation)),
+        nullptr));
+    if (finger->getOpacity() != 255) {
+        finger->runAction(kite::KTFadeTo::create(kFingerStep, 255));
+    }
+    fingerShadow->runAction(
+        kite::KTSpawn::create(kite::KTEaseSineInOut::create(kite::KTMoveTo::create(kFingerStep, target)),
+                              kite::KTEaseSineInOut::create(kite::KTFadeTo::create(kFingerStep, kShadowRestOpacity)),
+                              nullptr));
+}
+
+void ScriptManager::moveFingerToUnit(int unitId)
+{
+    if (finger == nullptr || fingerShadow == nullptr) {
+        showFingerAtUnit(unitId, 0.0f);
+    }
+    Unit* unit = visibleUnit(unitId);
+    if (unit != nullptr) {
+        moveFingerToTile(unit->getMapPositionX(), unit->getMapPositionY());
+    }
+}
+
+void ScriptManager::clickFinger()
+{
+    if (finger == nullptr || fingerShadow == nullptr || map == nullptr) {
+        return;
+    }
+    const kite::KTPoint at = map->getTileCoordinates(fingerShadow->getPositionX(), fingerShadow->getPositionY());
+    const int x = static_cast<int>(at.x);
+    const int y = static_cast<int>(at.y);
+    HexTile* tile = tileAt(x, y);
+    if (tile == nullptr) {
+        return;
+    }
+    finger->stopActionByTag(kFingerIdleTag);
+    fingerShadow->stopActionByTag(kFingerIdleTag);
+    const kite::KTPoint target = tile->getPosition();
+    finger->runAction(kite::KTSequence::create(
+        kite::KTEaseSineIn::create(kite::KTMoveTo::create(0.3f, target)), kite::KTDelayTime::create(0.2f),
+        kite::KTEaseSineInOut::create(kite::KTMoveTo::create(0.6f, target + kite::KTPoint(0.0f, kFingerLift))),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&ScriptManager::startFingerAnimation)),
+        nullptr));
+    fingerShadow->runAction(kite::KTSequence::create(
+        kite::KTEaseSineIn::create(kite::KTFadeTo::create(0.3f, 200)), kite::KTDelayTime::create(0.2f),
+        kite::KTEaseSineInOut::create(kite::KTFadeTo::create(0.6f, kShadowRestOpacity)), nullptr));
+    for (int i = 1; i <= 3; ++i) {
+        kite::KTSprite* ring = kite::KTSprite::createWithSpriteFrameName(("ring" + std::to_string(i)).c_str());
+        if (ring == nullptr) {
+            continue;
+        }
+        ring->setRotation(-10.0f);
+        map->addOnTile(x, y, ring, kShadowZOrder);
+        ring->setScale(0.75f);
+        ring->setVisible(false);
+        ring->runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.22f + 0.08f * static_cast<float>(i)),
+                                                 kite::KTShow::create(), kite::KTScaleTo::create(0.08f, 1.0f),
+                                                 kite::KTRemoveSelf::create(), nullptr));
+    }
+}
+
+void ScriptManager::loopFingerClicks(float interval)
+{
+    if (finger == nullptr || fingerShadow == nullptr) {
+        return;
+    }
+    finger->stopActionByTag(kFingerLoopTag);
+    kite::KTAction* loop = kite::KTRepeatForever::create(kite::KTSequence::create(
+        kite::KTDelayTime::create(interval + 1.2f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&ScriptManager::clickFinger)), nullptr));
+    loop->setTag(kFingerLoopTag);
+    finger->runAction(loop);
+}
+
+void ScriptManager::stopFingerClicks()
+{
+    for (kite::KTSprite* sprite : {finger, fingerShadow}) {
+        if (sprite != nullptr) {
+            sprite->stopAllActions();
+        }
+    }
+    startFingerAnimation();
+}
+
+void ScriptManager::hideFinger()
+{
+    // A copy fades out in the old one's place, so that a new finger can be shown at once.
+    const std::pair<kite::KTSprite**, const char*> sprites[] = {{&finger, "Finger"}, {&fingerShadow, "fingerShadow"}};
+    for (const auto& entry : sprites) {
+        kite::KTSprite* old = *entry.first;
+        if (old == nullptr) {
+            continue;
+        }
+        old->stopAllActions();
+        kite::KTNode* parent = old->getParent();
+        kite::KTSprite* copy = kite::KTSprite::createWithSpriteFrameName(entry.second);
+        if (parent != nullptr && copy != nullptr) {
+            copy->setAnchorPoint(old->getAnchorPoint());
+            copy->setPosition(old->getPosition());
+            copy->setOpacity(old->getOpacity());
+            copy->setScale(old->getScale());
+            parent->addChild(copy, old->getZOrder());
+            copy->runAction(kite::KTSequence::create(kite::KTFadeTo::create(kFingerStep, 0),
+                                                     kite::KTRemoveSelf::create(), nullptr));
+        }
+        old->removeFromParentAndCleanup(true);
+        old->release();
+        *entry.first = nullptr;
+    }
+}
+
+void ScriptManager::showControllerButtonAtTile(int button, int x, int y, float delay)
+{
+    if (controllerHint != nullptr) {
+        hideControllerButton();
+    }
+    if (button < qvutil::InputTypes::KEY_BUTTON_Y || button > qvutil::InputTypes::KEY_BUTTON_B ||
+        tileAt(x, y) == nullptr) {
+        return;
+    }
+    controllerHint = TutorialController::create();
+    if (controllerHint == nullptr) {
+        kite::KTLog("Error: ScriptManager: the controller hint's frames are missing");
+        return;
+    }
+    controllerHint->retain();
+    controllerHint->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    controllerHint->setRotation(-10.0f);
+    map->addOnTile(x, y, controllerHint, kFingerZOrder);
+    const kite::KTSize size = controllerHint->getContentSize();
+    controllerHint->setPosition(controllerHint->getPosition() + kite::KTPoint(size.width, size.height * 0.3f));
+    controllerHint->showWithButton(static_cast<qvutil::InputTypes::KeyCodes>(button), delay);
+}
+
+void ScriptManager::showControllerButtonAtUnit(int button, int unitId, float delay)
+{
+    if (Unit* unit = visibleUnit(unitId)) {
+        showControllerButtonAtTile(button, unit->getMapPositionX(), unit->getMapPositionY(), delay);
+    }
+}
+
+void ScriptManager::hideControllerButton()
+{
+    if (controllerHint == nullptr) {
+        return;
+    }
+    controllerHint->hideAndRemoveFromParent();
+    controllerHint->release();
+    controllerHint = nullptr;
 }
 
 void ScriptManager::finishAndRemoveTask(const std::string& key)
@@ -1276,8 +1586,10 @@ int32_t asyncHandle = 1;
 // Lua unwinds an error with longjmp, so the bindings test every argument before anything with a
 // destructor exists in their frames and before any effect. Argument 1 is the class table, or a unit
 // object when `object` is set; `kinds` lists the arguments after it: n number, o number that may be
-// absent, s string (nil allowed), b boolean (nil allowed), - not tested. Nothing may follow them.
-void checkArguments(lua_State* L, const char* type, bool object, const char* kinds, const char* message)
+// absent, s string (nil allowed), b boolean (nil allowed), - not tested. Unless `finalTest` is
+// cleared, nothing may follow them.
+void checkArguments(lua_State* L, const char* type, bool object, const char* kinds, const char* message,
+                    bool finalTest = true)
 {
     tolua_Error error;
     bool valid = object ? tolua_isusertype(L, 1, type, 0, &error) != 0 : tolua_isusertable(L, 1, type, 0, &error) != 0;
@@ -1300,7 +1612,7 @@ void checkArguments(lua_State* L, const char* type, bool object, const char* kin
             break;
         }
     }
-    if (valid && tolua_isnoobj(L, index, &error) == 0) {
+    if (valid && finalTest && tolua_isnoobj(L, index, &error) == 0) {
         valid = false;
     }
     if (!valid) {
@@ -1822,14 +2134,18 @@ int tolua_ScriptManager_noUnitsLeft(lua_State* L)
 int tolua_ScriptManager_preparePopupText(lua_State* L)
 {
     checkManager(L, "", "#ferror in function 'ScriptManager.preparePopupText'.");
-    PopupManager::sharedInstance()->preparePopupText();
+    if (manager() != nullptr) {
+        manager()->preparePopupText();
+    }
     return 1;
 }
 
 int tolua_ScriptManager_addPopupTextParameter(lua_State* L)
 {
     checkManager(L, "ss", "#ferror in function 'ScriptManager.addPopupTextParameter'.");
-    PopupManager::sharedInstance()->addTextParameter(toString(L, 2), toString(L, 3));
+    if (manager() != nullptr) {
+        manager()->addPopupTextParameter(toString(L, 2), toString(L, 3));
+    }
     return 1;
 }
 
@@ -1902,6 +2218,710 @@ int tolua_ScriptManager_playSound(lua_State* L)
 {
     checkManager(L, "s", "#ferror in function 'ScriptManager.playSound'.");
     SoundSystem::sharedInstance()->playSound(toString(L, 2));
+    return 1;
+}
+
+// HUD buttons: each sends its game event at once.
+
+int sendHudEvent(lua_State* L, const char* kinds, const char* message, GameEvent event)
+{
+    checkManager(L, kinds, message);
+    const int button = kinds[0] == 'n' ? toInt(L, 2) : 0;
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, button, 0));
+    return 1;
+}
+
+int tolua_ScriptManager_enableEndTurnButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.enableEndTurnButton'.",
+                        kGameEventShowEndTurnButton);
+}
+
+int tolua_ScriptManager_disableEndTurnButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.disableEndTurnButton'.",
+                        kGameEventHideEndTurnButton);
+}
+
+int tolua_ScriptManager_enableSkipCutsceneButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.enableSkipCutsceneButton'.",
+                        kGameEventShowSkipCutsceneButton);
+}
+
+int tolua_ScriptManager_disableSkipCutsceneButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.disableSkipCutsceneButton'.",
+                        kGameEventHideSkipCutsceneButton);
+}
+
+int tolua_ScriptManager_enableSkipReplayButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.enableSkipReplayButton'.",
+                        kGameEventShowSkipReplayButton);
+}
+
+int tolua_ScriptManager_disableSkipReplayButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.disableSkipReplayButton'.",
+                        kGameEventHideSkipReplayButton);
+}
+
+int tolua_ScriptManager_enableInteractionButton(lua_State* L)
+{
+    return sendHudEvent(L, "n", "#ferror in function 'ScriptManager.enableInteractionButton'.",
+                        kGameEventEnableInteractionButton);
+}
+
+int tolua_ScriptManager_disableInteractionButton(lua_State* L)
+{
+    return sendHudEvent(L, "n", "#ferror in function 'ScriptManager.disableInteractionButton'.",
+                        kGameEventDisableInteractionButton);
+}
+
+int tolua_ScriptManager_enableAllInteractionButtons(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.enableAllInteractionButtons'.",
+                        kGameEventEnableAllInteractionButtons);
+}
+
+int tolua_ScriptManager_disableAllInteractionButtons(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.disableAllInteractionButtons'.",
+                        kGameEventDisableAllInteractionButtons);
+}
+
+int tolua_ScriptManager_startHighlightingInteractionButton(lua_State* L)
+{
+    return sendHudEvent(L, "n", "#ferror in function 'ScriptManager.startHighlightingInteractionButton'.",
+                        kGameEventStartHighlightInteractionButton);
+}
+
+int tolua_ScriptManager_stopHighlightingInteractionButton(lua_State* L)
+{
+    return sendHudEvent(L, "n", "#ferror in function 'ScriptManager.stopHighlightingInteractionButton'.",
+                        kGameEventStopHighlightInteractionButton);
+}
+
+int tolua_ScriptManager_startHighlightingEndTurnButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.startHighlightingEndTurnButton'.",
+                        kGameEventStartHighlightEndTurnButton);
+}
+
+int tolua_ScriptManager_stopHighlightingEndTurnButton(lua_State* L)
+{
+    return sendHudEvent(L, "", "#ferror in function 'ScriptManager.stopHighlightingEndTurnButton'.",
+                        kGameEventStopHighlightEndTurnButton);
+}
+
+// Tile markers.
+
+HexTile* currentTile(int x, int y)
+{
+    return HexMap::currentMap != nullptr ? HexMap::currentMap->getTile(x, y) : nullptr;
+}
+
+int tolua_ScriptManager_showMarkerAt(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.showMarkerAt'.");
+    HexTile* tile = currentTile(toInt(L, 2), toInt(L, 3));
+    if (tile == nullptr) {
+        return 1;
+    }
+    tile->showHighlightMarker();
+    // A marked unit must be seen.
+    auto* unit = dynamic_cast<Unit*>(tile->getFirstUnit());
+    if (unit != nullptr && unit->getIsCamouflaged()) {
+        unit->scheduleTask(TaskData(kTaskLeaveCamouflage, 1, 0));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_hideMarkerAt(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.hideMarkerAt'.");
+    if (HexTile* tile = currentTile(toInt(L, 2), toInt(L, 3))) {
+        tile->hideHighlightMarker();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_removeAllMarkers(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.removeAllMarkers'.");
+    HexMap* map = HexMap::currentMap;
+    for (int x = 0; map != nullptr && x < map->getMapWidth(); ++x) {
+        for (int y = 0; y < map->getMapHeight(); ++y) {
+            if (HexTile* tile = map->getTile(x, y)) {
+                tile->hideHighlightMarker();
+            }
+        }
+    }
+    return 1;
+}
+
+// Tutorial finger and controller hints.
+
+int tolua_ScriptManager_showFingerAtTile(lua_State* L)
+{
+    checkManager(L, "nnn", "#ferror in function 'ScriptManager.showFingerAtTile'.");
+    if (manager() != nullptr) {
+        manager()->showFingerAtTile(toInt(L, 2), toInt(L, 3), toFloat(L, 4));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_showFingerAtUnit(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.showFingerAtUnit'.");
+    if (manager() != nullptr) {
+        manager()->showFingerAtUnit(toInt(L, 2), toFloat(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_moveFingerToTile(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.moveFingerToTile'.");
+    if (manager() != nullptr) {
+        manager()->moveFingerToTile(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_moveFingerToUnit(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.moveFingerToUnit'.");
+    if (manager() != nullptr) {
+        manager()->moveFingerToUnit(toInt(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_clickFinger(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.clickFinger'.");
+    if (manager() != nullptr) {
+        manager()->clickFinger();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_loopFingerClicks(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.loopFingerClicks'.");
+    if (manager() != nullptr) {
+        manager()->loopFingerClicks(toFloat(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_stopFingerClicks(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.stopFingerClicks'.");
+    if (manager() != nullptr) {
+        manager()->stopFingerClicks();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_hideFinger(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.hideFinger'.");
+    if (manager() != nullptr) {
+        manager()->hideFinger();
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_isControllerConnected(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.isControllerConnected'!");
+    ControllerManager* controllers = ControllerManager::sharedInstance();
+    lua_pushboolean(L, controllers != nullptr && controllers->connected);
+    return 1;
+}
+
+int tolua_ScriptManager_setControllerCursorEnabled(lua_State* L)
+{
+    checkManager(L, "b", "#ferror in function 'ScriptManager.setControllerCursorEnabled'!");
+    if (manager() != nullptr) {
+        manager()->setControllerCursorEnabled(toBool(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_setControllerCursorPosition(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.setControllerCursorPosition'!");
+    if (manager() != nullptr) {
+        manager()->setControllerCursorPosition(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_showControllerButtonAtTile(lua_State* L)
+{
+    checkManager(L, "nnnn", "#ferror in function 'ScriptManager.showControllerButtonAtTile'!");
+    if (manager() != nullptr) {
+        manager()->showControllerButtonAtTile(toInt(L, 2), toInt(L, 3), toInt(L, 4), toFloat(L, 5));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_showControllerButtonAtUnit(lua_State* L)
+{
+    // Scripts pass a fifth value that means nothing here.
+    checkManager(L, "nnn-", "#ferror in function 'ScriptManager.showControllerButtonAtUnit'!");
+    if (manager() != nullptr) {
+        manager()->showControllerButtonAtUnit(toInt(L, 2), toInt(L, 3), toFloat(L, 4));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_hideControllerButton(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.hideControllerButton'!");
+    if (manager() != nullptr) {
+        manager()->hideControllerButton();
+    }
+    return 1;
+}
+
+// Tile filters: tasks to the current map, whose control component keeps the lists.
+
+int sendTileTask(lua_State* L, const char* kinds, const char* message, std::initializer_list<TaskIdentifier> tasks)
+{
+    checkManager(L, kinds, message);
+    const int x = kinds[0] == 'n' ? toInt(L, 2) : 0;
+    const int y = kinds[0] == 'n' ? toInt(L, 3) : 0;
+    if (HexMap* map = HexMap::currentMap) {
+        for (TaskIdentifier task : tasks) {
+            map->scheduleTask(task == kTaskEnableAllTiles || task == kTaskUnblockAllTiles ? TaskData(task, 0, 0)
+                                                                                           : TaskData(task, x, y));
+        }
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_disableAllTilesExcept(lua_State* L)
+{
+    return sendTileTask(L, "nn", "#ferror in function 'ScriptManager.disableAllTilesExcept'.",
+                        {kTaskEnableAllTiles, kTaskEnableTile});
+}
+
+int tolua_ScriptManager_enableAdditionalTile(lua_State* L)
+{
+    return sendTileTask(L, "nn", "#ferror in function 'ScriptManager.enableAdditionalTile'.", {kTaskEnableTile});
+}
+
+int tolua_ScriptManager_enableAllTiles(lua_State* L)
+{
+    return sendTileTask(L, "", "#ferror in function 'ScriptManager.enableAllTiles'.", {kTaskEnableAllTiles});
+}
+
+int tolua_ScriptManager_blockTile(lua_State* L)
+{
+    return sendTileTask(L, "nn", "#ferror in function 'ScriptManager.blockTile'.", {kTaskBlockTile});
+}
+
+int tolua_ScriptManager_unblockTile(lua_State* L)
+{
+    return sendTileTask(L, "nn", "#ferror in function 'ScriptManager.unblockTile'.", {kTaskUnblockTile});
+}
+
+int tolua_ScriptManager_unblockAllTiles(lua_State* L)
+{
+    return sendTileTask(L, "", "#ferror in function 'ScriptManager.unblockAllTiles'.", {kTaskUnblockAllTiles});
+}
+
+// Triggers: the filters, then the function; after it an optional identifier (a string or a
+// number) and an optional replay flag, either in the identifier's place or right after it.
+
+struct TriggerTail {
+    std::string function;
+    std::string identifier;
+    bool replay;
+};
+
+void checkTrigger(lua_State* L, const char* kinds, const char* message)
+{
+    checkArguments(L, "ScriptManager", false, kinds, message, false);
+}
+
+// `at` is the position of the function name.
+TriggerTail triggerTail(lua_State* L, int at, bool withReplay)
+{
+    const int k = at + 1;
+    const int kind = lua_type(L, k);
+    TriggerTail tail{toString(L, at), kind == LUA_TSTRING || kind == LUA_TNUMBER ? lua_tostring(L, k) : "", false};
+    if (!withReplay) {
+        return tail;
+    }
+    if (kind == LUA_TBOOLEAN || kind == LUA_TNIL) {
+        tail.replay = toBool(L, k);
+    } else {
+        tail.replay = toBool(L, k + 1);
+    }
+    return tail;
+}
+
+int tolua_ScriptManager_addOnGameStartTrigger(lua_State* L)
+{
+    checkTrigger(L, "s", "#ferror in function 'ScriptManager.addOnGameStartTrigger'.");
+    const TriggerTail t = triggerTail(L, 2, true);
+    TriggerRules::addOnGameStartTrigger(t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnGameResumeTrigger(lua_State* L)
+{
+    checkTrigger(L, "s", "#ferror in function 'ScriptManager.addOnGameResumeTrigger'.");
+    const TriggerTail t = triggerTail(L, 2, true);
+    TriggerRules::addOnGameResumeTrigger(t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnTurnStartTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnns", "#ferror in function 'ScriptManager.addOnTurnStartTrigger'.");
+    const TriggerTail t = triggerTail(L, 5, true);
+    TriggerRules::addOnTurnStartTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnTurnEndTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnns", "#ferror in function 'ScriptManager.addOnTurnEndTrigger'.");
+    const TriggerTail t = triggerTail(L, 5, true);
+    TriggerRules::addOnTurnEndTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnEnterTileTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnnnnbs", "#ferror in function 'ScriptManager.addOnEnterTileTrigger'.");
+    const TriggerTail t = triggerTail(L, 8, true);
+    TriggerRules::addOnEnterTileTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5), toInt(L, 6), toBool(L, 7),
+                                        t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnMovedToTileTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnnnnbs", "#ferror in function 'ScriptManager.addOnMovedToTileTrigger'.");
+    const TriggerTail t = triggerTail(L, 8, true);
+    TriggerRules::addOnMovedToTileTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5), toInt(L, 6),
+                                          toBool(L, 7), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnTileSelectedTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnns", "#ferror in function 'ScriptManager.addOnTileSelectedTrigger'.");
+    const TriggerTail t = triggerTail(L, 5, true);
+    TriggerRules::addOnTileSelectedTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnTileDeselectedTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnns", "#ferror in function 'ScriptManager.addOnTileDeselectedTrigger'.");
+    const TriggerTail t = triggerTail(L, 5, true);
+    TriggerRules::addOnTileDeselectedTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), t.function, t.identifier,
+                                             t.replay);
+    return 1;
+}
+
+using UnitTriggerAdder = void (*)(int, int, int, const std::string&, const std::string&, bool);
+
+// The triggers filtered by player, unit type and unit id.
+int addUnitTrigger(lua_State* L, const char* message, UnitTriggerAdder add)
+{
+    checkTrigger(L, "nnns", message);
+    const TriggerTail t = triggerTail(L, 5, true);
+    add(toInt(L, 2), toInt(L, 3), toInt(L, 4), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnUnitDestroyedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitDestroyedTrigger'.",
+                          &TriggerRules::addOnUnitDestroyedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitCapturedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitCapturedTrigger'.",
+                          &TriggerRules::addOnUnitCapturedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitHasAttackedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitHasAttackedTrigger'.",
+                          &TriggerRules::addOnUnitHasAttackedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitSightedTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnnbs", "#ferror in function 'ScriptManager.addOnUnitSightedTrigger'.");
+    const TriggerTail t = triggerTail(L, 6, true);
+    TriggerRules::addOnUnitSightedTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), toBool(L, 5), t.function,
+                                          t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnUnitSelectedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitSelectedTrigger'.",
+                          &TriggerRules::addOnUnitSelectedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitOccupiedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitOccupiedTrigger'.",
+                          &TriggerRules::addOnUnitOccupiedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitUnloadedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitUnloadedTrigger'.",
+                          &TriggerRules::addOnUnitUnloadedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitPurchasedTrigger(lua_State* L)
+{
+    checkTrigger(L, "ns", "#ferror in function 'ScriptManager.addOnUnitPurchasedTrigger'.");
+    const TriggerTail t = triggerTail(L, 3, true);
+    TriggerRules::addOnUnitPurchasedTrigger(toInt(L, 2), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnUnitDeselectedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitDeselectedTrigger'.",
+                          &TriggerRules::addOnUnitDeselectedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitSuppliedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitSuppliedTrigger'.",
+                          &TriggerRules::addOnUnitSuppliedTrigger);
+}
+
+int tolua_ScriptManager_addOnUnitInstantSuppliedTrigger(lua_State* L)
+{
+    return addUnitTrigger(L, "#ferror in function 'ScriptManager.addOnUnitInstantSuppliedTrigger'.",
+                          &TriggerRules::addOnUnitInstantSuppliedTrigger);
+}
+
+int tolua_ScriptManager_addOnInteractionButtonSelectedTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnnns", "#ferror in function 'ScriptManager.addOnInteractionButtonSelectedTrigger'.");
+    const TriggerTail t = triggerTail(L, 6, true);
+    TriggerRules::addOnInteractionButtonSelectedTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5),
+                                                        t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnInteractionButtonDeselectedTrigger(lua_State* L)
+{
+    checkTrigger(L, "nnnns", "#ferror in function 'ScriptManager.addOnInteractionButtonDeselectedTrigger'.");
+    const TriggerTail t = triggerTail(L, 6, true);
+    TriggerRules::addOnInteractionButtonDeselectedTrigger(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5),
+                                                          t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnControllerConnectedTrigger(lua_State* L)
+{
+    checkTrigger(L, "s", "#ferror in function 'ScriptManager.addOnControllerConnectedTrigger'.");
+    const TriggerTail t = triggerTail(L, 2, true);
+    TriggerRules::addOnControllerConnectedTrigger(t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnControllerDisconnectedTrigger(lua_State* L)
+{
+    checkTrigger(L, "s", "#ferror in function 'ScriptManager.addOnControllerDisconnectedTrigger'.");
+    const TriggerTail t = triggerTail(L, 2, true);
+    TriggerRules::addOnControllerDisconnectedTrigger(t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnControllerButtonPressedTrigger(lua_State* L)
+{
+    checkTrigger(L, "ns", "#ferror in function 'ScriptManager.addOnControllerButtonPressedTrigger'.");
+    const TriggerTail t = triggerTail(L, 3, false);
+    TriggerRules::addOnControllerButtonPressed(toInt(L, 2), t.function, t.identifier, false);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnControllerButtonReleasedTrigger(lua_State* L)
+{
+    checkTrigger(L, "ns", "#ferror in function 'ScriptManager.addOnControllerButtonReleasedTrigger'.");
+    const TriggerTail t = triggerTail(L, 3, false);
+    TriggerRules::addOnControllerButtonReleased(toInt(L, 2), t.function, t.identifier, false);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnControllerSelectedTileTrigger(lua_State* L)
+{
+    checkTrigger(L, "nns", "#ferror in function 'ScriptManager.addOnControllerSelectedTileTrigger'.");
+    const TriggerTail t = triggerTail(L, 4, true);
+    TriggerRules::addOnControllerSelectedTileTrigger(toInt(L, 2), toInt(L, 3), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_addOnControllerDeselectedTileTrigger(lua_State* L)
+{
+    checkTrigger(L, "nns", "#ferror in function 'ScriptManager.addOnControllerDeselectedTileTrigger'.");
+    const TriggerTail t = triggerTail(L, 4, true);
+    TriggerRules::addOnControllerDeselectedTileTrigger(toInt(L, 2), toInt(L, 3), t.function, t.identifier, t.replay);
+    return 1;
+}
+
+int tolua_ScriptManager_removeTrigger(lua_State* L)
+{
+    checkManager(L, "s", "#ferror in function 'ScriptManager.removeTrigger()'.");
+    TriggerManager::sharedInstance()->removeTrigger(toString(L, 2));
+    return 1;
+}
+
+int tolua_ScriptManager_removeAllTriggers(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.removeAllTriggers()'.");
+    TriggerManager::sharedInstance()->removeAllTriggers();
+    return 1;
+}
+
+// Stored values.
+
+int tolua_ScriptManager_storeValue(lua_State* L)
+{
+    checkManager(L, "sn", "#ferror in function 'ScriptManager.storeValue'.");
+    if (manager() != nullptr) {
+        manager()->storeValue(toString(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_deleteValue(lua_State* L)
+{
+    checkManager(L, "s", "#ferror in function 'ScriptManager.deleteValue'.");
+    if (manager() != nullptr) {
+        manager()->deleteValue(toString(L, 2));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_getValue(lua_State* L)
+{
+    checkManager(L, "s", "#ferror in function 'ScriptManager.getValue'.");
+    lua_pushnumber(L, manager() != nullptr ? manager()->getValue(toString(L, 2)) : -1);
+    return 1;
+}
+
+// Computer opponent and forces.
+
+int tolua_ScriptManager_setTargetTile(lua_State* L)
+{
+    checkManager(L, "nnnn", "#ferror in function 'ScriptManager.setTargetTile'.");
+    auto* computer = dynamic_cast<AiPlayer*>(ScriptManager::playerAt(toInt(L, 2)));
+    if (computer == nullptr || !computer->getIsAI()) {
+        return 1;
+    }
+    const int squad = toInt(L, 3);
+    const int x = toInt(L, 4);
+    const int y = toInt(L, 5);
+    computer->setTargetTile(squad, currentTile(x, y));
+    computer->addSquadData(squad, x, y);
+    return 1;
+}
+
+kite::KTArray* playerList()
+{
+    return dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+}
+
+int tolua_ScriptManager_enableAICalculation(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.enableAICalculation'.");
+    kite::KTArray* players = playerList();
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        if (auto* player = dynamic_cast<Player*>(players->objectAtIndex(i))) {
+            player->enableAICalculation();
+        }
+    }
+    auto* active = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    if (active != nullptr && active->getIsAI()) {
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventStartAiCalculation, 0, 0, active));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_disableAICalculation(lua_State* L)
+{
+    checkManager(L, "", "#ferror in function 'ScriptManager.disableAICalculation'.");
+    kite::KTArray* players = playerList();
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        if (auto* player = dynamic_cast<Player*>(players->objectAtIndex(i))) {
+            player->disableAICalculation();
+        }
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_setGuardArea(lua_State* L)
+{
+    checkManager(L, "nnnnn", "#ferror in function 'ScriptManager.setGuardArea'.");
+    if (manager() != nullptr) {
+        manager()->setGuardArea(toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5), toInt(L, 6));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_removeReinforcementsFromBase(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.removeReinforcementsFromBase'.");
+    if (manager() != nullptr) {
+        manager()->removeReinforcementsFromBase(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+int tolua_ScriptManager_addReinforcementsToBase(lua_State* L)
+{
+    checkManager(L, "nn", "#ferror in function 'ScriptManager.addReinforcementsToBase'.");
+    if (manager() != nullptr) {
+        manager()->addReinforcementsToBase(toInt(L, 2), toInt(L, 3));
+    }
+    return 1;
+}
+
+std::vector<Unit*> spawn(lua_State* L, int count)
+{
+    return UnitFactory::sharedInstance()->createPlayerUnitsWithUnitTemplate(
+        count, toInt(L, 3), toInt(L, 2), toInt(L, 4), toInt(L, 5), toInt(L, 6), toInt(L, 7));
+}
+
+int tolua_ScriptManager_spawnUnit(lua_State* L)
+{
+    checkManager(L, "nnnnnn", "#ferror in function 'ScriptManager.spawnUnit()'.");
+    Unit* first = nullptr;
+    {
+        const std::vector<Unit*> units = spawn(L, 1);
+        first = units.empty() ? nullptr : units.front();
+    }
+    pushUnit(L, first);
+    return 1;
+}
+
+int tolua_ScriptManager_spawnUnits(lua_State* L)
+{
+    checkManager(L, "nnnnnnn", "#ferror in function 'ScriptManager.spawnUnits()'.");
+    spawn(L, toInt(L, 8));
     return 1;
 }
 
@@ -2221,6 +3241,83 @@ const luaL_Reg kScriptManagerFunctions[] = {
     {"gainXP", tolua_ScriptManager_gainXP},
     {"revealFogOfWar", tolua_ScriptManager_revealFogOfWar},
     {"playSound", tolua_ScriptManager_playSound},
+    {"enableEndTurnButton", tolua_ScriptManager_enableEndTurnButton},
+    {"disableEndTurnButton", tolua_ScriptManager_disableEndTurnButton},
+    {"enableSkipCutsceneButton", tolua_ScriptManager_enableSkipCutsceneButton},
+    {"disableSkipCutsceneButton", tolua_ScriptManager_disableSkipCutsceneButton},
+    {"enableSkipReplayButton", tolua_ScriptManager_enableSkipReplayButton},
+    {"disableSkipReplayButton", tolua_ScriptManager_disableSkipReplayButton},
+    {"enableInteractionButton", tolua_ScriptManager_enableInteractionButton},
+    {"disableInteractionButton", tolua_ScriptManager_disableInteractionButton},
+    {"enableAllInteractionButtons", tolua_ScriptManager_enableAllInteractionButtons},
+    {"disableAllInteractionButtons", tolua_ScriptManager_disableAllInteractionButtons},
+    {"startHighlightingInteractionButton", tolua_ScriptManager_startHighlightingInteractionButton},
+    {"stopHighlightingInteractionButton", tolua_ScriptManager_stopHighlightingInteractionButton},
+    {"startHighlightingEndTurnButton", tolua_ScriptManager_startHighlightingEndTurnButton},
+    {"stopHighlightingEndTurnButton", tolua_ScriptManager_stopHighlightingEndTurnButton},
+    {"showMarkerAt", tolua_ScriptManager_showMarkerAt},
+    {"hideMarkerAt", tolua_ScriptManager_hideMarkerAt},
+    {"removeAllMarkers", tolua_ScriptManager_removeAllMarkers},
+    {"showFingerAtTile", tolua_ScriptManager_showFingerAtTile},
+    {"showFingerAtUnit", tolua_ScriptManager_showFingerAtUnit},
+    {"moveFingerToTile", tolua_ScriptManager_moveFingerToTile},
+    {"moveFingerToUnit", tolua_ScriptManager_moveFingerToUnit},
+    {"clickFinger", tolua_ScriptManager_clickFinger},
+    {"loopFingerClicks", tolua_ScriptManager_loopFingerClicks},
+    {"stopFingerClicks", tolua_ScriptManager_stopFingerClicks},
+    {"hideFinger", tolua_ScriptManager_hideFinger},
+    {"isControllerConnected", tolua_ScriptManager_isControllerConnected},
+    {"setControllerCursorEnabled", tolua_ScriptManager_setControllerCursorEnabled},
+    {"setControllerCursorPosition", tolua_ScriptManager_setControllerCursorPosition},
+    {"showControllerButtonAtTile", tolua_ScriptManager_showControllerButtonAtTile},
+    {"showControllerButtonAtUnit", tolua_ScriptManager_showControllerButtonAtUnit},
+    {"hideControllerButton", tolua_ScriptManager_hideControllerButton},
+    {"disableAllTilesExcept", tolua_ScriptManager_disableAllTilesExcept},
+    {"enableAdditionalTile", tolua_ScriptManager_enableAdditionalTile},
+    {"enableAllTiles", tolua_ScriptManager_enableAllTiles},
+    {"blockTile", tolua_ScriptManager_blockTile},
+    {"unblockTile", tolua_ScriptManager_unblockTile},
+    {"unblockAllTiles", tolua_ScriptManager_unblockAllTiles},
+    {"addOnGameStartTrigger", tolua_ScriptManager_addOnGameStartTrigger},
+    {"addOnGameResumeTrigger", tolua_ScriptManager_addOnGameResumeTrigger},
+    {"addOnTurnStartTrigger", tolua_ScriptManager_addOnTurnStartTrigger},
+    {"addOnTurnEndTrigger", tolua_ScriptManager_addOnTurnEndTrigger},
+    {"addOnEnterTileTrigger", tolua_ScriptManager_addOnEnterTileTrigger},
+    {"addOnMovedToTileTrigger", tolua_ScriptManager_addOnMovedToTileTrigger},
+    {"addOnTileSelectedTrigger", tolua_ScriptManager_addOnTileSelectedTrigger},
+    {"addOnTileDeselectedTrigger", tolua_ScriptManager_addOnTileDeselectedTrigger},
+    {"addOnUnitDestroyedTrigger", tolua_ScriptManager_addOnUnitDestroyedTrigger},
+    {"addOnUnitCapturedTrigger", tolua_ScriptManager_addOnUnitCapturedTrigger},
+    {"addOnUnitHasAttackedTrigger", tolua_ScriptManager_addOnUnitHasAttackedTrigger},
+    {"addOnUnitSightedTrigger", tolua_ScriptManager_addOnUnitSightedTrigger},
+    {"addOnUnitSelectedTrigger", tolua_ScriptManager_addOnUnitSelectedTrigger},
+    {"addOnUnitOccupiedTrigger", tolua_ScriptManager_addOnUnitOccupiedTrigger},
+    {"addOnUnitUnloadedTrigger", tolua_ScriptManager_addOnUnitUnloadedTrigger},
+    {"addOnUnitPurchasedTrigger", tolua_ScriptManager_addOnUnitPurchasedTrigger},
+    {"addOnUnitDeselectedTrigger", tolua_ScriptManager_addOnUnitDeselectedTrigger},
+    {"addOnUnitSuppliedTrigger", tolua_ScriptManager_addOnUnitSuppliedTrigger},
+    {"addOnUnitInstantSuppliedTrigger", tolua_ScriptManager_addOnUnitInstantSuppliedTrigger},
+    {"addOnInteractionButtonSelectedTrigger", tolua_ScriptManager_addOnInteractionButtonSelectedTrigger},
+    {"addOnInteractionButtonDeselectedTrigger", tolua_ScriptManager_addOnInteractionButtonDeselectedTrigger},
+    {"addOnControllerConnectedTrigger", tolua_ScriptManager_addOnControllerConnectedTrigger},
+    {"addOnControllerDisconnectedTrigger", tolua_ScriptManager_addOnControllerDisconnectedTrigger},
+    {"addOnControllerButtonPressedTrigger", tolua_ScriptManager_addOnControllerButtonPressedTrigger},
+    {"addOnControllerButtonReleasedTrigger", tolua_ScriptManager_addOnControllerButtonReleasedTrigger},
+    {"addOnControllerSelectedTileTrigger", tolua_ScriptManager_addOnControllerSelectedTileTrigger},
+    {"addOnControllerDeselectedTileTrigger", tolua_ScriptManager_addOnControllerDeselectedTileTrigger},
+    {"removeTrigger", tolua_ScriptManager_removeTrigger},
+    {"removeAllTriggers", tolua_ScriptManager_removeAllTriggers},
+    {"storeValue", tolua_ScriptManager_storeValue},
+    {"deleteValue", tolua_ScriptManager_deleteValue},
+    {"getValue", tolua_ScriptManager_getValue},
+    {"setTargetTile", tolua_ScriptManager_setTargetTile},
+    {"enableAICalculation", tolua_ScriptManager_enableAICalculation},
+    {"disableAICalculation", tolua_ScriptManager_disableAICalculation},
+    {"setGuardArea", tolua_ScriptManager_setGuardArea},
+    {"removeReinforcementsFromBase", tolua_ScriptManager_removeReinforcementsFromBase},
+    {"addReinforcementsToBase", tolua_ScriptManager_addReinforcementsToBase},
+    {"spawnUnit", tolua_ScriptManager_spawnUnit},
+    {"spawnUnits", tolua_ScriptManager_spawnUnits},
 };
 
 const luaL_Reg kUnitFunctions[] = {

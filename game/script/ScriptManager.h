@@ -13,6 +13,7 @@ struct lua_State;
 
 namespace kite {
 class KTLuaEngine;
+class KTSprite;
 }
 
 namespace ashvale {
@@ -22,9 +23,11 @@ class DataInputStream;
 class DataOutputStream;
 class GameScene;
 class HexMap;
+class HexTile;
 class LevelDataTrigger;
 class Player;
 class ScriptPopup;
+class TutorialController;
 class Unit;
 
 // The native half of a campaign mission, one per match of a level with a script: it runs the
@@ -77,6 +80,30 @@ public:
                       const std::string& cancelFunction);
     void onPopupAccept();
     void onPopupCancel();
+    void preparePopupText();
+    void addPopupTextParameter(const std::string& key, const std::string& value);
+
+    // The tutorial finger with its shadow on a tile of the map; while a game controller is
+    // connected the controller hint for button A takes its place. The unit forms point at the
+    // unit's tile, or its transporter's.
+    void showFingerAtTile(int x, int y, float delay);
+    void showFingerAtUnit(int unitId, float delay);
+    void moveFingerToTile(int x, int y);
+    void moveFingerToUnit(int unitId);
+    void clickFinger();
+    // Taps every interval + 1.2 seconds until stopFingerClicks.
+    void loopFingerClicks(float interval);
+    void stopFingerClicks();
+    void startFingerAnimation();
+    void hideFinger();
+    kite::KTSprite* getFinger() const { return finger; }
+    kite::KTSprite* getFingerShadow() const { return fingerShadow; }
+
+    // The controller picture for button codes 5 to 8 on a tile; any other code shows nothing.
+    void showControllerButtonAtTile(int button, int x, int y, float delay);
+    void showControllerButtonAtUnit(int button, int unitId, float delay);
+    void hideControllerButton();
+    TutorialController* getControllerHint() const { return controllerHint; }
 
     bool isTaskIdAvailable(const std::string& key) const;
     bool addTask(const std::string& key, AbstractScriptTask* task);
@@ -178,6 +205,12 @@ private:
     // A display time of -1 keeps the subtitle until it is dismissed.
     void showSubtitle(const std::string& textKey, float displayTime);
     void skipLoop();
+    HexTile* tileAt(int x, int y) const;
+    // The unit, or the transporter that carries it; null when no unit has the id.
+    static Unit* visibleUnit(int unitId);
+    void hideHints();
+    // Takes the hints off the map at once and lets them go.
+    void dropHints();
 
     kite::KTLuaEngine* scriptEngine;
     GameScene* gameScene;
@@ -190,6 +223,9 @@ private:
     bool updateRunning;
     HexMap* map;
     ScriptPopup* currentPopup;
+    kite::KTSprite* finger;
+    kite::KTSprite* fingerShadow;
+    TutorialController* controllerHint;
 
     static ScriptManager* sInstance;
 };

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,15 @@
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
 #include "game/script/TriggerRules.h"
+#include "game/script/TutorialController.h"
+#include "game/script/tests/HintTestFrames.h"
+#include "game/hud/ControllerManager.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
 
@@ -518,6 +529,123 @@ const BindingCase kBindingCases[] = {
     {"ScriptManager", "gainXP", "1, 10", 2, "error in function 'ScriptManager.gainXP'."},
     {"ScriptManager", "revealFogOfWar", "1, 1, 1, true", 4, "error in function 'ScriptManager.revealFogOfWar'."},
     {"ScriptManager", "playSound", "'none'", 1, "error in function 'ScriptManager.playSound'."},
+    {"ScriptManager", "enableEndTurnButton", "", 0, "error in function 'ScriptManager.enableEndTurnButton'."},
+    {"ScriptManager", "disableEndTurnButton", "", 0, "error in function 'ScriptManager.disableEndTurnButton'."},
+    {"ScriptManager", "enableSkipCutsceneButton", "", 0, "error in function 'ScriptManager.enableSkipCutsceneButton'."},
+    {"ScriptManager", "disableSkipCutsceneButton", "", 0,
+     "error in function 'ScriptManager.disableSkipCutsceneButton'."},
+    {"ScriptManager", "enableSkipReplayButton", "", 0, "error in function 'ScriptManager.enableSkipReplayButton'."},
+    {"ScriptManager", "disableSkipReplayButton", "", 0, "error in function 'ScriptManager.disableSkipReplayButton'."},
+    {"ScriptManager", "enableInteractionButton", "2", 1, "error in function 'ScriptManager.enableInteractionButton'."},
+    {"ScriptManager", "disableInteractionButton", "2", 1,
+     "error in function 'ScriptManager.disableInteractionButton'."},
+    {"ScriptManager", "enableAllInteractionButtons", "", 0,
+     "error in function 'ScriptManager.enableAllInteractionButtons'."},
+    {"ScriptManager", "disableAllInteractionButtons", "", 0,
+     "error in function 'ScriptManager.disableAllInteractionButtons'."},
+    {"ScriptManager", "startHighlightingInteractionButton", "2", 1,
+     "error in function 'ScriptManager.startHighlightingInteractionButton'."},
+    {"ScriptManager", "stopHighlightingInteractionButton", "2", 1,
+     "error in function 'ScriptManager.stopHighlightingInteractionButton'."},
+    {"ScriptManager", "startHighlightingEndTurnButton", "", 0,
+     "error in function 'ScriptManager.startHighlightingEndTurnButton'."},
+    {"ScriptManager", "stopHighlightingEndTurnButton", "", 0,
+     "error in function 'ScriptManager.stopHighlightingEndTurnButton'."},
+    {"ScriptManager", "showMarkerAt", "40, 40", 2, "error in function 'ScriptManager.showMarkerAt'."},
+    {"ScriptManager", "hideMarkerAt", "40, 40", 2, "error in function 'ScriptManager.hideMarkerAt'."},
+    {"ScriptManager", "removeAllMarkers", "", 0, "error in function 'ScriptManager.removeAllMarkers'."},
+    {"ScriptManager", "showFingerAtTile", "40, 40, 0.5", 3, "error in function 'ScriptManager.showFingerAtTile'."},
+    {"ScriptManager", "showFingerAtUnit", "99, 0.5", 2, "error in function 'ScriptManager.showFingerAtUnit'."},
+    {"ScriptManager", "moveFingerToTile", "40, 40", 2, "error in function 'ScriptManager.moveFingerToTile'."},
+    {"ScriptManager", "moveFingerToUnit", "99", 1, "error in function 'ScriptManager.moveFingerToUnit'."},
+    {"ScriptManager", "clickFinger", "", 0, "error in function 'ScriptManager.clickFinger'."},
+    {"ScriptManager", "loopFingerClicks", "2", 1, "error in function 'ScriptManager.loopFingerClicks'."},
+    {"ScriptManager", "stopFingerClicks", "", 0, "error in function 'ScriptManager.stopFingerClicks'."},
+    {"ScriptManager", "hideFinger", "", 0, "error in function 'ScriptManager.hideFinger'."},
+    {"ScriptManager", "isControllerConnected", "", 0, "error in function 'ScriptManager.isControllerConnected'!"},
+    {"ScriptManager", "setControllerCursorEnabled", "false", 1,
+     "error in function 'ScriptManager.setControllerCursorEnabled'!"},
+    {"ScriptManager", "setControllerCursorPosition", "1, 1", 2,
+     "error in function 'ScriptManager.setControllerCursorPosition'!"},
+    {"ScriptManager", "showControllerButtonAtTile", "6, 40, 40, 0", 4,
+     "error in function 'ScriptManager.showControllerButtonAtTile'!"},
+    {"ScriptManager", "showControllerButtonAtUnit", "6, 99, 0", kOwnTest,
+     "error in function 'ScriptManager.showControllerButtonAtUnit'!"},
+    {"ScriptManager", "hideControllerButton", "", 0, "error in function 'ScriptManager.hideControllerButton'!"},
+    {"ScriptManager", "disableAllTilesExcept", "1, 1", 2, "error in function 'ScriptManager.disableAllTilesExcept'."},
+    {"ScriptManager", "enableAdditionalTile", "1, 1", 2, "error in function 'ScriptManager.enableAdditionalTile'."},
+    {"ScriptManager", "enableAllTiles", "", 0, "error in function 'ScriptManager.enableAllTiles'."},
+    {"ScriptManager", "blockTile", "1, 1", 2, "error in function 'ScriptManager.blockTile'."},
+    {"ScriptManager", "unblockTile", "1, 1", 2, "error in function 'ScriptManager.unblockTile'."},
+    {"ScriptManager", "unblockAllTiles", "", 0, "error in function 'ScriptManager.unblockAllTiles'."},
+    {"ScriptManager", "removeTrigger", "'none'", 1, "error in function 'ScriptManager.removeTrigger()'."},
+    {"ScriptManager", "removeAllTriggers", "", 0, "error in function 'ScriptManager.removeAllTriggers()'."},
+    {"ScriptManager", "storeValue", "'key', 1", 2, "error in function 'ScriptManager.storeValue'."},
+    {"ScriptManager", "deleteValue", "'key'", 1, "error in function 'ScriptManager.deleteValue'."},
+    {"ScriptManager", "getValue", "'key'", 1, "error in function 'ScriptManager.getValue'."},
+    {"ScriptManager", "setTargetTile", "1, 0, 2, 2", 4, "error in function 'ScriptManager.setTargetTile'."},
+    {"ScriptManager", "enableAICalculation", "", 0, "error in function 'ScriptManager.enableAICalculation'."},
+    {"ScriptManager", "disableAICalculation", "", 0, "error in function 'ScriptManager.disableAICalculation'."},
+    {"ScriptManager", "setGuardArea", "9, 0, 2, 2, 1", 5, "error in function 'ScriptManager.setGuardArea'."},
+    {"ScriptManager", "removeReinforcementsFromBase", "99, 1", 2,
+     "error in function 'ScriptManager.removeReinforcementsFromBase'."},
+    {"ScriptManager", "addReinforcementsToBase", "99, 1", 2,
+     "error in function 'ScriptManager.addReinforcementsToBase'."},
+    {"ScriptManager", "spawnUnit", "0, 4711, 2, 2, 0, 0", 6, "error in function 'ScriptManager.spawnUnit()'."},
+    {"ScriptManager", "spawnUnits", "0, 4711, 2, 2, 0, 0, 2", 7, "error in function 'ScriptManager.spawnUnits()'."},
+    {"ScriptManager", "addOnGameStartTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnGameStartTrigger'."},
+    {"ScriptManager", "addOnGameResumeTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnGameResumeTrigger'."},
+    {"ScriptManager", "addOnTurnStartTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnTurnStartTrigger'."},
+    {"ScriptManager", "addOnTurnEndTrigger", "", kOwnTest, "error in function 'ScriptManager.addOnTurnEndTrigger'."},
+    {"ScriptManager", "addOnEnterTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnEnterTileTrigger'."},
+    {"ScriptManager", "addOnMovedToTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnMovedToTileTrigger'."},
+    {"ScriptManager", "addOnTileSelectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnTileSelectedTrigger'."},
+    {"ScriptManager", "addOnTileDeselectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnTileDeselectedTrigger'."},
+    {"ScriptManager", "addOnUnitDestroyedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitDestroyedTrigger'."},
+    {"ScriptManager", "addOnUnitCapturedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitCapturedTrigger'."},
+    {"ScriptManager", "addOnUnitHasAttackedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitHasAttackedTrigger'."},
+    {"ScriptManager", "addOnUnitSightedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitSightedTrigger'."},
+    {"ScriptManager", "addOnUnitSelectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitSelectedTrigger'."},
+    {"ScriptManager", "addOnUnitOccupiedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitOccupiedTrigger'."},
+    {"ScriptManager", "addOnUnitUnloadedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitUnloadedTrigger'."},
+    {"ScriptManager", "addOnUnitPurchasedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitPurchasedTrigger'."},
+    {"ScriptManager", "addOnUnitDeselectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitDeselectedTrigger'."},
+    {"ScriptManager", "addOnUnitSuppliedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitSuppliedTrigger'."},
+    {"ScriptManager", "addOnUnitInstantSuppliedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnUnitInstantSuppliedTrigger'."},
+    {"ScriptManager", "addOnInteractionButtonSelectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnInteractionButtonSelectedTrigger'."},
+    {"ScriptManager", "addOnInteractionButtonDeselectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnInteractionButtonDeselectedTrigger'."},
+    {"ScriptManager", "addOnControllerConnectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerConnectedTrigger'."},
+    {"ScriptManager", "addOnControllerDisconnectedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerDisconnectedTrigger'."},
+    {"ScriptManager", "addOnControllerButtonPressedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerButtonPressedTrigger'."},
+    {"ScriptManager", "addOnControllerButtonReleasedTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerButtonReleasedTrigger'."},
+    {"ScriptManager", "addOnControllerSelectedTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerSelectedTileTrigger'."},
+    {"ScriptManager", "addOnControllerDeselectedTileTrigger", "", kOwnTest,
+     "error in function 'ScriptManager.addOnControllerDeselectedTileTrigger'."},
     {"Unit", "getUnitById", "3", 1, "error in function 'Unit.getUnitById()'."},
     {"Unit", "getUnitAt", "1, 1", 2, "error in function 'Unit.getUnitAt()'."},
     {"Unit", "changeSquadState", "1, 0, 0", 3, "error in function 'Unit.changeSquadState()'."},
@@ -769,6 +897,592 @@ TEST_F(ScriptInterfaceTest, TheInventoryNamesArePresentAfterRequire)
         EXPECT_TRUE(lua_isfunction(L, -1)) << c.name;
         lua_pop(L, 2);
     }
+}
+
+TEST_F(ScriptInterfaceTest, TheScriptManagerTableHasAllItsFunctions)
+{
+    const auto rows = std::count_if(std::begin(kBindingCases), std::end(kBindingCases), [](const BindingCase& c) {
+        return std::string(c.table) == "ScriptManager";
+    });
+    EXPECT_EQ(rows, 130);
+}
+
+// Every event of the listed numbers that reaches the dispatcher, as "number(first,second)".
+class EventLog : public IGameEventReceiver {
+public:
+    explicit EventLog(std::initializer_list<int> events)
+    {
+        for (int event : events) {
+            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
+        }
+    }
+    ~EventLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        lines.push_back(std::to_string(message.getEventID()) + "(" + std::to_string(message.getArg1()) + "," +
+                        std::to_string(message.getArg2()) + ")");
+        const auto* forPlayer = dynamic_cast<const PlayerMessage*>(&message);
+        lastPlayer = forPlayer != nullptr ? forPlayer->getPlayer() : nullptr;
+    }
+    std::vector<std::string> lines;
+    Player* lastPlayer = nullptr;
+};
+
+// The tasks of the listed numbers that reach an object, as "number(first,second)".
+class TaskLog : public ITaskHandler {
+public:
+    TaskLog(GameObject* owner, std::initializer_list<TaskIdentifier> tasks) : owner(owner)
+    {
+        for (TaskIdentifier task : tasks) {
+            owner->addTaskHandler(task, this);
+        }
+    }
+    ~TaskLog() override { owner->removeTaskHandler(this); }
+    void handleTask(const TaskData& task) override
+    {
+        lines.push_back(std::to_string(task.getTaskId()) + "(" + std::to_string(task.getArg1()) + "," +
+                        std::to_string(task.getArg2()) + ")");
+    }
+    int getPriority() override { return 0; }
+    GameObject* owner;
+    std::vector<std::string> lines;
+};
+
+TEST_F(ScriptInterfaceTest, HudFunctionsSendTheirEventsAtOnce)
+{
+    startScripted();
+    const struct {
+        const char* call;
+        const char* event;
+    } cases[] = {
+        {"enableEndTurnButton()", "62(0,0)"},
+        {"disableEndTurnButton()", "63(0,0)"},
+        {"enableSkipCutsceneButton()", "66(0,0)"},
+        {"disableSkipCutsceneButton()", "67(0,0)"},
+        {"enableSkipReplayButton()", "68(0,0)"},
+        {"disableSkipReplayButton()", "69(0,0)"},
+        {"enableInteractionButton(3.7)", "72(3,0)"},
+        {"disableInteractionButton(4)", "73(4,0)"},
+        {"enableAllInteractionButtons()", "74(0,0)"},
+        {"disableAllInteractionButtons()", "75(0,0)"},
+        {"startHighlightingInteractionButton(5)", "76(5,0)"},
+        {"stopHighlightingInteractionButton(5)", "77(5,0)"},
+        {"startHighlightingEndTurnButton()", "78(0,0)"},
+        {"stopHighlightingEndTurnButton()", "79(0,0)"},
+    };
+    for (const auto& c : cases) {
+        EventLog log({62, 63, 66, 67, 68, 69, 72, 73, 74, 75, 76, 77, 78, 79});
+        EXPECT_EQ(run(std::string("ScriptManager:") + c.call), "");
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.event}) << c.call;
+    }
+}
+
+TEST_F(ScriptInterfaceTest, TileFiltersReachTheMapAsTasks)
+{
+    startScripted();
+    const struct {
+        const char* call;
+        std::vector<std::string> tasks;
+    } cases[] = {
+        {"disableAllTilesExcept(2, 3)", {"102(0,0)", "103(2,3)"}},
+        {"enableAdditionalTile(4, 1)", {"103(4,1)"}},
+        {"enableAllTiles()", {"102(0,0)"}},
+        {"blockTile(1, 2)", {"104(1,2)"}},
+        {"unblockTile(1, 2)", {"105(1,2)"}},
+        {"unblockAllTiles()", {"106(0,0)"}},
+    };
+    for (const auto& c : cases) {
+        TaskLog log(HexMap::currentMap, {kTaskEnableAllTiles, kTaskEnableTile, kTaskBlockTile, kTaskUnblockTile,
+                                         kTaskUnblockAllTiles});
+        EXPECT_EQ(run(std::string("ScriptManager:") + c.call), "");
+        EXPECT_EQ(log.lines, c.tasks) << c.call;
+    }
+}
+
+TEST_F(ScriptInterfaceTest, TriggerFunctionsReadTheIdentifierAndTheReplayFlagAfterTheFunction)
+{
+    startScripted();
+    const struct {
+        const char* call;
+        int kind;
+        const char* identifier;
+        bool replay;
+        bool stop;
+    } cases[] = {
+        {"addOnTurnStartTrigger(-1, -1, 3, 'onTurn', true)", TriggerManager::kTurnStart, "", true, false},
+        {"addOnTurnStartTrigger(-1, -1, 3, 'onTurn', 'named', true)", TriggerManager::kTurnStart, "named", true,
+         false},
+        // nil in the identifier's place is the flag, and false.
+        {"addOnTurnStartTrigger(-1, -1, 3, 'onTurn', nil, true)", TriggerManager::kTurnStart, "", false, false},
+        {"addOnTurnEndTrigger(0, 1, 2, 'onTurn', 12)", 5, "12", false, false},
+        {"addOnTurnEndTrigger(0, 1, 2, 'onTurn', 'named', 'no', true)", 5, "named", false, false},
+        {"addOnControllerButtonPressedTrigger(6, 'onButton', 'pad', true)", 22, "pad", false, false},
+        {"addOnControllerButtonReleasedTrigger(6, 'onButton', true)", 23, "", false, false},
+        {"addOnEnterTileTrigger(1, 1, 0, -1, -1, true, 'onTile', 'enter')", 0, "enter", false, true},
+        {"addOnUnitSightedTrigger(0, -1, -1, true, 'onTile', 'seen', true)", 18, "seen", true, true},
+        {"addOnGameResumeTrigger('onResume', 'resume', true, 'surplus')", 19, "resume", true, false},
+        {"addOnInteractionButtonSelectedTrigger(0, -1, 3, 2, 'onButton')", 11, "", false, false},
+        {"addOnUnitPurchasedTrigger(0, 'onButton', 'buy')", 26, "buy", false, false},
+        {"addOnControllerSelectedTileTrigger(2, 3, 'onTile', 'cursor')", 24, "cursor", false, false},
+    };
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    for (const auto& c : cases) {
+        const size_t before = triggers->getAllTriggers().size();
+        ASSERT_EQ(run(std::string("ScriptManager:") + c.call), "") << c.call;
+        ASSERT_EQ(triggers->getAllTriggers().size(), before + 1) << c.call;
+        const LevelDataTrigger* added = triggers->getAllTriggers().back();
+        EXPECT_EQ(added->type, c.kind) << c.call;
+        EXPECT_EQ(added->triggerName, c.identifier) << c.call;
+        EXPECT_EQ(added->firesDuringReplay, c.replay) << c.call;
+        EXPECT_EQ(added->stopsUnit, c.stop) << c.call;
+    }
+    const LevelDataTrigger* round = triggers->getAllTriggers()[triggers->getAllTriggers().size() - 13];
+    EXPECT_EQ(round->parameters[2], 3);
+    EXPECT_EQ(round->functionName, "onTurn");
+
+    // A wrong filter or function fails with the function's message; the stop flag is required.
+    EXPECT_NE(run("ScriptManager:addOnTurnStartTrigger(-1, {}, 3, 'onTurn')")
+                  .find("error in function 'ScriptManager.addOnTurnStartTrigger'."),
+              std::string::npos);
+    EXPECT_NE(run("ScriptManager:addOnEnterTileTrigger(1, 1, 0, -1, -1, 'onTile')")
+                  .find("error in function 'ScriptManager.addOnEnterTileTrigger'."),
+              std::string::npos);
+
+    // Removal by identifier, then of all.
+    EXPECT_EQ(run("ScriptManager:removeTrigger('named')"), "");
+    for (const LevelDataTrigger* t : triggers->getAllTriggers()) {
+        EXPECT_NE(t->triggerName, "named");
+    }
+    EXPECT_EQ(run("ScriptManager:removeAllTriggers()"), "");
+    EXPECT_TRUE(triggers->getAllTriggers().empty());
+}
+
+TEST_F(ScriptInterfaceTest, AMovedToTileTriggerCoversTheTilesWithinItsRadius)
+{
+    startScripted();
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    const size_t before = triggers->getAllTriggers().size();
+    EXPECT_EQ(run("ScriptManager:addOnMovedToTileTrigger(2, 2, 0, 1, 0, false, 'onArea', 'none')"), "");
+    EXPECT_EQ(triggers->getAllTriggers().size(), before);
+    EXPECT_EQ(run("ScriptManager:addOnMovedToTileTrigger(2, 2, 0, 1, 1, true, 'onArea', 'ring')"), "");
+    ASSERT_EQ(triggers->getAllTriggers().size(), before + 7);
+    for (size_t i = before; i < before + 7; ++i) {
+        const LevelDataTrigger* t = triggers->getAllTriggers()[i];
+        EXPECT_EQ(t->type, TriggerManager::kMovedToTile);
+        EXPECT_LE(std::abs(t->parameters[0] - 2) + std::abs(t->parameters[1] - 2), 2);
+        EXPECT_EQ(t->parameters[2], 0);
+        EXPECT_EQ(t->parameters[3], 1);
+        EXPECT_TRUE(t->stopsUnit);
+        EXPECT_EQ(t->triggerName, "ring");
+    }
+}
+
+TEST_F(ScriptInterfaceTest, StoredValuesAreReadBackOrMinusOne)
+{
+    startScripted();
+    EXPECT_EQ(run("return ScriptManager:getValue('step')"), "");
+    EXPECT_EQ(resultNumber(), -1);
+    EXPECT_EQ(run("ScriptManager:storeValue('step', 5) ScriptManager:storeValue('step', 7.9)"), "");
+    EXPECT_EQ(run("return ScriptManager:getValue('step')"), "");
+    EXPECT_EQ(resultNumber(), 7);
+    EXPECT_EQ(run("ScriptManager:deleteValue('step')"), "");
+    EXPECT_EQ(run("return ScriptManager:getValue('step')"), "");
+    EXPECT_EQ(resultNumber(), -1);
+}
+
+TEST_F(ScriptInterfaceTest, AMarkerOnACamouflagedUnitEndsItsCamouflage)
+{
+    test::HintTestFrames hintFrames;
+    startScripted();
+    kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("ring1"), "Marker01");
+    Unit* tank = Unit::getUnitByID(3);
+    tank->setIsCamouflaged(true);
+    TaskLog log(tank, {kTaskLeaveCamouflage});
+    HexMap* map = HexMap::currentMap;
+    const unsigned int children = map->getChildrenCount();
+    EXPECT_EQ(run("ScriptManager:showMarkerAt(2, 2) ScriptManager:showMarkerAt(40, 40)"), "");
+    EXPECT_EQ(map->getChildrenCount(), children + 1);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(run("ScriptManager:showMarkerAt(1, 1)"), "");
+    EXPECT_EQ(map->getChildrenCount(), children + 2);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"84(1,0)"});
+    EXPECT_EQ(run("ScriptManager:hideMarkerAt(1, 1) ScriptManager:removeAllMarkers()"), "");
+    frames(60);
+    EXPECT_EQ(map->getChildrenCount(), children);
+}
+
+TEST_F(ScriptInterfaceTest, SpawnUnitAnswersTheFirstUnitOrNil)
+{
+    startScripted();
+    EXPECT_EQ(run("return ScriptManager:spawnUnit(0, 4711, 2, 2, 0, 0)"), "");
+    EXPECT_EQ(resultType(), "nil");
+    EXPECT_EQ(run("return ScriptManager:spawnUnit(1, " + std::to_string(test::kTank) + ", 2, 2, 4, 0):getPlayerId()"),
+              "");
+    EXPECT_EQ(resultNumber(), 1);
+    const HexTile* tile = HexMap::currentMap->getTile(2, 2);
+    ASSERT_NE(tile->getFirstUnit(), nullptr);
+    EXPECT_EQ(run("return ScriptManager:spawnUnits(0, " + std::to_string(test::kTank) + ", 0, 3, 4, 0, 2)"), "");
+    EXPECT_EQ(resultNumber(), 2);
+}
+
+TEST_F(ScriptInterfaceTest, ControllerFunctionsTestAtArgumentSixAndReadTheConnection)
+{
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:showControllerButtonAtUnit(6, 99, 0, {})"), "");
+    EXPECT_NE(run("ScriptManager:showControllerButtonAtUnit(6, 99, 0, {}, 1)")
+                  .find("error in function 'ScriptManager.showControllerButtonAtUnit'!"),
+              std::string::npos);
+    EXPECT_NE(run("ScriptManager:showControllerButtonAtUnit(6, {}, 0)")
+                  .find("error in function 'ScriptManager.showControllerButtonAtUnit'!"),
+              std::string::npos);
+    EXPECT_EQ(run("return ScriptManager:isControllerConnected()"), "");
+    lua_getglobal(state(), "result");
+    EXPECT_TRUE(lua_isboolean(state(), -1));
+    lua_pop(state(), 1);
+}
+
+TEST_F(ScriptInterfaceTest, ForcesFunctionsReachTheComputerSideTheBasesAndTheAiSwitch)
+{
+    useScriptedLevel("fixture.lua", {0, 0, 0, 0});
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    Player* human = side(0);
+    Player* computer = side(1);
+    ASSERT_TRUE(computer->getIsAI());
+    ASSERT_FALSE(human->getIsAI());
+
+    // A target for a computer squad, none for the human side or a side that does not exist.
+    const size_t squads = computer->getSquadData().size();
+    EXPECT_EQ(run("ScriptManager:setTargetTile(1, 2, 3, 1) ScriptManager:setTargetTile(0, 2, 3, 1) "
+                  "ScriptManager:setTargetTile(9, 2, 3, 1)"),
+              "");
+    EXPECT_EQ(computer->getSquadData().size(), squads + 1);
+    EXPECT_TRUE(human->getSquadData().empty());
+
+    EXPECT_EQ(run("ScriptManager:removeReinforcementsFromBase(5, 2) ScriptManager:removeReinforcementsFromBase(99, 2)"),
+              "");
+    EXPECT_EQ(Unit::getUnitByID(5)->getRemovedReinforcements(), std::vector<int>{2});
+    EXPECT_EQ(run("ScriptManager:addReinforcementsToBase(5, 2)"), "");
+    EXPECT_TRUE(Unit::getUnitByID(5)->getRemovedReinforcements().empty());
+
+    // With the human side on turn, switching the computer on starts nothing.
+    EventLog log({7});
+    EXPECT_EQ(run("ScriptManager:disableAICalculation()"), "");
+    EXPECT_FALSE(human->getAiCalculationEnabled());
+    EXPECT_FALSE(computer->getAiCalculationEnabled());
+    EXPECT_EQ(run("ScriptManager:enableAICalculation()"), "");
+    EXPECT_TRUE(human->getAiCalculationEnabled());
+    EXPECT_TRUE(computer->getAiCalculationEnabled());
+    EXPECT_TRUE(log.lines.empty());
+    // With the computer on turn, it is told to start.
+    Context* context = Utility::getApplicationContext();
+    context->modify("active.player", computer);
+    EXPECT_EQ(run("ScriptManager:disableAICalculation() ScriptManager:enableAICalculation()"), "");
+    context->modify("active.player", human);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"7(0,0)"});
+    EXPECT_EQ(log.lastPlayer, computer);
+}
+
+// The finger, the rings and the controller hint on a running match.
+class ScriptHintTest : public ScriptInterfaceTest {
+protected:
+    void TearDown() override
+    {
+        if (ControllerManager* controllers = ControllerManager::sharedInstance()) {
+            controllers->dispose();
+        }
+        ScriptInterfaceTest::TearDown();
+    }
+
+    static void connectController()
+    {
+        ControllerManager::createControllerManager();
+        ControllerManager::sharedInstance()->connected = true;
+    }
+
+    static void seconds(float time)
+    {
+        for (int i = 0; i < static_cast<int>(std::lround(time * 100.0f)); ++i) {
+            kite::KTDirector::sharedDirector()->getScheduler()->update(0.01f);
+        }
+    }
+
+    // The rings of a tap: hidden or shown sprites at -10 degrees on the map, not the finger's.
+    std::vector<kite::KTSprite*> rings() const
+    {
+        std::vector<kite::KTSprite*> result;
+        kite::KTArray* children = HexMap::currentMap->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
+            if (sprite != nullptr && sprite->getRotation() == -10.0f && sprite->getScale() < 1.0f &&
+                dynamic_cast<TutorialController*>(sprite) == nullptr) {
+                result.push_back(sprite);
+            }
+        }
+        return result;
+    }
+
+    size_t visibleRings() const
+    {
+        size_t count = 0;
+        for (kite::KTSprite* ring : rings()) {
+            count += ring->isVisible() ? 1 : 0;
+        }
+        return count;
+    }
+
+    static kite::KTPoint tilePosition(int x, int y) { return HexMap::currentMap->getTile(x, y)->getPosition(); }
+
+    // A finger down and up on the tile's centre, through the window.
+    void touch(int column, int row)
+    {
+        HexMap* map = scene->getMap();
+        kite::KTDirector* director = kite::KTDirector::sharedDirector();
+        const kite::KTPoint ui = director->convertToUI(map->convertToWorldSpace(tilePosition(column, row)));
+        kite::KTEGLViewProtocol* view = director->getOpenGLView();
+        float x = ui.x * view->getScaleX() + view->getViewPortRect().origin.x;
+        float y = ui.y * view->getScaleY() + view->getViewPortRect().origin.y;
+        unsigned long id = 1;
+        view->handleTouchesBegin(1, &id, &x, &y);
+        view->handleTouchesEnd(1, &id, &x, &y);
+    }
+
+    static kite::KTObject* selection() { return Utility::getApplicationContext()->get("active.selection"); }
+
+    test::HintTestFrames hintFrames;
+};
+
+TEST_F(ScriptHintTest, ASecondFingerFadesInWhileTheFirstFadesOut)
+{
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:showFingerAtTile(2, 2, 0)"), "");
+    kite::KTSprite* first = manager->getFinger();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->getAnchorPoint().x, 0.23f);
+    EXPECT_FLOAT_EQ(manager->getFingerShadow()->getScale(), 0.7f);
+    EXPECT_TRUE(first->getPosition().equals(tilePosition(2, 2) + kite::KTPoint(0.0f, 40.0f)));
+    seconds(1.0f);
+    EXPECT_EQ(first->getOpacity(), 255);
+    const unsigned int children = HexMap::currentMap->getChildrenCount();
+
+    EXPECT_EQ(run("ScriptManager:showFingerAtTile(3, 1, 0)"), "");
+    kite::KTSprite* second = manager->getFinger();
+    ASSERT_NE(second, first);
+    // The old finger and shadow gave way to fading copies.
+    EXPECT_EQ(HexMap::currentMap->getChildrenCount(), children + 2);
+    seconds(0.4f);
+    EXPECT_GT(second->getOpacity(), 60);
+    EXPECT_LT(second->getOpacity(), 200);
+    seconds(0.5f);
+    EXPECT_EQ(second->getOpacity(), 255);
+    // The copies removed themselves.
+    EXPECT_EQ(HexMap::currentMap->getChildrenCount(), children);
+    // The shadow's idle pulse made it visible.
+    EXPECT_GT(manager->getFingerShadow()->getOpacity(), 0);
+    EXPECT_EQ(run("ScriptManager:hideFinger()"), "");
+    EXPECT_EQ(manager->getFinger(), nullptr);
+    EXPECT_EQ(manager->getFingerShadow(), nullptr);
+}
+
+TEST_F(ScriptHintTest, WithAControllerTheFingerIsTheHintForButtonA)
+{
+    startScripted();
+    connectController();
+    EXPECT_EQ(run("return ScriptManager:isControllerConnected()"), "");
+    lua_getglobal(state(), "result");
+    EXPECT_TRUE(lua_toboolean(state(), -1));
+    lua_pop(state(), 1);
+    EXPECT_EQ(run("ScriptManager:showFingerAtTile(3, 4, 0.5)"), "");
+    EXPECT_EQ(manager->getFinger(), nullptr);
+    TutorialController* hint = manager->getControllerHint();
+    ASSERT_NE(hint, nullptr);
+    const kite::KTSize size = hint->getContentSize();
+    EXPECT_TRUE(hint->getPosition().equals(tilePosition(3, 4) + kite::KTPoint(size.width, size.height * 0.3f)));
+    EXPECT_FLOAT_EQ(hint->getRotation(), -10.0f);
+    ASSERT_NE(hint->getHighlight(), nullptr);
+    // Button A is the bottom one.
+    EXPECT_LT(hint->getHighlight()->getPositionY(), hint->getMagnifier()->getContentSize().height * 0.5f);
+    seconds(0.4f);
+    EXPECT_EQ(hint->getOpacity(), 0);
+    seconds(0.3f);
+    EXPECT_EQ(hint->getOpacity(), 255);
+
+    // Moving has no finger to move: the hint is shown again where the finger would go.
+    EXPECT_EQ(run("ScriptManager:moveFingerToTile(1, 2) ScriptManager:clickFinger()"), "");
+    EXPECT_EQ(manager->getFinger(), nullptr);
+    ASSERT_NE(manager->getControllerHint(), nullptr);
+    EXPECT_NE(manager->getControllerHint(), hint);
+
+    // A code outside the face buttons only removes the hint shown.
+    EXPECT_EQ(run("ScriptManager:showControllerButtonAtTile(9, 1, 1, 0)"), "");
+    EXPECT_EQ(manager->getControllerHint(), nullptr);
+    EXPECT_EQ(run("ScriptManager:showControllerButtonAtUnit(8, 3, 0, 'ignored')"), "");
+    ASSERT_NE(manager->getControllerHint(), nullptr);
+    // A turn end hides it.
+    manager->handleEvent(PlayerMessage(kGameEventTurnEnded, 0, 0, side(0)));
+    EXPECT_EQ(manager->getControllerHint(), nullptr);
+}
+
+TEST_F(ScriptHintTest, ATapRingsThreeTimesAndALoopTapsEveryIntervalAndAHalf)
+{
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:clickFinger() ScriptManager:loopFingerClicks(2)"), "");
+    EXPECT_TRUE(rings().empty());
+    EXPECT_EQ(run("ScriptManager:showFingerAtUnit(3, 0)"), "");
+    seconds(1.0f);
+    EXPECT_EQ(run("ScriptManager:clickFinger()"), "");
+    std::vector<kite::KTSprite*> shown = rings();
+    ASSERT_EQ(shown.size(), 3u);
+    for (kite::KTSprite* ring : shown) {
+        ring->retain();
+    }
+    // Each ring appears after its delay, grows to full size and leaves.
+    float appeared[3] = {-1.0f, -1.0f, -1.0f};
+    float largest[3] = {0.0f, 0.0f, 0.0f};
+    for (int step = 1; step <= 70; ++step) {
+        seconds(0.01f);
+        for (size_t i = 0; i < 3; ++i) {
+            if (shown[i]->isVisible() && appeared[i] < 0.0f) {
+                appeared[i] = 0.01f * static_cast<float>(step);
+            }
+            largest[i] = std::max(largest[i], shown[i]->getScale());
+        }
+    }
+    // Sampled every hundredth; an action starts a frame after it is run and shows a frame late.
+    const float expected[3] = {0.30f, 0.38f, 0.46f};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_GE(appeared[i], expected[i] - 0.005f) << i;
+        EXPECT_LE(appeared[i], expected[i] + 0.025f) << i;
+        EXPECT_NEAR(appeared[i] - appeared[0], expected[i] - expected[0], 0.005f) << i;
+        EXPECT_FLOAT_EQ(largest[i], 1.0f) << i;
+        EXPECT_EQ(shown[i]->getParent(), nullptr) << i;
+        shown[i]->release();
+    }
+    EXPECT_TRUE(rings().empty());
+    // The finger came down to the tile and is back up.
+    seconds(0.6f);
+    EXPECT_GT(manager->getFinger()->getPositionY(), tilePosition(1, 1).y + 25.0f);
+
+    EXPECT_EQ(run("ScriptManager:loopFingerClicks(2)"), "");
+    seconds(3.15f);
+    EXPECT_TRUE(rings().empty());
+    seconds(0.1f);
+    EXPECT_EQ(rings().size(), 3u);
+    seconds(3.1f);
+    EXPECT_TRUE(rings().empty());
+    seconds(0.1f);
+    EXPECT_EQ(rings().size(), 3u);
+    EXPECT_EQ(run("ScriptManager:stopFingerClicks()"), "");
+    seconds(4.0f);
+    EXPECT_TRUE(rings().empty());
+    EXPECT_NE(manager->getFinger()->getActionByTag(5), nullptr);
+
+    // Tapping on when the match ends would keep the manager, its map and its script alive.
+    EXPECT_EQ(run("ScriptManager:loopFingerClicks(2)"), "");
+    kite::KTSprite* finger = manager->getFinger();
+    finger->retain();
+    closeMatch();
+    EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
+    EXPECT_EQ(finger->getParent(), nullptr);
+    EXPECT_EQ(finger->numberOfRunningActions(), 0u);
+    finger->release();
+}
+
+TEST_F(ScriptHintTest, MovingTheFingerGlidesItAndItsShadowToTheUnitsTile)
+{
+    startScripted();
+    EXPECT_EQ(run("ScriptManager:moveFingerToUnit(3)"), "");
+    ASSERT_NE(manager->getFinger(), nullptr);
+    EXPECT_EQ(run("ScriptManager:moveFingerToTile(3, 2)"), "");
+    seconds(0.8f);
+    EXPECT_TRUE(manager->getFingerShadow()->getPosition().equals(tilePosition(3, 2)));
+    EXPECT_EQ(manager->getFinger()->getOpacity(), 255);
+    EXPECT_NEAR(manager->getFinger()->getPositionY(), tilePosition(3, 2).y + 40.0f, 1.0f);
+    // An automatic sequence hides it.
+    manager->handleEvent(Message(kGameEventAutoSequenceStarted, 0, 0));
+    EXPECT_EQ(manager->getFinger(), nullptr);
+}
+
+TEST_F(ScriptInterfaceTest, SubtitlesWithACallbackDuringASkipEndWithTheSkip)
+{
+    startScripted();
+    ASSERT_EQ(run("function quiet() ScriptManager:displaySubtitleAutoWithCallback('T_GAME_PAUSE_MENU', 'onFirst') "
+                  "note('after') end "
+                  "function blocking() ScriptManager:displaySubtitleAutoEx('T_GAME_PAUSE_MENU', true) "
+                  "note('resumed') end"),
+              "");
+    manager->sleep(50.0f, "quiet", 0);
+    manager->startCutscene();
+    manager->skipCutscene();
+    // Not blocking: its callback ran inside the call.
+    EXPECT_EQ(calls(), (Calls{"start", "first", "after"}));
+    manager->sleep(50.0f, "blocking", 0);
+    manager->skipCutscene();
+    EXPECT_EQ(calls(), (Calls{"start", "first", "after", "resumed"}));
+    manager->stopCutscene();
+}
+
+// A tutorial step as a level plays it: the step limits the map to the tank's tile, points at
+// the tank and waits for its selection; selecting it ends the step.
+const char* const kTutorialScript = R"(
+require "lua.kit"
+function onStart()
+    ScriptManager:disableAllTilesExcept(1, 1)
+    ScriptManager:showFingerAtUnit(3, 0.5)
+    ScriptManager:startHighlightingEndTurnButton()
+    ScriptManager:addOnUnitSelectedTrigger(0, -1, 3, "onTankSelected", "step1")
+    ScriptManager:storeValue("step", 1)
+end
+function onTankSelected(unit)
+    ScriptManager:hideFinger()
+    ScriptManager:removeTrigger("step1")
+    ScriptManager:enableAllTiles()
+    ScriptManager:stopHighlightingEndTurnButton()
+    ScriptManager:storeValue("step", ScriptManager:getValue("step") + unit:getId())
+end
+)";
+
+TEST_F(ScriptHintTest, ATutorialStepRunsFromItsStartToTheSelectionItWaitsFor)
+{
+    std::ofstream(root + "/res/lua/tutorial.lua") << kTutorialScript;
+    EventLog hud({78, 79});
+    useScriptedLevel("tutorial.lua", {0, 0, 0, 0});
+    level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
+                                         false);
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    frames(2);
+    if (scene->getTurnHandler()->isCurrentlyVisible()) {
+        pressPlay();
+    }
+    EXPECT_EQ(hud.lines, std::vector<std::string>{"78(0,0)"});
+    ASSERT_NE(manager->getFinger(), nullptr);
+    seconds(1.5f);
+    EXPECT_EQ(manager->getFinger()->getOpacity(), 255);
+    EXPECT_NEAR(manager->getFingerShadow()->getPositionX(), tilePosition(1, 1).x, 0.01f);
+
+    // Only the tank's tile answers: the enemy base stays unselected.
+    touch(3, 3);
+    EXPECT_EQ(selection(), nullptr);
+    EXPECT_EQ(manager->getValue("step"), 1);
+    TaskLog filters(scene->getMap(), {kTaskEnableAllTiles, kTaskEnableTile});
+    touch(1, 1);
+    EXPECT_EQ(selection(), Unit::getUnitByID(3));
+    EXPECT_EQ(manager->getValue("step"), 4);
+    EXPECT_EQ(manager->getFinger(), nullptr);
+    EXPECT_EQ(hud.lines, (std::vector<std::string>{"78(0,0)", "79(0,0)"}));
+    for (const LevelDataTrigger* t : TriggerManager::sharedInstance()->getAllTriggers()) {
+        EXPECT_NE(t->triggerName, "step1");
+    }
+    // The step gave the whole map back.
+    EXPECT_EQ(filters.lines, (std::vector<std::string>{"102(0,0)"}));
 }
 
 } // namespace
