@@ -270,18 +270,21 @@ void MainMenu::placeBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label, Menu
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     label->setPosition(kite::KTPoint(0.5f * size.width, 0.59f * size.height));
     badge->addChild(label);
-    badge->setOpacity(0);
+    // Without its button the badge only carries the count and place for the Continue button's copy.
     if (holder != nullptr) {
+        badge->setOpacity(0);
         holder->addChild(badge, 1);
+        badge->runAction(kite::KTFadeIn::create(kBadgeFade));
     }
-    badge->runAction(kite::KTFadeIn::create(kBadgeFade));
 }
 
 void MainMenu::dropBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label)
 {
     badge->stopAllActions();
-    badge->runAction(
-        kite::KTSequence::create(kite::KTFadeOut::create(kBadgeFade), kite::KTRemoveSelf::create(), nullptr));
+    if (badge->getParent() != nullptr) {
+        badge->runAction(
+            kite::KTSequence::create(kite::KTFadeOut::create(kBadgeFade), kite::KTRemoveSelf::create(), nullptr));
+    }
     badge->release();
     label->release();
     badge = nullptr;
@@ -315,7 +318,9 @@ void MainMenu::updateOpenGamesLabel()
         const std::string text = std::to_string(openGamesCount);
         if (openGamesBadge != nullptr) {
             openGamesLabel->setString(text.c_str());
-            openGamesBadge->runAction(pop());
+            if (openGamesBadge->getParent() != nullptr) {
+                openGamesBadge->runAction(pop());
+            }
             kite::KTNode* copy = resume != nullptr ? resume->getChildByTag(kBadgeCopyTag) : nullptr;
             if (copy != nullptr) {
                 if (auto* label = dynamic_cast<kite::KTLabelTTF*>(copy->getChildByTag(kBadgeCopyTag))) {
