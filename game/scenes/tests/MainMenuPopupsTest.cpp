@@ -238,6 +238,14 @@ TEST_F(MainMenuPopupsTest, TheMenuPollsResumableMatchesEveryFiveSecondsAndLogout
     run(5.0);
     EXPECT_EQ(3, answered());
 
+    // A multiplayer sign-in without a game-services player starts that sign-in too, and polls.
+    PauseOverlay::setIgnoreFlag(false);
+    menu->onLoginSuccess("MultiplayerPlugin", nullptr);
+    EXPECT_TRUE(menu->isLoggedInToMultiplayer());
+    EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
+    run(0.2);
+    EXPECT_EQ(4, answered());
+
     menu->onResumableMatchesLoaded("MultiplayerPlugin", 2);
     menu->onTurnbasedMatchReceived("MultiplayerPlugin", nullptr);
     EXPECT_EQ(3, menu->getOpenGamesCount());
@@ -248,7 +256,7 @@ TEST_F(MainMenuPopupsTest, TheMenuPollsResumableMatchesEveryFiveSecondsAndLogout
     // Off stage the poll stops.
     director->replaceScene(kite::KTScene::create());
     run(6.0);
-    EXPECT_EQ(3, answered());
+    EXPECT_EQ(4, answered());
     qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
 }
 
