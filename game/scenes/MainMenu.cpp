@@ -977,7 +977,7 @@ void MainMenu::showNextPopup()
         return;
     }
     PlayerProfile* profile = PlayerProfile::sharedInstance();
-    if (profile->showControllerPopup() && controllerConnected() && !showingPopup) {
+    if (profile->showControllerPopup() && controllerConnected()) {
         profile->disableControllerPopup();
         Utility::incrementBlockCount();
         kite::KTLog("%s", "MainMenu::showNextPopup() - showControllerPopup");

@@ -39,6 +39,17 @@ protected:
         RewardVideoTest::SetUp();
         kite::KTUserDefault::purgeSharedUserDefault();
         menuFrames = std::make_unique<test::MenuFrames>();
+        // The consent and device-reward panels.
+        for (const char* frame : {"ButtonMiddleGreen", "ButtonMiddle"}) {
+            for (const char* look : {"", "Pressed", "Select"}) {
+                frames->addFrame((std::string(frame) + look).c_str(), 50, 24);
+            }
+        }
+        for (const char* look : {"", "Select", "Pressed"}) {
+            frames->addFrame((std::string("ButtonLongEdge") + look).c_str(), 10, 30);
+            frames->addFrame((std::string("ButtonLongBody") + look).c_str(), 20, 30);
+        }
+        frames->addFrame("GoldIcon", 20, 20);
         profile->save();
         MainMenu::setModeSceneFactory([this](int mode) {
             modes.push_back(mode);
@@ -182,6 +193,62 @@ TEST_F(MainMenuPopupsTest, GamepadHelpOverAnotherPopupOnlyGivesBackItsBlock)
     // Settings and rename ask the layer too and stay away.
     menu->onClickedMenu(nullptr);
     EXPECT_EQ(other, NotificationManager::sharedInstance()->getTopPopup());
+}
+
+TEST_F(MainMenuPopupsTest, UnwiredPopupsShowOverNothingAndGiveTheirBlockBack)
+{
+    kite::KTUserDefault::sharedUserDefault()->setBoolForKey(kConsentKey, true);
+    profile->disableControllerPopup();
+    profile->updateLastDailyRewardTime();
+    profile->setAnalyticsPopupState(true);
+    MainMenu* menu = show();
+    run(1.6);
+    ASSERT_EQ(0, Utility::getUIBlockCount());
+    using Show = void (MainMenu::*)();
+    struct Case {
+        const char* name;
+        Show show;
+    };
+    for (const Case& c : {Case{"analytics", &MainMenu::showAnalyticsPopup},
+                          Case{"special reward", &MainMenu::showSpecialRewardsPopup}}) {
+        SCOPED_TRACE(c.name);
+        // Over another popup only the unit goes back.
+        Popup* other = Popup::createWithNode(kite::KTNode::create());
+        other->show(true);
+        Utility::incrementBlockCount();
+        (menu->*c.show)();
+        EXPECT_EQ(0, Utility::getUIBlockCount());
+        EXPECT_EQ(other, NotificationManager::sharedInstance()->getTopPopup());
+        other->remove();
+        run(0.1);
+
+        Utility::incrementBlockCount();
+        (menu->*c.show)();
+        run(0.5);
+        Popup* shown = NotificationManager::sharedInstance()->getTopPopup();
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(1, Utility::getUIBlockCount());
+        // The back key declines the consent or takes the reward.
+        EXPECT_TRUE(NotificationManager::sharedInstance()->handleBackKey());
+        run(0.5);
+        EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup());
+        EXPECT_EQ(0, Utility::getUIBlockCount());
+    }
+    EXPECT_FALSE(profile->isAnalyticsEnabled());
+    EXPECT_FALSE(saved()->isAnalyticsEnabled());
+
+    for (bool accept : {false, true}) {
+        Utility::incrementBlockCount();
+        PauseOverlay::setIgnoreFlag(false);
+        if (accept) {
+            menu->onGooglePopupAccept();
+        } else {
+            menu->onGooglePopupCancel();
+        }
+        EXPECT_FALSE(profile->showSocialGamingLoginPopup());
+        EXPECT_EQ(accept, PauseOverlay::getIgnoreFlag());
+        EXPECT_EQ(0, Utility::getUIBlockCount());
+    }
 }
 
 TEST_F(MainMenuPopupsTest, GameServiceScreensWithoutAPlayerStartTheSignIn)
