@@ -1061,15 +1061,17 @@ void MainMenu::showAnalyticsPopup()
 
 void MainMenu::onAnalyticsPopupAccept()
 {
-    PlayerProfile::sharedInstance()->setAnalyticsPopupState(true);
-    PlayerProfile::sharedInstance()->save();
-    showNextPopup();
-    enableButtons();
+    answerAnalyticsPopup(true);
 }
 
 void MainMenu::onAnalyticsPopupCancel()
 {
-    PlayerProfile::sharedInstance()->setAnalyticsPopupState(false);
+    answerAnalyticsPopup(false);
+}
+
+void MainMenu::answerAnalyticsPopup(bool accepted)
+{
+    PlayerProfile::sharedInstance()->setAnalyticsPopupState(accepted);
     PlayerProfile::sharedInstance()->save();
     showNextPopup();
     enableButtons();

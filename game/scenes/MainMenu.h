@@ -236,6 +236,8 @@ private:
     void placeBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label, MenuButton* holder, int count);
     void dropBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label);
     void addBadgeCopy(kite::KTNode* resume);
+    void changeOpenGamesCount(int delta);
+    void answerAnalyticsPopup(bool accepted);
     static void onNewsItems(int first, int second);
     static void onNewsPageClosed();
     bool controllerConnected() const;

@@ -347,28 +347,30 @@ void MainMenu::onResumableMatchesLoaded(const std::string&, int count)
     }
 }
 
+void MainMenu::changeOpenGamesCount(int delta)
+{
+    openGamesCount += delta;
+    updateOpenGamesLabel();
+}
+
 void MainMenu::onTurnbasedMatchReceived(const std::string&, qvutil::TurnbasedMatch*)
 {
-    ++openGamesCount;
-    updateOpenGamesLabel();
+    changeOpenGamesCount(1);
 }
 
 void MainMenu::onTurnbasedMatchRemoved(const std::string&, const std::string&)
 {
-    --openGamesCount;
-    updateOpenGamesLabel();
+    changeOpenGamesCount(-1);
 }
 
 void MainMenu::onInvitationReceived(const std::string&, qvutil::MultiplayerParticipant*)
 {
-    ++openGamesCount;
-    updateOpenGamesLabel();
+    changeOpenGamesCount(1);
 }
 
 void MainMenu::onInvitationRemoved(const std::string&, const std::string&)
 {
-    --openGamesCount;
-    updateOpenGamesLabel();
+    changeOpenGamesCount(-1);
 }
 
 void MainMenu::onLoginSuccess(const std::string&, qvutil::MultiplayerParticipant*)
