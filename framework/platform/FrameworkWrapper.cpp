@@ -775,7 +775,14 @@ bool FrameworkWrapper_hasTrackingAuth()
     return true;
 }
 
-void FrameworkWrapper_requestTrackingAuth() {}
+// The desktop has no tracking-consent prompt: the request is answered at once, and remembered so
+// that it is asked only once.
+void FrameworkWrapper_requestTrackingAuth()
+{
+    kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
+    defaults->setBoolForKey(kTrackingRequestedKey, true);
+    defaults->flush();
+}
 
 bool FrameworkWrapper_hasRequestedTrackingAuth()
 {

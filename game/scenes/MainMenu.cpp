@@ -6,17 +6,20 @@
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTAnimation.h"
 #include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTActionInstant.h"
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTMoveBy.h"
 #include "engine/actions/KTRotateTo.h"
 #include "engine/actions/KTScaleTo.h"
 #include "engine/actions/KTSequence.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
@@ -29,7 +32,11 @@
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
 #include "game/hud/ControllerPopupNode.h"
+#include "game/profile/AnalyticsNode.h"
+#include "game/profile/DailyRewardNode.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/profile/SpecialRewards.h"
+#include "game/profile/SpecialRewardsNode.h"
 #include "game/scenes/FrameworkConstants.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
@@ -52,6 +59,7 @@ namespace {
 const char* const kFacebookKey = "social.facebook";
 const char* const kYoutubeKey = "social.youtube";
 const char* const kInstagramKey = "social.instagram";
+const char* const kGoogleplusKey = "social.googleplus";
 
 std::string socialAddress(const char* key)
 {
@@ -106,6 +114,20 @@ MainMenu::MainMenu() = default;
 MainMenu::~MainMenu()
 {
     unscheduleUpdate();
+    // A menu that never came on stage still has its intro and backdrop actions queued; they hold
+    // the children until stopped.
+    if (kite::KTArray* children = getChildren()) {
+        for (unsigned int i = 0; i < children->count(); ++i) {
+            static_cast<kite::KTNode*>(children->objectAtIndex(i))->cleanup();
+        }
+    }
+    for (kite::KTNode* kept : {static_cast<kite::KTNode*>(onlineSubmenu), static_cast<kite::KTNode*>(openGamesBadge),
+                               static_cast<kite::KTNode*>(openGamesLabel), static_cast<kite::KTNode*>(newsBadge),
+                               static_cast<kite::KTNode*>(newsLabel)}) {
+        if (kept != nullptr) {
+            kept->release();
+        }
+    }
     if (movementSound != nullptr) {
         movementSound->stop();
         movementSound->release();
@@ -391,10 +413,8 @@ void MainMenu::introAnimationSkip()
             button->setIsEnabled(true);
         }
     }
-    runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.25f),
-                                       kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(
-                                                                          &MainMenu::enableButtons)),
-                                       nullptr));
+    // Started on enter: an action queued now would keep a menu that is never shown alive.
+    enableOnEnter = true;
 }
 
 void MainMenu::linkFocusGraph(MenuButton* initial)
@@ -480,6 +500,9 @@ MenuButton* MainMenu::getBottomRightButton() const
 
 MenuButton* MainMenu::getTopMiddleButton() const
 {
+    if (onlineSubmenu != nullptr && onlineSubmenu->isVisible()) {
+        return dynamic_cast<MenuButton*>(onlineSubmenu->getChildByTag(kContinueTag));
+    }
     return modeButtons[0];
 }
 
@@ -518,6 +541,14 @@ void MainMenu::onEnter()
     Utility::incrementBlockCount();
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     qvutil::DialogManager::sharedInstance()->addDelegate(this, "");
+    updateNewsLabel();
+    if (enableOnEnter) {
+        enableOnEnter = false;
+        runAction(kite::KTSequence::create(kite::KTDelayTime::create(0.25f),
+                                           kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(
+                                                                              &MainMenu::enableButtons)),
+                                           nullptr));
+    }
 }
 
 void MainMenu::onEnterTransitionDidFinish()
@@ -596,6 +627,17 @@ void MainMenu::fadeOutMenuAndStartMode(MenuButton* pressed)
             button->runAction(kite::KTFadeOut::create(0.5f));
         }
     }
+    if (modeButtons[2] != nullptr && openGamesBadge != nullptr) {
+        openGamesBadge->runAction(kite::KTFadeOut::create(0.5f));
+    }
+    if (onlineSubmenu != nullptr) {
+        kite::KTArray* children = onlineSubmenu->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+            child->runAction(kite::KTSequence::create(kite::KTScaleTo::create(0.5f, 0.0f), kite::KTRemoveSelf::create(),
+                                                      nullptr));
+        }
+    }
     for (kite::KTSprite* cloud : clouds) {
         cloud->runAction(kite::KTFadeOut::create(0.5f));
     }
@@ -663,8 +705,12 @@ void MainMenu::onClickedStart()
 
 void MainMenu::keyBackClicked()
 {
-    // The online submenu, which the back key would close, is never opened on this menu.
-    NotificationManager::sharedInstance()->handleBackKey();
+    if (NotificationManager::sharedInstance()->handleBackKey()) {
+        return;
+    }
+    if (!Utility::isUIBlocked() && onlineSubmenu != nullptr && onlineSubmenu->isVisible()) {
+        openTBMPMenu(nullptr);
+    }
 }
 
 void MainMenu::onControllerBackClicked()
@@ -755,11 +801,6 @@ void MainMenu::onDeviceDisconnected(const std::string&, qvutil::InputDevice*)
     moveOutGamepadHelpButton();
 }
 
-void MainMenu::requestResumableMatches(float)
-{
-    qvutil::MultiplayerManager::sharedInstance()->requestResumableMatches("");
-}
-
 void MainMenu::openSocialPage(MenuButton*, const char* key)
 {
     if (NotificationManager::sharedInstance()->isActive()) {
@@ -789,6 +830,11 @@ void MainMenu::onClickedYoutube(MenuButton* pressed)
 void MainMenu::onClickedInstagram(MenuButton* pressed)
 {
     openSocialPage(pressed, kInstagramKey);
+}
+
+void MainMenu::onClickedGoogleplus(MenuButton* pressed)
+{
+    openSocialPage(pressed, kGoogleplusKey);
 }
 
 void MainMenu::onClickedMenu(MenuButton*)
@@ -864,6 +910,16 @@ void MainMenu::showLeaderboardScreen(qvutil::SocialGamingManager* social)
                             qvutil::SocialGamingTypes::LeaderboardTimescope(4), "");
 }
 
+void MainMenu::showQuestsScreen(qvutil::SocialGamingManager* social)
+{
+    social->showQuests("");
+}
+
+void MainMenu::onClickedQuests(MenuButton* pressed)
+{
+    showGameServiceScreen(pressed, &MainMenu::showQuestsScreen);
+}
+
 void MainMenu::onClickedAchievements(MenuButton* pressed)
 {
     showGameServiceScreen(pressed, &MainMenu::showAchievementsScreen);
@@ -891,8 +947,10 @@ void MainMenu::showControllerPopup()
     }
     PlayerProfile* profile = PlayerProfile::sharedInstance();
     profile->disableControllerPopup();
-    Popup* popup = Popup::createWithNodeLarge(ControllerPopupNode::create());
+    ControllerPopupNode* node = ControllerPopupNode::create();
+    Popup* popup = node != nullptr ? Popup::createWithNodeLarge(node) : nullptr;
     if (popup == nullptr) {
+        enableButtons();
         return;
     }
     MenuButtonSprite* cancel =
@@ -913,6 +971,11 @@ void MainMenu::onControllerPopupCancel()
 void MainMenu::showNextPopup()
 {
     showingPopup = false;
+    if (!qvutil::Framework::hasRequestedTrackingAuth()) {
+        kite::KTLog("%s", "MainMenu::showNextPopup() - tracking auth dialog");
+        qvutil::Framework::requestTrackingAuth();
+        return;
+    }
     PlayerProfile* profile = PlayerProfile::sharedInstance();
     if (profile->showControllerPopup() && controllerConnected()) {
         profile->disableControllerPopup();
@@ -925,7 +988,163 @@ void MainMenu::showNextPopup()
             kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(
                                                static_cast<void (MainMenu::*)()>(&MainMenu::showControllerPopup))),
             nullptr));
+        return;
     }
+    NotificationManager::sharedInstance()->setControllerDetectionEnabled(true);
+    if (profile->getShowDailyRewardPopup()) {
+        Utility::incrementBlockCount();
+        stopControlHandler();
+        showingPopup = true;
+        runAction(kite::KTSequence::create(
+            kite::KTDelayTime::create(1.0f),
+            kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&MainMenu::showDailyRewardPopup)),
+            nullptr));
+    }
+}
+
+void MainMenu::presentPopup(Popup* popup)
+{
+    popup->setControlerCallbacks(this, hooks->start, hooks->stop);
+    popup->show(true);
+}
+
+void MainMenu::showDailyRewardPopup()
+{
+    if (NotificationManager::sharedInstance()->hasActivePopups()) {
+        enableButtons();
+        return;
+    }
+    DailyRewardNode* node =
+        DailyRewardNode::create(this, static_cast<kite::SEL_CallFunc>(&MainMenu::onDailyRewardFinished));
+    Popup* popup = node != nullptr ? Popup::createWithNodeLarge(node) : nullptr;
+    if (popup == nullptr) {
+        // Nothing to show: the scheduled popup's block unit goes back.
+        enableButtons();
+        return;
+    }
+    popup->setBackKeyBehaviour(static_cast<kite::SEL_CallFunc>(&DailyRewardNode::onBackKey), node);
+    for (MenuButton* button : node->getButtons()) {
+        popup->getControlHandler()->registerButton(button);
+    }
+    presentPopup(popup);
+}
+
+void MainMenu::onDailyRewardFinished()
+{
+    enableButtons();
+    showNextPopup();
+}
+
+void MainMenu::showAnalyticsPopup()
+{
+    if (NotificationManager::sharedInstance()->hasActivePopups()) {
+        enableButtons();
+        return;
+    }
+    AnalyticsNode* node = AnalyticsNode::create(this, static_cast<kite::SEL_CallFunc>(&MainMenu::onAnalyticsPopupAccept),
+                                                static_cast<kite::SEL_CallFunc>(&MainMenu::onAnalyticsPopupCancel));
+    Popup* popup = node != nullptr ? Popup::createWithNodeLarge(node) : nullptr;
+    if (popup == nullptr) {
+        enableButtons();
+        return;
+    }
+    const std::vector<MenuButton*> buttons = node->getButtons();
+    if (!buttons.empty()) {
+        for (MenuButton* button : buttons) {
+            popup->getControlHandler()->registerButton(button);
+        }
+        popup->setBackKeyBehaviour(static_cast<kite::SEL_CallFunc>(&AnalyticsNode::onBackKey), node);
+        popup->getControlHandler()->setSelection(buttons.front());
+    }
+    presentPopup(popup);
+}
+
+void MainMenu::onAnalyticsPopupAccept()
+{
+    answerAnalyticsPopup(true);
+}
+
+void MainMenu::onAnalyticsPopupCancel()
+{
+    answerAnalyticsPopup(false);
+}
+
+void MainMenu::answerAnalyticsPopup(bool accepted)
+{
+    PlayerProfile::sharedInstance()->setAnalyticsPopupState(accepted);
+    PlayerProfile::sharedInstance()->save();
+    showNextPopup();
+    enableButtons();
+}
+
+void MainMenu::showSpecialRewardsPopup()
+{
+    if (NotificationManager::sharedInstance()->hasActivePopups()) {
+        enableButtons();
+        return;
+    }
+    SpecialRewardsNode* node =
+        SpecialRewardsNode::create(this, static_cast<kite::SEL_CallFunc>(&MainMenu::onSpecialRewardsPopupAccept));
+    Popup* popup = node != nullptr ? Popup::createWithNode(node) : nullptr;
+    if (popup == nullptr) {
+        enableButtons();
+        return;
+    }
+    const std::vector<MenuButton*> buttons = node->getButtons();
+    if (!buttons.empty()) {
+        popup->getControlHandler()->registerButton(buttons.front());
+        popup->getControlHandler()->setSelection(buttons.front());
+    }
+    popup->setBackKeyBehaviour(static_cast<kite::SEL_CallFunc>(&SpecialRewardsNode::onBackKey), node);
+    presentPopup(popup);
+}
+
+void MainMenu::onSpecialRewardsPopupAccept()
+{
+    SpecialRewards::rewardPlayer();
+    SoundSystem::sharedInstance()->playSoundWithDelay("win_gold", 0.4f);
+    enableButtons();
+}
+
+void MainMenu::showGooglePopup()
+{
+    // The sign-in offer has no content of its own on this platform.
+    NotificationManager::sharedInstance()->isActive();
+}
+
+void MainMenu::onGooglePopupAccept()
+{
+    PauseOverlay::setIgnoreFlag(true);
+    onGooglePopupCancel();
+}
+
+void MainMenu::onGooglePopupCancel()
+{
+    PlayerProfile::sharedInstance()->disableSocialGamingLoginPopup();
+    showNextPopup();
+    enableButtons();
+}
+
+void MainMenu::loadOpenQuests()
+{
+    qvutil::SocialGamingManager::sharedInstance()->loadQuests("");
+}
+
+void MainMenu::onClickedExit(kite::KTObject*)
+{
+    if (NotificationManager::sharedInstance()->isActive()) {
+        return;
+    }
+    quit();
+}
+
+void MainMenu::quit()
+{
+    stopControlHandler();
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->popScene();
+    // Ends the main loop; the application then leaves with exit code 0.
+    director->end();
 }
 
 void MainMenu::showRenamePopup()
@@ -981,6 +1200,7 @@ void MainMenu::onLogout(const std::string&)
         foldingMenu->moveIn();
     }
     loggedInToMultiplayer = false;
+    updateOpenGamesLabel();
 }
 
 void MainMenu::onSocialGamingGUIFinished(const std::string&)
@@ -992,6 +1212,7 @@ void MainMenu::onSocialGamingGUIFinished(const std::string&)
     if (MenuButton* selected = controlHandler->getSelection()) {
         selected->highlightStart();
     }
+    updateNewsLabel();
 }
 
 } // namespace ashvale

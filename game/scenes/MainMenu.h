@@ -14,13 +14,16 @@
 
 namespace kite {
 class KTAnimation;
+class KTLabelTTF;
 class KTNode;
 class KTSprite;
 } // namespace kite
 
 namespace qvutil {
 class AudioPlayer;
+class MultiplayerParticipant;
 class SocialGamingManager;
+class TurnbasedMatch;
 } // namespace qvutil
 
 namespace ashvale {
@@ -30,6 +33,7 @@ class FoldingMenu;
 class MainMenuButton;
 class MenuButton;
 class MenuButtonSprite;
+class Popup;
 class SmokeSpawner;
 
 // 0 no logo, 1 the logo at the upper middle, 2 the logo fitted below the ad banner.
@@ -128,10 +132,49 @@ public:
     void showControllerPopup();
     void onControllerPopupCancel();
     void showNextPopup();
+    bool isShowingPopup() const { return showingPopup; }
+    void showDailyRewardPopup();
+    void onDailyRewardFinished();
     void showRenamePopup();
     void popupClosed();
     void startPendingMode(float dt);
+    void onClickedGoogleplus(MenuButton* pressed);
+
+    // Entries no button of the menu leads to.
+    void showAnalyticsPopup();
+    void onAnalyticsPopupAccept();
+    void onAnalyticsPopupCancel();
+    void showSpecialRewardsPopup();
+    void onSpecialRewardsPopupAccept();
+    void showGooglePopup();
+    void onGooglePopupAccept();
+    void onGooglePopupCancel();
+    void onClickedQuests(MenuButton* pressed);
+    void loadOpenQuests();
+    void onClickedExit(kite::KTObject* sender);
+    void quit();
+    void moveInSocialGamingButtons() {}
+    void moveOutSocialGamingButtons() {}
+
+    // The online games submenu, its badges and the news badge.
+    static constexpr int kContinueTag = 1;
+    static constexpr int kBadgeCopyTag = 1;
+    static constexpr float kBadgeFontSize = 13.0f;
     void requestResumableMatches(float dt);
+    void openTBMPMenu(MenuButton* pressed);
+    void openTBMPMenu();
+    void onOpenTBMPMenuFinished();
+    void onClickedMPLobby(MenuButton* pressed);
+    void updateOpenGamesLabel();
+    void updateNewsLabel();
+    void onClickedNews(MenuButton* pressed);
+    virtual void onLoginSuccess(const std::string& moduleId, qvutil::MultiplayerParticipant* player);
+    virtual void onResumableMatchesLoaded(const std::string& moduleId, int count);
+    virtual void onFailedToLoadResumableMatches(const std::string&) {}
+    virtual void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match);
+    virtual void onTurnbasedMatchRemoved(const std::string& moduleId, const std::string& matchId);
+    virtual void onInvitationReceived(const std::string& moduleId, qvutil::MultiplayerParticipant* player);
+    virtual void onInvitationRemoved(const std::string& moduleId, const std::string& invitationId);
 
     // Input, dialog and social-gaming callbacks.
     void onDialogButtonClicked(const std::string& moduleId, int button) override;
@@ -149,6 +192,11 @@ public:
     void onSocialGamingGUIFinished(const std::string& moduleId) override;
 
     int getSelectedGameMode() const { return selectedGameMode; }
+    int getOpenGamesCount() const { return openGamesCount; }
+    bool isLoggedInToMultiplayer() const { return loggedInToMultiplayer; }
+    kite::KTNode* getOnlineSubmenu() const { return onlineSubmenu; }
+    kite::KTSprite* getOpenGamesBadge() const { return openGamesBadge; }
+    kite::KTSprite* getNewsBadge() const { return newsBadge; }
     MainMenuButton* getCampaignButton() const { return modeButtons[0]; }
     MainMenuButton* getPassAndPlayButton() const { return modeButtons[1]; }
     MenuButtonSprite* getSettingsButton() const { return settingsButton; }
@@ -181,6 +229,17 @@ private:
     void showLeaderboardScreen(qvutil::SocialGamingManager* social);
     void leaveGameServicesMenu(MenuButton* selection);
     void runMoveTo(MenuButton* button, float delay, const kite::KTPoint& to);
+    void presentPopup(Popup* popup);
+    void showQuestsScreen(qvutil::SocialGamingManager* social);
+    void closeOnlineSubmenu(float travel);
+    void openOnlineSubmenu(float travel);
+    void placeBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label, MenuButton* holder, int count);
+    void dropBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label);
+    void addBadgeCopy(kite::KTNode* resume);
+    void changeOpenGamesCount(int delta);
+    void answerAnalyticsPopup(bool accepted);
+    static void onNewsItems(int first, int second);
+    static void onNewsPageClosed();
     bool controllerConnected() const;
     float topEdge() const;
     float rightEdge() const;
@@ -204,6 +263,13 @@ private:
     int openGamesCount = 0;
     bool loggedInToMultiplayer = false;
     bool showingPopup = false;
+    // The skipped intro frees the buttons a moment after the menu is on stage.
+    bool enableOnEnter = false;
+    kite::KTNode* onlineSubmenu = nullptr;
+    kite::KTSprite* openGamesBadge = nullptr;
+    kite::KTLabelTTF* openGamesLabel = nullptr;
+    kite::KTSprite* newsBadge = nullptr;
+    kite::KTLabelTTF* newsLabel = nullptr;
 
     kite::KTSprite* gradients[4] = {};
     SmokeSpawner* smoke = nullptr;

@@ -141,6 +141,16 @@ TEST_F(FrameworkWrapperTest, HeadlessDialogsAnswerWithTheirDefaultButton)
     EXPECT_TRUE(answers_.empty());
 }
 
+TEST_F(FrameworkWrapperTest, TheTrackingRequestIsAnsweredAtOnceAndKeptForLaterRuns)
+{
+    EXPECT_TRUE(FrameworkWrapper_hasTrackingAuth());
+    EXPECT_FALSE(FrameworkWrapper_hasRequestedTrackingAuth());
+    FrameworkWrapper_requestTrackingAuth();
+    EXPECT_TRUE(FrameworkWrapper_hasRequestedTrackingAuth());
+    kite::KTUserDefault::purgeSharedUserDefault();
+    EXPECT_TRUE(FrameworkWrapper_hasRequestedTrackingAuth());
+}
+
 TEST_F(FrameworkWrapperTest, NotificationsDatesAndTheNewsAddress)
 {
     EXPECT_FALSE(FrameworkWrapper_formatTimestampToLocalizedDate(86400 * 365).empty());
