@@ -154,32 +154,7 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     statusBar->setPosition(kite::KTPoint(header->getContentSize().width / 2.0f, statusBar->getContentSize().height));
     header->addChild(statusBar, -1);
 
-    struct Corner {
-        kite::KTPoint anchor;
-        kite::KTPoint position;
-        bool flipX;
-        bool flipY;
-    };
-    const Corner corners[] = {
-        {{0.0f, 1.0f}, {0.0f, w.height}, false, false},
-        {{1.0f, 1.0f}, {w.width, w.height}, true, false},
-        {{0.0f, 0.0f}, {0.0f, 0.0f}, false, true},
-        {{1.0f, 0.0f}, {w.width, 0.0f}, true, true},
-    };
-    for (const Corner& corner : corners) {
-        kite::KTSprite* gradient = kite::KTSprite::createWithSpriteFrameName("menuGradient");
-        if (gradient == nullptr) {
-            continue;
-        }
-        gradient->setScaleX(w.width / 2.0f / gradient->getContentSize().width);
-        gradient->setScaleY(w.height / 2.0f / gradient->getContentSize().height);
-        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
-        gradient->setAnchorPoint(corner.anchor);
-        gradient->setPosition(corner.position);
-        gradient->setFlipX(corner.flipX);
-        gradient->setFlipY(corner.flipY);
-        addChild(gradient, kZGradient);
-    }
+    addCornerGradients(this, kZGradient);
 
     MenuButtonSprite* menu = MenuButtonSprite::createWithFrame(
         "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", this,
@@ -226,6 +201,37 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     controlHandler->registerButton(shopButton);
     controlHandler->setSelection(shopButton);
     return true;
+}
+
+void AbstractLevelSelectionScene::addCornerGradients(kite::KTNode* parent, int z)
+{
+    const kite::KTSize w = winSize();
+    struct Corner {
+        kite::KTPoint anchor;
+        kite::KTPoint position;
+        bool flipX;
+        bool flipY;
+    };
+    const Corner corners[] = {
+        {{0.0f, 1.0f}, {0.0f, w.height}, false, false},
+        {{1.0f, 1.0f}, {w.width, w.height}, true, false},
+        {{0.0f, 0.0f}, {0.0f, 0.0f}, false, true},
+        {{1.0f, 0.0f}, {w.width, 0.0f}, true, true},
+    };
+    for (const Corner& corner : corners) {
+        kite::KTSprite* gradient = kite::KTSprite::createWithSpriteFrameName("menuGradient");
+        if (gradient == nullptr) {
+            continue;
+        }
+        gradient->setScaleX(w.width / 2.0f / gradient->getContentSize().width);
+        gradient->setScaleY(w.height / 2.0f / gradient->getContentSize().height);
+        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
+        gradient->setAnchorPoint(corner.anchor);
+        gradient->setPosition(corner.position);
+        gradient->setFlipX(corner.flipX);
+        gradient->setFlipY(corner.flipY);
+        parent->addChild(gradient, z);
+    }
 }
 
 bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)

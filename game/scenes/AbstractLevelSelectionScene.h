@@ -35,6 +35,9 @@ public:
 
     static constexpr float kHeaderHeight = 62.0f;
     static constexpr float kHeaderOverhang = 20.0f;
+
+    // The four darkening corner gradients of the menu screens, each over a quarter of the window.
+    static void addCornerGradients(kite::KTNode* parent, int z);
     static constexpr float kTopButtonOffset = 31.0f;
     static constexpr float kRankOffset = 85.0f;
     static constexpr float kArrowOffset = 176.5f;
