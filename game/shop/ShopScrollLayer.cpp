@@ -402,7 +402,9 @@ void ShopScrollLayer::focusBackButton()
 
 void ShopScrollLayer::updateSelectedButton()
 {
-    controlHandler->setSelection(controlHandler->getSelection());
+    // Without a controller the handler only keeps the selection it will take on connection.
+    MenuButton* selected = controlHandler->getSelection();
+    controlHandler->setSelection(selected != nullptr ? selected : controlHandler->getPendingSelection());
 }
 
 void ShopScrollLayer::unregisterSelectableButton(MenuButton* button)
