@@ -257,7 +257,8 @@ bool ShopItem::disableProgressDots()
 void ShopItem::setOpacity(uint8_t value)
 {
     if (value == 255 || !progressDotsShown) {
-        if (value == 255 && opacity != 255 && PurchaseDelegate::sharedInstance()->isPurchasePending(itemData.identifier)) {
+        const bool pending = PurchaseDelegate::sharedInstance()->isPurchasePending(itemData.identifier);
+        if (value == 255 && opacity != 255 && pending) {
             enableProgessDots();
         }
     } else if (opacity == 255) {
@@ -266,7 +267,8 @@ void ShopItem::setOpacity(uint8_t value)
     }
     kite::KTArray* children = getChildren();
     for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        if (auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(static_cast<kite::KTObject*>(children->objectAtIndex(i)))) {
+        kite::KTObject* child = children->objectAtIndex(i);
+        if (auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(child)) {
             rgba->setOpacity(value);
         }
     }

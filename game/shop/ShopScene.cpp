@@ -46,8 +46,10 @@ namespace ashvale {
 
 namespace {
 
-constexpr float kHeaderHeight = AbstractLevelSelectionScene::kHeaderHeight;
-constexpr float kHeaderOverhang = AbstractLevelSelectionScene::kHeaderOverhang;
+using LevelSelection = AbstractLevelSelectionScene;
+
+constexpr float kHeaderHeight = LevelSelection::kHeaderHeight;
+constexpr float kHeaderOverhang = LevelSelection::kHeaderOverhang;
 constexpr float kArrowInset = 17.0f;
 constexpr float kBackButtonHalfHeight = 31.0f;
 
@@ -60,14 +62,6 @@ constexpr int kZTop = 15;
 kite::KTSize winSize()
 {
     return kite::KTDirector::sharedDirector()->getWinSize();
-}
-
-// After `delay`, a move of `time` seconds to `to`, then `then` when given.
-void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to, std::function<void()> then = nullptr)
-{
-    kite::KTFiniteTimeAction* done = then ? ostrevia::LambdaAction::create(std::move(then)) : nullptr;
-    node->runAction(kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to), done,
-                                             nullptr));
 }
 
 void releaseField(kite::KTObject* object)
@@ -224,9 +218,9 @@ void ShopScene::buildHeader()
         title->retain();
         title->setPosition(kite::KTPoint(headerWidth / 2.0f, 25.0f));
         header->addChild(title);
-        kite::KTLabelTTF* name =
-            kite::KTLabelTTF::create(qvutil::Language::getString("T_SHOP_NAME").c_str(),
-                                     LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(0)));
+        kite::KTLabelTTF* name = kite::KTLabelTTF::create(qvutil::Language::getString("T_SHOP_NAME").c_str(),
+                                                          LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                          float(LanguageConfig::getFontSize(0)));
         name->setColor(kite::ktColor3B{0, 0, 0});
         const kite::KTSize plate = title->getContentSize();
         name->setPosition(kite::KTPoint(0.5f * plate.width, 0.6f * plate.height));
@@ -282,9 +276,9 @@ void ShopScene::onEnterTransitionDidFinish()
         sound->playBackgroundLoop("menu_loop", false, 0.0f);
     }
     const kite::KTSize w = winSize();
-    moveAfter(header, 0.1f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height - kHeaderHeight));
-    moveAfter(statusBar, 0.3f, 0.3f, kite::KTPoint(statusBar->getPositionX(), 0.0f));
-    moveAfter(backButton, 0.3f, 0.4f,
+    LevelSelection::moveAfter(header, 0.1f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height - kHeaderHeight));
+    LevelSelection::moveAfter(statusBar, 0.3f, 0.3f, kite::KTPoint(statusBar->getPositionX(), 0.0f));
+    LevelSelection::moveAfter(backButton, 0.3f, 0.4f,
               kite::KTPoint(PlayerProfile::sharedInstance()->getButtonBorderLR(), backButton->getPositionY()));
     scrollLayer->setTouchEnabled(false);
     runAction(kite::KTSequence::create(
@@ -344,9 +338,12 @@ void ShopScene::runExitAnimation()
     scrollLayer->hide(0.3f);
     fadeOutLeftArrow();
     fadeOutRightArrow();
-    moveAfter(backButton, 0.1f, 0.4f, kite::KTPoint(-backButton->getContentSize().width, backButton->getPositionY()));
-    moveAfter(statusBar, 0.3f, 0.3f, kite::KTPoint(statusBar->getPositionX(), statusBar->getContentSize().height));
-    moveAfter(header, 0.4f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang), [this] { leave(); });
+    LevelSelection::moveAfter(backButton, 0.1f, 0.4f,
+                              kite::KTPoint(-backButton->getContentSize().width, backButton->getPositionY()));
+    LevelSelection::moveAfter(statusBar, 0.3f, 0.3f,
+                              kite::KTPoint(statusBar->getPositionX(), statusBar->getContentSize().height));
+    LevelSelection::moveAfter(header, 0.4f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang),
+                              [this] { leave(); });
 }
 
 void ShopScene::leave()
@@ -404,39 +401,31 @@ void ShopScene::updateArrows(bool moving)
     }
 }
 
-void ShopScene::fadeArrow(kite::KTSprite* arrow, int& state, bool in)
-{
-    arrow->stopAllActions();
-    arrow->runAction(kite::KTSequence::create(kite::KTFadeTo::create(kArrowFadeTime, in ? 255 : 0),
-                                              ostrevia::LambdaAction::create([&state] { state = 0; }), nullptr));
-    state = in ? 1 : -1;
-}
-
 void ShopScene::fadeInLeftArrow()
 {
     if (leftArrow != nullptr && scrollLayer->getRelativeContentPosition() > 0.0f && leftArrowFade != 1) {
-        fadeArrow(leftArrow, leftArrowFade, true);
+        LevelSelection::fadeArrow(leftArrow, leftArrowFade, 255, 1, kArrowFadeTime);
     }
 }
 
 void ShopScene::fadeInRightArrow()
 {
     if (rightArrow != nullptr && scrollLayer->getRelativeContentPosition() < 1.0f && rightArrowFade != 1) {
-        fadeArrow(rightArrow, rightArrowFade, true);
+        LevelSelection::fadeArrow(rightArrow, rightArrowFade, 255, 1, kArrowFadeTime);
     }
 }
 
 void ShopScene::fadeOutLeftArrow()
 {
     if (leftArrow != nullptr && leftArrowFade != -1) {
-        fadeArrow(leftArrow, leftArrowFade, false);
+        LevelSelection::fadeArrow(leftArrow, leftArrowFade, 0, -1, kArrowFadeTime);
     }
 }
 
 void ShopScene::fadeOutRightArrow()
 {
     if (rightArrow != nullptr && rightArrowFade != -1) {
-        fadeArrow(rightArrow, rightArrowFade, false);
+        LevelSelection::fadeArrow(rightArrow, rightArrowFade, 0, -1, kArrowFadeTime);
     }
 }
 

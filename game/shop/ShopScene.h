@@ -86,7 +86,6 @@ private:
     void buildBackButton();
     void runExitAnimation();
     void leave();
-    void fadeArrow(kite::KTSprite* arrow, int& state, bool in);
 
     kite::KTSprite* header = nullptr;
     kite::KTSprite* title = nullptr;
@@ -96,8 +95,8 @@ private:
     MenuButton* backButton = nullptr;
     MenuStatusBarTop* statusBar = nullptr;
     GameMode gameMode = GAME_MODE_ONLINE;
-    int leftArrowFade = 0;
-    int rightArrowFade = 0;
+    int32_t leftArrowFade = 0;
+    int32_t rightArrowFade = 0;
     bool openedFromMatch = false;
     ControlHandler* controlHandler = nullptr;
 };

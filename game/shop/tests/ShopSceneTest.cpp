@@ -524,8 +524,8 @@ TEST_F(ShopSceneTest, PricesComeFromTheStoreOrFallBackToTexts)
         {ShopData::ITEMS[1], "T_SHOP_GETIT"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qvutil::Language::getString(c.fallback), ShopItem::create(c.data, nullptr)->getPriceLabel()->getString())
-            << c.data.identifier;
+        ShopItem* item = ShopItem::create(c.data, nullptr);
+        EXPECT_EQ(qvutil::Language::getString(c.fallback), item->getPriceLabel()->getString()) << c.data.identifier;
     }
     // Once the store has sent its item information, the packs show its prices.
     startBilling("approve");
