@@ -54,6 +54,11 @@ ControllerManager* ControllerManager::sharedInstance()
     return instance;
 }
 
+bool ControllerManager::isConnected()
+{
+    return instance != nullptr && instance->connected;
+}
+
 bool ControllerManager::initControllerManager()
 {
     qvutil::InputManager* input = qvutil::InputManager::sharedInstance();

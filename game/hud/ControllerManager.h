@@ -19,6 +19,8 @@ public:
     static void createControllerManager();
     // Null before createControllerManager.
     static ControllerManager* sharedInstance();
+    // A controller is connected (false before the manager exists).
+    static bool isConnected();
     bool initControllerManager();
     void dispose();
 

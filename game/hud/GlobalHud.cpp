@@ -68,6 +68,8 @@
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/shop/AdBannerManager.h"
+#include "game/shop/ShopPopup.h"
+#include "game/shop/ShopScene.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/AutoScrollNode.h"
@@ -1432,19 +1434,38 @@ void GlobalHud::showShopPopup(const std::string& text)
     }
     scene->savePlayerStats(true);
     scene->saveGame(true);
-    // The shop's popup content comes with the shop; until then the bar offers its text alone.
-    kite::KTLabelTTF* label =
-        kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-                                 static_cast<float>(LanguageConfig::getFontSize(2)), kite::KTSize(230.0f, 0.0f),
-                                 kite::kKTTextAlignmentCenter);
-    showPopupWithCancel(label);
+    ShopPopup* content = ShopPopup::create(text, kite::KTSize(230.0f, 0.0f));
+    if (content == nullptr) {
+        return;
+    }
+    Popup* popup = showPopupWithCancel(content);
+    ControlHandler* handler = popup != nullptr ? popup->getControlHandler() : nullptr;
+    if (handler == nullptr) {
+        return;
+    }
+    // Leaving the right pack goes right to the cancel button and back.
+    MenuButton* cancel = handler->getSelection();
+    content->getButtonRight()->setNextFocusRight(cancel);
+    if (cancel != nullptr) {
+        cancel->setNextFocusLeft(content->getButtonRight());
+    }
+    for (MenuButton* button : content->getButtons()) {
+        handler->registerButton(button);
+    }
 }
 
-void GlobalHud::showPopupWithCancel(kite::KTNode* content)
+void GlobalHud::onGoldPurchased()
+{
+    if (scene != nullptr) {
+        ShopScene::pushOverMatch(GameMode(scene->getGameMode()));
+    }
+}
+
+Popup* GlobalHud::showPopupWithCancel(kite::KTNode* content)
 {
     Popup* popup = Popup::createWithNode(content);
     if (popup == nullptr) {
-        return;
+        return nullptr;
     }
     MenuButtonSprite* cancel = popup->addCancelButton(this, nullptr);
     if (scene != nullptr && scene->getControlerActive()) {
@@ -1459,6 +1480,7 @@ void GlobalHud::showPopupWithCancel(kite::KTNode* content)
         popup->getControlHandler()->setSelection(cancel);
     }
     popup->show(false);
+    return popup;
 }
 
 void GlobalHud::onPrizePoolItemClicked(TouchNode*)

@@ -42,6 +42,7 @@ class MenuButton;
 class MenuButtonSprite;
 class NumberLabel;
 class Player;
+class Popup;
 class ScriptMission;
 class TouchNode;
 class Unit;
@@ -169,6 +170,8 @@ public:
     void countLocalGold();
     void openShopFromGoldBar(TouchNode* node);
     void showShopPopup(const std::string& text);
+    // Opens the full shop over the match.
+    void onGoldPurchased();
     void OnAdColonyBarClicked(TouchNode* node);
     void unblockAdColonyBarClick() { freeGoldClickBlocked = false; }
     void requestRewardInterstitial();
@@ -270,7 +273,8 @@ private:
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;
-    void showPopupWithCancel(kite::KTNode* content);
+    // The shown popup, or null.
+    Popup* showPopupWithCancel(kite::KTNode* content);
     void clearMissedMissions();
 
     GameScene* scene;

@@ -57,6 +57,12 @@ bool FacebookLikeNode::initNode(kite::KTObject* callbackTarget, kite::SEL_CallFu
 
 void FacebookLikeNode::onRewardClicked(MenuButton*)
 {
+    openPageAndGrantReward();
+    PanelLayout::answer(this, target, doneCallback);
+}
+
+void FacebookLikeNode::openPageAndGrantReward()
+{
     // The browser takes the app to the background; no pause screen on return.
     PauseOverlay::setIgnoreFlag(true);
     qvutil::Framework::openURL(qvinternal::FacebookLikeDialog::kLikeUrl);
@@ -73,7 +79,6 @@ void FacebookLikeNode::onRewardClicked(MenuButton*)
             dispatcher->sendMessage(Message(kGameEventPurchaseFinished, 0, 0));
         }
     }
-    PanelLayout::answer(this, target, doneCallback);
 }
 
 void FacebookLikeNode::closePopup()

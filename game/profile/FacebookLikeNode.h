@@ -24,6 +24,9 @@ public:
     bool initNode(kite::KTObject* target, kite::SEL_CallFunc done);
 
     void onRewardClicked(MenuButton* button);
+    // Opens the page in the browser; the first time it grants the reward, saves it and (outside
+    // the tutorial) announces the new gold.
+    static void openPageAndGrantReward();
     void closePopup();
     std::vector<MenuButton*> getButtons() const;
 

@@ -67,21 +67,6 @@ kite::KTSize winSize()
     return kite::KTDirector::sharedDirector()->getWinSize();
 }
 
-// After `delay`, a move of `time` seconds to `to`, then `then` when given.
-void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to, std::function<void()> then = nullptr)
-{
-    if (node == nullptr) {
-        return;
-    }
-    if (then) {
-        node->runAction(kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to),
-                                                 ostrevia::LambdaAction::create(std::move(then)), nullptr));
-    } else {
-        node->runAction(
-            kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to), nullptr));
-    }
-}
-
 void releaseField(kite::KTObject* object)
 {
     if (object != nullptr) {
@@ -154,32 +139,7 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     statusBar->setPosition(kite::KTPoint(header->getContentSize().width / 2.0f, statusBar->getContentSize().height));
     header->addChild(statusBar, -1);
 
-    struct Corner {
-        kite::KTPoint anchor;
-        kite::KTPoint position;
-        bool flipX;
-        bool flipY;
-    };
-    const Corner corners[] = {
-        {{0.0f, 1.0f}, {0.0f, w.height}, false, false},
-        {{1.0f, 1.0f}, {w.width, w.height}, true, false},
-        {{0.0f, 0.0f}, {0.0f, 0.0f}, false, true},
-        {{1.0f, 0.0f}, {w.width, 0.0f}, true, true},
-    };
-    for (const Corner& corner : corners) {
-        kite::KTSprite* gradient = kite::KTSprite::createWithSpriteFrameName("menuGradient");
-        if (gradient == nullptr) {
-            continue;
-        }
-        gradient->setScaleX(w.width / 2.0f / gradient->getContentSize().width);
-        gradient->setScaleY(w.height / 2.0f / gradient->getContentSize().height);
-        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
-        gradient->setAnchorPoint(corner.anchor);
-        gradient->setPosition(corner.position);
-        gradient->setFlipX(corner.flipX);
-        gradient->setFlipY(corner.flipY);
-        addChild(gradient, kZGradient);
-    }
+    addCornerGradients(this, kZGradient);
 
     MenuButtonSprite* menu = MenuButtonSprite::createWithFrame(
         "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", this,
@@ -226,6 +186,61 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     controlHandler->registerButton(shopButton);
     controlHandler->setSelection(shopButton);
     return true;
+}
+
+void AbstractLevelSelectionScene::moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to,
+                                            std::function<void()> then)
+{
+    if (node == nullptr) {
+        return;
+    }
+    if (then) {
+        node->runAction(kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to),
+                                                 ostrevia::LambdaAction::create(std::move(then)), nullptr));
+    } else {
+        node->runAction(
+            kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to), nullptr));
+    }
+}
+
+void AbstractLevelSelectionScene::fadeArrow(kite::KTSprite* arrow, int32_t& state, uint8_t opacity, int32_t newState,
+                                            float time)
+{
+    arrow->stopAllActions();
+    arrow->runAction(kite::KTSequence::create(kite::KTFadeTo::create(time, opacity),
+                                              ostrevia::LambdaAction::create([&state] { state = 0; }), nullptr));
+    state = newState;
+}
+
+void AbstractLevelSelectionScene::addCornerGradients(kite::KTNode* parent, int z)
+{
+    const kite::KTSize w = winSize();
+    struct Corner {
+        kite::KTPoint anchor;
+        kite::KTPoint position;
+        bool flipX;
+        bool flipY;
+    };
+    const Corner corners[] = {
+        {{0.0f, 1.0f}, {0.0f, w.height}, false, false},
+        {{1.0f, 1.0f}, {w.width, w.height}, true, false},
+        {{0.0f, 0.0f}, {0.0f, 0.0f}, false, true},
+        {{1.0f, 0.0f}, {w.width, 0.0f}, true, true},
+    };
+    for (const Corner& corner : corners) {
+        kite::KTSprite* gradient = kite::KTSprite::createWithSpriteFrameName("menuGradient");
+        if (gradient == nullptr) {
+            continue;
+        }
+        gradient->setScaleX(w.width / 2.0f / gradient->getContentSize().width);
+        gradient->setScaleY(w.height / 2.0f / gradient->getContentSize().height);
+        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
+        gradient->setAnchorPoint(corner.anchor);
+        gradient->setPosition(corner.position);
+        gradient->setFlipX(corner.flipX);
+        gradient->setFlipY(corner.flipY);
+        parent->addChild(gradient, z);
+    }
 }
 
 bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)
@@ -315,43 +330,32 @@ void AbstractLevelSelectionScene::updateArrows(bool hide)
     }
 }
 
-namespace {
-
-void fadeArrow(kite::KTSprite* arrow, int32_t& state, uint8_t opacity, int32_t newState)
-{
-    arrow->stopAllActions();
-    arrow->runAction(kite::KTSequence::create(kite::KTFadeTo::create(kArrowFadeTime, opacity),
-                                              ostrevia::LambdaAction::create([&state] { state = 0; }), nullptr));
-    state = newState;
-}
-
-} // namespace
 
 void AbstractLevelSelectionScene::fadeInLeftArrow()
 {
     if (leftArrow != nullptr && levelSelectorNode->getRelativeContentPosition() > 0.0f && leftArrowState != 1) {
-        fadeArrow(leftArrow, leftArrowState, 255, 1);
+        fadeArrow(leftArrow, leftArrowState, 255, 1, kArrowFadeTime);
     }
 }
 
 void AbstractLevelSelectionScene::fadeInRightArrow()
 {
     if (rightArrow != nullptr && levelSelectorNode->getRelativeContentPosition() < 1.0f && rightArrowState != 1) {
-        fadeArrow(rightArrow, rightArrowState, 255, 1);
+        fadeArrow(rightArrow, rightArrowState, 255, 1, kArrowFadeTime);
     }
 }
 
 void AbstractLevelSelectionScene::fadeOutLeftArrow()
 {
     if (leftArrow != nullptr && leftArrowState != -1) {
-        fadeArrow(leftArrow, leftArrowState, 0, -1);
+        fadeArrow(leftArrow, leftArrowState, 0, -1, kArrowFadeTime);
     }
 }
 
 void AbstractLevelSelectionScene::fadeOutRightArrow()
 {
     if (rightArrow != nullptr && rightArrowState != -1) {
-        fadeArrow(rightArrow, rightArrowState, 0, -1);
+        fadeArrow(rightArrow, rightArrowState, 0, -1, kArrowFadeTime);
     }
 }
 

@@ -2,6 +2,7 @@
 #define ASHVALE_SCENES_ABSTRACTLEVELSELECTIONSCENE_H
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTScene.h"
@@ -35,6 +36,14 @@ public:
 
     static constexpr float kHeaderHeight = 62.0f;
     static constexpr float kHeaderOverhang = 20.0f;
+
+    // The four darkening corner gradients of the menu screens, each over a quarter of the window.
+    static void addCornerGradients(kite::KTNode* parent, int z);
+    // After `delay`, a move of `time` seconds to `to`, then `then` when given.
+    static void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to,
+                          std::function<void()> then = nullptr);
+    // A paging arrow fades to `opacity` over `time`; `state` holds `newState` until the fade ends.
+    static void fadeArrow(kite::KTSprite* arrow, int32_t& state, uint8_t opacity, int32_t newState, float time);
     static constexpr float kTopButtonOffset = 31.0f;
     static constexpr float kRankOffset = 85.0f;
     static constexpr float kArrowOffset = 176.5f;

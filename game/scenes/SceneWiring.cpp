@@ -9,6 +9,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/script/ScriptManager.h"
+#include "game/shop/ShopScene.h"
 
 namespace ashvale {
 
@@ -25,6 +26,9 @@ void SceneWiring::install()
     });
     SceneLinks::mainMenu = [](bool fromGame, bool skipIntro) -> kite::KTScene* {
         return MainMenu::create(fromGame, skipIntro);
+    };
+    SceneLinks::shop = [](GameMode mode, bool fromMatch) -> kite::KTScene* {
+        return ShopScene::create(mode, fromMatch);
     };
     SceneLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
         MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);

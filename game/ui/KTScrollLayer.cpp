@@ -251,22 +251,27 @@ void KTScrollLayer::ktTouchMoved(kite::KTTouch* touch, kite::KTEvent*)
         const float along = direction == KTScrollDirectionHorizontal ? location.x : location.y;
         if (std::fabs(along - dragStart) >= kDragThreshold) {
             dragging = 1;
-            kite::KTTouchDispatcher* dispatcher = kite::KTDirector::sharedDirector()->getTouchDispatcher();
-            kite::KTSet* single = kite::KTSet::create();
-            single->addObject(touch);
-            takingTouch = true;
-            dispatcher->touchesCancelled(single, nullptr);
-            takingTouch = false;
-            auto* handler = static_cast<kite::KTTargetedTouchHandler*>(dispatcher->findHandler(this));
-            if (handler != nullptr && !handler->getClaimedTouches()->containsObject(touch)) {
-                handler->getClaimedTouches()->addObject(touch);
-            }
+            cancelAndStoleTouch(touch, nullptr);
         }
     }
     if (dragging != 0) {
         velocity = velocity + (location - lastTouchPoint);
     }
     lastTouchPoint = location;
+}
+
+void KTScrollLayer::cancelAndStoleTouch(kite::KTTouch* touch, kite::KTEvent* event)
+{
+    kite::KTTouchDispatcher* dispatcher = kite::KTDirector::sharedDirector()->getTouchDispatcher();
+    kite::KTSet* single = kite::KTSet::create();
+    single->addObject(touch);
+    takingTouch = true;
+    dispatcher->touchesCancelled(single, event);
+    takingTouch = false;
+    auto* handler = static_cast<kite::KTTargetedTouchHandler*>(dispatcher->findHandler(this));
+    if (handler != nullptr && !handler->getClaimedTouches()->containsObject(touch)) {
+        handler->getClaimedTouches()->addObject(touch);
+    }
 }
 
 void KTScrollLayer::ktTouchEnded(kite::KTTouch*, kite::KTEvent*)

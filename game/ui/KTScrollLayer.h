@@ -61,6 +61,8 @@ public:
     bool canScrollUp();
     bool isVertical() const { return direction == KTScrollDirectionVertical; }
     void setAdditionalClickArea(int left, int right, int top, int bottom);
+    // Ends the touch for every other handler and keeps it for this layer.
+    void cancelAndStoleTouch(kite::KTTouch* touch, kite::KTEvent* event);
     void removeItem(int index);
     void removeAllItems();
 
