@@ -18,6 +18,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/tests/MapTestSupport.h"
+#include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LoadingSceneGame.h"
@@ -222,6 +223,10 @@ TEST_F(LoadingScenesTest, PassAndPlayNamesTheStartingArmyOnceTheMatchIsBuilt)
     frame();
     EXPECT_EQ(text(loading->getSubtitle()), "T_MULTIPLAYER_ARMY_X_STARTS");
     EXPECT_TRUE(loading->getSubtitle()->isVisible());
+    GameScene* match = loading->getGameScene();
+    tap();
+    seconds(1.2f);
+    EXPECT_EQ(director->getRunningScene(), match);
 }
 
 TEST_F(LoadingScenesTest, AMatchThatCannotBeBuiltShowsWhyAndLeadsBackToTheMenus)
@@ -258,6 +263,27 @@ TEST_F(LoadingScenesTest, AMatchThatCannotBeBuiltShowsWhyAndLeadsBackToTheMenus)
         EXPECT_EQ(menu->getGameMode(), c.menuMode);
         std::filesystem::remove(savePath(c.level));
     }
+}
+
+TEST_F(LoadingScenesTest, APassAndPlayRestartBuildsTheNewMatchThroughTheLoading)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    tap();
+    seconds(1.2f);
+    ASSERT_EQ(director->getRunningScene(), match);
+
+    match->getGameEndHandler()->onMultiplayerRestartClicked();
+    seconds(1.2f);
+    auto* again = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getLevelId(), test::kFixtureLevel);
+    EXPECT_EQ(again->getStartSettings().startGold, 500);
+    EXPECT_FALSE(again->isResuming());
+    runTo(again, LoadingSceneGame::STEP_READY);
+    EXPECT_NE(again->getGameScene(), nullptr) << "the old match is gone before the new one is built";
 }
 
 TEST_F(LoadingScenesTest, TheMenuLoadingFadesAfterFourteenFrames)
