@@ -25,7 +25,6 @@
 #include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
-#include "game/scenes/SceneWiring.h"
 #include "game/script/Subtitle.h"
 #include "game/script/tests/SubtitleTestFrames.h"
 #include "game/sound/SoundSystem.h"
@@ -68,7 +67,6 @@ protected:
         ASSERT_NE(level, nullptr);
         level->getPlayerData() = {{0, 0, PLAYER_FRACTION_GERMAN}, {4, 4, PLAYER_FRACTION_SOVIET}};
         level->getUnitData().clear();
-        SceneWiring::install();
         SceneLinks::mainMenu = [this](bool fromGame, bool second) {
             mainMenus.push_back({fromGame, second});
             return kite::KTScene::create();
@@ -85,8 +83,6 @@ protected:
         kite::KTPoolManager::sharedPoolManager()->push();
         frame();
         SceneLinks::mainMenu = nullptr;
-        SceneLinks::loadingGame = nullptr;
-        SceneLinks::loadingGameWithSavegame = nullptr;
         Utility::purgeApplicationContext();
         Unit::resetUnitList();
         sUnitData = nullptr;
