@@ -202,6 +202,9 @@ void LoadingSceneGame::onExit()
 
 void LoadingSceneGame::update(float)
 {
+    if (updateSheetSwap(STEP_DATA)) {
+        return;
+    }
     switch (state) {
     case STEP_START:
         state = STEP_WAIT_MATCH;
@@ -215,19 +218,6 @@ void LoadingSceneGame::update(float)
             PlayerProfile::sharedInstance()->setLastPlayedLevel(levelId);
         }
         state = STEP_UNLOAD_NEXT;
-        break;
-    case STEP_UNLOAD_NEXT:
-        state = STEP_UNLOAD;
-        break;
-    case STEP_UNLOAD:
-        if (doTextureUnloading()) {
-            state = STEP_LOAD;
-        }
-        break;
-    case STEP_LOAD:
-        if (doTextureLoading()) {
-            state = STEP_DATA;
-        }
         break;
     case STEP_DATA:
         if (sTileCategoryData == nullptr && sTileCategoriesSize == 0) {

@@ -94,25 +94,15 @@ void LoadingSceneMenu::onEnter()
 
 void LoadingSceneMenu::update(float)
 {
+    if (updateSheetSwap(STEP_LEAVE)) {
+        return;
+    }
     switch (state) {
     case STEP_START:
         state = STEP_WAIT;
         break;
     case STEP_WAIT:
         state = STEP_UNLOAD_NEXT;
-        break;
-    case STEP_UNLOAD_NEXT:
-        state = STEP_UNLOAD;
-        break;
-    case STEP_UNLOAD:
-        if (doTextureUnloading()) {
-            state = STEP_LOAD;
-        }
-        break;
-    case STEP_LOAD:
-        if (doTextureLoading()) {
-            state = STEP_LEAVE;
-        }
         break;
     case STEP_LEAVE:
         if (kite::KTScene* next = createNextScene()) {

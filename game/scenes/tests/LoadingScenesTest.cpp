@@ -210,6 +210,21 @@ TEST_F(LoadingScenesTest, EscapePressesThePlayButton)
     EXPECT_EQ(director->getRunningScene(), match);
 }
 
+TEST_F(LoadingScenesTest, AControllerButtonOtherThanADirectionPressesThePlayButton)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    for (int direction = 1; direction <= 4; ++direction) {
+        loading->onGamepadButtonReleased("", nullptr, static_cast<qvutil::InputTypes::KeyCodes>(direction));
+    }
+    EXPECT_TRUE(loading->isButtonActive()) << "directions move nothing here";
+    loading->onGamepadButtonReleased("", nullptr, static_cast<qvutil::InputTypes::KeyCodes>(6));
+    EXPECT_FALSE(loading->isButtonActive());
+    seconds(1.2f);
+    EXPECT_EQ(director->getRunningScene(), match);
+}
+
 TEST_F(LoadingScenesTest, PassAndPlayNamesTheStartingArmyOnceTheMatchIsBuilt)
 {
     LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
