@@ -37,8 +37,8 @@ public:
     // The faction the level selection starts with after leaving: a tutorial 1, otherwise in a
     // campaign 2 after a Soviet and 3 after a German first player; 0 in the other modes.
     static int getSelectedFaction(int gameMode, bool tutorial, int firstPlayerFaction);
-    // Until the menu loading scene exists, leaving goes through this handler; without one the
-    // program ends, as the pass-and-play end popup does.
+    // Leaving goes through this handler (the application's menu loading); without one the
+    // program ends.
     static void setLeaveMatchHandler(LeaveMatchHandler handler);
 
     bool isSurrenderAllowed() const { return surrenderAllowed; }

@@ -1,21 +1,19 @@
 #include "game/match/GameEndHandler.h"
 
-#include "engine/actions/KTDelayTime.h"
-#include "engine/actions/KTSequence.h"
 #include "engine/actions/KTTransition.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/LambdaDelayedAction.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/Player.h"
+#include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LoadingSceneGame.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 
@@ -135,19 +133,11 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
 
 void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)
 {
-    // Until the match loading scene exists, an empty scene stands in for it: the new match is
-    // built only once this one is gone, since a match owns the application context.
-    const int level = scene->getLevelId();
-    const StartSettings settings = scene->getStartSettings();
-    kite::KTScene* loading = kite::KTScene::create();
-    loading->runAction(kite::KTSequence::createWithTwoActions(
-        kite::KTDelayTime::create(0.1f), ostrevia::LambdaDelayedAction::create([level, settings]() {
-            if (GameScene* next = GameScene::createWithLevelId(level, settings, nullptr, false)) {
-                kite::KTDirector::sharedDirector()->replaceScene(next);
-            }
-        })));
-    kite::KTDirector::sharedDirector()->replaceScene(
-        kite::KTTransitionFade::create(1.0f, loading, kite::ktColor3B{0, 0, 0}));
+    // The loading scene builds the new match only once this one is gone, since a match owns the
+    // application context.
+    if (LoadingSceneGame* loading = LoadingSceneGame::create(scene->getLevelId(), scene->getStartSettings(), false)) {
+        kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, loading));
+    }
 }
 
 void GameEndHandler::onMultiplayerQuitClicked(kite::KTObject*)
@@ -155,8 +145,9 @@ void GameEndHandler::onMultiplayerQuitClicked(kite::KTObject*)
     if (scene->getGameMode() != 1) {
         return;
     }
-    // Leaving the match leaves the program until the level selection exists.
-    kite::KTDirectorCaller::sharedDirectorCaller()->requestQuit();
+    if (kite::KTScene* selection = LevelSelectionSceneLocalMP::create(false)) {
+        kite::KTDirector::sharedDirector()->replaceScene(selection);
+    }
 }
 
 } // namespace ashvale

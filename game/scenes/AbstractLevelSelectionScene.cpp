@@ -370,9 +370,7 @@ bool AbstractLevelSelectionScene::replaceWithFade(kite::KTScene* scene)
 
 bool AbstractLevelSelectionScene::startLevel(int levelId, const StartSettings& settings)
 {
-    if (Utility::isAnySavegameAvailable(levelId)) {
-        Utility::removeSavegame(levelId, 0);
-    }
+    // The level's saved match goes only once the new match exists: the match loading removes it.
     return SceneLinks::loadingGame && replaceWithFade(SceneLinks::loadingGame(levelId, settings, false));
 }
 

@@ -65,6 +65,27 @@ void LoadingScene::onExit()
     unscheduleUpdate();
 }
 
+bool LoadingScene::updateSheetSwap(int32_t next)
+{
+    switch (state) {
+    case 3:
+        state = 4;
+        return true;
+    case 4:
+        if (doTextureUnloading()) {
+            state = 5;
+        }
+        return true;
+    case 5:
+        if (doTextureLoading()) {
+            state = next;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool LoadingScene::doTextureLoading()
 {
     if (loadPosition >= loadList.size()) {

@@ -47,6 +47,11 @@ public:
 protected:
     LoadingScene() = default;
 
+    // Steps 3 to 5 of the scenes that go into and out of a match: one frame's pause, then the
+    // unload list and the load list one sheet a frame; `next` follows the last sheet. False for
+    // any other step.
+    bool updateSheetSwap(int32_t next);
+
     void setLabel(kite::KTLabelTTF* value);
     void setSecondNode(kite::KTNode* value);
 

@@ -1,11 +1,16 @@
 #include "game/scenes/SceneWiring.h"
 
+#include "engine/actions/KTTransition.h"
+#include "engine/base/KTDirector.h"
 #include "game/hud/GlobalHud.h"
+#include "game/hud/PausePopup.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/LibraryDelegate.h"
+#include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/script/ScriptManager.h"
@@ -37,6 +42,22 @@ void SceneWiring::install()
         return LevelPopup::createWithLevelId(levelId, mode, box,
                                              static_cast<SEL_LevelPopupResult>(&CampaignBox::onPopupResult));
     };
+    SceneLinks::loadingGame = [](int levelId, const StartSettings& settings, bool flag) -> kite::KTScene* {
+        return LoadingSceneGame::create(levelId, settings, flag);
+    };
+    SceneLinks::loadingGameWithSavegame = [](int levelId, int slot, GameMode mode, bool flag,
+                                             bool hold) -> kite::KTScene* {
+        return LoadingSceneGame::createWithSavegame(levelId, slot, mode, flag, hold);
+    };
+    // Leaving a match from its pause menu goes back through the menu loading scene.
+    PausePopup::setLeaveMatchHandler([](int mode, int faction) {
+        LoadingSceneMenu* menu =
+            LoadingSceneMenu::create(static_cast<GameMode>(mode), static_cast<SelectedFaction>(faction), 0, -1);
+        if (menu != nullptr) {
+            kite::KTDirector::sharedDirector()->replaceScene(
+                kite::KTTransitionFade::create(LoadingSceneMenu::kFadeTime, menu));
+        }
+    });
     // The match HUD's end-turn advertisement and video bar go through the ad delegate.
     GlobalHud::Advertising advertising;
     advertising.requestDefaultInterstitial = [] { LibraryDelegate::sharedInstance()->requestDefaultInterstitial(); };

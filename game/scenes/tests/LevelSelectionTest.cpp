@@ -34,6 +34,7 @@
 #include "game/scenes/FactionSelector.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/LevelSelectorSP.h"
+#include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
@@ -1269,6 +1270,72 @@ TEST_F(LevelSelectionTest, OnlineStartsNeedASignedInPlayerAndKeepThePopupAndTheS
     EXPECT_TRUE(std::filesystem::exists(saveFile));
     social->onNativeCallback(qvinternal::SOCIALGAMING_CALLBACK_LOGOUT, "SocialGamingPlugin", {}, 0, nullptr);
     frames(2);
+}
+
+TEST_F(LevelSelectionTest, TheMenuLoadingLeadsToTheMenuOfItsMode)
+{
+    struct Case {
+        const char* name;
+        LoadingSceneMenu* scene;
+        const char* next;
+        std::vector<std::pair<bool, bool>> menus;
+    };
+    const Case cases[] = {
+        {"campaign", LoadingSceneMenu::create(GAME_MODE_CAMPAIGN, SELECTED_FACTION_NONE, 0, -1), "campaign", {}},
+        {"pass-and-play", LoadingSceneMenu::create(GAME_MODE_PASS_AND_PLAY, SELECTED_FACTION_NONE, -1, -1),
+         "pass-and-play", {}},
+        {"online", LoadingSceneMenu::create(GAME_MODE_ONLINE, SELECTED_FACTION_NONE, -1, -1), "main", {{true, true}}},
+        {"end of match to the main menu", LoadingSceneMenu::createFromeMPEndscene(true, false), "main",
+         {{true, false}}},
+        {"end of match to the online selection", LoadingSceneMenu::createFromeMPEndscene(false, false), "online", {}},
+    };
+    std::vector<std::pair<bool, bool>> menus;
+    SceneLinks::mainMenu = [&menus](bool fromGame, bool second) {
+        menus.push_back({fromGame, second});
+        return kite::KTScene::create();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menus.clear();
+        kite::KTScene* next = c.scene->createNextScene();
+        ASSERT_NE(next, nullptr);
+        std::string kind = "main";
+        if (dynamic_cast<LevelSelectionSceneSP*>(next) != nullptr) {
+            kind = "campaign";
+        } else if (dynamic_cast<LevelSelectionSceneLocalMP*>(next) != nullptr) {
+            kind = "pass-and-play";
+        } else if (dynamic_cast<LevelSelectionSceneOnlineMP*>(next) != nullptr) {
+            kind = "online";
+        }
+        EXPECT_EQ(kind, c.next);
+        EXPECT_EQ(menus, c.menus);
+    }
+}
+
+TEST_F(LevelSelectionTest, ContinueNeedsASlotZeroSave)
+{
+    std::vector<int> loaded;
+    SceneLinks::loadingGame = [&loaded](int level, const StartSettings&, bool) {
+        loaded.push_back(level);
+        return kite::KTScene::create();
+    };
+    SceneLinks::loadingGameWithSavegame = [&loaded](int level, int slot, GameMode, bool, bool) {
+        loaded.push_back(-level - slot);
+        return kite::KTScene::create();
+    };
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    EXPECT_FALSE(selection->continueLevel(41));
+    EXPECT_TRUE(loaded.empty());
+
+    save(41);
+    const std::string saveFile =
+        kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(41, 0);
+    EXPECT_TRUE(selection->startLevel(41, StartSettings()));
+    EXPECT_TRUE(std::filesystem::exists(saveFile)) << "the match loading removes it once the new match exists";
+    EXPECT_TRUE(selection->continueLevel(41));
+    EXPECT_EQ(loaded, (std::vector<int>{41, -41}));
+    SceneLinks::loadingGameWithSavegame = nullptr;
+    seconds(1.5f);
 }
 
 } // namespace

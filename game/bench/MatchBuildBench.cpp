@@ -1,0 +1,76 @@
+// Building the match scene of the bundle's largest level, the heaviest single frame of the match
+// loading: the sheets and tables are in, then one frame makes the map, the sides, the units, the
+// HUD and the mission script.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/bench/BenchStage.h"
+#include "game/core/CampaignData.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/match/MatchLauncher.h"
+
+namespace ashvale {
+namespace {
+
+// The level with the most tiles, then the most units.
+LevelData* largestLevel()
+{
+    LevelData* largest = nullptr;
+    auto size = [](const LevelData* level) {
+        return std::make_pair(level->getMapWidth() * level->getMapHeight(), level->getUnitData().size());
+    };
+    for (LevelData* level : LevelData::levelData) {
+        if (!level->getPlayerData().empty() && (largest == nullptr || size(level) > size(largest))) {
+            largest = level;
+        }
+    }
+    return largest;
+}
+
+void BM_BuildLargestMatch(benchmark::State& state)
+{
+    kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
+    }
+    if (!MatchLauncher::loadContent()) {
+        state.SkipWithError("no level data in the bundle");
+        return;
+    }
+    LevelData* level = largestLevel();
+    if (level == nullptr) {
+        state.SkipWithError("no level with sides");
+        return;
+    }
+    const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId());
+    StartSettings settings;
+    settings.gameMode = campaign != nullptr && campaign->multiplayer ? 1 : 0;
+    settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
+    settings.startGold = level->getMultiplayerMoneyDefault();
+    state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(level->getMapWidth()) + " x " +
+                   std::to_string(level->getMapHeight()) + ", " + std::to_string(level->getUnitData().size()) +
+                   " units, mode " + std::to_string(settings.gameMode));
+    for (auto _ : state) {
+        GameScene* scene = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
+        state.PauseTiming();
+        if (scene == nullptr) {
+            state.SkipWithError("the match could not be built");
+            break;
+        }
+        // The frame drains the pool: a match owns the application context, so it goes before the
+        // next one is built.
+        stage->frame();
+        state.ResumeTiming();
+    }
+    stage->frame();
+    Utility::purgeApplicationContext();
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+}
+BENCHMARK(BM_BuildLargestMatch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ashvale

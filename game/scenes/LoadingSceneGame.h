@@ -1,0 +1,114 @@
+#ifndef ASHVALE_SCENES_LOADINGSCENEGAME_H
+#define ASHVALE_SCENES_LOADINGSCENEGAME_H
+
+#include <cstdint>
+#include <string>
+
+#include "framework/services/input/InputDelegate.h"
+#include "game/match/StartSettings.h"
+#include "game/scenes/GameMode.h"
+#include "game/scenes/LoadingScene.h"
+
+namespace ashvale {
+
+class GameScene;
+class MenuButton;
+class MenuButtonSprite;
+class Spinner;
+class Subtitle;
+
+// The way from the menus into a match: the backdrop with a loading hint while the mission sheets
+// go and the game sheets come, one sheet a frame; then the tile and unit tables and the match
+// itself are made, and a pulsing play button waits for a tap anywhere, the back key or a
+// controller button before the fade into the match. A match that cannot be made shows why and a
+// back button to the menus.
+class LoadingSceneGame : public LoadingScene, public qvutil::InputDelegate {
+public:
+    // Steps of the state counter; 2 is never set, 8, 9 and 11 wait.
+    enum Step { STEP_START = 0, STEP_WAIT_MATCH = 1, STEP_UNLOAD_NEXT = 3, STEP_UNLOAD = 4, STEP_LOAD = 5,
+                STEP_DATA = 6, STEP_BUILD = 7, STEP_READY = 8, STEP_LEAVING = 9, STEP_FAILED = 10, STEP_BACK = 11 };
+    static constexpr int kTagSubtitle = 101;
+    static constexpr int kTagWarning = 102;
+    static constexpr float kMatchFadeTime = 1.0f;
+
+    ~LoadingSceneGame() override;
+
+    // A new match of a level.
+    static LoadingSceneGame* create(int levelId, const StartSettings& settings, bool sceneFlag);
+    // The match saved in a slot of a level; `hold` keeps the scene waiting before the sheets.
+    static LoadingSceneGame* createWithSavegame(int levelId, int slot, GameMode mode, bool sceneFlag, bool hold);
+    bool initWith(int levelId, const StartSettings& settings, bool sceneFlag);
+    bool initWithSavegame(int levelId, int slot, GameMode mode, bool sceneFlag, bool hold);
+
+    bool init() override;
+    void initLoadingUi();
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
+    void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
+    void keyBackClicked() override;
+
+    void onDeviceConnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onDeviceDisconnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
+    void onPausePressed(const std::string&, qvutil::InputDevice*) override {}
+    void onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes) override {}
+    void onGamepadButtonReleased(const std::string& moduleIdentifier, qvutil::InputDevice* device,
+                                 qvutil::InputTypes::KeyCodes key) override;
+    void onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,
+                              float) override {}
+
+    // The play button in step 8, the back button after a failure.
+    void onButtonClicked(MenuButton* button);
+    void initPlayButton();
+    void initBackButton();
+    void fadeInButton(MenuButton* button, bool pulsing);
+    void showLoadingMessage(const std::string& text);
+    void showErrorMessage(const std::string& text);
+    void removeSpinner();
+    // Leaves for `scene`: the match with a fade, anything else at once.
+    void switchToScene(kite::KTScene* scene);
+
+    MenuButtonSprite* getFirstButton() const { return firstButton; }
+    GameScene* getGameScene() const { return gameScene; }
+    Spinner* getSpinner() const { return spinner; }
+    Subtitle* getSubtitle();
+    bool isButtonActive() const { return buttonActive; }
+    bool isResuming() const { return resume; }
+    int getLevelId() const { return levelId; }
+    int getSlot() const { return slot; }
+    const StartSettings& getStartSettings() const { return startSettings; }
+
+protected:
+    LoadingSceneGame() = default;
+
+    // Starts an online match with the multiplayer service; false when it failed at once.
+    virtual bool startOnlineMatch();
+
+private:
+    // Step 7: the match, or the failure text and the back button.
+    void buildGameScene();
+    // Makes the first button: `icon` over the play frame, mirrored for the back button.
+    void makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored);
+    // Step 8 or 10: the first button fades in and a tap anywhere presses it.
+    void activateFirstButton();
+    void pressFirstButton();
+
+    MenuButtonSprite* firstButton = nullptr;
+    Spinner* spinner = nullptr;
+    GameScene* gameScene = nullptr;
+    bool resume = false;
+    bool sceneFlag = false;
+    bool buttonActive = false;
+    bool touchRegistered = false;
+    bool hold = false;
+    int32_t levelId = 0;
+    int32_t slot = 0;
+    StartSettings startSettings;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/KTAutoreleasePool.h"
+#include "engine/base/KTKeypadDispatcher.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTUserDefault.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/render/KTTextureCache.h"
+#include "game/core/CampaignData.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "game/match/GameEndHandler.h"
+#include "game/match/GameScene.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/LoadingSceneMenu.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/script/Subtitle.h"
+#include "game/script/tests/SubtitleTestFrames.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/tests/UiSceneTest.h"
+#include "game/units/Unit.h"
+#include "game/units/tests/UnitTestSupport.h"
+
+namespace ashvale {
+namespace {
+
+using test::Phase;
+
+// The small fixture level on a temporary writable folder, the loading scenes' frames, and a main
+// menu link that notes its flags.
+class LoadingScenesTest : public test::UiSceneTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-loading-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        UiSceneTest::SetUp();
+        kite::KTFileUtils::purgeFileUtils();
+        Utility::resetBlockCount();
+        PlayerProfile::sharedInstance()->disableTutorialHint();
+        subtitleFrames = new test::SubtitleTestFrames();
+        test::addFixtureFrames();
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        kite::KTSpriteFrame* plain = cache->spriteFrameByName("BlueUnit");
+        for (const char* name : {"ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay",
+                                 "IconPlayPressed", "IconBack", "IconBackPressed"}) {
+            cache->addSpriteFrame(plain, name);
+        }
+        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "loading-fixture.dat"));
+        test::installTileTable();
+        test::installUnitTypes();
+        LevelData* level = LevelData::getLevelDataById(test::kFixtureLevel);
+        ASSERT_NE(level, nullptr);
+        level->getPlayerData() = {{0, 0, PLAYER_FRACTION_GERMAN}, {4, 4, PLAYER_FRACTION_SOVIET}};
+        level->getUnitData().clear();
+        SceneLinks::mainMenu = [this](bool fromGame, bool second) {
+            mainMenus.push_back({fromGame, second});
+            return kite::KTScene::create();
+        };
+    }
+
+    void TearDown() override
+    {
+        director->replaceScene(kite::KTScene::create());
+        for (int i = 0; i < 8; ++i) {
+            frame();
+        }
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        frame();
+        SceneLinks::mainMenu = nullptr;
+        Utility::purgeApplicationContext();
+        Unit::resetUnitList();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        test::removeTileTable();
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        delete subtitleFrames;
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        NotificationManager::purgeInstance();
+        SoundSystem::purgeInstance();
+        PlayerProfile::purgeInstance();
+        Utility::resetBlockCount();
+        kite::KTUserDefault::purgeSharedUserDefault();
+        kite::KTFileUtils::purgeFileUtils();
+        std::filesystem::remove_all(root);
+        UiSceneTest::TearDown();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    static StartSettings settings(int mode)
+    {
+        StartSettings result;
+        result.gameMode = mode;
+        result.faction = PLAYER_FRACTION_GERMAN;
+        result.startGold = 500;
+        return result;
+    }
+
+    // Puts the scene on stage and runs the frame that enters it.
+    template <class Scene>
+    Scene* show(Scene* loading)
+    {
+        EXPECT_NE(loading, nullptr);
+        director->replaceScene(loading);
+        frame();
+        return loading;
+    }
+
+    // Frames until the scene reaches `step`, at most `limit`; the frames it took.
+    static int runTo(LoadingScene* loading, int step, int limit = 40)
+    {
+        int count = 0;
+        while (loading->getState() != step && count < limit) {
+            frameStatic();
+            ++count;
+        }
+        return count;
+    }
+
+    static void frameStatic()
+    {
+        kite::test::manualSeconds() += 1.0 / 60;
+        kite::KTDirector::sharedDirector()->mainLoop();
+    }
+
+    void seconds(float duration)
+    {
+        for (float t = 0.0f; t < duration; t += 1.0f / 60) {
+            frame();
+        }
+    }
+
+    void tap()
+    {
+        touch(Phase::Began, 1, 240.0f, 40.0f);
+        touch(Phase::Ended, 1, 240.0f, 40.0f);
+    }
+
+    static std::string savePath(int level)
+    {
+        return kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(level, 0);
+    }
+
+    static void writeSave(int level, const std::string& bytes)
+    {
+        std::ofstream(savePath(level), std::ios::binary) << bytes;
+    }
+
+    static std::string text(Subtitle* subtitle) { return subtitle != nullptr ? subtitle->getString() : "(none)"; }
+
+    std::string root;
+    test::SubtitleTestFrames* subtitleFrames = nullptr;
+    std::vector<std::pair<bool, bool>> mainMenus;
+};
+
+TEST_F(LoadingScenesTest, TheMatchStartsOnlyWhenThePlayButtonIsPressed)
+{
+    writeSave(test::kFixtureLevel, "the old match");
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(0), false));
+    EXPECT_EQ(text(loading->getSubtitle()).rfind("T_LOADING_HINT_", 0), 0u) << "a campaign shows a hint at once";
+    EXPECT_TRUE(loading->getSubtitle()->isVisible());
+
+    frame();
+    tap();
+    EXPECT_EQ(loading->getFirstButton(), nullptr) << "a tap before the play button does nothing";
+    EXPECT_EQ(director->getRunningScene(), loading);
+
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    ASSERT_NE(loading->getGameScene(), nullptr);
+    EXPECT_EQ(PlayerProfile::sharedInstance()->getLastPlayedLevel(), test::kFixtureLevel);
+    EXPECT_FALSE(std::filesystem::exists(savePath(test::kFixtureLevel))) << "the new match replaces the saved one";
+    ASSERT_NE(loading->getFirstButton(), nullptr);
+    EXPECT_TRUE(loading->getFirstButton()->isVisible());
+    seconds(0.5f);
+    EXPECT_EQ(director->getRunningScene(), loading) << "the button waits for the player";
+
+    GameScene* match = loading->getGameScene();
+    tap();
+    EXPECT_FALSE(loading->isButtonActive());
+    seconds(1.2f);
+    EXPECT_EQ(director->getRunningScene(), match);
+}
+
+TEST_F(LoadingScenesTest, EscapePressesThePlayButton)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    ASSERT_TRUE(loading->isButtonActive());
+    GameScene* match = loading->getGameScene();
+    director->getKeypadDispatcher()->dispatchKeypadMSG(kite::kTypeBackClicked);
+    EXPECT_FALSE(loading->isButtonActive());
+    seconds(1.2f);
+    EXPECT_EQ(director->getRunningScene(), match);
+}
+
+TEST_F(LoadingScenesTest, AControllerButtonOtherThanADirectionPressesThePlayButton)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    for (int direction = 1; direction <= 4; ++direction) {
+        loading->onGamepadButtonReleased("", nullptr, static_cast<qvutil::InputTypes::KeyCodes>(direction));
+    }
+    EXPECT_TRUE(loading->isButtonActive()) << "directions move nothing here";
+    loading->onGamepadButtonReleased("", nullptr, static_cast<qvutil::InputTypes::KeyCodes>(6));
+    EXPECT_FALSE(loading->isButtonActive());
+    seconds(1.2f);
+    EXPECT_EQ(director->getRunningScene(), match);
+}
+
+TEST_F(LoadingScenesTest, PassAndPlayNamesTheStartingArmyOnceTheMatchIsBuilt)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    EXPECT_FALSE(loading->getSubtitle()->isVisible()) << "no hint in pass-and-play";
+    runTo(loading, LoadingSceneGame::STEP_BUILD);
+    EXPECT_FALSE(loading->getSubtitle()->isVisible());
+    frame();
+    EXPECT_EQ(text(loading->getSubtitle()), "T_MULTIPLAYER_ARMY_X_STARTS");
+    EXPECT_TRUE(loading->getSubtitle()->isVisible());
+    GameScene* match = loading->getGameScene();
+    tap();
+    seconds(1.2f);
+    EXPECT_EQ(director->getRunningScene(), match);
+}
+
+TEST_F(LoadingScenesTest, AMatchThatCannotBeBuiltShowsWhyAndLeadsBackToTheMenus)
+{
+    struct Case {
+        const char* name;
+        bool resume;
+        int level;
+        const char* error;
+        GameMode menuMode;
+    };
+    const Case cases[] = {
+        {"level without data", false, 99, "T_MULTIPLAYER_ERROR_STARTING", GAME_MODE_CAMPAIGN},
+        {"corrupt slot-0 save", true, test::kFixtureLevel, "T_MULTIPLAYER_ERROR_LOADING", GAME_MODE_ONLINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSave(c.level, std::string("\0\0\0\x08garbage", 11));
+        LoadingSceneGame* loading =
+            show(c.resume ? LoadingSceneGame::createWithSavegame(c.level, 0, GAME_MODE_CAMPAIGN, false, false)
+                          : LoadingSceneGame::create(c.level, settings(0), false));
+        runTo(loading, LoadingSceneGame::STEP_BACK);
+        ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+        EXPECT_EQ(loading->getGameScene(), nullptr);
+        EXPECT_EQ(text(dynamic_cast<Subtitle*>(loading->getChildByTag(LoadingSceneGame::kTagWarning))), c.error);
+        EXPECT_TRUE(std::filesystem::exists(savePath(c.level))) << "a failed build keeps the player's save";
+        ASSERT_NE(loading->getFirstButton(), nullptr);
+        EXPECT_TRUE(loading->isButtonActive());
+
+        tap();
+        frame();
+        auto* menu = dynamic_cast<LoadingSceneMenu*>(director->getRunningScene());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->getGameMode(), c.menuMode);
+        std::filesystem::remove(savePath(c.level));
+    }
+}
+
+TEST_F(LoadingScenesTest, APassAndPlayRestartBuildsTheNewMatchThroughTheLoading)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    tap();
+    seconds(1.2f);
+    ASSERT_EQ(director->getRunningScene(), match);
+
+    match->getGameEndHandler()->onMultiplayerRestartClicked();
+    seconds(1.2f);
+    auto* again = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getLevelId(), test::kFixtureLevel);
+    EXPECT_EQ(again->getStartSettings().startGold, 500);
+    EXPECT_FALSE(again->isResuming());
+    runTo(again, LoadingSceneGame::STEP_READY);
+    EXPECT_NE(again->getGameScene(), nullptr) << "the old match is gone before the new one is built";
+}
+
+TEST_F(LoadingScenesTest, TheMenuLoadingFadesAfterFourteenFrames)
+{
+    LoadingSceneMenu* menu = show(LoadingSceneMenu::create(GAME_MODE_ONLINE, SELECTED_FACTION_NONE, -1, -1));
+    // Neither sheet list is in the texture cache: every entry still takes its frame.
+    EXPECT_EQ(runTo(menu, LoadingSceneMenu::STEP_LEAVE), 13);
+    EXPECT_TRUE(mainMenus.empty());
+    frame();
+    EXPECT_EQ(menu->getState(), LoadingSceneMenu::STEP_LEFT);
+    EXPECT_EQ(mainMenus, (std::vector<std::pair<bool, bool>>{{true, true}})) << "mode 2 not from a match's end";
+    seconds(0.7f);
+    EXPECT_NE(director->getRunningScene(), menu);
+}
+
+} // namespace
+} // namespace ashvale
