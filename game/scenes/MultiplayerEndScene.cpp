@@ -414,7 +414,7 @@ void MultiplayerEndScene::initMiddleContent(bool won)
         potLabel->setOpacity(0);
         addChild(potLabel, 3);
         textX = tw / 1.5f;
-    } else if (qvutil::MultiplayerManager::sharedInstance()->canRematch(match->getMatchIdentifier(), "")) {
+    } else if (canRematch()) {
         createRematchButton();
     }
 
@@ -544,7 +544,7 @@ void MultiplayerEndScene::initBasicLayout(bool won)
     const kite::KTSize w = winSize();
     const float top = w.height - kTopButtonOffset;
     menuButton = createSideButton("Left", "IconMenu", false, top, &MultiplayerEndScene::onMenuButtonClicked);
-    if (won && qvutil::MultiplayerManager::sharedInstance()->canRematch(match->getMatchIdentifier(), "")) {
+    if (won && canRematch()) {
         createReplayButton();
     }
     lobbyButton = createSideButton("Right", "IconContinue", true, top, &MultiplayerEndScene::onClickedMPLobby);
@@ -785,9 +785,16 @@ void MultiplayerEndScene::updateOpenGamesLabel()
     }
 }
 
+bool MultiplayerEndScene::canRematch() const
+{
+    // Asked of the module the match came from, the only one this program runs.
+    return qvutil::MultiplayerManager::sharedInstance()->canRematch(match->getMatchIdentifier(),
+                                                                    match->getModuleIdentifier());
+}
+
 void MultiplayerEndScene::recheckRematch(bool force)
 {
-    const bool possible = qvutil::MultiplayerManager::sharedInstance()->canRematch(match->getMatchIdentifier(), "");
+    const bool possible = canRematch();
     if (!possible && !force) {
         return;
     }

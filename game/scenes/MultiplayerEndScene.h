@@ -132,6 +132,7 @@ private:
     // Starts the frame's exit with the scene change as its completion.
     void leave(void (MultiplayerEndScene::*sceneChange)());
     void addFocusButton(MenuButton* button);
+    bool canRematch() const;
     bool localPlayerWon() const { return winner != nullptr && winner == localPlayer; }
 
     EndSceneBackgroundLayer* backgroundLayer;
