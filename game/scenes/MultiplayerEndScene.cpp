@@ -62,25 +62,10 @@ constexpr int kTagResultBlack = 3;
 constexpr int kTagCaption = 4;
 constexpr int kParticipantLeft = 3;
 constexpr qvutil::InputTypes::KeyCodes kKeyBack = static_cast<qvutil::InputTypes::KeyCodes>(8);
-const char* const kStatisticKeys[] = {"T_MULTIPLAYER_ENDSCREEN_UNITS_KILLED", "T_MULTIPLAYER_ENDSCREEN_UNITS_BOUGHT",
-                                      "T_MULTIPLAYER_ENDSCREEN_BUILDINGS_CAPTURED",
-                                      "T_MULTIPLAYER_ENDSCREEN_GOLD_SPENT"};
 
 kite::KTSize winSize()
 {
     return kite::KTDirector::sharedDirector()->getWinSize();
-}
-
-kite::KTSprite* spriteOf(const std::string& frame)
-{
-    kite::KTSprite* sprite = kite::KTSprite::createWithSpriteFrameName(frame.c_str());
-    return sprite != nullptr ? sprite : kite::KTSprite::create();
-}
-
-kite::KTLabelTTF* labelOf(const std::string& text, FontType font, FontSize size)
-{
-    return kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(font),
-                                    float(LanguageConfig::getFontSize(size)));
 }
 
 kite::KTFiniteTimeAction* delayed(float delay, kite::KTFiniteTimeAction* action)
@@ -97,23 +82,6 @@ kite::KTFiniteTimeAction* pulse()
 {
     return kite::KTSequence::createWithTwoActions(kite::KTScaleTo::create(0.083f, 1.1f),
                                                   kite::KTScaleTo::create(0.083f, 1.0f));
-}
-
-int statistic(Player* player, int row)
-{
-    if (player == nullptr) {
-        return 0;
-    }
-    switch (row) {
-    case 0:
-        return player->getKills();
-    case 1:
-        return player->getBoughtUnits();
-    case 2:
-        return player->getCapturedBuildings();
-    default:
-        return player->getSpentGold();
-    }
 }
 
 float borderLR()
@@ -164,6 +132,43 @@ MultiplayerEndScene::~MultiplayerEndScene()
     }
     for (kite::KTNode* row : statisticRows) {
         row->release();
+    }
+}
+
+kite::KTSprite* MultiplayerEndScene::frameSprite(const std::string& frame)
+{
+    kite::KTSprite* sprite = kite::KTSprite::createWithSpriteFrameName(frame.c_str());
+    return sprite != nullptr ? sprite : kite::KTSprite::create();
+}
+
+kite::KTLabelTTF* MultiplayerEndScene::textLabel(const std::string& text, int font, int size)
+{
+    return kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(static_cast<FontType>(font)),
+                                    float(LanguageConfig::getFontSize(size)));
+}
+
+const char* MultiplayerEndScene::statisticKey(int row)
+{
+    static const char* const keys[kStatisticRows] = {
+        "T_MULTIPLAYER_ENDSCREEN_UNITS_KILLED", "T_MULTIPLAYER_ENDSCREEN_UNITS_BOUGHT",
+        "T_MULTIPLAYER_ENDSCREEN_BUILDINGS_CAPTURED", "T_MULTIPLAYER_ENDSCREEN_GOLD_SPENT"};
+    return keys[std::clamp(row, 0, kStatisticRows - 1)];
+}
+
+int MultiplayerEndScene::statisticValue(Player* player, int row)
+{
+    if (player == nullptr) {
+        return 0;
+    }
+    switch (row) {
+    case 0:
+        return player->getKills();
+    case 1:
+        return player->getBoughtUnits();
+    case 2:
+        return player->getCapturedBuildings();
+    default:
+        return player->getSpentGold();
     }
 }
 
@@ -253,20 +258,20 @@ void MultiplayerEndScene::payRewards(bool won, float prizePool)
 void MultiplayerEndScene::initResourceBar(bool won)
 {
     const kite::KTSize w = winSize();
-    resourceMiddle = spriteOf("CurrencyInfoGermanMiddle");
+    resourceMiddle = frameSprite("CurrencyInfoGermanMiddle");
     resourceMiddle->retain();
     resourceMiddle->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    resourceEdgeFlipped = spriteOf("CurrencyInfoGermanEdge");
+    resourceEdgeFlipped = frameSprite("CurrencyInfoGermanEdge");
     resourceEdgeFlipped->retain();
     resourceEdgeFlipped->setFlipX(true);
     resourceEdgeFlipped->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    resourceEdge = spriteOf("CurrencyInfoGermanEdge");
+    resourceEdge = frameSprite("CurrencyInfoGermanEdge");
     resourceEdge->retain();
     resourceEdge->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     resourceLabel = NumberLabel::create("gfx/numbers.PNG", "");
     resourceLabel->retain();
     resourceLabel->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-    resourceIcon = spriteOf("GoldIcon");
+    resourceIcon = frameSprite("GoldIcon");
     resourceIcon->retain();
     resourceIcon->setScale(0.65f);
     resourceIcon->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
@@ -324,8 +329,8 @@ void MultiplayerEndScene::initHeader()
     const std::string localFaction = factionName(localPlayer->getFraction());
     const std::string otherFaction = localFaction == "German" ? "Soviet" : "German";
 
-    kite::KTSprite* left = spriteOf("NameLeft" + localFaction);
-    kite::KTSprite* right = spriteOf("NameRight" + otherFaction);
+    kite::KTSprite* left = frameSprite("NameLeft" + localFaction);
+    kite::KTSprite* right = frameSprite("NameRight" + otherFaction);
     const float bannerY = std::trunc(left->getContentSize().height);
     left->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     left->setPosition(kite::KTPoint(x0, bannerY));
@@ -339,14 +344,14 @@ void MultiplayerEndScene::initHeader()
     }
 
     const float nameY = left->getContentSize().height / 2.0f;
-    kite::KTLabelTTF* localName = labelOf(localPlayer->getName(), FONT_TYPE_SYSTEM, 11);
+    kite::KTLabelTTF* localName = textLabel(localPlayer->getName(), FONT_TYPE_SYSTEM, 11);
     localName->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     localName->setPosition(kite::KTPoint(borderLR() + 6.0f, nameY));
     localName->setOpacity(0);
     left->addChild(localName);
     const std::string otherName = opponent != nullptr ? opponent->getName()
                                                       : qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
-    kite::KTLabelTTF* opponentName = labelOf(otherName, FONT_TYPE_SYSTEM, 11);
+    kite::KTLabelTTF* opponentName = textLabel(otherName, FONT_TYPE_SYSTEM, 11);
     opponentName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     opponentName->setPosition(kite::KTPoint(right->getContentSize().width - 6.0f - borderLR(), nameY));
     opponentName->setOpacity(0);
@@ -363,7 +368,7 @@ void MultiplayerEndScene::initHeader()
     kite::KTLog("Players: %p %p", static_cast<void*>(participants[0]), static_cast<void*>(participants[1]));
 
     for (int i = 0; i < 2; ++i) {
-        kite::KTSprite* frame = spriteOf("AvatarFrame");
+        kite::KTSprite* frame = frameSprite("AvatarFrame");
         const kite::KTSize fs = frame->getContentSize();
         const float y = left->getPositionY() + left->getContentSize().height / 2.0f + fs.height / 2.0f - 3.0f;
         frame->setScale(0.0f);
@@ -371,10 +376,10 @@ void MultiplayerEndScene::initHeader()
         frame->setPosition(kite::KTPoint(i == 0 ? x0 + 6.0f : hw - 6.0f - x0, y));
         kite::KTNode* avatar = nullptr;
         if (participants[i] != nullptr) {
-            avatar = participants[i]->getAvatar(spriteOf("Avatar"), nullptr, true);
+            avatar = participants[i]->getAvatar(frameSprite("Avatar"), nullptr, true);
         }
         if (avatar == nullptr) {
-            avatar = spriteOf("Avatar");
+            avatar = frameSprite("Avatar");
         }
         if (avatar->getParent() != nullptr) {
             avatar->removeFromParentAndCleanup(false);
@@ -397,7 +402,7 @@ void MultiplayerEndScene::initMiddleContent(bool won)
         qvutil::Language::getString(won ? "T_MULTIPLAYER_ENDSCREEN_WON" : "T_MULTIPLAYER_ENDSCREEN_LOST");
     float textX = tw / 2.0f;
     if (won) {
-        potSprite = spriteOf("GoldPotBig");
+        potSprite = frameSprite("GoldPotBig");
         potSprite->retain();
         const kite::KTSize ps = potSprite->getContentSize();
         potSprite->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
@@ -429,13 +434,13 @@ void MultiplayerEndScene::initMiddleContent(bool won)
     };
     for (const Layer& layer : {Layer{{125, 120, 97}, 20, kTagResultColoured}, Layer{{255, 255, 255}, 10, kTagResultWhite},
                                Layer{{0, 0, 0}, 5, kTagResultBlack}}) {
-        kite::KTLabelTTF* label = labelOf(text, FONT_TYPE_DEFAULT, 15);
+        kite::KTLabelTTF* label = textLabel(text, FONT_TYPE_DEFAULT, 15);
         label->setColor(layer.colour);
         label->setOpacity(0);
         label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         resultText->addChild(label, layer.z, layer.tag);
     }
-    const float probe = labelOf("RWINNIN", FONT_TYPE_DEFAULT, 15)->getContentSize().width;
+    const float probe = textLabel("RWINNIN", FONT_TYPE_DEFAULT, 15)->getContentSize().width;
     const float width = resultText->getChildByTag(kTagResultColoured)->getContentSize().width;
     resultText->setScale(width > 0.0f ? kite::clampf(probe / width, 0.1f, 1.0f) : 1.0f);
     top->addChild(resultText);
@@ -450,8 +455,8 @@ void MultiplayerEndScene::initStatistics()
     Player* opponent = localPlayer == winner ? loser : winner;
     float maxCaption = 0.0f;
     std::vector<kite::KTLabelTTF*> captions;
-    for (const char* key : kStatisticKeys) {
-        captions.push_back(labelOf(qvutil::Language::getString(key), FONT_TYPE_DEFAULT, 11));
+    for (int row = 0; row < kStatisticRows; ++row) {
+        captions.push_back(textLabel(qvutil::Language::getString(statisticKey(row)), FONT_TYPE_DEFAULT, 11));
         maxCaption = std::max(maxCaption, captions.back()->getContentSize().width);
     }
     NumberLabel* probe = NumberLabel::create("gfx/numbersOutlinedBig.PNG", "");
@@ -460,8 +465,8 @@ void MultiplayerEndScene::initStatistics()
     probe->setValue(1);
     const float oneDigit = probe->getContentSize().width;
 
-    for (int j = 0; j < 4; ++j) {
-        kite::KTSprite* leftBackground = spriteOf("StatNumberBackground");
+    for (int j = 0; j < kStatisticRows; ++j) {
+        kite::KTSprite* leftBackground = frameSprite("StatNumberBackground");
         const kite::KTSize nb = leftBackground->getContentSize();
         kite::KTNode* row = kite::KTNodeRGBA::create();
         row->setPosition(kite::KTPoint(bs.width / 2.0f, bs.height * 0.95f - 1.5f * (j + 1) * nb.height));
@@ -479,7 +484,7 @@ void MultiplayerEndScene::initStatistics()
         leftBackground->setPosition(kite::KTPoint(-30.0f, 0.0f));
         leftBackground->setScaleX(0.0f);
         row->addChild(leftBackground, -10, 0);
-        kite::KTSprite* rightBackground = spriteOf("StatNumberBackground");
+        kite::KTSprite* rightBackground = frameSprite("StatNumberBackground");
         rightBackground->setFlipX(true);
         rightBackground->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         rightBackground->setPosition(kite::KTPoint(30.0f, 0.0f));
@@ -487,13 +492,13 @@ void MultiplayerEndScene::initStatistics()
         row->addChild(rightBackground, -10, 1);
 
         NumberLabel* leftValue = NumberLabel::create("gfx/numbersOutlinedBig.PNG", "");
-        leftValue->setValue(statistic(localPlayer, j));
+        leftValue->setValue(statisticValue(localPlayer, j));
         leftValue->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         leftValue->setPosition(kite::KTPoint(-29.0f - nb.width, 0.0f));
         leftValue->setOpacity(0);
         row->addChild(leftValue, 0, 2);
         NumberLabel* rightValue = NumberLabel::create("gfx/numbersOutlinedBig.PNG", "");
-        rightValue->setValue(statistic(opponent, j));
+        rightValue->setValue(statisticValue(opponent, j));
         rightValue->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
         rightValue->setPosition(kite::KTPoint(nb.width + 30.0f, 0.0f));
         rightValue->setOpacity(0);
@@ -549,7 +554,7 @@ void MultiplayerEndScene::initBasicLayout(bool won)
     }
     lobbyButton = createSideButton("Right", "IconContinue", true, top, &MultiplayerEndScene::onClickedMPLobby);
 
-    openGamesBadge = spriteOf("PausedGamesOnline");
+    openGamesBadge = frameSprite("PausedGamesOnline");
     openGamesBadge->retain();
     openGamesBadge->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     openGamesBadge->setPosition(kite::KTPoint(-5.0f, lobbyButton->getContentSize().height - 5.0f));
@@ -571,9 +576,7 @@ void MultiplayerEndScene::initBasicLayout(bool won)
 void MultiplayerEndScene::createReplayButton()
 {
     const float y = winSize().height - kTopButtonOffset;
-    MenuButton* probe = menuButton;
-    const float height = probe != nullptr ? probe->getContentSize().height : 0.0f;
-    replayButton = createSideButton("Right", "IconRestart", true, y - 1.25f * height,
+    replayButton = createSideButton("Right", "IconRestart", true, y - 1.25f * menuButton->getContentSize().height,
                                     &MultiplayerEndScene::onRestartButtonClicked);
 }
 
@@ -591,7 +594,7 @@ void MultiplayerEndScene::createShareButton()
 
 void MultiplayerEndScene::createRematchButton()
 {
-    kite::KTLabelTTF* label = labelOf(qvutil::Language::getString("T_MULTIPLAYER_REMATCH"), FONT_TYPE_DEFAULT, 1);
+    kite::KTLabelTTF* label = textLabel(qvutil::Language::getString("T_MULTIPLAYER_REMATCH"), FONT_TYPE_DEFAULT, 1);
     label->setColor(kite::ktColor3B{244, 236, 198});
     MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
         "ButtonLongEdgeSmall", "ButtonLongBodySmall", "ButtonLongEdgeSmallSelect", "ButtonLongBodySmallSelect",
@@ -767,7 +770,7 @@ void MultiplayerEndScene::onFinishedMatch(const std::string&, qvutil::TurnbasedM
 
 void MultiplayerEndScene::updateOpenGamesLabel()
 {
-    static_cast<kite::KTLabelTTF*>(badgeLabel)->setString(std::to_string(openGames).c_str());
+    badgeLabel->setString(std::to_string(openGames).c_str());
     if (!openGamesBadge->isVisible()) {
         return;
     }
@@ -963,7 +966,7 @@ void MultiplayerEndScene::goldLabelAnimation(kite::KTObject*)
     label->setColor(kite::ktColor3B{255, 255, 255});
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     label->setPosition(potLabel->getPosition());
-    kite::KTSprite* icon = spriteOf("GoldIcon");
+    kite::KTSprite* icon = frameSprite("GoldIcon");
     icon->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     icon->setPosition(kite::KTPoint(potLabel->getPositionX() + label->getContentSize().width * 0.6f,
                                     potLabel->getPositionY()));
@@ -989,7 +992,7 @@ void MultiplayerEndScene::startRefundAnimation()
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     label->setPosition(kite::KTPoint(w.width / 2.0f - 80.0f, w.height * 0.07f));
     const float lw = label->getContentSize().width;
-    kite::KTSprite* icon = spriteOf("GoldIcon");
+    kite::KTSprite* icon = frameSprite("GoldIcon");
     icon->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     icon->setPosition(kite::KTPoint(label->getPositionX() + lw / 2.0f + 5.0f, label->getPositionY()));
     addChild(label, 10);
@@ -1108,7 +1111,7 @@ void MultiplayerEndScene::onIntroAnimationFinished(kite::KTNode*)
     }
     openGamesBadge->setVisible(true);
     openGamesBadge->setOpacity(0);
-    static_cast<kite::KTLabelTTF*>(badgeLabel)->setOpacity(0);
+    badgeLabel->setOpacity(0);
     updateOpenGamesLabel();
     startControlHandler();
     controlHandler->setSelection(menuButton);

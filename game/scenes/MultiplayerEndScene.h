@@ -11,8 +11,9 @@
 #include "game/match/StartSettings.h"
 
 namespace kite {
+class KTLabelTTF;
 class KTSprite;
-}
+} // namespace kite
 
 namespace qvutil {
 class TurnbasedMatch;
@@ -115,6 +116,15 @@ public:
     int getOpenGames() const { return openGames; }
     bool isRefunded() const { return refunded; }
     bool isIntroStarted() const { return introStarted; }
+    // The four statistics both result pictures show, in their order.
+    static constexpr int kStatisticRows = 4;
+    static const char* statisticKey(int row);
+    // 0 without a player.
+    static int statisticValue(Player* player, int row);
+    // A sprite of the frame, or an empty one when the frame is missing.
+    static kite::KTSprite* frameSprite(const std::string& frame);
+    // A label in the font and size class of the language.
+    static kite::KTLabelTTF* textLabel(const std::string& text, int font, int size);
     // The web address that follows the share text.
     static const char* shareAddress();
 
@@ -164,7 +174,7 @@ private:
     std::vector<kite::KTNode*> statisticRows;
     kite::KTNode* resultText;
     kite::KTSprite* openGamesBadge;
-    kite::KTNode* badgeLabel;
+    kite::KTLabelTTF* badgeLabel;
     bool prizePoolClaimed;
     bool introStarted;
     ControlHandler* controlHandler;

@@ -13,44 +13,12 @@
 #include "game/match/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
+#include "game/scenes/MultiplayerEndScene.h"
 #include "game/ui/NumberLabel.h"
 
 namespace ashvale {
 
 namespace {
-
-const char* const kStatisticKeys[] = {"T_MULTIPLAYER_ENDSCREEN_UNITS_KILLED", "T_MULTIPLAYER_ENDSCREEN_UNITS_BOUGHT",
-                                      "T_MULTIPLAYER_ENDSCREEN_BUILDINGS_CAPTURED",
-                                      "T_MULTIPLAYER_ENDSCREEN_GOLD_SPENT"};
-
-kite::KTSprite* spriteOf(const std::string& frame)
-{
-    kite::KTSprite* sprite = kite::KTSprite::createWithSpriteFrameName(frame.c_str());
-    return sprite != nullptr ? sprite : kite::KTSprite::create();
-}
-
-kite::KTLabelTTF* labelOf(const std::string& text, FontType font, FontSize size)
-{
-    return kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(font),
-                                    float(LanguageConfig::getFontSize(size)));
-}
-
-int statistic(Player* player, int row)
-{
-    if (player == nullptr) {
-        return 0;
-    }
-    switch (row) {
-    case 0:
-        return player->getKills();
-    case 1:
-        return player->getBoughtUnits();
-    case 2:
-        return player->getCapturedBuildings();
-    default:
-        return player->getSpentGold();
-    }
-}
 
 std::string participantIdOf(Player* player)
 {
@@ -90,18 +58,18 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
     }
     const kite::KTSize w = getContentSize();
 
-    kite::KTSprite* upper = spriteOf("menuBackgroundMiddleUpper");
+    kite::KTSprite* upper = MultiplayerEndScene::frameSprite("menuBackgroundMiddleUpper");
     const float uw = upper->getContentSize().width;
     upper->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     upper->setPosition(kite::KTPoint(w.width / 2.0f, 0.4f * w.height));
     addChild(upper);
-    kite::KTSprite* lower = spriteOf("menuBackgroundMiddleLower");
+    kite::KTSprite* lower = MultiplayerEndScene::frameSprite("menuBackgroundMiddleLower");
     const kite::KTSize ls = lower->getContentSize();
     lower->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
     lower->setPosition(kite::KTPoint(w.width / 2.0f, 0.4f * w.height));
     addChild(lower);
     for (bool left : {true, false}) {
-        kite::KTSprite* side = spriteOf("menuBackgroundright");
+        kite::KTSprite* side = MultiplayerEndScene::frameSprite("menuBackgroundright");
         const float sideWidth = side->getContentSize().width;
         side->setFlipX(left);
         side->setAnchorPoint(kite::KTPoint(left ? 1.0f : 0.0f, 0.5f));
@@ -110,7 +78,7 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
         addChild(side);
     }
 
-    kite::KTSprite* header = spriteOf("LSmenuHeader");
+    kite::KTSprite* header = MultiplayerEndScene::frameSprite("LSmenuHeader");
     const float headerWidth = header->getContentSize().width;
     const float scaleX = headerWidth > 0.0f ? 1.45f * w.width / headerWidth : 1.0f;
     header->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
@@ -118,7 +86,7 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
     header->setScaleX(scaleX);
     header->setScaleY(1.45f);
     addChild(header);
-    kite::KTSprite* texture = spriteOf("LSmenuHeaderTexture");
+    kite::KTSprite* texture = MultiplayerEndScene::frameSprite("LSmenuHeaderTexture");
     texture->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     texture->setPosition(kite::KTPoint(0.0f, 0.0f));
     texture->setScaleX(scaleX);
@@ -127,21 +95,21 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
 
     const std::string winnerFaction = winner != nullptr ? winner->getFactionIdentifier() : "German";
     const std::string loserFaction = loser != nullptr ? loser->getFactionIdentifier() : "Soviet";
-    kite::KTSprite* leftBanner = spriteOf("NameLeft" + winnerFaction);
+    kite::KTSprite* leftBanner = MultiplayerEndScene::frameSprite("NameLeft" + winnerFaction);
     leftBanner->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     leftBanner->setPosition(kite::KTPoint(0.0f, 0.65f * w.height));
     addChild(leftBanner);
-    kite::KTSprite* rightBanner = spriteOf("NameRight" + loserFaction);
+    kite::KTSprite* rightBanner = MultiplayerEndScene::frameSprite("NameRight" + loserFaction);
     rightBanner->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     rightBanner->setPosition(kite::KTPoint(w.width, 0.65f * w.height));
     addChild(rightBanner);
     const kite::KTSize lb = leftBanner->getContentSize();
     const kite::KTSize rb = rightBanner->getContentSize();
-    kite::KTLabelTTF* winnerName = labelOf(winner != nullptr ? winner->getName() : "", FONT_TYPE_SYSTEM, 11);
+    kite::KTLabelTTF* winnerName = MultiplayerEndScene::textLabel(winner != nullptr ? winner->getName() : "", FONT_TYPE_SYSTEM, 11);
     winnerName->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     winnerName->setPosition(kite::KTPoint(6.0f, lb.height / 2.0f));
     leftBanner->addChild(winnerName);
-    kite::KTLabelTTF* loserName = labelOf(loser != nullptr ? loser->getName() : "", FONT_TYPE_SYSTEM, 11);
+    kite::KTLabelTTF* loserName = MultiplayerEndScene::textLabel(loser != nullptr ? loser->getName() : "", FONT_TYPE_SYSTEM, 11);
     loserName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     loserName->setPosition(kite::KTPoint(rb.width - 6.0f, rb.height / 2.0f));
     rightBanner->addChild(loserName);
@@ -153,7 +121,7 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
     const float frameY = leftBanner->getPositionY() + lb.height / 2.0f + 6.0f;
     Player* sides[2] = {winner, loser};
     for (int i = 0; i < 2; ++i) {
-        kite::KTSprite* frame = spriteOf("AvatarFrame");
+        kite::KTSprite* frame = MultiplayerEndScene::frameSprite("AvatarFrame");
         const kite::KTSize fs = frame->getContentSize();
         frame->setAnchorPoint(kite::KTPoint(i == 0 ? 0.0f : 1.0f, 0.0f));
         frame->setPosition(kite::KTPoint(i == 0 ? 6.0f : w.width - 6.0f, frameY));
@@ -162,17 +130,17 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
             qvutil::MultiplayerManager::sharedInstance()->getPlayerFromParticipantId(matchId, participantIdOf(sides[i]));
         kite::KTLog("MultiplayerShareScene::initScene() - %s participant: %p", i == 0 ? "winner" : "loser",
                     static_cast<void*>(participant));
-        kite::KTNode* avatar = participant != nullptr ? participant->getAvatar(spriteOf("Avatar"), nullptr, false)
+        kite::KTNode* avatar = participant != nullptr ? participant->getAvatar(MultiplayerEndScene::frameSprite("Avatar"), nullptr, false)
                                                       : nullptr;
         if (avatar == nullptr) {
-            avatar = spriteOf("Avatar");
+            avatar = MultiplayerEndScene::frameSprite("Avatar");
         }
         avatar->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         avatar->setPosition(kite::KTPoint(fs.width / 2.0f, fs.height * 0.525f));
         frame->addChild(avatar);
     }
 
-    kite::KTSprite* logo = spriteOf("Logo");
+    kite::KTSprite* logo = MultiplayerEndScene::frameSprite("Logo");
     logo->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
     logo->setPosition(kite::KTPoint(w.width / 2.0f, w.height));
     logo->setScale(0.6f);
@@ -184,14 +152,14 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
         float y;
     };
     for (const Layer& layer : {Layer{{0, 0, 0}, 26.0f}, Layer{{255, 255, 255}, 28.0f}, Layer{{125, 120, 97}, 27.0f}}) {
-        kite::KTLabelTTF* label = labelOf(won, FONT_TYPE_DEFAULT, 15);
+        kite::KTLabelTTF* label = MultiplayerEndScene::textLabel(won, FONT_TYPE_DEFAULT, 15);
         label->setColor(layer.colour);
         label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         label->setPosition(kite::KTPoint(uw / 1.5f, layer.y));
         upper->addChild(label);
     }
 
-    kite::KTSprite* pot = spriteOf("GoldPotBig");
+    kite::KTSprite* pot = MultiplayerEndScene::frameSprite("GoldPotBig");
     pot->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     pot->setPosition(kite::KTPoint(upper->getPositionX() - pot->getContentSize().width - 10.0f, 0.455f * w.height));
     addChild(pot);
@@ -203,29 +171,30 @@ bool MultiplayerShareScene::initScene(const std::string& matchId, Player* winner
 
     float maxCaption = 0.0f;
     std::vector<kite::KTLabelTTF*> captions;
-    for (const char* key : kStatisticKeys) {
-        captions.push_back(labelOf(qvutil::Language::getString(key), FONT_TYPE_DEFAULT, 11));
+    for (int row = 0; row < MultiplayerEndScene::kStatisticRows; ++row) {
+        captions.push_back(MultiplayerEndScene::textLabel(
+            qvutil::Language::getString(MultiplayerEndScene::statisticKey(row)), FONT_TYPE_DEFAULT, 11));
         maxCaption = std::max(maxCaption, captions.back()->getContentSize().width);
     }
     const float fiveDigits = valueLabel(99999)->getContentSize().width;
     const float oneDigit = valueLabel(1)->getContentSize().width;
-    for (int i = 0; i < 4; ++i) {
-        kite::KTSprite* left = spriteOf("StatNumberBackground");
+    for (int i = 0; i < MultiplayerEndScene::kStatisticRows; ++i) {
+        kite::KTSprite* left = MultiplayerEndScene::frameSprite("StatNumberBackground");
         const kite::KTSize nb = left->getContentSize();
         const float y = ls.height * 0.97f - 1.3f * (i + 1) * nb.height;
         left->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         left->setPosition(kite::KTPoint(6.0f, y));
         lower->addChild(left);
-        NumberLabel* leftValue = valueLabel(statistic(winner, i));
+        NumberLabel* leftValue = valueLabel(MultiplayerEndScene::statisticValue(winner, i));
         leftValue->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         leftValue->setPosition(kite::KTPoint(1.0f, nb.height / 2.0f));
         left->addChild(leftValue);
-        kite::KTSprite* right = spriteOf("StatNumberBackground");
+        kite::KTSprite* right = MultiplayerEndScene::frameSprite("StatNumberBackground");
         right->setFlipX(true);
         right->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
         right->setPosition(kite::KTPoint(ls.width - 6.0f, y));
         lower->addChild(right);
-        NumberLabel* rightValue = valueLabel(statistic(loser, i));
+        NumberLabel* rightValue = valueLabel(MultiplayerEndScene::statisticValue(loser, i));
         rightValue->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
         rightValue->setPosition(kite::KTPoint(nb.width - 1.0f, nb.height / 2.0f));
         right->addChild(rightValue);
