@@ -14,6 +14,7 @@
 #include "game/match/Player.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/MultiplayerEndScene.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 
@@ -95,8 +96,11 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
         popup->removeFromParentAndCleanup(true);
         popup = nullptr;
     }
+    if (scene->getGameMode() == 2) {
+        showOnlineResult(winner);
+        return;
+    }
     if (scene->getGameMode() != 1) {
-        // The online end of a match needs the online match services.
         return;
     }
     std::string message;
@@ -129,6 +133,30 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
     if (Utility::isSavegameAvailable(level, 0)) {
         Utility::removeSavegame(level, 0);
     }
+}
+
+void GameEndHandler::showOnlineResult(Player* winner)
+{
+    qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
+    Player* local = scene->getProfilePlayer();
+    if (match == nullptr || local == nullptr) {
+        kite::KTLog("Error: GameEndHandler: online match %d ended without its match or local player",
+                    scene->getLevelId());
+        return;
+    }
+    const bool won = winner != nullptr && winner == local;
+    MultiplayerEndScene* result =
+        MultiplayerEndScene::create(match, won, local, scene->getLevelId(), scene->getStartSettings(),
+                                    scene->getPrizePool(), scene->isPrizePoolClaimed());
+    if (result == nullptr) {
+        return;
+    }
+    if (won) {
+        // The match's state file remembers the paid pot, so the next end screen pays nothing.
+        scene->setPrizePoolClaimed();
+        scene->saveGame(false);
+    }
+    kite::KTDirector::sharedDirector()->replaceScene(result);
 }
 
 void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)

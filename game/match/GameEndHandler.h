@@ -26,6 +26,8 @@ public:
     void handleEvent(const Message& message) override;
     void gameOverSingleplayer(bool surrendered);
     void gameOverMultiplayer(Player* winner, bool = false);
+    // The end-of-match screen of an online match; pays the pot once.
+    void showOnlineResult(Player* winner);
     void onMultiplayerRestartClicked(kite::KTObject* sender = nullptr);
     void onMultiplayerQuitClicked(kite::KTObject* sender = nullptr);
     void onIntroFinished() {}

@@ -21,6 +21,8 @@ struct StartSettings {
     int32_t startGold = 0;
     // Travels with the settings; never saved.
     std::string label;
+    // The online match a rematch repeats; empty when none. Never saved.
+    std::string rematchMatchId;
 
     void write(DataOutputStream* stream, int version) const;
     // Reads nothing for versions below 4.

@@ -9,5 +9,6 @@ std::function<kite::KTScene*(int, int, GameMode, bool, bool)> SceneLinks::loadin
 std::function<void(kite::KTNode*, bool, int, bool, bool)> SceneLinks::menuBackground;
 std::function<LevelPopupBase*(int, GameMode, CampaignBox*)> SceneLinks::levelPopup;
 std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> SceneLinks::loadingOnlineMatch;
+std::function<kite::KTScene*()> SceneLinks::loadingTBMPLobby;
 
 } // namespace ashvale

@@ -37,6 +37,8 @@ struct SceneLinks {
     static std::function<LevelPopupBase*(int levelId, GameMode, CampaignBox*)> levelPopup;
     // The match loading scene of an online match the multiplayer service holds pending.
     static std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> loadingOnlineMatch;
+    // The match loading scene that opens the online lobby.
+    static std::function<kite::KTScene*()> loadingTBMPLobby;
 };
 
 } // namespace ashvale
