@@ -6,7 +6,6 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTDirectorCaller.h"
-#include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -16,6 +15,8 @@
 #include "game/match/GameScene.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/Player.h"
+#include "game/scenes/EndScene.h"
+#include "game/scenes/KTEmptyTransition.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 
@@ -78,7 +79,7 @@ void GameEndHandler::handleEvent(const Message& message)
     }
 }
 
-void GameEndHandler::gameOverSingleplayer(bool surrendered)
+void GameEndHandler::gameOverSingleplayer(bool lost)
 {
     // Objectives still open are lost with the match; a primary one starts the defeat music.
     for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
@@ -86,9 +87,9 @@ void GameEndHandler::gameOverSingleplayer(bool surrendered)
             entry.second->setStatus(SCRIPT_MISSION_FAILED);
         }
     }
-    // The end-of-mission scene belongs to the application shell; until it exists the match ends
-    // where it stands.
-    kite::KTLog("Campaign match of level %d ended%s", scene->getLevelId(), surrendered ? " by surrender" : "");
+    if (EndScene* end = EndScene::create(scene, lost)) {
+        kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, end));
+    }
 }
 
 void GameEndHandler::gameOverMultiplayer(Player* winner, bool)

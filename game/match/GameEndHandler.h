@@ -24,7 +24,7 @@ public:
     bool initWithPlayers(GameScene* scene, kite::KTArray* players);
 
     void handleEvent(const Message& message) override;
-    void gameOverSingleplayer(bool surrendered);
+    void gameOverSingleplayer(bool lost);
     void gameOverMultiplayer(Player* winner, bool = false);
     void onMultiplayerRestartClicked(kite::KTObject* sender = nullptr);
     void onMultiplayerQuitClicked(kite::KTObject* sender = nullptr);
