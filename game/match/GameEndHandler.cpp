@@ -87,6 +87,10 @@ void GameEndHandler::gameOverSingleplayer(bool lost)
             entry.second->setStatus(SCRIPT_MISSION_FAILED);
         }
     }
+    // Computer-only matches keep no profile.
+    if (GameScene::isAutoplay()) {
+        return;
+    }
     if (EndScene* end = EndScene::create(scene, lost)) {
         kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, end));
     }
