@@ -110,15 +110,6 @@ kite::KTFiniteTimeAction* sequence(std::initializer_list<kite::KTFiniteTimeActio
     return kite::KTSequence::create(list);
 }
 
-template <class T>
-void releaseNode(T*& node)
-{
-    if (node != nullptr) {
-        node->release();
-        node = nullptr;
-    }
-}
-
 } // namespace
 
 EndScene::EndScene()
@@ -128,20 +119,14 @@ EndScene::EndScene()
 
 EndScene::~EndScene()
 {
-    for (kite::KTSprite** sprite : {&upperMiddle, &lowerMiddle, &leftSide, &rightSide, &numberBackground, &rankPlate,
-                                    &goldIcon, &barEdgeRight, &barEdgeLeft, &barMiddle}) {
-        releaseNode(*sprite);
+    for (kite::KTObject* node : std::initializer_list<kite::KTObject*>{
+             upperMiddle, lowerMiddle, leftSide, rightSide, numberBackground, rankPlate, goldIcon, barEdgeRight,
+             barEdgeLeft, barMiddle, upperContainer, lowerContainer, leftContainer, rightContainer, resourceBar,
+             xpNumber, goldNumber, goldToAddNumber, bulletClip, nextButton, menuButton, skipButton}) {
+        if (node != nullptr) {
+            node->release();
+        }
     }
-    for (kite::KTNode** node : {&upperContainer, &lowerContainer, &leftContainer, &rightContainer, &resourceBar}) {
-        releaseNode(*node);
-    }
-    releaseNode(xpNumber);
-    releaseNode(goldNumber);
-    releaseNode(goldToAddNumber);
-    releaseNode(bulletClip);
-    releaseNode(nextButton);
-    releaseNode(menuButton);
-    releaseNode(skipButton);
     for (auto& entry : missions) {
         entry.second->release();
     }
