@@ -3,6 +3,7 @@
 #include "engine/actions/KTTransition.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -12,6 +13,8 @@
 #include "game/match/GameScene.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/Player.h"
+#include "game/scenes/EndScene.h"
+#include "game/scenes/KTEmptyTransition.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MultiplayerEndScene.h"
@@ -77,7 +80,7 @@ void GameEndHandler::handleEvent(const Message& message)
     }
 }
 
-void GameEndHandler::gameOverSingleplayer(bool surrendered)
+void GameEndHandler::gameOverSingleplayer(bool lost)
 {
     // Objectives still open are lost with the match; a primary one starts the defeat music.
     for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
@@ -85,9 +88,13 @@ void GameEndHandler::gameOverSingleplayer(bool surrendered)
             entry.second->setStatus(SCRIPT_MISSION_FAILED);
         }
     }
-    // The end-of-mission scene belongs to the application shell; until it exists the match ends
-    // where it stands.
-    kite::KTLog("Campaign match of level %d ended%s", scene->getLevelId(), surrendered ? " by surrender" : "");
+    // Computer-only matches keep no profile.
+    if (GameScene::isAutoplay()) {
+        return;
+    }
+    if (EndScene* end = EndScene::create(scene, lost)) {
+        kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, end));
+    }
 }
 
 void GameEndHandler::gameOverMultiplayer(Player* winner, bool)

@@ -24,7 +24,7 @@ public:
     bool initWithPlayers(GameScene* scene, kite::KTArray* players);
 
     void handleEvent(const Message& message) override;
-    void gameOverSingleplayer(bool surrendered);
+    void gameOverSingleplayer(bool lost);
     void gameOverMultiplayer(Player* winner, bool = false);
     // The end-of-match screen of an online match; pays the pot once.
     void showOnlineResult(Player* winner);

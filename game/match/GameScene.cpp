@@ -41,6 +41,8 @@
 #include "game/match/NeutralHandler.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
+#include "game/profile/Achievements.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
@@ -382,6 +384,28 @@ int GameScene::getLocalGold() const
 {
     Player* player = getProfilePlayer();
     return player != nullptr ? player->getLocalGold() : 0;
+}
+
+int GameScene::loadXp() const
+{
+    return getGameMode() == 1 ? 0 : PlayerProfile::sharedInstance()->getXp();
+}
+
+int GameScene::loadGold() const
+{
+    return getGameMode() == 1 ? 0 : PlayerProfile::sharedInstance()->getGold();
+}
+
+void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
+{
+    if (getGameMode() == 1) {
+        return;
+    }
+    Achievements::onIncreaseXP(newXp);
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setGold(gold);
+    profile->setXp(newXp);
+    profile->save();
 }
 
 void GameScene::incPrizePool(float amount)

@@ -85,6 +85,11 @@ public:
     int getXp() const { return xp; }
     void setXp(int value) { xp = value; }
     void addXp(int value) { xp += value; }
+    // The profile's experience and gold the match plays with; 0 in pass-and-play.
+    int loadXp() const;
+    int loadGold() const;
+    // Stores the profile's new experience and gold and saves it; nothing in pass-and-play.
+    void saveNewXPAndGold(int newXp, int gold, bool);
 
     void setupPrizePool() {}
     void incPrizePool(float amount);

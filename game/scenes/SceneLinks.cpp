@@ -8,6 +8,7 @@ std::function<kite::KTScene*(int, const StartSettings&, bool)> SceneLinks::loadi
 std::function<kite::KTScene*(int, int, GameMode, bool, bool)> SceneLinks::loadingGameWithSavegame;
 std::function<void(kite::KTNode*, bool, int, bool, bool)> SceneLinks::menuBackground;
 std::function<LevelPopupBase*(int, GameMode, CampaignBox*)> SceneLinks::levelPopup;
+std::function<kite::KTScene*(GameMode, int, int, int)> SceneLinks::loadingMenu;
 std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> SceneLinks::loadingOnlineMatch;
 std::function<kite::KTScene*()> SceneLinks::loadingTBMPLobby;
 

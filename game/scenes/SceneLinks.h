@@ -35,6 +35,8 @@ struct SceneLinks {
     static std::function<void(kite::KTNode*, bool, int, bool, bool)> menuBackground;
     // The popup of a level button; it reports to the box.
     static std::function<LevelPopupBase*(int levelId, GameMode, CampaignBox*)> levelPopup;
+    // The menu loading scene: game mode, side, campaign and level the selection points at.
+    static std::function<kite::KTScene*(GameMode, int faction, int campaignId, int levelId)> loadingMenu;
     // The match loading scene of an online match the multiplayer service holds pending.
     static std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> loadingOnlineMatch;
     // The match loading scene that opens the online lobby.

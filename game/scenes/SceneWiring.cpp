@@ -49,6 +49,9 @@ void SceneWiring::install()
                                              bool hold) -> kite::KTScene* {
         return LoadingSceneGame::createWithSavegame(levelId, slot, mode, flag, hold);
     };
+    SceneLinks::loadingMenu = [](GameMode mode, int faction, int campaignId, int levelId) -> kite::KTScene* {
+        return LoadingSceneMenu::create(mode, static_cast<SelectedFaction>(faction), campaignId, levelId);
+    };
     // Leaving a match from its pause menu goes back through the menu loading scene.
     PausePopup::setLeaveMatchHandler([](int mode, int faction) {
         LoadingSceneMenu* menu =
