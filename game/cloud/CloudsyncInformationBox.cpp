@@ -253,4 +253,16 @@ void CloudsyncInformationBox::enableButton()
     button->setIsEnabled(true);
 }
 
+void CloudsyncInformationBox::placeSideBySide(kite::KTNode* node, CloudsyncInformationBox* left,
+                                              CloudsyncInformationBox* right)
+{
+    const kite::KTSize size(left->getContentSize().width * 2.0f + 20.0f, left->getContentSize().height + 5.0f);
+    const kite::KTPoint centre(size.width / 2.0f, size.height);
+    left->setAnchorPoint(kite::KTPoint(1.0f, 1.0f));
+    left->setPosition(centre);
+    right->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
+    right->setPosition(centre);
+    node->setContentSize(size);
+}
+
 } // namespace ashvale

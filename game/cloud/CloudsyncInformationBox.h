@@ -54,6 +54,10 @@ public:
     kite::KTNode* getOutgoing() const { return outgoing; }
     MenuButtonSpriteWithLabel* getButton() const { return button; }
 
+    // Puts two boxes into `node`, the left one's right edge against the right one's left edge in
+    // the middle, tops aligned, with 10 points to spare at either side; sizes the node to fit.
+    static void placeSideBySide(kite::KTNode* node, CloudsyncInformationBox* left, CloudsyncInformationBox* right);
+
     // Hours and minutes of a play time in seconds, at least two digits of hours: 3725 -> "01:02".
     static std::string formatPlaytime(int32_t seconds);
     // The local date and time of seconds since the epoch, as the C locale's "%x %R".
