@@ -194,29 +194,14 @@ void CloudSyncResolveConflictPopup::onTimeout()
 
 void CloudSyncResolveConflictPopup::showError(const char* textKey)
 {
-    if (errorPopup != nullptr) {
-        return;
-    }
-    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
-        qvutil::Language::getString(textKey).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-        float(LanguageConfig::getFontSize(18)), kite::KTSize(220.0f, 0.0f), kite::kKTTextAlignmentCenter);
-    errorPopup = Popup::createWithNode(label);
     if (errorPopup == nullptr) {
-        kite::KTLog("CloudSyncResolveConflictPopup: the error cannot be drawn");
-        return;
+        errorPopup = openErrorPopup(
+            textKey, static_cast<kite::SEL_CallFunc>(&CloudSyncResolveConflictPopup::onFailPopupAccepted));
     }
-    // Released when the player accepts it: the popup calls this one back.
-    retain();
-    MenuButtonSprite* cancel = errorPopup->addCancelButton(
-        this, static_cast<kite::SEL_CallFunc>(&CloudSyncResolveConflictPopup::onFailPopupAccepted));
-    errorPopup->setHandleBackKeyLikeCancel(true);
-    errorPopup->getControlHandler()->setSelection(cancel);
-    errorPopup->show(true);
 }
 
 void CloudSyncResolveConflictPopup::onFailPopupAccepted()
 {
-    const bool fromErrorPopup = errorPopup != nullptr;
     // The failure this reports back must not open the error popup again, so it counts as open
     // until this popup has closed.
     if (!closed) {
@@ -224,9 +209,6 @@ void CloudSyncResolveConflictPopup::onFailPopupAccepted()
         close();
     }
     errorPopup = nullptr;
-    if (fromErrorPopup) {
-        release();
-    }
 }
 
 void CloudSyncResolveConflictPopup::close()
