@@ -78,7 +78,6 @@ protected:
         CloudPopupSceneTest::SetUp();
         addFrame("IconConfirm", 28, 28);
         cloud = fs::path(root) / "cloud";
-        fs::create_directories(cloud);
         qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, cloud.string());
         qvutil::CloudStorageManager::purgeInstance();
     }
