@@ -11,7 +11,6 @@
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/hud/ControllerButtonComponent.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"
@@ -112,19 +111,7 @@ kite::KTNodeRGBA* CloudSyncResolveConflictPopup::createSettingsNode(SnapshotMeta
     }
     localButton = local1;
     cloudButton = cloud2;
-    localBox->showInformation(local);
-    node->addChild(localBox);
-
-    if (cloud.snapshotId.size() < 2) {
-        if (PlayerProfile::sharedInstance()->getCloudSaveEnabled()) {
-            cloudBox->showSyncing();
-        }
-        localBox->disableButton();
-        cloudBox->disableButton();
-    } else {
-        cloudBox->showInformation(cloud);
-    }
-    node->addChild(cloudBox);
+    CloudsyncInformationBox::showPair(node, localBox, local, cloudBox, cloud);
 
     size.width = localBox->getContentSize().width * 2.0f + 20.0f;
     kite::KTLabelTTF* header = kite::KTLabelTTF::create(

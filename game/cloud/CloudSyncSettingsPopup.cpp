@@ -9,7 +9,6 @@
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/hud/ControllerButtonComponent.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
@@ -137,18 +136,7 @@ kite::KTNodeRGBA* CloudSyncSettingsPopup::createSettingsNode(SnapshotMetaData lo
     cloudBox = right;
 
     kite::KTNodeRGBA* node = kite::KTNodeRGBA::create();
-    localBox->showInformation(local);
-    node->addChild(localBox);
-    if (cloud.snapshotId.size() < 2) {
-        if (PlayerProfile::sharedInstance()->getCloudSaveEnabled()) {
-            cloudBox->showSyncing();
-        }
-        localBox->disableButton();
-        cloudBox->disableButton();
-    } else {
-        cloudBox->showInformation(cloud);
-    }
-    node->addChild(cloudBox);
+    CloudsyncInformationBox::showPair(node, localBox, local, cloudBox, cloud);
 
     CloudsyncInformationBox::placeSideBySide(node, localBox, cloudBox);
     size = node->getContentSize();

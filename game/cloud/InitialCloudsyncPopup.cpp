@@ -201,10 +201,8 @@ void InitialCloudsyncPopup::showChoice(qvutil::CloudStorageSnapshot* snapshot)
     }
     offeredSnapshot = snapshot;
     kite::KTNodeRGBA* node = kite::KTNodeRGBA::create();
-    localBox->showInformation(SnapshotMetaData::fromLocal());
-    cloudBox->showInformation(SnapshotMetaData::fromSnapshot(snapshot));
-    node->addChild(localBox);
-    node->addChild(cloudBox);
+    CloudsyncInformationBox::showPair(node, localBox, SnapshotMetaData::fromLocal(), cloudBox,
+                                      SnapshotMetaData::fromSnapshot(snapshot));
     CloudsyncInformationBox::placeSideBySide(node, localBox, cloudBox);
     node->setTag(kTagChoiceNode);
     frame->replaceContentNode(node);
