@@ -1,7 +1,9 @@
 #include "game/cloud/CloudSyncPopup.h"
 
 #include "engine/base/KTDirector.h"
+#include "engine/platform/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "game/cloud/AshvaleCloudManager.h"
 #include "game/cloud/CloudSyncResolveConflictPopup.h"
 #include "game/profile/PlayerProfile.h"
@@ -9,6 +11,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Popup.h"
 
@@ -113,6 +116,51 @@ void CloudSyncPopup::removeFromLayer()
     retain();
     autorelease();
     removeFromParentAndCleanup(true);
+}
+
+MenuButton* CloudSyncPopup::replaceCancelButton(MenuButton* old, kite::SEL_CallFunc callback)
+{
+    if (old != nullptr) {
+        old->retain();
+        old->autorelease();
+        frame->removeButton(old);
+    }
+    MenuButtonSprite* cancel = frame->addCancelButton(this, callback);
+    frame->getControlHandler()->setSelection(cancel);
+    return cancel;
+}
+
+Popup* CloudSyncPopup::openErrorPopup(const char* textKey, kite::SEL_CallFunc accepted)
+{
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
+        qvutil::Language::getString(textKey).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+        float(LanguageConfig::getFontSize(18)), kite::KTSize(220.0f, 0.0f), kite::kKTTextAlignmentCenter);
+    Popup* error = Popup::createWithNode(label);
+    if (error == nullptr) {
+        kite::KTLog("CloudSyncPopup: the error %s cannot be drawn", textKey);
+        return nullptr;
+    }
+    MenuButtonSprite* cancel = error->addCancelButton(accepted != nullptr ? this : nullptr, accepted);
+    error->setHandleBackKeyLikeCancel(true);
+    error->getControlHandler()->setSelection(cancel);
+    error->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&CloudSyncPopup::resumeFrameNavigation),
+                                 static_cast<kite::SEL_CallFunc>(&CloudSyncPopup::pauseFrameNavigation));
+    error->show(true);
+    return error;
+}
+
+void CloudSyncPopup::pauseFrameNavigation()
+{
+    if (frame != nullptr && !closed) {
+        frame->stopControlHandler();
+    }
+}
+
+void CloudSyncPopup::resumeFrameNavigation()
+{
+    if (frame != nullptr && !closed) {
+        frame->startControlHandler();
+    }
 }
 
 MenuButtonSpriteWithLabel* CloudSyncPopup::createSavegameButton(std::string text, SEL_MenuButton selector)

@@ -1,6 +1,7 @@
 #ifndef ASHVALE_CLOUD_CLOUDSYNCPOPUP_H
 #define ASHVALE_CLOUD_CLOUDSYNCPOPUP_H
 
+#include "engine/actions/KTCallFunc.h"
 #include "engine/base/KTNodeRGBA.h"
 #include "game/cloud/CloudDataAdapter.h"
 #include "game/ui/MenuButton.h"
@@ -56,6 +57,15 @@ protected:
     // Takes the bundle's adapter and joins its listeners.
     void joinAdapter();
     void leaveAdapter();
+    // Takes the frame's cancel button out (it may be the button being pressed, so it lives to the
+    // end of the frame) and adds a new one calling `callback`; the new one is selected.
+    MenuButton* replaceCancelButton(MenuButton* old, kite::SEL_CallFunc callback);
+    // A small error popup over this one with the text of `textKey`; its cancel button calls
+    // `accepted` (may be null). It stops this popup's frame navigation while shown and keeps this
+    // popup alive until it is gone, so its callback never reaches freed memory.
+    Popup* openErrorPopup(const char* textKey, kite::SEL_CallFunc accepted);
+    void pauseFrameNavigation();
+    void resumeFrameNavigation();
     // Leaves the adapter and the notification layer. Frees this popup at the end of the frame at
     // the earliest: it may be inside one of its own callbacks.
     void removeFromLayer();

@@ -11,7 +11,6 @@
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/hud/ControllerButtonComponent.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"
@@ -112,19 +111,7 @@ kite::KTNodeRGBA* CloudSyncResolveConflictPopup::createSettingsNode(SnapshotMeta
     }
     localButton = local1;
     cloudButton = cloud2;
-    localBox->showInformation(local);
-    node->addChild(localBox);
-
-    if (cloud.snapshotId.size() < 2) {
-        if (PlayerProfile::sharedInstance()->getCloudSaveEnabled()) {
-            cloudBox->showSyncing();
-        }
-        localBox->disableButton();
-        cloudBox->disableButton();
-    } else {
-        cloudBox->showInformation(cloud);
-    }
-    node->addChild(cloudBox);
+    CloudsyncInformationBox::showPair(node, localBox, local, cloudBox, cloud);
 
     size.width = localBox->getContentSize().width * 2.0f + 20.0f;
     kite::KTLabelTTF* header = kite::KTLabelTTF::create(
@@ -194,29 +181,14 @@ void CloudSyncResolveConflictPopup::onTimeout()
 
 void CloudSyncResolveConflictPopup::showError(const char* textKey)
 {
-    if (errorPopup != nullptr) {
-        return;
-    }
-    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
-        qvutil::Language::getString(textKey).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-        float(LanguageConfig::getFontSize(18)), kite::KTSize(220.0f, 0.0f), kite::kKTTextAlignmentCenter);
-    errorPopup = Popup::createWithNode(label);
     if (errorPopup == nullptr) {
-        kite::KTLog("CloudSyncResolveConflictPopup: the error cannot be drawn");
-        return;
+        errorPopup = openErrorPopup(
+            textKey, static_cast<kite::SEL_CallFunc>(&CloudSyncResolveConflictPopup::onFailPopupAccepted));
     }
-    // Released when the player accepts it: the popup calls this one back.
-    retain();
-    MenuButtonSprite* cancel = errorPopup->addCancelButton(
-        this, static_cast<kite::SEL_CallFunc>(&CloudSyncResolveConflictPopup::onFailPopupAccepted));
-    errorPopup->setHandleBackKeyLikeCancel(true);
-    errorPopup->getControlHandler()->setSelection(cancel);
-    errorPopup->show(true);
 }
 
 void CloudSyncResolveConflictPopup::onFailPopupAccepted()
 {
-    const bool fromErrorPopup = errorPopup != nullptr;
     // The failure this reports back must not open the error popup again, so it counts as open
     // until this popup has closed.
     if (!closed) {
@@ -224,9 +196,6 @@ void CloudSyncResolveConflictPopup::onFailPopupAccepted()
         close();
     }
     errorPopup = nullptr;
-    if (fromErrorPopup) {
-        release();
-    }
 }
 
 void CloudSyncResolveConflictPopup::close()

@@ -72,7 +72,7 @@ private:
     SnapshotMetaData cloudMetaData;
     // Retained: a parent that closed first is told nothing, but must not be freed memory.
     CloudSyncPopup* parent = nullptr;
-    // At most one error popup; while it can call back, it holds a reference to this popup.
+    // At most one error popup; it keeps this popup alive while it is shown.
     Popup* errorPopup = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/platform/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Spinner.h"
@@ -251,6 +252,36 @@ void CloudsyncInformationBox::enableButton()
 {
     setButtonColors(kTextColor, kEnabledFrameColor);
     button->setIsEnabled(true);
+}
+
+void CloudsyncInformationBox::showPair(kite::KTNode* node, CloudsyncInformationBox* localBox,
+                                       const SnapshotMetaData& local, CloudsyncInformationBox* cloudBox,
+                                       const SnapshotMetaData& cloud)
+{
+    localBox->showInformation(local);
+    node->addChild(localBox);
+    if (cloud.snapshotId.size() < 2) {
+        if (PlayerProfile::sharedInstance()->getCloudSaveEnabled()) {
+            cloudBox->showSyncing();
+        }
+        localBox->disableButton();
+        cloudBox->disableButton();
+    } else {
+        cloudBox->showInformation(cloud);
+    }
+    node->addChild(cloudBox);
+}
+
+void CloudsyncInformationBox::placeSideBySide(kite::KTNode* node, CloudsyncInformationBox* left,
+                                              CloudsyncInformationBox* right)
+{
+    const kite::KTSize size(left->getContentSize().width * 2.0f + 20.0f, left->getContentSize().height + 5.0f);
+    const kite::KTPoint centre(size.width / 2.0f, size.height);
+    left->setAnchorPoint(kite::KTPoint(1.0f, 1.0f));
+    left->setPosition(centre);
+    right->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
+    right->setPosition(centre);
+    node->setContentSize(size);
 }
 
 } // namespace ashvale

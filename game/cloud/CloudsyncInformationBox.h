@@ -54,6 +54,14 @@ public:
     kite::KTNode* getOutgoing() const { return outgoing; }
     MenuButtonSpriteWithLabel* getButton() const { return button; }
 
+    // Adds the two sides of a save to `node`, each box showing its metadata. While no cloud save
+    // is known the cloud box spins (or stays blank with cloud saving off) and both buttons are off.
+    static void showPair(kite::KTNode* node, CloudsyncInformationBox* localBox, const SnapshotMetaData& local,
+                         CloudsyncInformationBox* cloudBox, const SnapshotMetaData& cloud);
+    // Puts two boxes into `node`, the left one's right edge against the right one's left edge in
+    // the middle, tops aligned, with 10 points to spare at either side; sizes the node to fit.
+    static void placeSideBySide(kite::KTNode* node, CloudsyncInformationBox* left, CloudsyncInformationBox* right);
+
     // Hours and minutes of a play time in seconds, at least two digits of hours: 3725 -> "01:02".
     static std::string formatPlaytime(int32_t seconds);
     // The local date and time of seconds since the epoch, as the C locale's "%x %R".

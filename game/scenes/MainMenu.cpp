@@ -28,6 +28,8 @@
 #include "framework/services/input/InputManager.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "game/cloud/CloudSyncSettingsPopup.h"
+#include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
@@ -330,10 +332,12 @@ void MainMenu::addGameCenterMenu()
 {
     const std::vector<std::string> frames = {"IconGamecenter",   "IconGamecenterPressed",   "IconGamecenterPressed",
                                              "IconAchievements", "IconAchievementsPressed", "IconAchievements",
-                                             "IconLeaderboard",  "IconLeaderboardPressed",  "IconLeaderboard"};
+                                             "IconLeaderboard",  "IconLeaderboardPressed",  "IconLeaderboard",
+                                             "IconCloudSave",    "IconCloudSavePressed",    "IconCloudSave"};
     const std::vector<SEL_MenuButton> clicks = {static_cast<SEL_MenuButton>(&MainMenu::onClickedGameCenter),
                                                 static_cast<SEL_MenuButton>(&MainMenu::onClickedAchievements),
-                                                static_cast<SEL_MenuButton>(&MainMenu::onClickedLeaderboard)};
+                                                static_cast<SEL_MenuButton>(&MainMenu::onClickedLeaderboard),
+                                                static_cast<SEL_MenuButton>(&MainMenu::onClickedCloudSave)};
     foldingMenu = FoldingMenu::create(frames, clicks, this,
                                       static_cast<kite::SEL_CallFunc>(&MainMenu::onMovedAwayDownFromGC));
     if (foldingMenu == nullptr) {
@@ -928,6 +932,21 @@ void MainMenu::onClickedAchievements(MenuButton* pressed)
 void MainMenu::onClickedLeaderboard(MenuButton* pressed)
 {
     showGameServiceScreen(pressed, &MainMenu::showLeaderboardScreen);
+}
+
+void MainMenu::onClickedCloudSave(MenuButton*)
+{
+    if (NotificationManager::sharedInstance()->isActive()) {
+        return;
+    }
+    kite::KTLog("MainMenu::onClickedCloudSave");
+    stopControlHandler();
+    foldingMenu->stopControlHandler();
+    if (PlayerProfile::sharedInstance()->getCloudSaveEnabled()) {
+        CloudSyncSettingsPopup::create();
+    } else {
+        InitialCloudsyncPopup::create(this, nullptr);
+    }
 }
 
 void MainMenu::showControllerPopup(MenuButton*)

@@ -128,6 +128,8 @@ public:
     void onClickedGameCenter(MenuButton* pressed);
     void onClickedAchievements(MenuButton* pressed);
     void onClickedLeaderboard(MenuButton* pressed);
+    // The cloud save settings while cloud saving is on, else the offer to switch it on.
+    void onClickedCloudSave(MenuButton* pressed);
     void showControllerPopup(MenuButton* pressed);
     void showControllerPopup();
     void onControllerPopupCancel();

@@ -744,6 +744,10 @@ void Popup::replaceContentNode(kite::KTNode* content)
         }
     }
     growth = change;
+    if (pendingContent != nullptr) {
+        // Replaced before it was placed: its running actions would keep it alive for good.
+        pendingContent->cleanup();
+    }
     setRetained(pendingContent, content);
     runAction(kite::KTSequence::createWithTwoActions(
         kite::KTDelayTime::create(0.15f),
@@ -753,6 +757,10 @@ void Popup::replaceContentNode(kite::KTNode* content)
 void Popup::placeNewContent()
 {
     kite::KTNode* content = pendingContent;
+    // A second replacement within the delay placed its content with the first call already.
+    if (content == nullptr) {
+        return;
+    }
     pendingContent = nullptr;
     createContentNode(content);
     content->release();

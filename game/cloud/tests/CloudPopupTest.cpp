@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/KTArray.h"
 #include "engine/text/KTLabelTTF.h"
 
 #include "framework/core/KTData.h"
@@ -15,11 +14,11 @@
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/AshvaleCloudManager.h"
+#include "game/cloud/tests/CloudPopupTestSupport.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Popup.h"
-#include "game/ui/tests/SettingsTestSupport.h"
 
 namespace ashvale {
 namespace {
@@ -72,33 +71,12 @@ std::string description(const std::string& player, const std::string& device)
 
 // The cloud popups over a running scene, cloud saving off so that every request the adapter is
 // asked for fails at once.
-class CloudPopupTest : public test::SettingsSceneTest
+class CloudPopupTest : public test::CloudPopupSceneTest
 {
 protected:
     void SetUp() override
     {
-        SettingsSceneTest::SetUp();
-        for (const char* name : {"ButtonLongEdge", "ButtonLongEdgeSelect", "ButtonLongEdgePressed"}) {
-            addFrame(name, 12, 32);
-        }
-        for (const char* name : {"ButtonLongBody", "ButtonLongBodySelect", "ButtonLongBodyPressed"}) {
-            addFrame(name, 16, 32);
-        }
-        for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
-            addFrame(name, 400, 20);
-        }
-        addFrame("PopupLarge_02", 400, 40);
-        addFrame("PopupLarge_03", 400, 40);
-        for (const char* name : {"IconCancel", "IconCancelPressed", "SpinnerInner", "SpinnerOuter", "cloudsaveIconDate",
-                                 "cloudsaveIconTime", "cloudsaveIconGold", "cloudsaveIconDevice",
-                                 "cloudsaveIconRank"}) {
-            addFrame(name, 20, 20);
-        }
-        addFrame("cloudsaveBackground", 60, 60);
-        addFrame("CloudSaved", 64, 48);
-        profile->setCloudSaveEnabled(false);
-        AshvaleCloudManager::purgeInstance();
-
+        CloudPopupSceneTest::SetUp();
         snapshot = new qvutil::CloudStorageSnapshot(AshvaleCloudManager::MODULE_ID,
                                                     AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE, "", 0, 0);
         qvutil::CloudStorageConflictData* conflict = qvutil::CloudStorageConflictData::create("c1");
@@ -112,8 +90,7 @@ protected:
     void TearDown() override
     {
         snapshot->release();
-        SettingsSceneTest::TearDown();
-        AshvaleCloudManager::purgeInstance();
+        CloudPopupSceneTest::TearDown();
     }
 
     // The parent hears the conflict; answers the conflict popup it opened.
@@ -124,26 +101,11 @@ protected:
         return conflictPopup();
     }
 
-    template <class Kind>
-    static std::vector<Kind*> layerChildren()
-    {
-        std::vector<Kind*> found;
-        kite::KTArray* children = NotificationManager::sharedInstance()->getChildren();
-        for (unsigned index = 0; children != nullptr && index < children->count(); ++index) {
-            if (auto* child = dynamic_cast<Kind*>(children->objectAtIndex(index))) {
-                found.push_back(child);
-            }
-        }
-        return found;
-    }
-
     static CloudSyncResolveConflictPopup* conflictPopup()
     {
         const auto found = layerChildren<CloudSyncResolveConflictPopup>();
         return found.empty() ? nullptr : found.back();
     }
-
-    static int popupsShown() { return int(layerChildren<Popup>().size()); }
 
     qvutil::CloudStorageSnapshot* snapshot = nullptr;
     CountingPopup* parent = nullptr;

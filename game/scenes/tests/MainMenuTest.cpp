@@ -20,6 +20,8 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Platform.h"
+#include "game/cloud/CloudSyncSettingsPopup.h"
+#include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
@@ -28,6 +30,7 @@
 #include "game/scenes/ProductData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/FoldingMenu.h"
 #include "game/ui/Popup.h"
 #include "game/ui/RenamePlayerPopup.h"
 #include "game/scenes/tests/MainMenuTestFrames.h"
@@ -427,6 +430,60 @@ TEST_F(MainMenuTest, WithoutAddressesTheLeftColumnStaysEmpty)
     MainMenu* menu = show(false);
     EXPECT_TRUE(menu->getLeftButtons().empty());
     EXPECT_EQ(nullptr, menu->getCampaignButton()->getNextFocusLeft());
+}
+
+TEST_F(MainMenuTest, TheFourthGameServicesEntryOffersCloudSavingThenOpensItsSettings)
+{
+    for (const char* name : {"IconCloudSave", "IconCloudSavePressed", "SpinnerInner", "SpinnerOuter", "CloudSaved",
+                             "cloudsaveBackground", "cloudsaveIconDate", "cloudsaveIconTime", "cloudsaveIconGold",
+                             "cloudsaveIconDevice", "cloudsaveIconRank", "ButtonLongEdge", "ButtonLongEdgeSelect",
+                             "ButtonLongEdgePressed", "ButtonLongBody", "ButtonLongBodySelect",
+                             "ButtonLongBodyPressed"}) {
+        frames->add(name, 24, 24, {255, 255, 255, 255});
+    }
+    for (const char* name : {"PopupLarge_01", "PopupLarge_02", "PopupLarge_03", "PopupLarge_04"}) {
+        frames->add(name, 400, 40, {200, 200, 200, 255});
+    }
+    auto layerHas = [](auto* kind) {
+        kite::KTArray* children = NotificationManager::sharedInstance()->getChildren();
+        for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+            if (dynamic_cast<decltype(kind)>(children->objectAtIndex(i)) != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    };
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setCloudSaveEnabled(false);
+    MainMenu* menu = show(true);
+    advance(1.6f);
+    ASSERT_EQ(4u, menu->getFoldingMenu()->getButtons().size());
+    MenuButton* cloud = menu->getFoldingMenu()->getButtons()[3];
+    const bool navigating = menu->getControlHandler()->getIsActive();
+
+    cloud->onClicked();
+    ASSERT_TRUE(layerHas(static_cast<InitialCloudsyncPopup*>(nullptr)));
+    EXPECT_FALSE(menu->getControlHandler()->getIsActive());
+    advance(0.3f);
+    Popup* offer = nullptr;
+    kite::KTArray* children = NotificationManager::sharedInstance()->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        if (auto* popup = dynamic_cast<Popup*>(children->objectAtIndex(i))) {
+            offer = popup;
+        }
+    }
+    ASSERT_NE(nullptr, offer);
+    offer->onCancelClicked(nullptr);
+    EXPECT_TRUE(profile->getCloudSaveEnabledPopupShown());
+    EXPECT_FALSE(profile->getCloudSaveEnabled());
+    advance(1.0f);
+    EXPECT_FALSE(NotificationManager::sharedInstance()->isActive());
+    EXPECT_EQ(navigating, menu->getControlHandler()->getIsActive());
+    EXPECT_EQ(0, Utility::getUIBlockCount());
+
+    profile->setCloudSaveEnabled(true);
+    cloud->onClicked();
+    EXPECT_TRUE(layerHas(static_cast<CloudSyncSettingsPopup*>(nullptr)));
 }
 
 } // namespace

@@ -175,7 +175,8 @@ void CloudStorageBackendCloudKit::loadSnapshots(bool /*forceReload*/)
             names.push_back(name.substr(0, name.size() - kSnapshotSuffix.size()));
         }
     }
-    if (error) {
+    // A cloud folder nobody has saved to yet holds no snapshots; it is made by the first save.
+    if (error && error != std::errc::no_such_file_or_directory) {
         qvutil::logError("Cloud folder " + mCloudFolder + " could not be listed: " + error.message());
         CloudStorageManager::fireOnLoadSnapshotsFailure(mModuleIdentifier);
         return;

@@ -204,6 +204,11 @@ TEST_F(CloudStorageBackendCloudKitTest, ResolutionAfterTheFolderMovedOnReportsTh
 
 TEST_F(CloudStorageBackendCloudKitTest, ListDeleteAndCoverWorkOnTheFolder)
 {
+    // A cloud folder nobody has saved to yet is an empty cloud; the first save makes it.
+    fs::remove_all(cloud);
+    manager->loadSnapshots(true, "B");
+    EXPECT_EQ((Strings{"B received"}), answers());
+
     for (const char* id : {"b", "a"}) {
         manager->createSnapshot(id, "A");
         answers();

@@ -1,0 +1,453 @@
+#include "game/cloud/CloudSyncSettingsPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/KTData.h"
+#include "framework/core/Language.h"
+#include "framework/core/Platform.h"
+#include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
+#include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
+#include "game/cloud/CloudSyncResolveConflictPopup.h"
+#include "game/cloud/CloudsyncInformationBox.h"
+#include "game/cloud/InitialCloudsyncPopup.h"
+#include "game/cloud/SavegameBundle.h"
+#include "game/cloud/tests/CloudPopupTestSupport.h"
+#include "game/ui/MenuButtonSpriteWithLabel.h"
+
+namespace ashvale {
+namespace {
+
+namespace fs = std::filesystem;
+using Backend = qvplatform::CloudStorageBackendCloudKit;
+
+TEST(CloudVersionCheckTest, DottedVersionsComparePieceByPiece)
+{
+    const struct {
+        const char* save;
+        const char* app;
+        int result;
+    } cases[] = {
+        {"1.2.3", "1.2.3", 2},       {"1.3.0", "1.2.9", 1},      {"1.2.9", "1.3.0", 4},     {"1.2.10", "1.2.9", 1},
+        {"1.3.0", "1.2.10", 1},      {"1.12.10", "1.2.9", 1},    {"1.2.9", "1.12.10", 4},   {"1.2", "1.2.3", 8},
+        {"1.2", "1.20", 8},          {"1.2.3.4", "1.2.3", 8},    {"1.2.3.4", "1.2.3.5", 4}, {"1.2.3.5", "1.2.3.4", 1},
+        {"01.2.3", "1.2.3", 4},      {"99999999999.0.0", "1.0.0", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result, CloudSyncSettingsPopup::checkVersion(c.save, c.app)) << c.save << " against " << c.app;
+    }
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string labelText(kite::KTNode* node)
+{
+    if (auto* label = dynamic_cast<kite::KTLabelTTF*>(node)) {
+        return label->getString();
+    }
+    kite::KTArray* children = node != nullptr ? node->getChildren() : nullptr;
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        const std::string text = labelText(static_cast<kite::KTNode*>(children->objectAtIndex(i)));
+        if (!text.empty()) {
+            return text;
+        }
+    }
+    return "";
+}
+
+// The cloud popups over a cloud folder in the temporary data folder; frames run on the manual
+// clock, each followed by the framework's queues, so that the folder answers.
+class CloudFolderPopupTest : public test::CloudPopupSceneTest
+{
+protected:
+    static void SetUpTestSuite() { qvutil::Framework::startup(); }
+
+    void SetUp() override
+    {
+        CloudPopupSceneTest::SetUp();
+        addFrame("IconConfirm", 28, 28);
+        cloud = fs::path(root) / "cloud";
+        qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, cloud.string());
+        qvutil::CloudStorageManager::purgeInstance();
+    }
+
+    void TearDown() override
+    {
+        CloudPopupSceneTest::TearDown();
+        qvutil::CloudStorageManager::purgeInstance();
+        qvtest::runFrame();
+        qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, "");
+    }
+
+    void step(float seconds = 0.5f)
+    {
+        for (; seconds > 1e-4f; seconds -= 1.0f / 60) {
+            frame();
+            qvtest::runFrame();
+        }
+    }
+
+    // The scene alone: whatever the cloud folder answers stays queued.
+    void runScene(float seconds)
+    {
+        for (int i = int(seconds * 60.0f); i > 0; --i) {
+            frame();
+        }
+    }
+
+    static void switchCloudOn()
+    {
+        AshvaleCloudManager::sharedInstance()->setCloudStorageEnabled(true);
+        qvtest::runFrame();
+    }
+
+    // This device's saves go to the cloud as they are now, with the given gold.
+    void storeInCloud(int gold)
+    {
+        switchCloudOn();
+        PlayerProfile::sharedInstance()->setGold(gold);
+        ASSERT_TRUE(PlayerProfile::sharedInstance()->save());
+        std::shared_ptr<CloudDataAdapter> adapter =
+            AshvaleCloudManager::sharedInstance()->createDataAdapter(AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE);
+        SnapshotMetaData meta = SnapshotMetaData::fromLocal();
+        meta.description = meta.toDescriptionText();
+        qvutil::KTData* bundle = SavegameBundle::packAllSavegames(meta.description);
+        adapter->sendData(bundle, meta);
+        bundle->release();
+        step();
+        ASSERT_TRUE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+    }
+
+    static std::string errorText(Popup* popup)
+    {
+        return popup != nullptr ? labelText(popup->getCurrentContentNode()) : "";
+    }
+
+    fs::path cloud;
+};
+
+TEST_F(CloudFolderPopupTest, SettingsWaitForTheCloudThenUploadAndShowBothSidesAlike)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(INFO_BOX_STATE_SYNCING, popup->getCloudBox()->getState());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getLocalBox()->getState());
+    EXPECT_FALSE(popup->getUploadButton()->getIsEnabled());
+    EXPECT_FALSE(popup->getDownloadButton()->getIsEnabled());
+    EXPECT_EQ(CloudSyncSettingsPopup::kTagCancelButton, popup->getCancelButton()->getTag());
+
+    // An empty cloud: upload only.
+    step();
+    EXPECT_EQ(INFO_BOX_STATE_EMPTY, popup->getCloudBox()->getState());
+    EXPECT_TRUE(popup->getUploadButton()->getIsEnabled());
+    EXPECT_FALSE(popup->getDownloadButton()->getIsEnabled());
+
+    popup->getUploadButton()->onClicked();
+    EXPECT_EQ(INFO_BOX_STATE_SYNCING, popup->getCloudBox()->getState());
+    EXPECT_FALSE(popup->getUploadButton()->getIsEnabled());
+    EXPECT_FALSE(popup->getDownloadButton()->getIsEnabled());
+    step();
+    EXPECT_TRUE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getCloudBox()->getState());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getLocalBox()->getState());
+    EXPECT_TRUE(popup->getUploadButton()->getIsEnabled());
+    EXPECT_TRUE(popup->getDownloadButton()->getIsEnabled());
+    EXPECT_EQ(1, popupsShown());
+
+    popup->getFrame()->onCancelClicked(nullptr);
+    EXPECT_TRUE(popup->isClosed());
+    step(1.0f);
+    EXPECT_EQ(0, popupsShown());
+}
+
+TEST_F(CloudFolderPopupTest, ACloudSaveCanBeDownloadedUnlessANewerVersionWroteIt)
+{
+    storeInCloud(777);
+    PlayerProfile::sharedInstance()->setGold(5);
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    ASSERT_EQ(INFO_BOX_STATE_INFORMATION, popup->getCloudBox()->getState());
+    EXPECT_TRUE(popup->getDownloadButton()->getIsEnabled());
+    popup->getDownloadButton()->onClicked();
+    step();
+    EXPECT_EQ(777, PlayerProfile::sharedInstance()->getGold());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getLocalBox()->getState());
+    EXPECT_TRUE(popup->getDownloadButton()->getIsEnabled());
+
+    // Metadata while the cloud box shows a save changes nothing; a newer writer is not offered.
+    SnapshotMetaData newer = SnapshotMetaData::fromLocal();
+    newer.snapshotId = AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE;
+    newer.appVersion = "999.0.0";
+    popup->onMetaDataReceived(popup->getAdapter(), newer);
+    EXPECT_EQ(1, popupsShown());
+    popup->getCloudBox()->showSyncing();
+    popup->getCloudBox()->disableButton();
+    popup->getLocalBox()->disableButton();
+    popup->onMetaDataReceived(popup->getAdapter(), newer);
+    EXPECT_EQ(2, popupsShown());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getCloudBox()->getState());
+    EXPECT_FALSE(popup->getDownloadButton()->getIsEnabled());
+    EXPECT_FALSE(popup->getUploadButton()->getIsEnabled());
+}
+
+TEST_F(CloudFolderPopupTest, AFailedUploadOpensOneErrorAndAcceptingItFetchesAgain)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    popup->getUploadButton()->onClicked();
+    popup->getAdapter()->failAnySyncRequests();
+    popup->onDataSendFailed(popup->getAdapter());
+    popup->onDataReceiveFailed(popup->getAdapter());
+    step();
+    EXPECT_EQ(2, popupsShown());
+    Popup* error = popup->getFailPopup();
+    ASSERT_NE(nullptr, error);
+    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_ERROR_SYNC"), errorText(error));
+
+    error->onCancelClicked(nullptr);
+    EXPECT_EQ(nullptr, popup->getFailPopup());
+    EXPECT_TRUE(popup->getUploadButton()->getIsEnabled());
+    EXPECT_EQ(CloudDataState::STATE_FETCHING, popup->getAdapter()->getState());
+    step(1.0f);
+    EXPECT_EQ(1, popupsShown());
+    EXPECT_EQ(INFO_BOX_STATE_EMPTY, popup->getCloudBox()->getState());
+
+    // A failed download names the download.
+    popup->onDataReceiveFailed(popup->getAdapter());
+    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_ERROR_DOWNLOAD"), errorText(popup->getFailPopup()));
+}
+
+TEST_F(CloudFolderPopupTest, AnErrorPopupOutlivingItsSettingsPopupCallsNothingFreed)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    popup->onDataSendFailed(popup->getAdapter());
+    Popup* error = popup->getFailPopup();
+    ASSERT_NE(nullptr, error);
+    popup->onCancelClicked(nullptr);
+    step(1.0f);
+    error->onCancelClicked(nullptr);
+    step(1.0f);
+    EXPECT_EQ(0, popupsShown());
+    EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
+}
+
+TEST_F(CloudFolderPopupTest, AConflictSilencesTheSettingsUntilItIsResolved)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    auto* snapshot = new qvutil::CloudStorageSnapshot(AshvaleCloudManager::MODULE_ID,
+                                                      AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE, "", 0, 0);
+    qvutil::CloudStorageConflictData* conflict = qvutil::CloudStorageConflictData::create("c1");
+    SnapshotMetaData meta = SnapshotMetaData::fromLocal();
+    conflict->setLocalData(meta.toDescriptionText(), 600, 1000, 4, new char[4]{'m', 'i', 'n', 'e'});
+    conflict->setRemoteData(meta.toDescriptionText(), 700, 2000, 6, new char[6]{'t', 'h', 'e', 'i', 'r', 's'});
+    snapshot->setConflictData(conflict);
+
+    popup->onConflictOccured(popup->getAdapter(), snapshot);
+    snapshot->release();
+    ASSERT_TRUE(popup->getConflictShown());
+    EXPECT_FALSE(popup->getCancelButton()->getIsEnabled());
+    const auto conflicts = layerChildren<CloudSyncResolveConflictPopup>();
+    ASSERT_EQ(1u, conflicts.size());
+
+    // The settings hear nothing of the adapter while the conflict popup is open.
+    popup->getAdapter()->requestData();
+    popup->getAdapter()->failAnySyncRequests();
+    step();
+    EXPECT_EQ(nullptr, popup->getFailPopup());
+    EXPECT_EQ(INFO_BOX_STATE_EMPTY, popup->getCloudBox()->getState());
+
+    conflicts.front()->onDataSent(popup->getAdapter());
+    EXPECT_FALSE(popup->getConflictShown());
+    EXPECT_TRUE(popup->getCancelButton()->getIsEnabled());
+    EXPECT_EQ(INFO_BOX_STATE_SYNCING, popup->getCloudBox()->getState());
+    step(1.0f);
+    EXPECT_EQ(INFO_BOX_STATE_EMPTY, popup->getCloudBox()->getState());
+    EXPECT_TRUE(popup->getUploadButton()->getIsEnabled());
+}
+
+TEST_F(CloudFolderPopupTest, RebuildingTheSettingsKeepsOneCancelButton)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    popup->getFrame()->replaceContentNode(kite::KTNodeRGBA::create());
+    step();
+    popup->onMetaDataReceived(popup->getAdapter(), SnapshotMetaData::createEmpty());
+    step();
+    EXPECT_EQ(1u, popup->getFrame()->getRightButtons().size());
+    EXPECT_EQ(CloudSyncSettingsPopup::kTagCancelButton, popup->getCancelButton()->getTag());
+    EXPECT_EQ(CloudSyncSettingsPopup::kTagSettingsNode, popup->getFrame()->getCurrentContentNode()->getTag());
+}
+
+class InitialCloudPopupTest : public CloudFolderPopupTest
+{
+protected:
+    InitialCloudsyncPopup* openAndAgree()
+    {
+        InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
+        if (popup == nullptr) {
+            return nullptr;
+        }
+        step(0.3f);
+        EXPECT_EQ(qvutil::Language::getString("T_CLOUD_FIRST_START"), labelText(popup->getFrame()->getCurrentContentNode()));
+        popup->getConfirmButton()->onClicked();
+        EXPECT_TRUE(popup->getUseCloudRequested());
+        EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+        return popup;
+    }
+
+    static bool showsCloudSaved(InitialCloudsyncPopup* popup)
+    {
+        return dynamic_cast<kite::KTSprite*>(popup->getFrame()->getCurrentContentNode()) != nullptr;
+    }
+};
+
+TEST_F(InitialCloudPopupTest, AnEmptyCloudReceivesThisDevicesSaves)
+{
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    step(1.0f);
+    EXPECT_TRUE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+    EXPECT_TRUE(showsCloudSaved(popup));
+    EXPECT_EQ(1u, popup->getFrame()->getRightButtons().size());
+
+    popup->getFrame()->onCancelClicked(nullptr);
+    EXPECT_TRUE(popup->isClosed());
+    step(1.0f);
+    EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+    EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabledPopupShown());
+    EXPECT_EQ(0, popupsShown());
+}
+
+TEST_F(InitialCloudPopupTest, ACloudSaveWithoutLocalProgressComesDown)
+{
+    storeInCloud(777);
+    PlayerProfile::sharedInstance()->setGold(5);
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    step(1.0f);
+    EXPECT_TRUE(showsCloudSaved(popup));
+    EXPECT_EQ(777, PlayerProfile::sharedInstance()->getGold());
+
+    // Past the receive timeout, the saved screen stays.
+    runScene(61.0f);
+    EXPECT_TRUE(showsCloudSaved(popup));
+}
+
+TEST_F(InitialCloudPopupTest, ACloudSaveAndLocalProgressAreBothShownAndNothingChangesUntilChosen)
+{
+    storeInCloud(777);
+    PlayerProfile::sharedInstance()->setGold(5);
+    PlayerProfile::sharedInstance()->setXp(100);
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+    ASSERT_TRUE(PlayerProfile::sharedInstance()->save());
+    const std::string before = fileBytes(profileFile());
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    step(1.0f);
+    ASSERT_NE(nullptr, popup->getCloudBox());
+    EXPECT_EQ(InitialCloudsyncPopup::kTagChoiceNode, popup->getFrame()->getCurrentContentNode()->getTag());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getLocalBox()->getState());
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getCloudBox()->getState());
+    EXPECT_EQ(before, fileBytes(profileFile()));
+    EXPECT_EQ(5, PlayerProfile::sharedInstance()->getGold());
+
+    // Waiting changes nothing either.
+    runScene(61.0f);
+    EXPECT_EQ(before, fileBytes(profileFile()));
+
+    popup->getCloudBox()->getButton()->onClicked();
+    EXPECT_EQ(777, PlayerProfile::sharedInstance()->getGold());
+    step(1.0f);
+    EXPECT_TRUE(showsCloudSaved(popup));
+}
+
+TEST_F(InitialCloudPopupTest, KeepingThisDevicesSaveUploadsIt)
+{
+    storeInCloud(777);
+    PlayerProfile::sharedInstance()->setGold(5);
+    PlayerProfile::sharedInstance()->setXp(100);
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    step(1.0f);
+    ASSERT_NE(nullptr, popup->getLocalBox());
+    popup->getLocalBox()->getButton()->onClicked();
+    step(1.0f);
+    EXPECT_TRUE(showsCloudSaved(popup));
+    EXPECT_EQ(5, PlayerProfile::sharedInstance()->getGold());
+    const std::string stored = fileBytes((cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")).string());
+    EXPECT_NE(std::string::npos, stored.find("\n5\n")) << "the description names this device's gold";
+}
+
+TEST_F(InitialCloudPopupTest, NoAnswerInAMinuteShowsTheDownloadErrorAndCancelSwitchesCloudSavingOff)
+{
+    // The game's cloud connection is up, but the framework's cloud storage it talks to never
+    // answers: it was never started.
+    switchCloudOn();
+    qvutil::CloudStorageManager::purgeInstance();
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    runScene(59.0f);
+    EXPECT_NE(qvutil::Language::getString("T_CLOUD_ERROR_DOWNLOAD"), labelText(popup->getFrame()->getCurrentContentNode()));
+    step(2.0f);
+    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_ERROR_DOWNLOAD"), labelText(popup->getFrame()->getCurrentContentNode()));
+    EXPECT_EQ(1u, popup->getFrame()->getRightButtons().size());
+
+    popup->getFrame()->onCancelClicked(nullptr);
+    EXPECT_TRUE(popup->isClosed());
+    step(1.0f);
+    EXPECT_FALSE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+    EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabledPopupShown());
+    EXPECT_EQ(0, popupsShown());
+}
+
+TEST_F(InitialCloudPopupTest, DecliningRecordsTheOfferAsShownAndSavesTheProfile)
+{
+    for (bool beforeTheQuestion : {true, false}) {
+        SCOPED_TRACE(beforeTheQuestion);
+        PlayerProfile::sharedInstance()->setCloudSaveEnabledPopupShown(false);
+        fs::remove(profileFile());
+        InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
+        ASSERT_NE(nullptr, popup);
+        if (!beforeTheQuestion) {
+            step(0.3f);
+        }
+        // The back key acts like the cancel button.
+        popup->getFrame()->handleBackKey(nullptr);
+        EXPECT_TRUE(popup->isClosed());
+        step(1.0f);
+        EXPECT_FALSE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+        EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabledPopupShown());
+        EXPECT_TRUE(fs::exists(profileFile()));
+        EXPECT_EQ(0, popupsShown());
+        EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
+    }
+}
+
+} // namespace
+} // namespace ashvale
