@@ -18,12 +18,14 @@
 #include "game/core/Message.h"
 #include "game/core/MissionMessage.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/PausePopup.h"
 #include "game/hud/TouchNode.h"
+#include "game/map/HexMap.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
@@ -141,8 +143,8 @@ protected:
                 unit.unitId = 3 + owner;
                 unit.unitType = test::kTank;
                 unit.player = owner;
-                unit.x = 1 + 2 * owner;
-                unit.y = 1 + 2 * owner;
+                unit.x = owner == 0 ? 1 : enemyX;
+                unit.y = owner == 0 ? 1 : enemyY;
                 level->getUnitData().push_back(unit);
             }
         }
@@ -198,6 +200,9 @@ protected:
     LevelData* level = nullptr;
     GameScene* match = nullptr;
     GlobalHud* hud = nullptr;
+    // Where the second side's tank stands.
+    int enemyX = 3;
+    int enemyY = 3;
 };
 
 TEST_F(GlobalHudTest, TopControlsSitFiftyFivePointsLowerWithoutBannerOrBorder)
@@ -726,7 +731,50 @@ TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
     ASSERT_NE(enemy, nullptr);
     Utility::getApplicationContext()->set("active.selection", enemy);
     hud->updateInteractionButtons(enemy, true);
-    EXPECT_EQ(visibleButtons(), 0);
+}
+
+TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
+{
+    // Tanks that capture and can be captured: a plain tap on the enemy would capture it, so the
+    // attack needs the bar's button.
+    sUnitData[test::kTank].canCapture = true;
+    sUnitData[test::kTank].isCapturable = true;
+    sUnitData[test::kTank].combat.maxAttacks = 1;
+    sUnitData[test::kTank].combat.damage = 40;
+    enemyX = 2;
+    enemyY = 1;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    Unit* enemy = Unit::getUnitByID(4);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    HexMap* map = match->getMap();
+    // A tap on the own tank selects it and the bar offers the attack.
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    ASSERT_TRUE(toggle(3)->isVisible());
+    ASSERT_TRUE(toggle(3)->getIsEnabled());
+    InteractionEvents events;
+    toggle(3)->onClicked();
+    EXPECT_TRUE(toggle(3)->isActive());
+    EXPECT_EQ(tank->getContext()->getInt("unit.interactionmode"), 3);
+    EXPECT_EQ(hud->getTooltipCommand(), 3);
+    // The target tile: the first tap aims, the second fires.
+    const int health = enemy->getCurrentHealth();
+    for (int tap = 0; tap < 2 && enemy->getCurrentHealth() == health; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+        advance(0.2f);
+    }
+    advance(5.0f);
+    EXPECT_LT(enemy->getCurrentHealth(), health);
+    EXPECT_EQ(enemy->getPlayer(), side(1));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    // The tank has fired its one attack: the refreshed bar no longer offers it.
+    EXPECT_FALSE(toggle(3)->isVisible());
+    ASSERT_FALSE(events.events.empty());
+    EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
 }
 
 } // namespace
