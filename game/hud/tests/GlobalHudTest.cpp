@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/KTDirector.h"
@@ -775,6 +777,197 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
     EXPECT_FALSE(toggle(3)->isVisible());
     ASSERT_FALSE(events.events.empty());
     EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
+}
+
+// What a player sees of the display, and its modes.
+struct HudState {
+    bool pause;
+    bool endTurn;
+    bool skipReplay;
+    bool skipCutscene;
+    bool infoBar;
+    bool goldBar;
+    int row;
+    int subtitle;
+    bool pulse;
+    bool replay;
+    bool cutscene;
+    bool blocked;
+
+    bool operator==(const HudState& other) const
+    {
+        return std::tie(pause, endTurn, skipReplay, skipCutscene, infoBar, goldBar, row, subtitle, pulse, replay,
+                        cutscene, blocked) ==
+               std::tie(other.pause, other.endTurn, other.skipReplay, other.skipCutscene, other.infoBar,
+                        other.goldBar, other.row, other.subtitle, other.pulse, other.replay, other.cutscene,
+                        other.blocked);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const HudState& state)
+{
+    return out << "pause " << state.pause << " endTurn " << state.endTurn << " skipReplay " << state.skipReplay
+               << " skipCutscene " << state.skipCutscene << " info " << state.infoBar << " gold " << state.goldBar
+               << " row " << state.row << " subtitle " << state.subtitle << " pulse " << state.pulse << " replay "
+               << state.replay << " cutscene " << state.cutscene << " blocked " << state.blocked;
+}
+
+class HudEventTest : public InteractionButtonTest {
+protected:
+    HudState state()
+    {
+        const float winW = director->getWinSize().width;
+        auto usable = [](MenuButton* button) { return button->isVisible() && button->getIsEnabled(); };
+        // The skip buttons wait beyond the right edge.
+        auto onScreen = [winW](MenuButton* button) {
+            return button->isVisible() && button->getPositionX() <= winW + 0.5f;
+        };
+        Subtitle* subtitle = hud->getCurrentSubtitle();
+        return HudState{usable(hud->getPauseButton()),
+                        usable(hud->getEndTurnButton()),
+                        onScreen(hud->getSkipReplayButton()),
+                        onScreen(hud->getSkipCutsceneButton()),
+                        hud->getInfoBar()->isVisible(),
+                        hud->getGoldBar()->getPositionY() < director->getWinSize().height,
+                        visibleButtons(),
+                        subtitle != nullptr ? int(subtitle->getType()) : -1,
+                        hud->getEndTurnButton()->getActionByTag(GlobalHud::kEndTurnPulseTag) != nullptr,
+                        hud->isReplay(),
+                        hud->isCutScene(),
+                        hud->isUiBlocked()};
+    }
+
+    // A pass-and-play match whose German tank, selected by a tap, may attack (and so capture) the
+    // Soviet tank beside it and take instant supply: attack, one package and a fill.
+    void startWithArmedTank()
+    {
+        UnitData& tankType = sUnitData[test::kTank];
+        tankType.canCapture = true;
+        tankType.isCapturable = true;
+        tankType.combat.maxAttacks = 1;
+        tankType.maxFuel = 100;
+        tankType.fuelPerSupply = 30;
+        enemyX = 2;
+        enemyY = 1;
+        startMatch(1, true);
+        advance(0.5f);
+        side(0)->setGoldSilent(5000);
+        Unit::getUnitByID(3)->setCurrentFuel(0);
+        match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(1.0f);
+    }
+
+    void sendEvent(int event, int arg1)
+    {
+        GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+        if (event == kGameEventReplayStarted) {
+            dispatcher->sendMessage(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+        } else {
+            dispatcher->sendMessage(PlayerMessage(static_cast<GameEvent>(event), arg1, 0, activePlayer()));
+        }
+    }
+};
+
+TEST_F(HudEventTest, EventSequencesSetTheControlsAndModes)
+{
+    struct Step {
+        int event;
+        int arg1;
+        HudState expected;
+        // Seconds to wait before the check: long enough for the controls' moves, or a frame or
+        // two where the match itself moves on (a replay with nothing recorded ends soon).
+        float wait = 0.6f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        // A button that must be in the row at the end, or -1.
+        int shown;
+    };
+    const float kFrame = 1.0f / 60;
+    // The armed tank's turn: everything up, three buttons in the row, no notice.
+    const HudState idle{true, true, false, false, true, true, 3, -1, false, false, false, false};
+    auto with = [&idle](auto change) {
+        HudState state = idle;
+        change(state);
+        return state;
+    };
+    const HudState onlyAttack = with([](HudState& s) { s.row = 1; });
+    // A cutscene start unselects the units, which takes the row away.
+    const HudState unselected = with([](HudState& s) { s.row = 0; });
+    const HudState cutscene = with([](HudState& s) {
+        s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+        s.row = 0;
+        s.skipCutscene = s.cutscene = true;
+    });
+    const HudState replay = with([](HudState& s) {
+        s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+        // The skip button is on its way in.
+        s.replay = true;
+        s.subtitle = 1;
+    });
+    const HudState blocked = with([](HudState& s) {
+        s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+        s.row = 0;
+        s.blocked = true;
+    });
+    const HudState noEndTurn = with([](HudState& s) { s.endTurn = false; });
+    const HudState noEndTurnNotice = with([](HudState& s) {
+        s.endTurn = false;
+        s.subtitle = 4;
+    });
+    const HudState notice = with([](HudState& s) { s.subtitle = 4; });
+    const HudState pulsing = with([](HudState& s) {
+        s.subtitle = 4;
+        s.pulse = true;
+    });
+    const Case cases[] = {
+        {"all blocked, attack allowed again",
+         {{kGameEventDisableAllInteractionButtons, 0, with([](HudState& s) { s.row = 0; })},
+          {kGameEventEnableInteractionButton, 3, onlyAttack}},
+         3},
+        {"cutscene starts once and ends once",
+         {{kGameEventAutoSequenceEnded, 0, idle},
+          {kGameEventAutoSequenceStarted, 0, cutscene},
+          {kGameEventAutoSequenceStarted, 1, cutscene},
+          {kGameEventAutoSequenceEnded, 0, unselected}},
+         -1},
+        {"game over during a replay",
+         {{kGameEventReplayStarted, 0, replay, 2 * kFrame},
+          {kGameEventGameOver, 0,
+           with([](HudState& s) {
+               s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+               s.subtitle = 1;
+           }),
+           kFrame}},
+         -1},
+        {"interface blocked and given back",
+         {{kGameEventUiBlocked, 0, blocked}, {kGameEventUiFree, 0, idle}},
+         -1},
+        {"script keeps end turn away over a turn start",
+         {{kGameEventHideEndTurnButton, 0, noEndTurn},
+          {kGameEventTurnStarted, 0, noEndTurnNotice},
+          {kGameEventShowEndTurnButton, 0, notice},
+          {kGameEventStartHighlightEndTurnButton, 0, pulsing},
+          {kGameEventStopHighlightEndTurnButton, 0, notice}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithArmedTank();
+        ASSERT_EQ(state(), idle);
+        for (const Step& step : c.steps) {
+            sendEvent(step.event, step.arg1);
+            advance(step.wait);
+            EXPECT_EQ(state(), step.expected) << "after event " << step.event;
+        }
+        if (c.shown >= 0) {
+            EXPECT_TRUE(toggle(c.shown)->isVisible());
+        }
+        Utility::resetBlockCount();
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
