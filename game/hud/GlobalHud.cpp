@@ -1903,8 +1903,13 @@ void GlobalHud::handleEvent(const Message& message)
         }
         setupReinforcementInteractionButtons();
         enableVisibleButtons();
+        // Registered once: a turn start without a turn end before it (the first one, or a
+        // restored match) must not give a button a second focus watcher.
         for (MenuButtonToggleSprite* button : interactionButtons) {
-            controlHandler->registerButton(button);
+            const std::vector<MenuButton*>& registered = controlHandler->getButtons();
+            if (std::find(registered.begin(), registered.end(), button) == registered.end()) {
+                controlHandler->registerButton(button);
+            }
         }
         if (!tutorial) {
             showTurnSubtitle(player);

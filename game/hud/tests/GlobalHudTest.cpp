@@ -13,6 +13,9 @@
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/PluginRegistry.h"
+#include "framework/services/interstitial/InterstitialManager.h"
+#include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
@@ -34,6 +37,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
@@ -814,6 +818,14 @@ std::ostream& operator<<(std::ostream& out, const HudState& state)
 
 class HudEventTest : public InteractionButtonTest {
 protected:
+    void TearDown() override
+    {
+        InteractionButtonTest::TearDown();
+        qvutil::InterstitialManager::purgeInstance();
+        qvplatform::InterstitialBackendUnityAds::purgeSharedState();
+        qvutil::PluginRegistry::unregisterPlugins();
+    }
+
     HudState state()
     {
         const float winW = director->getWinSize().width;
@@ -968,6 +980,91 @@ TEST_F(HudEventTest, EventSequencesSetTheControlsAndModes)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(HudEventTest, AComputerTurnStartUpdatesTheBarsOnly)
+{
+    startMatch(0, true);
+    advance(0.5f);
+    // The level's list grows; only a human turn start builds the buttons anew.
+    const int types[] = {test::kTank, test::kInfantry};
+    level->setReinforcementCount(2);
+    level->setReinforcementData(types);
+    const int built = hud->getShownReinforcementCount();
+    ASSERT_NE(built, 2);
+    Context* context = Utility::getApplicationContext();
+    Player* computer = side(1);
+    ASSERT_TRUE(computer->getIsAI());
+    computer->setGoldSilent(777);
+    context->set("active.player", computer);
+    hud->removeSubtitle();
+    send(kGameEventTurnStarted, 0, 0, computer);
+    EXPECT_EQ(hud->getShownReinforcementCount(), built);
+    EXPECT_EQ(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getShownGold(), 777);
+
+    context->set("active.player", side(0));
+    send(kGameEventTurnStarted, 0, 0, side(0));
+    EXPECT_EQ(hud->getShownReinforcementCount(), 2);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getType(), 4);
+    EXPECT_EQ(hud->getControlHandler()->getButtons().size(), size_t(GlobalHud::kInteractionButtonCount));
+    // The turn's end forgets the buttons and the notice.
+    send(kGameEventTurnEnded, 0, 0, side(0));
+    EXPECT_TRUE(hud->getControlHandler()->getButtons().empty());
+    EXPECT_EQ(hud->getCurrentSubtitle(), nullptr);
+}
+
+TEST_F(HudEventTest, AGoldChangeCountsTheLabelAndGreysThePricesOutOfReach)
+{
+    startMatch(1, true);
+    advance(0.5f);
+    Player* player = activePlayer();
+    ASSERT_EQ(player, side(0));
+    player->setLocalGold(0);
+    auto grey = [this](int command) {
+        kite::KTNode* coin = hud->getInteractionButtons(command)->getChildByTag(GlobalHud::kCostCoinTag);
+        auto* gray = dynamic_cast<kite::KTSprite*>(coin->getChildren()->objectAtIndex(0));
+        return gray->getOpacity() == 255;
+    };
+    send(kGameEventGoldChanged, 100, 100, player);
+    frame();
+    EXPECT_EQ(hud->getShownGold(), 100);
+    EXPECT_FALSE(grey(0));
+    // Fortify and camouflage cost 100: out of reach at 40.
+    send(kGameEventGoldChanged, 40, 100, player);
+    EXPECT_EQ(player->getGold(), 40);
+    EXPECT_TRUE(grey(0));
+    EXPECT_TRUE(grey(1));
+    EXPECT_EQ(countFrames(8, false), (std::vector<int>{85, 70, 55, 40}));
+    EXPECT_EQ(hud->getGoldLabel()->getValue(), 40);
+    send(kGameEventGoldChanged, 110, 40, player);
+    EXPECT_FALSE(grey(0));
+    EXPECT_EQ(countFrames(30, false).back(), 110);
+}
+
+TEST_F(HudEventTest, TwoFailedVideoLoadsWithinFiveMinutesScheduleOneRetry)
+{
+    // The shipped rewarded-video module on the local ad network, which fails every load.
+    qvinternal::registerPlugins();
+    qvutil::InterstitialManager* manager = qvutil::InterstitialManager::sharedInstance();
+    manager->setBackendData("UnityAdsRewardedInterstitial", "unityads.simulator.load.answer", "error:1",
+                            qvutil::Framework::PLATFORM_ALL);
+    manager->init();
+    int requests = 0;
+    GlobalHud::Advertising calls;
+    calls.isRewardInterstitialReady = [] { return false; };
+    calls.requestRewardInterstitial = [&requests] { ++requests; };
+    GlobalHud::setAdvertising(calls);
+    startMatch(0, false);
+    ASSERT_NE(hud->getFreeGoldBar(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAdvertisementNotReceived, 0, 0));
+        advance(1.0f);
+    }
+    EXPECT_FALSE(hud->isRewardedVideoReady());
+    EXPECT_NE(hud->getActionByTag(GlobalHud::kRewardRetryTag), nullptr);
+    EXPECT_EQ(hud->numberOfRunningActions(), 1u);
 }
 
 } // namespace
