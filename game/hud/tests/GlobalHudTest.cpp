@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -1065,6 +1066,116 @@ TEST_F(HudEventTest, TwoFailedVideoLoadsWithinFiveMinutesScheduleOneRetry)
     EXPECT_FALSE(hud->isRewardedVideoReady());
     EXPECT_NE(hud->getActionByTag(GlobalHud::kRewardRetryTag), nullptr);
     EXPECT_EQ(hud->numberOfRunningActions(), 1u);
+}
+
+// Takes the display's state after the display has handled each event of a match.
+class HudRecorder : public IGameEventReceiver {
+public:
+    explicit HudRecorder(std::function<HudState()> read) : read(std::move(read))
+    {
+        for (GameEvent event : {kGameEventMatchStarted, kGameEventTurnStarted, kGameEventTurnEnded,
+                                kGameEventReplayStarted, kGameEventReplayEnded, kGameEventSelectionChanged,
+                                kGameEventUiBlocked, kGameEventUiFree, kGameEventMovementStarted,
+                                kGameEventMovementFinished, kGameEventInstantSupply}) {
+            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 1000);
+        }
+    }
+    ~HudRecorder() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        if (GameScene::getGlobalHud() != nullptr) {
+            records.emplace_back(message.getEventID(), read());
+        }
+    }
+
+    std::function<HudState()> read;
+    std::vector<std::pair<int, HudState>> records;
+};
+
+// The display's state after each event of a match, as its reaction table has it.
+bool followsTheTable(int event, const HudState& s)
+{
+    switch (event) {
+    case kGameEventTurnStarted:
+        // Buttons back, the army's notice, no replay.
+        return s.pause && s.endTurn && s.infoBar && s.subtitle == 4 && !s.replay;
+    case kGameEventTurnEnded:
+        // The end-turn click took the buttons; the notice went.
+        return !s.pause && !s.endTurn && s.subtitle == -1 && s.row == 0;
+    case kGameEventReplayStarted:
+        return s.replay && !s.pause && !s.endTurn && !s.infoBar && s.subtitle == 1;
+    case kGameEventReplayEnded:
+        return !s.replay && s.pause && s.endTurn;
+    case kGameEventMovementStarted:
+        return s.row == 0;
+    case kGameEventMovementFinished:
+    case kGameEventInstantSupply:
+        // The replayed turn leaves the row alone; the player's own actions refresh it.
+        return s.replay ? s.row == 0 : s.row == 2;
+    case kGameEventSelectionChanged:
+        return !s.replay || s.row == 0;
+    default:
+        return true;
+    }
+}
+
+TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
+{
+    // The display exists before the match is handed to the test.
+    HudRecorder recorder([this] {
+        hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+        return state();
+    });
+    // An empty tank with gold to fill it: selected, it offers one package and a fill.
+    UnitData& tankType = sUnitData[test::kTank];
+    tankType.maxFuel = 100;
+    tankType.fuelPerSupply = 30;
+    startMatch(1, true);
+    advance(1.0f);
+    // The German turn: select the tank, fill in one package, drive one tile, end the turn. The
+    // Soviet turn only ends.
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentFuel(0);
+    side(0)->setGoldSilent(5000);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(1.0f);
+    toggle(5)->onClicked();
+    advance(0.5f);
+    // A tap shows the path, a second one drives it.
+    for (int tap = 0; tap < 2; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
+        advance(0.2f);
+    }
+    advance(3.0f);
+    for (int turn = 0; turn < 2; ++turn) {
+        hud->onEndTurnClicked();
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+        // The hand-over replays the other side's turn first.
+        advance(8.0f);
+    }
+
+    std::vector<int> turnEvents;
+    std::vector<int> broken;
+    bool selectedRowSeen = false;
+    for (const auto& record : recorder.records) {
+        if (!followsTheTable(record.first, record.second)) {
+            broken.push_back(record.first);
+        }
+        selectedRowSeen = selectedRowSeen || (record.first == kGameEventSelectionChanged && record.second.row == 2);
+        if (record.first <= kGameEventTurnStarted || record.first == kGameEventTurnEnded) {
+            turnEvents.push_back(record.first);
+        }
+    }
+    EXPECT_TRUE(broken.empty()) << "first at event " << (broken.empty() ? 0 : broken.front());
+    EXPECT_TRUE(selectedRowSeen);
+    // The German turn is replayed to the Soviet side; the idle Soviet turn has nothing to replay.
+    EXPECT_EQ(turnEvents, (std::vector<int>{1, 6, 9, 2, 3, 6, 9, 6}));
+    EXPECT_EQ(hud->getControlHandler()->getButtons().size(), size_t(GlobalHud::kInteractionButtonCount));
 }
 
 } // namespace
