@@ -30,6 +30,8 @@
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/services/interstitial/InterstitialManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -1762,8 +1764,16 @@ void GlobalHud::showTurnSubtitle(Player* player)
                                                       : qvutil::Language::getString("T_PLAYERNAME_DEFAULT");
         text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"), {{"PLAYERNAME", name}});
     } else {
-        // The online match's participant names come with the online match services.
-        return;
+        // Online, only while the match is still open on both sides.
+        Player* opponent = player->getOpponent();
+        qvutil::TurnbasedMatch* online = scene != nullptr ? scene->getTBMPMatchData() : nullptr;
+        qvutil::MultiplayerParticipant* participant = online != nullptr ? online->getActiveParticipant() : nullptr;
+        if (participant == nullptr || player->noUnitsLeftMP() ||
+            (opponent != nullptr && (opponent->noUnitsLeftMP() || opponent->hasSurrendered()))) {
+            return;
+        }
+        text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"),
+                                                     {{"PLAYERNAME", participant->getPlayerName()}});
     }
     showSubtitle(text, 4, -1.0f, 0.5f);
 }
@@ -1877,6 +1887,11 @@ void GlobalHud::handleEvent(const Message& message)
             break;
         }
         cutscene = false;
+        if (Player* player = activePlayer();
+            player != nullptr && (shownLocalGold != player->getLocalGold() || shownGold != player->getGold())) {
+            setGoldNumbers(player);
+            updateResourceBar(player, true);
+        }
         showMenuButton();
         showEndTurnButton();
         showZoomButtons();
@@ -1889,6 +1904,11 @@ void GlobalHud::handleEvent(const Message& message)
         updateInfoBar(activePlayer(), selectedUnit());
         break;
     case kGameEventTurnStarted: {
+        controlHandler->setSelection(nullptr);
+        if (focusedInteractionButton != nullptr) {
+            focusedInteractionButton->setHasFocus(false);
+            focusedInteractionButton = nullptr;
+        }
         Player* player = activePlayer();
         if (player == nullptr) {
             break;
@@ -1905,8 +1925,13 @@ void GlobalHud::handleEvent(const Message& message)
         }
         setupReinforcementInteractionButtons();
         enableVisibleButtons();
+        // Registered once: a turn start without a turn end before it (the first one, or a
+        // restored match) must not give a button a second focus watcher.
         for (MenuButtonToggleSprite* button : interactionButtons) {
-            controlHandler->registerButton(button);
+            const std::vector<MenuButton*>& registered = controlHandler->getButtons();
+            if (std::find(registered.begin(), registered.end(), button) == registered.end()) {
+                controlHandler->registerButton(button);
+            }
         }
         if (!tutorial) {
             showTurnSubtitle(player);
@@ -1917,6 +1942,7 @@ void GlobalHud::handleEvent(const Message& message)
         break;
     }
     case kGameEventTurnEnded:
+        controlHandler->unregisterAllButtons();
         removeSubtitle();
         break;
     case kGameEventUiBlocked:

@@ -58,13 +58,18 @@ bool ReinforcementChoice::canAfford(Unit* base, int unitType)
 
 bool ReinforcementChoice::chooseReinforcement(Unit* base, int index)
 {
-    const std::vector<int> list = getReinforcements(base);
+    // The index counts the whole list, as the bar's buttons do, so a type keeps its button tag
+    // when a script takes another type off this base.
+    HexMap* map = base->getMap();
+    const std::vector<int> list = getReinforcementData(base->getPlayer(), map != nullptr ? map->getLevelId() : -1);
     const int tag = BuyComponent::kFirstReinforcementTag + index;
     if (index < 0 || index >= static_cast<int>(list.size()) || tag > BuyComponent::kLastReinforcementTag) {
         return false;
     }
     const int unitType = list[static_cast<size_t>(index)];
-    if (!hasRoomFor(base, unitType) || !canAfford(base, unitType)) {
+    const std::vector<int>& removed = base->getRemovedReinforcements();
+    if (std::find(removed.begin(), removed.end(), unitType) != removed.end() || !hasRoomFor(base, unitType) ||
+        !canAfford(base, unitType)) {
         return false;
     }
     base->scheduleTask(TaskData(kTaskInteractionButton, tag, unitType));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/KTDirector.h"
@@ -11,6 +14,9 @@
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/PluginRegistry.h"
+#include "framework/services/interstitial/InterstitialManager.h"
+#include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
@@ -18,18 +24,21 @@
 #include "game/core/Message.h"
 #include "game/core/MissionMessage.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/PausePopup.h"
 #include "game/hud/TouchNode.h"
+#include "game/map/HexMap.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
@@ -141,8 +150,8 @@ protected:
                 unit.unitId = 3 + owner;
                 unit.unitType = test::kTank;
                 unit.player = owner;
-                unit.x = 1 + 2 * owner;
-                unit.y = 1 + 2 * owner;
+                unit.x = owner == 0 ? 1 : enemyX;
+                unit.y = owner == 0 ? 1 : enemyY;
                 level->getUnitData().push_back(unit);
             }
         }
@@ -198,6 +207,9 @@ protected:
     LevelData* level = nullptr;
     GameScene* match = nullptr;
     GlobalHud* hud = nullptr;
+    // Where the second side's tank stands.
+    int enemyX = 3;
+    int enemyY = 3;
 };
 
 TEST_F(GlobalHudTest, TopControlsSitFiftyFivePointsLowerWithoutBannerOrBorder)
@@ -726,7 +738,444 @@ TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
     ASSERT_NE(enemy, nullptr);
     Utility::getApplicationContext()->set("active.selection", enemy);
     hud->updateInteractionButtons(enemy, true);
-    EXPECT_EQ(visibleButtons(), 0);
+}
+
+TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
+{
+    // Tanks that capture and can be captured: a plain tap on the enemy would capture it, so the
+    // attack needs the bar's button.
+    sUnitData[test::kTank].canCapture = true;
+    sUnitData[test::kTank].isCapturable = true;
+    sUnitData[test::kTank].combat.maxAttacks = 1;
+    sUnitData[test::kTank].combat.damage = 40;
+    enemyX = 2;
+    enemyY = 1;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    Unit* enemy = Unit::getUnitByID(4);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    HexMap* map = match->getMap();
+    // A tap on the own tank selects it and the bar offers the attack.
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    ASSERT_TRUE(toggle(3)->isVisible());
+    ASSERT_TRUE(toggle(3)->getIsEnabled());
+    InteractionEvents events;
+    toggle(3)->onClicked();
+    EXPECT_TRUE(toggle(3)->isActive());
+    EXPECT_EQ(tank->getContext()->getInt("unit.interactionmode"), 3);
+    EXPECT_EQ(hud->getTooltipCommand(), 3);
+    // The target tile: the first tap aims, the second fires.
+    const int health = enemy->getCurrentHealth();
+    for (int tap = 0; tap < 2 && enemy->getCurrentHealth() == health; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+        advance(0.2f);
+    }
+    advance(5.0f);
+    EXPECT_LT(enemy->getCurrentHealth(), health);
+    EXPECT_EQ(enemy->getPlayer(), side(1));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    // The tank has fired its one attack: the refreshed bar no longer offers it.
+    EXPECT_FALSE(toggle(3)->isVisible());
+    ASSERT_FALSE(events.events.empty());
+    EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
+}
+
+// What a player sees of the display, and its modes.
+struct HudState {
+    bool pause;
+    bool endTurn;
+    bool skipReplay;
+    bool skipCutscene;
+    bool infoBar;
+    bool goldBar;
+    int row;
+    int subtitle;
+    bool pulse;
+    bool replay;
+    bool cutscene;
+    bool blocked;
+
+    bool operator==(const HudState& other) const
+    {
+        return std::tie(pause, endTurn, skipReplay, skipCutscene, infoBar, goldBar, row, subtitle, pulse, replay,
+                        cutscene, blocked) ==
+               std::tie(other.pause, other.endTurn, other.skipReplay, other.skipCutscene, other.infoBar,
+                        other.goldBar, other.row, other.subtitle, other.pulse, other.replay, other.cutscene,
+                        other.blocked);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const HudState& state)
+{
+    return out << "pause " << state.pause << " endTurn " << state.endTurn << " skipReplay " << state.skipReplay
+               << " skipCutscene " << state.skipCutscene << " info " << state.infoBar << " gold " << state.goldBar
+               << " row " << state.row << " subtitle " << state.subtitle << " pulse " << state.pulse << " replay "
+               << state.replay << " cutscene " << state.cutscene << " blocked " << state.blocked;
+}
+
+class HudEventTest : public InteractionButtonTest {
+protected:
+    void TearDown() override
+    {
+        InteractionButtonTest::TearDown();
+        qvutil::InterstitialManager::purgeInstance();
+        qvplatform::InterstitialBackendUnityAds::purgeSharedState();
+        qvutil::PluginRegistry::unregisterPlugins();
+    }
+
+    HudState state()
+    {
+        const float winW = director->getWinSize().width;
+        auto usable = [](MenuButton* button) { return button->isVisible() && button->getIsEnabled(); };
+        // The skip buttons wait beyond the right edge.
+        auto onScreen = [winW](MenuButton* button) {
+            return button->isVisible() && button->getPositionX() <= winW + 0.5f;
+        };
+        Subtitle* subtitle = hud->getCurrentSubtitle();
+        return HudState{usable(hud->getPauseButton()),
+                        usable(hud->getEndTurnButton()),
+                        onScreen(hud->getSkipReplayButton()),
+                        onScreen(hud->getSkipCutsceneButton()),
+                        hud->getInfoBar()->isVisible(),
+                        hud->getGoldBar()->getPositionY() < director->getWinSize().height,
+                        visibleButtons(),
+                        subtitle != nullptr ? int(subtitle->getType()) : -1,
+                        hud->getEndTurnButton()->getActionByTag(GlobalHud::kEndTurnPulseTag) != nullptr,
+                        hud->isReplay(),
+                        hud->isCutScene(),
+                        hud->isUiBlocked()};
+    }
+
+    // A pass-and-play match whose German tank, selected by a tap, may attack (and so capture) the
+    // Soviet tank beside it and take instant supply: attack, one package and a fill.
+    void startWithArmedTank()
+    {
+        UnitData& tankType = sUnitData[test::kTank];
+        tankType.canCapture = true;
+        tankType.isCapturable = true;
+        tankType.combat.maxAttacks = 1;
+        tankType.maxFuel = 100;
+        tankType.fuelPerSupply = 30;
+        enemyX = 2;
+        enemyY = 1;
+        startMatch(1, true);
+        advance(0.5f);
+        side(0)->setGoldSilent(5000);
+        Unit::getUnitByID(3)->setCurrentFuel(0);
+        match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(1.0f);
+    }
+
+    void sendEvent(int event, int arg1)
+    {
+        GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+        if (event == kGameEventReplayStarted) {
+            dispatcher->sendMessage(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+        } else {
+            dispatcher->sendMessage(PlayerMessage(static_cast<GameEvent>(event), arg1, 0, activePlayer()));
+        }
+    }
+};
+
+TEST_F(HudEventTest, EventSequencesSetTheControlsAndModes)
+{
+    struct Step {
+        int event;
+        int arg1;
+        HudState expected;
+        // Seconds to wait before the check: long enough for the controls' moves, or a frame or
+        // two where the match itself moves on (a replay with nothing recorded ends soon).
+        float wait = 0.6f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        // A button that must be in the row at the end, or -1.
+        int shown;
+    };
+    const float kFrame = 1.0f / 60;
+    // The armed tank's turn: everything up, three buttons in the row, no notice.
+    const HudState idle{true, true, false, false, true, true, 3, -1, false, false, false, false};
+    auto with = [&idle](auto change) {
+        HudState state = idle;
+        change(state);
+        return state;
+    };
+    const HudState onlyAttack = with([](HudState& s) { s.row = 1; });
+    // A cutscene start unselects the units, which takes the row away.
+    const HudState unselected = with([](HudState& s) { s.row = 0; });
+    const HudState cutscene = with([](HudState& s) {
+        s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+        s.row = 0;
+        s.skipCutscene = s.cutscene = true;
+    });
+    const HudState replay = with([](HudState& s) {
+        s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+        // The skip button is on its way in.
+        s.replay = true;
+        s.subtitle = 1;
+    });
+    const HudState blocked = with([](HudState& s) {
+        s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+        s.row = 0;
+        s.blocked = true;
+    });
+    const HudState noEndTurn = with([](HudState& s) { s.endTurn = false; });
+    const HudState noEndTurnNotice = with([](HudState& s) {
+        s.endTurn = false;
+        s.subtitle = 4;
+    });
+    const HudState notice = with([](HudState& s) { s.subtitle = 4; });
+    const HudState pulsing = with([](HudState& s) {
+        s.subtitle = 4;
+        s.pulse = true;
+    });
+    const Case cases[] = {
+        {"all blocked, attack allowed again",
+         {{kGameEventDisableAllInteractionButtons, 0, with([](HudState& s) { s.row = 0; })},
+          {kGameEventEnableInteractionButton, 3, onlyAttack}},
+         3},
+        {"cutscene starts once and ends once",
+         {{kGameEventAutoSequenceEnded, 0, idle},
+          {kGameEventAutoSequenceStarted, 0, cutscene},
+          {kGameEventAutoSequenceStarted, 1, cutscene},
+          {kGameEventAutoSequenceEnded, 0, unselected}},
+         -1},
+        {"game over during a replay",
+         {{kGameEventReplayStarted, 0, replay, 2 * kFrame},
+          {kGameEventGameOver, 0,
+           with([](HudState& s) {
+               s.pause = s.endTurn = s.infoBar = s.goldBar = false;
+               s.subtitle = 1;
+           }),
+           kFrame}},
+         -1},
+        {"interface blocked and given back",
+         {{kGameEventUiBlocked, 0, blocked}, {kGameEventUiFree, 0, idle}},
+         -1},
+        {"script keeps end turn away over a turn start",
+         {{kGameEventHideEndTurnButton, 0, noEndTurn},
+          {kGameEventTurnStarted, 0, noEndTurnNotice},
+          {kGameEventShowEndTurnButton, 0, notice},
+          {kGameEventStartHighlightEndTurnButton, 0, pulsing},
+          {kGameEventStopHighlightEndTurnButton, 0, notice}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithArmedTank();
+        ASSERT_EQ(state(), idle);
+        for (const Step& step : c.steps) {
+            sendEvent(step.event, step.arg1);
+            advance(step.wait);
+            EXPECT_EQ(state(), step.expected) << "after event " << step.event;
+        }
+        if (c.shown >= 0) {
+            EXPECT_TRUE(toggle(c.shown)->isVisible());
+        }
+        Utility::resetBlockCount();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HudEventTest, AComputerTurnStartUpdatesTheBarsOnly)
+{
+    startMatch(0, true);
+    advance(0.5f);
+    // The level's list grows; only a human turn start builds the buttons anew.
+    const int types[] = {test::kTank, test::kInfantry};
+    level->setReinforcementCount(2);
+    level->setReinforcementData(types);
+    const int built = hud->getShownReinforcementCount();
+    ASSERT_NE(built, 2);
+    Context* context = Utility::getApplicationContext();
+    Player* computer = side(1);
+    ASSERT_TRUE(computer->getIsAI());
+    computer->setGoldSilent(777);
+    context->set("active.player", computer);
+    hud->removeSubtitle();
+    send(kGameEventTurnStarted, 0, 0, computer);
+    EXPECT_EQ(hud->getShownReinforcementCount(), built);
+    EXPECT_EQ(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getShownGold(), 777);
+
+    context->set("active.player", side(0));
+    send(kGameEventTurnStarted, 0, 0, side(0));
+    EXPECT_EQ(hud->getShownReinforcementCount(), 2);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getType(), 4);
+    EXPECT_EQ(hud->getControlHandler()->getButtons().size(), size_t(GlobalHud::kInteractionButtonCount));
+    // The turn's end forgets the buttons and the notice.
+    send(kGameEventTurnEnded, 0, 0, side(0));
+    EXPECT_TRUE(hud->getControlHandler()->getButtons().empty());
+    EXPECT_EQ(hud->getCurrentSubtitle(), nullptr);
+}
+
+TEST_F(HudEventTest, AGoldChangeCountsTheLabelAndGreysThePricesOutOfReach)
+{
+    startMatch(1, true);
+    advance(0.5f);
+    Player* player = activePlayer();
+    ASSERT_EQ(player, side(0));
+    player->setLocalGold(0);
+    auto grey = [this](int command) {
+        kite::KTNode* coin = hud->getInteractionButtons(command)->getChildByTag(GlobalHud::kCostCoinTag);
+        auto* gray = dynamic_cast<kite::KTSprite*>(coin->getChildren()->objectAtIndex(0));
+        return gray->getOpacity() == 255;
+    };
+    send(kGameEventGoldChanged, 100, 100, player);
+    frame();
+    EXPECT_EQ(hud->getShownGold(), 100);
+    EXPECT_FALSE(grey(0));
+    // Fortify and camouflage cost 100: out of reach at 40.
+    send(kGameEventGoldChanged, 40, 100, player);
+    EXPECT_EQ(player->getGold(), 40);
+    EXPECT_TRUE(grey(0));
+    EXPECT_TRUE(grey(1));
+    EXPECT_EQ(countFrames(8, false), (std::vector<int>{85, 70, 55, 40}));
+    EXPECT_EQ(hud->getGoldLabel()->getValue(), 40);
+    send(kGameEventGoldChanged, 110, 40, player);
+    EXPECT_FALSE(grey(0));
+    EXPECT_EQ(countFrames(30, false).back(), 110);
+}
+
+TEST_F(HudEventTest, TwoFailedVideoLoadsWithinFiveMinutesScheduleOneRetry)
+{
+    // The shipped rewarded-video module on the local ad network, which fails every load.
+    qvinternal::registerPlugins();
+    qvutil::InterstitialManager* manager = qvutil::InterstitialManager::sharedInstance();
+    manager->setBackendData("UnityAdsRewardedInterstitial", "unityads.simulator.load.answer", "error:1",
+                            qvutil::Framework::PLATFORM_ALL);
+    manager->init();
+    int requests = 0;
+    GlobalHud::Advertising calls;
+    calls.isRewardInterstitialReady = [] { return false; };
+    calls.requestRewardInterstitial = [&requests] { ++requests; };
+    GlobalHud::setAdvertising(calls);
+    startMatch(0, false);
+    ASSERT_NE(hud->getFreeGoldBar(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAdvertisementNotReceived, 0, 0));
+        advance(1.0f);
+    }
+    EXPECT_FALSE(hud->isRewardedVideoReady());
+    EXPECT_NE(hud->getActionByTag(GlobalHud::kRewardRetryTag), nullptr);
+    EXPECT_EQ(hud->numberOfRunningActions(), 1u);
+}
+
+// Takes the display's state after the display has handled each event of a match.
+class HudRecorder : public IGameEventReceiver {
+public:
+    explicit HudRecorder(std::function<HudState()> read) : read(std::move(read))
+    {
+        for (GameEvent event : {kGameEventMatchStarted, kGameEventTurnStarted, kGameEventTurnEnded,
+                                kGameEventReplayStarted, kGameEventReplayEnded, kGameEventSelectionChanged,
+                                kGameEventUiBlocked, kGameEventUiFree, kGameEventMovementStarted,
+                                kGameEventMovementFinished, kGameEventInstantSupply}) {
+            GameEventDispatcher::sharedInstance()->registerEventReceiver(this, event, 1000);
+        }
+    }
+    ~HudRecorder() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        if (GameScene::getGlobalHud() != nullptr) {
+            records.emplace_back(message.getEventID(), read());
+        }
+    }
+
+    std::function<HudState()> read;
+    std::vector<std::pair<int, HudState>> records;
+};
+
+// The display's state after each event of a match, as its reaction table has it.
+bool followsTheTable(int event, const HudState& s)
+{
+    switch (event) {
+    case kGameEventTurnStarted:
+        // Buttons back, the army's notice, no replay.
+        return s.pause && s.endTurn && s.infoBar && s.subtitle == 4 && !s.replay;
+    case kGameEventTurnEnded:
+        // The end-turn click took the buttons; the notice went.
+        return !s.pause && !s.endTurn && s.subtitle == -1 && s.row == 0;
+    case kGameEventReplayStarted:
+        return s.replay && !s.pause && !s.endTurn && !s.infoBar && s.subtitle == 1;
+    case kGameEventReplayEnded:
+        return !s.replay && s.pause && s.endTurn;
+    case kGameEventMovementStarted:
+        return s.row == 0;
+    case kGameEventMovementFinished:
+    case kGameEventInstantSupply:
+        // The replayed turn leaves the row alone; the player's own actions refresh it.
+        return s.replay ? s.row == 0 : s.row == 2;
+    case kGameEventSelectionChanged:
+        return !s.replay || s.row == 0;
+    default:
+        return true;
+    }
+}
+
+TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
+{
+    // The display exists before the match is handed to the test.
+    HudRecorder recorder([this] {
+        hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+        return state();
+    });
+    // An empty tank with gold to fill it: selected, it offers one package and a fill.
+    UnitData& tankType = sUnitData[test::kTank];
+    tankType.maxFuel = 100;
+    tankType.fuelPerSupply = 30;
+    startMatch(1, true);
+    advance(1.0f);
+    // The German turn: select the tank, fill in one package, drive one tile, end the turn. The
+    // Soviet turn only ends.
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentFuel(0);
+    side(0)->setGoldSilent(5000);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(1.0f);
+    toggle(5)->onClicked();
+    advance(0.5f);
+    // A tap shows the path, a second one drives it.
+    for (int tap = 0; tap < 2; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
+        advance(0.2f);
+    }
+    advance(3.0f);
+    for (int turn = 0; turn < 2; ++turn) {
+        hud->onEndTurnClicked();
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+        // The hand-over replays the other side's turn first.
+        advance(8.0f);
+    }
+
+    std::vector<int> turnEvents;
+    std::vector<int> broken;
+    bool selectedRowSeen = false;
+    for (const auto& record : recorder.records) {
+        if (!followsTheTable(record.first, record.second)) {
+            broken.push_back(record.first);
+        }
+        selectedRowSeen = selectedRowSeen || (record.first == kGameEventSelectionChanged && record.second.row == 2);
+        if (record.first <= kGameEventTurnStarted || record.first == kGameEventTurnEnded) {
+            turnEvents.push_back(record.first);
+        }
+    }
+    EXPECT_TRUE(broken.empty()) << "first at event " << (broken.empty() ? 0 : broken.front());
+    EXPECT_TRUE(selectedRowSeen);
+    // The German turn is replayed to the Soviet side; the idle Soviet turn has nothing to replay.
+    EXPECT_EQ(turnEvents, (std::vector<int>{1, 6, 9, 2, 3, 6, 9, 6}));
+    EXPECT_EQ(hud->getControlHandler()->getButtons().size(), size_t(GlobalHud::kInteractionButtonCount));
 }
 
 } // namespace

@@ -203,9 +203,14 @@ TEST_F(BuyComponentTest, ATapOnATargetPaysLocalGoldFirstAndPlacesTheSelectedUnit
 
     base->scheduleTask(TaskData(kTaskTap));
     ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), base);
-    ASSERT_TRUE(ReinforcementChoice::chooseReinforcement(base, 0));
-    EXPECT_FALSE(ReinforcementChoice::chooseReinforcement(base, 1));
+    // Entries keep their place in the level's list: the removed infantry is refused, the tank
+    // comes with the tag of the bar's second button.
+    EXPECT_FALSE(ReinforcementChoice::chooseReinforcement(base, 0));
+    EXPECT_FALSE(buyer(base)->getBuyMode());
+    ASSERT_TRUE(ReinforcementChoice::chooseReinforcement(base, 1));
+    EXPECT_FALSE(ReinforcementChoice::chooseReinforcement(base, 2));
     ASSERT_TRUE(buyer(base)->getBuyMode());
+    EXPECT_EQ(base->getContext()->getInt("unit.interactionmode"), 11);
 
     // A tap beside the targets unselects the base, which ends the purchase unpaid.
     PurchaseLog log;
@@ -216,7 +221,7 @@ TEST_F(BuyComponentTest, ATapOnATargetPaysLocalGoldFirstAndPlacesTheSelectedUnit
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(buyerSide->getLocalGold(), 100);
     base->scheduleTask(TaskData(kTaskTap));
-    ASSERT_TRUE(ReinforcementChoice::chooseReinforcement(base, 0));
+    ASSERT_TRUE(ReinforcementChoice::chooseReinforcement(base, 1));
 
     const int newId = Unit::getCountUnitIDs() + 1;
     base->scheduleTask(TaskData(kTaskTileTappedWhileSelected, 3, 2));
