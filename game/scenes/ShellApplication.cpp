@@ -27,6 +27,7 @@
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
+#include "game/map/HexMap.h"
 #include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
@@ -144,6 +145,9 @@ void ShellApplication::configureDirector()
         director->setContentScaleFactor(640.0f / 320.0f);
         kite::KTFileUtils::sharedFileUtils()->setSearchPaths({"shared/gfx-hd", "gfx-hd", ""});
     }
+    // Each graphics set carries its number maps at its own scale, so the glyph sizes need no
+    // extra factor on either.
+    FONT_SIZE_FACTOR_NUMBER = 1.0f;
     view->setDesignResolutionSize(480.0f, 320.0f, kite::kResolutionFixedHeight);
     director->setDisplayStats(false);
     director->setDepthTest(false);

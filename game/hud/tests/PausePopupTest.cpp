@@ -20,6 +20,7 @@
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/scenes/EndScene.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
@@ -316,6 +317,9 @@ TEST_F(PausePopupTest, ConfirmedSurrenderEndsTheMatchWithTheLostMusic)
     // The match's end fails what was still open.
     EXPECT_EQ(missions->getMissionById(1)->getStatus(), SCRIPT_MISSION_FAILED);
     EXPECT_EQ(missions->getMissionById(2)->getStatus(), SCRIPT_MISSION_ACCOMPLISHED);
+    // The campaign's result screen follows through its short transition.
+    advance(0.7f);
+    EXPECT_NE(dynamic_cast<EndScene*>(director->getRunningScene()), nullptr);
 }
 
 TEST_F(PausePopupTest, SettingsChainTheSlidersAndLetThemGoOnTheWayBack)

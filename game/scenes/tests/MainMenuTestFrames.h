@@ -65,7 +65,7 @@ public:
                                  "IconMultiPlayerPressed", "IconSettings", "IconSettingsPressed", "IconInfo",
                                  "IconInfoPressed", "IconMissioninfo", "IconMissioninfoPressed", "IconGamecenter",
                                  "IconGamecenterPressed", "IconAchievements", "IconAchievementsPressed",
-                                 "IconLeaderboard", "IconLeaderboardPressed"}) {
+                                 "IconLeaderboard", "IconLeaderboardPressed", "IconCloudSave", "IconCloudSavePressed"}) {
             add(name, 24, 24, {255, 255, 255, 255});
         }
         for (const char* name : {"ButtonFacebook", "ButtonFacebookSelected", "ButtonYoutube", "ButtonYoutubeSelected",

@@ -39,6 +39,7 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SharedData.h"
+#include "game/map/HexMap.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/shop/PurchaseDelegate.h"
@@ -351,6 +352,8 @@ TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)
     const char* const arguments[] = {"ashvale"};
     ASSERT_TRUE(ShellApplication::setCommandLine(1, arguments));
     kite::KTScene* before = director->getRunningScene();
+    const float savedFactor = FONT_SIZE_FACTOR_NUMBER;
+    FONT_SIZE_FACTOR_NUMBER = 2.0f;
     {
         ShellApplication application;
         ASSERT_TRUE(application.applicationDidFinishLaunching());
@@ -359,6 +362,7 @@ TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)
         qvutil::Framework::processFrameworkUpdates();
         EXPECT_EQ(kite::KTEGLView::sharedOpenGLView(), director->getOpenGLView());
         EXPECT_EQ(GRAPHICS_SET_HD, ShellApplication::getGraphicsSet()) << "the 960 x 640 surface takes the HD set";
+        EXPECT_EQ(1.0f, FONT_SIZE_FACTOR_NUMBER) << "the HD number maps hold their glyphs at the HD scale";
         EXPECT_EQ("ButtonRight1Front", valeshare::SharedData::sharedInstance()->getPopupData().rightNormalFrame);
         EXPECT_EQ(before, director->getRunningScene()) << "the more-games service answers on a later frame";
 
@@ -373,6 +377,7 @@ TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)
     }
     valeshare::SharedData::purgeInstance();
     director->setContentScaleFactor(1.0f);
+    FONT_SIZE_FACTOR_NUMBER = savedFactor;
 }
 
 } // namespace
