@@ -29,6 +29,8 @@
 --   missionlib.keepAlive(id, primary, textKey, unitId, round)
 --       Failed when the unit is destroyed; accomplished when the person's turn of that round starts
 --       with the unit alive.
+--   missionlib.objective(id, primary, textKey)
+--       An objective the level decides itself with accomplish and fail.
 --   missionlib.setRoundLimit(round)
 --       When the person's turn of that round starts, every objective still open fails and the
 --       match ends: no mission goes on forever.
@@ -42,6 +44,9 @@
 --   missionlib.popup(textKey, acceptFunction)
 --       A popup with an OK button, shown only while no script popup may be open; the named global
 --       function runs when it is accepted.
+--   missionlib.pointAt(unitId, textKey)
+--       Points at the unit with the finger, or with the controller's button while a game
+--       controller is connected, and shows the subtitle. missionlib.stopPointing() hides both.
 --   missionlib.findUnits(width, height, player, templateId)
 --       The ids of the units on the map (width by height tiles) of the player (-1: neutral) and
 --       the unit type (-1: any), column by column.
@@ -57,6 +62,7 @@ local STATUS_IN_PROGRESS = 1
 local STATUS_FAILED = 2
 local STATUS_ACCOMPLISHED = 3
 
+local CUSTOM = 0
 local REACH = 1
 local HOLD = 2
 local DESTROY = 3
@@ -88,6 +94,13 @@ local function boolValue(flag)
     return 0
 end
 
+local function checkUnitId(unitId)
+    -- A negative id would match every unit in a trigger.
+    if type(unitId) ~= "number" or unitId < 0 then
+        error("unit id " .. tostring(unitId) .. " names no unit", 3)
+    end
+end
+
 local function checkId(id)
     if type(id) ~= "number" or id < 0 or id >= MAX_OBJECTIVES or id ~= math.floor(id) then
         error("objective id " .. tostring(id) .. " is outside 0.." .. (MAX_OBJECTIVES - 1), 3)
@@ -102,6 +115,10 @@ local function open(id, primary, textKey, kind)
     put("primary", id, boolValue(primary))
     missionlib.watchTurns()
     ScriptManager:setMissionStatus(id, STATUS_IN_PROGRESS)
+end
+
+function missionlib.objective(id, primary, textKey)
+    open(id, primary, textKey, CUSTOM)
 end
 
 function missionlib.isOpen(id)
@@ -314,6 +331,7 @@ function missionlib.destroyGroup(id, primary, textKey, unitIds)
     put("count", id, #unitIds)
     local destroyed = 0
     for index, unitId in ipairs(unitIds) do
+        checkUnitId(unitId)
         put("unit" .. index, id, unitId)
         if Unit:getUnitById(unitId) == nil then
             destroyed = destroyed + 1
@@ -344,6 +362,7 @@ end
 -- Capture a base ----------------------------------------------------------------------------
 
 function missionlib.captureBase(id, primary, textKey, player, baseId)
+    checkUnitId(baseId)
     open(id, primary, textKey, CAPTURE)
     put("player", id, player)
     put("unit", id, baseId)
@@ -363,6 +382,7 @@ end
 -- Keep a unit alive -------------------------------------------------------------------------
 
 function missionlib.keepAlive(id, primary, textKey, unitId, round)
+    checkUnitId(unitId)
     open(id, primary, textKey, KEEP_ALIVE)
     put("unit", id, unitId)
     put("round", id, round)
@@ -409,6 +429,26 @@ function missionlib_onTurnStart(player, turn, round)
         end
         finish(false)
     end
+end
+
+-- Hints -------------------------------------------------------------------------------------
+
+local CONTROLLER_BUTTON_A = 6
+
+function missionlib.pointAt(unitId, textKey)
+    if ScriptManager:isControllerConnected() then
+        ScriptManager:showControllerButtonAtUnit(CONTROLLER_BUTTON_A, unitId, 0.5)
+    else
+        ScriptManager:showFingerAtUnit(unitId, 0.5)
+    end
+    if textKey ~= nil then
+        ScriptManager:displaySubtitle(textKey)
+    end
+end
+
+function missionlib.stopPointing()
+    ScriptManager:hideFinger()
+    ScriptManager:hideControllerButton()
 end
 
 -- Popups ------------------------------------------------------------------------------------
