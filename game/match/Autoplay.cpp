@@ -159,12 +159,15 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
 Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
       repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
-      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2)
+      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), closingPopup(nullptr), sideTimes(2)
 {
 }
 
 Autoplay::~Autoplay()
 {
+    if (closingPopup != nullptr) {
+        closingPopup->release();
+    }
     stopMatch();
     GameScene::setAutoplay(false);
     GameScene::setAutoplayReplays(false);
@@ -227,6 +230,10 @@ GameScene* Autoplay::createMatch() const
 
 void Autoplay::answerScript()
 {
+    if (closingPopup != nullptr && closingPopup->getParent() == nullptr) {
+        closingPopup->release();
+        closingPopup = nullptr;
+    }
     ScriptManager* script = ScriptManager::sharedInstance();
     if (script == nullptr) {
         return;
@@ -243,7 +250,19 @@ void Autoplay::answerScript()
     if (++popupFrames > 1) {
         popupFrames = 0;
         ++popupsAccepted;
+        if (closingPopup == nullptr) {
+            closingPopup = popup;
+            closingPopup->retain();
+        }
         popup->onOkClicked(popup->getOkButton());
+    }
+}
+
+void Autoplay::waitForClosingPopup()
+{
+    for (int frames = 0; closingPopup != nullptr && frames < kMaxFramesPerSideTurn; ++frames) {
+        frame();
+        answerScript();
     }
 }
 
@@ -545,6 +564,11 @@ void Autoplay::checkFog()
 
 void Autoplay::checkSave(uint64_t hash)
 {
+    // The popup keeps the match it was shown in; the match saved is the one after it closed.
+    if (closingPopup != nullptr) {
+        waitForClosingPopup();
+        hash = stateHash(scene);
+    }
     if (savePath.empty()) {
         savePath = (std::filesystem::temp_directory_path() /
                     ("ashvale-autoplay-" + std::to_string(static_cast<long>(getpid())) + ".sav"))

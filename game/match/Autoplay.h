@@ -13,6 +13,7 @@ namespace ashvale {
 
 class GameScene;
 class Player;
+class Popup;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
@@ -65,6 +66,8 @@ private:
     // As a player would: skips a running cutscene with the skip button and presses OK on a script
     // popup that has been open for a frame.
     void answerScript();
+    // Plays frames until an accepted popup has closed: it holds the match until then.
+    void waitForClosingPopup();
     void stopMatch();
     // One frame; answers its length in milliseconds.
     double frame();
@@ -100,6 +103,8 @@ private:
     bool primaryAccomplished;
     int popupFrames;
     int popupsAccepted;
+    // The accepted popup while it closes, retained.
+    Popup* closingPopup;
     std::vector<std::vector<double>> sideTimes;
     std::string savePath;
 };
