@@ -58,6 +58,11 @@ function onTileSelected(x, y, player)
     end
 end
 
+-- A continued match reminds the person of the goal.
+function onGameResume()
+    ScriptManager:displaySubtitle("T_TUT_1001_GOAL")
+end
+
 -- Story -------------------------------------------------------------------------------------
 
 function briefing()

@@ -71,6 +71,11 @@ function onTileSelected(x, y, player)
     ScriptManager:hideMarkerAt(x, y)
 end
 
+-- A continued match reminds the person of the goal.
+function onGameResume()
+    ScriptManager:displaySubtitle("T_TUT_1002_GOAL")
+end
+
 -- Story -------------------------------------------------------------------------------------
 
 function briefing()
