@@ -165,9 +165,7 @@ Autoplay::Autoplay(const Options& chosen, FILE* stream)
 
 Autoplay::~Autoplay()
 {
-    if (closingPopup != nullptr) {
-        closingPopup->release();
-    }
+    finishClosingPopup();
     stopMatch();
     GameScene::setAutoplay(false);
     GameScene::setAutoplayReplays(false);
@@ -258,12 +256,16 @@ void Autoplay::answerScript()
     }
 }
 
-void Autoplay::waitForClosingPopup()
+void Autoplay::finishClosingPopup()
 {
-    for (int frames = 0; closingPopup != nullptr && frames < kMaxFramesPerSideTurn; ++frames) {
-        frame();
-        answerScript();
+    if (closingPopup == nullptr) {
+        return;
     }
+    if (closingPopup->getParent() != nullptr) {
+        closingPopup->remove();
+    }
+    closingPopup->release();
+    closingPopup = nullptr;
 }
 
 bool Autoplay::startMatch(GameScene* created)
@@ -564,11 +566,8 @@ void Autoplay::checkFog()
 
 void Autoplay::checkSave(uint64_t hash)
 {
-    // The popup keeps the match it was shown in; the match saved is the one after it closed.
-    if (closingPopup != nullptr) {
-        waitForClosingPopup();
-        hash = stateHash(scene);
-    }
+    // The saved match must go before the loaded one starts.
+    finishClosingPopup();
     if (savePath.empty()) {
         savePath = (std::filesystem::temp_directory_path() /
                     ("ashvale-autoplay-" + std::to_string(static_cast<long>(getpid())) + ".sav"))

@@ -66,8 +66,8 @@ private:
     // As a player would: skips a running cutscene with the skip button and presses OK on a script
     // popup that has been open for a frame.
     void answerScript();
-    // Plays frames until an accepted popup has closed: it holds the match until then.
-    void waitForClosingPopup();
+    // Ends the closing of an accepted popup at once: it holds the match until it has gone.
+    void finishClosingPopup();
     void stopMatch();
     // One frame; answers its length in milliseconds.
     double frame();
