@@ -17,6 +17,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
@@ -26,7 +27,6 @@
 #include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
-#include "game/core/Context.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -37,8 +37,8 @@
 #include "game/match/MatchLauncher.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
-#include "game/match/TurnHandler.h"
 #include "game/match/StartSettings.h"
+#include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptPopup.h"
@@ -248,10 +248,9 @@ void Autoplay::answerScript()
     if (++popupFrames > 1) {
         popupFrames = 0;
         ++popupsAccepted;
-        if (closingPopup == nullptr) {
-            closingPopup = popup;
-            closingPopup->retain();
-        }
+        finishClosingPopup();
+        closingPopup = popup;
+        closingPopup->retain();
         popup->onOkClicked(popup->getOkButton());
     }
 }
