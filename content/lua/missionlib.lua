@@ -41,9 +41,9 @@
 --       the level's optional global onMissionWon() or onMissionLost().
 --   missionlib.isOpen(id)
 --       Whether the objective exists and is in progress.
---   missionlib.popup(textKey, acceptFunction)
---       A popup with an OK button, shown only while no script popup may be open; the named global
---       function runs when it is accepted.
+--   missionlib.popup(textKey, answerFunction)
+--       A script popup, shown only while no other may be open (answers whether it was shown); the
+--       named global function runs when it is answered, either way.
 --   missionlib.pointAt(unitId, textKey)
 --       Points at the unit with the finger, or with the controller's button while a game
 --       controller is connected, and shows the subtitle. missionlib.stopPointing() hides both.
@@ -453,12 +453,12 @@ end
 
 -- Popups ------------------------------------------------------------------------------------
 
-function missionlib.popup(textKey, acceptFunction)
+function missionlib.popup(textKey, answerFunction)
     if ScriptManager:getValue("ml.popup") == 1 then
         return false
     end
     ScriptManager:storeValue("ml.popup", 1)
-    missionlib.popupAccept = acceptFunction
+    missionlib.popupAccept = answerFunction
     ScriptManager:displayPopup(textKey, "missionlib_onPopupClosed", "missionlib_onPopupClosed")
     return true
 end
