@@ -1,11 +1,19 @@
 # One autoplay test: runs `ashvale --autoplay ARGS` (a list), expects the exit code EXPECT and, with
-# RERUN set, a second run whose lines equal the first's but for the `time` lines.
-#   cmake -DASHVALE=<program> -DARGS=<list> -DEXPECT=<code> [-DRERUN=ON] -P AutoplayTest.cmake
+# RERUN set, a second run whose lines equal the first's but for the `time` lines. With REQUIRE, the
+# lines must match that expression; with FORBID, the log must not.
+#   cmake -DASHVALE=<program> -DARGS=<list> -DEXPECT=<code> [-DRERUN=ON] [-DREQUIRE=<regex>]
+#         [-DFORBID=<regex>] -P AutoplayTest.cmake
 function(autoplay_run lines_var)
   execute_process(COMMAND ${ASHVALE} --autoplay ${ARGS}
                   OUTPUT_VARIABLE lines ERROR_VARIABLE log RESULT_VARIABLE code)
   if(NOT "${code}" STREQUAL "${EXPECT}")
     message(FATAL_ERROR "ashvale --autoplay ${ARGS} exited with ${code}, not ${EXPECT}\n${lines}\n${log}")
+  endif()
+  if(REQUIRE AND NOT lines MATCHES "${REQUIRE}")
+    message(FATAL_ERROR "ashvale --autoplay ${ARGS} printed no line matching '${REQUIRE}'\n${lines}")
+  endif()
+  if(FORBID AND log MATCHES "${FORBID}")
+    message(FATAL_ERROR "ashvale --autoplay ${ARGS} logged '${CMAKE_MATCH_0}'\n${log}")
   endif()
   string(REGEX REPLACE "(^|\n)time [^\n]*" "" lines "${lines}")
   set(${lines_var} "${lines}" PARENT_SCOPE)

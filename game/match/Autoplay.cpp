@@ -17,6 +17,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
@@ -36,7 +37,12 @@
 #include "game/match/MatchLauncher.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
+#include "game/match/StartSettings.h"
 #include "game/match/TurnHandler.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptManager.h"
+#include "game/script/ScriptPopup.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -153,12 +159,13 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
 Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
       repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
-      sideTimes(2)
+      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), closingPopup(nullptr), sideTimes(2)
 {
 }
 
 Autoplay::~Autoplay()
 {
+    finishClosingPopup();
     stopMatch();
     GameScene::setAutoplay(false);
     GameScene::setAutoplayReplays(false);
@@ -204,7 +211,60 @@ int Autoplay::prepareLevel()
                     static_cast<int>(level->getPlayerData().size()));
         return -1;
     }
+    campaign = !level->getScriptFilename().empty();
     return level->getId();
+}
+
+GameScene* Autoplay::createMatch() const
+{
+    if (!campaign) {
+        return MatchLauncher::createPassAndPlayMatch(levelId);
+    }
+    StartSettings settings;
+    settings.gameMode = 0;
+    settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
+    return GameScene::createWithLevelId(levelId, settings, nullptr, false);
+}
+
+void Autoplay::answerScript()
+{
+    if (closingPopup != nullptr && closingPopup->getParent() == nullptr) {
+        closingPopup->release();
+        closingPopup = nullptr;
+    }
+    ScriptManager* script = ScriptManager::sharedInstance();
+    if (script == nullptr) {
+        return;
+    }
+    if (Utility::getApplicationContext()->getInt("cutscene.mode") == 1 && !script->isSkippingCutscene()) {
+        script->skipCutscene();
+    }
+    ScriptPopup* popup = script->getCurrentPopup();
+    if (popup == nullptr) {
+        popupFrames = 0;
+        return;
+    }
+    // A player reads it first: the popup has opened by the next frame.
+    if (++popupFrames > 1) {
+        popupFrames = 0;
+        ++popupsAccepted;
+        finishClosingPopup();
+        closingPopup = popup;
+        closingPopup->retain();
+        popup->onOkClicked(popup->getOkButton());
+    }
+}
+
+void Autoplay::finishClosingPopup()
+{
+    if (closingPopup == nullptr) {
+        return;
+    }
+    if (closingPopup->getParent() != nullptr) {
+        closingPopup->remove();
+    }
+    closingPopup->release();
+    closingPopup = nullptr;
 }
 
 bool Autoplay::startMatch(GameScene* created)
@@ -258,6 +318,13 @@ void Autoplay::handleEvent(const Message& message)
         check("replay", reached == replayTarget ? std::string() : std::string(text));
         break;
     }
+    case kGameEventGameOver:
+        if (campaign && reason == Reason::kNone) {
+            reason = Reason::kScripted;
+            primaryAccomplished = MissionManager::sharedInstance()->allPrimaryMissionsDone();
+            winner = primaryAccomplished ? 0 : 1;
+        }
+        break;
     case kGameEventTurnEnded:
         turnEnded = true;
         endingSide = about != nullptr && about->getPlayer() != nullptr ? about->getPlayer()->getPlayerIndex() : -1;
@@ -498,6 +565,8 @@ void Autoplay::checkFog()
 
 void Autoplay::checkSave(uint64_t hash)
 {
+    // The saved match must go before the loaded one starts.
+    finishClosingPopup();
     if (savePath.empty()) {
         savePath = (std::filesystem::temp_directory_path() /
                     ("ashvale-autoplay-" + std::to_string(static_cast<long>(getpid())) + ".sav"))
@@ -586,13 +655,14 @@ int Autoplay::run()
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
-    if (!startMatch(MatchLauncher::createPassAndPlayMatch(levelId))) {
+    dispatcher->registerEventReceiver(this, kGameEventGameOver, 200);
+    if (!startMatch(createMatch())) {
         kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
         return kExitBadArguments;
     }
     const LevelData* level = LevelData::getLevelDataById(levelId);
     out << "autoplay level " << options.level << " seed " << options.seed << " map " << level->getMapWidth() << "x"
-        << level->getMapHeight() << " sides 2 units " << unitCounts() << "\n";
+        << level->getMapHeight() << " sides 2 units " << unitCounts() << (campaign ? " campaign" : "") << "\n";
     writeLines();
 
     int framesOfTurn = 0;
@@ -603,6 +673,10 @@ int Autoplay::run()
             aiMilliseconds += milliseconds;
         }
         ++framesOfTurn;
+        answerScript();
+        if (reason != Reason::kNone) {
+            break;
+        }
         if (turnEnded) {
             turnEnded = false;
             aiFrameNext = false;
@@ -618,9 +692,14 @@ int Autoplay::run()
         }
     }
 
-    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit"};
+    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit", "scripted"};
     out << "result winner " << (winner >= 0 ? std::to_string(winner) : std::string("none")) << " reason "
-        << kReasons[static_cast<int>(reason)] << " turns " << sideTurns << " rounds " << (sideTurns + 1) / 2 << "\n";
+        << kReasons[static_cast<int>(reason)] << " turns " << sideTurns << " rounds " << (sideTurns + 1) / 2;
+    if (campaign) {
+        out << " primary " << (reason == Reason::kScripted && primaryAccomplished ? "accomplished" : "open")
+            << " popups " << popupsAccepted;
+    }
+    out << "\n";
     out << "checks " << checks << " failed " << failed << "\n";
     for (size_t side = 0; side < sideTimes.size(); ++side) {
         const std::vector<double>& times = sideTimes[side];

@@ -13,12 +13,15 @@ namespace ashvale {
 
 class GameScene;
 class Player;
+class Popup;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
-// a frame until the rules end it or R rounds have passed. Each side-turn prints a line with the
-// living units and a hash of the match state, and is checked; the same binary, level and seed print
-// the same lines, the `time` lines aside.
+// a frame until the rules end it or R rounds have passed. A level with a mission script is played
+// as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
+// a player would, and the script's end of the match ends the run. Each side-turn prints a line with
+// the living units and a hash of the match state, and is checked; the same binary, level and seed
+// print the same lines, the `time` lines aside.
 class Autoplay : public IGameEventReceiver {
 public:
     struct Options {
@@ -54,11 +57,17 @@ public:
     static uint64_t stateHash(GameScene* scene, bool withTurnCounters = true);
 
 private:
-    enum class Reason { kNone, kDestroyed, kStuck, kLimit };
+    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted };
 
     // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
     int prepareLevel();
     bool startMatch(GameScene* created);
+    GameScene* createMatch() const;
+    // As a player would: skips a running cutscene with the skip button and presses OK on a script
+    // popup that has been open for a frame.
+    void answerScript();
+    // Ends the closing of an accepted popup at once: it holds the match until it has gone.
+    void finishClosingPopup();
     void stopMatch();
     // One frame; answers its length in milliseconds.
     double frame();
@@ -90,6 +99,12 @@ private:
     bool aiFrameNext;
     double aiMilliseconds;
     Reason reason;
+    bool campaign;
+    bool primaryAccomplished;
+    int popupFrames;
+    int popupsAccepted;
+    // The accepted popup while it closes, retained.
+    Popup* closingPopup;
     std::vector<std::vector<double>> sideTimes;
     std::string savePath;
 };

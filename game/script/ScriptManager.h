@@ -80,6 +80,8 @@ public:
                       const std::string& cancelFunction);
     void onPopupAccept();
     void onPopupCancel();
+    // The popup open for the script, or null.
+    ScriptPopup* getCurrentPopup() const { return currentPopup; }
     void preparePopupText();
     void addPopupTextParameter(const std::string& key, const std::string& value);
 

@@ -1,0 +1,127 @@
+-- Tutorial 2, "Supply lines": capturing a depot, supplying from a truck and carrying infantry.
+-- Won when the depot is captured and the troops reach the enemy headquarters; lost when the depot
+-- is destroyed or round 12 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 14, height = 8, depotX = 7, depotY = 4, hqX = 12, hqY = 4, roundLimit = 12, truck = 3,
+            truckRound = 6}
+end
+
+-- Interaction buttons of the battle screen.
+local function buttons()
+    return {board = 2, supply = 4}
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(0, true, "T_MISSION_1002_CAPTURE", 0, depot ~= nil and depot:getId() or -1)
+    local truck = missionlib.findUnits(map.width, map.height, 0, map.truck)[1] or -1
+    ScriptManager:storeValue("truck", truck)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.truckRound + 1))
+    missionlib.keepAlive(1, false, "T_MISSION_1002_TRUCK", truck, map.truckRound)
+    ScriptManager:setMissionXp(0, 100)
+    ScriptManager:setMissionXp(1, 50)
+    ScriptManager:addOnUnitSuppliedTrigger(0, -1, -1, "onSupplied", "supplied", false)
+    ScriptManager:addOnUnitOccupiedTrigger(0, map.truck, -1, "onBoarded", "boarded", false)
+    ScriptManager:addOnControllerConnectedTrigger("onControllerConnected", "pad", false)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    if round == 0 then
+        local map = layout()
+        ScriptManager:showMarkerAt(map.depotX, map.depotY)
+        ScriptManager:displaySubtitle("T_TUT_1002_CAPTURE")
+    elseif round == 1 and Unit:getUnitById(ScriptManager:getValue("truck")) ~= nil then
+        missionlib.pointAt(ScriptManager:getValue("truck"), "T_TUT_1002_TRUCK")
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("truck") then
+        ScriptManager:displaySubtitle("T_TUT_1002_TRUCK_LOST")
+    end
+end
+
+-- Selecting the truck or infantry lights the button of the lesson.
+function onUnitSelected(unit)
+    local press = buttons()
+    ScriptManager:stopHighlightingInteractionButton(press.supply)
+    ScriptManager:stopHighlightingInteractionButton(press.board)
+    if unit:getPlayerId() ~= 0 then
+        return
+    end
+    if unit:getId() == ScriptManager:getValue("truck") then
+        missionlib.stopPointing()
+        ScriptManager:startHighlightingInteractionButton(press.supply)
+        ScriptManager:displaySubtitle("T_TUT_1002_SUPPLY")
+    elseif ScriptManager:getValue("boardedOnce") ~= 1 and ScriptManager:getValue("suppliedOnce") == 1 then
+        ScriptManager:startHighlightingInteractionButton(press.board)
+        ScriptManager:displaySubtitle("T_TUT_1002_BOARD")
+    end
+end
+
+function onTileSelected(x, y, player)
+    ScriptManager:hideMarkerAt(x, y)
+end
+
+-- A continued match reminds the person of the goal.
+function onGameResume()
+    ScriptManager:displaySubtitle("T_TUT_1002_GOAL")
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:displaySubtitleAutoEx("T_TUT_1002_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_TUT_1002_BRIEF_2", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    missionlib.popup("T_TUT_1002_POPUP", "")
+end
+
+function onObjectiveDone(id)
+    if id == 0 then
+        local map = layout()
+        ScriptManager:displaySubtitle("T_TUT_1002_CAPTURED")
+        missionlib.reachTile(2, true, "T_MISSION_1002_ADVANCE", 0, map.hqX, map.hqY, 2)
+        ScriptManager:setMissionXp(2, 100)
+        ScriptManager:revealFogOfWar(map.hqX, map.hqY, 2, true)
+    end
+end
+
+function onSupplied(supplier, target)
+    ScriptManager:removeTrigger("supplied")
+    ScriptManager:storeValue("suppliedOnce", 1)
+    ScriptManager:stopHighlightingInteractionButton(buttons().supply)
+    ScriptManager:displaySubtitle("T_TUT_1002_SUPPLIED")
+end
+
+function onBoarded(passenger, truck)
+    ScriptManager:removeTrigger("boarded")
+    ScriptManager:storeValue("boardedOnce", 1)
+    ScriptManager:stopHighlightingInteractionButton(buttons().board)
+    ScriptManager:displaySubtitle("T_TUT_1002_BOARDED")
+end
+
+function onControllerConnected()
+    ScriptManager:displaySubtitle("T_TUT_CONTROLLER")
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_TUT_1002_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_TUT_1002_LOST")
+end

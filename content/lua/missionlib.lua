@@ -1,0 +1,478 @@
+-- missionlib: the objective patterns that campaign missions share.
+--
+-- A level script starts with
+--     require "lua.missionlib"
+-- and at its top level only defines functions: the file runs again whenever a saved match is
+-- continued, while the match's objectives, triggers and stored values come back from the save.
+-- Its game-start function (named by a kind 6 trigger of the level source) creates the objectives
+-- through the functions below. Everything an objective needs later is kept with storeValue, and
+-- every trigger the library adds calls one of its global "missionlib_..." functions, so a continued
+-- match carries on where it was saved.
+--
+-- Objective ids run from 0 to 49; progress values stay within 16 bits. Rounds are the game's round
+-- numbers (ScriptManager:getCurrentRound(), the first round is 0). "player" is an index into the
+-- match's player list; the person plays 0 in a campaign.
+--
+--   missionlib.reachTile(id, primary, textKey, player, x, y, radius)
+--       Accomplished when a unit of the player enters tile (x, y), or with a radius of 1 or more
+--       any tile within that radius of it.
+--   missionlib.holdArea(id, primary, textKey, player, x, y, radius, round)
+--       Accomplished when the player's turn of that round starts with one of its units within
+--       radius of (x, y) and no unit of another side there; failed when the area is empty of its
+--       units or taken by others then. Progress: the rounds still to hold.
+--   missionlib.destroyGroup(id, primary, textKey, unitIds)
+--       Accomplished when every unit of the list (a Lua array of unit ids) is destroyed.
+--       Progress: the units destroyed.
+--   missionlib.captureBase(id, primary, textKey, player, baseId)
+--       Accomplished when a unit of the player captures the base; failed when the base is
+--       destroyed first.
+--   missionlib.keepAlive(id, primary, textKey, unitId, round)
+--       Failed when the unit is destroyed; accomplished when the person's turn of that round starts
+--       with the unit alive.
+--   missionlib.objective(id, primary, textKey)
+--       An objective the level decides itself with accomplish and fail.
+--   missionlib.setRoundLimit(round)
+--       When the person's turn of that round starts, every objective still open fails and the
+--       match ends: no mission goes on forever.
+--   missionlib.accomplish(id), missionlib.fail(id)
+--       Sets the status (setMissionStatus) and calls the level's optional global
+--       onObjectiveDone(id) or onObjectiveFailed(id), which may open the next objectives. When a
+--       primary objective fails, or no primary one is left open, the mission ends (endGame) after
+--       the level's optional global onMissionWon() or onMissionLost().
+--   missionlib.isOpen(id)
+--       Whether the objective exists and is in progress.
+--   missionlib.popup(textKey, answerFunction)
+--       A script popup, shown only while no other may be open (answers whether it was shown); the
+--       named global function runs when it is answered, either way.
+--   missionlib.pointAt(unitId, textKey)
+--       Points at the unit with the finger, or with the controller's button while a game
+--       controller is connected, and shows the subtitle. missionlib.stopPointing() hides both.
+--   missionlib.findUnits(width, height, player, templateId)
+--       The ids of the units on the map (width by height tiles) of the player (-1: neutral) and
+--       the unit type (-1: any), column by column.
+--   missionlib.tilesInRange(x, y, radius)
+--       The tiles within radius of (x, y) as a list of {x, y}, in the map's own order.
+--
+-- Errors of script functions are written to the log with their traceback ("__SCRIPT_TRACEBACK__").
+
+missionlib = {}
+
+local MAX_OBJECTIVES = 50
+local STATUS_IN_PROGRESS = 1
+local STATUS_FAILED = 2
+local STATUS_ACCOMPLISHED = 3
+
+local CUSTOM = 0
+local REACH = 1
+local HOLD = 2
+local DESTROY = 3
+local CAPTURE = 4
+local KEEP_ALIVE = 5
+
+function __SCRIPT_TRACEBACK__(message)
+    KTLuaLog("SCRIPT ERROR: " .. debug.traceback(tostring(message), 2))
+    return message
+end
+
+-- Stored values of one objective: "ml.<name>.<id>".
+local function key(name, id)
+    return "ml." .. name .. "." .. id
+end
+
+local function get(name, id)
+    return ScriptManager:getValue(key(name, id))
+end
+
+local function put(name, id, value)
+    ScriptManager:storeValue(key(name, id), value)
+end
+
+local function boolValue(flag)
+    if flag then
+        return 1
+    end
+    return 0
+end
+
+local function checkUnitId(unitId)
+    -- A negative id would match every unit in a trigger.
+    if type(unitId) ~= "number" or unitId < 0 then
+        error("unit id " .. tostring(unitId) .. " names no unit", 3)
+    end
+end
+
+local function checkId(id)
+    if type(id) ~= "number" or id < 0 or id >= MAX_OBJECTIVES or id ~= math.floor(id) then
+        error("objective id " .. tostring(id) .. " is outside 0.." .. (MAX_OBJECTIVES - 1), 3)
+    end
+end
+
+-- Makes the objective, shows it in progress and remembers its kind.
+local function open(id, primary, textKey, kind)
+    checkId(id)
+    ScriptManager:createMission(id, primary, textKey)
+    put("kind", id, kind)
+    put("primary", id, boolValue(primary))
+    missionlib.watchTurns()
+    ScriptManager:setMissionStatus(id, STATUS_IN_PROGRESS)
+end
+
+function missionlib.objective(id, primary, textKey)
+    open(id, primary, textKey, CUSTOM)
+end
+
+function missionlib.isOpen(id)
+    return ScriptManager:getMissionStatus(id) == STATUS_IN_PROGRESS
+end
+
+local function allPrimaryAccomplished()
+    for id = 0, MAX_OBJECTIVES - 1 do
+        if get("primary", id) == 1 and ScriptManager:getMissionStatus(id) ~= STATUS_ACCOMPLISHED then
+            return false
+        end
+    end
+    return true
+end
+
+local function finish(won)
+    if ScriptManager:getValue("ml.ended") == 1 then
+        return
+    end
+    ScriptManager:storeValue("ml.ended", 1)
+    ScriptManager:removeTrigger("ml")
+    local hook = won and onMissionWon or onMissionLost
+    if type(hook) == "function" then
+        hook()
+    end
+    ScriptManager:endGame()
+end
+
+function missionlib.accomplish(id)
+    if not missionlib.isOpen(id) then
+        return
+    end
+    ScriptManager:setMissionStatus(id, STATUS_ACCOMPLISHED)
+    if type(onObjectiveDone) == "function" then
+        onObjectiveDone(id)
+    end
+    if get("primary", id) == 1 and allPrimaryAccomplished() then
+        finish(true)
+    end
+end
+
+function missionlib.fail(id)
+    if not missionlib.isOpen(id) then
+        return
+    end
+    ScriptManager:setMissionStatus(id, STATUS_FAILED)
+    if type(onObjectiveFailed) == "function" then
+        onObjectiveFailed(id)
+    end
+    if get("primary", id) == 1 then
+        finish(false)
+    end
+end
+
+-- One turn-start trigger serves rounds of every objective and the round limit.
+function missionlib.watchTurns()
+    if ScriptManager:getValue("ml.turns") == 1 then
+        return
+    end
+    ScriptManager:storeValue("ml.turns", 1)
+    ScriptManager:addOnTurnStartTrigger(-1, -1, -1, "missionlib_onTurnStart", "ml", false)
+    ScriptManager:addOnGameResumeTrigger("missionlib_onGameResume", "ml", false)
+end
+
+function missionlib.setRoundLimit(round)
+    ScriptManager:storeValue("ml.limit", round)
+    missionlib.watchTurns()
+end
+
+function missionlib.tilesInRange(x, y, radius)
+    local tiles = {}
+    if radius < 1 then
+        return tiles
+    end
+    tiles[#tiles + 1] = {x, y}
+    for c = x - radius, x + radius do
+        if c ~= x then
+            tiles[#tiles + 1] = {c, y}
+        end
+    end
+    local left = x - radius
+    local right = x + radius
+    for k = 1, radius do
+        -- A negative row never counts as odd.
+        if y + k >= 0 and (y + k) % 2 == 1 then
+            right = right - 1
+        else
+            left = left + 1
+        end
+        for c = left, right do
+            tiles[#tiles + 1] = {c, y + k}
+            tiles[#tiles + 1] = {c, y - k}
+        end
+    end
+    return tiles
+end
+
+-- Reach a tile ------------------------------------------------------------------------------
+
+function missionlib.reachTile(id, primary, textKey, player, x, y, radius)
+    radius = radius or 0
+    open(id, primary, textKey, REACH)
+    put("player", id, player)
+    put("x", id, x)
+    put("y", id, y)
+    put("radius", id, radius)
+    if radius < 1 then
+        ScriptManager:addOnEnterTileTrigger(x, y, player, -1, -1, false, "missionlib_onEnterTile", "ml", false)
+    else
+        ScriptManager:addOnMovedToTileTrigger(x, y, player, -1, radius, false, "missionlib_onMovedToTile", "ml", false)
+    end
+end
+
+local function inRange(x, y, centreX, centreY, radius)
+    if radius < 1 then
+        return x == centreX and y == centreY
+    end
+    for _, tile in ipairs(missionlib.tilesInRange(centreX, centreY, radius)) do
+        if tile[1] == x and tile[2] == y then
+            return true
+        end
+    end
+    return false
+end
+
+local function onReached(x, y, player)
+    for id = 0, MAX_OBJECTIVES - 1 do
+        if get("kind", id) == REACH and get("player", id) == player and
+            inRange(x, y, get("x", id), get("y", id), get("radius", id)) then
+            missionlib.accomplish(id)
+        end
+    end
+end
+
+function missionlib_onEnterTile(x, y, player, templateId, unitId)
+    onReached(x, y, player)
+end
+
+function missionlib_onMovedToTile(x, y, squadId, unitId)
+    local unit = Unit:getUnitById(unitId)
+    if unit ~= nil then
+        onReached(x, y, unit:getPlayerId())
+    end
+end
+
+function missionlib.findUnits(width, height, player, templateId)
+    local found = {}
+    for x = 0, width - 1 do
+        for y = 0, height - 1 do
+            local unit = Unit:getUnitAt(x, y)
+            if unit ~= nil and unit:getPlayerId() == player and (templateId == -1 or unit:getTemplateId() == templateId) then
+                found[#found + 1] = unit:getId()
+            end
+        end
+    end
+    return found
+end
+
+-- Hold an area until a round ----------------------------------------------------------------
+
+function missionlib.holdArea(id, primary, textKey, player, x, y, radius, round)
+    open(id, primary, textKey, HOLD)
+    put("player", id, player)
+    put("x", id, x)
+    put("y", id, y)
+    put("radius", id, radius)
+    put("round", id, round)
+    ScriptManager:setMissionProgress(id, math.max(0, round - ScriptManager:getCurrentRound()))
+end
+
+-- The units of the player and of the other sides within the area.
+local function countInArea(x, y, radius, player)
+    local own = 0
+    local others = 0
+    for _, tile in ipairs(missionlib.tilesInRange(x, y, radius)) do
+        local unit = Unit:getUnitAt(tile[1], tile[2])
+        if unit ~= nil then
+            local owner = unit:getPlayerId()
+            if owner == player then
+                own = own + 1
+            elseif owner >= 0 then
+                others = others + 1
+            end
+        end
+    end
+    return own, others
+end
+
+local function checkHold(id, player, round)
+    if get("player", id) ~= player then
+        return
+    end
+    local target = get("round", id)
+    ScriptManager:setMissionProgress(id, math.max(0, target - round))
+    if round < target then
+        return
+    end
+    local own, others = countInArea(get("x", id), get("y", id), get("radius", id), player)
+    if own > 0 and others == 0 then
+        missionlib.accomplish(id)
+    else
+        missionlib.fail(id)
+    end
+end
+
+-- Destroy a group ---------------------------------------------------------------------------
+
+function missionlib.destroyGroup(id, primary, textKey, unitIds)
+    open(id, primary, textKey, DESTROY)
+    put("count", id, #unitIds)
+    local destroyed = 0
+    for index, unitId in ipairs(unitIds) do
+        checkUnitId(unitId)
+        put("unit" .. index, id, unitId)
+        if Unit:getUnitById(unitId) == nil then
+            destroyed = destroyed + 1
+        else
+            ScriptManager:addOnUnitDestroyedTrigger(-1, -1, unitId, "missionlib_onUnitDestroyed", "ml", false)
+        end
+    end
+    put("destroyed", id, destroyed)
+    ScriptManager:setMissionProgress(id, destroyed)
+    if destroyed == #unitIds then
+        missionlib.accomplish(id)
+    end
+end
+
+local function onGroupUnitDestroyed(id, unitId)
+    for index = 1, get("count", id) do
+        if get("unit" .. index, id) == unitId then
+            local destroyed = get("destroyed", id) + 1
+            put("destroyed", id, destroyed)
+            ScriptManager:setMissionProgress(id, destroyed)
+            if destroyed >= get("count", id) then
+                missionlib.accomplish(id)
+            end
+        end
+    end
+end
+
+-- Capture a base ----------------------------------------------------------------------------
+
+function missionlib.captureBase(id, primary, textKey, player, baseId)
+    checkUnitId(baseId)
+    open(id, primary, textKey, CAPTURE)
+    put("player", id, player)
+    put("unit", id, baseId)
+    ScriptManager:addOnUnitCapturedTrigger(-1, -1, baseId, "missionlib_onUnitCaptured", "ml", false)
+    ScriptManager:addOnUnitDestroyedTrigger(-1, -1, baseId, "missionlib_onUnitDestroyed", "ml", false)
+end
+
+function missionlib_onUnitCaptured(captor, base)
+    local baseId = base:getId()
+    for id = 0, MAX_OBJECTIVES - 1 do
+        if get("kind", id) == CAPTURE and get("unit", id) == baseId and captor:getPlayerId() == get("player", id) then
+            missionlib.accomplish(id)
+        end
+    end
+end
+
+-- Keep a unit alive -------------------------------------------------------------------------
+
+function missionlib.keepAlive(id, primary, textKey, unitId, round)
+    checkUnitId(unitId)
+    open(id, primary, textKey, KEEP_ALIVE)
+    put("unit", id, unitId)
+    put("round", id, round)
+    ScriptManager:setMissionProgress(id, math.max(0, round - ScriptManager:getCurrentRound()))
+    ScriptManager:addOnUnitDestroyedTrigger(-1, -1, unitId, "missionlib_onUnitDestroyed", "ml", false)
+end
+
+-- Shared trigger functions ------------------------------------------------------------------
+
+function missionlib_onUnitDestroyed(unit)
+    local unitId = unit:getId()
+    for id = 0, MAX_OBJECTIVES - 1 do
+        if missionlib.isOpen(id) then
+            local kind = get("kind", id)
+            if kind == DESTROY then
+                onGroupUnitDestroyed(id, unitId)
+            elseif (kind == CAPTURE or kind == KEEP_ALIVE) and get("unit", id) == unitId then
+                missionlib.fail(id)
+            end
+        end
+    end
+end
+
+function missionlib_onTurnStart(player, turn, round)
+    for id = 0, MAX_OBJECTIVES - 1 do
+        if missionlib.isOpen(id) then
+            local kind = get("kind", id)
+            if kind == HOLD then
+                checkHold(id, player, round)
+            elseif kind == KEEP_ALIVE and player == 0 then
+                ScriptManager:setMissionProgress(id, math.max(0, get("round", id) - round))
+                if round >= get("round", id) then
+                    missionlib.accomplish(id)
+                end
+            end
+        end
+    end
+    local limit = ScriptManager:getValue("ml.limit")
+    if player == 0 and limit >= 0 and round >= limit and ScriptManager:getValue("ml.ended") ~= 1 then
+        for id = 0, MAX_OBJECTIVES - 1 do
+            if missionlib.isOpen(id) then
+                ScriptManager:setMissionStatus(id, STATUS_FAILED)
+            end
+        end
+        finish(false)
+    end
+end
+
+-- Hints -------------------------------------------------------------------------------------
+
+local CONTROLLER_BUTTON_A = 6
+
+function missionlib.pointAt(unitId, textKey)
+    if ScriptManager:isControllerConnected() then
+        ScriptManager:showControllerButtonAtUnit(CONTROLLER_BUTTON_A, unitId, 0.5)
+    else
+        ScriptManager:showFingerAtUnit(unitId, 0.5)
+    end
+    if textKey ~= nil then
+        ScriptManager:displaySubtitle(textKey)
+    end
+end
+
+function missionlib.stopPointing()
+    ScriptManager:hideFinger()
+    ScriptManager:hideControllerButton()
+end
+
+-- Popups ------------------------------------------------------------------------------------
+
+function missionlib.popup(textKey, answerFunction)
+    if ScriptManager:getValue("ml.popup") == 1 then
+        return false
+    end
+    ScriptManager:storeValue("ml.popup", 1)
+    missionlib.popupAccept = answerFunction
+    ScriptManager:displayPopup(textKey, "missionlib_onPopupClosed", "missionlib_onPopupClosed")
+    return true
+end
+
+function missionlib_onPopupClosed()
+    ScriptManager:storeValue("ml.popup", 0)
+    local accept = missionlib.popupAccept
+    missionlib.popupAccept = nil
+    if accept ~= nil and type(_G[accept]) == "function" then
+        _G[accept]()
+    end
+end
+
+-- A popup does not survive a save: a continued match may show the next one.
+function missionlib_onGameResume()
+    ScriptManager:storeValue("ml.popup", 0)
+end

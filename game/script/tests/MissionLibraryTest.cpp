@@ -1,0 +1,200 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <unistd.h>
+
+#include "engine/platform/KTFileUtils.h"
+#include "engine/script/KTLuaEngine.h"
+#include "game/core/Context.h"
+#include "game/core/UnitMessage.h"
+#include "game/core/Utility.h"
+#include "game/match/tests/GameSceneFixture.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptManager.h"
+#include "game/script/ScriptMission.h"
+#include "game/script/TriggerManager.h"
+#include "game/ui/tests/PopupTestFrames.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A campaign match of the fixture's two sides (German tank 3; Soviet base 5 and truck 7) whose
+// mission is written on the shared library.
+const char* const kMission = R"(
+require "lua.missionlib"
+function onStart()
+    missionlib.destroyGroup(0, true, "T_MISSION_GROUP", {5, 7})
+    missionlib.keepAlive(1, false, "T_MISSION_TANK", 3, 4)
+end
+function onObjectiveDone(id)
+    if id == 2 then
+        missionlib.reachTile(3, true, "T_MISSION_NEXT", 0, 2, 2, 0)
+    end
+end
+function onMissionWon() won = (won or 0) + 1 end
+function onMissionLost() lost = (lost or 0) + 1 end
+)";
+
+class MissionLibraryTest : public test::GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-missionlib-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        fs::create_directories(root + "/res/lua");
+        fs::copy_file(fs::path(ASHVALE_SOURCE_DIR) / "content" / "lua" / "missionlib.lua", root + "/res/lua/missionlib.lua");
+        std::ofstream(root + "/res/lua/mission.lua") << kMission;
+        kite::KTFileUtils::sharedFileUtils()->addSearchPath((root + "/res").c_str());
+        GameSceneTest::SetUp();
+        useScriptedLevel("mission.lua", {0, 0, 0, 0});
+        level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
+                                             false);
+        writeTwoSideLevel();
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+        manager = ScriptManager::sharedInstance();
+        ASSERT_NE(manager, nullptr);
+    }
+
+    void TearDown() override
+    {
+        GameSceneTest::TearDown();
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        files->removeSearchPath((root + "/res").c_str());
+        files->purgeCachedEntries();
+        fs::remove_all(root);
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // Runs a chunk in the mission's state; empty, or the error.
+    std::string run(const std::string& code)
+    {
+        lua_State* L = manager->getScriptEngine()->getLuaStack()->getLuaState();
+        if (luaL_dostring(L, code.c_str()) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return error;
+        }
+        return std::string();
+    }
+
+    int global(const char* name)
+    {
+        lua_State* L = manager->getScriptEngine()->getLuaStack()->getLuaState();
+        lua_getglobal(L, name);
+        const int value = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : 0;
+        lua_pop(L, 1);
+        return value;
+    }
+
+    static int status(int id) { return MissionManager::sharedInstance()->getMissionById(id)->getStatus(); }
+    static int progress(int id) { return MissionManager::sharedInstance()->getMissionById(id)->getProgress(); }
+    static int gameState() { return Utility::getApplicationContext()->getInt("game.state"); }
+
+    void destroyed(int unitId)
+    {
+        manager->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(unitId)));
+    }
+
+    void continueFromSave()
+    {
+        const std::vector<unsigned char> bytes = savedBytes(root + "/mission.sav", 8);
+        closeMatch();
+        start(load(bytes));
+        manager = ScriptManager::sharedInstance();
+        ASSERT_NE(manager, nullptr);
+    }
+
+    std::string root;
+    ScriptManager* manager = nullptr;
+};
+
+TEST_F(MissionLibraryTest, ADestroyedGroupCountsAcrossASaveAndTheLastPrimaryObjectiveEndsTheMatch)
+{
+    EXPECT_EQ(status(0), 1);
+    EXPECT_EQ(progress(0), 0);
+    EXPECT_EQ(status(1), 1);
+    EXPECT_EQ(progress(1), 4);
+    destroyed(5);
+    EXPECT_EQ(progress(0), 1);
+    EXPECT_EQ(status(0), 1);
+
+    continueFromSave();
+    EXPECT_EQ(progress(0), 1);
+    EXPECT_EQ(gameState(), 1);
+    destroyed(7);
+    EXPECT_EQ(status(0), 3);
+    EXPECT_EQ(global("won"), 1);
+    // The match is over: the secondary objective still open ends failed with it.
+    EXPECT_EQ(gameState(), 2);
+    EXPECT_EQ(status(1), 2);
+}
+
+TEST_F(MissionLibraryTest, TheKeptUnitFailsItsObjectiveAndThePrimaryOneThatFailsEndsTheMatch)
+{
+    ASSERT_EQ(run("missionlib.keepAlive(2, true, 'T_MISSION_KEEP', 3, 6)"), "");
+    destroyed(3);
+    EXPECT_EQ(status(1), 2);
+    EXPECT_EQ(status(2), 2);
+    EXPECT_EQ(global("lost"), 1);
+    EXPECT_EQ(gameState(), 2);
+}
+
+TEST_F(MissionLibraryTest, RoundsDecideKeptUnitsAndTheRoundLimitAndAnObjectiveMayOpenTheNext)
+{
+    ASSERT_EQ(run("missionlib.objective(2, true, 'T_MISSION_STEP') missionlib.setRoundLimit(6)"), "");
+    // The person's turn of round 4 finds the tank alive.
+    ASSERT_EQ(run("missionlib_onTurnStart(0, 9, 4)"), "");
+    EXPECT_EQ(status(1), 3);
+    // Accomplishing a primary objective that opens the next one goes on with the match.
+    ASSERT_EQ(run("missionlib.accomplish(2)"), "");
+    EXPECT_EQ(status(2), 3);
+    EXPECT_EQ(status(3), 1);
+    EXPECT_EQ(gameState(), 1);
+    // The computer's turn of the last round changes nothing; the person's ends the mission.
+    ASSERT_EQ(run("missionlib_onTurnStart(1, 11, 6)"), "");
+    EXPECT_EQ(gameState(), 1);
+    ASSERT_EQ(run("missionlib_onTurnStart(0, 12, 6)"), "");
+    EXPECT_EQ(status(0), 2);
+    EXPECT_EQ(status(3), 2);
+    EXPECT_EQ(global("lost"), 1);
+    EXPECT_EQ(gameState(), 2);
+}
+
+TEST_F(MissionLibraryTest, ABaseCountsWhenTheRightSideCapturesItAndAPopupWaitsForTheOpenOne)
+{
+    test::PopupTestFrames popupFrames;
+    ASSERT_EQ(run("missionlib.captureBase(4, false, 'T_MISSION_BASE', 0, 5)"), "");
+    ASSERT_EQ(run("missionlib_onUnitCaptured(Unit:getUnitById(7), Unit:getUnitById(5))"), "");
+    EXPECT_EQ(status(4), 1);
+    ASSERT_EQ(run("missionlib_onUnitCaptured(Unit:getUnitById(3), Unit:getUnitById(5))"), "");
+    EXPECT_EQ(status(4), 3);
+
+    ASSERT_EQ(run("first = missionlib.popup('T_MISSION_BASE', 'onMissionWon') "
+                  "second = missionlib.popup('T_MISSION_BASE', '') "
+                  "firstShown = first and 1 or 0 secondShown = second and 1 or 0"),
+              "");
+    EXPECT_EQ(global("firstShown"), 1);
+    EXPECT_EQ(global("secondShown"), 0);
+    ASSERT_NE(manager->getCurrentPopup(), nullptr);
+    manager->onPopupAccept();
+    frames(2);
+    EXPECT_EQ(global("won"), 1);
+    EXPECT_EQ(manager->getValue("ml.popup"), 0);
+    // The shown popup leaves with the notification layer.
+    NotificationManager::sharedInstance()->cleanup();
+    NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
+}
+
+} // namespace
+} // namespace ashvale
