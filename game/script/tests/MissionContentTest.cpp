@@ -197,6 +197,20 @@ TEST(MissionContentTest, LevelTriggersNameFunctionsOfTheirScripts)
     EXPECT_EQ(tutorialLevels, 3);
 }
 
+// The German campaigns 1 to 4 have every level scripted, so the checks above cannot skip them.
+TEST(MissionContentTest, GermanCampaignLevelsNameTheirScripts)
+{
+    std::set<std::string> scripted;
+    for (const LevelScript& level : levelScripts()) {
+        if (fs::exists(kContent / "lua" / level.script)) {
+            scripted.insert(level.level);
+        }
+    }
+    for (const char* level : {"1111", "1112", "1121", "1122", "1131", "1132", "1141", "1142"}) {
+        EXPECT_EQ(scripted.count(level), 1u) << "level " << level << " has no script";
+    }
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();

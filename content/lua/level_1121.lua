@@ -1,0 +1,111 @@
+-- Adlerauge 1, "Eagle Eye": Leutnant Vogel's reconnaissance group crosses the river and looks into the
+-- Soviet rear. Won when a unit reaches the observation post beside the Soviet headquarters; lost when
+-- round 10 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 20, height = 13, startX = 3, startY = 6, depotX = 10, depotY = 6, postX = 17, postY = 4,
+            alarmX = 14, alarmY = 6, alarmRadius = 3, roundLimit = 10, panzer4 = 14, adlerRound = 7}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [4] = {squad = 5, x = 18, y = 10, units = {{type = 56, count = 2}}, text = "T_GER_1121_COUNTER"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1121_ROUND_2", [6] = "T_GER_1121_ROUND_7", [8] = "T_GER_1121_ROUND_9"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local ALARM_SQUAD = 6
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    missionlib.reachTile(0, true, "T_MISSION_1121_POST", 0, map.postX, map.postY, 1)
+    local adler = missionlib.findUnits(map.width, map.height, 0, map.panzer4)[1] or -1
+    ScriptManager:storeValue("adler", adler)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.adlerRound + 1))
+    missionlib.keepAlive(1, false, "T_MISSION_1121_ADLER", adler, map.adlerRound)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(2, false, "T_MISSION_1121_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    ScriptManager:setMissionXp(0, 200)
+    ScriptManager:setMissionXp(1, 75)
+    ScriptManager:setMissionXp(2, 50)
+    ScriptManager:setMedalReward(125)
+    -- Crossing the alarm line near the river wakes the post's guard.
+    ScriptManager:addOnMovedToTileTrigger(map.alarmX, map.alarmY, 0, -1, map.alarmRadius, false, "onSpotted",
+                                          "alarm", false)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("adler") then
+        ScriptManager:displaySubtitle("T_GER_1121_ADLER_LOST")
+    end
+end
+
+-- The guard of the post: an armoured car and riflemen that keep to the post.
+function onSpotted(x, y, squadId, unitId)
+    ScriptManager:removeTrigger("alarm")
+    local map = layout()
+    ScriptManager:spawnUnit(1, 23, map.postX + 1, map.postY, ALARM_SQUAD, DEFEND)
+    ScriptManager:spawnUnits(1, 56, map.postX, map.postY + 1, ALARM_SQUAD, DEFEND, 2)
+    ScriptManager:setGuardArea(1, ALARM_SQUAD, map.postX, map.postY, 2)
+    ScriptManager:displaySubtitle("T_GER_1121_SPOTTED")
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1121_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1121_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1121_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.postX, map.postY)
+end
+
+function onObjectiveDone(id)
+    if id == 2 then
+        ScriptManager:displaySubtitle("T_GER_1121_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:revealFogOfWar(layout().postX, layout().postY, 4, true)
+    ScriptManager:displaySubtitle("T_GER_1121_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1121_LOST")
+end

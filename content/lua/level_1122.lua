@@ -1,0 +1,103 @@
+-- Adlerauge 2, "The Bridgehead": what Vogel's scouts saw is coming. The Germans take the river depot
+-- and hold it against three Soviet waves. Won when German troops hold the depot at the start of
+-- round 9; lost when they do not, or when round 11 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 20, height = 13, startX = 3, startY = 6, depotX = 10, depotY = 6, hqX = 18, hqY = 6,
+            holdRound = 8, roundLimit = 11, t34 = 19}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [2] = {squad = 5, x = 17, y = 3, units = {{type = 56, count = 2}}, text = "T_GER_1122_WAVE_1"},
+        [4] = {squad = 6, x = 17, y = 9, units = {{type = 57, count = 1}, {type = 32, count = 1}},
+               text = "T_GER_1122_WAVE_2"},
+        [6] = {squad = 7, x = 17, y = 6, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+               text = "T_GER_1122_WAVE_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1122_ROUND_2", [5] = "T_GER_1122_ROUND_6", [7] = "T_GER_1122_ROUND_8"}
+end
+
+local MOVE_AGGRESSIVE = 9
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.holdArea(0, true, "T_MISSION_1122_HOLD", 0, map.depotX, map.depotY, 2, map.holdRound)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(1, false, "T_MISSION_1122_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.destroyGroup(2, false, "T_MISSION_1122_T34", missionlib.findUnits(map.width, map.height, 1, map.t34))
+    ScriptManager:setMissionXp(0, 250)
+    ScriptManager:setMissionXp(1, 75)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(150)
+    ScriptManager:addOnMovedToTileTrigger(map.depotX, map.depotY, 1, -1, 2, false, "onEnemyAtDepot", "warning", false)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and unit:getTemplateId() == layout().t34 then
+        ScriptManager:displaySubtitle("T_GER_1122_T34_BURNING")
+    end
+end
+
+function onEnemyAtDepot(x, y, squadId, unitId)
+    ScriptManager:removeTrigger("warning")
+    ScriptManager:displaySubtitle("T_GER_1122_WARNING")
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1122_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1122_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1122_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.depotX, map.depotY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:gainGold(0, 250)
+        ScriptManager:displaySubtitle("T_GER_1122_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1122_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1122_LOST")
+end

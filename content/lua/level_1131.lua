@@ -1,0 +1,130 @@
+-- Kakarow 1, "The Road to Kakarow": Major Hartmann's Panzergrenadiers take the steppe depot, then storm
+-- the garrison in front of Kakarow. Won when the depot is captured and the garrison destroyed; lost
+-- when the depot is destroyed first or round 12 begins.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 22, height = 14, startX = 3, startY = 7, depotX = 11, depotY = 7, townX = 17, townY = 7,
+            hqX = 20, hqY = 7, roundLimit = 12, truck = 3, truckRound = 8, tiger = 4}
+end
+
+-- The garrison in front of the town: guards and an anti-tank gun, each spawned on its own tile.
+local function garrison()
+    return {{type = 17, dx = 0, dy = 0}, {type = 17, dx = 0, dy = 2}, {type = 30, dx = 1, dy = 1}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [4] = {squad = 5, x = 19, y = 3, units = {{type = 56, count = 2}, {type = 32, count = 1}},
+               text = "T_GER_1131_COUNTER_1"},
+        [8] = {squad = 6, x = 19, y = 11, units = {{type = 19, count = 1}, {type = 57, count = 1}},
+               text = "T_GER_1131_COUNTER_2"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1131_ROUND_2", [6] = "T_GER_1131_ROUND_7", [10] = "T_GER_1131_ROUND_11"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local GARRISON_SQUAD = 3
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    local depotId = depot ~= nil and depot:getId() or -1
+    ScriptManager:storeValue("depot", depotId)
+    missionlib.captureBase(0, true, "T_MISSION_1131_DEPOT", 0, depotId)
+    -- The Tigers reach the depot only once it is ours.
+    ScriptManager:removeReinforcementsFromBase(depotId, map.tiger)
+    local truck = missionlib.findUnits(map.width, map.height, 0, map.truck)[1] or -1
+    ScriptManager:storeValue("truck", truck)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.truckRound + 1))
+    missionlib.keepAlive(1, false, "T_MISSION_1131_TRUCK", truck, map.truckRound)
+    ScriptManager:setMissionXp(0, 150)
+    ScriptManager:setMissionXp(1, 50)
+    ScriptManager:setMedalReward(150)
+    local count = 0
+    for _, guard in ipairs(garrison()) do
+        local unit = ScriptManager:spawnUnit(1, guard.type, map.townX + guard.dx, map.townY - 1 + guard.dy,
+                                             GARRISON_SQUAD, DEFEND)
+        if unit ~= nil then
+            count = count + 1
+            ScriptManager:storeValue("garrison" .. count, unit:getId())
+        end
+    end
+    ScriptManager:storeValue("garrisonCount", count)
+    ScriptManager:setGuardArea(1, GARRISON_SQUAD, map.townX, map.townY, 2)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("truck") then
+        ScriptManager:displaySubtitle("T_GER_1131_TRUCK_LOST")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1131_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1131_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.townX, map.townY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1131_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.depotX, map.depotY)
+end
+
+-- The depot opens the second stage: the garrison, and Tigers at the depot.
+function onObjectiveDone(id)
+    if id ~= 0 then
+        return
+    end
+    local map = layout()
+    ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), map.tiger)
+    ScriptManager:hideMarkerAt(map.depotX, map.depotY)
+    ScriptManager:showMarkerAt(map.townX, map.townY)
+    local guards = {}
+    for index = 1, ScriptManager:getValue("garrisonCount") do
+        guards[#guards + 1] = ScriptManager:getValue("garrison" .. index)
+    end
+    missionlib.destroyGroup(2, true, "T_MISSION_1131_GARRISON", guards)
+    ScriptManager:setMissionXp(2, 200)
+    ScriptManager:displaySubtitle("T_GER_1131_DEPOT_TAKEN")
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1131_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1131_LOST")
+end

@@ -1,0 +1,143 @@
+-- Kakarow 2, "Relief of Kakarow": Hartmann's command tank is cut off south of the depot. The
+-- Kampfgruppe must break the ring around it. Won when the command tank survives until round 10 and the
+-- besiegers are destroyed; lost when the command tank is destroyed or round 13 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 22, height = 14, startX = 3, startY = 7, depotX = 11, depotY = 7, pocketX = 10, pocketY = 10,
+            roundLimit = 13, surviveRound = 9, ringRound = 2, commandTank = 14, grenadiers = 2}
+end
+
+-- The ring east of the pocket, each unit spawned on its own tile. It waits until ringRound, then
+-- closes in.
+local function besiegers()
+    return {{type = 17, dx = 4, dy = -1}, {type = 17, dx = 4, dy = 2}, {type = 19, dx = 5, dy = 0}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 5, x = 19, y = 11, units = {{type = 56, count = 2}}, text = "T_GER_1132_COUNTER_1"},
+        [6] = {squad = 6, x = 19, y = 3, units = {{type = 19, count = 1}, {type = 57, count = 1}},
+               text = "T_GER_1132_COUNTER_2"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1132_ROUND_2", [4] = "T_GER_1132_ROUND_5", [8] = "T_GER_1132_ROUND_9",
+            [11] = "T_GER_1132_ROUND_12"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local RING_SQUAD = 3
+
+-- The tile the Soviets march on: the command tank while it lives.
+local function pocketTarget()
+    local command = Unit:getUnitById(ScriptManager:getValue("command"))
+    if command ~= nil then
+        return command:getX(), command:getY()
+    end
+    local map = layout()
+    return map.pocketX, map.pocketY
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local command = ScriptManager:spawnUnit(0, map.commandTank, map.pocketX, map.pocketY, 0, 0)
+    ScriptManager:spawnUnit(0, map.grenadiers, map.pocketX, map.pocketY + 1, 0, 0)
+    local commandId = command ~= nil and command:getId() or -1
+    ScriptManager:storeValue("command", commandId)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.surviveRound + 1))
+    missionlib.keepAlive(0, true, "T_MISSION_1132_COMMAND", commandId, map.surviveRound)
+    local ring = {}
+    for _, besieger in ipairs(besiegers()) do
+        local unit = ScriptManager:spawnUnit(1, besieger.type, map.pocketX + besieger.dx, map.pocketY + besieger.dy,
+                                             RING_SQUAD, DEFEND)
+        if unit ~= nil then
+            ring[#ring + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, RING_SQUAD, map.pocketX + 4, map.pocketY, 2)
+    missionlib.destroyGroup(1, true, "T_MISSION_1132_RING", ring)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(2, false, "T_MISSION_1132_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    ScriptManager:setMissionXp(0, 150)
+    ScriptManager:setMissionXp(1, 150)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(175)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    if round == layout().ringRound and ScriptManager:getValue("ringClosing") ~= 1 then
+        ScriptManager:storeValue("ringClosing", 1)
+        Unit:changeSquadState(1, RING_SQUAD, MOVE_AGGRESSIVE)
+        local x, y = pocketTarget()
+        ScriptManager:setTargetTile(1, RING_SQUAD, x, y)
+        ScriptManager:displaySubtitle("T_GER_1132_RING_CLOSING")
+        return
+    end
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        local x, y = pocketTarget()
+        ScriptManager:setTargetTile(1, wave.squad, x, y)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and unit:getTemplateId() == 19 then
+        ScriptManager:displaySubtitle("T_GER_1132_T34_BURNING")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.pocketX, map.pocketY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1132_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.pocketX + 2, map.pocketY + 1, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1132_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1132_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.pocketX, map.pocketY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_GER_1132_RING_BROKEN")
+    elseif id == 2 then
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_GER_1132_DEPOT_TAKEN")
+    end
+end
+
+function onObjectiveFailed(id)
+    if id == 0 then
+        ScriptManager:displaySubtitle("T_GER_1132_COMMAND_LOST")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1132_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1132_LOST")
+end

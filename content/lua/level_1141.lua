@@ -1,0 +1,116 @@
+-- Fortress 1, "Silence the Guns": winter before the fortress line. Oberst von Reiss's battle group must
+-- destroy the Soviet battery that shells the approach. Won when the battery is destroyed; lost when
+-- round 12 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 24, height = 15, startX = 3, startY = 7, depotX = 12, depotY = 7, batteryX = 18, batteryY = 3,
+            hqX = 22, hqY = 7, roundLimit = 12}
+end
+
+-- The battery north-east of the depot, each gun on its own tile.
+local function battery()
+    return {{type = 22, dx = 0, dy = 0}, {type = 22, dx = 2, dy = 0}, {type = 20, dx = 1, dy = 1},
+            {type = 17, dx = 1, dy = -1}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [4] = {squad = 5, x = 21, y = 12, units = {{type = 19, count = 2}}, text = "T_GER_1141_COUNTER_1"},
+        [7] = {squad = 6, x = 21, y = 2, units = {{type = 17, count = 3}}, text = "T_GER_1141_COUNTER_2"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1141_ROUND_2", [3] = "T_GER_1141_ROUND_4", [9] = "T_GER_1141_ROUND_10"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local BATTERY_SQUAD = 3
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local guns = {}
+    for _, gun in ipairs(battery()) do
+        local unit = ScriptManager:spawnUnit(1, gun.type, map.batteryX + gun.dx, map.batteryY + gun.dy, BATTERY_SQUAD,
+                                             DEFEND)
+        if unit ~= nil then
+            guns[#guns + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.batteryX + 1, map.batteryY, 2)
+    missionlib.destroyGroup(0, true, "T_MISSION_1141_BATTERY", guns)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(1, false, "T_MISSION_1141_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.reachTile(2, false, "T_MISSION_1141_HQ", 0, map.hqX, map.hqY, 1)
+    ScriptManager:setMissionXp(0, 250)
+    ScriptManager:setMissionXp(1, 75)
+    ScriptManager:setMissionXp(2, 100)
+    ScriptManager:setMedalReward(175)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and unit:getTemplateId() == 20 then
+        ScriptManager:displaySubtitle("T_GER_1141_KATYUSHA")
+    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
+        ScriptManager:storeValue("firstLoss", 1)
+        ScriptManager:displaySubtitle("T_GER_1141_FIRST_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1141_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.batteryX, map.batteryY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1141_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1141_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.batteryX + 1, map.batteryY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_GER_1141_DEPOT_TAKEN")
+    elseif id == 2 then
+        ScriptManager:revealFogOfWar(layout().hqX, layout().hqY, 3, true)
+        ScriptManager:displaySubtitle("T_GER_1141_HQ_REACHED")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1141_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1141_LOST")
+end

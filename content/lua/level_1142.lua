@@ -1,0 +1,131 @@
+-- Fortress 2, "The Fortress": the last assault of the winter. Von Reiss's battle group storms the
+-- Soviet headquarters in the fortress while counter-attacks strike at its guns. Won when the
+-- headquarters is captured; lost when it is destroyed first or round 14 begins.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 24, height = 15, startX = 3, startY = 7, depotX = 12, depotY = 7, hqX = 22, hqY = 7,
+            roundLimit = 14, hummel = 15, hummelRound = 10, heavy = {19, 25}}
+end
+
+-- The fortress guard around the headquarters, each unit on its own tile.
+local function fortressGuard()
+    return {{type = 17, dx = -1, dy = -1}, {type = 17, dx = -1, dy = 1}, {type = 24, dx = -2, dy = 0}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 5, x = 20, y = 12, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+               text = "T_GER_1142_COUNTER_1"},
+        [6] = {squad = 6, x = 20, y = 2, units = {{type = 52, count = 1}, {type = 17, count = 2}},
+               text = "T_GER_1142_COUNTER_2"},
+        [9] = {squad = 7, x = 20, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 2}},
+               text = "T_GER_1142_COUNTER_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1142_ROUND_2", [5] = "T_GER_1142_ROUND_6", [8] = "T_GER_1142_ROUND_9",
+            [12] = "T_GER_1142_ROUND_13"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local GUARD_SQUAD = 3
+
+-- The heavy armour of the Soviet army at the start.
+local function heavyArmour()
+    local map = layout()
+    local group = {}
+    for _, typeId in ipairs(map.heavy) do
+        for _, unitId in ipairs(missionlib.findUnits(map.width, map.height, 1, typeId)) do
+            group[#group + 1] = unitId
+        end
+    end
+    return group
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local hq = Unit:getUnitAt(map.hqX, map.hqY)
+    missionlib.captureBase(0, true, "T_MISSION_1142_HQ", 0, hq ~= nil and hq:getId() or -1)
+    missionlib.destroyGroup(1, false, "T_MISSION_1142_ARMOUR", heavyArmour())
+    local hummel = missionlib.findUnits(map.width, map.height, 0, map.hummel)[1] or -1
+    ScriptManager:storeValue("hummel", hummel)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.hummelRound + 1))
+    missionlib.keepAlive(2, false, "T_MISSION_1142_HUMMEL", hummel, map.hummelRound)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 100)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(200)
+    for _, guard in ipairs(fortressGuard()) do
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, DEFEND)
+    end
+    ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
+    briefing()
+end
+
+-- Waves go for the Hummel while it lives, then for the depot.
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        local hummel = Unit:getUnitById(ScriptManager:getValue("hummel"))
+        if hummel ~= nil then
+            ScriptManager:setTargetTile(1, wave.squad, hummel:getX(), hummel:getY())
+        else
+            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        end
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("hummel") then
+        ScriptManager:displaySubtitle("T_GER_1142_HUMMEL_LOST")
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 25 then
+        ScriptManager:displaySubtitle("T_GER_1142_KV_DOWN")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1142_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1142_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1142_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.hqX, map.hqY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_GER_1142_ARMOUR_DONE")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1142_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1142_LOST")
+end
