@@ -197,6 +197,20 @@ TEST(MissionContentTest, LevelTriggersNameFunctionsOfTheirScripts)
     EXPECT_EQ(tutorialLevels, 3);
 }
 
+// Every level of the Soviet campaigns 1 to 4 names a script that exists.
+TEST(MissionContentTest, SovietCampaignLevelsHaveTheirScripts)
+{
+    std::set<std::string> missing = {"1211", "1212", "1221", "1222", "1231", "1232", "1241", "1242"};
+    for (const LevelScript& level : levelScripts()) {
+        if (missing.count(level.level) != 0) {
+            EXPECT_EQ(level.script, "level_" + level.level + ".lua");
+            EXPECT_TRUE(fs::exists(kContent / "lua" / level.script)) << level.script;
+            missing.erase(level.level);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " levels name no script";
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();
