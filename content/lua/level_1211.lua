@@ -2,6 +2,7 @@
 -- crossroads depot and holds it against the German counter-attack.
 -- Won when the person's troops reach the depot and then hold it at the start of the hold round;
 -- lost when the hold fails or round 10 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
@@ -11,6 +12,17 @@ local function layout()
 end
 
 local AI_ATTACK = 1
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0, 3}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -33,6 +45,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
         ScriptManager:displaySubtitle("T_SOV_1211_ROUND_1")

@@ -2,6 +2,7 @@
 -- east of Krasny Brod; the crossroads depot, once taken, sells T-34s.
 -- Won when the person's infantry captures the staff bunker; lost when it is destroyed or round 12
 -- begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
@@ -13,6 +14,17 @@ end
 
 local AI_ATTACK = 1
 local AI_DEFEND = 2
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -38,6 +50,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_1")
@@ -47,9 +62,9 @@ function onTurnStart(player, turn, round)
         ScriptManager:spawnUnit(0, map.riflemen, map.startX, map.startY, 1, AI_ATTACK)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_2")
     elseif round == map.guardRound and ScriptManager:getValue("guards") ~= 1 then
-        -- Tanks come back to guard the staff bunker.
+        -- A tank comes back to guard the staff bunker.
         ScriptManager:storeValue("guards", 1)
-        ScriptManager:spawnUnits(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, AI_DEFEND, 2)
+        ScriptManager:spawnUnit(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, AI_DEFEND)
         ScriptManager:setGuardArea(1, map.guardSquad, map.hqX, map.hqY, 2)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_4")
     elseif round == map.hurryRound then

@@ -1,6 +1,7 @@
 -- Soviet campaign 2, mission 1, "Fire over the Sosna": the army crosses the river to silence the
 -- German bunker and tank that shell its bank; German infantry crosses in the south to strike back.
 -- Won when the bunker and the Panzer III are destroyed; lost when round 12 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
@@ -11,6 +12,17 @@ local function layout()
 end
 
 local AI_ATTACK_AGGRESSIVE = 6
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -34,6 +46,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.northBridgeX, map.northBridgeY)
         ScriptManager:displaySubtitle("T_SOV_1221_ROUND_1")

@@ -2,6 +2,7 @@
 -- of the Sosna against two German attack waves, the second led by a Tiger.
 -- Won when the person's troops hold the depot at the start of the hold round; lost when they do
 -- not, or when round 10 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
@@ -11,6 +12,17 @@ local function layout()
 end
 
 local AI_ATTACK = 1
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -31,6 +43,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
         ScriptManager:displaySubtitle("T_SOV_1222_ROUND_1")

@@ -2,6 +2,7 @@
 -- prototype tank at Ostrovka, behind the German line; German motorcycles hunt it once it is seen.
 -- Won when a unit of the person reaches Ostrovka and the scout car is alive at the start of round
 -- 9; lost when the scout car is destroyed or round 12 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
@@ -12,6 +13,17 @@ end
 
 local AI_ATTACK_AGGRESSIVE = 6
 local AI_PASSIVE = 7
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0, 1}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -34,6 +46,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.villageX, map.villageY)
         ScriptManager:displaySubtitle("T_SOV_1231_ROUND_1")

@@ -2,17 +2,29 @@
 -- the prototype tank stands guard; German reserves go for the steppe depot.
 -- Won when the prototype is destroyed and the workshop captured; lost when the workshop is
 -- destroyed or round 14 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
     return {width = 22, height = 14, workshopX = 20, workshopY = 7, depotX = 11, depotY = 7, startX = 3,
             startY = 7, roundLimit = 13, reinforcementRound = 2, reserveRound = 4, hurryRound = 9, prototypeX = 19,
             prototypeY = 9, prototypeSquad = 9, reserveX = 17, reserveY = 10, reserveSquad = 7, workshop = 9,
-            depot = 34, tiger = 4, grenadiers = 2, pak40 = 13, t3485 = 52}
+            depot = 34, tiger = 4, grenadiers = 2, t3485 = 52}
 end
 
 local AI_ATTACK = 1
 local AI_DEFEND = 2
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0, 1}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -36,6 +48,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.workshopX, map.workshopY)
         ScriptManager:displaySubtitle("T_SOV_1232_ROUND_1")
@@ -46,7 +61,6 @@ function onTurnStart(player, turn, round)
     elseif round == map.reserveRound and ScriptManager:getValue("reserves") ~= 1 then
         ScriptManager:storeValue("reserves", 1)
         ScriptManager:spawnUnits(1, map.grenadiers, map.reserveX, map.reserveY, map.reserveSquad, AI_ATTACK, 2)
-        ScriptManager:spawnUnit(1, map.pak40, map.reserveX, map.reserveY, map.reserveSquad, AI_ATTACK)
         ScriptManager:setTargetTile(1, map.reserveSquad, map.depotX, map.depotY)
         ScriptManager:displaySubtitle("T_SOV_1232_ROUND_5")
     elseif round == map.hurryRound and missionlib.isOpen(0) then

@@ -2,6 +2,7 @@
 -- the snow before the offensive; grenadiers come out of the north-eastern forest, then panzers go
 -- for the border post.
 -- Won when six German units are destroyed; lost when round 12 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
@@ -13,6 +14,17 @@ end
 
 local AI_ATTACK = 1
 local AI_ATTACK_AGGRESSIVE = 6
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -34,6 +46,9 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:displaySubtitle("T_SOV_1241_ROUND_1")

@@ -3,16 +3,28 @@
 -- fighters.
 -- Won when the headquarters is captured and the post held at the start of round 11; lost when the
 -- headquarters is destroyed, the hold fails or round 14 begins first.
+-- A person left without units loses when the next turn starts.
 require "lua.missionlib"
 
 local function layout()
     return {width = 24, height = 15, postX = 12, postY = 7, hqX = 22, hqY = 7, startX = 3, startY = 7,
             holdRound = 10, roundLimit = 13, firstWave = 2, secondWave = 5, lastRound = 9, firstX = 20, firstY = 11,
             firstSquad = 7, secondX = 21, secondY = 4, secondSquad = 8, headquarters = 9, depot = 34, tiger = 4,
-            grenadiers = 2, panther = 50, nebelwerfer = 7, yak9 = 26}
+            grenadiers = 2, panther = 50, yak9 = 26}
 end
 
 local AI_ATTACK = 1
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0, 1}) do
+        missionlib.fail(id)
+    end
+    return true
+end
 
 -- Level triggers ----------------------------------------------------------------------------
 
@@ -37,20 +49,22 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
+    if defeated() then
+        return
+    end
     if round == 0 then
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         ScriptManager:displaySubtitle("T_SOV_1242_ROUND_1")
     elseif round == map.firstWave and ScriptManager:getValue("wave1") ~= 1 then
         ScriptManager:storeValue("wave1", 1)
-        ScriptManager:spawnUnits(1, map.grenadiers, map.firstX, map.firstY, map.firstSquad, AI_ATTACK, 2)
+        ScriptManager:spawnUnit(1, map.grenadiers, map.firstX, map.firstY, map.firstSquad, AI_ATTACK)
         ScriptManager:spawnUnit(1, map.panther, map.firstX, map.firstY, map.firstSquad, AI_ATTACK)
         ScriptManager:setTargetTile(1, map.firstSquad, map.postX, map.postY)
         ScriptManager:displaySubtitle("T_SOV_1242_ROUND_3")
     elseif round == map.secondWave and ScriptManager:getValue("wave2") ~= 1 then
         ScriptManager:storeValue("wave2", 1)
         ScriptManager:spawnUnit(1, map.tiger, map.secondX, map.secondY, map.secondSquad, AI_ATTACK)
-        ScriptManager:spawnUnit(1, map.nebelwerfer, map.secondX, map.secondY, map.secondSquad, AI_ATTACK)
         ScriptManager:setTargetTile(1, map.secondSquad, map.postX, map.postY)
         ScriptManager:displaySubtitle("T_SOV_1242_ROUND_6")
     elseif round == map.lastRound then
