@@ -40,10 +40,11 @@ function onGameStart()
     ScriptManager:setMissionXp(2, 100)
     ScriptManager:setMedalReward(400)
     -- The airfield's fighters come only once the post is ours.
-    local post = missionlib.findUnits(map.width, map.height, -1, map.depot)[1] or -1
-    ScriptManager:storeValue("post", post)
-    ScriptManager:removeReinforcementsFromBase(post, map.yak9)
-    ScriptManager:addOnUnitCapturedTrigger(-1, -1, post, "onPostCaptured", "post", false)
+    local post = missionlib.findUnits(map.width, map.height, -1, map.depot)[1]
+    if post ~= nil then
+        ScriptManager:removeReinforcementsFromBase(post, map.yak9)
+        ScriptManager:addOnUnitCapturedTrigger(-1, -1, post, "onPostCaptured", "post", false)
+    end
     briefing()
 end
 
