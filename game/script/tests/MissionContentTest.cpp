@@ -375,32 +375,37 @@ end
 // The level source's size, starts, placed units and armies as a Lua table.
 std::string levelTable(const std::string& levelId)
 {
+    const std::regex section(R"(\[(\w+) (\d+)\]\s*)");
+    const std::regex size(R"(size = (\d+) (\d+)\s*)");
+    const std::regex start(R"(player = \w+ (\d+) (\d+)\s*)");
+    const std::regex unit(R"(unit = (\w+) (\d+) (\d+) (\d+).*)");
+    const std::regex armyLine(R"(army = (\d+) (.*))");
+    const std::regex army(R"((\d+)x(\d+))");
     for (const auto& entry : fs::directory_iterator(kContent / "leveldata" / "campaigns")) {
         std::istringstream lines(readFile(entry.path()));
         std::string line;
         bool inside = false;
-        std::string size;
+        std::string extent;
         std::string starts;
         std::string units;
         std::string armies;
-        const std::regex army(R"((\d+)x(\d+))");
         while (std::getline(lines, line)) {
             std::smatch match;
-            if (std::regex_match(line, match, std::regex(R"(\[(\w+) (\d+)\]\s*)"))) {
+            if (std::regex_match(line, match, section)) {
                 if (inside) {
                     break;
                 }
                 inside = match[1] == "level" && match[2] == levelId;
             } else if (!inside) {
                 continue;
-            } else if (std::regex_match(line, match, std::regex(R"(size = (\d+) (\d+)\s*)"))) {
-                size = "width = " + match[1].str() + ", height = " + match[2].str();
-            } else if (std::regex_match(line, match, std::regex(R"(player = \w+ (\d+) (\d+)\s*)"))) {
+            } else if (std::regex_match(line, match, size)) {
+                extent = "width = " + match[1].str() + ", height = " + match[2].str();
+            } else if (std::regex_match(line, match, start)) {
                 starts += "{" + match[1].str() + ", " + match[2].str() + "}, ";
-            } else if (std::regex_match(line, match, std::regex(R"(unit = (\w+) (\d+) (\d+) (\d+).*)"))) {
+            } else if (std::regex_match(line, match, unit)) {
                 const std::string owner = match[1] == "neutral" ? "-1" : match[1].str();
                 units += "{" + owner + ", " + match[2].str() + ", " + match[3].str() + ", " + match[4].str() + "}, ";
-            } else if (std::regex_match(line, match, std::regex(R"(army = (\d+) (.*))"))) {
+            } else if (std::regex_match(line, match, armyLine)) {
                 const std::string player = match[1];
                 const std::string list = match[2];
                 for (auto it = std::sregex_iterator(list.begin(), list.end(), army); it != std::sregex_iterator(); ++it) {
@@ -409,7 +414,7 @@ std::string levelTable(const std::string& levelId)
             }
         }
         if (inside) {
-            return "{" + size + ", starts = {" + starts + "}, units = {" + units + "}, armies = {" + armies + "}}";
+            return "{" + extent + ", starts = {" + starts + "}, units = {" + units + "}, armies = {" + armies + "}}";
         }
     }
     return std::string();
