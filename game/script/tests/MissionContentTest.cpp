@@ -211,6 +211,261 @@ TEST(MissionContentTest, GermanCampaignLevelsNameTheirScripts)
     }
 }
 
+// Every level of the Soviet campaigns 1 to 4 names a script that exists.
+TEST(MissionContentTest, SovietCampaignLevelsHaveTheirScripts)
+{
+    std::set<std::string> missing = {"1211", "1212", "1221", "1222", "1231", "1232", "1241", "1242"};
+    for (const LevelScript& level : levelScripts()) {
+        if (missing.count(level.level) != 0) {
+            EXPECT_EQ(level.script, "level_" + level.level + ".lua");
+            EXPECT_TRUE(fs::exists(kContent / "lua" / level.script)) << level.script;
+            missing.erase(level.level);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " levels name no script";
+}
+
+// A stand-in match for one level script: the level's units (armies stacked around their starts),
+// stored values, missions and the triggers the script adds, with every other interface call doing
+// nothing. `simulate(act)` plays the rounds; a side that acts destroys every enemy unit that is no
+// capture target, captures every base a trigger watches and stands on every tile a reach or hold
+// objective names, as a careful player would.
+const char* const kStandInMatch = R"(
+mock = {values = {}, missions = {}, triggers = {}, units = {}, nextId = 1, round = 0, ended = false, errors = {}}
+function KTLuaLog(text) mock.errors[#mock.errors + 1] = text end
+local unitMethods = {}
+function unitMethods:getId() return self.id end
+function unitMethods:getPlayerId() return self.player end
+function unitMethods:getTemplateId() return self.template end
+function unitMethods:getX() return self.x end
+function unitMethods:getY() return self.y end
+local unitMeta = {__index = unitMethods}
+local function unitAt(x, y)
+    for _, unit in pairs(mock.units) do
+        if unit.x == x and unit.y == y then return unit end
+    end
+    return nil
+end
+local function place(player, template, x, y)
+    for ring = 0, 4 do
+        for dy = -ring, ring do
+            for dx = -ring, ring do
+                local px, py = x + dx, y + dy
+                if math.max(math.abs(dx), math.abs(dy)) == ring and px >= 0 and py >= 0 and px < mock.width and
+                    py < mock.height and unitAt(px, py) == nil then
+                    local unit = setmetatable({id = mock.nextId, player = player, template = template, x = px, y = py}, unitMeta)
+                    mock.units[unit.id] = unit
+                    mock.nextId = mock.nextId + 1
+                    return unit
+                end
+            end
+        end
+    end
+    return nil
+end
+function mock.load(level)
+    mock.width, mock.height = level.width, level.height
+    for _, u in ipairs(level.units) do place(u[1], u[2], u[3], u[4]) end
+    for _, a in ipairs(level.armies) do
+        for _ = 1, a[3] do place(a[1], a[2], level.starts[a[1] + 1][1], level.starts[a[1] + 1][2]) end
+    end
+end
+Unit = {}
+function Unit:getUnitById(id) return mock.units[id] end
+function Unit:getUnitAt(x, y) return unitAt(x, y) end
+local manager = {}
+function manager:getValue(key) local v = mock.values[key] if v == nil then return -1 end return v end
+function manager:storeValue(key, value) mock.values[key] = value end
+function manager:createMission(id, primary, key) mock.missions[id] = {primary = primary, status = 0} end
+function manager:setMissionStatus(id, status) if mock.missions[id] then mock.missions[id].status = status end end
+function manager:getMissionStatus(id) return mock.missions[id] and mock.missions[id].status or -1 end
+function manager:getCurrentRound() return mock.round end
+function manager:endGame() mock.ended = true end
+function manager:noUnitsLeft(player)
+    for _, unit in pairs(mock.units) do if unit.player == player then return false end end
+    return true
+end
+function manager:spawnUnit(player, template, x, y) return place(player, template, x, y) end
+function manager:spawnUnits(player, template, x, y, squad, state, count)
+    for _ = 1, count do place(player, template, x, y) end
+end
+function manager:removeTrigger(identifier)
+    for _, trigger in ipairs(mock.triggers) do
+        if trigger.identifier == identifier then trigger.removed = true end
+    end
+end
+local function addTrigger(kind, functionArgument)
+    return function(self, ...)
+        local args = {...}
+        mock.triggers[#mock.triggers + 1] = {kind = kind, args = args, fn = args[functionArgument],
+                                            identifier = args[functionArgument + 1]}
+    end
+end
+manager.addOnUnitDestroyedTrigger = addTrigger("destroyed", 4)
+manager.addOnUnitCapturedTrigger = addTrigger("captured", 4)
+manager.addOnEnterTileTrigger = addTrigger("enter", 7)
+manager.addOnMovedToTileTrigger = addTrigger("moved", 7)
+manager.addOnTurnStartTrigger = addTrigger("turn", 4)
+ScriptManager = setmetatable(manager, {__index = function() return function() end end})
+
+local function live(kind)
+    local found = {}
+    for _, trigger in ipairs(mock.triggers) do
+        if trigger.kind == kind and not trigger.removed then found[#found + 1] = trigger end
+    end
+    return found
+end
+local function call(name, ...)
+    if type(_G[name]) == "function" then
+        local args = {...}
+        local count = select("#", ...)
+        local ok, message = xpcall(function() return _G[name](unpack(args, 1, count)) end, __SCRIPT_TRACEBACK__)
+        if not ok then KTLuaLog(tostring(message)) end
+    end
+end
+local function destroy(unit)
+    mock.units[unit.id] = nil
+    for _, t in ipairs(live("destroyed")) do
+        if (t.args[1] == -1 or t.args[1] == unit.player) and (t.args[2] == -1 or t.args[2] == unit.template) and
+            (t.args[3] == -1 or t.args[3] == unit.id) then
+            call(t.fn, unit)
+        end
+    end
+    call("onUnitDestroyed", unit)
+end
+local function standOn(x, y, enterFunction, movedFunction)
+    local here = unitAt(x, y)
+    local unit = (here ~= nil and here.player == 0) and here or place(0, 56, x, y)
+    if enterFunction then call(enterFunction, unit.x, unit.y, 0, unit.template, unit.id) end
+    if movedFunction then call(movedFunction, unit.x, unit.y, 1, unit.id) end
+end
+local function act()
+    local targets = {}
+    for _, t in ipairs(live("captured")) do targets[t.args[3]] = true end
+    for id, unit in pairs(mock.units) do
+        if unit.player == 1 and not targets[id] then destroy(unit) end
+    end
+    for _, t in ipairs(live("captured")) do
+        local base = mock.units[t.args[3]]
+        if base ~= nil and base.player ~= 0 then
+            base.player = 0
+            call(t.fn, place(0, 56, base.x, base.y), base)
+        end
+    end
+    for _, t in ipairs(live("enter")) do standOn(t.args[1], t.args[2], t.fn, nil) end
+    for _, t in ipairs(live("moved")) do standOn(t.args[1], t.args[2], nil, t.fn) end
+    for id = 0, 49 do
+        if mock.values["ml.kind." .. id] == 2 then standOn(mock.values["ml.x." .. id], mock.values["ml.y." .. id]) end
+    end
+end
+local function turnStart(player, round)
+    mock.round = round
+    if player == 0 then call("onTurnStart", player, round * 2, round) end
+    for _, t in ipairs(live("turn")) do
+        if t.args[1] == -1 or t.args[1] == player then call(t.fn, player, round * 2 + player, round) end
+    end
+end
+-- The round the match ended in, or -1.
+function simulate(acting)
+    call("onGameStart")
+    for round = 0, 40 do
+        turnStart(0, round)
+        if mock.ended then return round end
+        if acting then act() end
+        if mock.ended then return round end
+        turnStart(1, round)
+        if mock.ended then return round end
+    end
+    return -1
+end
+function primariesAccomplished()
+    for _, mission in pairs(mock.missions) do
+        if mission.primary and mission.status ~= 3 then return false end
+    end
+    return true
+end
+)";
+
+// The level source's size, starts, placed units and armies as a Lua table.
+std::string levelTable(const std::string& levelId)
+{
+    const std::regex section(R"(\[(\w+) (\d+)\]\s*)");
+    const std::regex size(R"(size = (\d+) (\d+)\s*)");
+    const std::regex start(R"(player = \w+ (\d+) (\d+)\s*)");
+    const std::regex unit(R"(unit = (\w+) (\d+) (\d+) (\d+).*)");
+    const std::regex armyLine(R"(army = (\d+) (.*))");
+    const std::regex army(R"((\d+)x(\d+))");
+    for (const auto& entry : fs::directory_iterator(kContent / "leveldata" / "campaigns")) {
+        std::istringstream lines(readFile(entry.path()));
+        std::string line;
+        bool inside = false;
+        std::string extent;
+        std::string starts;
+        std::string units;
+        std::string armies;
+        while (std::getline(lines, line)) {
+            std::smatch match;
+            if (std::regex_match(line, match, section)) {
+                if (inside) {
+                    break;
+                }
+                inside = match[1] == "level" && match[2] == levelId;
+            } else if (!inside) {
+                continue;
+            } else if (std::regex_match(line, match, size)) {
+                extent = "width = " + match[1].str() + ", height = " + match[2].str();
+            } else if (std::regex_match(line, match, start)) {
+                starts += "{" + match[1].str() + ", " + match[2].str() + "}, ";
+            } else if (std::regex_match(line, match, unit)) {
+                const std::string owner = match[1] == "neutral" ? "-1" : match[1].str();
+                units += "{" + owner + ", " + match[2].str() + ", " + match[3].str() + ", " + match[4].str() + "}, ";
+            } else if (std::regex_match(line, match, armyLine)) {
+                const std::string player = match[1];
+                const std::string list = match[2];
+                for (auto it = std::sregex_iterator(list.begin(), list.end(), army); it != std::sregex_iterator(); ++it) {
+                    armies += "{" + player + ", " + (*it)[1].str() + ", " + (*it)[2].str() + "}, ";
+                }
+            }
+        }
+        if (inside) {
+            return "{" + extent + ", starts = {" + starts + "}, units = {" + units + "}, armies = {" + armies + "}}";
+        }
+    }
+    return std::string();
+}
+
+// A side that meets the objectives wins each mission within its round limit; a side that does
+// nothing loses it by that limit at the latest (a hold fails earlier), without a script error.
+TEST(MissionContentTest, SovietMissionsAreWonByMeetingTheirObjectivesAndLostByWaiting)
+{
+    for (const char* levelId : {"1211", "1212", "1221", "1222", "1231", "1232", "1241", "1242"}) {
+        for (const bool acting : {true, false}) {
+            SCOPED_TRACE(std::string("level ") + levelId + (acting ? " played" : " idle"));
+            const std::string level = levelTable(levelId);
+            ASSERT_FALSE(level.empty());
+            ScriptState state;
+            ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+            ASSERT_EQ(state.run(kContent / "lua" / (std::string("level_") + levelId + ".lua")), "");
+            const std::string play = "mock.load(" + level + ")\nendRound = simulate(" + (acting ? "true" : "false") +
+                                     ")\nlimit = ScriptManager:getValue('ml.limit')\nwon = primariesAccomplished()\n"
+                                     "errors = table.concat(mock.errors, '\\n')";
+            ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+            lua_getglobal(state.L, "errors");
+            EXPECT_STREQ(lua_tostring(state.L, -1), "");
+            lua_getglobal(state.L, "endRound");
+            const int endRound = static_cast<int>(lua_tonumber(state.L, -1));
+            lua_getglobal(state.L, "limit");
+            const int limit = static_cast<int>(lua_tonumber(state.L, -1));
+            lua_getglobal(state.L, "won");
+            const bool won = lua_toboolean(state.L, -1);
+            lua_pop(state.L, 4);
+            EXPECT_GE(endRound, 0) << "the mission did not end";
+            EXPECT_LE(endRound, limit);
+            EXPECT_EQ(won, acting);
+        }
+    }
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();

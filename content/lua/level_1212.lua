@@ -1,0 +1,111 @@
+-- Soviet campaign 1, mission 2, "The Staff Bunker": the battalion storms the German staff bunker
+-- east of Krasny Brod; the crossroads depot, once taken, sells T-34s.
+-- Won when the person's infantry captures the staff bunker; lost when it is destroyed or round 12
+-- begins first.
+-- A person left without units loses when the next turn starts.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 18, height = 12, depotX = 9, depotY = 6, hqX = 16, hqY = 6, startX = 3, startY = 6,
+            roundLimit = 11, reinforcementRound = 1, guardRound = 3, hurryRound = 7, guardX = 16, guardY = 8,
+            guardSquad = 8, staffBunker = 9, depot = 34, bunker = 8, t34 = 19, t70 = 32, riflemen = 56,
+            panzer3 = 0}
+end
+
+local AI_ATTACK = 1
+local AI_DEFEND = 2
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0}) do
+        missionlib.fail(id)
+    end
+    return true
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local staff = missionlib.findUnits(map.width, map.height, 1, map.staffBunker)[1]
+    missionlib.captureBase(0, true, "T_MISSION_1212_HQ", 0, staff or -1)
+    ScriptManager:setMissionXp(0, 200)
+    local depot = missionlib.findUnits(map.width, map.height, -1, map.depot)[1]
+    if depot ~= nil then
+        ScriptManager:storeValue("depot", depot)
+        -- The factory's tanks come only once the depot is ours.
+        ScriptManager:removeReinforcementsFromBase(depot, map.t34)
+        missionlib.captureBase(1, false, "T_MISSION_1212_DEPOT", 0, depot)
+        ScriptManager:setMissionXp(1, 75)
+    end
+    missionlib.destroyGroup(2, false, "T_MISSION_1212_BUNKER", missionlib.findUnits(map.width, map.height, 1, map.bunker))
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(200)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local map = layout()
+    if defeated() then
+        return
+    end
+    if round == 0 then
+        ScriptManager:showMarkerAt(map.hqX, map.hqY)
+        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_1")
+    elseif round == map.reinforcementRound and ScriptManager:getValue("reinforced") ~= 1 then
+        ScriptManager:storeValue("reinforced", 1)
+        ScriptManager:spawnUnit(0, map.t70, map.startX, map.startY, 1, AI_ATTACK)
+        ScriptManager:spawnUnit(0, map.riflemen, map.startX, map.startY, 1, AI_ATTACK)
+        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_2")
+    elseif round == map.guardRound and ScriptManager:getValue("guards") ~= 1 then
+        -- A tank comes back to guard the staff bunker.
+        ScriptManager:storeValue("guards", 1)
+        ScriptManager:spawnUnit(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, AI_DEFEND)
+        ScriptManager:setGuardArea(1, map.guardSquad, map.hqX, map.hqY, 2)
+        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_4")
+    elseif round == map.hurryRound then
+        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_8")
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 0 then
+        ScriptManager:displaySubtitle("T_SOV_1212_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1212_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1212_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1212_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    missionlib.popup("T_SOV_1212_POPUP", "")
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().t34)
+        ScriptManager:displaySubtitle("T_SOV_1212_DEPOT")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1212_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1212_LOST")
+end

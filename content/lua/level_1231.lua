@@ -1,0 +1,112 @@
+-- Soviet campaign 3, mission 1, "Eyes on the Steppe": a BA-64 scout car looks for the German
+-- prototype tank at Ostrovka, behind the German line; German motorcycles hunt it once it is seen.
+-- Won when a unit of the person reaches Ostrovka and the scout car is alive at the start of round
+-- 9; lost when the scout car is destroyed or round 12 begins first.
+-- A person left without units loses when the next turn starts.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 22, height = 14, villageX = 19, villageY = 10, hqX = 20, hqY = 7, startX = 3, startY = 7,
+            scoutRound = 8, roundLimit = 11, hillRound = 3, hurryRound = 6, huntersX = 20, huntersY = 8,
+            huntersSquad = 7, scoutCar = 23, scoutSquad = 5, panzer4 = 14, bunker = 8, motorcycle = 58}
+end
+
+local AI_ATTACK_AGGRESSIVE = 6
+local AI_PASSIVE = 7
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0, 1}) do
+        missionlib.fail(id)
+    end
+    return true
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    -- The scout car keeps a squad of its own, which a computer playing this side keeps out of fights.
+    local scout = ScriptManager:spawnUnit(0, map.scoutCar, map.startX, map.startY, map.scoutSquad, AI_PASSIVE)
+    missionlib.keepAlive(0, true, "T_MISSION_1231_SCOUT", scout ~= nil and scout:getId() or -1, map.scoutRound)
+    ScriptManager:setMissionXp(0, 100)
+    missionlib.reachTile(1, true, "T_MISSION_1231_VILLAGE", 0, map.villageX, map.villageY, 1)
+    ScriptManager:setMissionXp(1, 150)
+    missionlib.destroyGroup(2, false, "T_MISSION_1231_TANK", missionlib.findUnits(map.width, map.height, 1, map.panzer4))
+    ScriptManager:setMissionXp(2, 75)
+    missionlib.destroyGroup(3, false, "T_MISSION_1231_BUNKER", missionlib.findUnits(map.width, map.height, 1, map.bunker))
+    ScriptManager:setMissionXp(3, 75)
+    ScriptManager:setMedalReward(250)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local map = layout()
+    if defeated() then
+        return
+    end
+    if round == 0 then
+        ScriptManager:showMarkerAt(map.villageX, map.villageY)
+        ScriptManager:displaySubtitle("T_SOV_1231_ROUND_1")
+    elseif round == map.hillRound then
+        ScriptManager:displaySubtitle("T_SOV_1231_ROUND_4")
+    elseif round == map.hurryRound and missionlib.isOpen(1) then
+        ScriptManager:displaySubtitle("T_SOV_1231_ROUND_7")
+    elseif ScriptManager:getValue("hunters") == 1 then
+        ScriptManager:storeValue("hunters", 2)
+        ScriptManager:displaySubtitle("T_SOV_1231_HUNTERS")
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 0 then
+        ScriptManager:displaySubtitle("T_SOV_1231_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1231_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.villageX, map.villageY, 1.0, 2.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1231_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1231_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    missionlib.popup("T_SOV_1231_POPUP", "")
+end
+
+-- Seen at Ostrovka: the Germans send their motorcycles after the scouts.
+function onObjectiveDone(id)
+    if id == 1 and ScriptManager:getValue("hunters") < 1 then
+        local map = layout()
+        ScriptManager:storeValue("hunters", 1)
+        ScriptManager:hideMarkerAt(map.villageX, map.villageY)
+        ScriptManager:revealFogOfWar(map.hqX, map.hqY, 2, true)
+        ScriptManager:spawnUnits(1, map.motorcycle, map.huntersX, map.huntersY, map.huntersSquad, AI_ATTACK_AGGRESSIVE, 2)
+        ScriptManager:setTargetTile(1, map.huntersSquad, map.villageX, map.villageY)
+        ScriptManager:displaySubtitle("T_SOV_1231_SEEN")
+    end
+end
+
+function onObjectiveFailed(id)
+    if id == 0 then
+        ScriptManager:displaySubtitle("T_SOV_1231_SCOUT_LOST")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1231_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1231_LOST")
+end

@@ -1,0 +1,124 @@
+-- Soviet campaign 4, mission 1, "Snow on the Border": the army wears down the German attacks in
+-- the snow before the offensive; grenadiers come out of the north-eastern forest, then panzers go
+-- for the border post.
+-- Won when six German units are destroyed; lost when round 12 begins first.
+-- A person left without units loses when the next turn starts.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 24, height = 15, postX = 12, postY = 7, hqX = 22, hqY = 7, startX = 4, startY = 7,
+            killsNeeded = 6, truckRound = 8, roundLimit = 11, firstWave = 1, secondWave = 4, lastRound = 8,
+            forestX = 21, forestY = 10, firstSquad = 7, roadX = 20, roadY = 7, secondSquad = 8, truck = 18,
+            grenadiers = 2, panzer4 = 14, panzerschreck = 55}
+end
+
+local AI_ATTACK = 1
+local AI_ATTACK_AGGRESSIVE = 6
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0}) do
+        missionlib.fail(id)
+    end
+    return true
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    missionlib.objective(0, true, "T_MISSION_1241_ATTRITION")
+    ScriptManager:storeValue("kills", 0)
+    ScriptManager:setMissionProgress(0, 0)
+    ScriptManager:setMissionXp(0, 250)
+    local truck = missionlib.findUnits(map.width, map.height, 0, map.truck)[1]
+    missionlib.keepAlive(1, false, "T_MISSION_1241_TRUCK", truck or -1, map.truckRound)
+    ScriptManager:setMissionXp(1, 75)
+    missionlib.reachTile(2, false, "T_MISSION_1241_POST", 0, map.postX, map.postY, 1)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(300)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local map = layout()
+    if defeated() then
+        return
+    end
+    if round == 0 then
+        ScriptManager:showMarkerAt(map.postX, map.postY)
+        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_1")
+    elseif round == map.firstWave and ScriptManager:getValue("wave1") ~= 1 then
+        ScriptManager:storeValue("wave1", 1)
+        ScriptManager:spawnUnits(1, map.grenadiers, map.forestX, map.forestY, map.firstSquad, AI_ATTACK_AGGRESSIVE, 2)
+        ScriptManager:setTargetTile(1, map.firstSquad, map.startX, map.startY)
+        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_2")
+    elseif round == map.secondWave and ScriptManager:getValue("wave2") ~= 1 then
+        ScriptManager:storeValue("wave2", 1)
+        ScriptManager:spawnUnit(1, map.panzer4, map.roadX, map.roadY, map.secondSquad, AI_ATTACK)
+        ScriptManager:spawnUnit(1, map.panzerschreck, map.roadX, map.roadY, map.secondSquad, AI_ATTACK)
+        ScriptManager:setTargetTile(1, map.secondSquad, map.postX, map.postY)
+        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_5")
+    elseif round == map.lastRound and missionlib.isOpen(0) then
+        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_9")
+    end
+end
+
+-- Every German unit destroyed counts towards the attrition objective.
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 0 then
+        ScriptManager:displaySubtitle("T_SOV_1241_LOSS")
+        return
+    end
+    if unit:getPlayerId() ~= 1 or not missionlib.isOpen(0) then
+        return
+    end
+    local kills = ScriptManager:getValue("kills") + 1
+    ScriptManager:storeValue("kills", kills)
+    ScriptManager:setMissionProgress(0, kills)
+    if kills >= layout().killsNeeded then
+        missionlib.accomplish(0)
+    else
+        ScriptManager:displaySubtitle("T_SOV_1241_KILL")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1241_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1241_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.forestX, map.forestY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1241_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    missionlib.popup("T_SOV_1241_POPUP", "")
+end
+
+function onObjectiveDone(id)
+    if id == 2 then
+        ScriptManager:hideMarkerAt(layout().postX, layout().postY)
+    end
+end
+
+function onObjectiveFailed(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_SOV_1241_TRUCK_LOST")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1241_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1241_LOST")
+end

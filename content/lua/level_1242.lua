@@ -1,0 +1,122 @@
+-- Soviet campaign 4, mission 2, "Beyond the Border": the offensive takes the German headquarters
+-- while the border post behind it holds against two counter-attacks; the post, once taken, sells
+-- fighters.
+-- Won when the headquarters is captured and the post held at the start of round 11; lost when the
+-- headquarters is destroyed, the hold fails or round 14 begins first.
+-- A person left without units loses when the next turn starts.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 24, height = 15, postX = 12, postY = 7, hqX = 22, hqY = 7, startX = 3, startY = 7,
+            holdRound = 10, roundLimit = 13, firstWave = 2, secondWave = 5, lastRound = 9, firstX = 20, firstY = 11,
+            firstSquad = 7, secondX = 21, secondY = 4, secondSquad = 8, headquarters = 9, depot = 34, tiger = 4,
+            grenadiers = 2, panther = 50, yak9 = 26}
+end
+
+local AI_ATTACK = 1
+
+-- A side left without units has lost, whatever its objectives.
+local function defeated()
+    if not ScriptManager:noUnitsLeft(0) then
+        return false
+    end
+    for _, id in ipairs({0, 1}) do
+        missionlib.fail(id)
+    end
+    return true
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local headquarters = missionlib.findUnits(map.width, map.height, 1, map.headquarters)[1]
+    missionlib.captureBase(0, true, "T_MISSION_1242_HQ", 0, headquarters or -1)
+    ScriptManager:setMissionXp(0, 250)
+    missionlib.holdArea(1, true, "T_MISSION_1242_HOLD", 0, map.postX, map.postY, 1, map.holdRound)
+    ScriptManager:setMissionXp(1, 200)
+    missionlib.destroyGroup(2, false, "T_MISSION_1242_TIGERS", missionlib.findUnits(map.width, map.height, 1, map.tiger))
+    ScriptManager:setMissionXp(2, 100)
+    ScriptManager:setMedalReward(400)
+    -- The airfield's fighters come only once the post is ours.
+    local post = missionlib.findUnits(map.width, map.height, -1, map.depot)[1]
+    if post ~= nil then
+        ScriptManager:removeReinforcementsFromBase(post, map.yak9)
+        ScriptManager:addOnUnitCapturedTrigger(-1, -1, post, "onPostCaptured", "post", false)
+    end
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local map = layout()
+    if defeated() then
+        return
+    end
+    if round == 0 then
+        ScriptManager:showMarkerAt(map.postX, map.postY)
+        ScriptManager:showMarkerAt(map.hqX, map.hqY)
+        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_1")
+    elseif round == map.firstWave and ScriptManager:getValue("wave1") ~= 1 then
+        ScriptManager:storeValue("wave1", 1)
+        ScriptManager:spawnUnit(1, map.grenadiers, map.firstX, map.firstY, map.firstSquad, AI_ATTACK)
+        ScriptManager:spawnUnit(1, map.panther, map.firstX, map.firstY, map.firstSquad, AI_ATTACK)
+        ScriptManager:setTargetTile(1, map.firstSquad, map.postX, map.postY)
+        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_3")
+    elseif round == map.secondWave and ScriptManager:getValue("wave2") ~= 1 then
+        ScriptManager:storeValue("wave2", 1)
+        ScriptManager:spawnUnit(1, map.tiger, map.secondX, map.secondY, map.secondSquad, AI_ATTACK)
+        ScriptManager:setTargetTile(1, map.secondSquad, map.postX, map.postY)
+        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_6")
+    elseif round == map.lastRound then
+        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_10")
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 0 then
+        ScriptManager:displaySubtitle("T_SOV_1242_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 2.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1242_BRIEF_1", true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1242_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1242_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    missionlib.popup("T_SOV_1242_POPUP", "")
+end
+
+function onPostCaptured(captor, base)
+    if captor:getPlayerId() ~= 0 then
+        return
+    end
+    ScriptManager:removeTrigger("post")
+    local map = layout()
+    ScriptManager:addReinforcementsToBase(base:getId(), map.yak9)
+    ScriptManager:hideMarkerAt(map.postX, map.postY)
+    ScriptManager:displaySubtitle("T_SOV_1242_POST")
+end
+
+function onObjectiveDone(id)
+    if id == 0 then
+        ScriptManager:hideMarkerAt(layout().hqX, layout().hqY)
+        ScriptManager:displaySubtitle("T_SOV_1242_HQ")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1242_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1242_LOST")
+end
