@@ -1,7 +1,6 @@
 #include "game/content/tests/ContentChecker.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +15,6 @@ extern "C" {
 }
 
 #include "engine/actions/KTAnimationCache.h"
-#include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
@@ -136,11 +134,12 @@ bool definesFunction(const std::string& text, const std::string& name)
 bool numberAfter(const std::string& name, const std::string& prefix, int& number)
 {
     if (name.compare(0, prefix.size(), prefix) != 0 || !allOf(name.substr(prefix.size()), "0123456789") ||
-        name.size() - prefix.size() > 9) {
+        name.size() - prefix.size() > 10) {
         return false;
     }
-    number = std::stoi(name.substr(prefix.size()));
-    return true;
+    const long long value = std::stoll(name.substr(prefix.size()));
+    number = static_cast<int>(value);
+    return value <= 0x7fffffff;
 }
 
 // Cell sizes (points) of the character maps; the HD copies double them.
@@ -176,6 +175,14 @@ public:
     {
         loadBundle(entries);
         for (const InventoryEntry& entry : entries) {
+            if (entry.note.compare(0, 4, "gap:") == 0) {
+                knownGaps[entry.kind + " " + entry.name] = entry.note;
+            }
+        }
+        for (const InventoryEntry& entry : entries) {
+            if (entry.note.compare(0, 4, "gap:") == 0) {
+                continue;
+            }
             if (entry.note == "not needed" || entry.note == "never reached") {
                 report.omitted.push_back(entry.kind + " " + entry.name + ": " + entry.note);
                 continue;
@@ -190,7 +197,12 @@ public:
 private:
     void missing(const std::string& kind, const std::string& name, const std::string& what)
     {
-        report.missing.push_back(kind + " " + name + ": " + what);
+        const auto gap = knownGaps.find(kind + " " + name);
+        if (gap != knownGaps.end()) {
+            report.gaps.push_back(kind + " " + name + ": " + gap->second);
+        } else {
+            report.missing.push_back(kind + " " + name + ": " + what);
+        }
     }
 
     void skipped(const InventoryEntry& entry, const std::string& why)
@@ -537,7 +549,10 @@ private:
     // tracks are streamed by file name.
     void checkSound(const std::string& name, const std::string& kind, bool effect = true)
     {
-        if (effect && SoundSystem::sharedInstance()->createPlayer(name.c_str()) == nullptr) {
+        if (!checkedSounds.insert(name).second) {
+            return;
+        }
+        if (effect && !SoundSystem::sharedInstance()->isRegistered(name.c_str())) {
             missing(kind, name, "not registered by the sound system");
         }
         const std::string file = "sounds/" + name + ".ogg";
@@ -734,7 +749,13 @@ private:
             for (const std::string& script : levelScripts()) {
                 if (!exists(script)) {
                     missing(entry.kind, script, "named by a level, not in the bundle");
+                    continue;
                 }
+                const std::string text = readText(root / script);
+                if (luaL_loadbuffer(scripts, text.data(), text.size(), script.c_str()) != 0) {
+                    missing(entry.kind, script, std::string("does not compile: ") + lua_tostring(scripts, -1));
+                }
+                lua_settop(scripts, 0);
             }
         } else if (entry.name.compare(0, 8, "<module>") == 0) {
             for (const std::string& script : levelScripts()) {
@@ -796,7 +817,13 @@ private:
 
     void checkInSources(const InventoryEntry& entry)
     {
-        const std::string& name = entry.name;
+        // A product constant is written "NAME value": the code holds the value.
+        std::string name = entry.name;
+        const size_t blank = name.rfind(' ');
+        if (entry.kind == "bundle-info" && blank != std::string::npos && name.find(' ') == blank) {
+            name = name.substr(blank + 1);
+        }
+        name.erase(0, name.find_first_not_of(' '));
         // Platform property-list keys and the files of remote or dummy services have no Linux
         // counterpart in the sources.
         const bool platformOnly = name.compare(0, 8, "CFBundle") == 0 || name.compare(0, 5, "Apple") == 0 ||
@@ -820,7 +847,7 @@ private:
             }
         }
         if (sourceText.find(name) == std::string::npos) {
-            missing(entry.kind, name, "held nowhere in the code or the content sources");
+            missing(entry.kind, entry.name, "held nowhere in the code or the content sources");
         }
     }
 
@@ -844,6 +871,8 @@ private:
     std::set<std::string> parameters;
     std::set<std::string> checkedKeys;
     std::set<std::string> reportedModules;
+    std::set<std::string> checkedSounds;
+    std::map<std::string, std::string> knownGaps;
     std::string sourceText;
 };
 

@@ -16,7 +16,8 @@ namespace content {
 struct InventoryEntry {
     std::string kind;
     std::string name;
-    // "", "not needed", "never reached" or, for sprite frames, "group always|game|mission".
+    // "", "not needed", "never reached", "gap: <why>" (a name known to be missing until the
+    // work that brings it lands) or, for sprite frames, "group always|game|mission".
     std::string note;
 };
 
@@ -25,6 +26,8 @@ struct ContentReport {
     std::vector<std::string> missing;
     // Entries marked "not needed" or "never reached": left out on purpose.
     std::vector<std::string> omitted;
+    // Missing names the list marks as known gaps, with the mark.
+    std::vector<std::string> gaps;
     // "kind name: why", entries that are no bundle content and that no code check covers.
     std::vector<std::string> skipped;
 

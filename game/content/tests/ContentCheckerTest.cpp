@@ -111,6 +111,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
     // Every level script but the first, each defining every trigger function but one of the last.
     std::string firstScript;
     std::string lastFunction;
+    std::string brokenScript;
     {
         kite::KTFileUtils::sharedFileUtils()->setSearchPaths({bundle.string() + "/"});
         ASSERT_TRUE(LevelData::loadDataFile("data/level.dat"));
@@ -138,6 +139,10 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
                     text += "function " + triggers[i].functionName + "()\nend\n";
                 }
             }
+            if (level == scripted[1]) {
+                brokenScript = path;
+                text += "function (\n";
+            }
             writeFile(bundle / path, text);
         }
         LevelData::releaseLevelData();
@@ -161,6 +166,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         {"animation", "MainExplosion", ""},
         {"sound-effect", "sfx_popup_open", ""},
         {"sound-effect", "sfx_logo", ""},
+        {"sound-effect", "sfx_fixture_unheard", ""},
         {"music", "menu_loop", ""},
         {"music", "main_theme", ""},
         {"jingle", "atmo_music_1", ""},
@@ -174,6 +180,9 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         {"text-key", "T_FIXTURE_NAME", ""},
         {"text-key", "T_FIXTURE_LOST", ""},
         {"text-key", "T_FIXTURE_SHARE", "never reached"},
+        {"text-key", "T_FIXTURE_SOON", ""},
+        {"text-key", "T_FIXTURE_SOON", "gap: comes with the shop"},
+        {"text-key", "T_FIXTURE_NAME", "gap: filled already"},
         {"text-parameter", "NR", ""},
         {"text-parameter", "PLAYERNAME", ""},
         {"config-key", "config.plist", ""},
@@ -207,6 +216,8 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         "image-file gfx/menu/qv_logo.png: no such file in gfx-hd/",
         "animation MainExplosion: not in the animation data",
         "sound-effect sfx_logo: no sounds/sfx_logo.ogg",
+        "sound-effect sfx_fixture_unheard: not registered by the sound system",
+        "sound-effect sfx_fixture_unheard: no sounds/sfx_fixture_unheard.ogg",
         "music main_theme: no sounds/main_theme.ogg",
         "jingle atmo_music_1: no sounds/atmo_music_1.ogg",
         "font-file fonts/Merriweather-Black.ttf: no font file the text rasterizer opens",
@@ -220,6 +231,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         "user-default fixture.played: held nowhere in the code or the content sources",
         "lua-file " + firstScript + ": named by a level, not in the bundle",
         "lua-file lua/fixturelib.lua: required by ",
+        "lua-file " + brokenScript + ": does not compile: ",
         "lua-function " + lastFunction + ": named by a trigger of level ",
         "lua-api ScriptManager.fixtureFunction: not registered in the script interface",
         "text-parameter {SOMEONE}: in T_FIXTURE is no parameter a caller fills",
@@ -235,8 +247,29 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
     const std::vector<std::string> omitted = {"image-file mg_continue.png: not needed",
                                               "text-key T_FIXTURE_SHARE: never reached"};
     EXPECT_EQ(report.omitted, omitted);
+    EXPECT_EQ(report.gaps, std::vector<std::string>{"text-key T_FIXTURE_SOON: gap: comes with the shop"});
     EXPECT_EQ(linesOf(report.skipped, "data-chunk").size(), 1u);
     EXPECT_EQ(linesOf(report.skipped, "sprite-frame-pattern").size(), 1u);
+}
+
+TEST_F(ContentCheckerTest, BuiltBundleHoldsEveryNameOfTheInventory)
+{
+    std::vector<InventoryEntry> entries;
+    ASSERT_TRUE(ContentChecker::readInventory(std::string(ASHVALE_SOURCE_DIR) + "/content/inventory.list", entries));
+    ASSERT_GT(entries.size(), 1000u);
+    const ContentReport report = ContentChecker(builtBundle().string(), ASHVALE_SOURCE_DIR).check(entries);
+    EXPECT_TRUE(report.missing.empty()) << report.missing.size() << " names missing or misplaced:\n"
+                                        << report.missingText();
+    for (const std::string& line : report.omitted) {
+        std::cout << "left out on purpose: " << line << "\n";
+    }
+    EXPECT_FALSE(report.omitted.empty());
+    for (const std::string& line : report.gaps) {
+        std::cout << "known gap: " << line << "\n";
+    }
+    for (const std::string& line : report.skipped) {
+        std::cout << "not bundle content: " << line << "\n";
+    }
 }
 
 } // namespace
