@@ -38,6 +38,7 @@ extern "C" {
 #include "game/scenes/ImagesLoader.h"
 #include "game/script/ScriptManager.h"
 #include "game/sound/SoundSystem.h"
+#include "game/util/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -48,10 +49,7 @@ namespace {
 
 std::string readText(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ostrevia::FileUtils::loadFile(path.string()).str();
 }
 
 bool isPattern(const std::string& name)
@@ -197,6 +195,10 @@ public:
 private:
     void missing(const std::string& kind, const std::string& name, const std::string& what)
     {
+        // Names the data repeats (a sprite many unit types share) are reported once.
+        if (!reported.insert(kind + " " + name + ": " + what).second) {
+            return;
+        }
         const auto gap = knownGaps.find(kind + " " + name);
         if (gap != knownGaps.end()) {
             report.gaps.push_back(kind + " " + name + ": " + gap->second);
@@ -872,6 +874,7 @@ private:
     std::set<std::string> checkedKeys;
     std::set<std::string> reportedModules;
     std::set<std::string> checkedSounds;
+    std::set<std::string> reported;
     std::map<std::string, std::string> knownGaps;
     std::string sourceText;
 };
