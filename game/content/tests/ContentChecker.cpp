@@ -311,7 +311,8 @@ private:
             expandSounds(entry);
         } else if (kind == "font-file") {
             // An absolute path: a relative one would fall back to the executable's own bundle.
-            if (!exists(name) || kite::CustomFontTextHelper::customFontWithName((root / name).string().c_str(), 12) == nullptr) {
+            const std::string path = (root / name).string();
+            if (!exists(name) || kite::CustomFontTextHelper::customFontWithName(path.c_str(), 12) == nullptr) {
                 missing(kind, name, "no font file the text rasterizer opens");
             }
         } else if (kind == "font-family") {
@@ -367,7 +368,8 @@ private:
             const bool described = std::any_of(std::begin(descriptions), std::end(descriptions),
                                                [&](const std::string& ending) { return exists(base + ending); });
             if (!exists(base + ".png") || !described) {
-                missing(entry.kind, name, "no texture and description in " + (folder.empty() ? "the bundle root" : folder));
+                missing(entry.kind, name,
+                        "no texture and description in " + (folder.empty() ? "the bundle root" : folder));
                 complete = false;
             }
         }
@@ -417,7 +419,8 @@ private:
 
     void checkFrame(const std::string& name, const std::string& note, const std::string& kind)
     {
-        kite::KTSpriteFrame* frame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str());
+        kite::KTSpriteFrameCache* frames = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        kite::KTSpriteFrame* frame = frames->spriteFrameByName(name.c_str());
         if (frame == nullptr) {
             missing(kind, name, "in no sheet");
             return;
@@ -427,6 +430,7 @@ private:
             return;
         }
         sheetFrames[sheet->second].push_back(name);
+        checkBatchTexture(name, kind, frame->getTexture(), sheet->second);
         if (note.compare(0, 6, "group ") != 0) {
             return;
         }
@@ -435,6 +439,22 @@ private:
         if (group != "always" && group != allowed) {
             missing(kind, name, "lives in " + sheet->second + " (" + group + " group), belongs to the " + allowed +
                                     (allowed == "always" ? "-loaded" : " or always-loaded") + " group");
+        }
+    }
+
+    // Frames drawn by one batch node must share its texture: the tile markers share the texture
+    // of "TileSelectionPath", the map border pieces that of the tile set.
+    void checkBatchTexture(const std::string& name, const std::string& kind, kite::KTTexture2D* texture,
+                           const std::string& sheet)
+    {
+        if (name.compare(0, 13, "TileSelection") == 0) {
+            kite::KTSpriteFrameCache* frames = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+            kite::KTSpriteFrame* path = frames->spriteFrameByName("TileSelectionPath");
+            if (path != nullptr && path->getTexture() != texture) {
+                missing(kind, name, "not on the texture of TileSelectionPath");
+            }
+        } else if (name.compare(0, 6, "Border") == 0 && sheet != "gfx/tileset") {
+            missing(kind, name, "a map border piece outside gfx/tileset");
         }
     }
 
@@ -503,8 +523,9 @@ private:
                 kite::KTTextureCache::sharedTextureCache()->addImage((root / (folder + name)).string().c_str());
             const unsigned cellWidth = static_cast<unsigned>(map->second.first * scale);
             const unsigned cellHeight = static_cast<unsigned>(map->second.second * scale);
-            if (texture == nullptr || texture->getPixelsHigh() != cellHeight || texture->getPixelsWide() % cellWidth != 0 ||
-                texture->getPixelsWide() / cellWidth < kCharacterMapCells) {
+            const unsigned width = texture == nullptr ? 0 : texture->getPixelsWide();
+            if (texture == nullptr || texture->getPixelsHigh() != cellHeight || width % cellWidth != 0 ||
+                width / cellWidth < kCharacterMapCells) {
                 missing(entry.kind, folder + name, "not a row of " + std::to_string(kCharacterMapCells) + " cells of " +
                                                         std::to_string(cellWidth) + "x" + std::to_string(cellHeight) +
                                                         " pixels");
@@ -564,8 +585,8 @@ private:
         }
         const std::string bytes = readText(root / file);
         qvinternal::DecodedSound decoded;
-        if (!qvinternal::decodeOggWhole(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()),
-                                    file, &decoded)) {
+        if (!qvinternal::decodeOggWhole(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<long>(bytes.size()), file, &decoded)) {
             missing(kind, name, file + " does not decode");
         }
         delete[] decoded.samples;
@@ -763,7 +784,8 @@ private:
             for (const std::string& script : levelScripts()) {
                 for (std::string module : requiredModules(readText(root / script))) {
                     std::replace(module.begin(), module.end(), '.', '/');
-                    if (!exists(module + ".lua") && !exists(module + ".luac") && reportedModules.insert(module).second) {
+                    const bool present = exists(module + ".lua") || exists(module + ".luac");
+                    if (!present && reportedModules.insert(module).second) {
                         missing(entry.kind, module + ".lua", "required by " + script + ", not in the bundle");
                     }
                 }

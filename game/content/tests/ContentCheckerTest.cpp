@@ -89,10 +89,13 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
     // Sheets: one per scene group that matters, each with an HD copy; the mission sheet holds a
     // frame the menus show, and its HD copy lacks a frame.
     for (const std::string folder : {"", "gfx-hd/"}) {
-        writeFile(bundle / (folder + "gfx/hudGlobal.plist"), sheet({"FixtureWidget"}, "hudGlobal.png"));
+        writeFile(bundle / (folder + "gfx/hudGlobal.plist"),
+                  sheet({"FixtureWidget", "TileSelectionPath", "BorderFixture"}, "hudGlobal.png"));
         writeFile(bundle / (folder + "gfx/missions.plist"),
-                  folder.empty() ? sheet({"FixtureMenuPlate", "FixtureMissionPlate"}, "missions.png")
-                                 : sheet({"FixtureMenuPlate"}, "missions.png"));
+                  sheet(folder.empty() ? std::vector<std::string>{"FixtureMenuPlate", "FixtureMissionPlate",
+                                                                  "TileSelectionFixture"}
+                                       : std::vector<std::string>{"FixtureMenuPlate", "TileSelectionFixture"},
+                        "missions.png"));
         copyFromBundle(folder + "gfx/numbers.PNG", bundle / (folder + "gfx/hudGlobal.png"));
         copyFromBundle(folder + "gfx/numbers.PNG", bundle / (folder + "gfx/missions.png"));
         copyFromBundle(folder + "gfx/numbers.PNG", bundle / (folder + "gfx/numbers.PNG"));
@@ -104,7 +107,8 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
     copyFromBundle("sounds/sfx_popup_open.ogg", bundle / "sounds/sfx_popup_open.ogg");
     copyFromBundle("sounds/menu_loop.ogg", bundle / "sounds/menu_loop.ogg");
     copyFromBundle("fonts/Merriweather-Bold.ttf", bundle / "fonts/Merriweather-Bold.ttf");
-    writeFile(bundle / "l10n/en.strings", "\"T_FIXTURE\" = \"{NR} kills of {SOMEONE}\";\n\"T_FIXTURE_NAME\" = \"{PLAYERNAME}\";\n");
+    writeFile(bundle / "l10n/en.strings",
+              "\"T_FIXTURE\" = \"{NR} kills of {SOMEONE}\";\n\"T_FIXTURE_NAME\" = \"{PLAYERNAME}\";\n");
     writeFile(bundle / "config.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                        "<key>analytics</key><dict><key>popup.interval</key><string>3</string></dict>"
                                        "</dict></plist>\n");
@@ -159,6 +163,9 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         {"sprite-frame", "FixtureMissionPlate", "group mission"},
         {"sprite-frame", "FixtureMenuPlate", "group always"},
         {"sprite-frame", "FixtureLost", "group game"},
+        {"sprite-frame", "TileSelectionPath", "group game"},
+        {"sprite-frame", "TileSelectionFixture", "group mission"},
+        {"sprite-frame", "BorderFixture", "group game"},
         {"sprite-frame-pattern", "Spark<n>", ""},
         {"image-file", "gfx/numbers.PNG", ""},
         {"image-file", "gfx/menu/qv_logo.png", ""},
@@ -212,6 +219,8 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         "sprite-sheet gfx/missions: its HD copy lacks the frame FixtureMissionPlate",
         "sprite-frame FixtureMenuPlate: lives in gfx/missions (mission group), belongs to the always-loaded group",
         "sprite-frame FixtureLost: in no sheet",
+        "sprite-frame TileSelectionFixture: not on the texture of TileSelectionPath",
+        "sprite-frame BorderFixture: a map border piece outside gfx/tileset",
         "image-file gfx/menu/qv_logo.png: no such file in the bundle root",
         "image-file gfx/menu/qv_logo.png: no such file in gfx-hd/",
         "animation MainExplosion: not in the animation data",
