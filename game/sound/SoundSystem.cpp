@@ -232,6 +232,11 @@ qvutil::AudioPlayer* SoundSystem::createPlayer(const char* name)
     return qvutil::SoundEngine::sharedInstance()->createAudioPlayer(found->second, name);
 }
 
+bool SoundSystem::isRegistered(const char* name) const
+{
+    return soundPools.count(name) != 0;
+}
+
 void SoundSystem::playSound(const char* name)
 {
     if (qvutil::AudioPlayer* player = createPlayer(name)) {

@@ -41,6 +41,8 @@ public:
     void cancelDelayedMusic();
     // A new autoreleased player of a registered name, not started; null for other names.
     qvutil::AudioPlayer* createPlayer(const char* name);
+    // Whether the name is one of the registered effects.
+    bool isRegistered(const char* name) const;
 
     void playBackgroundLoop(const char* name, bool withAtmosphere, float delay);
     void playMusicBeforeMusicLoop(const char* first, const char* loop, float delay);
