@@ -68,6 +68,11 @@ kite::KTActionInterval* scaleAndFade(float scale, uint8_t opacity)
 
 LoadingSceneGame::~LoadingSceneGame()
 {
+    // A match built but never shown still has the actions and timers it started while being
+    // built; they hold it (and its registrations for game events) until they are stopped.
+    if (gameScene != nullptr && !gameScene->isRunning()) {
+        gameScene->cleanup();
+    }
     for (kite::KTObject* held : std::initializer_list<kite::KTObject*>{firstButton, spinner, gameScene}) {
         if (held != nullptr) {
             held->release();
