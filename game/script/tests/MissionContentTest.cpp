@@ -211,6 +211,20 @@ TEST(MissionContentTest, GermanCampaignLevelsNameTheirScripts)
     }
 }
 
+// So do the German campaigns 5 to 7 (Reuter, Avalanche, Arty 462).
+TEST(MissionContentTest, GermanLaterCampaignLevelsNameTheirScripts)
+{
+    std::set<std::string> scripted;
+    for (const LevelScript& level : levelScripts()) {
+        if (fs::exists(kContent / "lua" / level.script)) {
+            scripted.insert(level.level);
+        }
+    }
+    for (const char* level : {"1151", "1152", "1161", "1162", "1171", "1172"}) {
+        EXPECT_EQ(scripted.count(level), 1u) << "level " << level << " has no script";
+    }
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();
