@@ -197,32 +197,27 @@ TEST(MissionContentTest, LevelTriggersNameFunctionsOfTheirScripts)
     EXPECT_EQ(tutorialLevels, 3);
 }
 
-// The German campaigns 1 to 4 have every level scripted, so the checks above cannot skip them.
-TEST(MissionContentTest, GermanCampaignLevelsNameTheirScripts)
+// Every level of the tutorial and of the fourteen campaigns names its own script, and the script
+// exists, so the checks above skip none of them.
+TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
 {
-    std::set<std::string> scripted;
+    std::map<std::string, std::string> scripts;
     for (const LevelScript& level : levelScripts()) {
-        if (fs::exists(kContent / "lua" / level.script)) {
-            scripted.insert(level.level);
+        scripts[level.level] = level.script;
+    }
+    std::vector<std::string> levels = {"1001", "1002", "1003"};
+    for (int side : {11, 12}) {
+        for (int campaign = 1; campaign <= 7; ++campaign) {
+            for (int level = 1; level <= 2; ++level) {
+                levels.push_back(std::to_string(side * 100 + campaign * 10 + level));
+            }
         }
     }
-    for (const char* level : {"1111", "1112", "1121", "1122", "1131", "1132", "1141", "1142"}) {
-        EXPECT_EQ(scripted.count(level), 1u) << "level " << level << " has no script";
+    for (const std::string& level : levels) {
+        ASSERT_EQ(scripts.count(level), 1u) << "level " << level << " names no script";
+        EXPECT_EQ(scripts[level], "level_" + level + ".lua");
+        EXPECT_TRUE(fs::exists(kContent / "lua" / scripts[level])) << scripts[level];
     }
-}
-
-// Every level of the Soviet campaigns 1 to 4 names a script that exists.
-TEST(MissionContentTest, SovietCampaignLevelsHaveTheirScripts)
-{
-    std::set<std::string> missing = {"1211", "1212", "1221", "1222", "1231", "1232", "1241", "1242"};
-    for (const LevelScript& level : levelScripts()) {
-        if (missing.count(level.level) != 0) {
-            EXPECT_EQ(level.script, "level_" + level.level + ".lua");
-            EXPECT_TRUE(fs::exists(kContent / "lua" / level.script)) << level.script;
-            missing.erase(level.level);
-        }
-    }
-    EXPECT_TRUE(missing.empty()) << missing.size() << " levels name no script";
 }
 
 // A stand-in match for one level script: the level's units (armies stacked around their starts),

@@ -1,0 +1,151 @@
+-- Reuter 2, "Reuter's Return": after the raid Rittmeister Reuter's Puma is cut off behind the Soviet
+-- lines, hunted by T-34/85s. The squadron must bring him home. Won when his Puma reaches our lines;
+-- lost when it is destroyed or round 12 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
+            pocketX = 12, pocketY = 14, huntRound = 1, roundLimit = 12, puma = 48, motorcycle = 58, kingTiger = 71}
+end
+
+-- The hunters east of Reuter, each spawned on its own tile. They wait until huntRound.
+local function hunters()
+    return {{type = 52, dx = 4, dy = -1}, {type = 52, dx = 5, dy = 0}, {type = 17, dx = 4, dy = 1}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [2] = {squad = 5, x = 10, y = 1, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+               text = "T_GER_1152_BLOCK"},
+        [5] = {squad = 6, x = 23, y = 3, units = {{type = 31, count = 1}, {type = 19, count = 1}},
+               text = "T_GER_1152_COUNTER"},
+    }
+end
+
+local function story()
+    return {[3] = "T_GER_1152_ROUND_4", [7] = "T_GER_1152_ROUND_8", [9] = "T_GER_1152_ROUND_10"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local HUNTER_SQUAD = 3
+
+-- The tile the Soviets march on: Reuter's Puma while it lives.
+local function reuterTile()
+    local reuter = Unit:getUnitById(ScriptManager:getValue("reuter"))
+    if reuter ~= nil then
+        return reuter:getX(), reuter:getY()
+    end
+    local map = layout()
+    return map.depotX, map.depotY
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local reuter = ScriptManager:spawnUnit(0, map.puma, map.pocketX, map.pocketY, 0, 0)
+    ScriptManager:spawnUnit(0, map.motorcycle, map.pocketX - 1, map.pocketY, 0, 0)
+    local reuterId = reuter ~= nil and reuter:getId() or -1
+    ScriptManager:storeValue("reuter", reuterId)
+    -- Home is our start line: the Puma itself must get there.
+    missionlib.objective(0, true, "T_MISSION_1152_HOME")
+    ScriptManager:addOnMovedToTileTrigger(map.startX, map.startY, 0, -1, 2, false, "onReachedHome", "home", false)
+    local hunt = {}
+    for _, hunter in ipairs(hunters()) do
+        local unit = ScriptManager:spawnUnit(1, hunter.type, map.pocketX + hunter.dx, map.pocketY + hunter.dy,
+                                             HUNTER_SQUAD, DEFEND)
+        if unit ~= nil then
+            hunt[#hunt + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, HUNTER_SQUAD, map.pocketX + 4, map.pocketY, 2)
+    missionlib.destroyGroup(1, false, "T_MISSION_1152_HUNTERS", hunt)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    local depotId = depot ~= nil and depot:getId() or -1
+    ScriptManager:storeValue("depot", depotId)
+    missionlib.captureBase(2, false, "T_MISSION_1152_DEPOT", 0, depotId)
+    -- The King Tiger waits at the depot for whoever holds it.
+    ScriptManager:removeReinforcementsFromBase(depotId, map.kingTiger)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 125)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(225)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local map = layout()
+    if round >= map.huntRound and ScriptManager:getValue("hunting") ~= 1 then
+        ScriptManager:storeValue("hunting", 1)
+        Unit:changeSquadState(1, HUNTER_SQUAD, MOVE_AGGRESSIVE)
+        ScriptManager:displaySubtitle("T_GER_1152_HUNT")
+    end
+    if ScriptManager:getValue("hunting") == 1 then
+        local x, y = reuterTile()
+        ScriptManager:setTargetTile(1, HUNTER_SQUAD, x, y)
+    end
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        local x, y = reuterTile()
+        ScriptManager:setTargetTile(1, wave.squad, x, y)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("reuter") then
+        ScriptManager:displaySubtitle("T_GER_1152_REUTER_LOST")
+        missionlib.fail(0)
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 52 then
+        ScriptManager:displaySubtitle("T_GER_1152_HUNTER_DOWN")
+    end
+end
+
+function onReachedHome(x, y, squadId, unitId)
+    if unitId == ScriptManager:getValue("reuter") then
+        missionlib.accomplish(0)
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.pocketX, map.pocketY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1152_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.pocketX + 4, map.pocketY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1152_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1152_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.startX, map.startY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_GER_1152_HUNTERS_DONE")
+    elseif id == 2 then
+        ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().kingTiger)
+        ScriptManager:displaySubtitle("T_GER_1152_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1152_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1152_LOST")
+end

@@ -1,0 +1,144 @@
+-- Avalanche 1, "The River Line": the first day of Operation Lawine. Major Kessler's battle group must
+-- break the Soviet gun line on the far bank of the river. Won when every gun position is destroyed;
+-- lost when round 13 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
+            lineX = 18, lineY = 8, batteryX = 23, batteryY = 3, roundLimit = 13, stuka = 12}
+end
+
+-- The dug-in guns of the line on the far bank and the rifle pits between them.
+local function gunPositions()
+    return {{type = 30, dx = 0, dy = -4}, {type = 21, dx = 0, dy = 0}, {type = 30, dx = 0, dy = 4}}
+end
+
+local function pits()
+    return {{type = 57, dx = 1, dy = -2}, {type = 17, dx = 1, dy = 2}}
+end
+
+-- The Katyushas behind the line.
+local function battery()
+    return {{type = 20, dx = 0, dy = 0}, {type = 20, dx = 1, dy = 1}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 6, x = 24, y = 14, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+               text = "T_GER_1161_COUNTER_1"},
+        [6] = {squad = 7, x = 24, y = 2, units = {{type = 19, count = 2}}, text = "T_GER_1161_COUNTER_2"},
+        [9] = {squad = 8, x = 25, y = 12, units = {{type = 61, count = 1}, {type = 56, count = 2}},
+               text = "T_GER_1161_COUNTER_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1161_ROUND_2", [4] = "T_GER_1161_ROUND_5", [7] = "T_GER_1161_ROUND_8",
+            [11] = "T_GER_1161_ROUND_12"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local LINE_SQUAD = 3
+local BATTERY_SQUAD = 4
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local line = {}
+    for _, gun in ipairs(gunPositions()) do
+        local unit = ScriptManager:spawnUnit(1, gun.type, map.lineX + gun.dx, map.lineY + gun.dy, LINE_SQUAD, DEFEND)
+        if unit ~= nil then
+            line[#line + 1] = unit:getId()
+        end
+    end
+    for _, pit in ipairs(pits()) do
+        ScriptManager:spawnUnit(1, pit.type, map.lineX + pit.dx, map.lineY + pit.dy, LINE_SQUAD, DEFEND)
+    end
+    ScriptManager:setGuardArea(1, LINE_SQUAD, map.lineX, map.lineY, 4)
+    missionlib.destroyGroup(0, true, "T_MISSION_1161_GUNS", line)
+    local guns = {}
+    for _, gun in ipairs(battery()) do
+        local unit = ScriptManager:spawnUnit(1, gun.type, map.batteryX + gun.dx, map.batteryY + gun.dy, BATTERY_SQUAD,
+                                             DEFEND)
+        if unit ~= nil then
+            guns[#guns + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.batteryX, map.batteryY, 2)
+    missionlib.destroyGroup(1, false, "T_MISSION_1161_KATYUSHAS", guns)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    local depotId = depot ~= nil and depot:getId() or -1
+    ScriptManager:storeValue("depot", depotId)
+    missionlib.captureBase(2, false, "T_MISSION_1161_DEPOT", 0, depotId)
+    -- The Stukas fly from the depot once the engineers have it.
+    ScriptManager:removeReinforcementsFromBase(depotId, map.stuka)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 100)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(225)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and (unit:getTemplateId() == 30 or unit:getTemplateId() == 21) and
+        missionlib.isOpen(0) then
+        ScriptManager:displaySubtitle("T_GER_1161_GUN_DOWN")
+    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
+        ScriptManager:storeValue("firstLoss", 1)
+        ScriptManager:displaySubtitle("T_GER_1161_FIRST_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1161_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.lineX, map.lineY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1161_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.batteryX, map.batteryY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1161_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.lineX, map.lineY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_GER_1161_KATYUSHAS_DONE")
+    elseif id == 2 then
+        ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().stuka)
+        ScriptManager:displaySubtitle("T_GER_1161_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1161_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1161_LOST")
+end

@@ -1,0 +1,130 @@
+-- Avalanche 2, "Avalanche": Operation Lawine rolls over the river. Major Kessler's battle group must
+-- storm the Soviet headquarters while the crossing at the depot stays in our hands against the
+-- counter-attacks. Won when the headquarters is captured and the crossing held when round 11 begins;
+-- lost when the crossing is lost then, the headquarters is destroyed or round 14 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
+            holdRadius = 2, holdRound = 10, roundLimit = 14, tiger = 4, kingTiger = 71}
+end
+
+-- The headquarters guard, each unit on its own tile.
+local function hqGuard()
+    return {{type = 24, dx = -2, dy = 0}, {type = 17, dx = -1, dy = -1}, {type = 17, dx = -1, dy = 1},
+            {type = 30, dx = 0, dy = 2}}
+end
+
+-- The Soviet squads the script sends at the crossing: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [2] = {squad = 5, x = 20, y = 15, units = {{type = 56, count = 2}, {type = 32, count = 1}},
+               text = "T_GER_1162_COUNTER_1"},
+        [5] = {squad = 6, x = 20, y = 1, units = {{type = 52, count = 1}, {type = 57, count = 2}},
+               text = "T_GER_1162_COUNTER_2"},
+        [7] = {squad = 7, x = 24, y = 15, units = {{type = 27, count = 1}}, text = "T_GER_1162_AIR"},
+        [8] = {squad = 8, x = 22, y = 14, units = {{type = 24, count = 1}, {type = 17, count = 2}},
+               text = "T_GER_1162_COUNTER_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1162_ROUND_2", [4] = "T_GER_1162_ROUND_5", [9] = "T_GER_1162_ROUND_10",
+            [12] = "T_GER_1162_ROUND_13"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local GUARD_SQUAD = 3
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local hq = Unit:getUnitAt(map.hqX, map.hqY)
+    missionlib.captureBase(0, true, "T_MISSION_1162_HQ", 0, hq ~= nil and hq:getId() or -1)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    local depotId = depot ~= nil and depot:getId() or -1
+    ScriptManager:storeValue("depot", depotId)
+    missionlib.captureBase(2, false, "T_MISSION_1162_DEPOT", 0, depotId)
+    ScriptManager:removeReinforcementsFromBase(depotId, map.kingTiger)
+    local tiger = ScriptManager:spawnUnit(0, map.tiger, map.startX, map.startY + 1, 0, 0)
+    local kessler = tiger ~= nil and tiger:getId() or -1
+    ScriptManager:storeValue("kessler", kessler)
+    -- Kessler's Tiger comes before the crossing: at the hold round it is counted first.
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.keepAlive(1, false, "T_MISSION_1162_KESSLER", kessler, map.holdRound)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.holdArea(3, true, "T_MISSION_1162_CROSSING", 0, map.depotX, map.depotY, map.holdRadius, map.holdRound)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 100)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMissionXp(3, 200)
+    ScriptManager:setMedalReward(250)
+    for _, guard in ipairs(hqGuard()) do
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, DEFEND)
+    end
+    ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("kessler") then
+        ScriptManager:displaySubtitle("T_GER_1162_KESSLER_HIT")
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 24 then
+        ScriptManager:displaySubtitle("T_GER_1162_KV_DOWN")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1162_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1162_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1162_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.hqX, map.hqY)
+    ScriptManager:showMarkerAt(map.depotX, map.depotY)
+end
+
+function onObjectiveDone(id)
+    if id == 0 then
+        ScriptManager:displaySubtitle("T_GER_1162_HQ_TAKEN")
+    elseif id == 2 then
+        ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().kingTiger)
+        ScriptManager:displaySubtitle("T_GER_1162_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1162_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1162_LOST")
+end

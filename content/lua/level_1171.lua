@@ -1,0 +1,170 @@
+-- Arty 462, "Guns in the Snow": Artillery Regiment 462 under Oberstleutnant Falk must bring its
+-- howitzers forward through the winter and hold the firing position at the depot hill. Won when the
+-- position is ours at the start of round 10 with at least two of the three howitzers left; lost when
+-- the position is lost then, a second howitzer is destroyed or round 13 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
+            counterX = 25, counterY = 4, holdRadius = 2, holdRound = 9, roundLimit = 13, howitzer = 6,
+            howitzersToLose = 2, kingTiger = 71}
+end
+
+-- The regiment's howitzers behind the start line.
+local function howitzers()
+    return {{dx = -1, dy = -2}, {dx = -1, dy = 0}, {dx = -1, dy = 2}}
+end
+
+-- The Soviet heavy guns that shell the firing position.
+local function counterBattery()
+    return {{type = 22, dx = 0, dy = 0}, {type = 22, dx = 2, dy = 0}, {type = 17, dx = 1, dy = 1}}
+end
+
+-- The Soviet squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 5, x = 26, y = 15, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+               text = "T_GER_1171_COUNTER_1"},
+        [5] = {squad = 6, x = 26, y = 3, units = {{type = 19, count = 2}, {type = 56, count = 1}},
+               text = "T_GER_1171_COUNTER_2"},
+        [7] = {squad = 7, x = 27, y = 14, units = {{type = 52, count = 1}, {type = 17, count = 2}},
+               text = "T_GER_1171_COUNTER_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [8] = "T_GER_1171_ROUND_9",
+            [11] = "T_GER_1171_ROUND_12"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local BATTERY_SQUAD = 3
+
+local POSITION = 0
+local GUNS = 1
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.holdArea(POSITION, true, "T_MISSION_1171_POSITION", 0, map.depotX, map.depotY, map.holdRadius,
+                        map.holdRound)
+    local count = 0
+    for _, gun in ipairs(howitzers()) do
+        local unit = ScriptManager:spawnUnit(0, map.howitzer, map.startX + gun.dx, map.startY + gun.dy, 0, 0)
+        if unit ~= nil then
+            count = count + 1
+            ScriptManager:storeValue("howitzer" .. count, unit:getId())
+        end
+    end
+    ScriptManager:storeValue("howitzers", count)
+    ScriptManager:storeValue("howitzersLost", 0)
+    missionlib.objective(GUNS, true, "T_MISSION_1171_GUNS")
+    local guns = {}
+    for _, gun in ipairs(counterBattery()) do
+        local unit = ScriptManager:spawnUnit(1, gun.type, map.counterX + gun.dx, map.counterY + gun.dy, BATTERY_SQUAD,
+                                             DEFEND)
+        if unit ~= nil and gun.type == 22 then
+            guns[#guns + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.counterX + 1, map.counterY, 2)
+    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", guns)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    local depotId = depot ~= nil and depot:getId() or -1
+    ScriptManager:storeValue("depot", depotId)
+    missionlib.captureBase(3, false, "T_MISSION_1171_DEPOT", 0, depotId)
+    ScriptManager:removeReinforcementsFromBase(depotId, map.kingTiger)
+    ScriptManager:setMissionXp(POSITION, 250)
+    ScriptManager:setMissionXp(GUNS, 150)
+    ScriptManager:setMissionXp(2, 125)
+    ScriptManager:setMissionXp(3, 75)
+    ScriptManager:setMedalReward(250)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+local function isHowitzer(unitId)
+    for index = 1, ScriptManager:getValue("howitzers") do
+        if ScriptManager:getValue("howitzer" .. index) == unitId then
+            return true
+        end
+    end
+    return false
+end
+
+function onUnitDestroyed(unit)
+    if isHowitzer(unit:getId()) and missionlib.isOpen(GUNS) then
+        local lost = ScriptManager:getValue("howitzersLost") + 1
+        ScriptManager:storeValue("howitzersLost", lost)
+        if lost >= layout().howitzersToLose then
+            missionlib.fail(GUNS)
+        else
+            ScriptManager:displaySubtitle("T_GER_1171_HOWITZER_LOST")
+        end
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 22 and missionlib.isOpen(2) then
+        ScriptManager:displaySubtitle("T_GER_1171_COUNTER_GUN_DOWN")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1171_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1171_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.counterX + 1, map.counterY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_GER_1171_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.depotX, map.depotY)
+end
+
+-- The guns count once the position is held: then the regiment has made it.
+function onObjectiveDone(id)
+    if id == POSITION then
+        missionlib.accomplish(GUNS)
+    elseif id == 2 then
+        ScriptManager:displaySubtitle("T_GER_1171_COUNTER_DONE")
+    elseif id == 3 then
+        ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().kingTiger)
+        ScriptManager:displaySubtitle("T_GER_1171_DEPOT_TAKEN")
+    end
+end
+
+function onObjectiveFailed(id)
+    if id == GUNS then
+        ScriptManager:displaySubtitle("T_GER_1171_GUNS_LOST")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_GER_1171_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_GER_1171_LOST")
+end
