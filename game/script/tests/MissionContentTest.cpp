@@ -211,6 +211,20 @@ TEST(MissionContentTest, GermanCampaignLevelsNameTheirScripts)
     }
 }
 
+// The Soviet campaigns 5 to 7 have every level scripted as well.
+TEST(MissionContentTest, SovietLateCampaignLevelsNameTheirScripts)
+{
+    std::set<std::string> scripted;
+    for (const LevelScript& level : levelScripts()) {
+        if (fs::exists(kContent / "lua" / level.script)) {
+            scripted.insert(level.level);
+        }
+    }
+    for (const char* level : {"1251", "1252", "1261", "1262", "1271", "1272"}) {
+        EXPECT_EQ(scripted.count(level), 1u) << "level " << level << " has no script";
+    }
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();
