@@ -14,11 +14,11 @@ local function waves()
     return {
         [2] = {squad = 5, x = 25, y = 3, units = {{type = 2, count = 2}, {type = 14, count = 1}},
                text = "T_SOV_1262_WAVE_1"},
-        [4] = {squad = 6, x = 25, y = 13, units = {{type = 60, count = 2}, {type = 55, count = 1}},
+        [4] = {squad = 6, x = 25, y = 13, units = {{type = 60, count = 1}, {type = 55, count = 1}},
                text = "T_SOV_1262_WAVE_2"},
         [6] = {squad = 7, x = 25, y = 8, units = {{type = 4, count = 1}, {type = 2, count = 2}}, hunted = true,
                text = "T_SOV_1262_WAVE_3"},
-        [8] = {squad = 8, x = 25, y = 3, units = {{type = 50, count = 2}, {type = 54, count = 2}},
+        [8] = {squad = 8, x = 25, y = 3, units = {{type = 50, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1262_WAVE_4"},
     }
 end
