@@ -1,0 +1,133 @@
+-- Reconquest 1, "Scorched Earth": Polkovnik Sokolov's Guards tank brigade comes back to the Ashvale
+-- valley. The Germans fall back and leave a rearguard to hold the valley depot until it can be blown.
+-- Won when the depot is captured and the rearguard destroyed; lost when the depot is destroyed first
+-- or round 13 begins.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
+            roundLimit = 13, kv = 24, kvRound = 9, su100 = 53}
+end
+
+-- The rearguard east of the depot, each unit on its own tile.
+local function rearguard()
+    return {{type = 2, dx = 2, dy = -1}, {type = 2, dx = 2, dy = 1}, {type = 13, dx = 3, dy = 0},
+            {type = 55, dx = 1, dy = 0}}
+end
+
+-- The German squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 5, x = 23, y = 2, units = {{type = 54, count = 2}, {type = 14, count = 1}},
+               text = "T_SOV_1251_COUNTER_1"},
+        [7] = {squad = 6, x = 23, y = 13, units = {{type = 60, count = 1}, {type = 2, count = 2}},
+               text = "T_SOV_1251_COUNTER_2"},
+    }
+end
+
+local function story()
+    return {[1] = "T_SOV_1251_ROUND_2", [5] = "T_SOV_1251_ROUND_6", [10] = "T_SOV_1251_ROUND_11"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local REARGUARD_SQUAD = 3
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    local depotId = depot ~= nil and depot:getId() or -1
+    ScriptManager:storeValue("depot", depotId)
+    missionlib.captureBase(0, true, "T_MISSION_1251_DEPOT", 0, depotId)
+    -- The self-propelled guns reach the depot only once it is ours.
+    ScriptManager:removeReinforcementsFromBase(depotId, map.su100)
+    local guards = {}
+    for _, guard in ipairs(rearguard()) do
+        local unit = ScriptManager:spawnUnit(1, guard.type, map.depotX + guard.dx, map.depotY + guard.dy,
+                                             REARGUARD_SQUAD, DEFEND)
+        if unit ~= nil then
+            guards[#guards + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, REARGUARD_SQUAD, map.depotX + 2, map.depotY, 2)
+    missionlib.destroyGroup(1, true, "T_MISSION_1251_REARGUARD", guards)
+    local kv = missionlib.findUnits(map.width, map.height, 0, map.kv)[1] or -1
+    ScriptManager:storeValue("kv", kv)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.kvRound + 1))
+    missionlib.keepAlive(2, false, "T_MISSION_1251_KV", kv, map.kvRound)
+    missionlib.reachTile(3, false, "T_MISSION_1251_SCOUT", 0, map.hqX - 2, map.hqY, 1)
+    ScriptManager:setMissionXp(0, 200)
+    ScriptManager:setMissionXp(1, 150)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMissionXp(3, 75)
+    ScriptManager:setMedalReward(200)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("kv") then
+        ScriptManager:displaySubtitle("T_SOV_1251_KV_LOST")
+    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
+        ScriptManager:storeValue("firstLoss", 1)
+        ScriptManager:displaySubtitle("T_SOV_1251_FIRST_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1251_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1251_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1251_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.depotX, map.depotY)
+end
+
+function onObjectiveDone(id)
+    local map = layout()
+    if id == 0 then
+        ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), map.su100)
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_SOV_1251_DEPOT_TAKEN")
+    elseif id == 1 then
+        ScriptManager:displaySubtitle("T_SOV_1251_REARGUARD_DONE")
+    elseif id == 3 then
+        ScriptManager:revealFogOfWar(map.hqX, map.hqY, 3, true)
+        ScriptManager:displaySubtitle("T_SOV_1251_SCOUTED")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1251_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1251_LOST")
+end

@@ -1,0 +1,120 @@
+-- Reconquest 2, "Ashvale Again": Sokolov's brigade storms the German headquarters that has held the
+-- valley since the summer, while three counter-attacks try to cut it off. Won when the headquarters is
+-- captured; lost when it is destroyed first or round 15 begins.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
+            roundLimit = 15, panther = 50}
+end
+
+-- The headquarters' guard, each unit on its own tile.
+local function hqGuard()
+    return {{type = 13, dx = -1, dy = -1}, {type = 54, dx = -1, dy = 1}, {type = 60, dx = -2, dy = 0}}
+end
+
+-- The German squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [2] = {squad = 5, x = 23, y = 2, units = {{type = 2, count = 2}, {type = 14, count = 1}},
+               text = "T_SOV_1252_COUNTER_1"},
+        [5] = {squad = 6, x = 23, y = 13, units = {{type = 50, count = 1}, {type = 55, count = 2}},
+               text = "T_SOV_1252_COUNTER_2"},
+        [9] = {squad = 7, x = 23, y = 2, units = {{type = 4, count = 1}, {type = 54, count = 2}},
+               text = "T_SOV_1252_COUNTER_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_SOV_1252_ROUND_2", [7] = "T_SOV_1252_ROUND_8", [12] = "T_SOV_1252_ROUND_13"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local GUARD_SQUAD = 3
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local hq = Unit:getUnitAt(map.hqX, map.hqY)
+    missionlib.captureBase(0, true, "T_MISSION_1252_HQ", 0, hq ~= nil and hq:getId() or -1)
+    missionlib.destroyGroup(1, false, "T_MISSION_1252_PANTHERS",
+                            missionlib.findUnits(map.width, map.height, 1, map.panther))
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(2, false, "T_MISSION_1252_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 125)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(225)
+    for _, guard in ipairs(hqGuard()) do
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, DEFEND)
+    end
+    ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
+    briefing()
+end
+
+-- The counter-attacks go for the depot while it is ours, else for our start line.
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        local depot = Unit:getUnitAt(map.depotX, map.depotY)
+        if depot ~= nil and depot:getPlayerId() == 0 then
+            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        else
+            ScriptManager:setTargetTile(1, wave.squad, map.startX, map.startY)
+        end
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and unit:getTemplateId() == 4 then
+        ScriptManager:displaySubtitle("T_SOV_1252_TIGER_DOWN")
+    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
+        ScriptManager:storeValue("firstLoss", 1)
+        ScriptManager:displaySubtitle("T_SOV_1252_FIRST_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1252_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1252_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1252_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.hqX, map.hqY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_SOV_1252_PANTHERS_DONE")
+    elseif id == 2 then
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_SOV_1252_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1252_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1252_LOST")
+end

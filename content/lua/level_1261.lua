@@ -1,0 +1,129 @@
+-- Spearhead 1, "Across the River": Major Kovalenko's spearhead crosses the river and races for the rail
+-- junction behind the German line before it can be reinforced. Won when a unit reaches the junction;
+-- lost when round 12 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
+            junctionX = 21, junctionY = 3, batteryX = 19, batteryY = 13, roundLimit = 12}
+end
+
+-- The junction's guard and the battery south of the river, each unit on its own tile.
+local function junctionGuard()
+    return {{type = 2, dx = -1, dy = 0}, {type = 2, dx = 0, dy = 1}, {type = 13, dx = 1, dy = 0}}
+end
+
+local function battery()
+    return {{type = 15, dx = 0, dy = 0}, {type = 6, dx = 2, dy = 0}, {type = 6, dx = 1, dy = 1}}
+end
+
+-- The German squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 5, x = 25, y = 2, units = {{type = 60, count = 1}, {type = 2, count = 2}},
+               text = "T_SOV_1261_COUNTER_1"},
+        [6] = {squad = 6, x = 25, y = 14, units = {{type = 50, count = 1}, {type = 55, count = 1}},
+               text = "T_SOV_1261_COUNTER_2"},
+        [9] = {squad = 7, x = 25, y = 2, units = {{type = 14, count = 2}}, text = "T_SOV_1261_COUNTER_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_SOV_1261_ROUND_2", [5] = "T_SOV_1261_ROUND_6", [10] = "T_SOV_1261_ROUND_11"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local JUNCTION_SQUAD = 3
+local BATTERY_SQUAD = 4
+
+local function spawnGroup(group, x, y, squad)
+    local ids = {}
+    for _, member in ipairs(group) do
+        local unit = ScriptManager:spawnUnit(1, member.type, x + member.dx, y + member.dy, squad, DEFEND)
+        if unit ~= nil then
+            ids[#ids + 1] = unit:getId()
+        end
+    end
+    return ids
+end
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    missionlib.reachTile(0, true, "T_MISSION_1261_JUNCTION", 0, map.junctionX, map.junctionY, 1)
+    spawnGroup(junctionGuard(), map.junctionX, map.junctionY, JUNCTION_SQUAD)
+    ScriptManager:setGuardArea(1, JUNCTION_SQUAD, map.junctionX, map.junctionY, 2)
+    missionlib.destroyGroup(1, false, "T_MISSION_1261_BATTERY",
+                            spawnGroup(battery(), map.batteryX, map.batteryY, BATTERY_SQUAD))
+    ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.batteryX + 1, map.batteryY, 2)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(2, false, "T_MISSION_1261_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 125)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(225)
+    briefing()
+end
+
+-- The counter-attacks make for the junction: they must not get there before us.
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and unit:getTemplateId() == 15 then
+        ScriptManager:displaySubtitle("T_SOV_1261_HUMMEL_DOWN")
+    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
+        ScriptManager:storeValue("firstLoss", 1)
+        ScriptManager:displaySubtitle("T_SOV_1261_FIRST_LOSS")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1261_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.junctionX, map.junctionY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1261_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.batteryX, map.batteryY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1261_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.junctionX, map.junctionY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:displaySubtitle("T_SOV_1261_BATTERY_DONE")
+    elseif id == 2 then
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_SOV_1261_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1261_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1261_LOST")
+end

@@ -1,0 +1,122 @@
+-- Spearhead 2, "Hold the Crossing": Kovalenko's spearhead must keep the river crossing at the depot open
+-- until the army's main body arrives, against four German counter-attacks, the third led by a Tiger.
+-- Won when our troops alone hold the crossing as round 11 starts; lost when they do not.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
+            holdRound = 10, roundLimit = 13, tiger = 4}
+end
+
+-- The German squads the script sends: ids clear of the army's own squad (2). A wave with "hunted"
+-- makes its first group an objective of its own.
+local function waves()
+    return {
+        [2] = {squad = 5, x = 25, y = 3, units = {{type = 2, count = 2}, {type = 14, count = 1}},
+               text = "T_SOV_1262_WAVE_1"},
+        [4] = {squad = 6, x = 25, y = 13, units = {{type = 60, count = 1}, {type = 55, count = 1}},
+               text = "T_SOV_1262_WAVE_2"},
+        [6] = {squad = 7, x = 25, y = 8, units = {{type = 4, count = 1}, {type = 2, count = 2}}, hunted = true,
+               text = "T_SOV_1262_WAVE_3"},
+        [8] = {squad = 8, x = 25, y = 3, units = {{type = 50, count = 1}, {type = 54, count = 2}},
+               text = "T_SOV_1262_WAVE_4"},
+    }
+end
+
+local function story()
+    return {[1] = "T_SOV_1262_ROUND_2", [5] = "T_SOV_1262_ROUND_6", [9] = "T_SOV_1262_ROUND_10"}
+end
+
+local MOVE_AGGRESSIVE = 9
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.holdArea(0, true, "T_MISSION_1262_HOLD", 0, map.depotX, map.depotY, 2, map.holdRound)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(1, false, "T_MISSION_1262_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    ScriptManager:setMissionXp(0, 350)
+    ScriptManager:setMissionXp(1, 75)
+    ScriptManager:setMedalReward(250)
+    ScriptManager:addOnMovedToTileTrigger(map.depotX, map.depotY, 1, -1, 2, false, "onEnemyAtCrossing", "warning",
+                                          false)
+    briefing()
+end
+
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for index, group in ipairs(wave.units) do
+            if wave.hunted and index == 1 then
+                local hunted = {}
+                for _ = 1, group.count do
+                    local unit = ScriptManager:spawnUnit(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE)
+                    if unit ~= nil then
+                        hunted[#hunted + 1] = unit:getId()
+                    end
+                end
+                if #hunted > 0 then
+                    missionlib.destroyGroup(2, false, "T_MISSION_1262_TIGER", hunted)
+                    ScriptManager:setMissionXp(2, 150)
+                end
+            else
+                ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+            end
+        end
+        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 and unit:getTemplateId() == 50 then
+        ScriptManager:displaySubtitle("T_SOV_1262_PANTHER_DOWN")
+    end
+end
+
+function onEnemyAtCrossing(x, y, squadId, unitId)
+    ScriptManager:removeTrigger("warning")
+    ScriptManager:displaySubtitle("T_SOV_1262_WARNING")
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1262_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1262_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1262_BRIEF_3", true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.depotX, map.depotY)
+end
+
+function onObjectiveDone(id)
+    if id == 1 then
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_SOV_1262_DEPOT_TAKEN")
+    elseif id == 2 then
+        ScriptManager:displaySubtitle("T_SOV_1262_TIGER_DONE")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1262_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1262_LOST")
+end

@@ -1,0 +1,132 @@
+-- Raid 1, "Behind the Lines": Kapitan Orlova's raiders slip through the winter front to burn the German
+-- supply column parked in the southern forest. Won when every vehicle of the column is destroyed; lost
+-- when round 12 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
+            columnX = 21, columnY = 15, roundLimit = 12, su85 = 61, su85Round = 10}
+end
+
+-- The column and its flak guard, each vehicle on its own tile.
+local function column()
+    return {{type = 3, dx = 0, dy = 0}, {type = 3, dx = 1, dy = 0}, {type = 3, dx = 2, dy = 0},
+            {type = 5, dx = 1, dy = -1}}
+end
+
+local function columnGuard()
+    return {{type = 54, dx = -1, dy = -1}, {type = 13, dx = 3, dy = -1}}
+end
+
+-- The German hunting parties the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [3] = {squad = 5, x = 27, y = 2, units = {{type = 58, count = 2}, {type = 48, count = 1}},
+               text = "T_SOV_1271_HUNTERS_1"},
+        [6] = {squad = 6, x = 27, y = 15, units = {{type = 60, count = 2}}, text = "T_SOV_1271_HUNTERS_2"},
+        [8] = {squad = 7, x = 27, y = 2, units = {{type = 50, count = 1}, {type = 54, count = 2}},
+               text = "T_SOV_1271_HUNTERS_3"},
+    }
+end
+
+local function story()
+    return {[1] = "T_SOV_1271_ROUND_2", [5] = "T_SOV_1271_ROUND_6", [10] = "T_SOV_1271_ROUND_11"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local COLUMN_SQUAD = 3
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local vehicles = {}
+    for _, vehicle in ipairs(column()) do
+        local unit = ScriptManager:spawnUnit(1, vehicle.type, map.columnX + vehicle.dx, map.columnY + vehicle.dy,
+                                             COLUMN_SQUAD, DEFEND)
+        if unit ~= nil then
+            vehicles[#vehicles + 1] = unit:getId()
+        end
+    end
+    for _, guard in ipairs(columnGuard()) do
+        ScriptManager:spawnUnit(1, guard.type, map.columnX + guard.dx, map.columnY + guard.dy, COLUMN_SQUAD, DEFEND)
+    end
+    ScriptManager:setGuardArea(1, COLUMN_SQUAD, map.columnX + 1, map.columnY, 2)
+    missionlib.destroyGroup(0, true, "T_MISSION_1271_COLUMN", vehicles)
+    local su85 = missionlib.findUnits(map.width, map.height, 0, map.su85)[1] or -1
+    ScriptManager:storeValue("su85", su85)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(map.su85Round + 1))
+    missionlib.keepAlive(1, false, "T_MISSION_1271_SU85", su85, map.su85Round)
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    missionlib.captureBase(2, false, "T_MISSION_1271_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    ScriptManager:setMissionXp(0, 300)
+    ScriptManager:setMissionXp(1, 100)
+    ScriptManager:setMissionXp(2, 75)
+    ScriptManager:setMedalReward(250)
+    briefing()
+end
+
+-- The hunters follow the raid: they make for our start line, and for the column once we are near it.
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        if ScriptManager:getValue("spotted") == 1 then
+            ScriptManager:setTargetTile(1, wave.squad, map.columnX, map.columnY)
+        else
+            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        end
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("su85") then
+        ScriptManager:displaySubtitle("T_SOV_1271_SU85_LOST")
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 3 and ScriptManager:getValue("spotted") ~= 1 then
+        ScriptManager:storeValue("spotted", 1)
+        ScriptManager:displaySubtitle("T_SOV_1271_SPOTTED")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1271_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.columnX, map.columnY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1271_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1271_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.columnX + 1, map.columnY)
+end
+
+function onObjectiveDone(id)
+    if id == 2 then
+        ScriptManager:gainGold(0, 300)
+        ScriptManager:displaySubtitle("T_SOV_1271_DEPOT_TAKEN")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1271_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1271_LOST")
+end

@@ -1,0 +1,134 @@
+-- Raid 2, "The Last Raid": Orlova leads her raiders and Polkovnik Sokolov's command tank against the
+-- German headquarters of the winter front. Won when the headquarters is captured with the command tank
+-- still fighting; lost when the tank or the headquarters is destroyed, or when round 16 begins first.
+require "lua.missionlib"
+
+local function layout()
+    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
+            roundLimit = 16, commandTank = 52}
+end
+
+-- The headquarters' guard, each unit on its own tile; the Elefants are an objective of their own.
+local function hqGuard()
+    return {{type = 67, dx = -1, dy = -1}, {type = 67, dx = -1, dy = 1}, {type = 13, dx = -2, dy = 0},
+            {type = 54, dx = 0, dy = 2}}
+end
+
+-- The German squads the script sends: ids clear of the army's own squad (2).
+local function waves()
+    return {
+        [2] = {squad = 5, x = 27, y = 2, units = {{type = 14, count = 2}}, text = "T_SOV_1272_COUNTER_1"},
+        [5] = {squad = 6, x = 27, y = 16, units = {{type = 50, count = 2}, {type = 55, count = 1}},
+               text = "T_SOV_1272_COUNTER_2"},
+        [8] = {squad = 7, x = 27, y = 2, units = {{type = 4, count = 1}, {type = 60, count = 1}},
+               text = "T_SOV_1272_COUNTER_3"},
+        [11] = {squad = 8, x = 27, y = 16, units = {{type = 54, count = 3}, {type = 62, count = 1}},
+                text = "T_SOV_1272_COUNTER_4"},
+    }
+end
+
+local function story()
+    return {[1] = "T_SOV_1272_ROUND_2", [6] = "T_SOV_1272_ROUND_7", [12] = "T_SOV_1272_ROUND_13"}
+end
+
+local DEFEND = 2
+local MOVE_AGGRESSIVE = 9
+local GUARD_SQUAD = 3
+local ELEFANT = 67
+
+-- Level triggers ----------------------------------------------------------------------------
+
+function onGameStart()
+    local map = layout()
+    missionlib.setRoundLimit(map.roundLimit)
+    local hq = Unit:getUnitAt(map.hqX, map.hqY)
+    missionlib.captureBase(0, true, "T_MISSION_1272_HQ", 0, hq ~= nil and hq:getId() or -1)
+    local command = ScriptManager:spawnUnit(0, map.commandTank, map.startX + 1, map.startY, 0, 0)
+    local commandId = command ~= nil and command:getId() or -1
+    ScriptManager:storeValue("command", commandId)
+    missionlib.objective(1, true, "T_MISSION_1272_COMMAND")
+    if command == nil then
+        missionlib.fail(1)
+        return
+    end
+    local elefants = {}
+    for _, guard in ipairs(hqGuard()) do
+        local unit = ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD,
+                                             DEFEND)
+        if unit ~= nil and guard.type == ELEFANT then
+            elefants[#elefants + 1] = unit:getId()
+        end
+    end
+    ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
+    missionlib.destroyGroup(2, false, "T_MISSION_1272_ELEFANTS", elefants)
+    ScriptManager:setMissionXp(0, 350)
+    ScriptManager:setMissionXp(1, 150)
+    ScriptManager:setMissionXp(2, 150)
+    ScriptManager:setMedalReward(300)
+    briefing()
+end
+
+-- The counter-attacks hunt the command tank while it lives.
+function onTurnStart(player, turn, round)
+    local wave = waves()[round]
+    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
+        ScriptManager:storeValue("wave" .. round, 1)
+        local map = layout()
+        for _, group in ipairs(wave.units) do
+            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
+        end
+        local command = Unit:getUnitById(ScriptManager:getValue("command"))
+        if command ~= nil then
+            ScriptManager:setTargetTile(1, wave.squad, command:getX(), command:getY())
+        else
+            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
+        end
+        ScriptManager:displaySubtitle(wave.text)
+    elseif story()[round] ~= nil then
+        ScriptManager:displaySubtitle(story()[round])
+    end
+end
+
+function onUnitDestroyed(unit)
+    if unit:getId() == ScriptManager:getValue("command") then
+        ScriptManager:displaySubtitle("T_SOV_1272_COMMAND_LOST")
+        missionlib.fail(1)
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 4 then
+        ScriptManager:displaySubtitle("T_SOV_1272_TIGER_DOWN")
+    end
+end
+
+-- Story -------------------------------------------------------------------------------------
+
+function briefing()
+    local map = layout()
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    ScriptManager:moveCameraEx(map.startX + 1, map.startY, 1.0, 1.0, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1272_BRIEF_1", true)
+    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1272_BRIEF_2", true)
+    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
+    ScriptManager:displaySubtitleAutoEx("T_SOV_1272_BRIEF_3", true)
+    ScriptManager:moveCameraEx(map.startX + 1, map.startY, 1.0, 1.0, true)
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+    ScriptManager:showMarkerAt(map.hqX, map.hqY)
+end
+
+-- The headquarters taken with the command tank alive ends the raid.
+function onObjectiveDone(id)
+    if id == 0 then
+        missionlib.accomplish(1)
+    elseif id == 2 then
+        ScriptManager:displaySubtitle("T_SOV_1272_ELEFANTS_DONE")
+    end
+end
+
+function onMissionWon()
+    ScriptManager:displaySubtitle("T_SOV_1272_WON")
+end
+
+function onMissionLost()
+    ScriptManager:displaySubtitle("T_SOV_1272_LOST")
+end
