@@ -126,7 +126,7 @@ LoadingSceneGame::~LoadingSceneGame()
         qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
     }
     for (kite::KTObject* held : std::initializer_list<kite::KTObject*>{firstButton, secondButton, controlHandler, match,
-                                                                        spinner, gameScene}) {
+                                                                        spinner, gameScene, deferredScene}) {
         if (held != nullptr) {
             held->release();
         }
@@ -244,10 +244,12 @@ void LoadingSceneGame::initLoadingUi()
         AdBannerManager::sharedInstance()->requestAds(false);
         text = qvutil::Language::getString("T_AI_WAIT");
         spinner = Spinner::create();
-        spinner->retain();
-        spinner->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        spinner->setPosition(kite::KTPoint(size.width / 2, size.height / 2));
-        addChild(spinner, kSpinnerZ);
+        if (spinner != nullptr) {
+            spinner->retain();
+            spinner->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+            spinner->setPosition(kite::KTPoint(size.width / 2, size.height / 2));
+            addChild(spinner, kSpinnerZ);
+        }
     } else if (startSettings.gameMode == GAME_MODE_CAMPAIGN) {
         text = qvutil::Language::getString(PlayerProfile::sharedInstance()->getNextHintIndex());
     }
@@ -279,6 +281,13 @@ void LoadingSceneGame::onEnter()
 void LoadingSceneGame::onEnterTransitionDidFinish()
 {
     LoadingScene::onEnterTransitionDidFinish();
+    if (deferredScene != nullptr) {
+        kite::KTScene* next = deferredScene;
+        deferredScene = nullptr;
+        switchToScene(next);
+        next->release();
+        return;
+    }
     if (startSettings.gameMode == GAME_MODE_ONLINE && match == nullptr && state <= STEP_WAIT_MATCH &&
         !startOnlineMatch()) {
         return;
@@ -819,6 +828,16 @@ void LoadingSceneGame::switchToScene(kite::KTScene* scene)
     buttonActive = false;
     removeSpinner();
     if (scene == nullptr) {
+        return;
+    }
+    if (!isRunning()) {
+        // A match handed in may be refused while this scene is made: the scene that puts it on
+        // stage would replace the way out, so it waits for the stage.
+        scene->retain();
+        if (deferredScene != nullptr) {
+            deferredScene->release();
+        }
+        deferredScene = scene;
         return;
     }
     kite::KTDirector* director = kite::KTDirector::sharedDirector();

@@ -155,6 +155,7 @@ private:
     MenuButtonSprite* secondButton = nullptr;
     ControlHandler* controlHandler = nullptr;
     qvutil::TurnbasedMatch* match = nullptr;
+    kite::KTScene* deferredScene = nullptr;
     Spinner* spinner = nullptr;
     GameScene* gameScene = nullptr;
     bool resume = false;
