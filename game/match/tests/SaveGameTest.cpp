@@ -23,7 +23,11 @@
 #include "game/match/HumanPlayer.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/AppServices.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
@@ -471,6 +475,46 @@ TEST_F(OnlineTurnTest, OnlyAConfirmedTurnLetsTheMatchFileGo)
         qvtest::RecordingConnector::calls().clear();
         Unit::resetUnitList();
     }
+}
+
+TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults)
+{
+    struct Case {
+        const char* name;
+        int winner;
+        const char* winningParticipant;
+        const char* results;
+    };
+    const Case cases[] = {
+        {"I win", 0, "p-me", " p-me=3 p-you=1"},
+        {"you win", 1, "p-you", " p-you=3 p-me=1"},
+        {"a draw", -1, "", " p-me=2 p-you=2"},
+    };
+    AppServices::install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("me");
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0),
+                                           false));
+        frames(2);
+        qvtest::RecordingConnector::calls().clear();
+        Player* winner = c.winner >= 0 ? side(c.winner) : nullptr;
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventGameOver, 1, 0, winner));
+        EXPECT_EQ(scene->getWinningParticipantID(), c.winningParticipant);
+        std::ifstream file(matchFile(), std::ios::binary);
+        const std::string state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(state.empty()) << "the ended match is saved";
+        std::vector<std::string> finished;
+        for (const std::string& call : qvtest::RecordingConnector::calls()) {
+            if (call.rfind("finish", 0) == 0) {
+                finished.push_back(call);
+            }
+        }
+        EXPECT_EQ(finished, (std::vector<std::string>{"finish m1 " + state + c.results}));
+        closeMatch();
+        fs::remove(matchFile());
+    }
+    AppServices::uninstall();
 }
 
 } // namespace
