@@ -328,14 +328,9 @@ protected:
     void SetUp() override
     {
         SaveGameTest::SetUp();
-        // The game's one module, whose shared-folder backend the recording stands in for.
-        auto& types = qvutil::MultiplayerManager::getModuleTypes();
-        const auto found = types.find("local");
-        localType = found != types.end() ? found->second : nullptr;
-        types["local"] = std::make_shared<qvutil::MultiplayerManager::Descriptor>(
-            "local", [](const std::string& module, const std::string&) -> qvinternal::MultiplayerConnector* {
-                return new qvtest::RecordingConnector(module);
-            });
+        // The game's one module, whose shared-folder backend the test's connector stands in for.
+        standIn = std::make_unique<qvtest::StandInModuleType>(
+            "local", [](const std::string& module) { return new qvtest::RecordingConnector(module); });
         qvutil::MultiplayerManager::purgeInstance();
         manager = qvutil::MultiplayerManager::sharedInstance();
         manager->addDelegate(&recorder, "");
@@ -351,12 +346,7 @@ protected:
         TurnHandler::setClock([] { return static_cast<int64_t>(std::time(nullptr)); });
         qvutil::MultiplayerManager::purgeInstance();
         PlayerProfile::purgeInstance();
-        auto& types = qvutil::MultiplayerManager::getModuleTypes();
-        if (localType != nullptr) {
-            types["local"] = localType;
-        } else {
-            types.erase("local");
-        }
+        standIn.reset();
     }
 
     static void signIn(const std::string& playerId)
@@ -401,7 +391,7 @@ protected:
 
     qvtest::MultiplayerRecorder recorder;
     qvutil::MultiplayerManager* manager = nullptr;
-    std::shared_ptr<qvutil::MultiplayerManager::Descriptor> localType;
+    std::unique_ptr<qvtest::StandInModuleType> standIn;
     int64_t clock = 1000;
 };
 

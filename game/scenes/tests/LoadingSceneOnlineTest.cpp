@@ -9,6 +9,7 @@
 #include "framework/core/Framework.h"
 #include "framework/services/multiplayer/MultiplayerConnector.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
@@ -126,14 +127,9 @@ protected:
         ScriptedConnector::calls().clear();
         ScriptedConnector::states().clear();
         ScriptedConnector::pending().clear();
-        // The game's one module, whose shared-folder backend the script stands in for.
-        auto& types = qvutil::MultiplayerManager::getModuleTypes();
-        const auto found = types.find("local");
-        localType = found != types.end() ? found->second : nullptr;
-        types["local"] = std::make_shared<qvutil::MultiplayerManager::Descriptor>(
-            "local", [](const std::string& module, const std::string&) -> qvinternal::MultiplayerConnector* {
-                return new ScriptedConnector(module);
-            });
+        // The game's one module, whose shared-folder backend the test's connector stands in for.
+        standIn = std::make_unique<qvtest::StandInModuleType>(
+            "local", [](const std::string& module) { return new ScriptedConnector(module); });
         qvutil::MultiplayerManager::purgeInstance();
         manager = qvutil::MultiplayerManager::sharedInstance();
         manager->init();
@@ -153,12 +149,7 @@ protected:
         LoadingScenesFixture::TearDown();
         qvutil::Framework::processFrameworkUpdates();
         qvutil::MultiplayerManager::purgeInstance();
-        auto& types = qvutil::MultiplayerManager::getModuleTypes();
-        if (localType != nullptr) {
-            types["local"] = localType;
-        } else {
-            types.erase("local");
-        }
+        standIn.reset();
     }
 
     static void signIn(const std::string& playerId)
@@ -248,7 +239,7 @@ protected:
     }
 
     qvutil::MultiplayerManager* manager = nullptr;
-    std::shared_ptr<qvutil::MultiplayerManager::Descriptor> localType;
+    std::unique_ptr<qvtest::StandInModuleType> standIn;
     OnlineServices services;
 };
 
