@@ -125,6 +125,10 @@ LoadingSceneGame::~LoadingSceneGame()
     if (multiplayerRegistered) {
         qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
     }
+    if (gameScene != nullptr && !gameScene->isRunning()) {
+        // A match made but never shown is held by its own scheduled updates: they go with it.
+        gameScene->cleanup();
+    }
     for (kite::KTObject* held : std::initializer_list<kite::KTObject*>{firstButton, secondButton, controlHandler, match,
                                                                         spinner, gameScene, deferredScene}) {
         if (held != nullptr) {

@@ -136,6 +136,19 @@ TEST_F(LoadingScenesTest, APassAndPlayRestartBuildsTheNewMatchThroughTheLoading)
     EXPECT_NE(again->getGameScene(), nullptr) << "the old match is gone before the new one is built";
 }
 
+TEST_F(LoadingScenesTest, AMatchBuiltButNeverShownGoesWithTheLoadingScene)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    match->retain();
+    director->replaceScene(kite::KTScene::create());
+    seconds(0.2f);
+    EXPECT_EQ(match->retainCount(), 1u) << "nothing but the test holds the match";
+    match->release();
+}
+
 TEST_F(LoadingScenesTest, TheMenuLoadingFadesAfterFourteenFrames)
 {
     LoadingSceneMenu* menu = show(LoadingSceneMenu::create(GAME_MODE_ONLINE, SELECTED_FACTION_NONE, -1, -1));
