@@ -4,7 +4,11 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipantResult.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -12,6 +16,7 @@
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/MatchOverlay.h"
+#include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/KTEmptyTransition.h"
@@ -151,19 +156,62 @@ void GameEndHandler::showOnlineResult(Player* winner)
                     scene->getLevelId());
         return;
     }
+    scene->savePlayerStats(true);
     const bool won = winner != nullptr && winner == local;
     MultiplayerEndScene* result =
         MultiplayerEndScene::create(match, won, local, scene->getLevelId(), scene->getStartSettings(),
                                     scene->getPrizePool(), scene->isPrizePoolClaimed());
-    if (result == nullptr) {
-        return;
-    }
     if (won) {
         // The match's state file remembers the paid pot, so the next end screen pays nothing.
         scene->setPrizePoolClaimed();
-        scene->saveGame(false);
     }
-    kite::KTDirector::sharedDirector()->replaceScene(result);
+    const std::string& matchId = match->getMatchIdentifier();
+    // A drawn match names no winner.
+    if (winner != nullptr) {
+        for (const std::string& id : match->getParticipantsIDs()) {
+            if (OnlineParticipants::find(matchId, id) != nullptr && OnlineParticipants::isLocal(matchId, id) == won) {
+                scene->setWinningParticipantID(id);
+            }
+        }
+    }
+    scene->saveGame(true);
+    finishMatch(match, winner);
+    if (result != nullptr) {
+        kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, result));
+    }
+}
+
+void GameEndHandler::finishMatch(qvutil::TurnbasedMatch* match, Player* winner)
+{
+    const std::string path = Utility::getTBMPSavegameFilepath(match->getMatchIdentifier());
+    unsigned long size = 0;
+    unsigned char* bytes =
+        path.empty() ? nullptr : kite::KTFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
+    if (bytes == nullptr) {
+        kite::KTLog("Error: GameEndHandler: the match file of %s cannot be read", match->getMatchIdentifier().c_str());
+        return;
+    }
+    std::vector<qvutil::MultiplayerParticipantResult*> results;
+    if (winner != nullptr) {
+        kite::KTLog("test winner");
+        Player* loser = winner->getOpponent();
+        results.push_back(qvutil::MultiplayerParticipantResult::create(winner->getTBMPParticipantId(),
+                                                                       qvutil::MultiplayerTypes::MATCH_RESULT_WON));
+        results.push_back(qvutil::MultiplayerParticipantResult::create(
+            loser != nullptr ? loser->getTBMPParticipantId() : std::string(), qvutil::MultiplayerTypes::MATCH_RESULT_LOST));
+    } else {
+        kite::KTLog("test no winner");
+        results.push_back(qvutil::MultiplayerParticipantResult::create(match->getActiveParticipantID(),
+                                                                       qvutil::MultiplayerTypes::MATCH_RESULT_DRAWN));
+        results.push_back(qvutil::MultiplayerParticipantResult::create(match->getNextParticipantID(),
+                                                                       qvutil::MultiplayerTypes::MATCH_RESULT_DRAWN));
+    }
+    qvutil::MultiplayerManager::sharedInstance()->finishTurnBasedGame(
+        match->getMatchIdentifier(), size, reinterpret_cast<const char*>(bytes), results, "");
+    delete[] bytes;
+    for (qvutil::MultiplayerParticipantResult* entry : results) {
+        entry->release();
+    }
 }
 
 void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)

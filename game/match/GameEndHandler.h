@@ -8,6 +8,10 @@ namespace kite {
 class KTArray;
 }
 
+namespace qvutil {
+class TurnbasedMatch;
+}
+
 namespace ashvale {
 
 class GameScene;
@@ -28,6 +32,8 @@ public:
     void gameOverMultiplayer(Player* winner, bool = false);
     // The end-of-match screen of an online match; pays the pot once.
     void showOnlineResult(Player* winner);
+    // Ends the match with the service: the match file's bytes and the results, winner first.
+    void finishMatch(qvutil::TurnbasedMatch* match, Player* winner);
     void onMultiplayerRestartClicked(kite::KTObject* sender = nullptr);
     void onMultiplayerQuitClicked(kite::KTObject* sender = nullptr);
     void onIntroFinished() {}

@@ -39,6 +39,7 @@
 #include "game/match/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
+#include "game/match/OnlineParticipants.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
@@ -129,6 +130,9 @@ GameScene::~GameScene()
             owned->release();
         }
     }
+    if (tbmpMatch != nullptr) {
+        tbmpMatch->release();
+    }
     ActionRecorder::purgeInstance();
     MissionManager::purgeInstance();
     TriggerManager::purgeInstance();
@@ -173,9 +177,16 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         return false;
     }
     if (settings.gameMode == 2) {
-        // An online match needs the online match services, which do not exist yet.
-        kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
-        return false;
+        if (match == nullptr) {
+            kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
+            return false;
+        }
+        // A new match is made by the side that moves first, on its own device.
+        if (!OnlineParticipants::isLocal(match->getMatchIdentifier(), match->getActiveParticipantID())) {
+            kite::KTLog("Error: GameScene: online match %s is not on this device's turn",
+                        match->getMatchIdentifier().c_str());
+            return false;
+        }
     }
     const LevelData* data = LevelData::getLevelDataById(level);
     if (data == nullptr) {
@@ -187,7 +198,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.mode", settings.gameMode);
     levelId = level;
     startSettings = settings;
-    tbmpMatch = match;
+    if (settings.gameMode == 2) {
+        setTBMPMatch(match);
+    }
     tutorial = data->isTutorial();
     context->setInt("ai.vs", settings.gameMode == 0 ? 1 : 0);
     context->setInt("ai.show", aiShow ? 1 : 0);
@@ -215,6 +228,14 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         }
         if (settings.gameMode == 1) {
             player->setName("PLAYER " + std::to_string(index + 1));
+        } else if (settings.gameMode == 2) {
+            const std::string id = static_cast<int>(player->getFraction()) == settings.faction
+                                       ? match->getActiveParticipantID()
+                                       : match->getNextParticipantID();
+            if (OnlineParticipants::find(match->getMatchIdentifier(), id) != nullptr) {
+                player->setName(OnlineParticipants::nameOf(match->getMatchIdentifier(), id));
+                player->setTBMPParticipantId(id);
+            }
         } else if (index > 0) {
             player->setName("CPU");
         }
@@ -228,6 +249,11 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
         if (settings.gameMode == 1) {
             player->setGoldSilent(settings.startGold);
+        } else if (settings.gameMode == 2) {
+            if (OnlineParticipants::isLocal(match->getMatchIdentifier(), player->getTBMPParticipantId())) {
+                player->setGoldSilent(loadGold());
+                player->setXp(loadXp());
+            }
         } else if (i == 0 && tutorial) {
             player->setGoldSilent(1000);
         }
@@ -567,6 +593,96 @@ bool GameScene::initWithSavegame(int level, int spot, bool aiShow)
     return initWithSavegame(DataInputStream::createWithFileName(path), aiShow);
 }
 
+GameScene* GameScene::createWithTBMPSavegame(qvutil::TurnbasedMatch* match)
+{
+    auto* scene = new GameScene();
+    if (!scene->initWithTBMPSavegame(match)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
+{
+    if (match == nullptr) {
+        kite::KTLog("Error: GameScene: no online match to continue");
+        return false;
+    }
+    const std::string& matchId = match->getMatchIdentifier();
+    const std::string active = match->getActiveParticipantID();
+    if (!OnlineParticipants::isLocal(matchId, active)) {
+        kite::KTLog("### WARNING! Logged-in participant (%s) != active participant (%s) ###",
+                    PlayerProfile::sharedInstance()->getOnlineParticipantId().c_str(), active.c_str());
+    }
+    setTBMPMatch(match);
+    // A refused match id gives no path, and so no stream.
+    const std::string path = Utility::getTBMPSavegameFilepath(matchId);
+    return initWithSavegame(path.empty() ? nullptr : DataInputStream::createWithFileName(path), false);
+}
+
+void GameScene::setTBMPMatch(qvutil::TurnbasedMatch* match)
+{
+    if (match == tbmpMatch) {
+        return;
+    }
+    if (match != nullptr) {
+        match->retain();
+    }
+    if (tbmpMatch != nullptr) {
+        tbmpMatch->release();
+    }
+    tbmpMatch = match;
+    if (match != nullptr) {
+        Utility::getApplicationContext()->setString("game.tbmp.match.id", match->getMatchIdentifier().c_str());
+    }
+}
+
+bool GameScene::isCompletedTBMPMatch() const
+{
+    return startSettings.gameMode == 2 && tbmpMatch != nullptr &&
+           tbmpMatch->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_COMPLETED;
+}
+
+bool GameScene::takeParticipants()
+{
+    const std::string& matchId = tbmpMatch->getMatchIdentifier();
+    const std::string active = tbmpMatch->getActiveParticipantID();
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        if (player->getTBMPParticipantId().empty() && OnlineParticipants::isLocal(matchId, active)) {
+            player->setTBMPParticipantId(active);
+            player->setName(OnlineParticipants::nameOf(matchId, active));
+        }
+        const std::string id = player->getTBMPParticipantId();
+        if (OnlineParticipants::find(matchId, id) != nullptr) {
+            player->setName(OnlineParticipants::nameOf(matchId, id));
+            if (OnlineParticipants::isLocal(matchId, id)) {
+                player->setGoldSilent(loadGold());
+                player->setXp(loadXp());
+            }
+        }
+    }
+    const std::string first = dynamic_cast<Player*>(players->objectAtIndex(0))->getTBMPParticipantId();
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        const std::string id = dynamic_cast<Player*>(players->objectAtIndex(i))->getTBMPParticipantId();
+        if (id.empty()) {
+            kite::KTLog("################ WARNING ################");
+            kite::KTLog(" Participant ID for player %i is EMPTY!", static_cast<int>(i));
+            kite::KTLog("#########################################");
+            return false;
+        }
+        if (i > 0 && id == first) {
+            kite::KTLog("############################## WARNING ##############################");
+            kite::KTLog(" BOTH players seem to have the SAME participant ID '%s'!", id.c_str());
+            kite::KTLog("#####################################################################");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCoded)
 {
     const int first = stream->readInt32();
@@ -614,7 +730,6 @@ bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCo
         return false;
     }
     if (startSettings.gameMode == 2 && tbmpMatch == nullptr) {
-        // An online match needs the online match services, which do not exist yet.
         kite::KTLog("Error: GameScene: online save game of level %d without an online match", levelId);
         return false;
     }
@@ -764,6 +879,9 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     }
     saveVersion = version;
     context->setInt("game.mode", startSettings.gameMode);
+    if (startSettings.gameMode == 2) {
+        context->setString("game.tbmp.match.id", tbmpMatch->getMatchIdentifier().c_str());
+    }
     map = HexMap::createWithTileset("tileset", levelId, context);
     if (map == nullptr) {
         return false;
@@ -776,6 +894,9 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     context->setInt("game.tutorial", tutorial ? 1 : 0);
     context->setInt("game.state", 0);
     if (!readPlayers(stream, version, gameModeCoded)) {
+        return failSavegame(stream);
+    }
+    if (startSettings.gameMode == 2 && !takeParticipants()) {
         return failSavegame(stream);
     }
     createHandlers();

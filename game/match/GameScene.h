@@ -46,6 +46,10 @@ public:
     bool initWithLevelId(int levelId, const StartSettings& startSettings, qvutil::TurnbasedMatch* tbmpMatch,
                          bool aiShow);
 
+    // An online match continued from its match file, which holds the last turn data.
+    static GameScene* createWithTBMPSavegame(qvutil::TurnbasedMatch* tbmpMatch);
+    bool initWithTBMPSavegame(qvutil::TurnbasedMatch* tbmpMatch);
+
     // A match continued from the slot file of a level, or from a save game's bytes.
     static GameScene* createWithSavegame(int levelId, int spot, bool aiShow);
     static GameScene* createWithSavegame(DataInputStream* stream, bool aiShow);
@@ -67,8 +71,8 @@ public:
     bool isSingleplayerMode() const { return startSettings.gameMode == 0; }
     bool isMultiplayerMode() const { return startSettings.gameMode == 1 || startSettings.gameMode == 2; }
     bool isTutorial() const { return tutorial; }
-    // The online match's state is not known before the online match services exist.
-    bool isCompletedTBMPMatch() const { return false; }
+    // An online match the service reports completed.
+    bool isCompletedTBMPMatch() const;
     TurnHandler* getTurnHandler() const { return turnHandler; }
     GameEndHandler* getGameEndHandler() const { return gameEndHandler; }
     MPDestroyAllHandler* getDestroyAllHandler() const { return destroyAllHandler; }
@@ -162,6 +166,11 @@ private:
     void createHandlers();
     bool readHead(DataInputStream* stream, int& version, bool& gameModeCoded);
     bool readPlayers(DataInputStream* stream, int version, bool gameModeCoded);
+    // Online: names, participant ids and the local side's gold of players read from a state;
+    // false when a side has no participant or both sides the same.
+    bool takeParticipants();
+    // Keeps the online match and names it in the application context.
+    void setTBMPMatch(qvutil::TurnbasedMatch* match);
     bool readUnits(DataInputStream* stream, int version);
     bool readScriptState(DataInputStream* stream, int version);
     bool failSavegame(DataInputStream* stream);

@@ -3,7 +3,9 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/match/ActionRecorder.h"
 
+#include <ctime>
 #include <map>
+#include <vector>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTActionInstant.h"
@@ -17,7 +19,12 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/menus/KTMenuItemSprite.h"
+#include "engine/actions/KTTransition.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/platform/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -31,7 +38,10 @@
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/match/MatchOverlay.h"
+#include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/MainMenu.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -54,6 +64,12 @@ void sendNewTurnToAllUnits()
     }
 }
 
+std::function<int64_t()>& wallClock()
+{
+    static std::function<int64_t()> clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    return clock;
+}
+
 kite::KTFiniteTimeAction* callLater(std::function<void()> function)
 {
     return ostrevia::LambdaDelayedAction::create(std::move(function));
@@ -62,7 +78,7 @@ kite::KTFiniteTimeAction* callLater(std::function<void()> function)
 } // namespace
 
 TurnHandler::TurnHandler()
-    : round(0), turnCount(0), currentIndex(0), turnOrder(nullptr), overlay(nullptr),
+    : round(0), turnCount(0), currentIndex(0), sendTime(0), turnOrder(nullptr), overlay(nullptr),
       playButton(nullptr), headline(nullptr), roundLine(nullptr), scene(nullptr), overlayShowing(false),
       playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false)
 {
@@ -107,6 +123,9 @@ bool TurnHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* players)
         dispatcher->registerEventReceiver(this, event, 0);
     }
     scene = gameScene;
+    if (scene->getGameMode() == 2) {
+        qvutil::MultiplayerManager::sharedInstance()->addDelegate(this, "");
+    }
 
     overlay = MatchOverlay::create();
     overlay->retain();
@@ -301,7 +320,7 @@ void TurnHandler::schedulePlayerSwitch(float)
         hideMap(0.0f);
     }
     if (scene->getGameMode() == 2) {
-        // Online turn data goes out through the online match services, which do not exist yet.
+        sendTurnData(true, "");
         return;
     }
     overlayReady = true;
@@ -336,9 +355,133 @@ void TurnHandler::onSwitchPlayerButtonClicked(kite::KTObject*)
     if (!playButtonActive) {
         return;
     }
-    // Online matches leave for the main menu here, which belongs to the application shell.
-    if (scene->getGameMode() != 2) {
+    if (scene->getGameMode() == 2) {
+        returnToMainMenu();
+        return;
+    }
+    switchPlayer();
+}
+
+void TurnHandler::setClock(std::function<int64_t()> clock)
+{
+    wallClock() = std::move(clock);
+}
+
+void TurnHandler::sendTurnData(bool scheduleTimeout, const std::string& nextParticipantId)
+{
+    qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
+    if (match == nullptr) {
+        return;
+    }
+    const std::string& matchId = match->getMatchIdentifier();
+    sendTime = wallClock()();
+    if (scheduleTimeout) {
+        kite::KTDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            static_cast<kite::SEL_SCHEDULE>(&TurnHandler::checkSendTurnDataTimeout), this, 1.0f, false);
+    }
+    const std::string path = Utility::getTBMPSavegameFilepath(matchId);
+    if (path.empty()) {
+        return;
+    }
+    unsigned long size = 0;
+    unsigned char* bytes = kite::KTFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
+    if (bytes == nullptr) {
+        kite::KTLog("Error: TurnHandler: the match file %s cannot be read", path.c_str());
+        return;
+    }
+    qvutil::MultiplayerManager::sharedInstance()->sendTurnData(matchId, nextParticipantId, size,
+                                                               reinterpret_cast<const char*>(bytes), "");
+    delete[] bytes;
+}
+
+void TurnHandler::checkSendTurnDataTimeout(float)
+{
+    if (sendTime == 0) {
+        return;
+    }
+    if (wallClock()() - sendTime >= kSendTimeoutSeconds) {
+        turnDataDelivered(false);
+    }
+}
+
+void TurnHandler::onTurnDataSent(const std::string&, qvutil::TurnbasedMatch* match)
+{
+    qvutil::TurnbasedMatch* own = scene->getTBMPMatchData();
+    // The service answers for every match; another match's answer says nothing of this one.
+    if (own == nullptr || (match != nullptr && match->getMatchIdentifier() != own->getMatchIdentifier())) {
+        return;
+    }
+    turnDataDelivered(true);
+}
+
+void TurnHandler::turnDataDelivered(bool confirmed)
+{
+    sendTime = 0;
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&TurnHandler::checkSendTurnDataTimeout), this);
+    if (confirmed) {
+        Utility::removeTBMPSavegame(scene->getTBMPMatchData()->getMatchIdentifier());
+    } else {
+        kite::KTLog("TurnHandler: no answer to the turn data; the match file stays");
+    }
+    if (overlayShowing) {
+        setText(headline, Utility::getLanguageString("T_MULTIPLAYER_TURNDATA_SUCCESS"));
+        overlayReady = true;
+        enablePlayButton();
+    }
+}
+
+void TurnHandler::onFailedToSendTurnData(const std::string&, const std::string&)
+{
+    sendTime = 0;
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        static_cast<kite::SEL_SCHEDULE>(&TurnHandler::checkSendTurnDataTimeout), this);
+    if (!overlayShowing) {
+        return;
+    }
+    overlayReady = true;
+    for (kite::KTLabelTTF* line : {headline, roundLine}) {
+        if (line != nullptr) {
+            line->stopAllActions();
+            line->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.3f, 0), kite::KTHide::create()));
+        }
+    }
+    enablePlayButton();
+    const kite::KTSize size = overlay->getContentSize();
+    if (kite::KTLabelTTF* warning = overlay->addLine(Utility::getLanguageString("T_MULTIPLAYER_TURNDATA_FAILURE"),
+                                                     size.height * 0.125f, 14.0f, 0.0f)) {
+        warning->setOpacity(0);
+        warning->runAction(kite::KTFadeTo::create(0.3f, 255));
+    }
+}
+
+void TurnHandler::onTBMPMatchLoaded()
+{
+    qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
+    if (scene->getGameMode() != 2 || match == nullptr) {
+        return;
+    }
+    const auto state = match->getGameState();
+    if (state != qvutil::MultiplayerTypes::GAME_STATE_COMPLETED &&
+        state != qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN) {
+        return;
+    }
+    Player* current = getCurrentPlayer();
+    if (current != nullptr && !OnlineParticipants::isLocal(match->getMatchIdentifier(), current->getTBMPParticipantId())) {
         switchPlayer();
+    }
+}
+
+void TurnHandler::returnToMainMenu()
+{
+    auto* backdrop = kite::KTNode::create();
+    backdrop->setPosition(kite::KTPoint(0.0f, 0.0f));
+    backdrop->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    MainMenu::addMenuBackground(backdrop, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, false, false);
+    scene->addChild(backdrop, 15000);
+    removeSwitchPlayerLayer();
+    if (kite::KTScene* menu = MainMenu::create(true, false)) {
+        kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, menu));
     }
 }
 
@@ -400,6 +543,9 @@ void TurnHandler::removeSwitchPlayerLayer()
 
 void TurnHandler::disable()
 {
+    if (scene->getGameMode() == 2) {
+        qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
+    }
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
     // The scheduler holds the handler; a switch still pending would reach a match that is gone.
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);

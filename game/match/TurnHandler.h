@@ -2,10 +2,12 @@
 #define ASHVALE_MATCH_TURNHANDLER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/KTObject.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/match/MyMultiplayerDelegate.h"
 
 namespace kite {
 class KTArray;
@@ -22,8 +24,9 @@ class MatchOverlay;
 class Player;
 
 // Keeps the order of play: who moves, the turn count and the round. An ended turn (event 9) is
-// saved and covered by the player-switch overlay, whose play button hands the turn on.
-class TurnHandler : public kite::KTObject, public IGameEventReceiver {
+// saved and covered by the player-switch overlay, whose play button hands the turn on. Online,
+// the saved match file goes out as the turn data and the play button leads to the main menu.
+class TurnHandler : public kite::KTObject, public IGameEventReceiver, public MyMultiplayerDelegate {
 public:
     TurnHandler();
     ~TurnHandler() override;
@@ -51,6 +54,21 @@ public:
 
     void onSwitchPlayerButtonClicked(kite::KTObject* sender);
 
+    // Sends the online match file as turn data; an empty participant passes the turn on. With
+    // `scheduleTimeout`, a send unanswered for 10 s counts as delivered.
+    void sendTurnData(bool scheduleTimeout, const std::string& nextParticipantId);
+    void checkSendTurnDataTimeout(float dt);
+    void onTurnDataSent(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
+    void onFailedToSendTurnData(const std::string& moduleId, const std::string& error) override;
+    // After a stored online match was built: the turn passes on when the match is completed, or
+    // when this device is on turn but the stored turn is the other side's.
+    void onTBMPMatchLoaded();
+    void returnToMainMenu();
+    bool isSendPending() const { return sendTime != 0; }
+    static constexpr int64_t kSendTimeoutSeconds = 10;
+    // The wall clock in whole seconds; tests put their own.
+    static void setClock(std::function<int64_t()> clock);
+
     MatchOverlay* getOverlay() const { return overlay; }
     kite::KTMenuItemSprite* getPlayButton() const { return playButton; }
     kite::KTLabelTTF* getHeadline() const { return headline; }
@@ -64,10 +82,14 @@ private:
     bool isHumanCampaignTurn() const;
     void setText(kite::KTLabelTTF* line, const std::string& text);
     void hideMap(float delay);
+    // The turn data counts as delivered; only a confirmed send lets the match file go, so a
+    // turn whose sending timed out can still be sent again.
+    void turnDataDelivered(bool confirmed);
 
     int32_t round;
     int32_t turnCount;
     int32_t currentIndex;
+    int64_t sendTime;
     kite::KTArray* turnOrder;
     MatchOverlay* overlay;
     kite::KTMenuItemSprite* playButton;

@@ -11,24 +11,41 @@
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/Platform.h"
 #include "framework/services/input/InputManager.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
 #include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
 #include "game/core/TileCategory.h"
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
+#include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
 #include "game/match/GameScene.h"
+#include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
+#include "game/match/TurnDataHead.h"
+#include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LoadingSceneMenu.h"
+#include "game/scenes/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/MultiplayerEndScene.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/script/Subtitle.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/PauseOverlay.h"
 #include "game/ui/Spinner.h"
 #include "game/ui/SpriteFrameComponent.h"
 
@@ -45,11 +62,48 @@ const float kSubtitleHeight = 0.18f;
 const int kSpinnerZ = 15;
 const int kSubtitleZ = 15;
 const int kButtonZ = 100;
+const int kVersusZ = 20;
+const int kTagVersus = 103;
+const float kVersusFadeTime = 0.4f;
+const float kVersusTitleSize = 18.0f;
+const float kVersusNameSize = 12.0f;
+const char* const kModuleName = "LoadingSceneGame";
 
 bool gamepadConnected()
 {
     ControllerManager* controllers = ControllerManager::sharedInstance();
     return controllers != nullptr && controllers->connected;
+}
+
+bool canOpen(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+// The store page the update choice opens; only a web address is taken.
+std::string storePage()
+{
+    const std::string address = qvinternal::Platform::getConfigurationKey(LoadingSceneGame::kStorePageKey, "");
+    if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0) {
+        return std::string();
+    }
+    return address;
+}
+
+kite::KTSprite* frameSprite(const char* frame)
+{
+    kite::KTSprite* sprite = kite::KTSprite::createWithSpriteFrameName(frame);
+    return sprite != nullptr ? sprite : kite::KTSprite::create();
+}
+
+kite::KTLabelTTF* versusLabel(const std::string& text, FontType font, float size)
+{
+    return kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(font), size);
 }
 
 void logStep(const char* name)
@@ -68,12 +122,15 @@ kite::KTActionInterval* scaleAndFade(float scale, uint8_t opacity)
 
 LoadingSceneGame::~LoadingSceneGame()
 {
-    // A match built but never shown still has the actions and timers it started while being
-    // built; they hold it (and its registrations for game events) until they are stopped.
+    if (multiplayerRegistered) {
+        qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
+    }
     if (gameScene != nullptr && !gameScene->isRunning()) {
+        // A match made but never shown is held by its own scheduled updates: they go with it.
         gameScene->cleanup();
     }
-    for (kite::KTObject* held : std::initializer_list<kite::KTObject*>{firstButton, spinner, gameScene}) {
+    for (kite::KTObject* held : std::initializer_list<kite::KTObject*>{firstButton, secondButton, controlHandler, match,
+                                                                        spinner, gameScene, deferredScene}) {
         if (held != nullptr) {
             held->release();
         }
@@ -100,6 +157,48 @@ LoadingSceneGame* LoadingSceneGame::createWithSavegame(int levelId, int slot, Ga
     }
     scene->autorelease();
     return scene;
+}
+
+LoadingSceneGame* LoadingSceneGame::createWithTBMPMatch(qvutil::TurnbasedMatch* handedIn)
+{
+    auto* scene = new LoadingSceneGame();
+    if (!scene->initWithTBMPMatch(handedIn)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    if (handedIn->isPreviousMatchData()) {
+        scene->onRematchInitialized(kModuleName, handedIn);
+    } else {
+        scene->onResumeTurnBasedGame(kModuleName, handedIn);
+    }
+    return scene;
+}
+
+LoadingSceneGame* LoadingSceneGame::createWithTBMPLobby()
+{
+    auto* scene = new LoadingSceneGame();
+    if (!scene->initWithTBMPLobby()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool LoadingSceneGame::initWithTBMPMatch(qvutil::TurnbasedMatch* handedIn)
+{
+    return handedIn != nullptr && initWithTBMPLobby();
+}
+
+bool LoadingSceneGame::initWithTBMPLobby()
+{
+    levelId = -1;
+    slot = -1;
+    startSettings.gameMode = GAME_MODE_ONLINE;
+    resume = true;
+    sceneFlag = false;
+    return init();
 }
 
 bool LoadingSceneGame::initWith(int level, const StartSettings& settings, bool flag)
@@ -131,6 +230,10 @@ bool LoadingSceneGame::init()
     PlayerProfile::sharedInstance()->save();
     loadList = ImagesLoader::getGameImages(ShellApplication::getGraphicsSet());
     unloadList = ImagesLoader::getMissionImages(ShellApplication::getGraphicsSet());
+    if (startSettings.gameMode == GAME_MODE_ONLINE) {
+        qvutil::MultiplayerManager::sharedInstance()->addDelegate(this, "");
+        multiplayerRegistered = true;
+    }
     initLoadingUi();
     return true;
 }
@@ -145,10 +248,12 @@ void LoadingSceneGame::initLoadingUi()
         AdBannerManager::sharedInstance()->requestAds(false);
         text = qvutil::Language::getString("T_AI_WAIT");
         spinner = Spinner::create();
-        spinner->retain();
-        spinner->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        spinner->setPosition(kite::KTPoint(size.width / 2, size.height / 2));
-        addChild(spinner, kSpinnerZ);
+        if (spinner != nullptr) {
+            spinner->retain();
+            spinner->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+            spinner->setPosition(kite::KTPoint(size.width / 2, size.height / 2));
+            addChild(spinner, kSpinnerZ);
+        }
     } else if (startSettings.gameMode == GAME_MODE_CAMPAIGN) {
         text = qvutil::Language::getString(PlayerProfile::sharedInstance()->getNextHintIndex());
     }
@@ -180,7 +285,15 @@ void LoadingSceneGame::onEnter()
 void LoadingSceneGame::onEnterTransitionDidFinish()
 {
     LoadingScene::onEnterTransitionDidFinish();
-    if (startSettings.gameMode == GAME_MODE_ONLINE && !startOnlineMatch()) {
+    if (deferredScene != nullptr) {
+        kite::KTScene* next = deferredScene;
+        deferredScene = nullptr;
+        switchToScene(next);
+        next->release();
+        return;
+    }
+    if (startSettings.gameMode == GAME_MODE_ONLINE && match == nullptr && state <= STEP_WAIT_MATCH &&
+        !startOnlineMatch()) {
         return;
     }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
@@ -188,15 +301,307 @@ void LoadingSceneGame::onEnterTransitionDidFinish()
 
 bool LoadingSceneGame::startOnlineMatch()
 {
-    // Online matches are started by the multiplayer service, which this scene does not reach yet:
-    // the start fails as a refused start does.
-    showErrorMessage(qvutil::Language::getString("T_MULTIPLAYER_ERROR_STARTING"));
+    PauseOverlay::setIgnoreFlag(true);
+    qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+    if (resume) {
+        multiplayer->checkGames("");
+        return true;
+    }
+    if (!startSettings.rematchMatchId.empty()) {
+        multiplayer->requestRematch(startSettings.rematchMatchId, "");
+        return true;
+    }
+    const int faction = startSettings.faction;
+    const int variant = OnlineMapConfig::getMapVariantId(levelId);
+    if ((faction != PLAYER_FRACTION_GERMAN && faction != PLAYER_FRACTION_SOVIET) || variant < 0) {
+        fail("T_MULTIPLAYER_ERROR_STARTING");
+        return false;
+    }
+    multiplayer->startTurnBasedGame(true, 1, 1, static_cast<unsigned long long>(faction), 8 + 16 * (variant & 63), "");
+    return true;
+}
+
+bool LoadingSceneGame::awaitingMatch() const
+{
+    return startSettings.gameMode == GAME_MODE_ONLINE && state <= STEP_WAIT_MATCH;
+}
+
+void LoadingSceneGame::fail(const char* textKey)
+{
+    showErrorMessage(qvutil::Language::getString(textKey));
     state = STEP_FAILED;
-    return false;
+}
+
+void LoadingSceneGame::setMatch(qvutil::TurnbasedMatch* newMatch)
+{
+    if (newMatch == match) {
+        return;
+    }
+    newMatch->retain();
+    if (match != nullptr) {
+        match->release();
+    }
+    match = newMatch;
+}
+
+void LoadingSceneGame::onTurnBasedMatchInitialized(const std::string& moduleId, qvutil::TurnbasedMatch* started)
+{
+    if (started == nullptr || !awaitingMatch()) {
+        return;
+    }
+    if (started->getData() != nullptr && started->getDataSize() > 0) {
+        // A match already under way: it continues from its turn data.
+        levelId = -1;
+        slot = -1;
+        resume = true;
+        sceneFlag = false;
+        startSettings.gameMode = GAME_MODE_ONLINE;
+        startSettings.settingsFlag = 0;
+        startSettings.startGold = 0;
+        startSettings.rematchMatchId.clear();
+        onResumeTurnBasedGame(moduleId, started);
+        return;
+    }
+    setMatch(started);
+    initOnlineMultiplayerUi(startSettings.faction);
+}
+
+void LoadingSceneGame::onFailedToInitializeTurnBasedMatch(const std::string&, bool flag)
+{
+    if (!awaitingMatch()) {
+        return;
+    }
+    if (flag) {
+        state = STEP_LEAVING;
+        switchToScene(LoadingSceneMenu::createFromeMPEndscene(false, false));
+        return;
+    }
+    fail("T_MULTIPLAYER_ERROR_STARTING");
+}
+
+void LoadingSceneGame::onFailedToResumeTurnBasedGame(const std::string&, bool flag)
+{
+    if (!awaitingMatch()) {
+        return;
+    }
+    if (flag) {
+        state = STEP_LEAVING;
+        switchToScene(LoadingSceneMenu::createFromeMPEndscene(true, true));
+        return;
+    }
+    fail("T_MULTIPLAYER_ERROR_LOADING");
+}
+
+void LoadingSceneGame::onFailedToInitializeRematch(const std::string&, const std::string&)
+{
+    if (awaitingMatch()) {
+        fail("T_MULTIPLAYER_ERROR_STARTING");
+    }
+}
+
+bool LoadingSceneGame::storeTurnData(qvutil::TurnbasedMatch* turnMatch, const std::string& path)
+{
+    // Written beside and renamed, so that a cut write leaves no half state behind.
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        kite::KTLog("Error: LoadingSceneGame: cannot write %s", temporary.c_str());
+        return false;
+    }
+    const size_t size = static_cast<size_t>(turnMatch->getDataSize());
+    const bool written = std::fwrite(turnMatch->getData(), 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        kite::KTLog("Error: LoadingSceneGame: writing %s failed", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void LoadingSceneGame::offerUpdate(int version)
+{
+    kite::KTLog(" ### Unsupported savegame version (%d) detected! Supporting up to %d! Please update! ###", version,
+                TurnDataHead::kNewestVersion);
+    removeSpinner();
+    showLoadingMessage(qvutil::Language::getString("T_MULTIPLAYER_UPDATE_REQUIRED"));
+    initUpdateButtons();
+    state = STEP_BACK;
+}
+
+void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::TurnbasedMatch* running)
+{
+    if (running == nullptr || !awaitingMatch()) {
+        return;
+    }
+    const std::string& matchId = running->getMatchIdentifier();
+    // The id comes from the service: one that cannot name a file in the writable folder is refused.
+    const std::string path = Utility::getTBMPSavegameFilepath(matchId);
+    if (path.empty()) {
+        fail("T_MULTIPLAYER_ERROR_LOADING");
+        return;
+    }
+    const int gameState = running->getGameState();
+    if (running->getData() != nullptr && running->getDataSize() > 0 && !running->isPreviousMatchData()) {
+        const bool ended = gameState >= qvutil::MultiplayerTypes::GAME_STATE_ENDED &&
+                           gameState <= qvutil::MultiplayerTypes::GAME_STATE_OVER;
+        if (!(ended && canOpen(path))) {
+            Utility::removeTBMPSavegame(matchId);
+            if (!storeTurnData(running, path)) {
+                fail("T_MULTIPLAYER_ERROR_LOADING");
+                return;
+            }
+        }
+    } else {
+        resume = false;
+    }
+
+    DataInputStream* stream = canOpen(path) ? DataInputStream::createWithFileName(path) : nullptr;
+    if (stream == nullptr) {
+        fail("T_MULTIPLAYER_ERROR_LOADING");
+        return;
+    }
+    TurnDataHead head;
+    const bool read = head.read(stream);
+    stream->close();
+    if (!read) {
+        fail("T_MULTIPLAYER_ERROR_LOADING");
+        return;
+    }
+    if (head.isNewerThanSupported()) {
+        offerUpdate(head.version);
+        return;
+    }
+    levelId = head.levelId;
+    startSettings.gameMode = head.settings.gameMode;
+    startSettings.settingsFlag = head.settings.settingsFlag;
+    startSettings.faction = head.settings.faction;
+    startSettings.startGold = head.settings.startGold;
+    // The local side plays the Soviets only when the Soviet entry is this device's participant: an
+    // entry the service does not know says nothing of who holds it.
+    int localFaction = PLAYER_FRACTION_GERMAN;
+    for (const auto& entry : head.participants) {
+        if (entry.second == PLAYER_FRACTION_SOVIET && OnlineParticipants::isLocal(matchId, entry.first)) {
+            localFaction = PLAYER_FRACTION_SOVIET;
+        }
+    }
+    if (match == nullptr) {
+        setMatch(running);
+    }
+    const std::vector<std::string>& ids = running->getParticipantsIDs();
+    switch (gameState) {
+    case qvutil::MultiplayerTypes::GAME_STATE_ENDED:
+    case qvutil::MultiplayerTypes::GAME_STATE_OVER: {
+        const int lost = gameState == qvutil::MultiplayerTypes::GAME_STATE_ENDED
+                             ? qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST
+                             : qvutil::MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED;
+        localWinner = true;
+        for (const std::string& id : ids) {
+            const int participantState = running->getParticipantState(id);
+            if (gameState == qvutil::MultiplayerTypes::GAME_STATE_OVER) {
+                kite::KTLog("Partipant: %s State: %i", id.c_str(), participantState);
+            }
+            if (participantState == lost && OnlineParticipants::isLocal(matchId, id)) {
+                localWinner = false;
+            }
+        }
+        matchOver = true;
+        initOnlineMultiplayerUi(localFaction);
+        break;
+    }
+    case qvutil::MultiplayerTypes::GAME_STATE_COMPLETED:
+        kite::KTLog("LoadingScene Completed");
+        localWinner = false;
+        for (const std::string& id : ids) {
+            if (id == head.winningParticipantId) {
+                localWinner = OnlineParticipants::isLocal(matchId, id);
+                break;
+            }
+        }
+        matchOver = true;
+        initOnlineMultiplayerUi(localFaction);
+        break;
+    case qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN:
+        kite::KTLog("LoadingScene MyTurn");
+        initOnlineMultiplayerUi(localFaction);
+        break;
+    case qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN: {
+        initOnlineMultiplayerUi(localFaction);
+        const std::string active = running->getActiveParticipantID();
+        if (OnlineParticipants::isLocal(matchId, active)) {
+            showLoadingMessage(qvutil::Language::getString("T_MULTIPLAYER_WAITING_FOR_OPPONENT"));
+        } else {
+            std::string name = OnlineParticipants::nameOf(matchId, active);
+            if (name.empty()) {
+                name = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+            }
+            showLoadingMessage(qvutil::Language::getStringWithParams("T_MULTIPLAYER_WAITING_FOR_TURN", "ARMYNAME",
+                                                                     name.c_str(), nullptr));
+        }
+        state = STEP_FAILED;
+        break;
+    }
+    default:
+        state = STEP_LEAVING;
+        switchToScene(LoadingSceneMenu::createFromeMPEndscene(true, false));
+        break;
+    }
+}
+
+void LoadingSceneGame::onRematchInitialized(const std::string&, qvutil::TurnbasedMatch* rematch)
+{
+    if (rematch == nullptr || !awaitingMatch()) {
+        return;
+    }
+    const std::string& matchId = rematch->getMatchIdentifier();
+    const std::string path = Utility::getTBMPSavegameFilepath(matchId);
+    TurnDataHead head;
+    bool read = false;
+    if (!path.empty() && rematch->getData() != nullptr && rematch->getDataSize() > 0 && storeTurnData(rematch, path)) {
+        DataInputStream* stream = DataInputStream::createWithFileName(path);
+        read = stream != nullptr && head.read(stream);
+        if (stream != nullptr) {
+            stream->close();
+        }
+    }
+    // The previous match's state only says who played which side; the new match starts afresh.
+    Utility::removeTBMPSavegame(matchId);
+    if (!read) {
+        fail("T_MULTIPLAYER_ERROR_STARTING");
+        return;
+    }
+    if (head.isNewerThanSupported()) {
+        offerUpdate(head.version);
+        return;
+    }
+    const int faction =
+        head.factionOf(rematch->getActiveParticipantID()) == PLAYER_FRACTION_SOVIET ? PLAYER_FRACTION_SOVIET
+                                                                                     : PLAYER_FRACTION_GERMAN;
+    levelId = head.levelId;
+    startSettings.gameMode = head.settings.gameMode;
+    startSettings.settingsFlag = head.settings.settingsFlag;
+    setMatch(rematch);
+    resume = false;
+    startSettings.startGold = 0;
+    startSettings.faction = faction;
+    initOnlineMultiplayerUi(faction);
 }
 
 void LoadingSceneGame::onExit()
 {
+    if (matchOver && gameScene != nullptr && gameScene->isRunning()) {
+        gameScene->onExit();
+        gameScene->cleanup();
+        gameScene->release();
+        gameScene = nullptr;
+    }
+    if (controlHandler != nullptr) {
+        controlHandler->setActive(false);
+        controlHandler->onStop();
+    }
+    if (multiplayerRegistered) {
+        qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
+        multiplayerRegistered = false;
+    }
     if (touchRegistered) {
         kite::KTDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
         touchRegistered = false;
@@ -215,7 +620,7 @@ void LoadingSceneGame::update(float)
         state = STEP_WAIT_MATCH;
         break;
     case STEP_WAIT_MATCH:
-        if (hold) {
+        if (hold || (startSettings.gameMode == GAME_MODE_ONLINE && match == nullptr)) {
             break;
         }
         removeSpinner();
@@ -249,8 +654,14 @@ void LoadingSceneGame::update(float)
 
 void LoadingSceneGame::buildGameScene()
 {
-    GameScene* built = resume ? GameScene::createWithSavegame(levelId, slot, sceneFlag)
-                              : GameScene::createWithLevelId(levelId, startSettings, nullptr, sceneFlag);
+    GameScene* built = nullptr;
+    if (!resume) {
+        built = GameScene::createWithLevelId(levelId, startSettings, match, sceneFlag);
+    } else if (startSettings.gameMode == GAME_MODE_ONLINE) {
+        built = GameScene::createWithTBMPSavegame(match);
+    } else {
+        built = GameScene::createWithSavegame(levelId, slot, sceneFlag);
+    }
     if (built == nullptr) {
         showErrorMessage(
             qvutil::Language::getString(resume ? "T_MULTIPLAYER_ERROR_LOADING" : "T_MULTIPLAYER_ERROR_STARTING"));
@@ -261,7 +672,7 @@ void LoadingSceneGame::buildGameScene()
     gameScene = built;
     // A new match takes the level's saved match's place only now that it exists, so a match that
     // cannot be made leaves the player's save alone.
-    if (!resume && Utility::isSavegameAvailable(levelId, 0)) {
+    if (!resume && startSettings.gameMode != GAME_MODE_ONLINE && Utility::isSavegameAvailable(levelId, 0)) {
         Utility::removeSavegame(levelId, 0);
     }
     if (startSettings.gameMode == GAME_MODE_PASS_AND_PLAY) {
@@ -306,6 +717,10 @@ void LoadingSceneGame::keyBackClicked()
 {
     if (buttonActive) {
         pressFirstButton();
+        return;
+    }
+    if (state == STEP_WAIT_MATCH && startSettings.gameMode == GAME_MODE_ONLINE && match == nullptr) {
+        switchToScene(LoadingSceneMenu::createFromeMPEndscene(true, false));
     }
 }
 
@@ -338,16 +753,27 @@ void LoadingSceneGame::onGamepadButtonReleased(const std::string&, qvutil::Input
 
 void LoadingSceneGame::onDeviceConnected(const std::string&, qvutil::InputDevice*)
 {
-    if (gamepadConnected() && firstButton != nullptr && !firstButton->getHasFocus()) {
-        firstButton->onFocusGained();
+    if (gamepadConnected()) {
+        if (secondButton != nullptr) {
+            if (!secondButton->getHasFocus()) {
+                secondButton->onFocusGained();
+            }
+        } else if (firstButton != nullptr && !firstButton->getHasFocus()) {
+            firstButton->onFocusGained();
+        }
     }
     PlayerProfile::sharedInstance()->disableControllerPopup();
 }
 
 void LoadingSceneGame::onDeviceDisconnected(const std::string&, qvutil::InputDevice*)
 {
-    if (gamepadConnected() && firstButton != nullptr) {
-        firstButton->onFocusLost(false);
+    if (!gamepadConnected()) {
+        return;
+    }
+    for (MenuButtonSprite* button : {firstButton, secondButton}) {
+        if (button != nullptr) {
+            button->onFocusLost(false);
+        }
     }
 }
 
@@ -366,9 +792,39 @@ void LoadingSceneGame::onButtonClicked(MenuButton*)
             next = LoadingSceneMenu::create(static_cast<GameMode>(startSettings.gameMode), SELECTED_FACTION_NONE, -1, -1);
         }
         switchToScene(next);
-    } else if (state == STEP_READY) {
+    } else if (state == STEP_READY && !matchOver) {
         switchToScene(gameScene);
+    } else if (state == STEP_READY) {
+        showMatchResult();
     }
+}
+
+void LoadingSceneGame::showMatchResult()
+{
+    if (gameScene == nullptr) {
+        return;
+    }
+    // The ended match is entered, never shown: it gives the result screen its sides, level,
+    // settings and pot, and is left and released when this scene exits.
+    gameScene->onEnter();
+    gameScene->onEnterTransitionDidFinish();
+    if (startSettings.gameMode != GAME_MODE_ONLINE) {
+        return;
+    }
+    Player* local = gameScene->getProfilePlayer();
+    MultiplayerEndScene* result =
+        local != nullptr ? MultiplayerEndScene::create(match, localWinner, local, gameScene->getLevelId(),
+                                                       gameScene->getStartSettings(), gameScene->getPrizePool(),
+                                                       gameScene->isPrizePoolClaimed())
+                         : nullptr;
+    if (result == nullptr) {
+        kite::KTLog("Error: LoadingSceneGame: no result screen for the ended match");
+        switchToScene(LoadingSceneMenu::createFromeMPEndscene(true, false));
+        return;
+    }
+    switchToScene(result);
+    gameScene->setPrizePoolClaimed();
+    gameScene->saveGame(false);
 }
 
 void LoadingSceneGame::switchToScene(kite::KTScene* scene)
@@ -378,13 +834,53 @@ void LoadingSceneGame::switchToScene(kite::KTScene* scene)
     if (scene == nullptr) {
         return;
     }
+    if (!isRunning()) {
+        // A match handed in may be refused while this scene is made: the scene that puts it on
+        // stage would replace the way out, so it waits for the stage.
+        scene->retain();
+        if (deferredScene != nullptr) {
+            deferredScene->release();
+        }
+        deferredScene = scene;
+        return;
+    }
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     if (scene == gameScene) {
         director->replaceScene(kite::KTTransitionFade::create(kMatchFadeTime, scene));
+        if (resume && gameScene->getTurnHandler() != nullptr) {
+            gameScene->getTurnHandler()->onTBMPMatchLoaded();
+        }
         return;
     }
     AdBannerManager::sharedInstance()->hideBanner();
     director->replaceScene(scene);
+}
+
+MenuButtonSprite* LoadingSceneGame::makeButton(const ButtonLook& look, SEL_MenuButton handler, float x)
+{
+    const kite::KTSize size = kite::KTDirector::sharedDirector()->getWinSize();
+    MenuButtonSprite* button =
+        MenuButtonSprite::createWithFrame("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", this, handler);
+    button->retain();
+    if (look.mirrored && button->getMainFrameComponent() != nullptr &&
+        button->getMainFrameComponent()->getSprite() != nullptr) {
+        button->getMainFrameComponent()->getSprite()->setFlipX(true);
+    }
+    const kite::KTSize buttonSize = button->getContentSize();
+    SpriteFrameComponent* iconComponent =
+        SpriteFrameComponent::createFromSpriteFrameName(button, 0, look.icon, look.iconPressed, look.icon);
+    if (iconComponent->getSprite() != nullptr) {
+        iconComponent->getSprite()->setPosition(
+            kite::KTPoint(buttonSize.width * look.iconX, buttonSize.height * look.iconY));
+    }
+    button->addButtonComponent(iconComponent);
+    button->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    button->setPosition(kite::KTPoint(x < 0.0f ? size.width / 2 : x, size.height * kButtonHeight));
+    button->setOpacity(0);
+    button->setIsEnabled(false);
+    button->setVisible(false);
+    addChild(button, kButtonZ);
+    return button;
 }
 
 void LoadingSceneGame::makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored)
@@ -392,27 +888,8 @@ void LoadingSceneGame::makeFirstButton(const char* icon, const char* iconPressed
     if (firstButton != nullptr) {
         return;
     }
-    const kite::KTSize size = kite::KTDirector::sharedDirector()->getWinSize();
-    firstButton = MenuButtonSprite::createWithFrame("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", this,
-                                                    static_cast<SEL_MenuButton>(&LoadingSceneGame::onButtonClicked));
-    firstButton->retain();
-    if (mirrored && firstButton->getMainFrameComponent() != nullptr &&
-        firstButton->getMainFrameComponent()->getSprite() != nullptr) {
-        firstButton->getMainFrameComponent()->getSprite()->setFlipX(true);
-    }
-    const kite::KTSize buttonSize = firstButton->getContentSize();
-    SpriteFrameComponent* iconComponent =
-        SpriteFrameComponent::createFromSpriteFrameName(firstButton, 0, icon, iconPressed, icon);
-    if (iconComponent->getSprite() != nullptr) {
-        iconComponent->getSprite()->setPosition(kite::KTPoint(buttonSize.width * iconX, buttonSize.height * 0.5f));
-    }
-    firstButton->addButtonComponent(iconComponent);
-    firstButton->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    firstButton->setPosition(kite::KTPoint(size.width / 2, size.height * kButtonHeight));
-    firstButton->setOpacity(0);
-    firstButton->setIsEnabled(false);
-    firstButton->setVisible(false);
-    addChild(firstButton, kButtonZ);
+    firstButton = makeButton({icon, iconPressed, iconX, 0.5f, mirrored},
+                             static_cast<SEL_MenuButton>(&LoadingSceneGame::onButtonClicked), -1.0f);
     if (gamepadConnected()) {
         firstButton->onFocusGained();
     }
@@ -427,6 +904,173 @@ void LoadingSceneGame::initBackButton()
 {
     logStep("initBackButton");
     makeFirstButton("IconBack", "IconBackPressed", 0.55f, true);
+}
+
+void LoadingSceneGame::initUpdateButtons()
+{
+    if (firstButton != nullptr) {
+        return;
+    }
+    const float middle = kite::KTDirector::sharedDirector()->getWinSize().width / 2;
+    firstButton = makeButton({"IconCancel", "IconCancelPressed", 0.6f, 0.49f, true},
+                             static_cast<SEL_MenuButton>(&LoadingSceneGame::onButtonClicked), middle);
+    const float offset = 0.7f * firstButton->getContentSize().width;
+    firstButton->setPositionX(middle - offset);
+    secondButton = makeButton({"IconConfirm", "IconConfirmPressed", 0.48f, 0.49f, false},
+                              static_cast<SEL_MenuButton>(&LoadingSceneGame::onUpdateClicked), middle + offset);
+    fadeInButton(firstButton, false);
+    fadeInButton(secondButton, true);
+    qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
+    firstButton->setNextFocusLeft(secondButton);
+    firstButton->setNextFocusRight(secondButton);
+    secondButton->setNextFocusLeft(firstButton);
+    secondButton->setNextFocusRight(firstButton);
+    if (controlHandler != nullptr) {
+        controlHandler->onStop();
+        controlHandler->removeFromParentAndCleanup(true);
+        controlHandler->release();
+    }
+    controlHandler = ControlHandler::create(false);
+    controlHandler->retain();
+    addChild(controlHandler);
+    for (MenuButtonSprite* button : {firstButton, secondButton}) {
+        // The two answer taps themselves; a tap elsewhere does nothing here.
+        button->setIsEnabled(true);
+        button->addButtonComponent(new ControllerButtonComponent(button, 'a', false, 0.0f, 0.0f, false, 1.0f));
+        controlHandler->registerButton(button);
+    }
+    controlHandler->setSelection(secondButton);
+    controlHandler->setActive(true);
+    controlHandler->onStart();
+    if (gamepadConnected()) {
+        secondButton->onFocusGained();
+    }
+}
+
+void LoadingSceneGame::onUpdateClicked(MenuButton*)
+{
+    const std::string address = storePage();
+    if (address.empty()) {
+        kite::KTLog("Error: LoadingSceneGame: no store page under %s", kStorePageKey);
+    } else {
+        qvutil::Framework::openURL(address);
+    }
+    if (gamepadConnected() && secondButton != nullptr && !secondButton->getHasFocus()) {
+        secondButton->onFocusGained();
+    }
+}
+
+std::string LoadingSceneGame::getMultiplayerHint() const
+{
+    if (startSettings.settingsFlag == 1) {
+        return qvutil::Language::getString("T_LOADING_HINT_MP_MODE_DM");
+    }
+    if (startSettings.settingsFlag == 2) {
+        return qvutil::Language::getString("T_LOADING_HINT_MP_MODE_KOTH");
+    }
+    return std::string();
+}
+
+void LoadingSceneGame::initOnlineMultiplayerUi(int faction)
+{
+    if (match == nullptr) {
+        return;
+    }
+    versusFaction = faction;
+    while (kite::KTNode* earlier = getChildByTag(kTagVersus)) {
+        removeChild(earlier, true);
+    }
+    const kite::KTSize size = kite::KTDirector::sharedDirector()->getWinSize();
+    float offset = 25.0f;
+    if (PlayerProfile::sharedInstance()->hasAds()) {
+        AdBannerManager::sharedInstance()->requestAds(true);
+        offset = 0.0f;
+    }
+    const float border = PlayerProfile::sharedInstance()->getButtonBorderLR();
+    const std::string& matchId = match->getMatchIdentifier();
+    const bool activeIsLocal = OnlineParticipants::isLocal(matchId, match->getActiveParticipantID());
+    const std::string leftId = activeIsLocal ? match->getActiveParticipantID() : match->getNextParticipantID();
+    const std::string rightId = activeIsLocal ? match->getNextParticipantID() : match->getActiveParticipantID();
+    const bool german = faction == PLAYER_FRACTION_GERMAN;
+
+    std::vector<kite::KTNode*> faded;
+    auto place = [&](kite::KTNode* node, kite::KTPoint anchor, kite::KTPoint position) {
+        node->setAnchorPoint(anchor);
+        node->setPosition(position);
+        addChild(node, kVersusZ, kTagVersus);
+        faded.push_back(node);
+    };
+    const kite::KTPoint centre(0.5f, 0.5f);
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    const CampaignData* campaign = level != nullptr ? CampaignData::getCampaignDataById(level->getCampaignId()) : nullptr;
+    const kite::ktColor3B grey{64, 64, 64};
+    kite::KTLabelTTF* campaignTitle = versusLabel(
+        campaign != nullptr ? qvutil::Language::getString(campaign->nameMacro) : std::string(), FONT_TYPE_DEFAULT,
+        kVersusTitleSize);
+    campaignTitle->setColor(grey);
+    place(campaignTitle, centre, kite::KTPoint(size.width / 2, size.height * 0.76f + offset));
+    kite::KTLabelTTF* levelTitle = versusLabel(
+        level != nullptr ? qvutil::Language::getString(level->getNameMacro()) : std::string(), FONT_TYPE_DEFAULT,
+        kVersusTitleSize);
+    levelTitle->setColor(grey);
+    place(levelTitle, centre, kite::KTPoint(size.width / 2, size.height * 0.67f + offset));
+    place(frameSprite("Vs"), centre, kite::KTPoint(size.width / 2, size.height * 0.55f));
+
+    const std::string ids[2] = {leftId, rightId};
+    for (int side = 0; side < 2; ++side) {
+        const bool left = side == 0;
+        kite::KTSprite* frame = frameSprite("AvatarFrame");
+        place(frame, kite::KTPoint(left ? 0.0f : 1.0f, 0.5f),
+              kite::KTPoint(left ? border + 6.0f : size.width - 6.0f - border, size.height * 0.7f));
+        const kite::KTSize frameSize = frame->getContentSize();
+        qvutil::MultiplayerParticipant* participant = OnlineParticipants::find(matchId, ids[side]);
+        kite::KTNode* avatar = nullptr;
+        if (participant != nullptr) {
+            avatar = participant->getAvatar(frameSprite("Avatar"), nullptr, true);
+        }
+        if (avatar == nullptr) {
+            avatar = kite::KTNode::create();
+            avatar->addChild(frameSprite("Avatar"));
+        }
+        if (avatar->getParent() != nullptr) {
+            avatar->removeFromParentAndCleanup(false);
+        }
+        avatar->setAnchorPoint(centre);
+        avatar->setPosition(kite::KTPoint(frameSize.width / 2, frameSize.height * 0.525f));
+        frame->addChild(avatar);
+        if (avatar->getChildren() != nullptr && avatar->getChildren()->count() > 0) {
+            faded.push_back(dynamic_cast<kite::KTNode*>(avatar->getChildren()->objectAtIndex(0)));
+        }
+
+        const char* bannerFrame = left ? (german ? "NameLeftGerman" : "NameLeftSoviet")
+                                       : (german ? "NameRightSoviet" : "NameRightGerman");
+        kite::KTSprite* banner = frameSprite(bannerFrame);
+        place(banner, kite::KTPoint(left ? 0.0f : 1.0f, 0.5f),
+              kite::KTPoint(left ? 0.0f : size.width, size.height * 0.55f));
+        const kite::KTSize bannerSize = banner->getContentSize();
+        const std::string name = participant != nullptr
+                                     ? participant->getPlayerName()
+                                     : qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+        kite::KTLabelTTF* label = versusLabel(name, FONT_TYPE_SYSTEM, kVersusNameSize);
+        label->setAnchorPoint(kite::KTPoint(left ? 0.0f : 1.0f, 0.5f));
+        label->setPosition(kite::KTPoint(left ? border + 8.0f : bannerSize.width - 8.0f - border,
+                                         bannerSize.height * 0.51f));
+        banner->addChild(label);
+        faded.push_back(label);
+    }
+    for (kite::KTNode* node : faded) {
+        if (auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node)) {
+            rgba->setOpacity(0);
+        }
+        node->runAction(kite::KTFadeTo::create(kVersusFadeTime, 255));
+    }
+    if (Subtitle* subtitle = getSubtitle()) {
+        subtitle->setString(getMultiplayerHint());
+        subtitle->updateSize();
+        subtitle->setVisible(true);
+        subtitle->stopAllActions();
+        subtitle->runAction(kite::KTFadeTo::create(kVersusFadeTime, 255));
+    }
 }
 
 void LoadingSceneGame::fadeInButton(MenuButton* button, bool pulsing)

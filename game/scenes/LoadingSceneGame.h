@@ -5,13 +5,17 @@
 #include <string>
 
 #include "framework/services/input/InputDelegate.h"
+#include "game/match/MyMultiplayerDelegate.h"
 #include "game/match/StartSettings.h"
 #include "game/scenes/GameMode.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/ui/MenuButton.h"
 
 namespace ashvale {
 
+class ControlHandler;
 class GameScene;
+struct TurnDataHead;
 class MenuButton;
 class MenuButtonSprite;
 class Spinner;
@@ -21,8 +25,10 @@ class Subtitle;
 // go and the game sheets come, one sheet a frame; then the tile and unit tables and the match
 // itself are made, and a pulsing play button waits for a tap anywhere, the back key or a
 // controller button before the fade into the match. A match that cannot be made shows why and a
-// back button to the menus.
-class LoadingSceneGame : public LoadingScene, public qvutil::InputDelegate {
+// back button to the menus. Online, the multiplayer service hands in the match: its turn data
+// becomes the match file, both players face each other, and an ended match leads to the
+// end-of-match screen instead.
+class LoadingSceneGame : public LoadingScene, public MyMultiplayerDelegate, public qvutil::InputDelegate {
 public:
     // Steps of the state counter; 2 is never set, 8, 9 and 11 wait.
     enum Step { STEP_START = 0, STEP_WAIT_MATCH = 1, STEP_UNLOAD_NEXT = 3, STEP_UNLOAD = 4, STEP_LOAD = 5,
@@ -37,8 +43,21 @@ public:
     static LoadingSceneGame* create(int levelId, const StartSettings& settings, bool sceneFlag);
     // The match saved in a slot of a level; `hold` keeps the scene waiting before the sheets.
     static LoadingSceneGame* createWithSavegame(int levelId, int slot, GameMode mode, bool sceneFlag, bool hold);
+    // An online match the service handed in (pending at start-up or opened later).
+    static LoadingSceneGame* createWithTBMPMatch(qvutil::TurnbasedMatch* match);
+    // The service's list of the player's online matches.
+    static LoadingSceneGame* createWithTBMPLobby();
     bool initWith(int levelId, const StartSettings& settings, bool sceneFlag);
     bool initWithSavegame(int levelId, int slot, GameMode mode, bool sceneFlag, bool hold);
+    bool initWithTBMPMatch(qvutil::TurnbasedMatch* match);
+    bool initWithTBMPLobby();
+
+    void onTurnBasedMatchInitialized(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
+    void onFailedToInitializeTurnBasedMatch(const std::string& moduleId, bool flag) override;
+    void onResumeTurnBasedGame(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
+    void onFailedToResumeTurnBasedGame(const std::string& moduleId, bool flag) override;
+    void onRematchInitialized(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
+    void onFailedToInitializeRematch(const std::string& moduleId, const std::string& matchId) override;
 
     bool init() override;
     void initLoadingUi();
@@ -65,6 +84,12 @@ public:
     void initPlayButton();
     void initBackButton();
     void fadeInButton(MenuButton* button, bool pulsing);
+    // A newer match state: cancel back to the menus, or confirm to open the store page.
+    void initUpdateButtons();
+    void onUpdateClicked(MenuButton* button);
+    // Both players facing each other; the local one on the left with `faction`'s banner.
+    void initOnlineMultiplayerUi(int faction);
+    std::string getMultiplayerHint() const;
     void showLoadingMessage(const std::string& text);
     void showErrorMessage(const std::string& text);
     void removeSpinner();
@@ -72,6 +97,15 @@ public:
     void switchToScene(kite::KTScene* scene);
 
     MenuButtonSprite* getFirstButton() const { return firstButton; }
+    MenuButtonSprite* getSecondButton() const { return secondButton; }
+    ControlHandler* getControlHandler() const { return controlHandler; }
+    qvutil::TurnbasedMatch* getMatch() const { return match; }
+    bool isMatchOver() const { return matchOver; }
+    bool isLocalWinner() const { return localWinner; }
+    // The faction the versus screen showed for the local player; 0 before it.
+    int getVersusFaction() const { return versusFaction; }
+    // The configuration key of the store page the update choice opens.
+    static constexpr const char* kStorePageKey = "store.page";
     GameScene* getGameScene() const { return gameScene; }
     Spinner* getSpinner() const { return spinner; }
     Subtitle* getSubtitle();
@@ -90,13 +124,38 @@ protected:
 private:
     // Step 7: the match, or the failure text and the back button.
     void buildGameScene();
+    struct ButtonLook {
+        const char* icon;
+        const char* iconPressed;
+        float iconX;
+        float iconY;
+        bool mirrored;
+    };
+    // A button of the play frame with `look`'s icon, retained, hidden and disabled; at the
+    // middle for a negative `x`.
+    MenuButtonSprite* makeButton(const ButtonLook& look, SEL_MenuButton handler, float x);
     // Makes the first button: `icon` over the play frame, mirrored for the back button.
     void makeFirstButton(const char* icon, const char* iconPressed, float iconX, bool mirrored);
     // Step 8 or 10: the first button fades in and a tap anywhere presses it.
     void activateFirstButton();
     void pressFirstButton();
+    void setMatch(qvutil::TurnbasedMatch* newMatch);
+    // The error text and step 10.
+    void fail(const char* textKey);
+    // The online answers count only while the scene still waits for its match.
+    bool awaitingMatch() const;
+    // Writes the match's turn data as its match file; false when it cannot be written.
+    bool storeTurnData(qvutil::TurnbasedMatch* turnMatch, const std::string& path);
+    // A state newer than this program: the update choice, step 11.
+    void offerUpdate(int version);
+    // Step 8 with an ended match: the end-of-match screen from the match built but not shown.
+    void showMatchResult();
 
     MenuButtonSprite* firstButton = nullptr;
+    MenuButtonSprite* secondButton = nullptr;
+    ControlHandler* controlHandler = nullptr;
+    qvutil::TurnbasedMatch* match = nullptr;
+    kite::KTScene* deferredScene = nullptr;
     Spinner* spinner = nullptr;
     GameScene* gameScene = nullptr;
     bool resume = false;
@@ -104,6 +163,10 @@ private:
     bool buttonActive = false;
     bool touchRegistered = false;
     bool hold = false;
+    bool matchOver = false;
+    bool localWinner = false;
+    bool multiplayerRegistered = false;
+    int versusFaction = 0;
     int32_t levelId = 0;
     int32_t slot = 0;
     StartSettings startSettings;

@@ -35,6 +35,8 @@ public:
     SelectedFaction getFaction() const { return faction; }
     int getCampaignId() const { return campaignId; }
     int getLevelId() const { return levelId; }
+    bool isToMainMenu() const { return toMainMenu; }
+    bool getMainMenuFlag() const { return mainMenuFlag; }
 
 private:
     LoadingSceneMenu() = default;

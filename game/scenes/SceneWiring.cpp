@@ -49,6 +49,10 @@ void SceneWiring::install()
                                              bool hold) -> kite::KTScene* {
         return LoadingSceneGame::createWithSavegame(levelId, slot, mode, flag, hold);
     };
+    SceneLinks::loadingOnlineMatch = [](qvutil::TurnbasedMatch* match) -> kite::KTScene* {
+        return LoadingSceneGame::createWithTBMPMatch(match);
+    };
+    SceneLinks::loadingTBMPLobby = []() -> kite::KTScene* { return LoadingSceneGame::createWithTBMPLobby(); };
     SceneLinks::loadingMenu = [](GameMode mode, int faction, int campaignId, int levelId) -> kite::KTScene* {
         return LoadingSceneMenu::create(mode, static_cast<SelectedFaction>(faction), campaignId, levelId);
     };

@@ -12,6 +12,9 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTUserDefault.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
+#include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/Utility.h"
@@ -20,6 +23,11 @@
 #include "game/match/HumanPlayer.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/AppServices.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
@@ -311,6 +319,192 @@ TEST_F(SaveGameTest, AFileFromBeforeTheVersionFieldIsTakenByItsLevelId)
     // A first field of 9000 or more is a level id: such a level does not exist here.
     const std::vector<unsigned char> bytes = {0, 0, 0x23, 0x28, 0, 0, 0, 1};
     EXPECT_EQ(load(bytes), nullptr);
+}
+
+// Online matches of the two-side level between "me" (p-me, the Germans) and "you" (p-you) through
+// a service that notes what it is sent.
+class OnlineTurnTest : public SaveGameTest {
+protected:
+    void SetUp() override
+    {
+        SaveGameTest::SetUp();
+        // The game's one module, whose shared-folder backend the test's connector stands in for.
+        standIn = std::make_unique<qvtest::StandInModuleType>(
+            "local", [](const std::string& module) { return new qvtest::RecordingConnector(module); });
+        qvutil::MultiplayerManager::purgeInstance();
+        manager = qvutil::MultiplayerManager::sharedInstance();
+        manager->addDelegate(&recorder, "");
+        manager->init();
+        qvtest::RecordingConnector::calls().clear();
+        TurnHandler::setClock([this] { return clock; });
+        writeTwoSideLevel();
+    }
+
+    void TearDown() override
+    {
+        SaveGameTest::TearDown();
+        TurnHandler::setClock([] { return static_cast<int64_t>(std::time(nullptr)); });
+        qvutil::MultiplayerManager::purgeInstance();
+        PlayerProfile::purgeInstance();
+        standIn.reset();
+    }
+
+    static void signIn(const std::string& playerId)
+    {
+        PlayerProfile::sharedInstance()->onLogin("", qvutil::SocialGamingPlayer::createWithName(playerId, playerId, ""));
+    }
+
+    // The match as the service reports it; `active` indexes p-me, p-you.
+    qvutil::TurnbasedMatch* pushMatch(int active, const std::string& data = "")
+    {
+        char* bytes = data.empty() ? nullptr : qvtest::bytes(data);
+        if (!manager->onNativeCallback(24, "MultiplayerPlugin", {"m1", std::to_string(active), "4", "0", "p-me", "p-you"},
+                                       data.size(), bytes)) {
+            delete[] bytes;
+        }
+        manager->onNativeCallback(25, "MultiplayerPlugin", {"m1", "me", "p-me", "Anna", ""}, 0, nullptr);
+        manager->onNativeCallback(25, "MultiplayerPlugin", {"m1", "you", "p-you", "Boris", ""}, 0, nullptr);
+        return manager->getMatch("m1");
+    }
+
+    // "me" starts the match, moves and ends the turn; the bytes that went out.
+    std::string playFirstTurn()
+    {
+        signIn("me");
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0),
+                                           false));
+        frames(2);
+        Unit::getUnitByID(3)->setCurrentHealth(4);
+        side(0)->setGoldSilent(321);
+        endTurn(side(0));
+        frames(3);
+        const std::string prefix = "send m1  ";
+        for (const std::string& call : qvtest::RecordingConnector::calls()) {
+            if (call.rfind(prefix, 0) == 0) {
+                return call.substr(prefix.size());
+            }
+        }
+        return "";
+    }
+
+    static std::string matchFile() { return Utility::getTBMPSavegameFilepath("m1"); }
+
+    qvtest::MultiplayerRecorder recorder;
+    qvutil::MultiplayerManager* manager = nullptr;
+    std::unique_ptr<qvtest::StandInModuleType> standIn;
+    int64_t clock = 1000;
+};
+
+TEST_F(OnlineTurnTest, ASentTurnLoadsOnTheOtherDeviceAsItWasLeft)
+{
+    const std::string sent = playFirstTurn();
+    ASSERT_FALSE(sent.empty()) << "the ended turn went out as turn data";
+    std::ifstream file(matchFile(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), sent)
+        << "the turn data is the match file byte for byte";
+    EXPECT_EQ(text(scene->getTurnHandler()->getHeadline()), "T_MULTIPLAYER_TURNDATA_SEND");
+    MatchState left = state();
+    EXPECT_EQ(left.names, (std::vector<std::string>{"Anna", "Boris"}));
+
+    manager->onNativeCallback(8, "MultiplayerPlugin", {"m1"}, 0, nullptr);
+    EXPECT_FALSE(fs::exists(matchFile())) << "a confirmed turn leaves no match file";
+    EXPECT_EQ(text(scene->getTurnHandler()->getHeadline()), "T_MULTIPLAYER_TURNDATA_SUCCESS");
+    frames(2);
+    ASSERT_TRUE(scene->getTurnHandler()->isPlayButtonActive());
+    closeMatch();
+
+    // The other device: its service hands over the turn data, which becomes its match file.
+    signIn("you");
+    qvutil::TurnbasedMatch* received = pushMatch(1, sent);
+    std::ofstream(matchFile(), std::ios::binary) << sent;
+    start(GameScene::createWithTBMPSavegame(received));
+    MatchState loaded = state();
+    // The receiving side plays with its own profile's gold.
+    left.gold[1] = PlayerProfile::sharedInstance()->getGold();
+    expectSame(left, loaded);
+    EXPECT_EQ(side(1)->getTBMPParticipantId(), "p-you");
+    EXPECT_EQ(Utility::getApplicationContext()->getString("game.tbmp.match.id"), "m1");
+
+    scene->getTurnHandler()->onTBMPMatchLoaded();
+    EXPECT_EQ(scene->getTurnHandler()->getCurrentPlayer(), side(1)) << "the stored turn was the other side's";
+    EXPECT_EQ(scene->getTurnHandler()->getTurnCount(), left.turnCount + 1);
+}
+
+TEST_F(OnlineTurnTest, OnlyAConfirmedTurnLetsTheMatchFileGo)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        bool fileKept;
+        const char* headline;
+    };
+    const Case cases[] = {
+        {"confirmed", [this] { manager->onNativeCallback(8, "MultiplayerPlugin", {"m1"}, 0, nullptr); }, false,
+         "T_MULTIPLAYER_TURNDATA_SUCCESS"},
+        {"confirmed for another match", [this] {
+             manager->onNativeCallback(24, "MultiplayerPlugin", {"m2", "0", "4", "0", "p-me", "p-you"}, 0, nullptr);
+             manager->onNativeCallback(8, "MultiplayerPlugin", {"m2"}, 0, nullptr);
+         }, true, "T_MULTIPLAYER_TURNDATA_SEND"},
+        {"timed out", [this] {
+             clock += TurnHandler::kSendTimeoutSeconds;
+             frames(70);
+         }, true, "T_MULTIPLAYER_TURNDATA_SUCCESS"},
+        {"failed", [this] { manager->onNativeCallback(9, "MultiplayerPlugin", {"m1"}, 0, nullptr); }, true,
+         "T_MULTIPLAYER_TURNDATA_SEND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(playFirstTurn().empty());
+        frames(70);
+        EXPECT_TRUE(scene->getTurnHandler()->isSendPending()) << "no answer yet, no time out yet";
+        c.answer();
+        EXPECT_EQ(fs::exists(matchFile()), c.fileKept);
+        EXPECT_EQ(text(scene->getTurnHandler()->getHeadline()), c.headline);
+        closeMatch();
+        fs::remove(matchFile());
+        qvtest::RecordingConnector::calls().clear();
+        Unit::resetUnitList();
+    }
+}
+
+TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults)
+{
+    struct Case {
+        const char* name;
+        int winner;
+        const char* winningParticipant;
+        const char* results;
+    };
+    const Case cases[] = {
+        {"I win", 0, "p-me", " p-me=3 p-you=1"},
+        {"you win", 1, "p-you", " p-you=3 p-me=1"},
+        {"a draw", -1, "", " p-me=2 p-you=2"},
+    };
+    AppServices::install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("me");
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0),
+                                           false));
+        frames(2);
+        qvtest::RecordingConnector::calls().clear();
+        Player* winner = c.winner >= 0 ? side(c.winner) : nullptr;
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventGameOver, 1, 0, winner));
+        EXPECT_EQ(scene->getWinningParticipantID(), c.winningParticipant);
+        std::ifstream file(matchFile(), std::ios::binary);
+        const std::string state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(state.empty()) << "the ended match is saved";
+        std::vector<std::string> finished;
+        for (const std::string& call : qvtest::RecordingConnector::calls()) {
+            if (call.rfind("finish", 0) == 0) {
+                finished.push_back(call);
+            }
+        }
+        EXPECT_EQ(finished, (std::vector<std::string>{"finish m1 " + state + c.results}));
+        closeMatch();
+        fs::remove(matchFile());
+    }
+    AppServices::uninstall();
 }
 
 } // namespace

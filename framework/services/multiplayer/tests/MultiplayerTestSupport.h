@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -155,6 +156,39 @@ inline qvutil::MultiplayerManager* makeRecordingManager(MultiplayerRecorder& rec
     RecordingConnector::pendingMatch().clear();
     return manager;
 }
+
+// While it lives, connectors made by `make` stand in for a backend type, so that a module the
+// configuration declares with that type (the game's one module) reaches the test's connector.
+class StandInModuleType {
+public:
+    using Make = std::function<qvinternal::MultiplayerConnector*(const std::string& module)>;
+
+    StandInModuleType(const std::string& backendType, Make make) : type(backendType)
+    {
+        auto& types = qvutil::MultiplayerManager::getModuleTypes();
+        const auto found = types.find(type);
+        if (found != types.end()) {
+            replaced = found->second;
+        }
+        types[type] = std::make_shared<qvutil::MultiplayerManager::Descriptor>(
+            type, [make](const std::string& module, const std::string&) { return make(module); });
+    }
+    ~StandInModuleType()
+    {
+        auto& types = qvutil::MultiplayerManager::getModuleTypes();
+        if (replaced != nullptr) {
+            types[type] = replaced;
+        } else {
+            types.erase(type);
+        }
+    }
+    StandInModuleType(const StandInModuleType&) = delete;
+    StandInModuleType& operator=(const StandInModuleType&) = delete;
+
+private:
+    std::string type;
+    std::shared_ptr<qvutil::MultiplayerManager::Descriptor> replaced;
+};
 
 // A copy in an array, as the native message handler hands bytes over.
 inline char* bytes(const std::string& text)

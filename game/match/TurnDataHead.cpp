@@ -1,0 +1,67 @@
+#include "game/match/TurnDataHead.h"
+
+#include "engine/platform/KTLog.h"
+#include "game/core/DataInputStream.h"
+
+namespace ashvale {
+
+namespace {
+
+// The first version whose head holds the start settings and the participants.
+const int32_t kFirstOnlineVersion = 4;
+// A participant entry: the string's length field and the faction.
+const int64_t kParticipantMinBytes = 6;
+
+} // namespace
+
+bool TurnDataHead::read(DataInputStream* stream)
+{
+    if (stream == nullptr) {
+        kite::KTLog("Error: TurnDataHead: no match state");
+        return false;
+    }
+    stream->setLogsFailures(false);
+    version = stream->readInt32();
+    if (stream->hasFailed()) {
+        kite::KTLog("Error: TurnDataHead: empty match state");
+        return false;
+    }
+    if (isNewerThanSupported()) {
+        return true;
+    }
+    if (version < kFirstOnlineVersion) {
+        kite::KTLog("Error: TurnDataHead: match state of version %d", version);
+        return false;
+    }
+    levelId = stream->readInt32();
+    settings.read(stream, version);
+    winningParticipantId = stream->readSizedString();
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kParticipantMinBytes) {
+        kite::KTLog("Error: TurnDataHead: match state cut short or with %d participants", count);
+        return false;
+    }
+    participants.clear();
+    for (int i = 0; i < count; ++i) {
+        std::string id = stream->readSizedString();
+        const int faction = stream->readInt16();
+        participants.emplace_back(std::move(id), faction);
+    }
+    if (stream->hasFailed()) {
+        kite::KTLog("Error: TurnDataHead: match state with a cut participant entry");
+        return false;
+    }
+    return true;
+}
+
+int TurnDataHead::factionOf(const std::string& participantId) const
+{
+    for (const auto& entry : participants) {
+        if (entry.first == participantId) {
+            return entry.second;
+        }
+    }
+    return 0;
+}
+
+} // namespace ashvale

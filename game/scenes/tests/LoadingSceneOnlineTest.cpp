@@ -1,0 +1,563 @@
+#include "game/scenes/tests/LoadingScenesFixture.h"
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "framework/core/Framework.h"
+#include "framework/services/multiplayer/MultiplayerConnector.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "framework/services/socialgaming/SocialGamingPlayer.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/IUtilityServices.h"
+#include "game/core/OnlineMapConfig.h"
+#include "game/match/OnlineParticipants.h"
+#include "game/match/Player.h"
+#include "game/scenes/DeepLinkHandler.h"
+#include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/SplashScene.h"
+#include "game/ui/ControlHandler.h"
+#include "game/ui/PauseOverlay.h"
+
+namespace ashvale {
+namespace {
+
+using test::Phase;
+
+constexpr const char* kModule = "MultiplayerPlugin";
+constexpr const char* kMatch = "m1";
+
+// The turn-based service as a script: every operation is noted, and the test answers it on a
+// later frame with the records and callbacks a backend would push.
+class ScriptedConnector : public qvinternal::MultiplayerConnector {
+public:
+    explicit ScriptedConnector(const std::string& module)
+        : MultiplayerConnector(module, "scripted", "", qvinternal::PlatformData())
+    {
+    }
+    void login() override { note("login"); }
+    void logout() override { note("logout"); }
+    void checkGames() override { note("checkGames"); }
+    void startTurnBasedGame(bool, int, int, unsigned long long mask, int variant) override
+    {
+        note("start " + std::to_string(mask) + " " + std::to_string(variant));
+    }
+    void requestResumableMatches() override {}
+    void cancelTurnBasedGame(const std::string&) override {}
+    void leaveTurnBasedGame(const std::string&) override {}
+    void finishTurnBasedGame(const std::string&, unsigned long, const char*,
+                             const std::vector<qvutil::MultiplayerParticipantResult*>&) override
+    {
+    }
+    void sendTurnData(const std::string& matchId, const std::string&, unsigned long, const char*) override
+    {
+        note("send " + matchId);
+    }
+    void requestAvatar(const std::string&, const std::string&, bool) override {}
+    int getParticipantState(const std::string&, std::string participantId) override
+    {
+        const auto found = states().find(participantId);
+        return found != states().end() ? found->second : 2;
+    }
+    bool canRematch(const std::string&) override { return false; }
+    void requestRematch(const std::string& matchId) override { note("rematch " + matchId); }
+    std::string getPendingMatch() override { return pending(); }
+
+    static std::vector<std::string>& calls()
+    {
+        static std::vector<std::string> list;
+        return list;
+    }
+    static std::map<std::string, int>& states()
+    {
+        static std::map<std::string, int> table;
+        return table;
+    }
+    static std::string& pending()
+    {
+        static std::string id;
+        return id;
+    }
+
+private:
+    static void note(const std::string& call) { calls().push_back(call); }
+};
+
+// Profile player lookups through the service, as the application installs them.
+class OnlineServices : public IUtilityServices {
+public:
+    void pauseSound() override {}
+    void resumeSound() override {}
+    void setControllerDispatchEvents(bool) override {}
+    void resetControllerDevices() override {}
+    void setKeepScreenOn(bool) override {}
+    std::string getOnlineParticipantId() override { return PlayerProfile::sharedInstance()->getOnlineParticipantId(); }
+    bool getParticipantPlayerIdentifier(const std::string& matchId, const std::string& participantId,
+                                        std::string& playerIdentifier) override
+    {
+        qvutil::MultiplayerParticipant* participant = OnlineParticipants::find(matchId, participantId);
+        if (participant == nullptr) {
+            return false;
+        }
+        playerIdentifier = participant->getPlayerIdentifier();
+        return true;
+    }
+    std::string getLanguageString(const std::string& key) override { return key; }
+};
+
+// Online matches of the fixture level between "me" (participant p-me, this device) and "you"
+// (p-you), with the scripted service as the only module.
+class LoadingSceneOnlineTest : public test::LoadingScenesFixture {
+protected:
+    void SetUp() override
+    {
+        LoadingScenesFixture::SetUp();
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        kite::KTSpriteFrame* plain = cache->spriteFrameByName("BlueUnit");
+        for (const char* name : {"SpinnerInner", "SpinnerOuter", "IconCancel", "IconCancelPressed", "IconConfirm",
+                                 "IconConfirmPressed", "Vs", "AvatarFrame", "Avatar", "NameLeftGerman",
+                                 "NameLeftSoviet", "NameRightGerman", "NameRightSoviet"}) {
+            cache->addSpriteFrame(plain, name);
+        }
+        ScriptedConnector::calls().clear();
+        ScriptedConnector::states().clear();
+        ScriptedConnector::pending().clear();
+        // The game's one module, whose shared-folder backend the test's connector stands in for.
+        standIn = std::make_unique<qvtest::StandInModuleType>(
+            "local", [](const std::string& module) { return new ScriptedConnector(module); });
+        qvutil::MultiplayerManager::purgeInstance();
+        manager = qvutil::MultiplayerManager::sharedInstance();
+        manager->init();
+        signIn("me");
+        Utility::setServices(&services);
+        OnlineMapConfig::init();
+    }
+
+    void TearDown() override
+    {
+        DeepLinkHandler::purgeInstance();
+        director->replaceScene(kite::KTScene::create());
+        step();
+        step();
+        Utility::setServices(nullptr);
+        PauseOverlay::setIgnoreFlag(false);
+        LoadingScenesFixture::TearDown();
+        qvutil::Framework::processFrameworkUpdates();
+        qvutil::MultiplayerManager::purgeInstance();
+        standIn.reset();
+    }
+
+    static void signIn(const std::string& playerId)
+    {
+        PlayerProfile::sharedInstance()->onLogin("", qvutil::SocialGamingPlayer::createWithName(playerId, playerId, ""));
+    }
+
+    // The service's answers are queued now and reach the delegates on the next frame.
+    static void later(std::function<void()> answer) { qvutil::Framework::runOnGLThread(std::move(answer)); }
+
+    void step()
+    {
+        qvutil::Framework::processFrameworkUpdates();
+        frame();
+    }
+
+    void pushParticipants(const std::string& matchId, bool opponentKnown = true)
+    {
+        manager->onNativeCallback(25, kModule, {matchId, "me", "p-me", "Anna", ""}, 0, nullptr);
+        if (opponentKnown) {
+            manager->onNativeCallback(25, kModule, {matchId, "you", "p-you", "Boris", ""}, 0, nullptr);
+        }
+    }
+
+    // The match record as the backend pushes it; `active` indexes p-me, p-you.
+    qvutil::TurnbasedMatch* pushMatch(const std::string& matchId, int active, int state,
+                                      const std::vector<char>& data = {}, bool previous = false)
+    {
+        char* bytes = nullptr;
+        if (!data.empty()) {
+            bytes = new char[data.size()];
+            std::memcpy(bytes, data.data(), data.size());
+        }
+        if (!manager->onNativeCallback(24, kModule,
+                                       {matchId, std::to_string(active), std::to_string(state), previous ? "1" : "0",
+                                        "p-me", "p-you"},
+                                       data.size(), bytes)) {
+            delete[] bytes;
+        }
+        pushParticipants(matchId);
+        return manager->getMatch(matchId);
+    }
+
+    static StartSettings onlineSettings(int faction)
+    {
+        StartSettings result;
+        result.gameMode = GAME_MODE_ONLINE;
+        result.settingsFlag = 1;
+        result.faction = faction;
+        return result;
+    }
+
+    // The state of a new online match of the fixture level as this device stores and sends it:
+    // p-me plays the side of `faction`, which moves first.
+    std::vector<char> onlineState(int faction, int version = 8)
+    {
+        qvutil::TurnbasedMatch* fresh = pushMatch("m-state", 0, 4);
+        GameScene* scene = GameScene::createWithLevelId(test::kFixtureLevel, onlineSettings(faction), fresh, false);
+        EXPECT_NE(scene, nullptr);
+        if (scene == nullptr) {
+            return {};
+        }
+        const std::string path = root + "/state.bin";
+        DataOutputStream* out = DataOutputStream::createWithFileName(path);
+        scene->writeSaveGameData(out, 8);
+        EXPECT_TRUE(out->close());
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        std::ifstream file(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        bytes[3] = static_cast<char>(version);
+        return bytes;
+    }
+
+    static std::string matchFile(const std::string& matchId) { return Utility::getTBMPSavegameFilepath(matchId); }
+
+    static std::string warning(LoadingSceneGame* loading)
+    {
+        return text(dynamic_cast<Subtitle*>(loading->getChildByTag(LoadingSceneGame::kTagWarning)));
+    }
+
+    // The menu loading scene the director moved to, with its two flags.
+    LoadingSceneMenu* menuScene()
+    {
+        step();
+        return dynamic_cast<LoadingSceneMenu*>(director->getRunningScene());
+    }
+
+    qvutil::MultiplayerManager* manager = nullptr;
+    std::unique_ptr<qvtest::StandInModuleType> standIn;
+    OnlineServices services;
+};
+
+TEST_F(LoadingSceneOnlineTest, ANewMatchStartsWithTheServiceAndFacesBothPlayers)
+{
+    // An online map of the product, whose level this fixture does not hold.
+    const int onlineLevel = 17700;
+    const int variant = OnlineMapConfig::getMapVariantId(onlineLevel);
+    ASSERT_GE(variant, 0);
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(onlineLevel, onlineSettings(2), false));
+    step();
+    ASSERT_EQ(ScriptedConnector::calls(),
+              (std::vector<std::string>{"start 2 " + std::to_string(8 + 16 * (variant & 63))}));
+    EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
+    EXPECT_EQ(text(loading->getSubtitle()), "T_AI_WAIT");
+    ASSERT_NE(loading->getSpinner(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        step();
+    }
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_WAIT_MATCH) << "no answer keeps the scene waiting";
+
+    later([this] {
+        pushMatch(kMatch, 0, 4);
+        manager->onNativeCallback(4, kModule, {kMatch}, 0, nullptr);
+    });
+    step();
+    EXPECT_EQ(loading->getMatch(), manager->getMatch(kMatch));
+    EXPECT_EQ(loading->getVersusFaction(), 2);
+    EXPECT_EQ(text(loading->getSubtitle()), "T_LOADING_HINT_MP_MODE_DM");
+    runTo(loading, LoadingSceneGame::STEP_BACK, 60);
+    EXPECT_EQ(warning(loading), "T_MULTIPLAYER_ERROR_STARTING") << "the level itself is missing here";
+
+    ScriptedConnector::calls().clear();
+    LoadingSceneGame* refused = show(LoadingSceneGame::create(test::kFixtureLevel, onlineSettings(2), false));
+    EXPECT_TRUE(ScriptedConnector::calls().empty()) << "a level without an online variant is not offered";
+    EXPECT_EQ(warning(refused), "T_MULTIPLAYER_ERROR_STARTING");
+}
+
+TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
+{
+    const std::vector<char> state = onlineState(1);
+    ASSERT_FALSE(state.empty());
+    struct Case {
+        int gameState;
+        int active;
+        const char* lostParticipant;
+        bool winner;
+        bool over;
+        const char* message;
+        int step;
+    };
+    const Case cases[] = {
+        {1, 0, "", true, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        {1, 0, "p-me", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        {2, 0, "", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        {3, 0, "", true, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        {3, 0, "p-me", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        {4, 0, "", false, false, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        {5, 1, "", false, false, "T_MULTIPLAYER_WAITING_FOR_TURN", LoadingSceneGame::STEP_BACK},
+        {5, 0, "", false, false, "T_MULTIPLAYER_WAITING_FOR_OPPONENT", LoadingSceneGame::STEP_BACK},
+        {6, 0, "", false, false, "T_AI_WAIT", LoadingSceneGame::STEP_LEAVING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("game state " + std::to_string(c.gameState) + " lost " + c.lostParticipant);
+        ScriptedConnector::states().clear();
+        if (*c.lostParticipant != '\0') {
+            ScriptedConnector::states()[c.lostParticipant] = c.gameState == 1 ? 4 : 6;
+        }
+        const std::string id = "m-state-" + std::to_string(&c - cases);
+        qvutil::TurnbasedMatch* running = pushMatch(id, c.active, c.gameState, state);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+        if (c.step == LoadingSceneGame::STEP_LEAVING) {
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_LEAVING);
+            LoadingSceneMenu* menu = menuScene();
+            ASSERT_NE(menu, nullptr);
+            EXPECT_TRUE(menu->isToMainMenu());
+            EXPECT_FALSE(menu->getMainMenuFlag());
+            continue;
+        }
+        runTo(loading, c.step, 60);
+        EXPECT_EQ(loading->getState(), c.step);
+        EXPECT_EQ(loading->isMatchOver(), c.over);
+        EXPECT_EQ(loading->isLocalWinner(), c.winner);
+        EXPECT_EQ(text(loading->getSubtitle()), c.message);
+        EXPECT_EQ(loading->getLevelId(), test::kFixtureLevel);
+        EXPECT_TRUE(std::filesystem::exists(matchFile(id))) << "the turn data became the match file";
+        if (c.step == LoadingSceneGame::STEP_READY) {
+            EXPECT_NE(loading->getGameScene(), nullptr);
+        }
+    }
+}
+
+TEST_F(LoadingSceneOnlineTest, AnEndedMatchLeadsToTheResultScreenWithoutShowingTheMatch)
+{
+    // The stored state names p-me the winner.
+    std::vector<char> state = onlineState(1);
+    ASSERT_FALSE(state.empty());
+    const std::vector<char> winner = {0, 0, 0, 4, 'p', '-', 'm', 'e'};
+    const size_t at = 4 + 4 + 3 + 4;
+    ASSERT_EQ(std::vector<char>(state.begin() + at, state.begin() + at + 4), (std::vector<char>{0, 0, 0, 0}));
+    state.erase(state.begin() + at, state.begin() + at + 4);
+    state.insert(state.begin() + at, winner.begin(), winner.end());
+
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 0, 2, state)));
+    loading->retain();
+    runTo(loading, LoadingSceneGame::STEP_READY, 60);
+    ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    EXPECT_TRUE(loading->isMatchOver());
+    EXPECT_TRUE(loading->isLocalWinner());
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    tap();
+    for (int i = 0; i < 90; ++i) {
+        step();
+        EXPECT_NE(director->getRunningScene(), match) << "the ended match is never shown";
+    }
+    auto* result = dynamic_cast<MultiplayerEndScene*>(director->getRunningScene());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(loading->getGameScene(), nullptr) << "the match built for the result is let go";
+    loading->release();
+}
+
+TEST_F(LoadingSceneOnlineTest, StoredVersionEightLoadsAndNineOffersTheUpdate)
+{
+    const std::vector<char> states[2] = {onlineState(1, 8), onlineState(1, 9)};
+    for (int version : {8, 9}) {
+        SCOPED_TRACE(version);
+        const std::string id = "m-v" + std::to_string(version);
+        LoadingSceneGame* loading =
+            show(LoadingSceneGame::createWithTBMPMatch(pushMatch(id, 0, 4, states[version - 8])));
+        if (version == 8) {
+            runTo(loading, LoadingSceneGame::STEP_READY, 60);
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+            EXPECT_EQ(loading->getSecondButton(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+        EXPECT_EQ(text(loading->getSubtitle()), "T_MULTIPLAYER_UPDATE_REQUIRED");
+        ASSERT_NE(loading->getFirstButton(), nullptr);
+        ASSERT_NE(loading->getSecondButton(), nullptr);
+        EXPECT_EQ(loading->getFirstButton()->getNextFocusRight(), loading->getSecondButton());
+        EXPECT_EQ(loading->getSecondButton()->getNextFocusLeft(), loading->getFirstButton());
+        EXPECT_EQ(loading->getControlHandler()->getPendingSelection() != nullptr
+                      ? loading->getControlHandler()->getPendingSelection()
+                      : loading->getControlHandler()->getSelection(),
+                  loading->getSecondButton());
+        for (int i = 0; i < 10; ++i) {
+            step();
+        }
+        EXPECT_EQ(loading->getGameScene(), nullptr) << "a newer state builds nothing";
+        loading->onButtonClicked(loading->getFirstButton());
+        LoadingSceneMenu* menu = menuScene();
+        ASSERT_NE(menu, nullptr) << "cancel leads back to the menus";
+        EXPECT_TRUE(menu->isToMainMenu());
+    }
+}
+
+TEST_F(LoadingSceneOnlineTest, ModuleFailuresShowTheirTextAndLeadToTheirMenu)
+{
+    using Failure = std::function<void(LoadingSceneGame*)>;
+    struct Case {
+        const char* name;
+        Failure fail;
+        const char* text;
+        int step;
+        bool toMainMenu;
+        bool mainMenuFlag;
+    };
+    const Case cases[] = {
+        {"start, flag", [](LoadingSceneGame* l) { l->onFailedToInitializeTurnBasedMatch(kModule, true); }, "(none)",
+         LoadingSceneGame::STEP_LEAVING, false, false},
+        {"start", [](LoadingSceneGame* l) { l->onFailedToInitializeTurnBasedMatch(kModule, false); },
+         "T_MULTIPLAYER_ERROR_STARTING", LoadingSceneGame::STEP_BACK, true, false},
+        {"resume, flag", [](LoadingSceneGame* l) { l->onFailedToResumeTurnBasedGame(kModule, true); }, "(none)",
+         LoadingSceneGame::STEP_LEAVING, true, true},
+        {"resume", [](LoadingSceneGame* l) { l->onFailedToResumeTurnBasedGame(kModule, false); },
+         "T_MULTIPLAYER_ERROR_LOADING", LoadingSceneGame::STEP_BACK, true, false},
+        {"rematch", [](LoadingSceneGame* l) { l->onFailedToInitializeRematch(kModule, "m0"); },
+         "T_MULTIPLAYER_ERROR_STARTING", LoadingSceneGame::STEP_BACK, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPLobby());
+        loading->retain();
+        step();
+        EXPECT_EQ(ScriptedConnector::calls().back(), "checkGames");
+        later([&] { c.fail(loading); });
+        step();
+        if (c.step == LoadingSceneGame::STEP_BACK) {
+            runTo(loading, LoadingSceneGame::STEP_BACK);
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+            EXPECT_EQ(warning(loading), c.text);
+            tap();
+        } else {
+            EXPECT_EQ(warning(loading), c.text);
+        }
+        LoadingSceneMenu* menu = menuScene();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->isToMainMenu(), c.toMainMenu);
+        EXPECT_EQ(menu->getMainMenuFlag(), c.mainMenuFlag);
+        loading->release();
+    }
+}
+
+TEST_F(LoadingSceneOnlineTest, TheLocalSideIsSovietOnlyWhenTheSovietEntryIsThisDevices)
+{
+    struct Case {
+        const char* name;
+        int storedFaction;
+        bool opponentKnown;
+        int versus;
+    };
+    const Case cases[] = {
+        {"I play the Germans", 1, true, 1},
+        {"I play the Soviets", 2, true, 2},
+        {"I play the Germans, the opponent unknown", 1, false, 1},
+        {"I play the Soviets, the opponent unknown", 2, false, 2},
+    };
+    const std::vector<char> states[2] = {onlineState(1), onlineState(2)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<char>& state = states[c.storedFaction - 1];
+        const std::string id = std::string("m-f") + std::to_string(&c - cases);
+        char* bytes = new char[state.size()];
+        std::memcpy(bytes, state.data(), state.size());
+        if (!manager->onNativeCallback(24, kModule, {id, "0", "4", "0", "p-me", "p-you"}, state.size(), bytes)) {
+            delete[] bytes;
+        }
+        pushParticipants(id, c.opponentKnown);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(manager->getMatch(id)));
+        EXPECT_EQ(loading->getVersusFaction(), c.versus);
+    }
+}
+
+TEST_F(LoadingSceneOnlineTest, TheBackKeyWhileWaitingWithoutAMatchLeadsToTheMainMenu)
+{
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPLobby());
+    step();
+    ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_WAIT_MATCH);
+    director->getKeypadDispatcher()->dispatchKeypadMSG(kite::kTypeBackClicked);
+    LoadingSceneMenu* menu = menuScene();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isToMainMenu());
+    EXPECT_FALSE(menu->getMainMenuFlag());
+}
+
+TEST_F(LoadingSceneOnlineTest, ARematchReadsAndDeletesTheStoredState)
+{
+    const std::vector<char> state = onlineState(2);
+    StartSettings settings = onlineSettings(1);
+    settings.rematchMatchId = "m-old";
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings, false));
+    step();
+    EXPECT_EQ(ScriptedConnector::calls().back(), "rematch m-old");
+    later([&] {
+        pushMatch(kMatch, 0, 4, state, true);
+        manager->onNativeCallback(12, kModule, {kMatch}, 0, nullptr);
+    });
+    step();
+    EXPECT_FALSE(std::filesystem::exists(matchFile(kMatch))) << "the previous match's state is read once";
+    EXPECT_FALSE(loading->isResuming());
+    EXPECT_EQ(loading->getStartSettings().faction, 2) << "p-me keeps the Soviets";
+    EXPECT_EQ(loading->getStartSettings().startGold, 0);
+    runTo(loading, LoadingSceneGame::STEP_READY, 60);
+    ASSERT_NE(loading->getGameScene(), nullptr);
+    EXPECT_EQ(loading->getGameScene()->getProfilePlayer()->getFraction(), PLAYER_FRACTION_SOVIET);
+}
+
+TEST_F(LoadingSceneOnlineTest, AHostileMatchIdWritesNothingOutsideTheWritableFolder)
+{
+    const std::vector<char> state = onlineState(1);
+    const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+    for (const char* id : {"../escape", "../../tmp/escape", "a/b", ".."}) {
+        SCOPED_TRACE(id);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(id, 0, 4, state)));
+        EXPECT_GE(loading->getState(), LoadingSceneGame::STEP_FAILED);
+        EXPECT_EQ(loading->getGameScene(), nullptr);
+        EXPECT_EQ(warning(loading), "T_MULTIPLAYER_ERROR_LOADING");
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        EXPECT_EQ(entry.path().string().find("escape"), std::string::npos) << entry.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(writable + "../match_..%2Fescape.sav"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/escape.sav"));
+}
+
+TEST_F(LoadingSceneOnlineTest, ThePendingMatchHookOpensTheMatchOutsideTheSplashOnly)
+{
+    EXPECT_TRUE(DeepLinkHandler::init());
+    EXPECT_FALSE(DeepLinkHandler::init()) << "a second init registers nothing";
+    EXPECT_EQ(manager->getDelegates("").size(), 1u);
+
+    const std::vector<char> state = onlineState(1);
+    pushMatch(kMatch, 0, 4, state);
+    ScriptedConnector::pending() = kMatch;
+
+    SplashScene* splash = SplashScene::create();
+    ASSERT_NE(splash, nullptr);
+    director->replaceScene(splash);
+    frame();
+    manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
+    EXPECT_EQ(director->getRunningScene(), splash) << "the splash opens a pending match itself";
+
+    kite::KTScene* menu = kite::KTScene::create();
+    director->replaceScene(menu);
+    frame();
+    ScriptedConnector::pending().clear();
+    manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), menu) << "no pending match, no change";
+
+    ScriptedConnector::pending() = kMatch;
+    manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
+    frame();
+    auto* loading = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getMatch(), manager->getMatch(kMatch));
+}
+
+} // namespace
+} // namespace ashvale
