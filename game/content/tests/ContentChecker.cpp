@@ -662,8 +662,13 @@ private:
             }
         } else if (name == "<mission script text keys>") {
             for (const std::string& script : levelScripts()) {
-                for (const std::string& key : enclosed(readText(root / script), "\"T_", '"', kUpperWord)) {
+                const std::string source = readText(root / script);
+                for (const std::string& key : enclosed(source, "\"T_", '"', kUpperWord)) {
                     checkTextKey("T_" + key, entry.kind);
+                }
+                // A script fills the parameters of its mission texts itself.
+                for (const std::string& parameter : enclosed(source, "addMissionTextParameter(\"", '"', kUpperWord)) {
+                    parameters.insert(parameter);
                 }
             }
         } else {
