@@ -1,5 +1,7 @@
 #include "game/map/PlanningCosts.h"
 
+#include <algorithm>
+
 #include "game/core/TileCategory.h"
 #include "game/map/HexCell.h"
 #include "game/map/HexGrid.h"
@@ -26,9 +28,19 @@ bool PlanningCosts::prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits)
     }
     // A free tile lets the distance estimate overrate what is left, and a search led astray by it
     // may settle on a dearer path than this search finds.
+    std::vector<bool> free(static_cast<size_t>(std::max(sTileCategoriesSize, 0)), false);
+    bool anyFree = false;
     for (int category = 0; category < sTileCategoriesSize; ++category) {
-        if (movingUnit->getMovementCost(category) == 0) {
-            return false;
+        free[static_cast<size_t>(category)] = movingUnit->getMovementCost(category) == 0;
+        anyFree = anyFree || free[static_cast<size_t>(category)];
+    }
+    for (int y = 0; anyFree && y < grid->getHeight(); ++y) {
+        for (int x = 0; x < grid->getWidth(); ++x) {
+            const HexCell* cell = grid->getCell(x, y);
+            const int category = cell != nullptr ? cell->getTileIndex() : -1;
+            if (category >= 0 && category < sTileCategoriesSize && free[static_cast<size_t>(category)]) {
+                return false;
+            }
         }
     }
     unit = movingUnit;

@@ -17,8 +17,9 @@ class IMapUnit;
 // any tile within one step of the target) between one tile and many others, from a single
 // search instead of one search per pair. Each cost equals the cheapest of the path searches to
 // the tiles around the target, as a path that ends next to a target takes it. That holds while
-// every tile the unit can enter costs at least 1, so that the search's distance estimate never
-// misleads it; with a tile of cost 0 `begin...` refuses and the caller searches directly.
+// every tile of the map that the unit can enter costs at least 1, so that the search's distance
+// estimate never misleads it; on a map with a tile of cost 0 `begin...` refuses and the caller
+// searches directly.
 //
 // The search runs only as far as a question needs and goes on from there for the next one, so
 // the answers are valid only while neither the map, the units nor the strategic map change.

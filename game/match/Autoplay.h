@@ -14,11 +14,12 @@ namespace ashvale {
 class GameScene;
 class Player;
 
-// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]`: a
+// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
 // a frame until the rules end it or R rounds have passed. Each side-turn prints a line with the
 // living units and a hash of the match state, and is checked; the same binary, level and seed print
-// the same lines, the `time` lines aside.
+// the same lines, the `time` lines aside, also with --direct-planning (the computer's planning
+// costs each from its own path searches).
 class Autoplay : public IGameEventReceiver {
 public:
     struct Options {
@@ -27,6 +28,7 @@ public:
         int maxRounds = 200;
         bool checkSave = false;
         bool checkReplay = false;
+        bool directPlanning = false;
     };
 
     // Exit codes of the command.

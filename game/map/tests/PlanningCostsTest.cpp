@@ -123,7 +123,20 @@ TEST_F(PlanningCostsTest, RefusesWhereDirectSearchesCanDiffer)
     EXPECT_FALSE(costs.isToTarget(unit, 5, 5, nullptr));
     int cost = 0;
     EXPECT_FALSE(costs.costFrom(1, 1, cost));
-    unit->costs[4] = 2;
+    // A free kind of ground that the map does not have changes nothing.
+    for (int y = 0; y < map.grid.getHeight(); ++y) {
+        for (int x = 0; x < map.grid.getWidth(); ++x) {
+            if (map.cell(x, y).getTileIndex() == 4) {
+                map.cell(x, y).initCell(&map.grid, 0, x, y);
+            }
+        }
+    }
+    ASSERT_TRUE(costs.beginToTarget(unit, 5, 5, nullptr));
+    for (int x = 0; x < map.grid.getWidth(); ++x) {
+        ASSERT_TRUE(costs.costFrom(x, 8, cost) ? cost == test::scanPlanningCost(map.grid, unit, x, 8, 5, 5, nullptr)
+                                               : test::scanPlanningCost(map.grid, unit, x, 8, 5, 5, nullptr) < 0)
+            << x;
+    }
     EXPECT_FALSE(costs.beginFromStart(unit, 12, 5, nullptr)) << "a start off the map";
     ASSERT_TRUE(costs.beginToTarget(unit, 5, 5, nullptr));
     costs.end();
