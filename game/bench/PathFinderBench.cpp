@@ -89,10 +89,16 @@ void BM_PathFinderFindPathBySize(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
     BenchMap bench(size);
+    // The enterable free tile nearest the far corner along the last row.
+    int targetX = size - 1;
+    while (targetX > 0 &&
+           (bench.map.cell(targetX, size - 1).getTileIndex() == 3 || bench.map.cell(targetX, size - 1).hasUnits())) {
+        --targetX;
+    }
     for (auto _ : state) {
         int* path = nullptr;
         int count = 0, result = 0, cost = 0;
-        PathFinder::findPath(bench.unit, 0, 0, size - 1, size - 1, true, 0, true, false, path, count, result, cost,
+        PathFinder::findPath(bench.unit, 0, 0, targetX, size - 1, true, 0, true, false, path, count, result, cost,
                              nullptr);
         benchmark::DoNotOptimize(path);
         delete[] path;
