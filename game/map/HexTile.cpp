@@ -92,6 +92,11 @@ HexTile::~HexTile()
             marker->release();
         }
     }
+    for (kite::KTSpriteFrame* frame : markerFrames) {
+        if (frame != nullptr) {
+            frame->release();
+        }
+    }
     if (highlightMarker != nullptr) {
         highlightMarker->release();
     }
@@ -116,28 +121,40 @@ bool HexTile::initWithTileDataAndPosition(int tileCategory, int x, int y, int wi
     setContentSize(kite::KTSize(static_cast<float>(width), static_cast<float>(height)));
     map = HexMap::currentMap;
     initCell(map != nullptr ? map->getGrid() : nullptr, tileCategory, x, y);
-    // Markers whose frames are not loaded stay absent; the map draws without them.
+    // Markers whose frames are not loaded stay absent; the map draws without them. The sprites
+    // are made when first shown: most tiles of a large map never show most markers.
     kite::KTSpriteFrameCache* frames = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
     markers.assign(kMarkerCount, nullptr);
+    markerFrames.assign(kMarkerCount, nullptr);
     for (int i = 0; i < kMarkerCount; ++i) {
-        const MarkerStyle& style = kMarkerStyles[i];
-        kite::KTSpriteFrame* frame = frames->spriteFrameByName(style.frame);
-        if (frame == nullptr) {
-            continue;
+        kite::KTSpriteFrame* frame = frames->spriteFrameByName(kMarkerStyles[i].frame);
+        if (frame != nullptr) {
+            frame->retain();
+            markerFrames[static_cast<size_t>(i)] = frame;
         }
-        kite::KTSprite* marker = kite::KTSprite::createWithSpriteFrame(frame);
-        marker->retain();
-        marker->setVisible(false);
-        marker->setOpacity(0);
-        marker->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        marker->setColor(style.color);
-        marker->setTag(style.removedAfterFade ? kRemovedTag : 0);
-        if (i == kLandingIcon || (i >= kUnloadIcon0 && i < kControllerCursor)) {
-            marker->setRotation(-10.0f);
-        }
-        markers[static_cast<size_t>(i)] = marker;
     }
     return true;
+}
+
+kite::KTSprite* HexTile::makeMarker(Marker marker)
+{
+    const size_t i = static_cast<size_t>(marker);
+    if (markers[i] != nullptr || markerFrames[i] == nullptr) {
+        return markers[i];
+    }
+    const MarkerStyle& style = kMarkerStyles[marker];
+    kite::KTSprite* sprite = kite::KTSprite::createWithSpriteFrame(markerFrames[i]);
+    sprite->retain();
+    sprite->setVisible(false);
+    sprite->setOpacity(0);
+    sprite->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    sprite->setColor(style.color);
+    sprite->setTag(style.removedAfterFade ? kRemovedTag : 0);
+    if (marker == kLandingIcon || (marker >= kUnloadIcon0 && marker < kControllerCursor)) {
+        sprite->setRotation(-10.0f);
+    }
+    markers[i] = sprite;
+    return sprite;
 }
 
 bool HexTile::isFriendlyAirfield(IMapUnit* unit) const
@@ -173,8 +190,11 @@ bool HexTile::isMarkerVisible(Marker marker) const
 
 void HexTile::fadeIn(Marker marker, bool immediately)
 {
-    kite::KTSprite* sprite = markers[static_cast<size_t>(marker)];
-    if (sprite == nullptr || !markersMayShow()) {
+    if (!markersMayShow()) {
+        return;
+    }
+    kite::KTSprite* sprite = makeMarker(marker);
+    if (sprite == nullptr) {
         return;
     }
     sprite->stopAllActions();

@@ -9,6 +9,7 @@
 
 namespace kite {
 class KTSprite;
+class KTSpriteFrame;
 }
 
 namespace ashvale {
@@ -105,6 +106,8 @@ private:
         kMarkerCount,
     };
 
+    // The marker's sprite, made on its first showing from the frame found when the tile was made.
+    kite::KTSprite* makeMarker(Marker marker);
     void fadeIn(Marker marker, bool immediately = false);
     void fadeOut(Marker marker, bool immediately = false);
     void startGlowing(Marker marker);
@@ -113,6 +116,7 @@ private:
     void recolourFogVertex(FogVertex* vertex, bool instantly);
 
     std::vector<kite::KTSprite*> markers;
+    std::vector<kite::KTSpriteFrame*> markerFrames;
     kite::KTSprite* highlightMarker;
     HexMap* map;
     FogOfWarTile* fogTile;

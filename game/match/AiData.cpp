@@ -1,6 +1,7 @@
 #include "game/match/AiData.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
@@ -54,6 +55,7 @@ void AiData::clearGrid()
         }
     }
     cells.clear();
+    cellsOfUnit.clear();
 }
 
 void AiData::setupGrid(HexMap* map)
@@ -137,6 +139,7 @@ void AiData::addUnitToMap(Unit* unit)
         }
         cell->knownUnit = unit;
         unit->retain();
+        cellsOfUnit[unit].push_back(static_cast<size_t>(cell - cells.data()));
     }
     auto* weapon = dynamic_cast<AbstractAttack*>(unit->getCombatComp());
     if (weapon != nullptr && weapon->getFiringRange() >= 1) {
@@ -149,16 +152,19 @@ void AiData::addUnitToMap(Unit* unit)
 
 void AiData::removeUnitFromMap(Unit* unit)
 {
-    if (unit == nullptr) {
+    auto entry = unit != nullptr ? cellsOfUnit.find(unit) : cellsOfUnit.end();
+    if (entry == cellsOfUnit.end()) {
         return;
     }
+    const std::vector<size_t> indices = std::move(entry->second);
+    cellsOfUnit.erase(entry);
     unit->retain();
-    for (Cell& cell : cells) {
+    for (size_t index : indices) {
+        Cell& cell = cells[index];
         auto found = std::find(cell.attackers.begin(), cell.attackers.end(), unit);
-        while (found != cell.attackers.end()) {
+        if (found != cell.attackers.end()) {
             cell.attackers.erase(found);
             unit->release();
-            found = std::find(cell.attackers.begin(), cell.attackers.end(), unit);
         }
         if (cell.knownUnit == unit) {
             cell.knownUnit = nullptr;
@@ -193,6 +199,7 @@ void AiData::addAttackingUnitReferenceToMap(Unit* unit, int x, int y)
     }
     cell->attackers.push_back(unit);
     unit->retain();
+    cellsOfUnit[unit].push_back(static_cast<size_t>(cell - cells.data()));
 }
 
 void AiData::removeSquad(Unit* unit)

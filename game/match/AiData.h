@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
 #include "game/map/IAiKnownUnits.h"
+#include "game/map/PlanningCosts.h"
 
 namespace ashvale {
 
@@ -60,6 +62,8 @@ public:
     std::map<int, Unit*>& getSquads() { return squads; }
     Player* getPlayer() const { return player; }
     void setPlayer(Player* owner) { player = owner; }
+    // The side's planning-cost search, kept here so that its arrays last from decision to decision.
+    PlanningCosts& getPlanningCosts() { return planningCosts; }
 
 private:
     Cell* cellAt(int x, int y);
@@ -69,10 +73,13 @@ private:
     int32_t width;
     int32_t height;
     std::vector<Cell> cells;
+    // Per unit, the cells that hold a reference to it, so that removing it touches only those.
+    std::unordered_map<Unit*, std::vector<size_t>> cellsOfUnit;
     HexTile* targetTile;
     std::map<int, Unit*> squads;
     std::vector<Unit*> pendingReleases;
     Player* player;
+    PlanningCosts planningCosts;
 };
 
 } // namespace ashvale

@@ -66,8 +66,22 @@ struct UnitTrace {
 } // namespace
 
 int AiState::repeatedDecisions = 0;
+bool AiState::directPlanning = false;
 
-AiState::AiState() : unit(nullptr), map(nullptr) {}
+AiState::AiState() : unit(nullptr), map(nullptr), planning(Planning::kDirect) {}
+
+AiState::PlanningScope::PlanningScope(AiState* owner, bool fromStart) : state(owner)
+{
+    state->planning = directPlanning ? Planning::kDirect : fromStart ? Planning::kFromStart : Planning::kToTarget;
+}
+
+AiState::PlanningScope::~PlanningScope()
+{
+    state->planning = Planning::kDirect;
+    if (AiData* data = state->getAiData()) {
+        data->getPlanningCosts().end();
+    }
+}
 
 AiState::~AiState()
 {
@@ -320,6 +334,7 @@ HexTile* AiState::bestTileInRange(const std::function<int(HexTile*)>& value, int
     if (here == nullptr) {
         return nullptr;
     }
+    PlanningScope scope(this, false);
     int bar = value(here) + margin;
     HexTile* best = nullptr;
     for (HexTile* tile : freeTilesInRange()) {
@@ -466,10 +481,32 @@ Path* AiState::planningPath(int startX, int startY, int targetX, int targetY) co
     return path != nullptr && path->getHasPath() ? path : nullptr;
 }
 
+bool AiState::planningCost(int startX, int startY, int targetX, int targetY, int& cost) const
+{
+    AiData* data = planning != Planning::kDirect ? getAiData() : nullptr;
+    if (data != nullptr) {
+        PlanningCosts& costs = data->getPlanningCosts();
+        if (planning == Planning::kToTarget && (costs.isToTarget(unit, targetX, targetY, data) ||
+                                                costs.beginToTarget(unit, targetX, targetY, data))) {
+            return costs.costFrom(startX, startY, cost);
+        }
+        if (planning == Planning::kFromStart && (costs.isFromStart(unit, startX, startY, data) ||
+                                                 costs.beginFromStart(unit, startX, startY, data))) {
+            return costs.costTo(targetX, targetY, cost);
+        }
+    }
+    Path* path = planningPath(startX, startY, targetX, targetY);
+    if (path == nullptr) {
+        return false;
+    }
+    cost = path->getPathCost();
+    return true;
+}
+
 int AiState::planningPathCost(int startX, int startY, int targetX, int targetY) const
 {
-    Path* path = planningPath(startX, startY, targetX, targetY);
-    return path != nullptr ? path->getPathCost() : 500;
+    int cost = 0;
+    return planningCost(startX, startY, targetX, targetY, cost) ? cost : 500;
 }
 
 Path* AiState::movingPathTo(int x, int y) const

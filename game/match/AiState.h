@@ -56,6 +56,9 @@ public:
     // Decisions repeated with nothing changed on their unit, which then ended its turn.
     static int getRepeatedDecisionCount() { return repeatedDecisions; }
     static void resetRepeatedDecisionCount() { repeatedDecisions = 0; }
+    // With `direct`, every planning cost comes from its own path searches, as a check of the
+    // shared searches that serve them otherwise.
+    static void setDirectPlanning(bool direct) { directPlanning = direct; }
 
 protected:
     // What one decision leads to.
@@ -112,8 +115,24 @@ protected:
     // The foe in fire range with the best score above -20; null when there is none.
     Unit* chooseBestShot(HexTile* target, bool weighCounter);
 
+    // Within it, the planning costs of one decision come from one search over the strategic map:
+    // to one target from many tiles, or from one start (`fromStart`) to many targets. Nothing may
+    // change on the map or the strategic map while it lasts.
+    class PlanningScope {
+    public:
+        PlanningScope(AiState* state, bool fromStart);
+        ~PlanningScope();
+        PlanningScope(const PlanningScope&) = delete;
+        PlanningScope& operator=(const PlanningScope&) = delete;
+
+    private:
+        AiState* state;
+    };
+
     // The planning path between two tiles, over the strategic map; null when none was found.
     Path* planningPath(int startX, int startY, int targetX, int targetY) const;
+    // The cost of the cheapest planning path between two tiles; false when there is none.
+    bool planningCost(int startX, int startY, int targetX, int targetY, int& cost) const;
     // The cost of the cheapest planning path between two tiles, 500 without one.
     int planningPathCost(int startX, int startY, int targetX, int targetY) const;
     // A path to walk to (x, y) now; null when there is none with a step.
@@ -126,7 +145,11 @@ protected:
     HexMap* map;
 
 private:
+    enum class Planning { kDirect, kToTarget, kFromStart };
+
+    Planning planning;
     static int repeatedDecisions;
+    static bool directPlanning;
 };
 
 } // namespace ashvale

@@ -55,7 +55,8 @@ const float kFrameStep = 1.0f / 60.0f;
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
 const char* const kUsage =
-    "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]";
+    "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
+    "[--direct-planning]";
 
 class Fnv64 {
 public:
@@ -144,6 +145,8 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.checkSave = true;
         } else if (option == "--check-replay") {
             options.checkReplay = true;
+        } else if (option == "--direct-planning") {
+            options.directPlanning = true;
         } else {
             kite::KTLog("Error: ashvale: the autoplay argument '%s' is not understood", option.c_str());
             good = false;
@@ -169,6 +172,7 @@ Autoplay::~Autoplay()
     stopMatch();
     GameScene::setAutoplay(false);
     GameScene::setAutoplayReplays(false);
+    AiState::setDirectPlanning(false);
     if (GameEventDispatcher::isAvailable()) {
         GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
     }
@@ -651,6 +655,7 @@ int Autoplay::run()
     std::srand(static_cast<unsigned int>(options.seed));
     GameScene::setAutoplay(true);
     GameScene::setAutoplayReplays(options.checkReplay);
+    AiState::setDirectPlanning(options.directPlanning);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);

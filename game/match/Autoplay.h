@@ -15,13 +15,14 @@ class GameScene;
 class Player;
 class Popup;
 
-// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay]`: a
+// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
 // a frame until the rules end it or R rounds have passed. A level with a mission script is played
 // as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
 // a player would, and the script's end of the match ends the run. Each side-turn prints a line with
 // the living units and a hash of the match state, and is checked; the same binary, level and seed
-// print the same lines, the `time` lines aside.
+// print the same lines, the `time` lines aside, also with --direct-planning (the computer's
+// planning costs each from its own path searches).
 class Autoplay : public IGameEventReceiver {
 public:
     struct Options {
@@ -30,6 +31,7 @@ public:
         int maxRounds = 200;
         bool checkSave = false;
         bool checkReplay = false;
+        bool directPlanning = false;
     };
 
     // Exit codes of the command.

@@ -1,6 +1,7 @@
 #include "game/match/Player.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"
@@ -313,6 +314,22 @@ void Player::updateVisibleTilesAndEnemyUnits()
 {
     visibleTiles.clear();
     visibleEnemyUnits.clear();
+    // The sight ranges overlap; a mark per map tile answers "seen already" without walking the list.
+    const HexMap* map = HexMap::currentMap;
+    const int width = map != nullptr ? map->getMapWidth() : 0;
+    const int height = map != nullptr ? map->getMapHeight() : 0;
+    std::vector<bool> seen(static_cast<size_t>(width) * static_cast<size_t>(height), false);
+    auto firstSight = [&](HexTile* tile) {
+        const int x = tile->getMapPositionX();
+        const int y = tile->getMapPositionY();
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return !contains(visibleTiles, tile);
+        }
+        const size_t index = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        const bool first = !seen[index];
+        seen[index] = true;
+        return first;
+    };
     for (Unit* unit : units) {
         kite::KTArray* tiles = unit->getSightRangeTiles();
         if (tiles == nullptr) {
@@ -320,7 +337,7 @@ void Player::updateVisibleTilesAndEnemyUnits()
         }
         for (unsigned int i = 0; i < tiles->count(); ++i) {
             auto* tile = dynamic_cast<HexTile*>(tiles->objectAtIndex(i));
-            if (tile == nullptr || contains(visibleTiles, tile)) {
+            if (tile == nullptr || !firstSight(tile)) {
                 continue;
             }
             visibleTiles.push_back(tile);

@@ -7,7 +7,6 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/match/AiData.h"
 #include "game/match/SquadLeader.h"
@@ -116,11 +115,10 @@ int StateAirplane::calculateTileValue(AiData* data, HexTile* tile, HexTile* targ
     const int y = tile->getMapPositionY();
     float pathCost = 0.0f;
     if (target != nullptr) {
-        Path* path = planningPath(x, y, target->getMapPositionX(), target->getMapPositionY());
+        int cost = 0;
+        const bool found = planningCost(x, y, target->getMapPositionX(), target->getMapPositionY(), cost);
         // An airfield on the way counts as a dead end, so aircraft do not linger on airfields.
-        pathCost = path == nullptr || (aircraft != nullptr && tile->isAirfield())
-                       ? 500.0f
-                       : static_cast<float>(path->getPathCost());
+        pathCost = !found || (aircraft != nullptr && tile->isAirfield()) ? 500.0f : static_cast<float>(cost);
     }
     float threat = 0.0f;
     for (Unit* attacker : data->getAttackers(x, y)) {

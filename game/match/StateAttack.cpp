@@ -79,30 +79,33 @@ HexTile* StateAttack::chooseTarget(AiData* data)
     HexTile* chosenTile = nullptr;
     HexTile* scoutingTile = nullptr;
     float best = aggressive ? 500.0f : 25.0f;
-    for (int x = 0; x < data->getWidth(); ++x) {
-        for (int y = 0; y < data->getHeight(); ++y) {
-            Unit* known = data->getKnownUnitAt(x, y);
-            HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
-            if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(unit, known)) {
-                continue;
-            }
-            float value = static_cast<float>(planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y)) -
-                          squadStrength(known, 0);
-            if (known->isBase()) {
-                for (HexTile* around : map->getTilesInRadius(tile, 3, false)) {
-                    Unit* standing = firstUnitOf(around);
-                    if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing)) {
-                        value += static_cast<float>(around->getUnits().size());
+    {
+        PlanningScope scope(this, true);
+        for (int x = 0; x < data->getWidth(); ++x) {
+            for (int y = 0; y < data->getHeight(); ++y) {
+                Unit* known = data->getKnownUnitAt(x, y);
+                HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
+                if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(unit, known)) {
+                    continue;
+                }
+                const int pathCost = planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y);
+                float value = static_cast<float>(pathCost) - squadStrength(known, 0);
+                if (known->isBase()) {
+                    for (HexTile* around : map->getTilesInRadius(tile, 3, false)) {
+                        Unit* standing = firstUnitOf(around);
+                        if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing)) {
+                            value += static_cast<float>(around->getUnits().size());
+                        }
                     }
                 }
-            }
-            if (value < best) {
-                if (chosen != nullptr && chosen->getIsHidden()) {
-                    scoutingTile = chosenTile;
+                if (value < best) {
+                    if (chosen != nullptr && chosen->getIsHidden()) {
+                        scoutingTile = chosenTile;
+                    }
+                    chosen = known;
+                    chosenTile = tile;
+                    best = value;
                 }
-                chosen = known;
-                chosenTile = tile;
-                best = value;
             }
         }
     }

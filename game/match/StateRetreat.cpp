@@ -6,7 +6,6 @@
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/map/Path.h"
 #include "game/match/AiData.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
@@ -74,8 +73,8 @@ int StateRetreat::calculateTileValue(AiData* data, HexTile* tile, HexTile* targe
     const int y = tile->getMapPositionY();
     int path = 0;
     if (target != nullptr) {
-        Path* way = planningPath(x, y, target->getMapPositionX(), target->getMapPositionY());
-        path = way != nullptr ? -10 * way->getPathCost() : -5000;
+        int cost = 0;
+        path = planningCost(x, y, target->getMapPositionX(), target->getMapPositionY(), cost) ? -10 * cost : -5000;
     }
     int threat = 0;
     for (Unit* attacker : data->getAttackers(x, y)) {

@@ -5,7 +5,6 @@
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/map/Path.h"
 #include "game/match/AiData.h"
 #include "game/units/Unit.h"
 
@@ -44,8 +43,10 @@ int StateScouting::calculateTileValue(AiData* data, HexTile* tile, HexTile* targ
     const int y = tile->getMapPositionY();
     float path = 0.0f;
     if (target != nullptr) {
-        Path* way = planningPath(x, y, target->getMapPositionX(), target->getMapPositionY());
-        path = way != nullptr ? 10.0f * static_cast<float>(way->getPathCost()) : 5000.0f;
+        int cost = 0;
+        path = planningCost(x, y, target->getMapPositionX(), target->getMapPositionY(), cost)
+                   ? 10.0f * static_cast<float>(cost)
+                   : 5000.0f;
     }
     float threat = 0.0f;
     for (Unit* attacker : data->getAttackers(x, y)) {

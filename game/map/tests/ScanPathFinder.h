@@ -25,14 +25,15 @@ struct Found {
     }
 };
 
-inline bool accessible(HexGrid& grid, IMapUnit* unit, int x, int y, int tx, int ty, bool ownerView, bool ignoreUnits)
+inline bool accessible(HexGrid& grid, IMapUnit* unit, int x, int y, int tx, int ty, bool ownerView, bool ignoreUnits,
+                       IAiKnownUnits* aiData)
 {
     HexCell* cell = grid.getCell(x, y);
-    return cell != nullptr && cell->isAccessibleByUnit(unit, ownerView, ignoreUnits, grid.getCell(tx, ty), nullptr);
+    return cell != nullptr && cell->isAccessibleByUnit(unit, ownerView, ignoreUnits, grid.getCell(tx, ty), aiData);
 }
 
 inline Found scanFindPath(HexGrid& grid, IMapUnit* unit, int sx, int sy, int tx, int ty, bool ignoreLimit, int limit,
-                   bool ownerView, bool ignoreUnits)
+                          bool ownerView, bool ignoreUnits, IAiKnownUnits* aiData = nullptr)
 {
     Found found;
     if (sx == tx && sy == ty) {
@@ -40,7 +41,7 @@ inline Found scanFindPath(HexGrid& grid, IMapUnit* unit, int sx, int sy, int tx,
         found.cost = 0;
         return found;
     }
-    if (!accessible(grid, unit, tx, ty, tx, ty, ownerView, ignoreUnits)) {
+    if (!accessible(grid, unit, tx, ty, tx, ty, ownerView, ignoreUnits, aiData)) {
         found.result = 2;
         found.cost = 0;
         return found;
@@ -60,7 +61,7 @@ inline Found scanFindPath(HexGrid& grid, IMapUnit* unit, int sx, int sy, int tx,
         for (int i = 0; i + 1 < around[0]; i += 2) {
             const int x = around[i + 1];
             const int y = around[i + 2];
-            if (!accessible(grid, unit, x, y, tx, ty, ownerView, ignoreUnits) || at(x, y, 0) == 1) {
+            if (!accessible(grid, unit, x, y, tx, ty, ownerView, ignoreUnits, aiData) || at(x, y, 0) == 1) {
                 continue;
             }
             const int g = at(cx, cy, 1) + grid.getTileCost(x, y, unit);
@@ -111,6 +112,20 @@ inline Found scanFindPath(HexGrid& grid, IMapUnit* unit, int sx, int sy, int tx,
         cx = bestX;
         cy = bestY;
     }
+}
+
+// The computer's planning cost the plain way: the cheapest of the scanning searches to each tile
+// within one step of the target, a later one only when strictly cheaper; -1 without a path.
+inline int scanPlanningCost(HexGrid& grid, IMapUnit* unit, int sx, int sy, int tx, int ty, IAiKnownUnits* aiData)
+{
+    int best = -1;
+    PathFinder::forEachTileInRange(tx, ty, 1, [&](int x, int y) {
+        const Found found = scanFindPath(grid, unit, sx, sy, x, y, true, 0, false, false, aiData);
+        if (found.result == 1 && found.cost < (best < 0 ? 10000 : best)) {
+            best = found.cost;
+        }
+    });
+    return best;
 }
 
 inline std::set<Coordinate> scanMovementRange(HexGrid& grid, TestUnit* unit)

@@ -63,6 +63,7 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
         {{"ashvale", "--autoplay", "17700", "--seed", "3"}, true},
         {{"ashvale", "--autoplay", "gen:20x16:8", "--seed", "1", "--max-rounds", "7", "--check-save", "--check-replay"},
          true},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--direct-planning"}, true},
         {{"ashvale", "--autoplay", "17700"}, false},
         {{"ashvale", "--autoplay", "--seed", "3"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "-3"}, false},

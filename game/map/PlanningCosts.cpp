@@ -1,0 +1,195 @@
+#include "game/map/PlanningCosts.h"
+
+#include <algorithm>
+
+#include "game/core/TileCategory.h"
+#include "game/map/HexCell.h"
+#include "game/map/HexGrid.h"
+#include "game/map/IMapUnit.h"
+#include "game/map/PathFinder.h"
+
+namespace ashvale {
+
+namespace {
+
+// A path that costs this much or more counts as none, as for paths that end next to a target.
+const int kNoPathCost = 10000;
+
+} // namespace
+
+PlanningCosts::PlanningCosts() : mode(Mode::kNone), unit(nullptr), aiData(nullptr), grid(nullptr), origin{0, 0} {}
+
+bool PlanningCosts::prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits)
+{
+    end();
+    grid = HexGrid::currentGrid;
+    if (grid == nullptr || movingUnit == nullptr) {
+        return false;
+    }
+    // A free tile lets the distance estimate overrate what is left, and a search led astray by it
+    // may settle on a dearer path than this search finds.
+    std::vector<bool> free(static_cast<size_t>(std::max(sTileCategoriesSize, 0)), false);
+    bool anyFree = false;
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        free[static_cast<size_t>(category)] = movingUnit->getMovementCost(category) == 0;
+        anyFree = anyFree || free[static_cast<size_t>(category)];
+    }
+    for (int y = 0; anyFree && y < grid->getHeight(); ++y) {
+        for (int x = 0; x < grid->getWidth(); ++x) {
+            const HexCell* cell = grid->getCell(x, y);
+            const int category = cell != nullptr ? cell->getTileIndex() : -1;
+            if (category >= 0 && category < sTileCategoriesSize && free[static_cast<size_t>(category)]) {
+                return false;
+            }
+        }
+    }
+    unit = movingUnit;
+    aiData = knownUnits;
+    space.begin(grid->getWidth(), grid->getHeight());
+    return true;
+}
+
+bool PlanningCosts::beginToTarget(IMapUnit* movingUnit, int targetX, int targetY, IAiKnownUnits* knownUnits)
+{
+    if (!prepare(movingUnit, knownUnits)) {
+        return false;
+    }
+    mode = Mode::kToTarget;
+    origin = Coordinate{targetX, targetY};
+    // Searched backwards: every tile around the target that a path may end on starts at 0.
+    PathFinder::forEachTileInRange(targetX, targetY, 1, [this](int x, int y) {
+        if (isAccessibleAsTarget(x, y)) {
+            space.open(x, y, 0, 0, -1, -1);
+        }
+    });
+    return true;
+}
+
+bool PlanningCosts::beginFromStart(IMapUnit* movingUnit, int startX, int startY, IAiKnownUnits* knownUnits)
+{
+    if (!prepare(movingUnit, knownUnits) || grid->getCell(startX, startY) == nullptr) {
+        end();
+        return false;
+    }
+    mode = Mode::kFromStart;
+    origin = Coordinate{startX, startY};
+    space.open(startX, startY, 0, 0, -1, -1);
+    return true;
+}
+
+void PlanningCosts::end()
+{
+    mode = Mode::kNone;
+    unit = nullptr;
+    aiData = nullptr;
+}
+
+bool PlanningCosts::isToTarget(IMapUnit* movingUnit, int targetX, int targetY, IAiKnownUnits* knownUnits) const
+{
+    return mode == Mode::kToTarget && unit == movingUnit && aiData == knownUnits && grid == HexGrid::currentGrid &&
+           origin.x == targetX && origin.y == targetY;
+}
+
+bool PlanningCosts::isFromStart(IMapUnit* movingUnit, int startX, int startY, IAiKnownUnits* knownUnits) const
+{
+    return mode == Mode::kFromStart && unit == movingUnit && aiData == knownUnits && grid == HexGrid::currentGrid &&
+           origin.x == startX && origin.y == startY;
+}
+
+bool PlanningCosts::isAccessible(int x, int y)
+{
+    uint8_t& known = space.accessibility(x, y);
+    if (known == 0) {
+        const HexCell* cell = grid->getCell(x, y);
+        known = cell->isAccessibleByUnit(unit, false, false, nullptr, aiData) ? 1 : 2;
+    }
+    return known == 1;
+}
+
+bool PlanningCosts::isAccessibleAsTarget(int x, int y) const
+{
+    const HexCell* cell = grid->getCell(x, y);
+    return cell != nullptr && cell->isAccessibleByUnit(unit, false, false, cell, aiData);
+}
+
+bool PlanningCosts::settle(int x, int y)
+{
+    if (grid->getCell(x, y) == nullptr) {
+        return false;
+    }
+    while (space.at(x, y).state != 1) {
+        int cx = 0;
+        int cy = 0;
+        if (!space.popLowest(cx, cy)) {
+            return false;
+        }
+        AStarEntry& settled = space.at(cx, cy);
+        settled.state = 1;
+        const int g = settled.g;
+        const bool backwards = mode == Mode::kToTarget;
+        // Backwards, a tile's cost is paid on the way from each neighbour into it; only tiles a
+        // path may pass lead on. Forwards, the start leads on and only enterable tiles are entered.
+        if (backwards && !isAccessible(cx, cy)) {
+            continue;
+        }
+        const int entering = backwards ? g + grid->getCell(cx, cy)->getCost(unit) : 0;
+        PathFinder::forEachTileInRange(cx, cy, 1, [&](int nx, int ny) {
+            HexCell* cell = grid->getCell(nx, ny);
+            if (cell == nullptr || (!backwards && !isAccessible(nx, ny))) {
+                return;
+            }
+            const AStarEntry& entry = space.at(nx, ny);
+            if (entry.state == 1) {
+                return;
+            }
+            const int cost = backwards ? entering : g + cell->getCost(unit);
+            if (entry.state == 2 && cost >= entry.g) {
+                return;
+            }
+            space.open(nx, ny, cost, 0, cx, cy);
+        });
+    }
+    return true;
+}
+
+bool PlanningCosts::costFrom(int x, int y, int& cost)
+{
+    if (mode != Mode::kToTarget) {
+        return false;
+    }
+    bool aroundTarget = false;
+    PathFinder::forEachTileInRange(origin.x, origin.y, 1,
+                                   [&](int cx, int cy) { aroundTarget = aroundTarget || (cx == x && cy == y); });
+    if (aroundTarget) {
+        cost = 0;
+        return true;
+    }
+    if (!settle(x, y) || space.at(x, y).g >= kNoPathCost) {
+        return false;
+    }
+    cost = space.at(x, y).g;
+    return true;
+}
+
+bool PlanningCosts::costTo(int targetX, int targetY, int& cost)
+{
+    if (mode != Mode::kFromStart) {
+        return false;
+    }
+    bool found = false;
+    PathFinder::forEachTileInRange(targetX, targetY, 1, [&](int x, int y) {
+        int pathCost = kNoPathCost;
+        if (x == origin.x && y == origin.y) {
+            pathCost = 0;
+        } else if (isAccessibleAsTarget(x, y) && settle(x, y)) {
+            pathCost = space.at(x, y).g;
+        }
+        if (pathCost < (found ? cost : kNoPathCost)) {
+            cost = pathCost;
+            found = true;
+        }
+    });
+    return found;
+}
+
+} // namespace ashvale

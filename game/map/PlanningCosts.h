@@ -1,0 +1,63 @@
+#ifndef ASHVALE_MAP_PLANNINGCOSTS_H
+#define ASHVALE_MAP_PLANNINGCOSTS_H
+
+#include <vector>
+
+#include "game/map/Coordinate.h"
+#include "game/map/PathSearchSpace.h"
+
+namespace ashvale {
+
+class HexCell;
+class HexGrid;
+class IAiKnownUnits;
+class IMapUnit;
+
+// The costs of the computer's planning paths (its known units, not the owner's view, ending on
+// any tile within one step of the target) between one tile and many others, from a single
+// search instead of one search per pair. Each cost equals the cheapest of the path searches to
+// the tiles around the target, as a path that ends next to a target takes it. That holds while
+// every tile of the map that the unit can enter costs at least 1, so that the search's distance
+// estimate never misleads it; on a map with a tile of cost 0 `begin...` refuses and the caller
+// searches directly.
+//
+// The search runs only as far as a question needs and goes on from there for the next one, so
+// the answers are valid only while neither the map, the units nor the strategic map change.
+class PlanningCosts {
+public:
+    PlanningCosts();
+
+    // Costs from any tile to (targetX, targetY); false when they cannot be served this way.
+    bool beginToTarget(IMapUnit* unit, int targetX, int targetY, IAiKnownUnits* aiData);
+    // Costs from (startX, startY) to any target; false when they cannot be served this way.
+    bool beginFromStart(IMapUnit* unit, int startX, int startY, IAiKnownUnits* aiData);
+    void end();
+
+    // Whether the running search is the one for this unit and target, or for this unit and start.
+    bool isToTarget(IMapUnit* unit, int targetX, int targetY, IAiKnownUnits* aiData) const;
+    bool isFromStart(IMapUnit* unit, int startX, int startY, IAiKnownUnits* aiData) const;
+    // The cost from (x, y) to the target of beginToTarget; false when no path leads there.
+    bool costFrom(int x, int y, int& cost);
+    // The cost from the start of beginFromStart to (targetX, targetY); false without a path.
+    bool costTo(int targetX, int targetY, int& cost);
+
+private:
+    enum class Mode { kNone, kToTarget, kFromStart };
+
+    bool prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits);
+    bool isAccessible(int x, int y);
+    bool isAccessibleAsTarget(int x, int y) const;
+    // Runs the search until (x, y) is settled or nothing is left; answers whether it is settled.
+    bool settle(int x, int y);
+
+    Mode mode;
+    IMapUnit* unit;
+    IAiKnownUnits* aiData;
+    HexGrid* grid;
+    Coordinate origin;
+    PathSearchSpace space;
+};
+
+} // namespace ashvale
+
+#endif
