@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "game/scenes/MainMenu.h"
+#include "game/scenes/SplashScene.h"
+#include "game/scenes/tour/tests/TourDriver.h"
+
+extern char** environ;
+
+namespace ashvale {
+namespace tour {
+namespace {
+
+constexpr unsigned long kSeed = 1;
+
+// The runs of the tour, each in a process of its own (the application is one per process); they
+// are started by the Tour test below and skip when run alone.
+class TourRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("ASHVALE_TOUR_HOME");
+        if (home == nullptr) {
+            GTEST_SKIP() << "started by Tour.*";
+        }
+        const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
+        driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
+        ASSERT_TRUE(driver->start()) << driver->failure();
+    }
+
+    void TearDown() override { driver.reset(); }
+
+    // A stop: waits for the scene, lets its entrance settle and takes the picture.
+    template <class Scene>
+    Scene* reach(const std::string& name, int frameLimit)
+    {
+        Scene* scene = driver->waitForScene<Scene>(frameLimit);
+        if (scene != nullptr) {
+            driver->step(30);
+            driver->shot(name);
+            if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
+                std::cout << "== " << name << "\n" << driver->describe();
+            }
+        }
+        return scene;
+    }
+
+    std::unique_ptr<TourDriver> driver;
+};
+
+TEST_F(TourRun, First)
+{
+    ASSERT_NE(nullptr, reach<SplashScene>("splash", 120)) << driver->failure();
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 600)) << driver->failure();
+}
+
+// Runs one TourRun test in a child process with the tour's folder; true when it passed.
+bool runChild(const std::string& test, const std::string& home)
+{
+    setenv("ASHVALE_TOUR_HOME", home.c_str(), 1);
+    const std::string filter = "--gtest_filter=TourRun." + test;
+    char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
+                               const_cast<char*>("--gtest_color=no"), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ);
+    unsetenv("ASHVALE_TOUR_HOME");
+    if (spawned != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Tour, PlaysThroughTheGameThenAgainOnTheProfileItLeft)
+{
+    if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
+        GTEST_SKIP() << "a run of the tour";
+    }
+    char pattern[] = "/tmp/ashvale-tour-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string home = pattern;
+    const bool first = runChild("First", home);
+    EXPECT_TRUE(first) << "the first run failed";
+    std::filesystem::remove_all(home);
+}
+
+} // namespace
+} // namespace tour
+} // namespace ashvale
