@@ -133,8 +133,9 @@ void TourDriver::stop()
     qvplatform::MainQueue::run();
     // The window stays open until the process ends, as the test windows do: closing it unloads
     // the GL driver, whose caches would then show up as leaks that are not ours.
-    static AppController* ended = nullptr;
+    static AppController* ended;
     ended = controller_.release();
+    (void)ended;
     kite::KTTime::setClock(nullptr);
 }
 
@@ -168,6 +169,31 @@ bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, cons
     failure_ = "waited " + std::to_string(frameLimit) + " frames for " + what + "; the screen reached is " +
                screen() + " (screenshot " + picture + ")\n" + describe();
     return false;
+}
+
+bool TourDriver::tapWhenShown(const std::function<kite::KTNode*()>& find, int frameLimit, const std::string& what)
+{
+    // A node still sliding or scaling in may not take touches yet: it must hold still a moment.
+    kite::KTNode* node = nullptr;
+    kite::KTRect last;
+    int stillFrames = 0;
+    const bool shown = waitFor(
+        [&] {
+            node = find();
+            if (node == nullptr) {
+                stillFrames = 0;
+                return false;
+            }
+            const kite::KTSize& size = node->getContentSize();
+            const kite::KTPoint corner = node->convertToWorldSpace(kite::KTPoint(0, 0));
+            const kite::KTPoint far = node->convertToWorldSpace(kite::KTPoint(size.width, size.height));
+            const kite::KTRect place(corner.x, corner.y, far.x, far.y);
+            stillFrames = place.equals(last) ? stillFrames + 1 : 0;
+            last = place;
+            return stillFrames >= 10;
+        },
+        frameLimit, what);
+    return shown && tap(node);
 }
 
 kite::KTNode* TourDriver::find(const std::function<bool(kite::KTNode*)>& match) const

@@ -81,6 +81,16 @@ public:
 
     // A finger down and up at the node's middle, one frame apart; false for a null node.
     bool tap(kite::KTNode* node);
+    // Waits until `find` shows a node, then taps it; false (with the failure noted) when none shows.
+    bool tapWhenShown(const std::function<kite::KTNode*()>& find, int frameLimit, const std::string& what);
+    bool tapFrame(const std::string& frameName, int frameLimit = 300)
+    {
+        return tapWhenShown([this, frameName] { return findFrame(frameName); }, frameLimit, "the frame " + frameName);
+    }
+    bool tapLabel(const std::string& key, int frameLimit = 300)
+    {
+        return tapWhenShown([this, key] { return findLabel(key); }, frameLimit, "the label " + key);
+    }
     // A finger down and up at a point of the design (GL coordinates, origin bottom left).
     void tapAt(const kite::KTPoint& point);
     // A press and release of a key (SDL key code), one frame apart.

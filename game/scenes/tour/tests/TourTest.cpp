@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "game/core/Utility.h"
+#include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/tour/tests/TourDriver.h"
@@ -42,14 +44,15 @@ protected:
     Scene* reach(const std::string& name, int frameLimit)
     {
         Scene* scene = driver->waitForScene<Scene>(frameLimit);
-        if (scene != nullptr) {
+        // Screens block input while they come in; a player waits for them.
+        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance")) {
             driver->step(30);
             driver->shot(name);
             if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
                 std::cout << "== " << name << "\n" << driver->describe();
             }
         }
-        return scene;
+        return driver->failure().empty() ? scene : nullptr;
     }
 
     std::unique_ptr<TourDriver> driver;
@@ -59,6 +62,10 @@ TEST_F(TourRun, First)
 {
     ASSERT_NE(nullptr, reach<SplashScene>("splash", 120)) << driver->failure();
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 600)) << driver->failure();
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
+    // A first start asks the commander's name; the offered one will do.
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-sides", 300)) << driver->failure();
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
