@@ -22,6 +22,7 @@ namespace {
 
 constexpr unsigned long kSeed = 1;
 
+
 // The runs of the tour, each in a process of its own (the application is one per process); they
 // are started by the Tour test below and skip when run alone.
 class TourRun : public ::testing::Test {
@@ -66,6 +67,21 @@ TEST_F(TourRun, First)
     // A first start asks the commander's name; the offered one will do.
     ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
     ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-sides", 300)) << driver->failure();
+    // The side's tile, at its middle: its name sits at the lower edge.
+    ASSERT_TRUE(driver->tapWhenShown(
+        [this] {
+            kite::KTNode* name = driver->findLabel("T_MULTIPLAYER_ARMYNAME_GERMANY");
+            return name != nullptr ? name->getParent() : nullptr;
+        },
+        300, "the German tile"))
+        << driver->failure();
+    // A new player is offered the tutorial first; the tour goes to the campaign.
+    ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    driver->step(120);
+    driver->shot("campaign-pages");
+    if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
+        std::cout << driver->describe();
+    }
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
