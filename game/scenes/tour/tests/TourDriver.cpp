@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -173,9 +174,10 @@ bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, cons
 
 bool TourDriver::tapWhenShown(const std::function<kite::KTNode*()>& find, int frameLimit, const std::string& what)
 {
-    // A node still sliding or scaling in may not take touches yet: it must hold still a moment.
+    // A node still sliding in may not take touches yet: its middle must hold still a moment (a
+    // wobbling button keeps its middle).
     kite::KTNode* node = nullptr;
-    kite::KTRect last;
+    kite::KTPoint last(-1, -1);
     int stillFrames = 0;
     const bool shown = waitFor(
         [&] {
@@ -185,10 +187,8 @@ bool TourDriver::tapWhenShown(const std::function<kite::KTNode*()>& find, int fr
                 return false;
             }
             const kite::KTSize& size = node->getContentSize();
-            const kite::KTPoint corner = node->convertToWorldSpace(kite::KTPoint(0, 0));
-            const kite::KTPoint far = node->convertToWorldSpace(kite::KTPoint(size.width, size.height));
-            const kite::KTRect place(corner.x, corner.y, far.x, far.y);
-            stillFrames = place.equals(last) ? stillFrames + 1 : 0;
+            const kite::KTPoint place = node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+            stillFrames = std::abs(place.x - last.x) < 0.5f && std::abs(place.y - last.y) < 0.5f ? stillFrames + 1 : 0;
             last = place;
             return stillFrames >= 10;
         },

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
+#include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/tour/tests/TourDriver.h"
@@ -77,11 +80,17 @@ TEST_F(TourRun, First)
         << driver->failure();
     // A new player is offered the tutorial first; the tour goes to the campaign.
     ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
-    driver->step(120);
-    driver->shot("campaign-pages");
-    if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
-        std::cout << driver->describe();
-    }
+    ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot("campaign-level-popup");
+    ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+    LoadingSceneGame* loading = reach<LoadingSceneGame>("campaign-loading", 600);
+    ASSERT_NE(nullptr, loading) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button"))
+        << driver->failure();
+    driver->pressEscape();
+    ASSERT_NE(nullptr, reach<GameScene>("campaign-match", 900)) << driver->failure();
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
