@@ -106,6 +106,8 @@ public:
     // Every visible node of the running scene with its class, tag, label text and place.
     std::string describe() const;
     const std::string& failure() const { return failure_; }
+    // Forgets a wait that ran out on purpose.
+    void clearFailure() { failure_.clear(); }
     static std::string className(const std::type_info& type);
 
 private:

@@ -10,7 +10,10 @@
 
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
+#include "game/scenes/EndScene.h"
 #include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MainMenu.h"
@@ -59,6 +62,27 @@ protected:
         return driver->failure().empty() ? scene : nullptr;
     }
 
+    // Escape until the main menu shows.
+    bool backToMainMenu()
+    {
+        for (int press = 0; press < 4; ++press) {
+            driver->pressEscape();
+            if (driver->waitFor(
+                    [] { return dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr; },
+                    120, "the main menu")) {
+                // With a pad plugged in, the menu shows the controller help once: closed.
+                driver->step(150);
+                if (driver->findFrame("IconCancel") != nullptr) {
+                    driver->shot("controller-help");
+                    driver->tapFrame("IconCancel");
+                }
+                return reach<MainMenu>("main-menu-again", 300) != nullptr;
+            }
+            driver->clearFailure();
+        }
+        return false;
+    }
+
     std::unique_ptr<TourDriver> driver;
 };
 
@@ -91,6 +115,39 @@ TEST_F(TourRun, First)
         << driver->failure();
     driver->pressEscape();
     ASSERT_NE(nullptr, reach<GameScene>("campaign-match", 900)) << driver->failure();
+
+    // Here the mission is to be won by its objectives, once the first mission's script plays them
+    // out; until then the tour ends it the way a player can today, by surrendering.
+    ASSERT_TRUE(driver->tapFrame("IconPause")) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconSurrender")) << driver->failure();
+    driver->shot("campaign-surrender");
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
+    ASSERT_NE(nullptr, reach<EndScene>("campaign-result", 1800)) << driver->failure();
+    driver->pressPad(SDL_CONTROLLER_BUTTON_A);
+    driver->step(60);
+    driver->shot("campaign-result-skipped");
+    ASSERT_TRUE(driver->tapFrame("IconMenu", 1200)) << driver->failure();
+    ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneMenu>(300)) << driver->failure();
+    driver->shot("menu-loading");
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-after-mission", 900)) << driver->failure();
+
+    // Escape is the way back, one screen at a time.
+    ASSERT_TRUE(backToMainMenu()) << driver->failure();
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>("pass-and-play", 300)) << driver->failure();
+    ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
+        << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+    ASSERT_NE(nullptr, driver->findFrame("IconGoldSlider"));
+    driver->shot("pass-and-play-gold");
+    ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+    LoadingSceneGame* matchLoading = reach<LoadingSceneGame>("pass-and-play-loading", 600);
+    ASSERT_NE(nullptr, matchLoading) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([matchLoading] { return matchLoading->getFirstButton() != nullptr; }, 1200,
+                                "the play button"))
+        << driver->failure();
+    driver->pressPad(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_NE(nullptr, reach<GameScene>("pass-and-play-match", 900)) << driver->failure();
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
