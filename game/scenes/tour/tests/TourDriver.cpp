@@ -65,17 +65,17 @@ bool shownOnScreen(kite::KTNode* node, kite::KTNode* root)
 }
 
 void collect(kite::KTNode* node, kite::KTNode* root, const std::function<bool(kite::KTNode*)>& match,
-             std::vector<kite::KTNode*>& found)
+             std::vector<kite::KTNode*>& found, bool onScreenOnly = true)
 {
     if (node == nullptr || !node->isVisible()) {
         return;
     }
-    if (match(node) && shownOnScreen(node, root)) {
+    if (match(node) && (!onScreenOnly || shownOnScreen(node, root))) {
         found.push_back(node);
     }
     if (kite::KTArray* children = node->getChildren()) {
         for (unsigned i = 0; i < children->count(); ++i) {
-            collect(static_cast<kite::KTNode*>(children->objectAtIndex(i)), root, match, found);
+            collect(static_cast<kite::KTNode*>(children->objectAtIndex(i)), root, match, found, onScreenOnly);
         }
     }
 }
@@ -155,13 +155,21 @@ void TourDriver::step(int count)
     }
 }
 
-bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what)
+bool TourDriver::poll(const std::function<bool()>& done, int frameLimit)
 {
     for (int frame = 0; frame <= frameLimit; ++frame) {
         if (done()) {
             return true;
         }
         step();
+    }
+    return false;
+}
+
+bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what)
+{
+    if (poll(done, frameLimit)) {
+        return true;
     }
     std::string picture = "timeout-" + std::to_string(stop_ + 1) + ".png";
     picture = (std::filesystem::path(shots_.empty() ? std::filesystem::current_path().string() : shots_) / picture)
@@ -366,7 +374,16 @@ std::string TourDriver::screen() const
 std::string TourDriver::describe() const
 {
     std::ostringstream out;
-    for (kite::KTNode* node : findAll([](kite::KTNode*) { return true; })) {
+    std::vector<kite::KTNode*> nodes;
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const auto all = [](kite::KTNode*) { return true; };
+    if (kite::KTNode* notifications = director->getNotificationNode()) {
+        collect(notifications, notifications, all, nodes, false);
+    }
+    if (kite::KTScene* scene = director->getRunningScene()) {
+        collect(scene, scene, all, nodes, false);
+    }
+    for (kite::KTNode* node : nodes) {
         const kite::KTSize& size = node->getContentSize();
         const kite::KTPoint middle = node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
         out << "  " << className(typeid(*node)) << " tag " << node->getTag() << " at " << middle.x << "," << middle.y

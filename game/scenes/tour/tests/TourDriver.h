@@ -52,6 +52,8 @@ public:
     // Runs frames until `done` holds, at most `frameLimit`; on running out it saves a screenshot
     // and records why in `failure()`.
     bool waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what);
+    // The same without a failure when it runs out: for what may or may not come.
+    bool poll(const std::function<bool()>& done, int frameLimit);
     template <class Scene>
     Scene* waitForScene(int frameLimit)
     {
@@ -106,8 +108,6 @@ public:
     // Every visible node of the running scene with its class, tag, label text and place.
     std::string describe() const;
     const std::string& failure() const { return failure_; }
-    // Forgets a wait that ran out on purpose.
-    void clearFailure() { failure_.clear(); }
     static std::string className(const std::type_info& type);
 
 private:
