@@ -323,7 +323,7 @@ void TourDriver::shot(const std::string& name)
     if (shots_.empty()) {
         return;
     }
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof(number), "%02d", stop_);
     std::filesystem::create_directories(shots_);
     savePng((std::filesystem::path(shots_) / (std::string(number) + "-" + name + ".png")).string());

@@ -103,6 +103,8 @@ public:
 
     // Saves the screen as "NN-name.png" in the shots folder (NN counts the stops) when one is set.
     void shot(const std::string& name);
+    // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
+    void numberStopsFrom(int stop) { stop_ = stop; }
     // The class of the running scene, for messages.
     std::string screen() const;
     // Every visible node of the running scene with its class, tag, label text and place.

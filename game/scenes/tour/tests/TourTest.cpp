@@ -29,6 +29,8 @@ namespace tour {
 namespace {
 
 constexpr unsigned long kSeed = 1;
+// The second run's pictures follow the first run's.
+constexpr int kSecondRunFirstStop = 50;
 
 
 // The runs of the tour, each in a process of its own (the application is one per process); they
@@ -43,6 +45,9 @@ protected:
         }
         const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
         driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "Second") {
+            driver->numberStopsFrom(kSecondRunFirstStop);
+        }
         ASSERT_TRUE(driver->start()) << driver->failure();
     }
 
