@@ -460,8 +460,9 @@ void LevelPopup::onPlayClicked(MenuButton*)
     } else if (multiplayer && restartButton == nullptr) {
         showMultiplayerSettings(true);
     } else {
-        report(LEVEL_POPUP_PLAY);
+        // The owner may release the popup on hearing the result: nothing of it is used after.
         close();
+        report(LEVEL_POPUP_PLAY);
     }
 }
 
@@ -470,8 +471,8 @@ void LevelPopup::onCancelClicked(MenuButton*)
     if (multiplayer && settingsShown) {
         showMultiplayerSettings(false);
     } else {
-        report(LEVEL_POPUP_BACK);
         close();
+        report(LEVEL_POPUP_BACK);
     }
 }
 

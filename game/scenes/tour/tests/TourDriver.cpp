@@ -1,0 +1,400 @@
+#include "game/scenes/tour/tests/TourDriver.h"
+
+#include <GLES2/gl2.h>
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/base/KTArray.h"
+#include "engine/base/KTTime.h"
+#include "engine/platform/KTApplication.h"
+#include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTEGLView.h"
+#include "engine/platform/KTSDLView.h"
+#include "engine/platform/testing/KTVirtualGamepad.h"
+#include "engine/render/KTImage.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelProtocol.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/platform/AppController.h"
+#include "framework/platform/MainQueue.h"
+#include "game/core/Utility.h"
+#include "game/scenes/ShellApplication.h"
+
+namespace ashvale {
+namespace tour {
+
+namespace {
+
+constexpr double kFrame = kite::KTDirectorCaller::kRefreshPeriod;
+
+// The manual clock both the frame driver and the director's time steps read.
+double& manualSeconds()
+{
+    static double seconds = 1000.0;
+    return seconds;
+}
+
+void manualClock(kite::kt_timeval* now)
+{
+    const double seconds = manualSeconds();
+    now->tv_sec = static_cast<int64_t>(seconds);
+    now->tv_usec = static_cast<int32_t>((seconds - static_cast<double>(now->tv_sec)) * 1000000.0 + 0.5);
+}
+
+bool shownOnScreen(kite::KTNode* node, kite::KTNode* root)
+{
+    for (kite::KTNode* at = node; at != nullptr && at != root; at = at->getParent()) {
+        if (!at->isVisible()) {
+            return false;
+        }
+    }
+    if (!root->isVisible()) {
+        return false;
+    }
+    const kite::KTSize& size = node->getContentSize();
+    const kite::KTPoint middle = node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+    const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
+    return middle.x >= 0 && middle.y >= 0 && middle.x <= window.width && middle.y <= window.height;
+}
+
+void collect(kite::KTNode* node, kite::KTNode* root, const std::function<bool(kite::KTNode*)>& match,
+             std::vector<kite::KTNode*>& found, bool onScreenOnly = true)
+{
+    if (node == nullptr || !node->isVisible()) {
+        return;
+    }
+    if (match(node) && (!onScreenOnly || shownOnScreen(node, root))) {
+        found.push_back(node);
+    }
+    if (kite::KTArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            collect(static_cast<kite::KTNode*>(children->objectAtIndex(i)), root, match, found, onScreenOnly);
+        }
+    }
+}
+
+} // namespace
+
+TourDriver::TourDriver(std::string home, std::string shots, unsigned long seed)
+    : home_(std::move(home)), shots_(std::move(shots)), seed_(seed)
+{
+}
+
+TourDriver::~TourDriver()
+{
+    stop();
+}
+
+bool TourDriver::start()
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"data", "cache", "home"}) {
+        fs::create_directories(fs::path(home_) / folder);
+    }
+    setenv("XDG_DATA_HOME", (fs::path(home_) / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (fs::path(home_) / "cache").c_str(), 1);
+    // The local match folder of the multiplayer service lives under the home folder.
+    setenv("HOME", (fs::path(home_) / "home").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("ASHVALE_CONFIG_URL");
+
+    kite::KTDirectorCaller::sharedDirectorCaller()->setClock([] { return manualSeconds(); });
+    kite::KTTime::setClock(manualClock);
+    const char* const arguments[] = {"ashvale"};
+    if (!ShellApplication::setCommandLine(1, arguments)) {
+        return false;
+    }
+    controller_ = std::make_unique<AppController>();
+    if (!controller_->didFinishLaunching(create_application_instance, nullptr)) {
+        failure_ = "no window could be opened";
+        controller_.reset();
+        return false;
+    }
+    Utility::setRandomSeed(seed_);
+    std::srand(static_cast<unsigned>(seed_));
+    return true;
+}
+
+void TourDriver::stop()
+{
+    if (controller_ == nullptr) {
+        return;
+    }
+    pad_.reset();
+    kite::KTApplication::sharedApplication()->applicationWillTerminate();
+    qvutil::Framework::shutdown();
+    qvplatform::MainQueue::run();
+    // The window stays open until the process ends, as the test windows do: closing it unloads
+    // the GL driver, whose caches would then show up as leaks that are not ours.
+    static AppController* ended;
+    ended = controller_.release();
+    (void)ended;
+    kite::KTTime::setClock(nullptr);
+}
+
+void TourDriver::step(int count)
+{
+    kite::KTDirectorCaller* caller = kite::KTDirectorCaller::sharedDirectorCaller();
+    for (int i = 0; i < count; ++i) {
+        if (kite::KTSDLView* view = kite::KTSDLView::sharedEGLView()) {
+            view->processEvents();
+        }
+        manualSeconds() += kFrame;
+        // A frame not yet due (the rhythm rounds) is run once the clock reaches it.
+        while (!caller->tick() && caller->isMainLoopRunning()) {
+            manualSeconds() += caller->secondsUntilNextFrame() + 1e-6;
+        }
+    }
+}
+
+bool TourDriver::poll(const std::function<bool()>& done, int frameLimit)
+{
+    for (int frame = 0; frame <= frameLimit; ++frame) {
+        if (done()) {
+            return true;
+        }
+        step();
+    }
+    return false;
+}
+
+bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what)
+{
+    if (poll(done, frameLimit)) {
+        return true;
+    }
+    std::string picture = "timeout-" + std::to_string(stop_ + 1) + ".png";
+    picture = (std::filesystem::path(shots_.empty() ? std::filesystem::current_path().string() : shots_) / picture)
+                  .string();
+    savePng(picture);
+    failure_ = "waited " + std::to_string(frameLimit) + " frames for " + what + "; the screen reached is " +
+               screen() + " (screenshot " + picture + ")\n" + describe();
+    return false;
+}
+
+bool TourDriver::tapWhenShown(const std::function<kite::KTNode*()>& find, int frameLimit, const std::string& what)
+{
+    // A node still sliding in may not take touches yet: its middle must hold still a moment (a
+    // wobbling button keeps its middle).
+    kite::KTNode* node = nullptr;
+    kite::KTPoint last(-1, -1);
+    int stillFrames = 0;
+    const bool shown = waitFor(
+        [&] {
+            node = find();
+            if (node == nullptr) {
+                stillFrames = 0;
+                return false;
+            }
+            const kite::KTSize& size = node->getContentSize();
+            const kite::KTPoint place = node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+            stillFrames = std::abs(place.x - last.x) < 0.5f && std::abs(place.y - last.y) < 0.5f ? stillFrames + 1 : 0;
+            last = place;
+            return stillFrames >= 10;
+        },
+        frameLimit, what);
+    return shown && tap(node);
+}
+
+kite::KTNode* TourDriver::find(const std::function<bool(kite::KTNode*)>& match) const
+{
+    std::vector<kite::KTNode*> found = findAll(match);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<kite::KTNode*> TourDriver::findAll(const std::function<bool(kite::KTNode*)>& match) const
+{
+    std::vector<kite::KTNode*> found;
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    // Alerts and sheets over every scene come first: they take the touches first.
+    if (kite::KTNode* notifications = director->getNotificationNode()) {
+        collect(notifications, notifications, match, found);
+    }
+    if (kite::KTScene* scene = director->getRunningScene()) {
+        collect(scene, scene, match, found);
+    }
+    return found;
+}
+
+kite::KTNode* TourDriver::findFrame(const std::string& frameName) const
+{
+    kite::KTSpriteFrame* frame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName.c_str());
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    return find([frame](kite::KTNode* node) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(node);
+        return sprite != nullptr && sprite->isFrameDisplayed(frame);
+    });
+}
+
+kite::KTNode* TourDriver::findTag(int tag) const
+{
+    return find([tag](kite::KTNode* node) { return node->getTag() == tag; });
+}
+
+kite::KTNode* TourDriver::findLabel(const std::string& key) const
+{
+    const std::string text = qvutil::Language::getString(key);
+    return find([&text](kite::KTNode* node) {
+        auto* label = dynamic_cast<kite::KTLabelProtocol*>(node);
+        return label != nullptr && label->getString() != nullptr && text == label->getString();
+    });
+}
+
+kite::KTPoint TourDriver::windowPixel(const kite::KTPoint& designPoint) const
+{
+    kite::KTEGLView* view = kite::KTEGLView::sharedOpenGLView();
+    const kite::KTRect& port = view->getViewPortRect();
+    const float x = port.origin.x + designPoint.x * view->getScaleX();
+    const float y = port.origin.y + designPoint.y * view->getScaleY();
+    return kite::KTPoint(x, view->getFrameSize().height - y);
+}
+
+void TourDriver::finger(Uint32 type, const kite::KTPoint& pixel)
+{
+    kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = pixel.x / static_cast<float>(window->getWidth());
+    event.tfinger.y = pixel.y / static_cast<float>(window->getHeight());
+    event.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+    SDL_PushEvent(&event);
+}
+
+void TourDriver::tapAt(const kite::KTPoint& point)
+{
+    const kite::KTPoint pixel = windowPixel(point);
+    finger(SDL_FINGERDOWN, pixel);
+    step();
+    finger(SDL_FINGERUP, pixel);
+    step();
+}
+
+bool TourDriver::tap(kite::KTNode* node)
+{
+    if (node == nullptr) {
+        return false;
+    }
+    const kite::KTSize& size = node->getContentSize();
+    tapAt(node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2)));
+    return true;
+}
+
+void TourDriver::pressKey(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    step();
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+    step();
+}
+
+void TourDriver::pressPad(SDL_GameControllerButton button)
+{
+    if (pad_ == nullptr) {
+        pad_ = std::make_unique<kite::testing::KTVirtualGamepad>();
+        step(2);
+    }
+    pad_->setButton(button, true);
+    step();
+    pad_->setButton(button, false);
+    step();
+}
+
+void TourDriver::shot(const std::string& name)
+{
+    ++stop_;
+    if (shots_.empty()) {
+        return;
+    }
+    char number[16];
+    std::snprintf(number, sizeof(number), "%02d", stop_);
+    std::filesystem::create_directories(shots_);
+    savePng((std::filesystem::path(shots_) / (std::string(number) + "-" + name + ".png")).string());
+}
+
+bool TourDriver::savePng(const std::string& path) const
+{
+    kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();
+    if (window == nullptr) {
+        return false;
+    }
+    // The surface keeps the last frame drawn: the offscreen driver presents nothing.
+    window->makeCurrent();
+    const int width = window->getWidth();
+    const int height = window->getHeight();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(&pixels[static_cast<size_t>(height - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+    }
+    for (size_t i = 3; i < flipped.size(); i += 4) {
+        flipped[i] = 255;
+    }
+    kite::KTImage image;
+    return image.initWithImageData(flipped.data(), static_cast<int>(flipped.size()), kite::KTImage::kFmtRawData, width,
+                                   height) &&
+           image.saveToFile(path.c_str(), true);
+}
+
+std::string TourDriver::className(const std::type_info& type)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name != nullptr ? name : type.name();
+    std::free(name);
+    return result;
+}
+
+std::string TourDriver::screen() const
+{
+    kite::KTScene* scene = kite::KTDirector::sharedDirector()->getRunningScene();
+    return scene == nullptr ? std::string("no scene") : className(typeid(*scene));
+}
+
+std::string TourDriver::describe() const
+{
+    std::ostringstream out;
+    std::vector<kite::KTNode*> nodes;
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const auto all = [](kite::KTNode*) { return true; };
+    if (kite::KTNode* notifications = director->getNotificationNode()) {
+        collect(notifications, notifications, all, nodes, false);
+    }
+    if (kite::KTScene* scene = director->getRunningScene()) {
+        collect(scene, scene, all, nodes, false);
+    }
+    for (kite::KTNode* node : nodes) {
+        const kite::KTSize& size = node->getContentSize();
+        const kite::KTPoint middle = node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+        out << "  " << className(typeid(*node)) << " tag " << node->getTag() << " at " << middle.x << "," << middle.y
+            << " size " << size.width << "x" << size.height;
+        if (auto* label = dynamic_cast<kite::KTLabelProtocol*>(node)) {
+            out << " \"" << (label->getString() != nullptr ? label->getString() : "") << "\"";
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+} // namespace tour
+} // namespace ashvale

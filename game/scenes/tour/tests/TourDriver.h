@@ -1,0 +1,132 @@
+#ifndef ASHVALE_SCENES_TOUR_TESTS_TOURDRIVER_H
+#define ASHVALE_SCENES_TOUR_TESTS_TOURDRIVER_H
+
+// Runs the real application in this process as `main` does, headless on the offscreen driver, with
+// a manual clock of 1/60 s a frame, silent audio, the writable, cache and home folders under one
+// folder and a fixed seed. It acts as a player would, by what is on screen (never fixed pixels):
+// taps go through SDL's finger events at the middle of a visible node found by the sprite frame it
+// shows, its class, its tag or the text key of its label; keys and pad buttons go through SDL too.
+// Each stop waits for a scene class or a condition within a frame limit; a stop that runs out
+// names the screen reached and leaves a screenshot.
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTGeometry.h"
+#include "engine/base/KTNode.h"
+#include "engine/base/KTScene.h"
+
+class AppController;
+
+namespace kite {
+namespace testing {
+class KTVirtualGamepad;
+} // namespace testing
+} // namespace kite
+
+namespace ashvale {
+namespace tour {
+
+class TourDriver {
+public:
+    // `home` holds the writable, cache and home folders (kept between runs); screenshots of the
+    // stops go to `shots` when it is not empty.
+    TourDriver(std::string home, std::string shots, unsigned long seed);
+    ~TourDriver();
+    TourDriver(const TourDriver&) = delete;
+    TourDriver& operator=(const TourDriver&) = delete;
+
+    // Opens the window and launches the application as the program does without arguments.
+    bool start();
+    // Ends it in the program's order: the application, the framework, the queued work, the window.
+    void stop();
+
+    // Runs `count` frames of 1/60 s, pumping the window's events before each.
+    void step(int count = 1);
+    // Runs frames until `done` holds, at most `frameLimit`; on running out it saves a screenshot
+    // and records why in `failure()`.
+    bool waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what);
+    // The same without a failure when it runs out: for what may or may not come.
+    bool poll(const std::function<bool()>& done, int frameLimit);
+    template <class Scene>
+    Scene* waitForScene(int frameLimit)
+    {
+        Scene* reached = nullptr;
+        waitFor(
+            [&reached] {
+                reached = dynamic_cast<Scene*>(kite::KTDirector::sharedDirector()->getRunningScene());
+                return reached != nullptr;
+            },
+            frameLimit, std::string("the scene ") + className(typeid(Scene)));
+        return reached;
+    }
+
+    // The first node of the running scene (or the notification layer) that is visible with all its
+    // parents, has its middle on screen and passes `match`; null when there is none.
+    kite::KTNode* find(const std::function<bool(kite::KTNode*)>& match) const;
+    std::vector<kite::KTNode*> findAll(const std::function<bool(kite::KTNode*)>& match) const;
+    kite::KTNode* findFrame(const std::string& frameName) const;
+    kite::KTNode* findTag(int tag) const;
+    // A label showing the text of `key` in the current language.
+    kite::KTNode* findLabel(const std::string& key) const;
+    template <class Node>
+    Node* findClass() const
+    {
+        return static_cast<Node*>(find([](kite::KTNode* node) { return dynamic_cast<Node*>(node) != nullptr; }));
+    }
+
+    // A finger down and up at the node's middle, one frame apart; false for a null node.
+    bool tap(kite::KTNode* node);
+    // Waits until `find` shows a node, then taps it; false (with the failure noted) when none shows.
+    bool tapWhenShown(const std::function<kite::KTNode*()>& find, int frameLimit, const std::string& what);
+    bool tapFrame(const std::string& frameName, int frameLimit = 300)
+    {
+        return tapWhenShown([this, frameName] { return findFrame(frameName); }, frameLimit, "the frame " + frameName);
+    }
+    bool tapLabel(const std::string& key, int frameLimit = 300)
+    {
+        return tapWhenShown([this, key] { return findLabel(key); }, frameLimit, "the label " + key);
+    }
+    // A finger down and up at a point of the design (GL coordinates, origin bottom left).
+    void tapAt(const kite::KTPoint& point);
+    // A press and release of a key (SDL key code), one frame apart.
+    void pressKey(SDL_Keycode key);
+    void pressEscape() { pressKey(SDLK_ESCAPE); }
+    // Plugs a virtual pad in on first use, then presses and releases the button.
+    void pressPad(SDL_GameControllerButton button);
+
+    // Saves the screen as "NN-name.png" in the shots folder (NN counts the stops) when one is set.
+    void shot(const std::string& name);
+    // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
+    void numberStopsFrom(int stop) { stop_ = stop; }
+    // The class of the running scene, for messages.
+    std::string screen() const;
+    // Every visible node of the running scene with its class, tag, label text and place.
+    std::string describe() const;
+    const std::string& failure() const { return failure_; }
+    static std::string className(const std::type_info& type);
+
+private:
+    bool savePng(const std::string& path) const;
+    kite::KTPoint windowPixel(const kite::KTPoint& designPoint) const;
+    void finger(Uint32 type, const kite::KTPoint& pixel);
+
+    std::string home_;
+    std::string shots_;
+    unsigned long seed_;
+    int stop_ = 0;
+    std::string failure_;
+    std::unique_ptr<AppController> controller_;
+    std::unique_ptr<kite::testing::KTVirtualGamepad> pad_;
+};
+
+} // namespace tour
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/scenes/EndScene.h"
+#include "game/scenes/FactionButton.h"
+#include "game/scenes/FactionSelectionNode.h"
+#include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LoadingSceneMenu.h"
+#include "game/scenes/LevelSelectionSceneSP.h"
+#include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/MainMenu.h"
+#include "game/scenes/SplashScene.h"
+#include "game/scenes/tour/tests/TourDriver.h"
+
+extern char** environ;
+
+namespace ashvale {
+namespace tour {
+namespace {
+
+constexpr unsigned long kSeed = 1;
+// The second run's pictures follow the first run's.
+constexpr int kSecondRunFirstStop = 50;
+
+
+// The runs of the tour, each in a process of its own (the application is one per process); they
+// are started by the Tour test below and skip when run alone.
+class TourRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("ASHVALE_TOUR_HOME");
+        if (home == nullptr) {
+            GTEST_SKIP() << "started by Tour.*";
+        }
+        const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
+        driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "Second") {
+            driver->numberStopsFrom(kSecondRunFirstStop);
+        }
+        ASSERT_TRUE(driver->start()) << driver->failure();
+    }
+
+    void TearDown() override { driver.reset(); }
+
+    // A stop: waits for the scene, lets its entrance settle and takes the picture.
+    template <class Scene>
+    Scene* reach(const std::string& name, int frameLimit)
+    {
+        Scene* scene = driver->waitForScene<Scene>(frameLimit);
+        // Screens block input while they come in; a player waits for them.
+        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance")) {
+            driver->step(30);
+            driver->shot(name);
+            if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
+                std::cout << "== " << name << "\n" << driver->describe();
+            }
+        }
+        return driver->failure().empty() ? scene : nullptr;
+    }
+
+    // Escape until the main menu shows.
+    bool backToMainMenu()
+    {
+        for (int press = 0; press < 4; ++press) {
+            driver->pressEscape();
+            if (driver->poll(
+                    [] { return dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr; },
+                    120)) {
+                // With a pad plugged in, the menu shows the controller help once: closed.
+                driver->step(150);
+                if (driver->findFrame("IconCancel") != nullptr) {
+                    driver->shot("controller-help");
+                    driver->tapFrame("IconCancel");
+                }
+                return reach<MainMenu>("main-menu-again", 300) != nullptr;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<TourDriver> driver;
+};
+
+TEST_F(TourRun, First)
+{
+    ASSERT_NE(nullptr, reach<SplashScene>("splash", 120)) << driver->failure();
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 600)) << driver->failure();
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
+    // A first start asks the commander's name; the offered one will do.
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-sides", 300)) << driver->failure();
+    // The side's tile, at its middle: its name sits at the lower edge.
+    ASSERT_TRUE(driver->tapWhenShown(
+        [this] {
+            kite::KTNode* name = driver->findLabel("T_MULTIPLAYER_ARMYNAME_GERMANY");
+            return name != nullptr ? name->getParent() : nullptr;
+        },
+        300, "the German tile"))
+        << driver->failure();
+    // A new player is offered the tutorial first; the tour goes to the campaign.
+    ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot("campaign-level-popup");
+    ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+    LoadingSceneGame* loading = reach<LoadingSceneGame>("campaign-loading", 600);
+    ASSERT_NE(nullptr, loading) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button"))
+        << driver->failure();
+    driver->pressEscape();
+    ASSERT_NE(nullptr, reach<GameScene>("campaign-match", 900)) << driver->failure();
+
+    // Here the mission is to be won by its objectives, once the first mission's script plays them
+    // out; until then the tour ends it the way a player can today, by surrendering.
+    ASSERT_TRUE(driver->tapFrame("IconPause")) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconSurrender")) << driver->failure();
+    driver->shot("campaign-surrender");
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
+    ASSERT_NE(nullptr, reach<EndScene>("campaign-result", 1800)) << driver->failure();
+    driver->pressPad(SDL_CONTROLLER_BUTTON_A);
+    driver->step(60);
+    driver->shot("campaign-result-skipped");
+    ASSERT_TRUE(driver->tapFrame("IconMenu", 1200)) << driver->failure();
+    ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneMenu>(300)) << driver->failure();
+    driver->shot("menu-loading");
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-after-mission", 900)) << driver->failure();
+
+    // Escape is the way back, one screen at a time.
+    ASSERT_TRUE(backToMainMenu()) << driver->failure();
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>("pass-and-play", 300)) << driver->failure();
+    // The pass-and-play match (a small map, the gold slider, play, the fight to the last unit, the
+    // game-over popup, quit) goes here once the selection shows its campaign pages in the program.
+    ASSERT_TRUE(backToMainMenu()) << driver->failure();
+}
+
+// The profile the first run left: the name and the tutorial question are not asked again, and the
+// side choice offers to continue the level last played.
+TEST_F(TourRun, Second)
+{
+    ASSERT_NE(nullptr, reach<MainMenu>("second-main-menu", 720)) << driver->failure();
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
+    LevelSelectionSceneSP* campaign = reach<LevelSelectionSceneSP>("second-campaign-sides", 300);
+    ASSERT_NE(nullptr, campaign) << driver->failure();
+    ASSERT_NE(nullptr, campaign->getFactionSelectionNode());
+    EXPECT_NE(0, campaign->getFactionSelectionNode()->getContinueButton()->getOpacity())
+        << "the level last played can be continued";
+    ASSERT_TRUE(driver->tapWhenShown(
+        [this] {
+            kite::KTNode* name = driver->findLabel("T_MULTIPLAYER_ARMYNAME_GERMANY");
+            return name != nullptr ? name->getParent() : nullptr;
+        },
+        300, "the German tile"))
+        << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findClass<LevelButton>() != nullptr; }, 300,
+                                "the campaign pages"))
+        << driver->failure();
+    EXPECT_EQ(nullptr, driver->findFrame("IconCancel")) << "the tutorial is offered once";
+    driver->step(30);
+    driver->shot("second-campaign-pages");
+    // The unlocked next level and the finished record show here once the first run wins its mission.
+    ASSERT_TRUE(backToMainMenu()) << driver->failure();
+}
+
+// Runs one TourRun test in a child process with the tour's folder; true when it passed.
+bool runChild(const std::string& test, const std::string& home)
+{
+    setenv("ASHVALE_TOUR_HOME", home.c_str(), 1);
+    const std::string filter = "--gtest_filter=TourRun." + test;
+    char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
+                               const_cast<char*>("--gtest_color=no"), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ);
+    unsetenv("ASHVALE_TOUR_HOME");
+    if (spawned != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Tour, PlaysThroughTheGameThenAgainOnTheProfileItLeft)
+{
+    if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
+        GTEST_SKIP() << "a run of the tour";
+    }
+    char pattern[] = "/tmp/ashvale-tour-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string home = pattern;
+    const bool first = runChild("First", home);
+    EXPECT_TRUE(first) << "the first run failed";
+    if (first) {
+        EXPECT_TRUE(runChild("Second", home)) << "the second run failed";
+    }
+    std::filesystem::remove_all(home);
+}
+
+} // namespace
+} // namespace tour
+} // namespace ashvale
