@@ -495,22 +495,23 @@ TEST(MissionContentTest, LevelScriptsKeepTheCallingRules)
 {
     const std::regex trigger(R"(ScriptManager:addOn\w+\(([^)]*)\))");
     const std::regex identified(R"("\w+",\s*"[\w.]+",\s*(true|false)$)");
+    // Levels driven only by their level source's triggers add none; the pattern must still find some.
+    int triggers = 0;
     for (const fs::path& file : scriptFiles()) {
         if (file.filename() == "missionlib.lua") {
             continue;
         }
         SCOPED_TRACE(file.filename().string());
         const std::string source = readFile(file);
-        int triggers = 0;
         for (auto it = std::sregex_iterator(source.begin(), source.end(), trigger); it != std::sregex_iterator(); ++it) {
             ++triggers;
             const std::string arguments = (*it)[1];
             EXPECT_TRUE(std::regex_search(arguments, identified)) << (*it)[0] << " has no identifier before its flag";
         }
-        EXPECT_GT(triggers, 0);
         EXPECT_EQ(source.find("ScriptManager:displayPopup"), std::string::npos) << "a popup outside missionlib.popup";
         EXPECT_EQ(source.find("pcall"), std::string::npos);
     }
+    EXPECT_GT(triggers, 0);
 }
 
 TEST(MissionContentTest, TheLibraryRefusesObjectiveIdsOutsideItsRange)
