@@ -67,13 +67,10 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:displaySubtitleAutoEx("T_TUT_1001_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_TUT_1001_BRIEF_2", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        "T_TUT_1001_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_TUT_1001_BRIEF_2"
+    })
     missionlib.popup("T_TUT_1001_POPUP", "onBriefingRead")
 end
 

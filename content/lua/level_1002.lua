@@ -18,12 +18,10 @@ end
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(0, true, "T_MISSION_1002_CAPTURE", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(0, true, "T_MISSION_1002_CAPTURE", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     local truck = missionlib.findUnits(map.width, map.height, 0, map.truck)[1] or -1
     ScriptManager:storeValue("truck", truck)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.truckRound + 1))
+    missionlib.roundText(map.truckRound)
     missionlib.keepAlive(1, false, "T_MISSION_1002_TRUCK", truck, map.truckRound)
     ScriptManager:setMissionXp(0, 100)
     ScriptManager:setMissionXp(1, 50)
@@ -80,13 +78,10 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:displaySubtitleAutoEx("T_TUT_1002_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_TUT_1002_BRIEF_2", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        "T_TUT_1002_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_TUT_1002_BRIEF_2"
+    })
     missionlib.popup("T_TUT_1002_POPUP", "")
 end
 

@@ -18,8 +18,7 @@ end
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.roundText(map.holdRound)
     missionlib.holdArea(0, true, "T_MISSION_1003_HOLD", 0, map.depotX, map.depotY, 1, map.holdRound)
     missionlib.objective(1, false, "T_MISSION_1003_BUY")
     missionlib.destroyGroup(2, false, "T_MISSION_1003_TANK", missionlib.findUnits(map.width, map.height, 1, map.tank))
@@ -88,14 +87,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:displaySubtitleAutoEx("T_TUT_1003_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.enemyHqX, map.enemyHqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_TUT_1003_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        "T_TUT_1003_BRIEF_1",
+        {map.enemyHqX, map.enemyHqY, 1.5}, "T_TUT_1003_BRIEF_2",
+        {map.depotX, map.depotY, 1.0}
+    })
     missionlib.popup("T_TUT_1003_POPUP", "")
 end
 

@@ -42,8 +42,7 @@ function onGameStart()
     missionlib.setRoundLimit(map.roundLimit)
     missionlib.destroyGroup(0, true, "T_MISSION_1112_GROUP", battleGroup())
     missionlib.reachTile(1, false, "T_MISSION_1112_HQ", 0, map.hqX, map.hqY, 1)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(2, false, "T_MISSION_1112_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(2, false, "T_MISSION_1112_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 200)
     ScriptManager:setMissionXp(1, 75)
     ScriptManager:setMissionXp(2, 50)
@@ -52,18 +51,8 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.startX, map.startY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.startX, map.startY)
 end
 
 function onUnitDestroyed(unit)
@@ -77,17 +66,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1112_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.hqX - 2, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1112_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1112_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_GER_1112_BRIEF_1",
+        {map.hqX - 2, map.hqY, 1.5}, "T_GER_1112_BRIEF_2",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1112_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
 end
 
 function onObjectiveDone(id)

@@ -31,11 +31,9 @@ function onGameStart()
     missionlib.reachTile(0, true, "T_MISSION_1121_POST", 0, map.postX, map.postY, 1)
     local adler = missionlib.findUnits(map.width, map.height, 0, map.panzer4)[1] or -1
     ScriptManager:storeValue("adler", adler)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.adlerRound + 1))
+    missionlib.roundText(map.adlerRound)
     missionlib.keepAlive(1, false, "T_MISSION_1121_ADLER", adler, map.adlerRound)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(2, false, "T_MISSION_1121_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(2, false, "T_MISSION_1121_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 200)
     ScriptManager:setMissionXp(1, 75)
     ScriptManager:setMissionXp(2, 50)
@@ -47,18 +45,8 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
@@ -81,17 +69,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1121_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1121_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1121_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_GER_1121_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1121_BRIEF_2",
+        {map.postX, map.postY, 1.5}, "T_GER_1121_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.postX, map.postY)
 end
 

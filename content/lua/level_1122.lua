@@ -30,11 +30,9 @@ local MOVE_AGGRESSIVE = 9
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.roundText(map.holdRound)
     missionlib.holdArea(0, true, "T_MISSION_1122_HOLD", 0, map.depotX, map.depotY, 2, map.holdRound)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(1, false, "T_MISSION_1122_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(1, false, "T_MISSION_1122_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     missionlib.destroyGroup(2, false, "T_MISSION_1122_T34", missionlib.findUnits(map.width, map.height, 1, map.t34))
     ScriptManager:setMissionXp(0, 250)
     ScriptManager:setMissionXp(1, 75)
@@ -45,18 +43,8 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
@@ -74,16 +62,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1122_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1122_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1122_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.hqX, map.hqY, 1.0}, "T_GER_1122_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1122_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_GER_1122_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.depotX, map.depotY)
 end
 

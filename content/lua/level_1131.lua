@@ -36,16 +36,14 @@ local GARRISON_SQUAD = 3
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(0, true, "T_MISSION_1131_DEPOT", 0, depotId)
     -- The Tigers reach the depot only once it is ours.
     ScriptManager:removeReinforcementsFromBase(depotId, map.tiger)
     local truck = missionlib.findUnits(map.width, map.height, 0, map.truck)[1] or -1
     ScriptManager:storeValue("truck", truck)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.truckRound + 1))
+    missionlib.roundText(map.truckRound)
     missionlib.keepAlive(1, false, "T_MISSION_1131_TRUCK", truck, map.truckRound)
     ScriptManager:setMissionXp(0, 150)
     ScriptManager:setMissionXp(1, 50)
@@ -65,18 +63,8 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
@@ -89,17 +77,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1131_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1131_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.townX, map.townY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1131_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_GER_1131_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1131_BRIEF_2",
+        {map.townX, map.townY, 1.5}, "T_GER_1131_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.depotX, map.depotY)
 end
 

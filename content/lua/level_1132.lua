@@ -34,12 +34,8 @@ local RING_SQUAD = 3
 
 -- The tile the Soviets march on: the command tank while it lives.
 local function pocketTarget()
-    local command = Unit:getUnitById(ScriptManager:getValue("command"))
-    if command ~= nil then
-        return command:getX(), command:getY()
-    end
     local map = layout()
-    return map.pocketX, map.pocketY
+    return missionlib.unitTileOr(ScriptManager:getValue("command"), map.pocketX, map.pocketY)
 end
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -51,8 +47,7 @@ function onGameStart()
     ScriptManager:spawnUnit(0, map.grenadiers, map.pocketX, map.pocketY + 1, 0, 0)
     local commandId = command ~= nil and command:getId() or -1
     ScriptManager:storeValue("command", commandId)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.surviveRound + 1))
+    missionlib.roundText(map.surviveRound)
     missionlib.keepAlive(0, true, "T_MISSION_1132_COMMAND", commandId, map.surviveRound)
     local ring = {}
     for _, besieger in ipairs(besiegers()) do
@@ -64,8 +59,7 @@ function onGameStart()
     end
     ScriptManager:setGuardArea(1, RING_SQUAD, map.pocketX + 4, map.pocketY, 2)
     missionlib.destroyGroup(1, true, "T_MISSION_1132_RING", ring)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(2, false, "T_MISSION_1132_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(2, false, "T_MISSION_1132_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 150)
     ScriptManager:setMissionXp(1, 150)
     ScriptManager:setMissionXp(2, 75)
@@ -74,26 +68,15 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    if round == layout().ringRound and ScriptManager:getValue("ringClosing") ~= 1 then
-        ScriptManager:storeValue("ringClosing", 1)
+    if round == layout().ringRound and missionlib.once("ringClosing") then
         Unit:changeSquadState(1, RING_SQUAD, MOVE_AGGRESSIVE)
         local x, y = pocketTarget()
         ScriptManager:setTargetTile(1, RING_SQUAD, x, y)
         ScriptManager:displaySubtitle("T_GER_1132_RING_CLOSING")
         return
     end
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        local x, y = pocketTarget()
-        ScriptManager:setTargetTile(1, wave.squad, x, y)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local x, y = pocketTarget()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
@@ -106,16 +89,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.pocketX, map.pocketY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1132_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.pocketX + 2, map.pocketY + 1, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1132_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1132_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.pocketX, map.pocketY, 1.0}, "T_GER_1132_BRIEF_1",
+        {map.pocketX + 2, map.pocketY + 1, 1.0}, "T_GER_1132_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_GER_1132_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.pocketX, map.pocketY)
 end
 

@@ -51,13 +51,11 @@ end
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local hq = Unit:getUnitAt(map.hqX, map.hqY)
-    missionlib.captureBase(0, true, "T_MISSION_1142_HQ", 0, hq ~= nil and hq:getId() or -1)
+    missionlib.captureBase(0, true, "T_MISSION_1142_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
     missionlib.destroyGroup(1, false, "T_MISSION_1142_ARMOUR", heavyArmour())
     local hummel = missionlib.findUnits(map.width, map.height, 0, map.hummel)[1] or -1
     ScriptManager:storeValue("hummel", hummel)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.hummelRound + 1))
+    missionlib.roundText(map.hummelRound)
     missionlib.keepAlive(2, false, "T_MISSION_1142_HUMMEL", hummel, map.hummelRound)
     ScriptManager:setMissionXp(0, 300)
     ScriptManager:setMissionXp(1, 100)
@@ -72,23 +70,9 @@ end
 
 -- Waves go for the Hummel while it lives, then for the depot.
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        local hummel = Unit:getUnitById(ScriptManager:getValue("hummel"))
-        if hummel ~= nil then
-            ScriptManager:setTargetTile(1, wave.squad, hummel:getX(), hummel:getY())
-        else
-            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        end
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    local x, y = missionlib.unitTileOr(ScriptManager:getValue("hummel"), map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
@@ -103,16 +87,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1142_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1142_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1142_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.hqX, map.hqY, 1.0}, "T_GER_1142_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1142_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_GER_1142_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.hqX, map.hqY)
 end
 

@@ -13,17 +13,6 @@ end
 
 local AI_ATTACK = 1
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0, 3}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -45,7 +34,8 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0, 3}) then
         return
     end
     if round == 0 then
@@ -70,28 +60,22 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1211_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1211_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.enemyHqX, map.enemyHqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1211_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        "T_SOV_1211_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1211_BRIEF_2",
+        {map.enemyHqX, map.enemyHqY, 1.5}, "T_SOV_1211_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1211_POPUP", "")
 end
 
 -- German infantry leaves the staff bunker for the crossroads.
 function counterAttack(textKey)
     local map = layout()
-    if ScriptManager:getValue("counter") == 1 then
-        return
+    if missionlib.once("counter") then
+        missionlib.sendWave(1, AI_ATTACK, {squad = map.counterSquad, x = map.counterX, y = map.counterY,
+                                           units = {{type = map.volksgrenadiers, count = 2}}, text = textKey},
+                            map.depotX, map.depotY)
     end
-    ScriptManager:storeValue("counter", 1)
-    ScriptManager:spawnUnits(1, map.volksgrenadiers, map.counterX, map.counterY, map.counterSquad, AI_ATTACK, 2)
-    ScriptManager:setTargetTile(1, map.counterSquad, map.depotX, map.depotY)
-    ScriptManager:displaySubtitle(textKey)
 end
 
 function onObjectiveDone(id)
@@ -99,8 +83,7 @@ function onObjectiveDone(id)
         local map = layout()
         local holdRound = math.min(map.roundLimit - 1,
                                    math.max(map.earliestHold, ScriptManager:getCurrentRound() + map.holdRounds))
-        ScriptManager:prepareMissionText()
-        ScriptManager:addMissionTextParameter("ROUND", tostring(holdRound + 1))
+        missionlib.roundText(holdRound)
         missionlib.holdArea(3, true, "T_MISSION_1211_HOLD", 0, map.depotX, map.depotY, 1, holdRound)
         ScriptManager:setMissionXp(3, 150)
         -- The second rifle company follows the battalion to the crossroads.

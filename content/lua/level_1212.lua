@@ -15,17 +15,6 @@ end
 local AI_ATTACK = 1
 local AI_DEFEND = 2
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -50,20 +39,18 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0}) then
         return
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_1")
-    elseif round == map.reinforcementRound and ScriptManager:getValue("reinforced") ~= 1 then
-        ScriptManager:storeValue("reinforced", 1)
-        ScriptManager:spawnUnit(0, map.t70, map.startX, map.startY, 1, AI_ATTACK)
-        ScriptManager:spawnUnit(0, map.riflemen, map.startX, map.startY, 1, AI_ATTACK)
-        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_2")
-    elseif round == map.guardRound and ScriptManager:getValue("guards") ~= 1 then
+    elseif round == map.reinforcementRound and missionlib.once("reinforced") then
+        missionlib.sendWave(0, AI_ATTACK, {squad = 1, x = map.startX, y = map.startY,
+                                           units = {{type = map.t70}, {type = map.riflemen}}, text = "T_SOV_1212_ROUND_2"})
+    elseif round == map.guardRound and missionlib.once("guards") then
         -- A tank comes back to guard the staff bunker.
-        ScriptManager:storeValue("guards", 1)
         ScriptManager:spawnUnit(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, AI_DEFEND)
         ScriptManager:setGuardArea(1, map.guardSquad, map.hqX, map.hqY, 2)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_4")
@@ -82,16 +69,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1212_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1212_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1212_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.hqX, map.hqY, 1.5}, "T_SOV_1212_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1212_BRIEF_2",
+        {map.startX, map.startY, 1.0}, "T_SOV_1212_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1212_POPUP", "")
 end
 

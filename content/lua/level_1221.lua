@@ -13,17 +13,6 @@ end
 
 local AI_ATTACK_AGGRESSIVE = 6
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -46,20 +35,19 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0}) then
         return
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.northBridgeX, map.northBridgeY)
         ScriptManager:displaySubtitle("T_SOV_1221_ROUND_1")
-    elseif round == map.counterRound and ScriptManager:getValue("counter") ~= 1 then
+    elseif round == map.counterRound and missionlib.once("counter") then
         -- The raid over the southern bridge goes for the army's starting point.
-        ScriptManager:storeValue("counter", 1)
-        ScriptManager:spawnUnits(1, map.volksgrenadiers, map.counterX, map.counterY, map.counterSquad,
-                                 AI_ATTACK_AGGRESSIVE, 2)
-        ScriptManager:spawnUnit(1, map.panzerschreck, map.counterX, map.counterY, map.counterSquad, AI_ATTACK_AGGRESSIVE)
-        ScriptManager:setTargetTile(1, map.counterSquad, map.startX, map.startY)
-        ScriptManager:displaySubtitle("T_SOV_1221_ROUND_4")
+        missionlib.sendWave(1, AI_ATTACK_AGGRESSIVE,
+                            {squad = map.counterSquad, x = map.counterX, y = map.counterY,
+                             units = {{type = map.volksgrenadiers, count = 2}, {type = map.panzerschreck}},
+                             text = "T_SOV_1221_ROUND_4"}, map.startX, map.startY)
     elseif round == map.lateRound then
         ScriptManager:displaySubtitle("T_SOV_1221_ROUND_8")
     end
@@ -81,16 +69,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1221_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.enemyX, map.enemyY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1221_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.northBridgeX, map.northBridgeY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1221_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1221_BRIEF_1",
+        {map.enemyX, map.enemyY, 1.5}, "T_SOV_1221_BRIEF_2",
+        {map.northBridgeX, map.northBridgeY, 1.5}, "T_SOV_1221_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1221_POPUP", "")
 end
 

@@ -13,17 +13,6 @@ end
 
 local AI_ATTACK = 1
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -43,24 +32,21 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0}) then
         return
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
         ScriptManager:displaySubtitle("T_SOV_1222_ROUND_1")
-    elseif round == map.firstWave and ScriptManager:getValue("wave1") ~= 1 then
-        ScriptManager:storeValue("wave1", 1)
-        ScriptManager:spawnUnits(1, map.grenadiers, map.waveX, map.waveY, map.firstSquad, AI_ATTACK, 2)
-        ScriptManager:spawnUnit(1, map.panzer4, map.waveX, map.waveY, map.firstSquad, AI_ATTACK)
-        ScriptManager:setTargetTile(1, map.firstSquad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle("T_SOV_1222_ROUND_2")
-    elseif round == map.factoryRound and ScriptManager:getValue("factory") ~= 1 then
-        ScriptManager:storeValue("factory", 1)
+    elseif round == map.firstWave and missionlib.once("wave1") then
+        missionlib.sendWave(1, AI_ATTACK, {squad = map.firstSquad, x = map.waveX, y = map.waveY,
+                                           units = {{type = map.grenadiers, count = 2}, {type = map.panzer4}},
+                                           text = "T_SOV_1222_ROUND_2"}, map.depotX, map.depotY)
+    elseif round == map.factoryRound and missionlib.once("factory") then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), map.t34)
         ScriptManager:displaySubtitle("T_SOV_1222_ROUND_3")
-    elseif round == map.secondWave and ScriptManager:getValue("wave2") ~= 1 then
-        ScriptManager:storeValue("wave2", 1)
+    elseif round == map.secondWave and missionlib.once("wave2") then
         sendTiger()
     elseif round == map.lastRound then
         ScriptManager:displaySubtitle("T_SOV_1222_ROUND_6")
@@ -77,16 +63,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1222_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.enemyX, map.enemyY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1222_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1222_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1222_BRIEF_1",
+        {map.enemyX, map.enemyY, 1.5}, "T_SOV_1222_BRIEF_2",
+        {map.depotX, map.depotY, 1.0}, "T_SOV_1222_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1222_POPUP", "")
 end
 

@@ -14,17 +14,6 @@ end
 local AI_ATTACK_AGGRESSIVE = 6
 local AI_PASSIVE = 7
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0, 1}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -46,7 +35,8 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0, 1}) then
         return
     end
     if round == 0 then
@@ -72,15 +62,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1231_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.villageX, map.villageY, 1.0, 2.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1231_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1231_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        "T_SOV_1231_BRIEF_1",
+        {map.villageX, map.villageY, 2.0}, "T_SOV_1231_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_SOV_1231_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1231_POPUP", "")
 end
 
@@ -91,9 +77,9 @@ function onObjectiveDone(id)
         ScriptManager:storeValue("hunters", 1)
         ScriptManager:hideMarkerAt(map.villageX, map.villageY)
         ScriptManager:revealFogOfWar(map.hqX, map.hqY, 2, true)
-        ScriptManager:spawnUnits(1, map.motorcycle, map.huntersX, map.huntersY, map.huntersSquad, AI_ATTACK_AGGRESSIVE, 2)
-        ScriptManager:setTargetTile(1, map.huntersSquad, map.villageX, map.villageY)
-        ScriptManager:displaySubtitle("T_SOV_1231_SEEN")
+        missionlib.sendWave(1, AI_ATTACK_AGGRESSIVE, {squad = map.huntersSquad, x = map.huntersX, y = map.huntersY,
+                                                      units = {{type = map.motorcycle, count = 2}},
+                                                      text = "T_SOV_1231_SEEN"}, map.villageX, map.villageY)
     end
 end
 

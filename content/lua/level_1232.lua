@@ -15,17 +15,6 @@ end
 local AI_ATTACK = 1
 local AI_DEFEND = 2
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0, 1}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -48,21 +37,20 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0, 1}) then
         return
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.workshopX, map.workshopY)
         ScriptManager:displaySubtitle("T_SOV_1232_ROUND_1")
-    elseif round == map.reinforcementRound and ScriptManager:getValue("reinforced") ~= 1 then
-        ScriptManager:storeValue("reinforced", 1)
-        ScriptManager:spawnUnit(0, map.t3485, map.startX, map.startY, 1, AI_ATTACK)
-        ScriptManager:displaySubtitle("T_SOV_1232_ROUND_3")
-    elseif round == map.reserveRound and ScriptManager:getValue("reserves") ~= 1 then
-        ScriptManager:storeValue("reserves", 1)
-        ScriptManager:spawnUnits(1, map.grenadiers, map.reserveX, map.reserveY, map.reserveSquad, AI_ATTACK, 2)
-        ScriptManager:setTargetTile(1, map.reserveSquad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle("T_SOV_1232_ROUND_5")
+    elseif round == map.reinforcementRound and missionlib.once("reinforced") then
+        missionlib.sendWave(0, AI_ATTACK, {squad = 1, x = map.startX, y = map.startY, units = {{type = map.t3485}},
+                                           text = "T_SOV_1232_ROUND_3"})
+    elseif round == map.reserveRound and missionlib.once("reserves") then
+        missionlib.sendWave(1, AI_ATTACK, {squad = map.reserveSquad, x = map.reserveX, y = map.reserveY,
+                                           units = {{type = map.grenadiers, count = 2}}, text = "T_SOV_1232_ROUND_5"},
+                            map.depotX, map.depotY)
     elseif round == map.hurryRound and missionlib.isOpen(0) then
         ScriptManager:displaySubtitle("T_SOV_1232_ROUND_10")
     end
@@ -78,16 +66,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.prototypeX, map.prototypeY, 1.0, 2.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1232_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.workshopX, map.workshopY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1232_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1232_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.prototypeX, map.prototypeY, 2.0}, "T_SOV_1232_BRIEF_1",
+        {map.workshopX, map.workshopY, 1.0}, "T_SOV_1232_BRIEF_2",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1232_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1232_POPUP", "")
 end
 

@@ -15,17 +15,6 @@ end
 local AI_ATTACK = 1
 local AI_ATTACK_AGGRESSIVE = 6
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -46,23 +35,21 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0}) then
         return
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:displaySubtitle("T_SOV_1241_ROUND_1")
-    elseif round == map.firstWave and ScriptManager:getValue("wave1") ~= 1 then
-        ScriptManager:storeValue("wave1", 1)
-        ScriptManager:spawnUnits(1, map.grenadiers, map.forestX, map.forestY, map.firstSquad, AI_ATTACK_AGGRESSIVE, 2)
-        ScriptManager:setTargetTile(1, map.firstSquad, map.startX, map.startY)
-        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_2")
-    elseif round == map.secondWave and ScriptManager:getValue("wave2") ~= 1 then
-        ScriptManager:storeValue("wave2", 1)
-        ScriptManager:spawnUnit(1, map.panzer4, map.roadX, map.roadY, map.secondSquad, AI_ATTACK)
-        ScriptManager:spawnUnit(1, map.panzerschreck, map.roadX, map.roadY, map.secondSquad, AI_ATTACK)
-        ScriptManager:setTargetTile(1, map.secondSquad, map.postX, map.postY)
-        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_5")
+    elseif round == map.firstWave and missionlib.once("wave1") then
+        missionlib.sendWave(1, AI_ATTACK_AGGRESSIVE, {squad = map.firstSquad, x = map.forestX, y = map.forestY,
+                                                      units = {{type = map.grenadiers, count = 2}},
+                                                      text = "T_SOV_1241_ROUND_2"}, map.startX, map.startY)
+    elseif round == map.secondWave and missionlib.once("wave2") then
+        missionlib.sendWave(1, AI_ATTACK, {squad = map.secondSquad, x = map.roadX, y = map.roadY,
+                                           units = {{type = map.panzer4}, {type = map.panzerschreck}},
+                                           text = "T_SOV_1241_ROUND_5"}, map.postX, map.postY)
     elseif round == map.lastRound and missionlib.isOpen(0) then
         ScriptManager:displaySubtitle("T_SOV_1241_ROUND_9")
     end
@@ -91,15 +78,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1241_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1241_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.forestX, map.forestY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1241_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        "T_SOV_1241_BRIEF_1",
+        {map.postX, map.postY, 1.5}, "T_SOV_1241_BRIEF_2",
+        {map.forestX, map.forestY, 1.5}, "T_SOV_1241_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1241_POPUP", "")
 end
 

@@ -15,17 +15,6 @@ end
 
 local AI_ATTACK = 1
 
--- A side left without units has lost, whatever its objectives.
-local function defeated()
-    if not ScriptManager:noUnitsLeft(0) then
-        return false
-    end
-    for _, id in ipairs({0, 1}) do
-        missionlib.fail(id)
-    end
-    return true
-end
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -50,24 +39,22 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if defeated() then
+    -- A side left without units has lost, whatever its objectives.
+    if missionlib.failIfNoUnits(0, {0, 1}) then
         return
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         ScriptManager:displaySubtitle("T_SOV_1242_ROUND_1")
-    elseif round == map.firstWave and ScriptManager:getValue("wave1") ~= 1 then
-        ScriptManager:storeValue("wave1", 1)
-        ScriptManager:spawnUnit(1, map.grenadiers, map.firstX, map.firstY, map.firstSquad, AI_ATTACK)
-        ScriptManager:spawnUnit(1, map.panther, map.firstX, map.firstY, map.firstSquad, AI_ATTACK)
-        ScriptManager:setTargetTile(1, map.firstSquad, map.postX, map.postY)
-        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_3")
-    elseif round == map.secondWave and ScriptManager:getValue("wave2") ~= 1 then
-        ScriptManager:storeValue("wave2", 1)
-        ScriptManager:spawnUnit(1, map.tiger, map.secondX, map.secondY, map.secondSquad, AI_ATTACK)
-        ScriptManager:setTargetTile(1, map.secondSquad, map.postX, map.postY)
-        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_6")
+    elseif round == map.firstWave and missionlib.once("wave1") then
+        missionlib.sendWave(1, AI_ATTACK, {squad = map.firstSquad, x = map.firstX, y = map.firstY,
+                                           units = {{type = map.grenadiers}, {type = map.panther}},
+                                           text = "T_SOV_1242_ROUND_3"}, map.postX, map.postY)
+    elseif round == map.secondWave and missionlib.once("wave2") then
+        missionlib.sendWave(1, AI_ATTACK, {squad = map.secondSquad, x = map.secondX, y = map.secondY,
+                                           units = {{type = map.tiger}}, text = "T_SOV_1242_ROUND_6"},
+                            map.postX, map.postY)
     elseif round == map.lastRound then
         ScriptManager:displaySubtitle("T_SOV_1242_ROUND_10")
     end
@@ -83,15 +70,10 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 2.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1242_BRIEF_1", true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1242_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1242_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.hqX, map.hqY, 2.0}, "T_SOV_1242_BRIEF_1", "T_SOV_1242_BRIEF_2",
+        {map.postX, map.postY, 1.5}, "T_SOV_1242_BRIEF_3"
+    })
     missionlib.popup("T_SOV_1242_POPUP", "")
 end
 

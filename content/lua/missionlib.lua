@@ -52,6 +52,30 @@
 --       the unit type (-1: any), column by column.
 --   missionlib.tilesInRange(x, y, radius)
 --       The tiles within radius of (x, y) as a list of {x, y}, in the map's own order.
+--   missionlib.unitIdAt(x, y)
+--       The id of the unit on tile (x, y), or -1 (no unit) for objectives that must name one.
+--   missionlib.unitTileOr(unitId, x, y)
+--       The tile of the unit while it lives, else (x, y).
+--   missionlib.roundText(round)
+--       Prepares the next objective's text with its "ROUND" parameter: the round as the person
+--       counts them (round + 1).
+--   missionlib.briefing(steps)
+--       The opening cutscene, which the person may skip. Steps run in order and each waits until
+--       it is done: a table {x, y, seconds} moves the camera to the tile (zoom 1) in that time, a
+--       text key shows that subtitle until it is read.
+--   missionlib.once(name)
+--       True only the first time it is asked for that stored flag (which it then sets), so a
+--       continued match does not repeat what the flag guards.
+--   missionlib.sendWave(player, state, wave, targetX, targetY)
+--       Spawns wave = {squad = s, x = x, y = y, units = {{type = t, count = n}, ...}, text = key}
+--       for the player: each group on tile (x, y) in squad s with the AI state (count 1 when left
+--       out). Sends the squad to (targetX, targetY) when given, then shows the wave's subtitle.
+--   missionlib.wavesAndStory(round, waves, story, player, state, targetX, targetY)
+--       The round events of a turn start: waves (round -> wave as above) go out once each, on the
+--       first turn of their round (flag "wave<round>"); on any other turn a round of story
+--       (round -> text key) shows its subtitle.
+--   missionlib.failIfNoUnits(player, ids)
+--       When the player has no unit left, fails the objectives of the list and answers true.
 --
 -- Errors of script functions are written to the log with their traceback ("__SCRIPT_TRACEBACK__").
 
@@ -475,4 +499,77 @@ end
 -- A popup does not survive a save: a continued match may show the next one.
 function missionlib_onGameResume()
     ScriptManager:storeValue("ml.popup", 0)
+end
+
+-- Level helpers -----------------------------------------------------------------------------
+
+function missionlib.unitIdAt(x, y)
+    local unit = Unit:getUnitAt(x, y)
+    return unit ~= nil and unit:getId() or -1
+end
+
+function missionlib.unitTileOr(unitId, x, y)
+    local unit = Unit:getUnitById(unitId)
+    if unit ~= nil then
+        return unit:getX(), unit:getY()
+    end
+    return x, y
+end
+
+function missionlib.roundText(round)
+    ScriptManager:prepareMissionText()
+    ScriptManager:addMissionTextParameter("ROUND", tostring(round + 1))
+end
+
+local CAMERA_ZOOM = 1.0
+
+function missionlib.briefing(steps)
+    ScriptManager:startCutscene()
+    ScriptManager:enableSkipCutsceneButton()
+    for _, step in ipairs(steps) do
+        if type(step) == "table" then
+            ScriptManager:moveCameraEx(step[1], step[2], CAMERA_ZOOM, step[3], true)
+        else
+            ScriptManager:displaySubtitleAutoEx(step, true)
+        end
+    end
+    ScriptManager:disableSkipCutsceneButton()
+    ScriptManager:stopCutscene()
+end
+
+function missionlib.once(name)
+    if ScriptManager:getValue(name) == 1 then
+        return false
+    end
+    ScriptManager:storeValue(name, 1)
+    return true
+end
+
+function missionlib.sendWave(player, state, wave, targetX, targetY)
+    for _, group in ipairs(wave.units) do
+        ScriptManager:spawnUnits(player, group.type, wave.x, wave.y, wave.squad, state, group.count or 1)
+    end
+    if targetX ~= nil then
+        ScriptManager:setTargetTile(player, wave.squad, targetX, targetY)
+    end
+    ScriptManager:displaySubtitle(wave.text)
+end
+
+function missionlib.wavesAndStory(round, waves, story, player, state, targetX, targetY)
+    local wave = waves[round]
+    if wave ~= nil and missionlib.once("wave" .. round) then
+        missionlib.sendWave(player, state, wave, targetX, targetY)
+    elseif story[round] ~= nil then
+        ScriptManager:displaySubtitle(story[round])
+    end
+end
+
+function missionlib.failIfNoUnits(player, ids)
+    if not ScriptManager:noUnitsLeft(player) then
+        return false
+    end
+    for _, id in ipairs(ids) do
+        missionlib.fail(id)
+    end
+    return true
 end

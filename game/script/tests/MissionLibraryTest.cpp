@@ -196,5 +196,40 @@ TEST_F(MissionLibraryTest, ABaseCountsWhenTheRightSideCapturesItAndAPopupWaitsFo
     Utility::resetBlockCount();
 }
 
+// Turn starts come for every side and again in a continued match: a wave goes out once (its flag
+// kept in the save), and a round without one leaves the units alone.
+TEST_F(MissionLibraryTest, AWaveGoesOutOnceAcrossASaveAndHeadsForItsTarget)
+{
+    const std::string rounds = "waves = {[2] = {squad = 6, x = 2, y = 2, units = {{type = " + std::to_string(test::kTank) +
+                               ", count = 2}, {type = " + std::to_string(test::kInfantry) + "}}, text = 'T_WAVE'}} "
+                               "story = {[3] = 'T_STORY'} ";
+    const auto waveUnits = [] {
+        std::vector<SerializableUnit> found;
+        for (const auto& entry : Unit::getUnitList()) {
+            if (entry.second != nullptr && entry.second->toSerializable().squadId == 6) {
+                found.push_back(entry.second->toSerializable());
+            }
+        }
+        return found;
+    };
+    ASSERT_EQ(run(rounds + "missionlib.wavesAndStory(1, waves, story, 1, 9, 4, 4)"), "");
+    EXPECT_TRUE(waveUnits().empty());
+    ASSERT_EQ(run(rounds + "missionlib.wavesAndStory(2, waves, story, 1, 9, 4, 4)"), "");
+    ASSERT_EQ(waveUnits().size(), 3u);
+    // The squad's leader carries the target.
+    int headingForTarget = 0;
+    for (const SerializableUnit& unit : waveUnits()) {
+        EXPECT_EQ(unit.playerIndex, 1);
+        headingForTarget += unit.scriptTileColumn == 4 && unit.scriptTileRow == 4 ? 1 : 0;
+    }
+    EXPECT_EQ(headingForTarget, 1);
+    ASSERT_EQ(run("first = missionlib.once('wave2') and 1 or 0 missionlib.once('other')"), "");
+    EXPECT_EQ(global("first"), 0);
+    ASSERT_NO_FATAL_FAILURE(continueFromSave());
+    ASSERT_EQ(run("again = missionlib.once('other') and 1 or 0 fresh = missionlib.once('new') and 1 or 0"), "");
+    EXPECT_EQ(global("again"), 0);
+    EXPECT_EQ(global("fresh"), 1);
+}
+
 } // namespace
 } // namespace ashvale
