@@ -491,5 +491,33 @@ TEST_F(EndSceneBackgroundLayerTest, ItStartsOutsideShutsAfterItsShakeAndAShakeIs
     EXPECT_FALSE(layer->isShaking());
 }
 
+TEST_F(EndSceneBackgroundLayerTest, TheShutFrameCoversTheWindowAtEverySplitTheScreensUse)
+{
+    // Won and lost splits of the end-of-match screen.
+    for (const float split : {160.0f, 182.4f}) {
+        EndSceneBackgroundLayer* layer = EndSceneBackgroundLayer::create(split);
+        ASSERT_NE(nullptr, layer);
+        scene->addChild(layer);
+        layer->startIntroAnimation(nullptr, nullptr);
+        advance(0.6f);
+        const kite::KTRect top = layer->getTopBackground()->boundingBox();
+        const kite::KTRect bottom = layer->getBottomBackground()->boundingBox();
+        const kite::KTRect left = layer->getLeftBackground()->boundingBox();
+        const kite::KTRect right = layer->getRightBackground()->boundingBox();
+        EXPECT_GE(top.getMaxY(), 320.0f) << split;
+        EXPECT_LE(bottom.getMinY(), 0.0f) << split;
+        EXPECT_LE(top.getMinY(), bottom.getMaxY() + 1.0f) << split;
+        for (const kite::KTRect& side : {left, right}) {
+            EXPECT_LE(side.getMinY(), 0.0f) << split;
+            EXPECT_GE(side.getMaxY(), 320.0f) << split;
+        }
+        EXPECT_LE(left.getMinX(), 0.0f) << split;
+        EXPECT_GE(right.getMaxX(), 480.0f) << split;
+        // The statistic rows, two number plates and a caption wide, fit on the lower panel.
+        EXPECT_GE(top.size.width, 240.0f);
+        layer->removeFromParentAndCleanup(true);
+    }
+}
+
 } // namespace
 } // namespace ashvale
