@@ -1075,7 +1075,10 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
         label += (i > 3 ? " " : "") + f.args[i];
     }
     if (!label.empty()) {
-        text(cr, label, w / 2, h / 2, std::min(h * 0.45, w / (0.62 * label.size() + 0.5)), colour("dark"));
+        // Dark lettering disappears on a dark plate.
+        const bool darkPlate = 0.3 * base.r + 0.59 * base.g + 0.11 * base.b < 0.45;
+        text(cr, label, w / 2, h / 2, std::min(h * 0.45, w / (0.62 * label.size() + 0.5)),
+             colour(darkPlate ? "white" : "dark"));
     }
 }
 
