@@ -1059,8 +1059,12 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
     const Colour base = colour(arg(f, 0, "paper"));
     const double alpha = number(f, 1, 1.0);
     const double border = std::min(w, h) * 0.08;
-    const double radius = arg(f, 2) == "square" ? 0 : std::min(w, h) * 0.18;
-    roundedRect(cr, border / 2, border / 2, w - border, h - border, radius);
+    const std::string form = arg(f, 2);
+    const double radius = form == "square" ? 0 : std::min(w, h) * 0.18;
+    // A half plate is the left half of a box completed by a mirrored copy: its right side runs past the
+    // frame so that the two halves join without a seam.
+    const double right = form == "half" ? w + radius + border : w - border / 2;
+    roundedRect(cr, border / 2, border / 2, right - border / 2, h - border, radius);
     set(cr, base, alpha);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, border);
@@ -1071,7 +1075,10 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
         label += (i > 3 ? " " : "") + f.args[i];
     }
     if (!label.empty()) {
-        text(cr, label, w / 2, h / 2, std::min(h * 0.45, w / (0.62 * label.size() + 0.5)), colour("dark"));
+        // Dark lettering disappears on a dark plate.
+        const bool darkPlate = 0.3 * base.r + 0.59 * base.g + 0.11 * base.b < 0.45;
+        text(cr, label, w / 2, h / 2, std::min(h * 0.45, w / (0.62 * label.size() + 0.5)),
+             colour(darkPlate ? "white" : "dark"));
     }
 }
 

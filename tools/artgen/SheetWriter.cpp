@@ -394,9 +394,17 @@ bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
     cairo_t* cr = cairo_create(atlas);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (const Packed& f : frames) {
-        cairo_set_source_surface(cr, f.surface, f.atlasX - f.trimX, f.atlasY - f.trimY);
-        cairo_rectangle(cr, f.atlasX, f.atlasY, f.trimW, f.trimH);
-        cairo_fill(cr);
+        // The frame's edge pixels are repeated one pixel into the padding: a scaled sprite samples
+        // past its edge, and transparent padding there shows as a light seam where pieces meet.
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = dx < 0 ? f.atlasX - 1 : dx > 0 ? f.atlasX + f.trimW : f.atlasX;
+                const int y = dy < 0 ? f.atlasY - 1 : dy > 0 ? f.atlasY + f.trimH : f.atlasY;
+                cairo_set_source_surface(cr, f.surface, f.atlasX - f.trimX + dx, f.atlasY - f.trimY + dy);
+                cairo_rectangle(cr, x, y, dx == 0 ? f.trimW : 1, dy == 0 ? f.trimH : 1);
+                cairo_fill(cr);
+            }
+        }
     }
     cairo_destroy(cr);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
+#include "engine/text/KTLabelTTF.h"
 #include "engine/render/KTImage.h"
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTSprite.h"
@@ -32,6 +34,7 @@
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/MenuStatusBarTop.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/tests/ControllerSceneTest.h"
@@ -489,6 +492,63 @@ TEST_F(EndSceneBackgroundLayerTest, ItStartsOutsideShutsAfterItsShakeAndAShakeIs
     layer->startShaking();
     advance(0.07f);
     EXPECT_FALSE(layer->isShaking());
+}
+
+TEST_F(EndSceneBackgroundLayerTest, TheShutFrameCoversTheWindowAtEverySplitTheScreensUse)
+{
+    // Won and lost splits of the end-of-match screen.
+    for (const float split : {160.0f, 182.4f}) {
+        EndSceneBackgroundLayer* layer = EndSceneBackgroundLayer::create(split);
+        ASSERT_NE(nullptr, layer);
+        scene->addChild(layer);
+        layer->startIntroAnimation(nullptr, nullptr);
+        advance(0.6f);
+        const kite::KTRect top = layer->getTopBackground()->boundingBox();
+        const kite::KTRect bottom = layer->getBottomBackground()->boundingBox();
+        const kite::KTRect left = layer->getLeftBackground()->boundingBox();
+        const kite::KTRect right = layer->getRightBackground()->boundingBox();
+        EXPECT_GE(top.getMaxY(), 320.0f) << split;
+        EXPECT_LE(bottom.getMinY(), 0.0f) << split;
+        EXPECT_LE(top.getMinY(), bottom.getMaxY() + 1.0f) << split;
+        for (const kite::KTRect& side : {left, right}) {
+            EXPECT_LE(side.getMinY(), 0.0f) << split;
+            EXPECT_GE(side.getMaxY(), 320.0f) << split;
+        }
+        EXPECT_LE(left.getMinX(), 0.0f) << split;
+        EXPECT_GE(right.getMaxX(), 480.0f) << split;
+        // The statistic rows, two number plates and a caption wide, fit on the lower panel.
+        EXPECT_GE(top.size.width, 240.0f);
+        layer->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(EndSceneBackgroundLayerTest, TheMenuHeaderFillsItsBandAndKeepsTheStatusBarOnScreen)
+{
+    // As the level selection and the shop place them.
+    kite::KTSprite* header = kite::KTSprite::createWithSpriteFrameName("LSmenuHeader");
+    ASSERT_NE(nullptr, header);
+    const kite::KTSize hs = header->getContentSize();
+    header->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+    header->setPosition(kite::KTPoint(240.0f, 320.0f - 62.0f));
+    header->setScale(std::max(480.0f / hs.width, 1.0f));
+    scene->addChild(header);
+    MenuStatusBarTop* bar = MenuStatusBarTop::create();
+    ASSERT_NE(nullptr, bar);
+    bar->setAnchorPoint(kite::KTPoint(0.5f, 0.65f));
+    bar->setPosition(kite::KTPoint(hs.width / 2.0f, 0.0f));
+    header->addChild(bar, -1);
+    bar->updateWithData("Commander", 0);
+
+    EXPECT_GE(header->boundingBox().getMaxY(), 320.0f) << "the header covers its 62-point band";
+    const kite::KTRect barBox = bar->boundingBox();
+    const kite::KTPoint left = header->convertToWorldSpace(barBox.origin);
+    const kite::KTPoint right = header->convertToWorldSpace(kite::KTPoint(barBox.getMaxX(), barBox.getMaxY()));
+    EXPECT_GE(left.x, 0.0f);
+    EXPECT_LE(right.x, 480.0f);
+    const kite::KTPoint name = bar->getNameLabel()->convertToWorldSpace(kite::KTPoint(0, 0));
+    EXPECT_GE(name.x, 0.0f);
+    EXPECT_LT(name.y, 320.0f - 62.0f) << "the name shows below the header";
+    scene->removeChild(header, true);
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTextureCache.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/extensions/SpriteSheetParser.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/script/TextLengthCalculator.h"
@@ -259,6 +263,30 @@ TEST_F(SubtitleTest, ASubtitleShownOverAnOpenPopupLeavesThePopupDrawn)
     frame();
     EXPECT_TRUE(pixelNear(at(origin.x + 3, origin.y + 3), Pixel{0, 0, 0, 255}, 8)) << at(origin.x + 3, origin.y + 3);
     EXPECT_TRUE(pixelNear(at(240, 160), Pixel{255, 255, 255, 255}, 8));
+}
+
+TEST_F(SubtitleTest, TheGamesFrameIsADarkBoxWithoutASeamUnderTheWhiteText)
+{
+    kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName("PopupComment");
+    kite::KTTexture2D* texture = kite::KTTextureCache::sharedTextureCache()->addImage("gfx/hudGlobal.png");
+    ASSERT_NE(nullptr, texture);
+    ASSERT_TRUE(qvutil::SpriteSheetParser::loadSpriteSheet("gfx/hudGlobal", texture, 0));
+
+    Subtitle* subtitle = Subtitle::createWithText("Hold the bridge", 2, true, 9.0f, true, 0.0f);
+    scene->addChild(subtitle);
+    frame();
+    const kite::KTSize size = subtitle->getContentSize();
+    const kite::KTPoint origin = subtitle->convertToWorldSpace(kite::KTPoint(0, 0));
+    // Below the text, across both halves and the line where they meet: drawn, and dark enough
+    // for white text to stand out.
+    for (const float x : {0.3f, 0.5f, 0.7f}) {
+        const Pixel p = at(origin.x + size.width * x, origin.y + 3.0f);
+        EXPECT_GT(int(p.r) + p.g + p.b, 30) << x << ": " << p;
+        EXPECT_LT(std::max({int(p.r), int(p.g), int(p.b)}), 110) << x << ": " << p;
+    }
+    scene->removeChild(subtitle, true);
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+    kite::KTTextureCache::purgeSharedTextureCache();
 }
 
 } // namespace
