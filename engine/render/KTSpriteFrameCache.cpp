@@ -348,6 +348,11 @@ void KTSpriteFrameCache::removeSpriteFramesFromTexture(KTTexture2D* texture)
         }
     }
     spriteFrames->removeObjectsForKeys(keys);
+    // The sheets these frames came from are not recorded; forget all loaded sheets so that
+    // loading one again brings its frames back (frames still present stay as they are).
+    if (keys->count() != 0) {
+        loadedFileNames.clear();
+    }
 }
 
 } // namespace kite

@@ -44,6 +44,7 @@ public:
     void removeSpriteFrameByName(const char* name);
     void removeSpriteFramesFromFile(const char* plist);
     void removeSpriteFramesFromDictionary(KTDictionary* dictionary);
+    // Like the other partial removals, it empties the loaded-files set when a frame went.
     void removeSpriteFramesFromTexture(KTTexture2D* texture);
 
     bool isFileLoaded(const char* plist) const { return loadedFileNames.count(plist) != 0; }

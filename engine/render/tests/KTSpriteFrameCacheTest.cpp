@@ -159,9 +159,16 @@ TEST_F(KTSpriteFrameCacheTest, RemovingByFileTextureOrAll)
     cache->removeSpriteFramesFromTexture(sheetTexture());
     EXPECT_EQ(nullptr, cache->spriteFrameByName("blue"));
     EXPECT_EQ(other, cache->spriteFrameByName("other"));
-    EXPECT_TRUE(cache->isFileLoaded(dataFile("sheet-format3.plist").c_str()));
+    EXPECT_FALSE(cache->isFileLoaded(dataFile("sheet-format3.plist").c_str()));
     KTSpriteFrame* frame = nullptr;
     EXPECT_EQ("Kite: Warning: kite: KTSpriteFrameCache: Frame 'navy' not found\n", lookUp("navy", &frame));
+
+    // A loading screen drops a sheet by its texture and loads it again later: the frames come back.
+    load("sheet-format3.plist");
+    EXPECT_NE(nullptr, cache->spriteFrameByName("blue"));
+    EXPECT_EQ("", lookUp("navy", &frame));
+    EXPECT_EQ(cache->spriteFrameByName("blue"), frame);
+    EXPECT_TRUE(cache->isFileLoaded(dataFile("sheet-format3.plist").c_str()));
 
     cache->removeSpriteFrames();
     EXPECT_EQ(nullptr, cache->spriteFrameByName("other"));

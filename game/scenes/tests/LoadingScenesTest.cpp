@@ -162,5 +162,32 @@ TEST_F(LoadingScenesTest, TheMenuLoadingFadesAfterFourteenFrames)
     EXPECT_NE(director->getRunningScene(), menu);
 }
 
+TEST_F(LoadingScenesTest, TheMenuSheetsFramesComeBackAfterAMatch)
+{
+    const char* const menuFrames[] = {"LSmenuPlate", "LSCampainGerman", "FactionTileLeft", "ButtonLS"};
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    LoadingSceneMenu* menu = show(LoadingSceneMenu::create(GAME_MODE_CAMPAIGN, SELECTED_FACTION_NONE, -1, -1));
+    runTo(menu, LoadingSceneMenu::STEP_LEAVE);
+    for (const char* name : menuFrames) {
+        ASSERT_NE(cache->spriteFrameByName(name), nullptr) << name << " before the match";
+    }
+
+    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(0), false));
+    runTo(loading, LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(cache->spriteFrameByName("LSmenuPlate"), nullptr) << "the match unloads the menu sheets";
+    tap();
+    seconds(1.2f);
+    ASSERT_EQ(director->getRunningScene(), match);
+
+    LoadingSceneMenu* back = show(LoadingSceneMenu::create(GAME_MODE_CAMPAIGN, SELECTED_FACTION_NONE, -1, -1));
+    runTo(back, LoadingSceneMenu::STEP_LEAVE);
+    ASSERT_EQ(back->getState(), LoadingSceneMenu::STEP_LEAVE);
+    for (const char* name : menuFrames) {
+        EXPECT_NE(cache->spriteFrameByName(name), nullptr) << name << " after the match";
+    }
+}
+
 } // namespace
 } // namespace ashvale

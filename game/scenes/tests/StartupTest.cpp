@@ -263,6 +263,7 @@ TEST_F(StartupTest, SheetListsMoveOneSheetPerCall)
     kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromTexture(factions);
     EXPECT_TRUE(scene->doTextureLoading()) << "the call that loads the last sheet answers done";
     EXPECT_EQ(factions, cache->textureForKey("gfx/factions.png"));
+    EXPECT_NE(nullptr, kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("FactionTileLeft"));
     EXPECT_TRUE(scene->doTextureLoading());
 
     // A live sprite keeps its texture; the frames of both sheets go.
