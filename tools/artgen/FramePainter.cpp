@@ -886,7 +886,7 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
             cairo_line_to(cr, x + s * 0.82, y + s * (0.25 + i * 0.25));
         }
         cairo_stroke(cr);
-    } else if (name == "info" || name == "missioninfo") {
+    } else if (name == "info") {
         cairo_arc(cr, cx, y + s * 0.2, s * 0.08, 0, 2 * M_PI);
         cairo_fill(cr);
         cairo_move_to(cr, cx, y + s * 0.4);
@@ -1009,6 +1009,18 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
         cairo_stroke(cr);
     } else if (name == "controller") {
         roundedRect(cr, x + s * 0.08, y + s * 0.3, s * 0.84, s * 0.45, s * 0.2);
+        cairo_fill(cr);
+    } else if (name == "gamepad") {
+        // A pad body with its cross and two buttons cut out, so it never reads as another icon.
+        roundedRect(cr, x + s * 0.04, y + s * 0.28, s * 0.92, s * 0.48, s * 0.2);
+        cairo_fill(cr);
+        set(cr, colour("dark"));
+        cairo_rectangle(cr, x + s * 0.16, cy - s * 0.04, s * 0.24, s * 0.08);
+        cairo_rectangle(cr, x + s * 0.24, cy - s * 0.12, s * 0.08, s * 0.24);
+        cairo_fill(cr);
+        cairo_arc(cr, x + s * 0.66, cy + s * 0.06, s * 0.06, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_arc(cr, x + s * 0.8, cy - s * 0.06, s * 0.06, 0, 2 * M_PI);
         cairo_fill(cr);
     } else if (name == "quest") {
         cairo_arc(cr, cx, cy, s * 0.38, 0, 2 * M_PI);

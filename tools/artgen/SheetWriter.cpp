@@ -340,6 +340,40 @@ std::string plistDescription(const std::vector<Packed>& frames, const std::strin
     return out.str();
 }
 
+// Frames whose picture reaches their own border get that border repeated into the padding: a
+// filtered draw samples half a texel outside the frame, and sprites that meet edge to edge (the
+// mirrored quarters of a full-screen overlay) would otherwise show a seam where they meet.
+void extrudeEdges(cairo_surface_t* atlas, const std::vector<Packed>& frames)
+{
+    cairo_surface_flush(atlas);
+    unsigned char* data = cairo_image_surface_get_data(atlas);
+    const int stride = cairo_image_surface_get_stride(atlas);
+    auto pixel = [data, stride](int x, int y) { return reinterpret_cast<uint32_t*>(data + y * stride) + x; };
+    for (const Packed& f : frames) {
+        const int left = f.atlasX;
+        const int top = f.atlasY;
+        const int right = f.atlasX + f.trimW - 1;
+        const int bottom = f.atlasY + f.trimH - 1;
+        for (int y = top; y <= bottom; ++y) {
+            if (f.trimX == 0) {
+                *pixel(left - 1, y) = *pixel(left, y);
+            }
+            if (f.trimX + f.trimW == f.width) {
+                *pixel(right + 1, y) = *pixel(right, y);
+            }
+        }
+        for (int x = left; x <= right; ++x) {
+            if (f.trimY == 0) {
+                *pixel(x, top - 1) = *pixel(x, top);
+            }
+            if (f.trimY + f.trimH == f.height) {
+                *pixel(x, bottom + 1) = *pixel(x, bottom);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(atlas);
+}
+
 } // namespace
 
 bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
@@ -394,19 +428,12 @@ bool writeSheet(const SheetSpec& sheet, int scale, const std::string& root)
     cairo_t* cr = cairo_create(atlas);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (const Packed& f : frames) {
-        // The frame's edge pixels are repeated one pixel into the padding: a scaled sprite samples
-        // past its edge, and transparent padding there shows as a light seam where pieces meet.
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int x = dx < 0 ? f.atlasX - 1 : dx > 0 ? f.atlasX + f.trimW : f.atlasX;
-                const int y = dy < 0 ? f.atlasY - 1 : dy > 0 ? f.atlasY + f.trimH : f.atlasY;
-                cairo_set_source_surface(cr, f.surface, f.atlasX - f.trimX + dx, f.atlasY - f.trimY + dy);
-                cairo_rectangle(cr, x, y, dx == 0 ? f.trimW : 1, dy == 0 ? f.trimH : 1);
-                cairo_fill(cr);
-            }
-        }
+        cairo_set_source_surface(cr, f.surface, f.atlasX - f.trimX, f.atlasY - f.trimY);
+        cairo_rectangle(cr, f.atlasX, f.atlasY, f.trimW, f.trimH);
+        cairo_fill(cr);
     }
     cairo_destroy(cr);
+    extrudeEdges(atlas, frames);
 
     const std::filesystem::path base = std::filesystem::path(root) / sheet.name;
     std::filesystem::create_directories(base.parent_path());
