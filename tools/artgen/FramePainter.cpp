@@ -1059,8 +1059,14 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
     const Colour base = colour(arg(f, 0, "paper"));
     const double alpha = number(f, 1, 1.0);
     const double border = std::min(w, h) * 0.08;
-    const double radius = arg(f, 2) == "square" ? 0 : std::min(w, h) * 0.18;
-    roundedRect(cr, border / 2, border / 2, w - border, h - border, radius);
+    const std::string shape = arg(f, 2);
+    const double radius = shape == "square" || shape == "middle" ? 0 : std::min(w, h) * 0.18;
+    // Pieces of a panel stacked edge to edge ("top", "middle", "bottom") leave the joining edges
+    // open: their outline runs past the frame there, so no seam shows between the pieces.
+    const double past = radius + border;
+    const double top = shape == "middle" || shape == "bottom" ? -past : border / 2;
+    const double bottom = shape == "middle" || shape == "top" ? h + past : h - border / 2;
+    roundedRect(cr, border / 2, top, w - border, bottom - top, radius);
     set(cr, base, alpha);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, border);

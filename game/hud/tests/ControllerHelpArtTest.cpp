@@ -64,6 +64,8 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
     ASSERT_NE(nullptr, popup);
     EXPECT_LE(size.width, popup->getContentArea().width);
     EXPECT_EQ(nullptr, popup->getScrollLayer());
+    // Never shown: its update and the content's entrance still hold it.
+    popup->cleanup();
 }
 
 } // namespace
