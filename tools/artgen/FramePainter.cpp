@@ -1072,11 +1072,15 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
     const double alpha = number(f, 1, 1.0);
     const double border = std::min(w, h) * 0.08;
     const std::string form = arg(f, 2);
-    const double radius = form == "square" ? 0 : std::min(w, h) * 0.18;
-    // A half plate is the left half of a box completed by a mirrored copy: its right side runs past the
-    // frame so that the two halves join without a seam.
-    const double right = form == "half" ? w + radius + border : w - border / 2;
-    roundedRect(cr, border / 2, border / 2, right - border / 2, h - border, radius);
+    const double radius = form == "square" || form == "middle" ? 0 : std::min(w, h) * 0.18;
+    // Pieces of a box joined edge to edge leave their joining edges open: the outline runs past the
+    // frame there, so no seam shows. "half" is the left half of a box closed by a mirrored copy;
+    // "top", "middle" and "bottom" are pieces of a panel stacked from top to bottom.
+    const double past = radius + border;
+    const double right = form == "half" ? w + past : w - border / 2;
+    const double top = form == "middle" || form == "bottom" ? -past : border / 2;
+    const double bottom = form == "middle" || form == "top" ? h + past : h - border / 2;
+    roundedRect(cr, border / 2, top, right - border / 2, bottom - top, radius);
     set(cr, base, alpha);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, border);

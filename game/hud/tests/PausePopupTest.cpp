@@ -304,6 +304,17 @@ TEST_F(PausePopupTest, ConfirmedSurrenderEndsTheMatchWithTheLostMusic)
     PausePopup* popup = open();
     tap(popup->getLeftButtons()[2]);
     EXPECT_EQ(pageText(popup), "T_CONFIRM_SURRENDER");
+    // Once the page has swapped in, the question is shown whole inside the panel.
+    kite::KTNode* question = popup->getCurrentContentNode();
+    EXPECT_EQ(question->getParent(), popup->getFrameNode());
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_FLOAT_EQ(question->getScale(), 1.0f);
+    const kite::KTRect box = question->boundingBox();
+    EXPECT_GT(box.size.width * box.size.height, 0.0f);
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), float(popup->getFrameWidth()));
+    EXPECT_GE(box.getMinY(), 0.0f);
+    EXPECT_LE(box.getMaxY(), float(popup->getFrameHeight()));
     EXPECT_EQ(selected(popup), popup->getRightButtons()[0]);
     tap(popup->getLeftButtons()[0]);
     EXPECT_TRUE(SoundSystem::sharedInstance()->isBackgroundLoopPlaying("music_game_lost"));

@@ -126,6 +126,8 @@ TEST_F(TourRun, First)
     // out; until then the tour ends it the way a player can today, by surrendering.
     ASSERT_TRUE(driver->tapFrame("IconPause")) << driver->failure();
     ASSERT_TRUE(driver->tapFrame("IconSurrender")) << driver->failure();
+    // The question swaps in after the panel has resized.
+    driver->step(30);
     driver->shot("campaign-surrender");
     ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
     ASSERT_NE(nullptr, reach<EndScene>("campaign-result", 1800)) << driver->failure();
