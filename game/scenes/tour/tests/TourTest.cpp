@@ -120,6 +120,11 @@ TEST_F(TourRun, First)
     ASSERT_TRUE(driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button"))
         << driver->failure();
     driver->pressEscape();
+    ASSERT_NE(nullptr, driver->waitForScene<GameScene>(900)) << driver->failure();
+    // The mission opens with its briefing; the tour watches a moment, then skips it as a player may.
+    driver->step(120);
+    driver->shot("campaign-briefing");
+    ASSERT_TRUE(driver->tapFrame("IconSkip")) << driver->failure();
     ASSERT_NE(nullptr, reach<GameScene>("campaign-match", 900)) << driver->failure();
 
     // Here the mission is to be won by its objectives, once the first mission's script plays them
