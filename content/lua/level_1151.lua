@@ -57,13 +57,11 @@ function onGameStart()
     -- A lorry of the column that reaches the headquarters has escaped.
     ScriptManager:addOnMovedToTileTrigger(map.hqX, map.hqY, 1, COLUMN_SQUAD, 2, false, "onColumnEscaped", "column",
                                           false)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(1, false, "T_MISSION_1151_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(1, false, "T_MISSION_1151_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     local puma = ScriptManager:spawnUnit(0, map.puma, map.startX + 1, map.startY, 0, 0)
     local pumaId = puma ~= nil and puma:getId() or -1
     ScriptManager:storeValue("reuter", pumaId)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.pumaRound + 1))
+    missionlib.roundText(map.pumaRound)
     missionlib.keepAlive(2, false, "T_MISSION_1151_REUTER", pumaId, map.pumaRound)
     ScriptManager:setMissionXp(0, 250)
     ScriptManager:setMissionXp(1, 75)
@@ -74,8 +72,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if round == map.departRound and ScriptManager:getValue("departed") ~= 1 then
-        ScriptManager:storeValue("departed", 1)
+    if round == map.departRound and missionlib.once("departed") then
         Unit:changeSquadState(1, COLUMN_SQUAD, MOVE_AGGRESSIVE)
         Unit:changeSquadState(1, ESCORT_SQUAD, MOVE_AGGRESSIVE)
         ScriptManager:setTargetTile(1, COLUMN_SQUAD, map.hqX, map.hqY)
@@ -83,17 +80,7 @@ function onTurnStart(player, turn, round)
         ScriptManager:displaySubtitle("T_GER_1151_DEPARTING")
         return
     end
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
@@ -115,17 +102,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1151_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.columnX + 1, map.columnY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1151_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1151_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_GER_1151_BRIEF_1",
+        {map.columnX + 1, map.columnY, 1.5}, "T_GER_1151_BRIEF_2",
+        {map.hqX, map.hqY, 1.5}, "T_GER_1151_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.columnX + 1, map.columnY)
 end
 

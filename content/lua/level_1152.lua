@@ -33,12 +33,8 @@ local HUNTER_SQUAD = 3
 
 -- The tile the Soviets march on: Reuter's Puma while it lives.
 local function reuterTile()
-    local reuter = Unit:getUnitById(ScriptManager:getValue("reuter"))
-    if reuter ~= nil then
-        return reuter:getX(), reuter:getY()
-    end
     local map = layout()
-    return map.depotX, map.depotY
+    return missionlib.unitTileOr(ScriptManager:getValue("reuter"), map.depotX, map.depotY)
 end
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -63,8 +59,7 @@ function onGameStart()
     end
     ScriptManager:setGuardArea(1, HUNTER_SQUAD, map.pocketX + 4, map.pocketY, 2)
     missionlib.destroyGroup(1, false, "T_MISSION_1152_HUNTERS", hunt)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(2, false, "T_MISSION_1152_DEPOT", 0, depotId)
     -- The King Tiger waits at the depot for whoever holds it.
@@ -78,8 +73,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    if round >= map.huntRound and ScriptManager:getValue("hunting") ~= 1 then
-        ScriptManager:storeValue("hunting", 1)
+    if round >= map.huntRound and missionlib.once("hunting") then
         Unit:changeSquadState(1, HUNTER_SQUAD, MOVE_AGGRESSIVE)
         ScriptManager:displaySubtitle("T_GER_1152_HUNT")
     end
@@ -87,18 +81,8 @@ function onTurnStart(player, turn, round)
         local x, y = reuterTile()
         ScriptManager:setTargetTile(1, HUNTER_SQUAD, x, y)
     end
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        local x, y = reuterTile()
-        ScriptManager:setTargetTile(1, wave.squad, x, y)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local x, y = reuterTile()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
@@ -120,16 +104,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.pocketX, map.pocketY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1152_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.pocketX + 4, map.pocketY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1152_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1152_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.pocketX, map.pocketY, 1.0}, "T_GER_1152_BRIEF_1",
+        {map.pocketX + 4, map.pocketY, 1.0}, "T_GER_1152_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_GER_1152_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.startX, map.startY)
 end
 

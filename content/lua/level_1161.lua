@@ -70,8 +70,7 @@ function onGameStart()
     end
     ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.batteryX, map.batteryY, 2)
     missionlib.destroyGroup(1, false, "T_MISSION_1161_KATYUSHAS", guns)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(2, false, "T_MISSION_1161_DEPOT", 0, depotId)
     -- The Stukas fly from the depot once the engineers have it.
@@ -84,26 +83,15 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and (unit:getTemplateId() == 30 or unit:getTemplateId() == 21) and
         missionlib.isOpen(0) then
         ScriptManager:displaySubtitle("T_GER_1161_GUN_DOWN")
-    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
-        ScriptManager:storeValue("firstLoss", 1)
+    elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
         ScriptManager:displaySubtitle("T_GER_1161_FIRST_LOSS")
     end
 end
@@ -112,17 +100,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1161_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.lineX, map.lineY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1161_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.batteryX, map.batteryY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1161_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_GER_1161_BRIEF_1",
+        {map.lineX, map.lineY, 1.5}, "T_GER_1161_BRIEF_2",
+        {map.batteryX, map.batteryY, 1.5}, "T_GER_1161_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.lineX, map.lineY)
 end
 

@@ -42,10 +42,8 @@ local GUARD_SQUAD = 3
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local hq = Unit:getUnitAt(map.hqX, map.hqY)
-    missionlib.captureBase(0, true, "T_MISSION_1162_HQ", 0, hq ~= nil and hq:getId() or -1)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    missionlib.captureBase(0, true, "T_MISSION_1162_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(2, false, "T_MISSION_1162_DEPOT", 0, depotId)
     ScriptManager:removeReinforcementsFromBase(depotId, map.kingTiger)
@@ -53,11 +51,9 @@ function onGameStart()
     local kessler = tiger ~= nil and tiger:getId() or -1
     ScriptManager:storeValue("kessler", kessler)
     -- Kessler's Tiger comes before the crossing: at the hold round it is counted first.
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.roundText(map.holdRound)
     missionlib.keepAlive(1, false, "T_MISSION_1162_KESSLER", kessler, map.holdRound)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.roundText(map.holdRound)
     missionlib.holdArea(3, true, "T_MISSION_1162_CROSSING", 0, map.depotX, map.depotY, map.holdRadius, map.holdRound)
     ScriptManager:setMissionXp(0, 300)
     ScriptManager:setMissionXp(1, 100)
@@ -72,18 +68,8 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
@@ -98,16 +84,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1162_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1162_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1162_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.depotX, map.depotY, 1.0}, "T_GER_1162_BRIEF_1",
+        {map.hqX, map.hqY, 1.5}, "T_GER_1162_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_GER_1162_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.hqX, map.hqY)
     ScriptManager:showMarkerAt(map.depotX, map.depotY)
 end

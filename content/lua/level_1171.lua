@@ -49,8 +49,7 @@ local GUNS = 1
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.roundText(map.holdRound)
     missionlib.holdArea(POSITION, true, "T_MISSION_1171_POSITION", 0, map.depotX, map.depotY, map.holdRadius,
                         map.holdRound)
     local count = 0
@@ -74,8 +73,7 @@ function onGameStart()
     end
     ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.counterX + 1, map.counterY, 2)
     missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", guns)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(3, false, "T_MISSION_1171_DEPOT", 0, depotId)
     ScriptManager:removeReinforcementsFromBase(depotId, map.kingTiger)
@@ -88,18 +86,8 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 local function isHowitzer(unitId)
@@ -129,17 +117,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1171_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1171_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.counterX + 1, map.counterY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1171_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_GER_1171_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1171_BRIEF_2",
+        {map.counterX + 1, map.counterY, 1.5}, "T_GER_1171_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.depotX, map.depotY)
 end
 

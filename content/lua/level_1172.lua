@@ -41,16 +41,6 @@ end
 
 local MOVE_AGGRESSIVE = 9
 
--- The tile the waves march on: the command half-track while it lives.
-local function postTile()
-    local post = Unit:getUnitById(ScriptManager:getValue("post"))
-    if post ~= nil then
-        return post:getX(), post:getY()
-    end
-    local map = layout()
-    return map.postX, map.postY
-end
-
 local POST = 0
 local TANKS = 1
 
@@ -62,8 +52,7 @@ function onGameStart()
     local post = ScriptManager:spawnUnit(0, map.command, map.postX, map.postY, 0, 0)
     local postId = post ~= nil and post:getId() or -1
     ScriptManager:storeValue("post", postId)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.standRound + 1))
+    missionlib.roundText(map.standRound)
     missionlib.keepAlive(POST, true, "T_MISSION_1172_POST", postId, map.standRound)
     ScriptManager:prepareMissionText()
     ScriptManager:addMissionTextParameter("COUNT", tostring(map.tanksToDestroy))
@@ -72,8 +61,7 @@ function onGameStart()
     ScriptManager:setMissionProgress(TANKS, 0)
     local heavy = missionlib.findUnits(map.width, map.height, 1, 61)
     missionlib.destroyGroup(2, false, "T_MISSION_1172_SU85", heavy)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(3, false, "T_MISSION_1172_DEPOT", 0, depotId)
     -- The bombers come to the depot only once it is ours.
@@ -86,20 +74,11 @@ function onGameStart()
     briefing()
 end
 
+-- The waves march on the command half-track while it lives.
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        local x, y = postTile()
-        ScriptManager:setTargetTile(1, wave.squad, x, y)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    local x, y = missionlib.unitTileOr(ScriptManager:getValue("post"), map.postX, map.postY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
@@ -120,17 +99,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1172_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1172_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_GER_1172_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.postX, map.postY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.postX, map.postY, 1.0}, "T_GER_1172_BRIEF_1",
+        {map.hqX, map.hqY, 1.5}, "T_GER_1172_BRIEF_2",
+        {map.depotX, map.depotY, 1.5}, "T_GER_1172_BRIEF_3",
+        {map.postX, map.postY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.postX, map.postY)
 end
 

@@ -38,8 +38,7 @@ local REARGUARD_SQUAD = 3
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    local depotId = depot ~= nil and depot:getId() or -1
+    local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(0, true, "T_MISSION_1251_DEPOT", 0, depotId)
     -- The self-propelled guns reach the depot only once it is ours.
@@ -56,8 +55,7 @@ function onGameStart()
     missionlib.destroyGroup(1, true, "T_MISSION_1251_REARGUARD", guards)
     local kv = missionlib.findUnits(map.width, map.height, 0, map.kv)[1] or -1
     ScriptManager:storeValue("kv", kv)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.kvRound + 1))
+    missionlib.roundText(map.kvRound)
     missionlib.keepAlive(2, false, "T_MISSION_1251_KV", kv, map.kvRound)
     missionlib.reachTile(3, false, "T_MISSION_1251_SCOUT", 0, map.hqX - 2, map.hqY, 1)
     ScriptManager:setMissionXp(0, 200)
@@ -69,25 +67,14 @@ function onGameStart()
 end
 
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("kv") then
         ScriptManager:displaySubtitle("T_SOV_1251_KV_LOST")
-    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
-        ScriptManager:storeValue("firstLoss", 1)
+    elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
         ScriptManager:displaySubtitle("T_SOV_1251_FIRST_LOSS")
     end
 end
@@ -96,17 +83,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1251_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1251_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1251_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_SOV_1251_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1251_BRIEF_2",
+        {map.hqX, map.hqY, 1.5}, "T_SOV_1251_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.depotX, map.depotY)
 end
 

@@ -38,12 +38,10 @@ local GUARD_SQUAD = 3
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local hq = Unit:getUnitAt(map.hqX, map.hqY)
-    missionlib.captureBase(0, true, "T_MISSION_1252_HQ", 0, hq ~= nil and hq:getId() or -1)
+    missionlib.captureBase(0, true, "T_MISSION_1252_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
     missionlib.destroyGroup(1, false, "T_MISSION_1252_PANTHERS",
                             missionlib.findUnits(map.width, map.height, 1, map.panther))
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(2, false, "T_MISSION_1252_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(2, false, "T_MISSION_1252_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 300)
     ScriptManager:setMissionXp(1, 125)
     ScriptManager:setMissionXp(2, 75)
@@ -57,30 +55,19 @@ end
 
 -- The counter-attacks go for the depot while it is ours, else for our start line.
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        local depot = Unit:getUnitAt(map.depotX, map.depotY)
-        if depot ~= nil and depot:getPlayerId() == 0 then
-            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        else
-            ScriptManager:setTargetTile(1, wave.squad, map.startX, map.startY)
-        end
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
+    local map = layout()
+    local x, y = map.startX, map.startY
+    local depot = Unit:getUnitAt(map.depotX, map.depotY)
+    if depot ~= nil and depot:getPlayerId() == 0 then
+        x, y = map.depotX, map.depotY
     end
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 4 then
         ScriptManager:displaySubtitle("T_SOV_1252_TIGER_DOWN")
-    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
-        ScriptManager:storeValue("firstLoss", 1)
+    elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
         ScriptManager:displaySubtitle("T_SOV_1252_FIRST_LOSS")
     end
 end
@@ -89,16 +76,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1252_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1252_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1252_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.hqX, map.hqY, 1.0}, "T_SOV_1252_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1252_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_SOV_1252_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.hqX, map.hqY)
 end
 

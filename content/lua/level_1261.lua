@@ -59,8 +59,7 @@ function onGameStart()
     missionlib.destroyGroup(1, false, "T_MISSION_1261_BATTERY",
                             spawnGroup(battery(), map.batteryX, map.batteryY, BATTERY_SQUAD))
     ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.batteryX + 1, map.batteryY, 2)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(2, false, "T_MISSION_1261_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(2, false, "T_MISSION_1261_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 300)
     ScriptManager:setMissionXp(1, 125)
     ScriptManager:setMissionXp(2, 75)
@@ -70,25 +69,14 @@ end
 
 -- The counter-attacks make for the junction: they must not get there before us.
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 15 then
         ScriptManager:displaySubtitle("T_SOV_1261_HUMMEL_DOWN")
-    elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
-        ScriptManager:storeValue("firstLoss", 1)
+    elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
         ScriptManager:displaySubtitle("T_SOV_1261_FIRST_LOSS")
     end
 end
@@ -97,17 +85,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1261_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.junctionX, map.junctionY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1261_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.batteryX, map.batteryY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1261_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_SOV_1261_BRIEF_1",
+        {map.junctionX, map.junctionY, 1.5}, "T_SOV_1261_BRIEF_2",
+        {map.batteryX, map.batteryY, 1.5}, "T_SOV_1261_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.junctionX, map.junctionY)
 end
 

@@ -8,15 +8,15 @@ local function layout()
             holdRound = 10, roundLimit = 13, tiger = 4}
 end
 
--- The German squads the script sends: ids clear of the army's own squad (2). A wave with "hunted"
--- makes its first group an objective of its own.
+-- The German squads the script sends: ids clear of the army's own squad (2). A wave's "hunted"
+-- group comes first and is an objective of its own.
 local function waves()
     return {
         [2] = {squad = 5, x = 25, y = 3, units = {{type = 2, count = 2}, {type = 14, count = 1}},
                text = "T_SOV_1262_WAVE_1"},
         [4] = {squad = 6, x = 25, y = 13, units = {{type = 60, count = 1}, {type = 55, count = 1}},
                text = "T_SOV_1262_WAVE_2"},
-        [6] = {squad = 7, x = 25, y = 8, units = {{type = 4, count = 1}, {type = 2, count = 2}}, hunted = true,
+        [6] = {squad = 7, x = 25, y = 8, hunted = {type = 4, count = 1}, units = {{type = 2, count = 2}},
                text = "T_SOV_1262_WAVE_3"},
         [8] = {squad = 8, x = 25, y = 3, units = {{type = 50, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1262_WAVE_4"},
@@ -34,11 +34,9 @@ local MOVE_AGGRESSIVE = 9
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.holdRound + 1))
+    missionlib.roundText(map.holdRound)
     missionlib.holdArea(0, true, "T_MISSION_1262_HOLD", 0, map.depotX, map.depotY, 2, map.holdRound)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(1, false, "T_MISSION_1262_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(1, false, "T_MISSION_1262_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 350)
     ScriptManager:setMissionXp(1, 75)
     ScriptManager:setMedalReward(250)
@@ -47,30 +45,29 @@ function onGameStart()
     briefing()
 end
 
-function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for index, group in ipairs(wave.units) do
-            if wave.hunted and index == 1 then
-                local hunted = {}
-                for _ = 1, group.count do
-                    local unit = ScriptManager:spawnUnit(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE)
-                    if unit ~= nil then
-                        hunted[#hunted + 1] = unit:getId()
-                    end
-                end
-                if #hunted > 0 then
-                    missionlib.destroyGroup(2, false, "T_MISSION_1262_TIGER", hunted)
-                    ScriptManager:setMissionXp(2, 150)
-                end
-            else
-                ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-            end
+-- The hunted units spawn one at a time: the objective needs their ids.
+local function spawnHunted(wave)
+    local hunted = {}
+    for _ = 1, wave.hunted.count do
+        local unit = ScriptManager:spawnUnit(1, wave.hunted.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE)
+        if unit ~= nil then
+            hunted[#hunted + 1] = unit:getId()
         end
-        ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        ScriptManager:displaySubtitle(wave.text)
+    end
+    if #hunted > 0 then
+        missionlib.destroyGroup(2, false, "T_MISSION_1262_TIGER", hunted)
+        ScriptManager:setMissionXp(2, 150)
+    end
+end
+
+function onTurnStart(player, turn, round)
+    local map = layout()
+    local wave = waves()[round]
+    if wave ~= nil and missionlib.once("wave" .. round) then
+        if wave.hunted ~= nil then
+            spawnHunted(wave)
+        end
+        missionlib.sendWave(1, MOVE_AGGRESSIVE, wave, map.depotX, map.depotY)
     elseif story()[round] ~= nil then
         ScriptManager:displaySubtitle(story()[round])
     end
@@ -91,16 +88,11 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1262_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1262_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1262_BRIEF_3", true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.depotX, map.depotY, 1.0}, "T_SOV_1262_BRIEF_1",
+        {map.hqX, map.hqY, 1.5}, "T_SOV_1262_BRIEF_2",
+        {map.startX, map.startY, 1.5}, "T_SOV_1262_BRIEF_3"
+    })
     ScriptManager:showMarkerAt(map.depotX, map.depotY)
 end
 

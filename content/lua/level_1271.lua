@@ -57,11 +57,9 @@ function onGameStart()
     missionlib.destroyGroup(0, true, "T_MISSION_1271_COLUMN", vehicles)
     local su85 = missionlib.findUnits(map.width, map.height, 0, map.su85)[1] or -1
     ScriptManager:storeValue("su85", su85)
-    ScriptManager:prepareMissionText()
-    ScriptManager:addMissionTextParameter("ROUND", tostring(map.su85Round + 1))
+    missionlib.roundText(map.su85Round)
     missionlib.keepAlive(1, false, "T_MISSION_1271_SU85", su85, map.su85Round)
-    local depot = Unit:getUnitAt(map.depotX, map.depotY)
-    missionlib.captureBase(2, false, "T_MISSION_1271_DEPOT", 0, depot ~= nil and depot:getId() or -1)
+    missionlib.captureBase(2, false, "T_MISSION_1271_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     ScriptManager:setMissionXp(0, 300)
     ScriptManager:setMissionXp(1, 100)
     ScriptManager:setMissionXp(2, 75)
@@ -71,29 +69,18 @@ end
 
 -- The hunters follow the raid: they make for our start line, and for the column once we are near it.
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        if ScriptManager:getValue("spotted") == 1 then
-            ScriptManager:setTargetTile(1, wave.squad, map.columnX, map.columnY)
-        else
-            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        end
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
+    local map = layout()
+    local x, y = map.depotX, map.depotY
+    if ScriptManager:getValue("spotted") == 1 then
+        x, y = map.columnX, map.columnY
     end
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("su85") then
         ScriptManager:displaySubtitle("T_SOV_1271_SU85_LOST")
-    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 3 and ScriptManager:getValue("spotted") ~= 1 then
-        ScriptManager:storeValue("spotted", 1)
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 3 and missionlib.once("spotted") then
         ScriptManager:displaySubtitle("T_SOV_1271_SPOTTED")
     end
 end
@@ -102,17 +89,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1271_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.columnX, map.columnY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1271_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1271_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX, map.startY, 1.0}, "T_SOV_1271_BRIEF_1",
+        {map.columnX, map.columnY, 1.5}, "T_SOV_1271_BRIEF_2",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1271_BRIEF_3",
+        {map.startX, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.columnX + 1, map.columnY)
 end
 

@@ -41,8 +41,7 @@ local ELEFANT = 67
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
-    local hq = Unit:getUnitAt(map.hqX, map.hqY)
-    missionlib.captureBase(0, true, "T_MISSION_1272_HQ", 0, hq ~= nil and hq:getId() or -1)
+    missionlib.captureBase(0, true, "T_MISSION_1272_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
     local command = ScriptManager:spawnUnit(0, map.commandTank, map.startX + 1, map.startY, 0, 0)
     local commandId = command ~= nil and command:getId() or -1
     ScriptManager:storeValue("command", commandId)
@@ -70,23 +69,9 @@ end
 
 -- The counter-attacks hunt the command tank while it lives.
 function onTurnStart(player, turn, round)
-    local wave = waves()[round]
-    if wave ~= nil and ScriptManager:getValue("wave" .. round) ~= 1 then
-        ScriptManager:storeValue("wave" .. round, 1)
-        local map = layout()
-        for _, group in ipairs(wave.units) do
-            ScriptManager:spawnUnits(1, group.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE, group.count)
-        end
-        local command = Unit:getUnitById(ScriptManager:getValue("command"))
-        if command ~= nil then
-            ScriptManager:setTargetTile(1, wave.squad, command:getX(), command:getY())
-        else
-            ScriptManager:setTargetTile(1, wave.squad, map.depotX, map.depotY)
-        end
-        ScriptManager:displaySubtitle(wave.text)
-    elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
-    end
+    local map = layout()
+    local x, y = missionlib.unitTileOr(ScriptManager:getValue("command"), map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)
@@ -102,17 +87,12 @@ end
 
 function briefing()
     local map = layout()
-    ScriptManager:startCutscene()
-    ScriptManager:enableSkipCutsceneButton()
-    ScriptManager:moveCameraEx(map.startX + 1, map.startY, 1.0, 1.0, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1272_BRIEF_1", true)
-    ScriptManager:moveCameraEx(map.depotX, map.depotY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1272_BRIEF_2", true)
-    ScriptManager:moveCameraEx(map.hqX, map.hqY, 1.0, 1.5, true)
-    ScriptManager:displaySubtitleAutoEx("T_SOV_1272_BRIEF_3", true)
-    ScriptManager:moveCameraEx(map.startX + 1, map.startY, 1.0, 1.0, true)
-    ScriptManager:disableSkipCutsceneButton()
-    ScriptManager:stopCutscene()
+    missionlib.briefing({
+        {map.startX + 1, map.startY, 1.0}, "T_SOV_1272_BRIEF_1",
+        {map.depotX, map.depotY, 1.5}, "T_SOV_1272_BRIEF_2",
+        {map.hqX, map.hqY, 1.5}, "T_SOV_1272_BRIEF_3",
+        {map.startX + 1, map.startY, 1.0}
+    })
     ScriptManager:showMarkerAt(map.hqX, map.hqY)
 end
 
