@@ -37,6 +37,10 @@ struct LevelScript {
 
 std::vector<LevelScript> levelScripts()
 {
+    // Built once: a regular expression costs far more to build than to match a short line.
+    static const std::regex levelLine(R"(\[level (\d+)\]\s*)");
+    static const std::regex scriptLine(R"(script\s*=\s*(\S+)\s*)");
+    static const std::regex triggerLine(R"(trigger\s*=\s*\d+\s+(\S+).*)");
     std::vector<LevelScript> levels;
     for (const auto& entry : fs::directory_iterator(kContent / "leveldata" / "campaigns")) {
         std::istringstream lines(readFile(entry.path()));
@@ -50,12 +54,12 @@ std::vector<LevelScript> levelScripts()
         };
         while (std::getline(lines, line)) {
             std::smatch match;
-            if (std::regex_match(line, match, std::regex(R"(\[level (\d+)\]\s*)"))) {
+            if (std::regex_match(line, match, levelLine)) {
                 flush();
                 current.level = match[1];
-            } else if (std::regex_match(line, match, std::regex(R"(script\s*=\s*(\S+)\s*)"))) {
+            } else if (std::regex_match(line, match, scriptLine)) {
                 current.script = match[1];
-            } else if (std::regex_match(line, match, std::regex(R"(trigger\s*=\s*\d+\s+(\S+).*)"))) {
+            } else if (std::regex_match(line, match, triggerLine)) {
                 current.functions.push_back(match[1]);
             }
         }
