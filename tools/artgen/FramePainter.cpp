@@ -308,7 +308,8 @@ void paintBorder(cairo_t* cr, double w, double h, const FrameSpec& f)
         return;
     }
     cairo_rectangle(cr, 0, 0, w, h);
-    set(cr, part == "black" ? colour("black") : Colour{0.22, 0.20, 0.17});
+    // The fill beyond the map's sides meets the window's cleared black; a lighter black shows as a band.
+    set(cr, part == "black" ? Colour{0, 0, 0} : Colour{0.22, 0.20, 0.17});
     cairo_fill(cr);
     if (part != "black") {
         cairo_rectangle(cr, w * 0.15, h * 0.15, w * 0.7, h * 0.7);
