@@ -1071,8 +1071,11 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
 {
     const Colour base = colour(arg(f, 0, "paper"));
     const double alpha = number(f, 1, 1.0);
-    const double border = std::min(w, h) * 0.08;
     const std::string form = arg(f, 2);
+    // Pieces stacked into one panel differ in height but share its width: an outline taken from the
+    // width keeps one thickness down the panel's sides instead of stepping where the pieces meet.
+    const bool stacked = form == "top" || form == "middle" || form == "bottom";
+    const double border = stacked ? w * 0.0075 : std::min(w, h) * 0.08;
     const double radius = form == "square" || form == "middle" ? 0 : std::min(w, h) * 0.18;
     // Pieces of a box joined edge to edge leave their joining edges open: the outline runs past the
     // frame there, so no seam shows. "half" is the left half of a box closed by a mirrored copy;
