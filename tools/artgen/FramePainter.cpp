@@ -308,7 +308,8 @@ void paintBorder(cairo_t* cr, double w, double h, const FrameSpec& f)
         return;
     }
     cairo_rectangle(cr, 0, 0, w, h);
-    set(cr, part == "black" ? colour("black") : Colour{0.22, 0.20, 0.17});
+    // The fill beyond the map's sides meets the window's cleared black; a lighter black shows as a band.
+    set(cr, part == "black" ? Colour{0, 0, 0} : Colour{0.22, 0.20, 0.17});
     cairo_fill(cr);
     if (part != "black") {
         cairo_rectangle(cr, w * 0.15, h * 0.15, w * 0.7, h * 0.7);
@@ -1070,8 +1071,11 @@ void paintPlate(cairo_t* cr, double w, double h, const FrameSpec& f)
 {
     const Colour base = colour(arg(f, 0, "paper"));
     const double alpha = number(f, 1, 1.0);
-    const double border = std::min(w, h) * 0.08;
     const std::string form = arg(f, 2);
+    // Pieces stacked into one panel differ in height but share its width: an outline taken from the
+    // width keeps one thickness down the panel's sides instead of stepping where the pieces meet.
+    const bool stacked = form == "top" || form == "middle" || form == "bottom";
+    const double border = stacked ? w * 0.0075 : std::min(w, h) * 0.08;
     const double radius = form == "square" || form == "middle" ? 0 : std::min(w, h) * 0.18;
     // Pieces of a box joined edge to edge leave their joining edges open: the outline runs past the
     // frame there, so no seam shows. "half" is the left half of a box closed by a mirrored copy;

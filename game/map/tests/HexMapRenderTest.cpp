@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,11 +8,13 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/DrawingFixture.h"
+#include "framework/extensions/SpriteSheetParser.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -191,6 +195,45 @@ TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
     }
     // Between the map and the window's edge nothing is drawn.
     EXPECT_EQ(pointPixel(2.0f, 300.0f).a, 0);
+}
+
+// The border is drawn from the tile sheet the game ships, read from the bundle beside the test.
+TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
+{
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    const std::vector<std::string> savedPaths = files->getSearchPaths();
+    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    std::vector<std::string> paths = savedPaths;
+    paths.insert(paths.begin(), resources.string());
+    files->setSearchPaths(paths);
+    ASSERT_TRUE(qvutil::SpriteSheetParser::loadSpriteSheet("gfx/tileset", kite::kKTTexture2DPixelFormat_RGBA8888));
+    HexMap* map = makeMap();
+    files->setSearchPaths(savedPaths);
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    map->getFogOfWarLayer()->setVisible(false);
+    map->visit();
+
+    // The fill reaches from one tile width left of the side column to the column's inner edge.
+    kite::KTSpriteFrame* side = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("BorderEmpty");
+    ASSERT_NE(side, nullptr);
+    const kite::KTSize empty = side->getOriginalSize();
+    const float fillRight = map->getTileWidth() / 2.0f - empty.height + 1.0f;
+    const float middleY = static_cast<float>(kHeight) * map->getRowHeight() / 2.0f;
+    for (float x : {fillRight - map->getTileWidth() + 2.0f, fillRight - map->getTileWidth() / 2.0f, fillRight - 2.0f}) {
+        const kite::KTPoint at = map->convertToWorldSpace(kite::KTPoint(x, middleY));
+        const Pixel fill = pointPixel(at.x, at.y);
+        // Drawn, and as black as the cleared window a match shows beyond it.
+        EXPECT_EQ(fill.a, 255) << "map x " << x;
+        EXPECT_LE(std::max({fill.r, fill.g, fill.b}), 1) << "map x " << x;
+    }
+    const kite::KTPoint beyond = map->convertToWorldSpace(kite::KTPoint(fillRight - map->getTileWidth() - 8.0f, middleY));
+    EXPECT_EQ(pointPixel(beyond.x, beyond.y).a, 0);
+    // The side column itself lets the edge tiles show through.
+    const kite::KTPoint edge = map->convertToWorldSpace(kite::KTPoint(map->getTileWidth() / 2.0f - 3.0f,
+                                                                      map->getPixelCoordinates(0, 2).y));
+    EXPECT_GT(pointPixel(edge.x, edge.y).r, 100);
 }
 
 TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)

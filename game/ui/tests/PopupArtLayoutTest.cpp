@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
@@ -103,6 +106,57 @@ TEST_F(PopupArtLayoutTest, EdgeButtonIconsStandOutsideThePanel)
         popup->dismiss();
         for (int i = 0; i < 30; ++i) {
             frame();
+        }
+    }
+}
+
+// Along the panel's height the side outline keeps one width and the paper one colour, also where
+// the stacked pieces meet: a step or a line there shows on every popup.
+TEST_F(PopupArtLayoutTest, PanelPiecesJoinWithoutStepsOrLines)
+{
+    for (bool large : {false, true}) {
+        // Short content keeps the middle pieces squeezed, a little more stretches one, tall content both.
+        for (float contentHeight : {20.0f, 40.0f, 200.0f}) {
+            SCOPED_TRACE(std::string(large ? "large, " : "small, ") + std::to_string(int(contentHeight)));
+            kite::KTNodeRGBA* content = kite::KTNodeRGBA::create();
+            content->setContentSize(kite::KTSize(100.0f, contentHeight));
+            Popup* popup = large ? Popup::createWithNodeLarge(content) : Popup::createWithNode(content);
+            ASSERT_NE(popup, nullptr);
+            popup->show(false);
+            for (int i = 0; i < 60; ++i) {
+                frame();
+            }
+            const kite::KTPoint origin = popup->getFrameNode()->convertToWorldSpace(kite::KTPoint(0, 0));
+            const int left = int(origin.x * 2.0f);
+            const int middle = int((origin.x + float(popup->getFrameWidth()) / 2.0f) * 2.0f);
+            // Rows clear of the rounded corners of the top and bottom pieces.
+            const int low = int((origin.y + 8.0f) * 2.0f);
+            const int high = int((origin.y + float(popup->getFrameHeight()) - 8.0f) * 2.0f);
+            int thinnest = 1000;
+            int thickest = 0;
+            const kite::testing::Pixel paper = readPixel(middle, low);
+            for (int y = low; y <= high; ++y) {
+                // The outline reaches from the panel's edge to the first pixel of paper.
+                int x = left - 4;
+                while (x < middle && readPixel(x, y).r < 30) {
+                    ++x;
+                }
+                const int edge = x;
+                while (x < middle && readPixel(x, y).r < paper.r - 8) {
+                    ++x;
+                }
+                thinnest = std::min(thinnest, x - edge);
+                thickest = std::max(thickest, x - edge);
+                const kite::testing::Pixel inside = readPixel(middle, y);
+                EXPECT_NEAR(inside.r, paper.r, 3) << "row " << y;
+                EXPECT_NEAR(inside.b, paper.b, 3) << "row " << y;
+            }
+            EXPECT_GT(thinnest, 0);
+            EXPECT_LE(thickest - thinnest, 1);
+            popup->dismiss();
+            for (int i = 0; i < 30; ++i) {
+                frame();
+            }
         }
     }
 }
