@@ -27,7 +27,7 @@ bool passable(const HexTile* tile, int unitType)
 
 } // namespace
 
-AiData::AiData() : width(0), height(0), targetTile(nullptr), player(nullptr) {}
+AiData::AiData() : width(0), height(0), targetTile(nullptr), player(nullptr), decisions(0) {}
 
 AiData::~AiData()
 {
@@ -42,6 +42,16 @@ AiData* AiData::create()
     auto* data = new AiData();
     data->autorelease();
     return data;
+}
+
+void AiData::startDecisions(unsigned long matchState)
+{
+    decisions.seed(matchState);
+}
+
+bool AiData::drawOneInTen()
+{
+    return decisions.random(10) == 9;
 }
 
 void AiData::clearGrid()
