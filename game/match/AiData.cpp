@@ -19,6 +19,8 @@ namespace {
 // way through, a tile impassable for the second an obstacle.
 const int kPassingUnitType = 2;
 const int kBlockedUnitType = 0;
+// Moves the choices' stream away from the combat rolls that follow the same match state.
+const unsigned long kDecisionStream = 0x9E3779B9UL;
 
 bool passable(const HexTile* tile, int unitType)
 {
@@ -46,7 +48,7 @@ AiData* AiData::create()
 
 void AiData::startDecisions(unsigned long matchState)
 {
-    decisions.seed(matchState);
+    decisions.seed(matchState ^ kDecisionStream);
 }
 
 bool AiData::drawOneInTen()
