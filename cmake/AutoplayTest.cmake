@@ -1,11 +1,11 @@
 # One autoplay test: runs `ashvale --autoplay ARGS` (a list), expects the exit code EXPECT and, with
-# RERUN set, a second run (with the further arguments RERUN_WITH) whose lines equal the first's but
-# for the `time` lines. With REQUIRE, the lines must match that expression; with FORBID, the log
-# must not.
-#   cmake -DASHVALE=<program> -DARGS=<list> -DEXPECT=<code> [-DRERUN=ON [-DRERUN_WITH=<list>]]
-#         [-DREQUIRE=<regex>] [-DFORBID=<regex>] -P AutoplayTest.cmake
+# RERUN set, a second run (with the further arguments RERUN_WITH and the further environment
+# RERUN_ENV, a list of NAME=VALUE) whose lines equal the first's but for the `time` lines. With
+# REQUIRE, the lines must match that expression; with FORBID, the log must not.
+#   cmake -DASHVALE=<program> -DARGS=<list> -DEXPECT=<code> [-DRERUN=ON [-DRERUN_WITH=<list>]
+#         [-DRERUN_ENV=<list>]] [-DREQUIRE=<regex>] [-DFORBID=<regex>] -P AutoplayTest.cmake
 function(autoplay_run lines_var)
-  execute_process(COMMAND ${ASHVALE} --autoplay ${ARGS} ${ARGN}
+  execute_process(COMMAND ${launch} ${ASHVALE} --autoplay ${ARGS} ${ARGN}
                   OUTPUT_VARIABLE lines ERROR_VARIABLE log RESULT_VARIABLE code)
   if(NOT "${code}" STREQUAL "${EXPECT}")
     message(FATAL_ERROR "ashvale --autoplay ${ARGS} exited with ${code}, not ${EXPECT}\n${lines}\n${log}")
@@ -23,6 +23,9 @@ endfunction()
 autoplay_run(first)
 message("${first}")
 if(RERUN)
+  if(RERUN_ENV)
+    set(launch ${CMAKE_COMMAND} -E env ${RERUN_ENV})
+  endif()
   autoplay_run(second ${RERUN_WITH})
   if(NOT first STREQUAL second)
     message(FATAL_ERROR "the second run printed other lines:\n${second}")

@@ -19,6 +19,8 @@ namespace {
 // way through, a tile impassable for the second an obstacle.
 const int kPassingUnitType = 2;
 const int kBlockedUnitType = 0;
+// Moves the choices' stream away from the combat rolls that follow the same match state.
+const unsigned long kDecisionStream = 0x9E3779B9UL;
 
 bool passable(const HexTile* tile, int unitType)
 {
@@ -27,7 +29,7 @@ bool passable(const HexTile* tile, int unitType)
 
 } // namespace
 
-AiData::AiData() : width(0), height(0), targetTile(nullptr), player(nullptr) {}
+AiData::AiData() : width(0), height(0), targetTile(nullptr), player(nullptr), decisions(0) {}
 
 AiData::~AiData()
 {
@@ -42,6 +44,16 @@ AiData* AiData::create()
     auto* data = new AiData();
     data->autorelease();
     return data;
+}
+
+void AiData::startDecisions(unsigned long matchState)
+{
+    decisions.seed(matchState ^ kDecisionStream);
+}
+
+bool AiData::drawOneInTen()
+{
+    return decisions.random(10) == 9;
 }
 
 void AiData::clearGrid()

@@ -8,6 +8,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
+#include "framework/core/Rand.h"
 #include "game/map/IAiKnownUnits.h"
 #include "game/map/PlanningCosts.h"
 
@@ -65,6 +66,14 @@ public:
     // The side's planning-cost search, kept here so that its arrays last from decision to decision.
     PlanningCosts& getPlanningCosts() { return planningCosts; }
 
+    // The side's chance choices draw from a generator of their own, started from the match
+    // generator's state when the side's calculation starts: the match's seed (or a save) then
+    // gives the same choices, and a replay, which repeats the actions but not the choices,
+    // still meets the combat rolls of the turn it repeats.
+    void startDecisions(unsigned long matchState);
+    // True on one draw in ten.
+    bool drawOneInTen();
+
 private:
     Cell* cellAt(int x, int y);
     const Cell* cellAt(int x, int y) const;
@@ -80,6 +89,7 @@ private:
     std::vector<Unit*> pendingReleases;
     Player* player;
     PlanningCosts planningCosts;
+    qvutil::Rand decisions;
 };
 
 } // namespace ashvale

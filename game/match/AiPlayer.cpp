@@ -254,6 +254,7 @@ void AiPlayer::calculateAI()
 void AiPlayer::onAiCalculationStart(float)
 {
     dropCallback(this, static_cast<kite::SEL_SCHEDULE>(&AiPlayer::onAiCalculationStart));
+    aiData->startDecisions(Utility::getRandomSeed());
     updateStrategicMap();
     calculateAI();
 }

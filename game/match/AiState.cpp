@@ -2,7 +2,6 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/platform/KTLog.h"
-#include "framework/core/Rand.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -217,8 +216,9 @@ AiState::Next AiState::fortifyFireOrCamouflage(HexTile* target, const std::funct
         attack(foe);
         return Next::kDecideAgain;
     }
+    AiData* data = getAiData();
     if (mayCamouflageHere(1001) && target != nullptr && distanceTo(target) <= 9 &&
-        (!draw || qvutil::Rand::instance.random(10) == 9)) {
+        (!draw || (data != nullptr && data->drawOneInTen()))) {
         camouflage();
         return Next::kDecideAgain;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/Rand.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -73,7 +72,7 @@ AiState::Next StateDefend::decide()
         attack(victim);
         return Next::kDecideAgain;
     }
-    if (mayCamouflageHere(100) && qvutil::Rand::instance.random(10) == 9) {
+    if (mayCamouflageHere(100) && data->drawOneInTen()) {
         camouflage(0);
         return Next::kDecideAgain;
     }

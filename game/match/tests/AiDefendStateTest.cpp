@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/Rand.h"
+#include "game/core/PlayerMessage.h"
 #include "game/core/TileCategory.h"
 #include "game/match/StateDefend.h"
 #include "game/match/tests/AiTestSupport.h"
@@ -160,6 +162,36 @@ TEST_F(AiDefendStateTest, AGuardAreaDrawsTheSquadBackIntoItsRadius)
     decide(unit);
     EXPECT_LT(unit->getMapPositionX(), before);
     EXPECT_EQ(data->getTargetTile(), nullptr) << "the guard area is not stored in the strategic map";
+}
+
+TEST_F(AiDefendStateTest, TheOneInTenCamouflageFollowsTheMatchSeedAlone)
+{
+    startMatch(5, 5, [](int, int) { return 0; });
+    sTileCategoryData[0].canCamouflage = true;
+    sUnitData[kInfantry].canCamouflage = true;
+    matchStarted();
+    // A unit with nothing else to do camouflages on a one-in-ten draw. The framework's own
+    // generator, seeded from the clock at program start, must not decide it.
+    auto camouflages = [this](unsigned long matchSeed, unsigned long frameworkSeed) {
+        Utility::setRandomSeed(matchSeed);
+        qvutil::Rand::instance.seed(frameworkSeed);
+        Unit* unit = place(kInfantry, 1, 2, 2, 1, AiState::kDefend);
+        unit->setCurrentActionPoints(0);
+        computer->onAiCalculationStart(0.0f);
+        const bool camouflaged = unit->getIsCamouflaged();
+        GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnEnded, 0, 0, computer));
+        removeAll();
+        return camouflaged;
+    };
+    int camouflaged = 0;
+    const unsigned long seeds = 40;
+    for (unsigned long seed = 0; seed < seeds; ++seed) {
+        const bool first = camouflages(seed, seed * 7 + 1);
+        EXPECT_EQ(camouflages(seed, seed * 7 + 2), first) << "match seed " << seed;
+        camouflaged += first ? 1 : 0;
+    }
+    EXPECT_GT(camouflaged, 0);
+    EXPECT_LT(camouflaged, static_cast<int>(seeds));
 }
 
 } // namespace
