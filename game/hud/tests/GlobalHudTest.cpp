@@ -29,6 +29,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
 #include "game/hud/InteractionButtonTooltip.h"
+#include "game/hud/tests/HudMatchTest.h"
 #include "game/hud/PausePopup.h"
 #include "game/hud/TouchNode.h"
 #include "game/map/HexMap.h"
@@ -42,7 +43,6 @@
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
-#include "game/ui/tests/SettingsTestSupport.h"
 #include "game/ui/SpriteFrameToggleComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -68,11 +68,11 @@ public:
 };
 
 // A running match on the fixture map with the display's frames.
-class GlobalHudTest : public test::SettingsSceneTest {
+class GlobalHudTest : public test::HudMatchTest {
 protected:
     void SetUp() override
     {
-        SettingsSceneTest::SetUp();
+        HudMatchTest::SetUp();
         for (const char* name : {"ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "ButtonRight1",
                                  "ButtonRightPressed1", "ButtonRight1Select"}) {
             addFrame(name, 48, 40);
@@ -90,51 +90,13 @@ protected:
         }
         addFrame("ReplayGradient", 32, 32);
         addFrame("PopupComment", 40, 20);
-        for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
-            addFrame(name, 320, 80);
-        }
-        addFrame("PopupLarge_02", 320, 60);
-        addFrame("PopupLarge_03", 320, 60);
-        for (const char* name : {"IconMenu", "IconMenuPressed", "IconSettings", "IconSettingsPressed",
-                                 "IconSurrender", "IconSurrenderPressed"}) {
-            addFrame(name, 28, 28);
-        }
-        for (const char* metal : {"Gold", "Silver"}) {
-            for (const char* suffix : {"1", "2"}) {
-                addFrame((std::string("MissionFrame") + metal + "Top" + suffix).c_str(), 200, 20);
-                addFrame((std::string("MissionFrame") + metal + suffix).c_str(), 200, 20);
-                addFrame((std::string("MissionFrame") + metal + "Bottom" + suffix).c_str(), 200, 20);
-            }
-        }
-        for (const char* icon : {"MissionDone", "MissionFailed", "MissionProgress"}) {
-            addFrame(icon, 20, 20);
-        }
-        test::addFixtureFrames();
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "hud-fixture.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        ASSERT_NE(level, nullptr);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
         profile->setHasAds(false);
     }
 
     void TearDown() override
     {
         GlobalHud::setAdvertising(GlobalHud::Advertising());
-        director->replaceScene(kite::KTScene::create());
-        advance(0.2f);
-        MissionManager::purgeInstance();
-        Utility::purgeApplicationContext();
-        Unit::resetUnitList();
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        test::removeTileTable();
-        LevelData::releaseLevelData();
-        CampaignData::releaseCampaignData();
-        SettingsSceneTest::TearDown();
+        HudMatchTest::TearDown();
     }
 
     // A German side, with a Soviet second side: in a campaign the computer, in pass-and-play a
@@ -155,15 +117,8 @@ protected:
                 level->getUnitData().push_back(unit);
             }
         }
-        StartSettings settings;
-        settings.gameMode = mode;
-        settings.faction = PLAYER_FRACTION_GERMAN;
-        settings.startGold = 100;
-        match = GameScene::createWithLevelId(test::kFixtureLevel, settings, nullptr, false);
+        runMatch(mode, 100);
         ASSERT_NE(match, nullptr);
-        director->replaceScene(match);
-        advance(0.1f);
-        ASSERT_EQ(director->getRunningScene(), match);
         hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
         ASSERT_NE(hud, nullptr);
     }
@@ -204,8 +159,6 @@ protected:
         return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
     }
 
-    LevelData* level = nullptr;
-    GameScene* match = nullptr;
     GlobalHud* hud = nullptr;
     // Where the second side's tank stands.
     int enemyX = 3;
