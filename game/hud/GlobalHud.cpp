@@ -1913,13 +1913,10 @@ void GlobalHud::handleEvent(const Message& message)
         }
         setupReinforcementInteractionButtons();
         enableVisibleButtons();
-        // Registered once: a turn start without a turn end before it (the first one, or a
-        // restored match) must not give a button a second focus watcher.
+        // A turn start without a turn end before it (the first one, or a restored match) finds
+        // them registered already; the handler keeps one entry each.
         for (MenuButtonToggleSprite* button : interactionButtons) {
-            const std::vector<MenuButton*>& registered = controlHandler->getButtons();
-            if (std::find(registered.begin(), registered.end(), button) == registered.end()) {
-                controlHandler->registerButton(button);
-            }
+            controlHandler->registerButton(button);
         }
         if (!tutorial) {
             showTurnSubtitle(player);
