@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
@@ -33,6 +34,7 @@
 #include "game/hud/PausePopup.h"
 #include "game/hud/TouchNode.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
@@ -1129,6 +1131,66 @@ TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
     // The German turn is replayed to the Soviet side; the idle Soviet turn has nothing to replay.
     EXPECT_EQ(turnEvents, (std::vector<int>{1, 6, 9, 2, 3, 6, 9, 6}));
     EXPECT_EQ(hud->getControlHandler()->getButtons().size(), size_t(GlobalHud::kInteractionButtonCount));
+}
+
+// Notes the units that event 12 (selection changed) carries.
+class SelectionEvents : public IGameEventReceiver {
+public:
+    SelectionEvents()
+    {
+        GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventSelectionChanged, 0);
+    }
+    ~SelectionEvents() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+        units.push_back(unitMessage != nullptr ? unitMessage->getUnit() : nullptr);
+    }
+
+    std::vector<Unit*> units;
+};
+
+TEST_F(HudEventTest, ATapOnOnesOwnUnitRightAfterTheHandOverReplayAnnouncesTheSelection)
+{
+    startMatch(1, true);
+    advance(1.0f);
+    // The German tank drives one tile, so that the Soviet side has a turn to watch.
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(1.0f);
+    for (int tap = 0; tap < 2; ++tap) {
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
+        advance(0.2f);
+    }
+    advance(3.0f);
+    hud->onEndTurnClicked();
+    advance(2.0f);
+    TurnHandler* turns = match->getTurnHandler();
+    ASSERT_TRUE(turns->isPlayButtonActive());
+    turns->getPlayButton()->activate();
+    advance(0.3f);
+    ASSERT_TRUE(hud->isReplay());
+    for (int frames = 0; hud->isReplay() && frames < 2000; ++frames) {
+        frame();
+    }
+    ASSERT_FALSE(hud->isReplay());
+    ASSERT_EQ(activePlayer(), side(1));
+
+    // A finger down and up on the Soviet tank's tile, through the window, in the first frame after.
+    SelectionEvents selections;
+    Unit* own = Unit::getUnitByID(4);
+    ASSERT_NE(own, nullptr);
+    kite::KTDirector* window = kite::KTDirector::sharedDirector();
+    const kite::KTPoint ui = window->convertToUI(map->convertToWorldSpace(map->getTile(enemyX, enemyY)->getPosition()));
+    kite::KTEGLViewProtocol* view = window->getOpenGLView();
+    float x = ui.x * view->getScaleX() + view->getViewPortRect().origin.x;
+    float y = ui.y * view->getScaleY() + view->getViewPortRect().origin.y;
+    unsigned long id = 1;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+    advance(0.5f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), own);
+    EXPECT_EQ(selections.units, (std::vector<Unit*>{own}));
 }
 
 } // namespace
