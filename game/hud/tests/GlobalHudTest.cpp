@@ -782,6 +782,26 @@ protected:
         qvutil::PluginRegistry::unregisterPlugins();
     }
 
+    // A tap shows the selected unit's path to the tile, a second one drives it there.
+    void driveSelectionTo(int column, int row)
+    {
+        for (int tap = 0; tap < 2; ++tap) {
+            match->getMap()->scheduleTask(TaskData(kTaskSelectTile, column, row));
+            advance(0.2f);
+        }
+        advance(3.0f);
+    }
+
+    // Ends the turn and lets the next side play; its hand-over replays the turn just ended.
+    void handOver()
+    {
+        hud->onEndTurnClicked();
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+    }
+
     HudState state()
     {
         const float winW = director->getWinSize().width;
@@ -1098,19 +1118,9 @@ TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
     advance(1.0f);
     toggle(5)->onClicked();
     advance(0.5f);
-    // A tap shows the path, a second one drives it.
-    for (int tap = 0; tap < 2; ++tap) {
-        map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
-        advance(0.2f);
-    }
-    advance(3.0f);
+    driveSelectionTo(1, 2);
     for (int turn = 0; turn < 2; ++turn) {
-        hud->onEndTurnClicked();
-        advance(2.0f);
-        TurnHandler* turns = match->getTurnHandler();
-        ASSERT_TRUE(turns->isPlayButtonActive());
-        turns->getPlayButton()->activate();
-        // The hand-over replays the other side's turn first.
+        handOver();
         advance(8.0f);
     }
 
@@ -1158,16 +1168,8 @@ TEST_F(HudEventTest, ATapOnOnesOwnUnitRightAfterTheHandOverReplayAnnouncesTheSel
     HexMap* map = match->getMap();
     map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
     advance(1.0f);
-    for (int tap = 0; tap < 2; ++tap) {
-        map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
-        advance(0.2f);
-    }
-    advance(3.0f);
-    hud->onEndTurnClicked();
-    advance(2.0f);
-    TurnHandler* turns = match->getTurnHandler();
-    ASSERT_TRUE(turns->isPlayButtonActive());
-    turns->getPlayButton()->activate();
+    driveSelectionTo(1, 2);
+    handOver();
     advance(0.3f);
     ASSERT_TRUE(hud->isReplay());
     for (int frames = 0; hud->isReplay() && frames < 2000; ++frames) {
