@@ -20,6 +20,18 @@ void ktSetRetained(T*& field, T* value)
     field = value;
 }
 
+// Gives up the reference a field holds. The field is cleared first, so that code the release runs
+// never reaches the object through it.
+template <typename T>
+void ktReleaseAndNull(T*& field)
+{
+    T* held = field;
+    field = nullptr;
+    if (held != nullptr) {
+        held->release();
+    }
+}
+
 // An autoreleased copy of `original`, or null for null.
 template <typename T>
 T* ktAutoreleasedCopy(T* original)

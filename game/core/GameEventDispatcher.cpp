@@ -201,4 +201,9 @@ void GameEventDispatcher::printReceiverList()
     std::printf("ReceiverList: \n");
 }
 
+void sendGameEvent(GameEvent event, int arg1)
+{
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, arg1, 0));
+}
+
 } // namespace ashvale

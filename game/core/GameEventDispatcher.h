@@ -73,6 +73,9 @@ private:
     std::vector<DelayedReceiverEntry*> pending;
 };
 
+// Sends a plain message of `event` through the shared dispatcher now; the second argument is 0.
+void sendGameEvent(GameEvent event, int arg1 = 0);
+
 } // namespace ashvale
 
 #endif

@@ -6,7 +6,6 @@
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/Message.h"
 #include "game/core/Utility.h"
 
 namespace ashvale {
@@ -14,11 +13,6 @@ namespace ashvale {
 ControllerManager* ControllerManager::instance = nullptr;
 
 namespace {
-
-void sendEvent(GameEvent event, int argument)
-{
-    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, argument, 0));
-}
 
 // The real controllers of the input service: its list begins with its own default device.
 std::vector<std::string> controllerIdentifiers()
@@ -86,9 +80,9 @@ void ControllerManager::onDeviceConnected(const std::string&, qvutil::InputDevic
     connected = true;
     playerIndex = device->getPlayerIndex();
     kite::KTLog("deviceIndex %i", playerIndex);
-    sendEvent(98, 0);
+    sendGameEvent(98);
     Utility::disableDisplayTimeout();
-    sendEvent(100, 0);
+    sendGameEvent(100);
 }
 
 // The leaving device is still listed while its disconnect is told; another controller that stays
@@ -104,9 +98,9 @@ void ControllerManager::onDeviceDisconnected(const std::string&, qvutil::InputDe
         }
     }
     connected = false;
-    sendEvent(99, 0);
+    sendGameEvent(99);
     Utility::enableDisplayTimeout();
-    sendEvent(101, 0);
+    sendGameEvent(101);
 }
 
 void ControllerManager::onPausePressed(const std::string&, qvutil::InputDevice*) {}
@@ -114,14 +108,14 @@ void ControllerManager::onPausePressed(const std::string&, qvutil::InputDevice*)
 void ControllerManager::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*,
                                                qvutil::InputTypes::KeyCodes key)
 {
-    sendEvent(102, key);
+    sendGameEvent(102, key);
     kite::KTLog("ControllerManager::onGamepadButtonPressed");
 }
 
 void ControllerManager::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*,
                                                 qvutil::InputTypes::KeyCodes key)
 {
-    sendEvent(103, key);
+    sendGameEvent(103, key);
 }
 
 void ControllerManager::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,

@@ -20,6 +20,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -65,6 +66,7 @@
 #include "game/profile/Quests.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
@@ -118,11 +120,6 @@ std::function<void()>& cutsceneSkipper()
 {
     static std::function<void()> skipper;
     return skipper;
-}
-
-kite::KTSize winSize()
-{
-    return kite::KTDirector::sharedDirector()->getWinSize();
 }
 
 kite::KTSize bannerSize()
@@ -190,15 +187,6 @@ void retainFrame(kite::KTSpriteFrame*& slot, const std::string& name)
     }
 }
 
-template <class T>
-void releaseNode(T*& node)
-{
-    if (node != nullptr) {
-        node->release();
-        node = nullptr;
-    }
-}
-
 } // namespace
 
 void GlobalHud::setAdvertising(const Advertising& calls)
@@ -239,38 +227,38 @@ GlobalHud::~GlobalHud()
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
     clearMissedMissions();
-    releaseNode(currentSubtitle);
-    releaseNode(pendingTooltip);
+    kite::ktReleaseAndNull(currentSubtitle);
+    kite::ktReleaseAndNull(pendingTooltip);
     for (auto& faction : infoFrames) {
         for (kite::KTSpriteFrame*& frame : faction) {
-            releaseNode(frame);
+            kite::ktReleaseAndNull(frame);
         }
     }
     for (auto& faction : goldFrames) {
         for (kite::KTSpriteFrame*& frame : faction) {
-            releaseNode(frame);
+            kite::ktReleaseAndNull(frame);
         }
     }
     for (kite::KTSpriteFrame*& frame : freeGoldFrames) {
-        releaseNode(frame);
+        kite::ktReleaseAndNull(frame);
     }
     if (controlHandler != nullptr) {
         controlHandler->onStop();
     }
-    releaseNode(pauseButton);
-    releaseNode(endTurnButton);
-    releaseNode(skipReplayButton);
-    releaseNode(skipCutsceneButton);
-    releaseNode(controlHandler);
-    releaseNode(replayIcon);
-    releaseNode(replayLayer);
-    releaseNode(cutsceneBarTop);
-    releaseNode(cutsceneBarBottom);
-    releaseNode(infoBar);
-    releaseNode(infoLabel);
-    releaseNode(goldBar);
-    releaseNode(freeGoldBar);
-    releaseNode(goldPot);
+    kite::ktReleaseAndNull(pauseButton);
+    kite::ktReleaseAndNull(endTurnButton);
+    kite::ktReleaseAndNull(skipReplayButton);
+    kite::ktReleaseAndNull(skipCutsceneButton);
+    kite::ktReleaseAndNull(controlHandler);
+    kite::ktReleaseAndNull(replayIcon);
+    kite::ktReleaseAndNull(replayLayer);
+    kite::ktReleaseAndNull(cutsceneBarTop);
+    kite::ktReleaseAndNull(cutsceneBarBottom);
+    kite::ktReleaseAndNull(infoBar);
+    kite::ktReleaseAndNull(infoLabel);
+    kite::ktReleaseAndNull(goldBar);
+    kite::ktReleaseAndNull(freeGoldBar);
+    kite::ktReleaseAndNull(goldPot);
     for (auto& entry : interactionIcons) {
         entry.second->release();
     }
@@ -286,13 +274,13 @@ GlobalHud::~GlobalHud()
         delete group;
     }
     for (kite::KTSprite*& gradient : replayGradients) {
-        releaseNode(gradient);
+        kite::ktReleaseAndNull(gradient);
     }
     if (replaySound != nullptr) {
         replaySound->stop();
         replaySound->release();
     }
-    releaseNode(map);
+    kite::ktReleaseAndNull(map);
 }
 
 GlobalHud* GlobalHud::createWithContext(GameScene* gameScene, Context* context, int level)
@@ -1565,7 +1553,7 @@ void GlobalHud::showSubtitle(Subtitle* subtitle, float duration, float delay)
     if (tooltip != nullptr && tooltip->getType() == InteractionButtonTooltip::kTypeTooltip &&
         subtitle->getType() != InteractionButtonTooltip::kTypeTooltip) {
         tooltip->retain();
-        releaseNode(pendingTooltip);
+        kite::ktReleaseAndNull(pendingTooltip);
         pendingTooltip = tooltip;
     }
     subtitle->retain();
@@ -1624,7 +1612,7 @@ void GlobalHud::showTooltip(const std::string& text, InteractionCommand command,
         return;
     }
     tooltip->retain();
-    releaseNode(pendingTooltip);
+    kite::ktReleaseAndNull(pendingTooltip);
     pendingTooltip = tooltip;
 }
 
@@ -1644,7 +1632,7 @@ void GlobalHud::dismissTooltip()
     if (pendingTooltip == nullptr && getTooltipCommand() != -1) {
         dismissSubtitle();
     }
-    releaseNode(pendingTooltip);
+    kite::ktReleaseAndNull(pendingTooltip);
 }
 
 // Mission boxes --------------------------------------------------------------------------------
@@ -1925,13 +1913,10 @@ void GlobalHud::handleEvent(const Message& message)
         }
         setupReinforcementInteractionButtons();
         enableVisibleButtons();
-        // Registered once: a turn start without a turn end before it (the first one, or a
-        // restored match) must not give a button a second focus watcher.
+        // A turn start without a turn end before it (the first one, or a restored match) finds
+        // them registered already; the handler keeps one entry each.
         for (MenuButtonToggleSprite* button : interactionButtons) {
-            const std::vector<MenuButton*>& registered = controlHandler->getButtons();
-            if (std::find(registered.begin(), registered.end(), button) == registered.end()) {
-                controlHandler->registerButton(button);
-            }
+            controlHandler->registerButton(button);
         }
         if (!tutorial) {
             showTurnSubtitle(player);

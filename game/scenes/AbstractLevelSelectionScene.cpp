@@ -15,6 +15,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTextureCache.h"
@@ -33,6 +34,7 @@
 #include "game/scenes/ImagesLoader.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
@@ -62,18 +64,6 @@ constexpr float kWobbleTime = 1.0f;
 constexpr float kWobbleScale = 1.07f;
 constexpr float kStickThreshold = 0.2f;
 
-kite::KTSize winSize()
-{
-    return kite::KTDirector::sharedDirector()->getWinSize();
-}
-
-void releaseField(kite::KTObject* object)
-{
-    if (object != nullptr) {
-        object->release();
-    }
-}
-
 } // namespace
 
 AbstractLevelSelectionScene::AbstractLevelSelectionScene() = default;
@@ -81,17 +71,16 @@ AbstractLevelSelectionScene::AbstractLevelSelectionScene() = default;
 AbstractLevelSelectionScene::~AbstractLevelSelectionScene()
 {
     removeAllChildrenWithCleanup(true);
-    releaseField(header);
-    releaseField(rankSprite);
-    releaseField(leftArrow);
-    releaseField(rightArrow);
-    releaseField(levelSelectorNode);
-    releaseField(factionSelectionNode);
-    releaseField(menuButton);
-    releaseField(shopButton);
-    releaseField(statusBar);
-    releaseField(controlHandler);
-    controlHandler = nullptr;
+    kite::ktReleaseAndNull(header);
+    kite::ktReleaseAndNull(rankSprite);
+    kite::ktReleaseAndNull(leftArrow);
+    kite::ktReleaseAndNull(rightArrow);
+    kite::ktReleaseAndNull(levelSelectorNode);
+    kite::ktReleaseAndNull(factionSelectionNode);
+    kite::ktReleaseAndNull(menuButton);
+    kite::ktReleaseAndNull(shopButton);
+    kite::ktReleaseAndNull(statusBar);
+    kite::ktReleaseAndNull(controlHandler);
     unloadTextures();
 }
 

@@ -2,7 +2,6 @@
 
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
-#include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
@@ -10,6 +9,7 @@
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
 
 namespace ashvale {
@@ -47,12 +47,7 @@ void AppServices::setControllerDispatchEvents(bool dispatch)
 
 void AppServices::resetControllerDevices()
 {
-    qvutil::InputManager* manager = qvutil::InputManager::sharedInstance();
-    for (const std::string& identifier : manager->getConnectedDevices("")) {
-        if (qvutil::InputDevice* device = manager->getDeviceForIdentifier(identifier, "")) {
-            device->resetDevice();
-        }
-    }
+    resetConnectedDevices();
 }
 
 void AppServices::setKeepScreenOn(bool keepOn)

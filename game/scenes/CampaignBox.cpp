@@ -13,7 +13,6 @@
 #include "framework/services/input/InputManager.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectionScene.h"
@@ -21,6 +20,7 @@
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/scenes/PlayMoreButton.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SharedData.h"
 #include "game/ui/AutoScrollNode.h"
@@ -42,11 +42,6 @@ constexpr float kPlayMoreMaxGap = 10.0f;
 constexpr float kPopupBottom = 10.0f;
 constexpr int kButtonTouchPriority = 1;
 const kite::ktColor3B kDescriptionColour = {76, 76, 76};
-
-void addControllerGlyph(MenuButton* button)
-{
-    button->addButtonComponent(new ControllerButtonComponent(button, 'a', false, 0.0f, 0.0f, false, 1.0f));
-}
 
 // The opacity reaches every coloured node below the plate, however deep.
 void setOpacityBelow(kite::KTNode* node, uint8_t opacity)

@@ -47,6 +47,7 @@
 #include "game/profile/Quests.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/PlatformUtils.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
@@ -155,8 +156,6 @@ EndScene* EndScene::create(GameScene* gameScene, bool lost)
     scene->autorelease();
     return scene;
 }
-
-kite::KTSize EndScene::winSize() const { return kite::KTDirector::sharedDirector()->getWinSize(); }
 
 bool EndScene::init(GameScene* gameScene, bool lostMatch)
 {

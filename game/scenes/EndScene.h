@@ -151,7 +151,6 @@ private:
     void catchUpStars(bool showGoldToAdd);
     void showGoldNumbers(bool showGoldToAdd);
     void stopCounterSound(qvutil::AudioPlayer*& player);
-    kite::KTSize winSize() const;
 
     MissionRewards::Bar bar;
     int32_t xp = 0;

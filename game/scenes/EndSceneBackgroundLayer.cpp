@@ -8,6 +8,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
 #include "engine/render/KTSprite.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 
 namespace ashvale {
@@ -18,11 +19,6 @@ constexpr float kSlideDuration = 0.4f;
 constexpr float kShakeDuration = 0.15f;
 constexpr int kZPanels = 8;
 constexpr int kZHeader = 99;
-
-kite::KTSize winSize()
-{
-    return kite::KTDirector::sharedDirector()->getWinSize();
-}
 
 kite::KTSprite* retainedSprite(const char* frame)
 {

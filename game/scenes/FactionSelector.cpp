@@ -13,6 +13,7 @@
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/KTTouchHandler.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -38,15 +39,6 @@ constexpr float kArrowScale = 0.6f;
 constexpr float kArrowGap = 3.0f;
 constexpr float kReadyDelay = 0.2f;
 
-template <class Node>
-void releaseNode(Node*& node)
-{
-    if (node != nullptr) {
-        node->release();
-        node = nullptr;
-    }
-}
-
 const char* const kArmyNames[] = {"T_MULTIPLAYER_ARMYNAME_RANDOM", "T_MULTIPLAYER_ARMYNAME_GERMANY",
                                   "T_MULTIPLAYER_ARMYNAME_SOVIETS"};
 
@@ -54,16 +46,16 @@ const char* const kArmyNames[] = {"T_MULTIPLAYER_ARMYNAME_RANDOM", "T_MULTIPLAYE
 
 FactionSelector::~FactionSelector()
 {
-    releaseNode(selectionRect);
-    releaseNode(pressedFrame);
-    releaseNode(normalFrame);
-    releaseNode(leftArrow);
-    releaseNode(rightArrow);
-    releaseNode(factionLabel);
-    releaseNode(labelBackground);
-    releaseNode(germanFlag);
-    releaseNode(randomFlag);
-    releaseNode(sovietFlag);
+    kite::ktReleaseAndNull(selectionRect);
+    kite::ktReleaseAndNull(pressedFrame);
+    kite::ktReleaseAndNull(normalFrame);
+    kite::ktReleaseAndNull(leftArrow);
+    kite::ktReleaseAndNull(rightArrow);
+    kite::ktReleaseAndNull(factionLabel);
+    kite::ktReleaseAndNull(labelBackground);
+    kite::ktReleaseAndNull(germanFlag);
+    kite::ktReleaseAndNull(randomFlag);
+    kite::ktReleaseAndNull(sovietFlag);
     if (controlHandler != nullptr) {
         controlHandler->onStop();
         controlHandler->release();

@@ -6,6 +6,7 @@
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTSequence.h"
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
@@ -38,15 +39,6 @@ constexpr float kSettingsGap = 5.0f;
 constexpr float kSelectorRow = 0.67f;
 constexpr float kMedalScale = 0.7f;
 
-template <class Node>
-void releaseNode(Node*& node)
-{
-    if (node != nullptr) {
-        node->release();
-        node = nullptr;
-    }
-}
-
 kite::KTLabelTTF* label(const char* key, int sizeClass)
 {
     return kite::KTLabelTTF::create(qvutil::Language::getString(key).c_str(),
@@ -60,15 +52,15 @@ LevelPopup::~LevelPopup()
 {
     owner = nullptr;
     callback = nullptr;
-    releaseNode(titleLabel);
-    releaseNode(flavourLabel);
-    releaseNode(goldLabel);
-    releaseNode(goldNumber);
-    releaseNode(backButton);
-    releaseNode(playButton);
-    releaseNode(restartButton);
-    releaseNode(goldSlider);
-    releaseNode(factionSelector);
+    kite::ktReleaseAndNull(titleLabel);
+    kite::ktReleaseAndNull(flavourLabel);
+    kite::ktReleaseAndNull(goldLabel);
+    kite::ktReleaseAndNull(goldNumber);
+    kite::ktReleaseAndNull(backButton);
+    kite::ktReleaseAndNull(playButton);
+    kite::ktReleaseAndNull(restartButton);
+    kite::ktReleaseAndNull(goldSlider);
+    kite::ktReleaseAndNull(factionSelector);
     if (controlHandler != nullptr) {
         controlHandler->onStop();
         controlHandler->release();

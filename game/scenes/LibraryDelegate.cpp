@@ -32,11 +32,6 @@ qvutil::InterstitialManager* interstitials()
     return qvutil::InterstitialManager::sharedInstance();
 }
 
-void sendEvent(GameEvent event, int arg1 = 0)
-{
-    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, arg1, 0));
-}
-
 kite::kt_timeval now()
 {
     kite::kt_timeval time{0, 0};
@@ -86,13 +81,13 @@ void LibraryDelegate::requestDefaultInterstitial()
     if (!firstRequestDone) {
         firstRequestDone = true;
         lastInterstitialTime = now();
-        sendEvent(kGameEventEndTurnAdvertisementDone);
+        sendGameEvent(kGameEventEndTurnAdvertisementDone);
         return;
     }
     const kite::kt_timeval current = now();
     const long long elapsed = static_cast<long long>(kite::KTTime::timersubKite(&lastInterstitialTime, &current) / 1000.0);
     if (elapsed <= PlayerProfile::sharedInstance()->getInterstitialRefreshTime()) {
-        sendEvent(kGameEventEndTurnAdvertisementDone);
+        sendGameEvent(kGameEventEndTurnAdvertisementDone);
         return;
     }
     interstitials()->requestInterstitial(kDefaultModule);
@@ -118,7 +113,7 @@ void LibraryDelegate::onInterstitialTimeout(float /*dt*/)
 void LibraryDelegate::endDefaultInterstitial()
 {
     AdBannerManager::sharedInstance()->showBanner();
-    sendEvent(kGameEventEndTurnAdvertisementDone);
+    sendGameEvent(kGameEventEndTurnAdvertisementDone);
     showingDefault = false;
 }
 
@@ -182,7 +177,7 @@ void LibraryDelegate::onInterstitialReceived(const std::string& moduleIdentifier
 
 void LibraryDelegate::onRewardedInterstitialReceived(const std::string& /*moduleIdentifier*/, int amount)
 {
-    sendEvent(kGameEventRewardedAdvertisementAvailable, amount);
+    sendGameEvent(kGameEventRewardedAdvertisementAvailable, amount);
 }
 
 void LibraryDelegate::onRewardedInterstitialFinished(const std::string& moduleIdentifier, int amount)
@@ -209,7 +204,7 @@ void LibraryDelegate::onFailedToReceiveInterstitial(const std::string& moduleIde
     } else if (moduleIdentifier == kDefaultModule) {
         onInterstitialTimeout(0.0f);
     } else if (moduleIdentifier == kRewardedModule) {
-        sendEvent(kGameEventAdvertisementNotReceived);
+        sendGameEvent(kGameEventAdvertisementNotReceived);
     }
 }
 
@@ -224,7 +219,7 @@ void LibraryDelegate::onInterstitialDismissed(const std::string& moduleIdentifie
     if (showingDefault && moduleIdentifier == kDefaultModule) {
         endDefaultInterstitial();
     } else if (moduleIdentifier == kRewardedModule) {
-        sendEvent(kGameEventAdvertisementClosed);
+        sendGameEvent(kGameEventAdvertisementClosed);
     }
 }
 

@@ -31,7 +31,6 @@
 #include "game/cloud/CloudSyncSettingsPopup.h"
 #include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
 #include "game/hud/ControllerPopupNode.h"
 #include "game/profile/AnalyticsNode.h"
@@ -42,6 +41,7 @@
 #include "game/scenes/FrameworkConstants.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FoldingMenu.h"
@@ -74,13 +74,6 @@ std::string socialAddress(const char* key)
         return std::string();
     }
     return address;
-}
-
-void addControllerGlyph(MenuButton* button)
-{
-    if (button != nullptr) {
-        button->addButtonComponent(new ControllerButtonComponent(button, 'a', false, 0.0f, 0.0f, false, 1.0f));
-    }
 }
 
 } // namespace

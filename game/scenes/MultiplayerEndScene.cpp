@@ -40,6 +40,7 @@
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/MultiplayerShareScene.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
@@ -62,11 +63,6 @@ constexpr int kTagResultBlack = 3;
 constexpr int kTagCaption = 4;
 constexpr int kParticipantLeft = 3;
 constexpr qvutil::InputTypes::KeyCodes kKeyBack = static_cast<qvutil::InputTypes::KeyCodes>(8);
-
-kite::KTSize winSize()
-{
-    return kite::KTDirector::sharedDirector()->getWinSize();
-}
 
 kite::KTFiniteTimeAction* delayed(float delay, kite::KTFiniteTimeAction* action)
 {

@@ -8,7 +8,6 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
@@ -17,15 +16,6 @@
 #include "game/ui/PauseOverlay.h"
 
 namespace ashvale {
-
-namespace {
-
-void sendEvent(GameEvent event)
-{
-    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, 0, 0));
-}
-
-} // namespace
 
 void PurchaseDelegate::init() {}
 
@@ -69,7 +59,7 @@ void PurchaseDelegate::onPurchaseSuccess(const std::string& /*moduleIdentifier*/
     Utility::decrementControllerBlockCount();
     grant(itemIdentifier);
     removePending(itemIdentifier);
-    sendEvent(kGameEventPurchaseFinished);
+    sendGameEvent(kGameEventPurchaseFinished);
 }
 
 void PurchaseDelegate::onPurchaseRestored(const std::string& moduleIdentifier, const std::string& itemIdentifier)
@@ -85,12 +75,12 @@ void PurchaseDelegate::onPurchaseFailure(const std::string& /*moduleIdentifier*/
     Utility::decrementControllerBlockCount();
     removePending(itemIdentifier);
     qvutil::AdManager::sharedInstance()->stopRemoveAdButtonAnimation(true, "");
-    sendEvent(kGameEventPurchaseFinished);
+    sendGameEvent(kGameEventPurchaseFinished);
 }
 
 void PurchaseDelegate::onReceivedProductInformation(const std::string& /*moduleIdentifier*/)
 {
-    sendEvent(kGameEventProductInformationReceived);
+    sendGameEvent(kGameEventProductInformationReceived);
 }
 
 void PurchaseDelegate::grant(const std::string& itemIdentifier)

@@ -9,8 +9,6 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/services/billing/BillingManager.h"
-#include "framework/services/input/InputDevice.h"
-#include "framework/services/input/InputManager.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/LambdaAction.h"
@@ -20,6 +18,7 @@
 #include "game/profile/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/shop/PurchaseDelegate.h"
 #include "game/shop/ShopScene.h"
 #include "game/ui/MenuButtonSprite.h"
@@ -280,12 +279,7 @@ void ShopItem::handleEvent(const Message& message)
     if (message.getEventID() != kGameEventPurchaseFinished) {
         return;
     }
-    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
-    for (const std::string& identifier : input->getConnectedDevices("")) {
-        if (qvutil::InputDevice* device = input->getDeviceForIdentifier(identifier, "")) {
-            device->resetDevice();
-        }
-    }
+    resetConnectedDevices();
     if (PurchaseDelegate::sharedInstance()->isPurchasePending(itemData.identifier)) {
         return;
     }

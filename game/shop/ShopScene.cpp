@@ -11,6 +11,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
@@ -33,6 +34,7 @@
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/shop/ShopScrollLayer.h"
 #include "game/sound/SoundSystem.h"
@@ -58,28 +60,6 @@ constexpr int kZPager = 3;
 constexpr int kZHeader = 5;
 constexpr int kZGradient = 10;
 constexpr int kZTop = 15;
-
-kite::KTSize winSize()
-{
-    return kite::KTDirector::sharedDirector()->getWinSize();
-}
-
-void releaseField(kite::KTObject* object)
-{
-    if (object != nullptr) {
-        object->release();
-    }
-}
-
-void resetConnectedDevices()
-{
-    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
-    for (const std::string& identifier : input->getConnectedDevices("")) {
-        if (qvutil::InputDevice* device = input->getDeviceForIdentifier(identifier, "")) {
-            device->resetDevice();
-        }
-    }
-}
 
 } // namespace
 
@@ -115,10 +95,14 @@ ShopScene::~ShopScene()
         GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
     }
     removeAllChildrenWithCleanup(true);
-    for (kite::KTObject* object : std::initializer_list<kite::KTObject*>{
-             header, title, leftArrow, rightArrow, scrollLayer, backButton, statusBar, controlHandler}) {
-        releaseField(object);
-    }
+    kite::ktReleaseAndNull(header);
+    kite::ktReleaseAndNull(title);
+    kite::ktReleaseAndNull(leftArrow);
+    kite::ktReleaseAndNull(rightArrow);
+    kite::ktReleaseAndNull(scrollLayer);
+    kite::ktReleaseAndNull(backButton);
+    kite::ktReleaseAndNull(statusBar);
+    kite::ktReleaseAndNull(controlHandler);
 }
 
 bool ShopScene::initScene(GameMode mode, bool fromMatch)

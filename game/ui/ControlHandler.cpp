@@ -151,7 +151,14 @@ void ControlHandler::onCurrentSelectionDestroyed()
 
 void ControlHandler::registerButton(MenuButton* button)
 {
-    button->addButtonComponent(new ControlWatcherComponent(this, button));
+    // Listed twice, a button would stay listed after one unregisterButton, even once it is gone.
+    if (isRegistered(button)) {
+        return;
+    }
+    // The watcher stays when a button is unregistered; one comes back registered without another.
+    if (!isWatching(button)) {
+        button->addButtonComponent(new ControlWatcherComponent(this, button));
+    }
     buttons.push_back(button);
     button->onUpdateController(isConnected());
 }
@@ -246,6 +253,17 @@ MenuButton* ControlHandler::buttonForKey(int32_t key)
 bool ControlHandler::isRegistered(MenuButton* button) const
 {
     return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+}
+
+bool ControlHandler::isWatching(MenuButton* button) const
+{
+    for (ButtonComponent* component : button->getButtonComponents()) {
+        auto* watcher = dynamic_cast<ControlWatcherComponent*>(component);
+        if (watcher != nullptr && watcher->getHandler() == this) {
+            return true;
+        }
+    }
+    return false;
 }
 
 MenuButton* ControlHandler::neighbour(MenuButton* button, int32_t direction)

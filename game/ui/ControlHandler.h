@@ -51,6 +51,7 @@ public:
     bool getIsActive() const { return isActive; }
     bool getIsStarted() const { return isStarted; }
 
+    // A button already registered stays as it is.
     void registerButton(MenuButton* button);
     void unregisterButton(MenuButton* button);
     void unregisterButtonsWithTag(int tag);
@@ -91,6 +92,8 @@ private:
     void runCallbacks(const std::vector<ControlHandlerCallback*>& callbacks, int32_t key, bool sliderRule);
     MenuButton* buttonForKey(int32_t key);
     bool isRegistered(MenuButton* button) const;
+    // True when the button carries a watcher of this handler.
+    bool isWatching(MenuButton* button) const;
     void readStick(float& x, float& y) const;
     static MenuButton* neighbour(MenuButton* button, int32_t direction);
 

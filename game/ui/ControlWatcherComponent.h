@@ -17,6 +17,8 @@ public:
     {
     }
 
+    ControlHandler* getHandler() const { return handler; }
+
     void onFocusGained() override;
     void onHoover() override {}
     void onFocusLost(bool) override {}

@@ -6,7 +6,6 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/scenes/LanguageConfig.h"
@@ -18,11 +17,6 @@ bool PauseOverlay::ignore_ = false;
 bool PauseOverlay::isShown_ = false;
 
 namespace {
-
-void sendEvent(GameEvent event)
-{
-    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, 0, 0));
-}
 
 kite::KTLabelTTF* centredLabel(const char* key, FontSize size, const kite::KTPoint& position)
 {
@@ -66,7 +60,7 @@ bool PauseOverlay::initOverlay()
 
 void PauseOverlay::show()
 {
-    sendEvent(94);
+    sendGameEvent(94);
     Utility::incrementSoundPauseCount();
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     if (director->getRunningScene() != nullptr) {
@@ -90,7 +84,7 @@ void PauseOverlay::hide()
     isShown_ = false;
     setTouchEnabled(false);
     NotificationManager::sharedInstance()->removePauseOverlayNode();
-    sendEvent(95);
+    sendGameEvent(95);
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     kite::KTScene* scene = director->getRunningScene();
     if (scene != nullptr) {
@@ -101,7 +95,7 @@ void PauseOverlay::hide()
     }
     director->startAnimation();
     Utility::decrementSoundPauseCount();
-    sendEvent(86);
+    sendGameEvent(86);
 }
 
 void PauseOverlay::onClicked()

@@ -20,7 +20,6 @@
 #include "framework/services/input/InputManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/Message.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
 #include "game/shop/AdBannerManager.h"
@@ -44,11 +43,6 @@ namespace {
 constexpr int kActionTagShow = 111;
 constexpr int kActionTagHide = 112;
 constexpr int kRightStickVertical = 4;
-
-void sendEvent(GameEvent event)
-{
-    GameEventDispatcher::sharedInstance()->sendMessage(Message(event, 0, 0));
-}
 
 template <class T>
 void setRetained(T*& slot, T* value)
@@ -371,8 +365,8 @@ void Popup::show(bool greyBackground)
 {
     NotificationManager::sharedInstance()->displayPopup(this);
     SoundSystem::sharedInstance()->playSound("sfx_popup_open");
-    sendEvent(94);
-    sendEvent(10);
+    sendGameEvent(94);
+    sendGameEvent(10);
     frameNode->runAction(kite::KTSequence::createWithTwoActions(
         kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, 1.0f)),
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::onOpened))));
@@ -459,7 +453,7 @@ void Popup::dismiss()
     controlHandler->setActive(false);
     controlHandler->onStop();
     stopListeningToControllers();
-    sendEvent(11);
+    sendGameEvent(11);
     frameNode->runAction(kite::KTSequence::createWithTwoActions(
         kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, 0.0f)),
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::remove))));
@@ -474,7 +468,7 @@ void Popup::remove()
     // Leaving the notification layer drops its reference; this call still needs the popup.
     retain();
     autorelease();
-    sendEvent(95);
+    sendGameEvent(95);
     if (greyLayer != nullptr) {
         kite::KTDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
     }

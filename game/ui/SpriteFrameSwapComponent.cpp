@@ -2,6 +2,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/base/ktRetained.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "game/ui/ButtonFrames.h"
@@ -10,22 +11,15 @@ namespace ashvale {
 
 namespace {
 constexpr float kResetDelay = 0.25f;
-
-void releaseIfSet(kite::KTObject* object)
-{
-    if (object != nullptr) {
-        object->release();
-    }
-}
 } // namespace
 
 SpriteFrameSwapComponent::~SpriteFrameSwapComponent()
 {
     cancelReset();
-    releaseIfSet(sprite);
-    releaseIfSet(defaultFrame);
-    releaseIfSet(hooverFrame);
-    releaseIfSet(selectedFrame);
+    kite::ktReleaseAndNull(sprite);
+    kite::ktReleaseAndNull(defaultFrame);
+    kite::ktReleaseAndNull(hooverFrame);
+    kite::ktReleaseAndNull(selectedFrame);
 }
 
 void SpriteFrameSwapComponent::initFrames(const char* defaultName, const char* hooverName, const char* selectedName)

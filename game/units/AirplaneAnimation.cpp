@@ -15,6 +15,7 @@
 #include "engine/actions/KTMoveBy.h"
 #include "engine/actions/KTRepeatForever.h"
 #include "engine/actions/KTSequence.h"
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -35,15 +36,6 @@ const unsigned char kAirborneShadow = 100;
 // Fade actions of the unit's fades: 1 fading out (and hiding), 2 fading in.
 const int kFadeOutTag = 1;
 const int kFadeInTag = 2;
-
-template <class T>
-void releaseField(T*& field)
-{
-    if (field != nullptr) {
-        field->release();
-        field = nullptr;
-    }
-}
 
 // One log line per aircraft type that lacks some of its pieces, however many are built.
 void logMissingPieces(const std::string& spriteName, bool propeller, bool shadow, bool animation)
@@ -181,16 +173,16 @@ void AirplaneAnimation::removeComponent()
     if (shadowSprite != nullptr) {
         shadowSprite->removeFromParentAndCleanup(true);
     }
-    releaseField(propellerSprite);
-    releaseField(propellerStillFrame);
-    releaseField(visibilityModifier);
-    releaseField(altitudeModifier);
-    releaseField(shadowSprite);
-    releaseField(propellerAnimation);
-    releaseField(hoverAction);
-    releaseField(takeOffAction);
-    releaseField(landingAction);
-    releaseField(unitSprite);
+    kite::ktReleaseAndNull(propellerSprite);
+    kite::ktReleaseAndNull(propellerStillFrame);
+    kite::ktReleaseAndNull(visibilityModifier);
+    kite::ktReleaseAndNull(altitudeModifier);
+    kite::ktReleaseAndNull(shadowSprite);
+    kite::ktReleaseAndNull(propellerAnimation);
+    kite::ktReleaseAndNull(hoverAction);
+    kite::ktReleaseAndNull(takeOffAction);
+    kite::ktReleaseAndNull(landingAction);
+    kite::ktReleaseAndNull(unitSprite);
 }
 
 bool AirplaneAnimation::isInstant() const

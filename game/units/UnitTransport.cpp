@@ -7,6 +7,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/base/ktRetained.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -35,16 +36,6 @@ const int kChosenTileKind = HexTile::kSelectSupplyTargetInstant;
 const int kLoadingMode = 2;
 const int kFirstUnloadMode = 7;
 const int kLastUnloadMode = 9;
-
-template <class T>
-void releaseAndNull(T*& object)
-{
-    if (object != nullptr) {
-        T* held = object;
-        object = nullptr;
-        held->release();
-    }
-}
 
 } // namespace
 
@@ -89,10 +80,10 @@ void UnitTransport::removeComponent()
     }
     unscheduleOnce(static_cast<kite::SEL_SCHEDULE>(&UnitTransport::startLoading));
     clearTargets();
-    releaseAndNull(transporter);
-    releaseAndNull(transported);
-    releaseAndNull(unloadTile);
-    releaseAndNull(map);
+    kite::ktReleaseAndNull(transporter);
+    kite::ktReleaseAndNull(transported);
+    kite::ktReleaseAndNull(unloadTile);
+    kite::ktReleaseAndNull(map);
 }
 
 UnitTransport* UnitTransport::carrierSide(Unit* unit)
@@ -241,8 +232,8 @@ void UnitTransport::onMovementFinished(int result)
 void UnitTransport::forgetCycle()
 {
     loadingCycleActive = false;
-    releaseAndNull(transporter);
-    releaseAndNull(transported);
+    kite::ktReleaseAndNull(transporter);
+    kite::ktReleaseAndNull(transported);
 }
 
 void UnitTransport::clearChoice()
@@ -256,7 +247,7 @@ void UnitTransport::clearChoice()
     }
     if (chosenTileTarget != nullptr) {
         chosenTileTarget->deselect(kChosenTileKind);
-        releaseAndNull(chosenTileTarget);
+        kite::ktReleaseAndNull(chosenTileTarget);
     }
 }
 
@@ -271,9 +262,9 @@ void UnitTransport::clearTargets()
     }
     if (chosenTileTarget != nullptr) {
         chosenTileTarget->deselect(kChosenTileKind);
-        releaseAndNull(chosenTileTarget);
+        kite::ktReleaseAndNull(chosenTileTarget);
     }
-    releaseAndNull(chosenPath);
+    kite::ktReleaseAndNull(chosenPath);
 }
 
 void UnitTransport::startLoadingCycle(Unit* active, Unit* passive)
@@ -282,8 +273,8 @@ void UnitTransport::startLoadingCycle(Unit* active, Unit* passive)
     Unit* cargo = carrier == active ? passive : active;
     carrier->retain();
     cargo->retain();
-    releaseAndNull(transporter);
-    releaseAndNull(transported);
+    kite::ktReleaseAndNull(transporter);
+    kite::ktReleaseAndNull(transported);
     transporter = carrier;
     transported = cargo;
     cycleIsLoading = true;
@@ -392,9 +383,9 @@ void UnitTransport::finishedLoading()
     loadingCycleActive = false;
     GameEventDispatcher::sharedInstance()->sendMessage(
         UnitInteractionMessage(kGameEventLoadingFinished, carrier, cargo, 1));
-    releaseAndNull(transporter);
-    releaseAndNull(transported);
-    releaseAndNull(unloadTile);
+    kite::ktReleaseAndNull(transporter);
+    kite::ktReleaseAndNull(transported);
+    kite::ktReleaseAndNull(unloadTile);
     carrier->release();
     cargo->release();
 }
@@ -410,9 +401,9 @@ void UnitTransport::startUnloadingCycle(Unit* carrier, Unit* cargo, int x, int y
     carrier->retain();
     cargo->retain();
     tile->retain();
-    releaseAndNull(transporter);
-    releaseAndNull(transported);
-    releaseAndNull(unloadTile);
+    kite::ktReleaseAndNull(transporter);
+    kite::ktReleaseAndNull(transported);
+    kite::ktReleaseAndNull(unloadTile);
     transporter = carrier;
     transported = cargo;
     unloadTile = tile;
@@ -528,7 +519,7 @@ void UnitTransport::handleLoadTargetSelection(Unit* target, const std::vector<Un
         if (path != nullptr && path->getHasPath() && path->getPathCost() <= unit->getCurrentActionPoints()) {
             target->retain();
             path->retain();
-            releaseAndNull(chosenPath);
+            kite::ktReleaseAndNull(chosenPath);
             chosenUnitTarget = target;
             chosenPath = path;
             setUnitPath(path);
@@ -553,13 +544,13 @@ void UnitTransport::handleUnloadTargetSelection(Unit* cargo, HexTile* tile, cons
     } else {
         if (chosenTileTarget != nullptr) {
             chosenTileTarget->deselect(kChosenTileKind);
-            releaseAndNull(chosenTileTarget);
+            kite::ktReleaseAndNull(chosenTileTarget);
         }
         Path* path = Path::createPathToTargetTile(unit, x, y, false, true, false, 1);
         if (path != nullptr && path->getHasPath() && path->getPathCost() <= unit->getCurrentActionPoints()) {
             tile->retain();
             path->retain();
-            releaseAndNull(chosenPath);
+            kite::ktReleaseAndNull(chosenPath);
             chosenTileTarget = tile;
             chosenPath = path;
             setUnitPath(path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
@@ -29,9 +30,11 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
 #include "game/hud/InteractionButtonTooltip.h"
+#include "game/hud/tests/HudMatchTest.h"
 #include "game/hud/PausePopup.h"
 #include "game/hud/TouchNode.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
@@ -42,7 +45,6 @@
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
-#include "game/ui/tests/SettingsTestSupport.h"
 #include "game/ui/SpriteFrameToggleComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -68,11 +70,11 @@ public:
 };
 
 // A running match on the fixture map with the display's frames.
-class GlobalHudTest : public test::SettingsSceneTest {
+class GlobalHudTest : public test::HudMatchTest {
 protected:
     void SetUp() override
     {
-        SettingsSceneTest::SetUp();
+        HudMatchTest::SetUp();
         for (const char* name : {"ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "ButtonRight1",
                                  "ButtonRightPressed1", "ButtonRight1Select"}) {
             addFrame(name, 48, 40);
@@ -90,51 +92,13 @@ protected:
         }
         addFrame("ReplayGradient", 32, 32);
         addFrame("PopupComment", 40, 20);
-        for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
-            addFrame(name, 320, 80);
-        }
-        addFrame("PopupLarge_02", 320, 60);
-        addFrame("PopupLarge_03", 320, 60);
-        for (const char* name : {"IconMenu", "IconMenuPressed", "IconSettings", "IconSettingsPressed",
-                                 "IconSurrender", "IconSurrenderPressed"}) {
-            addFrame(name, 28, 28);
-        }
-        for (const char* metal : {"Gold", "Silver"}) {
-            for (const char* suffix : {"1", "2"}) {
-                addFrame((std::string("MissionFrame") + metal + "Top" + suffix).c_str(), 200, 20);
-                addFrame((std::string("MissionFrame") + metal + suffix).c_str(), 200, 20);
-                addFrame((std::string("MissionFrame") + metal + "Bottom" + suffix).c_str(), 200, 20);
-            }
-        }
-        for (const char* icon : {"MissionDone", "MissionFailed", "MissionProgress"}) {
-            addFrame(icon, 20, 20);
-        }
-        test::addFixtureFrames();
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "hud-fixture.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        ASSERT_NE(level, nullptr);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
         profile->setHasAds(false);
     }
 
     void TearDown() override
     {
         GlobalHud::setAdvertising(GlobalHud::Advertising());
-        director->replaceScene(kite::KTScene::create());
-        advance(0.2f);
-        MissionManager::purgeInstance();
-        Utility::purgeApplicationContext();
-        Unit::resetUnitList();
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        test::removeTileTable();
-        LevelData::releaseLevelData();
-        CampaignData::releaseCampaignData();
-        SettingsSceneTest::TearDown();
+        HudMatchTest::TearDown();
     }
 
     // A German side, with a Soviet second side: in a campaign the computer, in pass-and-play a
@@ -155,15 +119,8 @@ protected:
                 level->getUnitData().push_back(unit);
             }
         }
-        StartSettings settings;
-        settings.gameMode = mode;
-        settings.faction = PLAYER_FRACTION_GERMAN;
-        settings.startGold = 100;
-        match = GameScene::createWithLevelId(test::kFixtureLevel, settings, nullptr, false);
+        runMatch(mode, 100);
         ASSERT_NE(match, nullptr);
-        director->replaceScene(match);
-        advance(0.1f);
-        ASSERT_EQ(director->getRunningScene(), match);
         hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
         ASSERT_NE(hud, nullptr);
     }
@@ -204,8 +161,6 @@ protected:
         return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
     }
 
-    LevelData* level = nullptr;
-    GameScene* match = nullptr;
     GlobalHud* hud = nullptr;
     // Where the second side's tank stands.
     int enemyX = 3;
@@ -827,6 +782,26 @@ protected:
         qvutil::PluginRegistry::unregisterPlugins();
     }
 
+    // A tap shows the selected unit's path to the tile, a second one drives it there.
+    void driveSelectionTo(int column, int row)
+    {
+        for (int tap = 0; tap < 2; ++tap) {
+            match->getMap()->scheduleTask(TaskData(kTaskSelectTile, column, row));
+            advance(0.2f);
+        }
+        advance(3.0f);
+    }
+
+    // Ends the turn and lets the next side play; its hand-over replays the turn just ended.
+    void handOver()
+    {
+        hud->onEndTurnClicked();
+        advance(2.0f);
+        TurnHandler* turns = match->getTurnHandler();
+        ASSERT_TRUE(turns->isPlayButtonActive());
+        turns->getPlayButton()->activate();
+    }
+
     HudState state()
     {
         const float winW = director->getWinSize().width;
@@ -1143,19 +1118,9 @@ TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
     advance(1.0f);
     toggle(5)->onClicked();
     advance(0.5f);
-    // A tap shows the path, a second one drives it.
-    for (int tap = 0; tap < 2; ++tap) {
-        map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
-        advance(0.2f);
-    }
-    advance(3.0f);
+    driveSelectionTo(1, 2);
     for (int turn = 0; turn < 2; ++turn) {
-        hud->onEndTurnClicked();
-        advance(2.0f);
-        TurnHandler* turns = match->getTurnHandler();
-        ASSERT_TRUE(turns->isPlayButtonActive());
-        turns->getPlayButton()->activate();
-        // The hand-over replays the other side's turn first.
+        handOver();
         advance(8.0f);
     }
 
@@ -1176,6 +1141,58 @@ TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
     // The German turn is replayed to the Soviet side; the idle Soviet turn has nothing to replay.
     EXPECT_EQ(turnEvents, (std::vector<int>{1, 6, 9, 2, 3, 6, 9, 6}));
     EXPECT_EQ(hud->getControlHandler()->getButtons().size(), size_t(GlobalHud::kInteractionButtonCount));
+}
+
+// Notes the units that event 12 (selection changed) carries.
+class SelectionEvents : public IGameEventReceiver {
+public:
+    SelectionEvents()
+    {
+        GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventSelectionChanged, 0);
+    }
+    ~SelectionEvents() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
+    void handleEvent(const Message& message) override
+    {
+        const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+        units.push_back(unitMessage != nullptr ? unitMessage->getUnit() : nullptr);
+    }
+
+    std::vector<Unit*> units;
+};
+
+TEST_F(HudEventTest, ATapOnOnesOwnUnitRightAfterTheHandOverReplayAnnouncesTheSelection)
+{
+    startMatch(1, true);
+    advance(1.0f);
+    // The German tank drives one tile, so that the Soviet side has a turn to watch.
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(1.0f);
+    driveSelectionTo(1, 2);
+    handOver();
+    advance(0.3f);
+    ASSERT_TRUE(hud->isReplay());
+    for (int frames = 0; hud->isReplay() && frames < 2000; ++frames) {
+        frame();
+    }
+    ASSERT_FALSE(hud->isReplay());
+    ASSERT_EQ(activePlayer(), side(1));
+
+    // A finger down and up on the Soviet tank's tile, through the window, in the first frame after.
+    SelectionEvents selections;
+    Unit* own = Unit::getUnitByID(4);
+    ASSERT_NE(own, nullptr);
+    kite::KTDirector* window = kite::KTDirector::sharedDirector();
+    const kite::KTPoint ui = window->convertToUI(map->convertToWorldSpace(map->getTile(enemyX, enemyY)->getPosition()));
+    kite::KTEGLViewProtocol* view = window->getOpenGLView();
+    float x = ui.x * view->getScaleX() + view->getViewPortRect().origin.x;
+    float y = ui.y * view->getScaleY() + view->getViewPortRect().origin.y;
+    unsigned long id = 1;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+    advance(0.5f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), own);
+    EXPECT_EQ(selections.units, (std::vector<Unit*>{own}));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
+#include "game/hud/tests/HudMatchTest.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
@@ -28,7 +29,6 @@
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/VolumeSlider.h"
-#include "game/ui/tests/SettingsTestSupport.h"
 #include "game/units/Unit.h"
 #include "game/units/tests/UnitTestSupport.h"
 
@@ -71,56 +71,18 @@ public:
 };
 
 // A running match on the fixture map with the popup's frames, and the leaving of it noted.
-class PausePopupTest : public test::SettingsSceneTest {
+class PausePopupTest : public test::HudMatchTest {
 protected:
     void SetUp() override
     {
-        SettingsSceneTest::SetUp();
-        for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
-            addFrame(name, 320, 80);
-        }
-        addFrame("PopupLarge_02", 320, 60);
-        addFrame("PopupLarge_03", 320, 60);
-        for (const char* name : {"IconMenu", "IconMenuPressed", "IconSettings", "IconSettingsPressed",
-                                 "IconSurrender", "IconSurrenderPressed"}) {
-            addFrame(name, 28, 28);
-        }
-        for (const char* metal : {"Gold", "Silver"}) {
-            for (const char* suffix : {"1", "2"}) {
-                addFrame((std::string("MissionFrame") + metal + "Top" + suffix).c_str(), 200, 20);
-                addFrame((std::string("MissionFrame") + metal + suffix).c_str(), 200, 20);
-                addFrame((std::string("MissionFrame") + metal + "Bottom" + suffix).c_str(), 200, 20);
-            }
-        }
-        for (const char* icon : {"MissionDone", "MissionFailed", "MissionProgress"}) {
-            addFrame(icon, 20, 20);
-        }
-        test::addFixtureFrames();
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "pause-fixture.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        ASSERT_NE(level, nullptr);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
+        HudMatchTest::SetUp();
         PausePopup::setLeaveMatchHandler([this](int mode, int faction) { left.emplace_back(mode, faction); });
     }
 
     void TearDown() override
     {
         PausePopup::setLeaveMatchHandler(nullptr);
-        // The match goes before the tables it used.
-        director->replaceScene(kite::KTScene::create());
-        advance(0.2f);
-        Utility::purgeApplicationContext();
-        Unit::resetUnitList();
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        test::removeTileTable();
-        LevelData::releaseLevelData();
-        CampaignData::releaseCampaignData();
-        SettingsSceneTest::TearDown();
+        HudMatchTest::TearDown();
     }
 
     // A campaign match of one German side, or a pass-and-play match of a German and a Soviet side.
@@ -130,14 +92,7 @@ protected:
         if (mode == 1) {
             level->getPlayerData().push_back({4, 4, PLAYER_FRACTION_SOVIET});
         }
-        StartSettings settings;
-        settings.gameMode = mode;
-        settings.faction = PLAYER_FRACTION_GERMAN;
-        match = GameScene::createWithLevelId(test::kFixtureLevel, settings, nullptr, false);
-        ASSERT_NE(match, nullptr);
-        director->replaceScene(match);
-        advance(0.1f);
-        ASSERT_EQ(director->getRunningScene(), match);
+        runMatch(mode, 0);
     }
 
     PausePopup* open()
@@ -191,8 +146,6 @@ protected:
         return label != nullptr ? label->getString() : std::string();
     }
 
-    LevelData* level = nullptr;
-    GameScene* match = nullptr;
     MatchEvents events;
     std::vector<std::pair<int, int>> left;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/base/KTString.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControlWatcherComponent.h"
 #include "game/ui/tests/ButtonTestSupport.h"
 #include "game/ui/tests/ControllerSceneTest.h"
 
@@ -228,6 +229,34 @@ TEST_F(ControlHandlerTest, StickUpMovesUpAndTheStickSkipsHiddenButtons)
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
     step();
     EXPECT_EQ(2, selectedIndex()) << "stick pushed up";
+}
+
+TEST_F(ControlHandlerTest, ARegisteredButtonIsListedAndWatchedOnceHoweverOftenItIsRegistered)
+{
+    makeRow(2);
+    const auto watchers = [this](MenuButton* button) {
+        int count = 0;
+        for (ButtonComponent* component : button->getButtonComponents()) {
+            auto* watcher = dynamic_cast<ControlWatcherComponent*>(component);
+            count += watcher != nullptr && watcher->getHandler() == handler ? 1 : 0;
+        }
+        return count;
+    };
+    handler->registerButton(row[1]);
+    EXPECT_EQ(row, handler->getButtons());
+    EXPECT_EQ(1, watchers(row[1]));
+
+    // One unregistering is enough: the pad no longer reaches the button.
+    handler->unregisterButton(row[1]);
+    auto& pad = startWithPad();
+    tapButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(0, selectedIndex());
+
+    // Back again, it keeps the watcher it had.
+    handler->registerButton(row[1]);
+    EXPECT_EQ(1, watchers(row[1]));
+    tapButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(1, selectedIndex());
 }
 
 TEST_F(ControlHandlerTest, TheFocusFollowsTheControllerConnection)
