@@ -8,18 +8,24 @@
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTextureCache.h"
+#include "framework/core/Log.h"
 #include "game/map/HexMap.h"
 
 namespace ashvale {
 
 namespace {
 
-// Adds one piece to the batch; a piece whose frame is not loaded is left out.
+// Adds one piece to the batch; a piece whose frame is not loaded, or lives on another sheet than
+// the batch draws, is left out.
 kite::KTSprite* addPiece(kite::KTSpriteBatchNode* batch, const char* frameName, const kite::KTPoint& anchor,
                          const kite::KTPoint& position, float rotation = 0.0f)
 {
     kite::KTSpriteFrame* frame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName);
-    if (frame == nullptr || frame->getTexture() != batch->getTexture()) {
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    if (frame->getTexture() != batch->getTexture()) {
+        qvutil::logError(std::string("MapBorder: frame ") + frameName + " is not on the tile sheet; left out");
         return nullptr;
     }
     kite::KTSprite* piece = kite::KTSprite::createWithSpriteFrame(frame);

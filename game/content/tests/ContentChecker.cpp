@@ -443,7 +443,7 @@ private:
     }
 
     // Frames drawn by one batch node must share its texture: the tile markers share the texture
-    // of "TileSelectionPath", the map border pieces that of the tile set.
+    // of "TileSelectionPath", the map border pieces (TinyPiece among them) that of the tile set.
     void checkBatchTexture(const std::string& name, const std::string& kind, kite::KTTexture2D* texture,
                            const std::string& sheet)
     {
@@ -453,7 +453,7 @@ private:
             if (path != nullptr && path->getTexture() != texture) {
                 missing(kind, name, "not on the texture of TileSelectionPath");
             }
-        } else if (name.compare(0, 6, "Border") == 0 && sheet != "gfx/tileset") {
+        } else if ((name.compare(0, 6, "Border") == 0 || name == "TinyPiece") && sheet != "gfx/tileset") {
             missing(kind, name, "a map border piece outside gfx/tileset");
         }
     }

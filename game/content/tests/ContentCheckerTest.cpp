@@ -90,7 +90,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
     // frame the menus show, and its HD copy lacks a frame.
     for (const std::string folder : {"", "gfx-hd/"}) {
         writeFile(bundle / (folder + "gfx/hudGlobal.plist"),
-                  sheet({"FixtureWidget", "TileSelectionPath", "BorderFixture"}, "hudGlobal.png"));
+                  sheet({"FixtureWidget", "TileSelectionPath", "BorderFixture", "TinyPiece"}, "hudGlobal.png"));
         writeFile(bundle / (folder + "gfx/missions.plist"),
                   sheet(folder.empty() ? std::vector<std::string>{"FixtureMenuPlate", "FixtureMissionPlate",
                                                                   "TileSelectionFixture"}
@@ -166,6 +166,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         {"sprite-frame", "TileSelectionPath", "group game"},
         {"sprite-frame", "TileSelectionFixture", "group mission"},
         {"sprite-frame", "BorderFixture", "group game"},
+        {"sprite-frame", "TinyPiece", "group game"},
         {"sprite-frame-pattern", "Spark<n>", ""},
         {"image-file", "gfx/numbers.PNG", ""},
         {"image-file", "gfx/menu/qv_logo.png", ""},
@@ -221,6 +222,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         "sprite-frame FixtureLost: in no sheet",
         "sprite-frame TileSelectionFixture: not on the texture of TileSelectionPath",
         "sprite-frame BorderFixture: a map border piece outside gfx/tileset",
+        "sprite-frame TinyPiece: a map border piece outside gfx/tileset",
         "image-file gfx/menu/qv_logo.png: no such file in the bundle root",
         "image-file gfx/menu/qv_logo.png: no such file in gfx-hd/",
         "animation MainExplosion: not in the animation data",

@@ -131,6 +131,29 @@ protected:
         return map;
     }
 
+    // A map whose border is drawn from the tile sheet the game ships, read from the bundle beside the
+    // test; with shippedTiles its tiles are the sheet's too instead of the plain test ones.
+    HexMap* makeMapWithShippedSheet(bool shippedTiles)
+    {
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        if (shippedTiles) {
+            cache->removeSpriteFrameByName("TileSnow1");
+            cache->removeSpriteFrameByName("TileGrass1");
+        }
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        const std::vector<std::string> savedPaths = files->getSearchPaths();
+        const std::filesystem::path resources =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+        std::vector<std::string> paths = savedPaths;
+        paths.insert(paths.begin(), resources.string());
+        files->setSearchPaths(paths);
+        const bool loaded =
+            qvutil::SpriteSheetParser::loadSpriteSheet("gfx/tileset", kite::kKTTexture2DPixelFormat_RGBA8888);
+        files->setSearchPaths(savedPaths);
+        EXPECT_TRUE(loaded);
+        return loaded ? makeMap() : nullptr;
+    }
+
     // The terrain and markers are checked where the fog is lifted.
     static void clearFog(HexMap* map)
     {
@@ -197,18 +220,9 @@ TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
     EXPECT_EQ(pointPixel(2.0f, 300.0f).a, 0);
 }
 
-// The border is drawn from the tile sheet the game ships, read from the bundle beside the test.
 TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
 {
-    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
-    const std::vector<std::string> savedPaths = files->getSearchPaths();
-    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
-    std::vector<std::string> paths = savedPaths;
-    paths.insert(paths.begin(), resources.string());
-    files->setSearchPaths(paths);
-    ASSERT_TRUE(qvutil::SpriteSheetParser::loadSpriteSheet("gfx/tileset", kite::kKTTexture2DPixelFormat_RGBA8888));
-    HexMap* map = makeMap();
-    files->setSearchPaths(savedPaths);
+    HexMap* map = makeMapWithShippedSheet(false);
     ASSERT_NE(map, nullptr);
     map->setScale(0.5f);
     map->setPosition(kite::KTPoint(120.0f, 40.0f));
@@ -234,6 +248,54 @@ TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
     const kite::KTPoint edge = map->convertToWorldSpace(kite::KTPoint(map->getTileWidth() / 2.0f - 3.0f,
                                                                       map->getPixelCoordinates(0, 2).y));
     EXPECT_GT(pointPixel(edge.x, edge.y).r, 100);
+}
+
+TEST_F(HexMapRenderTest, LowerLeftCornerJoinsTheBottomStripToTheEdgeTiles)
+{
+    HexMap* map = makeMapWithShippedSheet(true);
+    ASSERT_NE(map, nullptr);
+    map->setPosition(kite::KTPoint(100.0f, 60.0f));
+    map->getFogOfWarLayer()->setVisible(false);
+    map->visit();
+
+    kite::KTSpriteFrameCache* frames = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    ASSERT_NE(frames->spriteFrameByName("BorderEmpty"), nullptr);
+    ASSERT_NE(frames->spriteFrameByName("BorderDown"), nullptr);
+    const float sideWidth = frames->spriteFrameByName("BorderEmpty")->getOriginalSize().height;
+    const float stripHeight = frames->spriteFrameByName("BorderDown")->getOriginalSize().height;
+    const float left = map->getTileWidth() / 2.0f;
+    const float bottom = map->getTileHeight() / 4.0f;
+    // Where the black beyond the left side ends and the edge tiles begin.
+    const float tilesLeft = left - sideWidth + 1.0f;
+    auto shown = [&](float x, float y) {
+        const kite::KTPoint at = map->convertToWorldSpace(kite::KTPoint(x, y));
+        return pointPixel(at.x, at.y);
+    };
+    auto brightest = [](const Pixel& p) { return static_cast<int>(std::max({p.r, p.g, p.b})); };
+
+    // The corner piece covers the black below the side column and looks like the strip it starts.
+    const Pixel corner = shown(left - 9.0f, bottom - stripHeight / 2.0f);
+    const Pixel strip = shown(left + 10.0f, bottom - stripHeight / 2.0f);
+    EXPECT_GT(brightest(corner), 30);
+    EXPECT_TRUE(pixelNear(corner, strip, 6));
+
+    // From the tiles' left edge on, the strip runs on under the tiles without a black notch.
+    for (float x = tilesLeft + 1.0f; x < left + 4.0f; x += 2.0f) {
+        for (float y : {bottom - 1.5f, bottom - stripHeight + 1.5f}) {
+            EXPECT_GT(brightest(shown(x, y)), 30) << "map point " << x << "," << y;
+        }
+    }
+
+    // The tips of the bottom row stay under the strip, and left of the edge under the black.
+    const float tipY = -map->getTileHeight() / 2.0f + 3.0f;
+    const Pixel beside = shown(tilesLeft - 6.0f, tipY);
+    EXPECT_EQ(beside.a, 255);
+    EXPECT_LE(brightest(beside), 1);
+    for (int x = 1; x < kWidth; ++x) {
+        const Pixel tip = shown(map->getPixelCoordinates(static_cast<float>(x), 0.0f).x, tipY);
+        EXPECT_LT(tip.r, 130) << "tile " << x << ", 0: " << tip;
+        EXPECT_EQ(tip.a, 255) << "tile " << x << ", 0";
+    }
 }
 
 TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
