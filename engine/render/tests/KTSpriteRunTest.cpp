@@ -6,6 +6,7 @@
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/SpriteTestSupport.h"
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
