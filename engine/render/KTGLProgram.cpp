@@ -202,7 +202,8 @@ bool KTGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsi
     const unsigned char* begin = static_cast<const unsigned char*>(data);
     auto found = uniformValues_.find(location);
     // A value of another size (an array setter with another count) is a change as well.
-    if (found != uniformValues_.end() && found->second.size() == bytes && memcmp(found->second.data(), data, bytes) == 0) {
+    if (found != uniformValues_.end() && found->second.size() == bytes &&
+        memcmp(found->second.data(), data, bytes) == 0) {
         return false;
     }
     // Queued sprites were drawn under the old value; drawing them may set uniforms of this program.
