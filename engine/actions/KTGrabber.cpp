@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 
 namespace kite {
@@ -28,6 +29,7 @@ bool KTGrabber::grab(KTTexture2D* texture)
 
 void KTGrabber::beforeRender(KTTexture2D*)
 {
+    KTSpriteRun::flush();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, oldClearColor);
@@ -37,6 +39,7 @@ void KTGrabber::beforeRender(KTTexture2D*)
 
 void KTGrabber::afterRender(KTTexture2D*)
 {
+    KTSpriteRun::flush();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
     glClearColor(oldClearColor[0], oldClearColor[1], oldClearColor[2], oldClearColor[3]);
 }

@@ -12,6 +12,7 @@
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktGLStateCache.h"
 
@@ -129,6 +130,7 @@ void KTGridBase::set2DProjection()
     KTDirector* director = KTDirector::sharedDirector();
     const KTSize pixels = director->getWinSizeInPixels();
     const KTSize points = director->getWinSize();
+    KTSpriteRun::flush();
     glViewport(0, 0, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height));
     // The node draws in points; the viewport spreads them over the texture's pixels.
     kmGLMatrixMode(KM_GL_PROJECTION);

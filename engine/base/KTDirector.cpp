@@ -31,6 +31,7 @@
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -368,6 +369,7 @@ void KTDirector::drawScene()
         scheduler->update(deltaTime);
     }
 
+    KTSpriteRun::flush();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (nextScene) {
@@ -387,6 +389,7 @@ void KTDirector::drawScene()
     if (displayStats) {
         showStats();
     }
+    KTSpriteRun::flush();
     kmGLPopMatrix();
     ++totalFrames;
 
@@ -596,6 +599,7 @@ void KTDirector::purgeDirectorNow()
     stopAnimation();
     releaseStatsLabels();
 
+    KTSpriteRun::purge();
     KTLabelBMFont::purgeCachedData();
     ktDrawFree();
     KTAnimationCache::purgeSharedAnimationCache();
@@ -662,6 +666,7 @@ void KTDirector::setAlphaBlending(bool on)
 
 void KTDirector::setDepthTest(bool on)
 {
+    KTSpriteRun::flush();
     if (on) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);

@@ -1,5 +1,6 @@
-// Frames of moving 32x32 alpha sprites over the whole stage, drawn one by one or through one
-// sprite batch node.
+// Frames of moving 32x32 alpha sprites over the whole stage, drawn through one sprite batch node,
+// unbatched (one run of sprites of one state), or unbatched with every other sprite on a second
+// texture (no two neighbours share a draw call).
 
 #include "engine/bench/BenchStage.h"
 
@@ -44,7 +45,9 @@ struct Mover {
     float dy;
 };
 
-void spriteFrames(benchmark::State& state, bool batched)
+enum class Layout { kBatched, kUnbatched, kAlternatingTextures };
+
+void spriteFrames(benchmark::State& state, Layout layout)
 {
     BenchStage* stage = stageOrSkip(state);
     if (stage == nullptr) {
@@ -52,9 +55,10 @@ void spriteFrames(benchmark::State& state, bool batched)
     }
     const int count = static_cast<int>(state.range(0));
     KTTexture2D* texture = discTexture();
+    KTTexture2D* secondTexture = discTexture();
     KTScene* scene = KTScene::create();
     KTNode* parent = scene;
-    if (batched) {
+    if (layout == Layout::kBatched) {
         parent = KTSpriteBatchNode::createWithTexture(texture, static_cast<unsigned>(count));
         scene->addChild(parent);
     }
@@ -65,7 +69,8 @@ void spriteFrames(benchmark::State& state, bool batched)
     std::vector<Mover> movers;
     movers.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        KTSprite* sprite = KTSprite::createWithTexture(texture);
+        const bool second = layout == Layout::kAlternatingTextures && i % 2 == 1;
+        KTSprite* sprite = KTSprite::createWithTexture(second ? secondTexture : texture);
         sprite->setColor(ktColor3B{static_cast<uint8_t>(i), 200, 255});
         sprite->setPosition(KTPoint(across(random), down(random)));
         parent->addChild(sprite);
@@ -94,16 +99,22 @@ void spriteFrames(benchmark::State& state, bool batched)
 
 void BM_SpritesBatched(benchmark::State& state)
 {
-    spriteFrames(state, true);
+    spriteFrames(state, Layout::kBatched);
 }
 
 void BM_SpritesUnbatched(benchmark::State& state)
 {
-    spriteFrames(state, false);
+    spriteFrames(state, Layout::kUnbatched);
+}
+
+void BM_SpritesAlternatingTextures(benchmark::State& state)
+{
+    spriteFrames(state, Layout::kAlternatingTextures);
 }
 
 BENCHMARK(BM_SpritesBatched)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SpritesUnbatched)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SpritesAlternatingTextures)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace bench

@@ -9,6 +9,7 @@
 #include "engine/render/KTDrawingPrimitives.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
+#include "engine/render/KTSpriteRun.h"
 
 namespace kite {
 
@@ -158,6 +159,9 @@ void KTClippingNode::visit()
     const GLuint maskLessEqual = mask | (mask - 1);
     const StencilState saved = currentStencilState();
 
+    // Sprites queued before, inside the stencil and inside the content each draw under their
+    // own stencil settings.
+    KTSpriteRun::flush();
     glEnable(GL_STENCIL_TEST);
     glStencilMask(mask);
     glDepthMask(GL_FALSE);
@@ -190,11 +194,13 @@ void KTClippingNode::visit()
     kmGLPopMatrix();
 
     // Draw the content where this layer and every enclosing one are set.
+    KTSpriteRun::flush();
     glDepthMask(saved.depthWriteMask);
     glStencilFunc(GL_EQUAL, static_cast<GLint>(maskLessEqual), maskLessEqual);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     KTNode::visit();
 
+    KTSpriteRun::flush();
     glStencilFunc(static_cast<GLenum>(saved.function), saved.reference, static_cast<GLuint>(saved.valueMask));
     glStencilOp(static_cast<GLenum>(saved.fail), static_cast<GLenum>(saved.depthFail),
                 static_cast<GLenum>(saved.depthPass));

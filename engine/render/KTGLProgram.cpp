@@ -4,6 +4,7 @@
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/ktGLStateCache.h"
 
 #include <cmath>
@@ -200,16 +201,14 @@ bool KTGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsi
     }
     const unsigned char* begin = static_cast<const unsigned char*>(data);
     auto found = uniformValues_.find(location);
-    if (found == uniformValues_.end()) {
-        uniformValues_.emplace(location, std::vector<unsigned char>(begin, begin + bytes));
-        return true;
-    }
-    std::vector<unsigned char>& kept = found->second;
     // A value of another size (an array setter with another count) is a change as well.
-    if (kept.size() == bytes && memcmp(kept.data(), data, bytes) == 0) {
+    if (found != uniformValues_.end() && found->second.size() == bytes &&
+        memcmp(found->second.data(), data, bytes) == 0) {
         return false;
     }
-    kept.assign(begin, begin + bytes);
+    // Queued sprites were drawn under the old value; drawing them may set uniforms of this program.
+    KTSpriteRun::flush();
+    uniformValues_[location].assign(begin, begin + bytes);
     return true;
 }
 
@@ -328,12 +327,19 @@ void KTGLProgram::setUniformsForBuiltins()
 {
     kmMat4 projection;
     kmMat4 modelView;
-    kmMat4 modelViewProjection;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
     kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
-    kmMat4Multiply(&modelViewProjection, &projection, &modelView);
-    setUniformLocationWithMatrix4fv(uniforms_[kKTUniformPMatrix], projection.mat, 1);
-    setUniformLocationWithMatrix4fv(uniforms_[kKTUniformMVMatrix], modelView.mat, 1);
+    setUniformsForBuiltins(projection, modelView);
+}
+
+void KTGLProgram::setUniformsForBuiltins(const kmMat4& projection, const kmMat4& modelView)
+{
+    kmMat4 p = projection;
+    kmMat4 mv = modelView;
+    kmMat4 modelViewProjection;
+    kmMat4Multiply(&modelViewProjection, &p, &mv);
+    setUniformLocationWithMatrix4fv(uniforms_[kKTUniformPMatrix], p.mat, 1);
+    setUniformLocationWithMatrix4fv(uniforms_[kKTUniformMVMatrix], mv.mat, 1);
     setUniformLocationWithMatrix4fv(uniforms_[kKTUniformMVPMatrix], modelViewProjection.mat, 1);
 
     if (usesTime_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/KTObject.h"
+#include "engine/base/kmMat4.h"
 
 #include <GLES2/gl2.h>
 
@@ -88,6 +89,16 @@ public:
     void setUniformLocationWithMatrix4fv(GLint location, GLfloat* matrices, unsigned numberOfMatrices);
     // The matrices from the matrix stacks and, where the program has them, time and random values.
     void setUniformsForBuiltins();
+    // The same with the given matrices in place of the stacks' tops.
+    void setUniformsForBuiltins(const kmMat4& projection, const kmMat4& modelView);
+    // True for a program whose vertex shader places a vertex by the model-view-projection matrix
+    // alone and that has no per-draw uniforms (time, random): vertices moved by the model-view
+    // beforehand then draw the same with the projection alone, so sprites can share a draw call.
+    bool transformsByMVPOnly() const
+    {
+        return transformsByMVPOnly_ && !usesTime_ && uniforms_[kKTUniformRandom01] == -1;
+    }
+    void setTransformsByMVPOnly(bool value) { transformsByMVPOnly_ = value; }
 
     // Forgets the GL names and uniforms without deleting anything (the context was lost).
     void reset();
@@ -116,6 +127,7 @@ private:
     GLint uniforms_[kKTUniform_MAX] = {};
     std::unordered_map<GLint, std::vector<unsigned char>> uniformValues_;
     bool usesTime_ = false;
+    bool transformsByMVPOnly_ = false;
 };
 
 }  // namespace kite

@@ -16,6 +16,7 @@
 #include "engine/base/ktRetained.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/ktVertex.h"
 
 namespace kite {
@@ -182,6 +183,7 @@ void KTRenderTexture::setSprite(KTSprite* value)
 
 void KTRenderTexture::begin()
 {
+    KTSpriteRun::flush();
     KTDirector* director = KTDirector::sharedDirector();
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPushMatrix();
@@ -212,6 +214,7 @@ void KTRenderTexture::begin()
 
 void KTRenderTexture::end()
 {
+    KTSpriteRun::flush();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
     KTDirector::sharedDirector()->setViewport();
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -224,6 +227,7 @@ void KTRenderTexture::clearWith(uint32_t flags, const ktColor4F& color, float de
 {
     ClearValues saved = currentClearValues();
     setClearValues(flags, ClearValues{color, depthValue, stencilValue});
+    KTSpriteRun::flush();
     glClear(flags);
     setClearValues(flags, saved);
 }

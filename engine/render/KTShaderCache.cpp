@@ -128,6 +128,10 @@ bool KTShaderCache::loadDefaultShader(KTGLProgram* program, int type)
         return false;
     }
     program->updateUniforms();
+    // The programs sprites draw with place vertices by the matrix alone, so sprites can share calls.
+    program->setTransformsByMVPOnly(type == kKTShaderType_PositionTextureColor ||
+                                    type == kKTShaderType_PositionTextureColorAlphaTest ||
+                                    type == kKTShaderType_PositionTextureA8Color);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureAtlas.h"
 #include "engine/render/KTTextureCache.h"
@@ -561,6 +562,11 @@ bool KTSprite::isOpacityModifyRGB()
 
 void KTSprite::draw()
 {
+    // A quad joins the sprites queued before it; the first state cache call below draws the
+    // queue before a sprite that draws alone.
+    if (spriteMode == kQuadMode && KTSpriteRun::append(quad, texture, shaderProgram, blendFunc)) {
+        return;
+    }
     ktGLEnable(getGLServerState());
     if (shaderProgram != nullptr) {
         shaderProgram->use();

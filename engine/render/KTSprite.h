@@ -21,7 +21,8 @@ constexpr unsigned kKTSpriteIndexNotInitialized = 0xFFFFFFFF;
 
 // A rectangle of a texture: a sprite frame of a sheet or a whole image. It draws itself from its
 // own vertices (a quad, or the frame's triangle mesh in polygon mode), or hands its quad to a
-// sprite batch node that draws all its sprites in one call.
+// sprite batch node that draws all its sprites in one call. Quads of sprites drawn one after
+// another with the same state share a draw call too (KTSpriteRun).
 class KTSprite : public KTNodeRGBA, public KTTextureProtocol, public KTSpriteProtocol {
 public:
     enum SpriteMode : int32_t {

@@ -1,6 +1,7 @@
 #include "engine/render/ktGLStateCache.h"
 
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTSpriteRun.h"
 
 namespace kite {
 
@@ -42,6 +43,7 @@ void setVertexAttrib(GLuint index, bool enabled, bool& cached)
 
 void ktGLInvalidateStateCache()
 {
+    KTSpriteRun::flush();
     kmGLFreeAll();
     s_vertexAttribPosition = false;
     s_vertexAttribColor = false;
@@ -56,6 +58,7 @@ void ktGLInvalidateStateCache()
 
 void ktGLUseProgram(GLuint program)
 {
+    KTSpriteRun::flush();
     if (static_cast<GLint>(program) != s_currentProgram) {
         s_currentProgram = static_cast<GLint>(program);
         glUseProgram(program);
@@ -64,6 +67,7 @@ void ktGLUseProgram(GLuint program)
 
 void ktGLDeleteProgram(GLuint program)
 {
+    KTSpriteRun::flush();
     if (static_cast<GLint>(program) == s_currentProgram) {
         s_currentProgram = -1;
     }
@@ -72,6 +76,7 @@ void ktGLDeleteProgram(GLuint program)
 
 void ktGLBlendFunc(GLenum sfactor, GLenum dfactor)
 {
+    KTSpriteRun::flush();
     if (static_cast<GLint>(sfactor) != s_blendingSource || static_cast<GLint>(dfactor) != s_blendingDest) {
         s_blendingSource = static_cast<GLint>(sfactor);
         s_blendingDest = static_cast<GLint>(dfactor);
@@ -81,6 +86,7 @@ void ktGLBlendFunc(GLenum sfactor, GLenum dfactor)
 
 void ktGLBlendResetToCache()
 {
+    KTSpriteRun::flush();
     glBlendEquation(GL_FUNC_ADD);
     setBlending(static_cast<GLenum>(s_blendingSource), static_cast<GLenum>(s_blendingDest));
 }
@@ -92,6 +98,7 @@ void ktGLBindTexture2D(GLuint textureId)
 
 void ktGLBindTexture2DN(GLuint textureUnit, GLuint textureId)
 {
+    KTSpriteRun::flush();
     if (textureUnit >= kKTMaxActiveTexture) {
         return;
     }
@@ -109,6 +116,7 @@ void ktGLDeleteTexture(GLuint textureId)
 
 void ktGLDeleteTextureN(GLuint textureUnit, GLuint textureId)
 {
+    KTSpriteRun::flush();
     if (textureUnit < kKTMaxActiveTexture && s_currentBoundTexture[textureUnit] == static_cast<GLint>(textureId)) {
         s_currentBoundTexture[textureUnit] = -1;
     }
@@ -117,6 +125,7 @@ void ktGLDeleteTextureN(GLuint textureUnit, GLuint textureId)
 
 void ktGLEnableVertexAttribs(unsigned flags)
 {
+    KTSpriteRun::flush();
     setVertexAttrib(kKTVertexAttrib_Position, (flags & kKTVertexAttribFlag_Position) != 0, s_vertexAttribPosition);
     setVertexAttrib(kKTVertexAttrib_Color, (flags & kKTVertexAttribFlag_Color) != 0, s_vertexAttribColor);
     setVertexAttrib(kKTVertexAttrib_TexCoords, (flags & kKTVertexAttribFlag_TexCoords) != 0,

@@ -7,6 +7,7 @@
 // Wrappers of the GL calls for the current program, the blend function, texture bindings and the
 // enabled vertex attribute arrays. Each remembers the last value it set and skips calls that would
 // change nothing; a GL call that bypasses them leaves the cache wrong until the next invalidation.
+// Each first draws the sprites queued in a run (KTSpriteRun), so every other drawing comes after them.
 namespace kite {
 
 // Fixed vertex attribute indices of every program and every draw.

@@ -6,6 +6,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
+#include "engine/render/KTSpriteRun.h"
 #include "game/ui/ScreenClip.h"
 
 namespace ostrevia {
@@ -81,6 +82,7 @@ void ScissorNode::visit()
         rect = intersection(rect, scissorStack.back());
     }
     scissorStack.push_back(rect);
+    kite::KTSpriteRun::flush();
     glEnable(GL_SCISSOR_TEST);
     setScissor(rect);
     kite::KTNodeRGBA::visit();

@@ -8,6 +8,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTNode.h"
+#include "engine/render/KTSpriteRun.h"
 
 namespace ashvale {
 
@@ -50,6 +51,8 @@ bool screenClipRect(kite::KTNode* node, bool wholePoints, kite::KTRect& rect)
 
 void beginScreenClip(const kite::KTRect& rect)
 {
+    // Sprites queued before the clip draw unclipped, those queued inside draw clipped.
+    kite::KTSpriteRun::flush();
     glEnable(GL_SCISSOR_TEST);
     if (kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView()) {
         view->setScissorInPoints(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -58,6 +61,7 @@ void beginScreenClip(const kite::KTRect& rect)
 
 void endScreenClip()
 {
+    kite::KTSpriteRun::flush();
     glDisable(GL_SCISSOR_TEST);
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     if (kite::KTEGLViewProtocol* view = director->getOpenGLView()) {

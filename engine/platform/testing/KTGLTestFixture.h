@@ -8,6 +8,7 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTSDLView.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/render/ktGLStateCache.h"
 
 #include <GLES2/gl2.h>
@@ -104,6 +105,7 @@ protected:
     static std::vector<Pixel> readPixels(int x, int y, int width, int height)
     {
         std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
+        KTSpriteRun::flush();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;

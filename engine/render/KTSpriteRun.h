@@ -1,0 +1,42 @@
+#ifndef KITE_RENDER_KTSPRITERUN_H
+#define KITE_RENDER_KTSPRITERUN_H
+
+#include "engine/base/KTTypes.h"
+
+namespace kite {
+
+class KTGLProgram;
+class KTTexture2D;
+
+// Sprites drawn one after another with the same texture, program and blend function share one
+// draw call. Each quad is moved by the current model-view on the CPU and queued in one growing
+// vertex buffer; the queue is drawn with the projection as the only matrix when a quad of other
+// state comes, when it holds 16,384 quads (16-bit indices), and before anything else touches GL:
+// the state cache wrappers, changed uniforms, the director's clear and frame end, scissor,
+// viewport, stencil, frame buffer switches and read-backs all flush it first.
+class KTSpriteRun {
+public:
+    // Queues `quad` (in the space of the current model-view) drawn with the given state; false
+    // when it cannot be queued (a program that places vertices by more than its matrix, a
+    // model-view that is not affine, no memory): the caller then draws it itself.
+    static bool append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, KTGLProgram* program,
+                       const ktBlendFunc& blendFunc);
+    // Draws the queued quads, if any.
+    static void flush()
+    {
+        if (pending) {
+            drawPending();
+        }
+    }
+    // Draws the queue and frees the buffer.
+    static void purge();
+
+private:
+    static void drawPending();
+
+    inline static bool pending = false;
+};
+
+} // namespace kite
+
+#endif
