@@ -154,6 +154,7 @@ protected:
             << driver->failure();
         driver->step(30);
         shot(name);
+        EXPECT_NE(nullptr, driver->findFrame("Vs")) << "both players face each other";
         ASSERT_TRUE(driver->tap(loading->getFirstButton())) << driver->failure();
     }
 
@@ -214,6 +215,7 @@ TEST_F(OnlineTourRun, First)
     ASSERT_NE(nullptr, reach<MultiplayerEndScene>("result", 1800)) << driver->failure();
     driver->step(600);
     shot("result-settled");
+    EXPECT_NE(nullptr, driver->findLabel("T_MULTIPLAYER_ENDSCREEN_LOST")) << "the copy that surrendered lost";
 }
 
 // The second copy joins as the Soviets once the first has moved, plays its turn, and sees the
@@ -249,6 +251,7 @@ TEST_F(OnlineTourRun, Second)
     ASSERT_NE(nullptr, result) << driver->failure();
     driver->step(600);
     shot("result-settled");
+    EXPECT_NE(nullptr, driver->findLabel("T_MULTIPLAYER_ENDSCREEN_WON")) << "the other copy surrendered";
     // The share picture, which the result screen's share handler draws into the gallery.
     result->onShareButtonClicked(nullptr);
     const fs::path gallery = fs::path(std::getenv("ASHVALE_TOUR_HOME")) / "data";
