@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -63,6 +63,8 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                "<key>multiplayer.folder</key><string>"
             << matchFolder << "</string>\n</dict>\n</plist>\n";
+        // The share sheet (a mail on the desktop) opens nothing.
+        setenv("ASHVALE_URL_OPENER", "true", 1);
         const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
         driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
         const bool first = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "First";
@@ -97,12 +99,12 @@ protected:
     std::string findMatch(const std::function<bool(const qvplatform::LocalMatchFile&)>& match) const
     {
         std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(matchFolder, error)) {
-            if (entry.path().extension() != qvplatform::LocalMatchFile::kExtension) {
+        for (fs::directory_iterator at(matchFolder, error), end; !error && at != end; at.increment(error)) {
+            if (at->path().extension() != qvplatform::LocalMatchFile::kExtension) {
                 continue;
             }
             qvplatform::LocalMatchFile file;
-            if (file.read(matchFolder, entry.path().stem().string(), nullptr) && match(file)) {
+            if (file.read(matchFolder, at->path().stem().string(), nullptr) && match(file)) {
                 return file.matchId;
             }
         }
@@ -258,9 +260,10 @@ TEST_F(OnlineTourRun, Second)
     fs::path picture;
     ASSERT_TRUE(driver->waitFor(
         [&] {
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(gallery)) {
-                if (entry.path().filename().string().rfind("Ashvale_", 0) == 0) {
-                    picture = entry.path();
+            std::error_code error;
+            for (fs::recursive_directory_iterator at(gallery, error), end; !error && at != end; at.increment(error)) {
+                if (at->path().filename().string().rfind("Ashvale_", 0) == 0) {
+                    picture = at->path();
                     return true;
                 }
             }
