@@ -193,6 +193,11 @@ void SplashScene::loadServices()
     qvutil::Framework::setAdsRequired(false);
     Achievements::outputAllAchievementIds();
     qvutil::SocialGamingManager::sharedInstance()->init();
+    // Online matches need the turn-based service started and its player signed in before any
+    // online screen asks it for a match.
+    qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+    multiplayer->init();
+    multiplayer->login("");
     QuestHandler::sharedInstance();
     qvutil::AdManager::sharedInstance()->init();
     AdBannerManager::sharedInstance();

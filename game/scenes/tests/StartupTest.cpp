@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/base/KTArray.h"
@@ -27,6 +28,8 @@
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "framework/services/expansion/ExpansionFileManager.h"
 #include "framework/services/moregames/MoreGamesManager.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "engine/platform/KTEGLView.h"
 #include "game/cloud/AshvaleCloudManager.h"
@@ -117,6 +120,11 @@ protected:
         ControllerSceneTest::SetUp();
         kite::KTFileUtils::purgeFileUtils();
         Utility::resetBlockCount();
+        // The game's turn-based module, recorded instead of reaching a match folder.
+        qvutil::MultiplayerManager::purgeInstance();
+        qvtest::RecordingConnector::calls().clear();
+        multiplayerStandIn = std::make_unique<qvtest::StandInModuleType>(
+            "local", [](const std::string& module) { return new qvtest::RecordingConnector(module); });
     }
 
     void TearDown() override
@@ -132,6 +140,8 @@ protected:
         qvutil::DialogManager::purgeInstance();
         qvutil::InterstitialManager::purgeInstance();
         qvutil::SocialGamingManager::purgeInstance();
+        qvutil::MultiplayerManager::purgeInstance();
+        multiplayerStandIn.reset();
         frame();
         frame();
         qvplatform::InterstitialBackendUnityAds::purgeSharedState();
@@ -160,6 +170,7 @@ protected:
     }
 
     std::string root;
+    std::unique_ptr<qvtest::StandInModuleType> multiplayerStandIn;
 };
 
 TEST_F(StartupTest, TheConfigurationSetsTheProfileAndSkipsWhatIsNotAString)
@@ -314,6 +325,8 @@ TEST_F(StartupTest, TheSplashLoadsStepByStepAndLeavesAfterTwoAndAHalfSeconds)
         frame(0.01);
         EXPECT_EQ(next, splash->getState());
     }
+    // The services step started the turn-based service and signed its player in.
+    EXPECT_EQ(qvtest::Strings{"login"}, qvtest::RecordingConnector::calls());
     // One sheet per frame; the overlay stays ignored until the last one.
     for (size_t i = 0; i + 1 < sheets.size(); ++i) {
         frame(0.01);

@@ -21,15 +21,16 @@ namespace qvplatform {
 
 namespace {
 
+// $HOME first, as the writable folder's home: a copy started with another home meets the
+// copies of that home.
 std::string homeFolder()
 {
-    if (const passwd* account = getpwuid(getuid())) {
-        if (account->pw_dir != nullptr && account->pw_dir[0] != '\0') {
-            return account->pw_dir;
-        }
-    }
     const char* home = getenv("HOME");
-    return home != nullptr ? home : "";
+    if (home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    const passwd* account = getpwuid(getuid());
+    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
 }
 
 std::string asFolder(const std::string& path)
@@ -157,6 +158,7 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     // What is in the folder now is known; only later changes arrive as received matches.
     mReported.clear();
     mSeen.clear();
+    mEndedElsewhere.clear();
     for (const std::string& matchId : matchIds()) {
         LocalMatchFile match;
         if (match.read(mFolder, matchId, nullptr) && match.indexOfPlayer(mPlayer.playerID) >= 0) {
@@ -249,6 +251,9 @@ void MultiplayerBackendLocal::poll()
         }
         remember(match);
         report(match);
+        if (match.isOver()) {
+            mEndedElsewhere.insert(matchId);
+        }
         MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
     }
     for (auto entry = mReported.begin(); entry != mReported.end();) {
@@ -293,6 +298,17 @@ void MultiplayerBackendLocal::checkGames()
             LocalMatchFile match;
             if (match.read(mFolder, matchId, nullptr) && !match.isOver() &&
                 match.indexOfPlayer(mPlayer.playerID) == match.activeIndex) {
+                remember(match);
+                report(match);
+                MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);
+                return;
+            }
+        }
+        while (!mEndedElsewhere.empty()) {
+            const std::string matchId = *mEndedElsewhere.begin();
+            mEndedElsewhere.erase(mEndedElsewhere.begin());
+            LocalMatchFile match;
+            if (match.read(mFolder, matchId, nullptr) && match.isOver() && match.indexOfPlayer(mPlayer.playerID) >= 0) {
                 remember(match);
                 report(match);
                 MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);

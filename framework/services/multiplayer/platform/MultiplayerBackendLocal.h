@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace qvplatform {
@@ -57,7 +58,9 @@ public:
 
     void login() override;
     void logout() override;
-    // Resumes the first match where it is this player's turn; else closes the lobby at once.
+    // Resumes the first match where it is this player's turn, else the first match another copy
+    // ended while this one looked at the folder (once, so that its player sees the result); else
+    // closes the lobby at once.
     void checkGames() override;
     void requestResumableMatches() override;
     void startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents, int64_t exclusiveMask,
@@ -110,6 +113,8 @@ private:
     std::map<std::string, int64_t> mReported;
     // Match file to what it looked like at the last poll; an unchanged file is not read again.
     std::map<std::string, Seen> mSeen;
+    // Matches of this player another copy ended, not yet resumed.
+    std::set<std::string> mEndedElsewhere;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 

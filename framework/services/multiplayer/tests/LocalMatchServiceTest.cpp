@@ -166,6 +166,15 @@ TEST_F(LocalMatchServiceTest, TwoPlayersMeetTakeTurnsAndBothSeeTheFinish)
     EXPECT_EQ(MultiplayerTypes::PARTICIPANT_STATE_LOST_COMPLETED, match->getParticipantState("p0"));
     EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_WON, match->getParticipantState("p1"));
     EXPECT_TRUE(manager->canRematch(id, "A"));
+    // The lobby shows A the match B ended, once; B ended it itself and has nothing to see.
+    manager->checkGames("A");
+    frames(2);
+    EXPECT_EQ(Strings{"resumed " + id}, playerA.take());
+    manager->checkGames("A");
+    manager->checkGames("B");
+    frames(2);
+    EXPECT_TRUE(playerA.take().empty());
+    EXPECT_TRUE(playerB.take().empty());
 
     tick();
     EXPECT_TRUE(playerA.take().empty()) << "an unchanged folder reports nothing";
@@ -313,6 +322,23 @@ TEST(LocalMatchFileTest, TwoProcessesWritingOneMatchKeepOneRevisionSequence)
     EXPECT_EQ(static_cast<size_t>(2 * kWrites), final.data.size()) << "no write was lost";
     EXPECT_EQ(kWrites, std::count(final.data.begin(), final.data.end(), 'c'));
     std::filesystem::remove_all(folder);
+}
+
+// A copy started with its own home (as the game's tests and tours run) meets the copies of that
+// home, not those of the account's home.
+TEST_F(LocalMatchServiceTest, WithoutTheSettingTheMatchFolderLivesInTheHomeFolder)
+{
+    const char* saved = getenv("HOME");
+    const std::string savedHome = saved != nullptr ? saved : "";
+    setenv("HOME", folder.substr(0, folder.size() - 1).c_str(), 1);
+    qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, "");
+    MultiplayerManager::purgeInstance();
+    frames(2);
+    manager = MultiplayerManager::sharedInstance();
+    manager->createModule("C", "local", Framework::PLATFORM_ALL);
+    manager->init();
+    EXPECT_EQ(folder + ".ashvale/matches/", backend("C")->matchFolder());
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace

@@ -396,5 +396,20 @@ std::string TourDriver::describe() const
     return out.str();
 }
 
+void TourDriver::keepPicture(const std::string& path, const std::string& name)
+{
+    ++stop_;
+    if (shots_.empty()) {
+        return;
+    }
+    char number[16];
+    std::snprintf(number, sizeof(number), "%02d", stop_);
+    std::filesystem::create_directories(shots_);
+    const std::filesystem::path source(path);
+    std::filesystem::copy_file(source,
+                               std::filesystem::path(shots_) / (number + ("-" + name) + source.extension().string()),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 } // namespace tour
 } // namespace ashvale

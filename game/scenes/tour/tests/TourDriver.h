@@ -111,6 +111,9 @@ public:
     std::string describe() const;
     const std::string& failure() const { return failure_; }
     static std::string className(const std::type_info& type);
+    // Copies a picture the program wrote (keeping its extension) into the shots folder, numbered
+    // and named as a stop.
+    void keepPicture(const std::string& path, const std::string& name);
 
 private:
     bool savePng(const std::string& path) const;

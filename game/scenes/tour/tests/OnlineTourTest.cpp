@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "engine/base/KTDirector.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/MultiplayerTypes.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelSelectionSceneOnlineMP.h"
+#include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/LoadingSceneMenu.h"
+#include "game/scenes/MainMenu.h"
+#include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/scenes/tour/tests/TourDriver.h"
+#include "game/ui/MenuButtonSprite.h"
+
+extern char** environ;
+
+namespace ashvale {
+namespace tour {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned long kSeed = 1;
+// The two copies' pictures follow the campaign tour's, each copy in a range of its own.
+constexpr int kFirstCopyFirstStop = 70;
+constexpr int kSecondCopyFirstStop = 85;
+// How long a copy waits for the other copy's steps, in its own frames.
+constexpr int kOtherCopyFrameLimit = 40000;
+
+// One copy of the game in an online match, in a process of its own with its own writable folder
+// and the match folder it shares with the other copy; started by the Tour test below.
+class OnlineTourRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("ASHVALE_TOUR_HOME");
+        const char* matches = std::getenv("ASHVALE_TOUR_MATCHES");
+        if (home == nullptr || matches == nullptr) {
+            GTEST_SKIP() << "started by Tour.*";
+        }
+        matchFolder = fs::path(matches).string() + "/";
+        // The copy's own setting names the shared match folder, as a player's would.
+        const fs::path writable = fs::path(home) / "data" / "ashvale";
+        fs::create_directories(writable);
+        std::ofstream(writable / "framework.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "<key>multiplayer.folder</key><string>"
+            << matchFolder << "</string>\n</dict>\n</plist>\n";
+        // The share sheet (a mail on the desktop) opens nothing.
+        setenv("ASHVALE_URL_OPENER", "true", 1);
+        const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
+        driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
+        const bool first = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "First";
+        driver->numberStopsFrom(first ? kFirstCopyFirstStop : kSecondCopyFirstStop);
+        side = first ? "german" : "soviet";
+        ASSERT_TRUE(driver->start()) << driver->failure();
+    }
+
+    void TearDown() override { driver.reset(); }
+
+    template <class Scene>
+    Scene* reach(const std::string& name, int frameLimit)
+    {
+        Scene* scene = driver->waitForScene<Scene>(frameLimit);
+        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance")) {
+            driver->step(30);
+            shot(name);
+        }
+        return driver->failure().empty() ? scene : nullptr;
+    }
+
+    void shot(const std::string& name)
+    {
+        driver->shot("online-" + side + "-" + name);
+        if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
+            std::cout << "== " << name << "\n" << driver->describe();
+        }
+    }
+
+    // The first match file of the shared folder that passes `match`, read as any copy reads it;
+    // its id, or empty.
+    std::string findMatch(const std::function<bool(const qvplatform::LocalMatchFile&)>& match) const
+    {
+        std::error_code error;
+        for (fs::directory_iterator at(matchFolder, error), end; !error && at != end; at.increment(error)) {
+            if (at->path().extension() != qvplatform::LocalMatchFile::kExtension) {
+                continue;
+            }
+            qvplatform::LocalMatchFile file;
+            if (file.read(matchFolder, at->path().stem().string(), nullptr) && match(file)) {
+                return file.matchId;
+            }
+        }
+        return std::string();
+    }
+
+    // Runs frames until the other copy has brought the shared match to where `match` holds; the
+    // other copy's steps take many of this copy's frames.
+    std::string waitForMatch(const std::function<bool(const qvplatform::LocalMatchFile&)>& match,
+                             const std::string& what)
+    {
+        std::string id;
+        driver->waitFor(
+            [&] {
+                id = findMatch(match);
+                return !id.empty();
+            },
+            kOtherCopyFrameLimit, what);
+        return id;
+    }
+
+    // No menu button leads online: the online level selection opens through the menu loading
+    // scene as an online match's loading leads back to it. Then a level, the side's flag and
+    // play, through the loading scene's versus screen into the match.
+    void playOnline(const char* flag)
+    {
+        kite::KTDirector::sharedDirector()->replaceScene(LoadingSceneMenu::createFromeMPEndscene(false, false));
+        ASSERT_NE(nullptr, reach<LevelSelectionSceneOnlineMP>("selection", 900)) << driver->failure();
+        ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
+            << driver->failure();
+        driver->step(30);
+        shot("level-popup");
+        ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+        ASSERT_TRUE(driver->tapFrame(flag)) << driver->failure();
+        driver->step(30);
+        shot("faction-page");
+        ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+        enterMatch("versus");
+    }
+
+    // The loading scene finds the match through the service and shows both players; its play
+    // button leads on.
+    void enterMatch(const std::string& name)
+    {
+        LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(900);
+        ASSERT_NE(nullptr, loading) << driver->failure();
+        ASSERT_TRUE(driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1800,
+                                    "the versus screen's play button"))
+            << driver->failure();
+        driver->step(30);
+        shot(name);
+        EXPECT_NE(nullptr, driver->findFrame("Vs")) << "both players face each other";
+        ASSERT_TRUE(driver->tap(loading->getFirstButton())) << driver->failure();
+    }
+
+    // Ends the turn: the turn goes to the shared folder, and the overlay's button leads to the menu.
+    void endTurn()
+    {
+        ASSERT_TRUE(driver->tapFrame("IconEndturn", 900)) << driver->failure();
+        ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconPlay") != nullptr; }, 900,
+                                    "the turn sent"))
+            << driver->failure();
+        driver->step(30);
+        shot("turn-sent");
+        ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
+        ASSERT_NE(nullptr, reach<MainMenu>("menu-after-turn", 900)) << driver->failure();
+    }
+
+    // The lobby resumes what the service holds for this player (its turn, or a match ended).
+    void openLobby()
+    {
+        kite::KTDirector::sharedDirector()->replaceScene(SceneLinks::loadingTBMPLobby());
+    }
+
+    std::unique_ptr<TourDriver> driver;
+    std::string matchFolder;
+    std::string side;
+};
+
+bool hasPlayers(const qvplatform::LocalMatchFile& match)
+{
+    return std::none_of(match.participants.begin(), match.participants.end(),
+                        [](const qvplatform::LocalMatchParticipant& player) { return player.playerId.empty(); });
+}
+
+// The first copy opens the match as the Germans and moves first, then surrenders in its second turn.
+TEST_F(OnlineTourRun, First)
+{
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 720)) << driver->failure();
+    playOnline("ToggleFlagGermanInactive");
+    ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
+    endTurn();
+
+    // The Soviet copy joins, plays its turn and hands the turn back.
+    ASSERT_FALSE(waitForMatch(
+                     [](const qvplatform::LocalMatchFile& match) {
+                         return hasPlayers(match) && match.status == qvplatform::LocalMatchFile::STATUS_ACTIVE &&
+                                match.activeIndex == 0;
+                     },
+                     "the other copy's turn")
+                     .empty())
+        << driver->failure();
+    openLobby();
+    enterMatch("versus-again");
+    ASSERT_NE(nullptr, reach<GameScene>("second-turn", 1800)) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconPause")) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconSurrender")) << driver->failure();
+    driver->step(30);
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
+    ASSERT_NE(nullptr, reach<MultiplayerEndScene>("result", 1800)) << driver->failure();
+    driver->step(600);
+    shot("result-settled");
+    EXPECT_NE(nullptr, driver->findLabel("T_MULTIPLAYER_ENDSCREEN_LOST")) << "the copy that surrendered lost";
+}
+
+// The second copy joins as the Soviets once the first has moved, plays its turn, and sees the
+// match the first copy ended.
+TEST_F(OnlineTourRun, Second)
+{
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 720)) << driver->failure();
+    ASSERT_FALSE(waitForMatch(
+                     [](const qvplatform::LocalMatchFile& match) {
+                         return match.status == qvplatform::LocalMatchFile::STATUS_OPEN && !match.data.empty();
+                     },
+                     "the first copy's opened match")
+                     .empty())
+        << driver->failure();
+    playOnline("ToggleFlagSovietInactive");
+    ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
+    endTurn();
+
+    const std::string id = waitForMatch(
+        [](const qvplatform::LocalMatchFile& match) { return match.isOver(); }, "the match ended by the first copy");
+    ASSERT_FALSE(id.empty()) << driver->failure();
+    // The service has seen it end, at its next look at the folder.
+    ASSERT_TRUE(driver->waitFor(
+        [&id] {
+            qvutil::TurnbasedMatch* match = qvutil::MultiplayerManager::sharedInstance()->getMatch(id);
+            return match != nullptr && match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_OVER;
+        },
+        kOtherCopyFrameLimit, "the service's look at the ended match"))
+        << driver->failure();
+    openLobby();
+    enterMatch("versus-result");
+    MultiplayerEndScene* result = reach<MultiplayerEndScene>("result", 1800);
+    ASSERT_NE(nullptr, result) << driver->failure();
+    driver->step(600);
+    shot("result-settled");
+    EXPECT_NE(nullptr, driver->findLabel("T_MULTIPLAYER_ENDSCREEN_WON")) << "the other copy surrendered";
+    // The share picture, which the result screen's share handler draws into the gallery.
+    result->onShareButtonClicked(nullptr);
+    const fs::path gallery = fs::path(std::getenv("ASHVALE_TOUR_HOME")) / "data";
+    fs::path picture;
+    ASSERT_TRUE(driver->waitFor(
+        [&] {
+            std::error_code error;
+            for (fs::recursive_directory_iterator at(gallery, error), end; !error && at != end; at.increment(error)) {
+                if (at->path().filename().string().rfind("Ashvale_", 0) == 0) {
+                    picture = at->path();
+                    return true;
+                }
+            }
+            return false;
+        },
+        300, "the share picture"))
+        << driver->failure();
+    // The gallery's answer reaches the result screen a few frames later.
+    driver->step(60);
+    driver->keepPicture(picture.string(), "online-" + side + "-share");
+}
+
+// Starts one OnlineTourRun test in a child process; its id, or -1.
+pid_t startCopy(const std::string& test, const std::string& home, const std::string& matches)
+{
+    setenv("ASHVALE_TOUR_HOME", home.c_str(), 1);
+    setenv("ASHVALE_TOUR_MATCHES", matches.c_str(), 1);
+    const std::string filter = "--gtest_filter=OnlineTourRun." + test;
+    char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
+                               const_cast<char*>("--gtest_color=no"), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ);
+    unsetenv("ASHVALE_TOUR_HOME");
+    unsetenv("ASHVALE_TOUR_MATCHES");
+    return spawned == 0 ? child : -1;
+}
+
+TEST(Tour, PlaysAnOnlineMatchBetweenTwoCopiesOnOneMatchFolder)
+{
+    if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
+        GTEST_SKIP() << "a run of the tour";
+    }
+    char pattern[] = "/tmp/ashvale-online-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const fs::path folder = pattern;
+    const fs::path matches = folder / "matches";
+    fs::create_directories(matches);
+    pid_t copies[] = {startCopy("First", (folder / "first").string(), matches.string()),
+                      startCopy("Second", (folder / "second").string(), matches.string())};
+    const char* const names[] = {"the first copy", "the second copy"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GT(copies[i], 0) << names[i] << " did not start";
+    }
+    // A copy that fails ends the match for both: the other would wait for it in vain (and takes a
+    // polite signal for a quit event that the driver does not read).
+    for (int running = (copies[0] > 0) + (copies[1] > 0); running > 0; --running) {
+        int status = 0;
+        const pid_t ended = wait(&status);
+        if (ended <= 0) {
+            break;
+        }
+        const int i = ended == copies[0] ? 0 : 1;
+        copies[i] = -1;
+        const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(passed) << names[i] << " failed";
+        if (!passed && copies[1 - i] > 0) {
+            kill(copies[1 - i], SIGKILL);
+        }
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace tour
+} // namespace ashvale
