@@ -35,6 +35,9 @@ namespace {
 constexpr unsigned long kSeed = 1;
 // The second run's pictures follow the first run's.
 constexpr int kSecondRunFirstStop = 50;
+// The first campaign's first two levels.
+constexpr int kFirstLevel = 1111;
+constexpr int kSecondLevel = 1112;
 // The first mission's primary objective: the depot at the valley's crossroads.
 constexpr int kDepotColumn = 9;
 constexpr int kDepotRow = 6;
@@ -74,6 +77,15 @@ protected:
             }
         }
         return driver->failure().empty() ? scene : nullptr;
+    }
+
+    // The level's button on the campaign pages, when one shows.
+    LevelButton* shownLevel(int levelId) const
+    {
+        return static_cast<LevelButton*>(driver->find([levelId](kite::KTNode* node) {
+            auto* button = dynamic_cast<LevelButton*>(node);
+            return button != nullptr && button->getLevelId() == levelId;
+        }));
     }
 
     // Escape until the main menu shows.
@@ -195,7 +207,9 @@ TEST_F(TourRun, First)
     ASSERT_NE(nullptr, depot) << "the depot of the first mission";
     TourPlayer commander(*driver, "campaign");
     ASSERT_TRUE(commander.playUntilOver(12, depot->getID())) << commander.failure();
-    ASSERT_NE(nullptr, reach<EndScene>("campaign-result", 1800)) << driver->failure();
+    EndScene* result = reach<EndScene>("campaign-result", 1800);
+    ASSERT_NE(nullptr, result) << driver->failure();
+    EXPECT_FALSE(result->isLost()) << "the mission is won";
     driver->pressPad(SDL_CONTROLLER_BUTTON_A);
     driver->step(60);
     driver->shot("campaign-result-skipped");
@@ -203,6 +217,12 @@ TEST_F(TourRun, First)
     ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneMenu>(300)) << driver->failure();
     driver->shot("menu-loading");
     ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-after-mission", 900)) << driver->failure();
+    // The next level unlocks before the player's eyes.
+    ASSERT_TRUE(driver->waitFor([this] { return shownLevel(kSecondLevel) != nullptr && !shownLevel(kSecondLevel)->isLocked(); },
+                                600, "the next level's unlocking"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot("campaign-next-level-unlocked");
 
     // Escape is the way back, one screen at a time.
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
@@ -236,7 +256,16 @@ TEST_F(TourRun, Second)
     EXPECT_EQ(nullptr, driver->findFrame("IconCancel")) << "the tutorial is offered once";
     driver->step(30);
     driver->shot("second-campaign-pages");
-    // The unlocked next level and the finished record show here once the first run wins its mission.
+    // The mission won in the first run: its level rests as finished, the next one is open and
+    // wobbles to be played.
+    LevelButton* finished = shownLevel(kFirstLevel);
+    LevelButton* next = shownLevel(kSecondLevel);
+    ASSERT_NE(nullptr, finished);
+    ASSERT_NE(nullptr, next);
+    EXPECT_FALSE(finished->isLocked());
+    EXPECT_FALSE(finished->isWobbling()) << "a finished level no longer asks to be played";
+    EXPECT_FALSE(next->isLocked()) << "the next level is unlocked";
+    EXPECT_TRUE(next->isWobbling()) << "the next level asks to be played";
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
 }
 
