@@ -2,12 +2,13 @@
 #define ASHVALE_SCENES_TOUR_TESTS_TOURDRIVER_H
 
 // Runs the real application in this process as `main` does, headless on the offscreen driver, with
-// a manual clock of 1/60 s a frame (the profile's calendar on a fixed day), silent audio, the writable, cache and home folders under one
-// folder and a fixed seed. It acts as a player would, by what is on screen (never fixed pixels):
-// taps go through SDL's finger events at the middle of a visible node found by the sprite frame it
-// shows, its class, its tag or the text key of its label; keys and pad buttons go through SDL too.
-// Each stop waits for a scene class or a condition within a frame limit; a stop that runs out
-// names the screen reached and leaves a screenshot.
+// a manual clock of 1/60 s a frame (and the profile's calendar on a fixed day), silent audio, the
+// writable, cache and home folders under one folder and a fixed seed. It acts as a player would, by
+// what is on screen (never fixed pixels): taps go through SDL's finger events at the middle of a
+// visible node found by the sprite frame it shows, its class, its tag or the text key of its label,
+// or at a map tile through the map's own conversion; keys and pad buttons go through SDL too. Each
+// stop waits for a scene class or a condition within a frame limit; a stop that runs out names the
+// screen reached and leaves a screenshot.
 
 #include <SDL.h>
 

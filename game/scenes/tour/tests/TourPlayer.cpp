@@ -101,10 +101,11 @@ bool TourPlayer::waitForTurn()
             // The hand-over screen between the sides, and the replay of the other side's turn.
             TurnHandler* turns = scene()->getTurnHandler();
             kite::KTMenuItemSprite* handOver = turns != nullptr ? turns->getPlayButton() : nullptr;
-            if (handOver != nullptr && handOver->isVisible() && handOver->isEnabled() && handOver->getOpacity() == 255) {
+            if (handOver != nullptr && handOver->isVisible() && handOver->isEnabled() &&
+                handOver->getOpacity() == 255) {
                 if (!handOverShown) {
                     handOverShown = true;
-                    driver.shot(name + "-hand-over");
+                    driver.shot(name + "-next-turn");
                 }
                 driver.tap(handOver);
                 return false;
@@ -138,8 +139,9 @@ bool TourPlayer::playUntilOver(int turnLimit, int buildingId)
             return false;
         }
     }
-    driver.shot("not-over");
-    failure_ = "the match is not over after " + std::to_string(turnLimit) + " turns; the screen reached is " + driver.screen();
+    driver.shot(name + "-not-over");
+    failure_ =
+        "the match is not over after " + std::to_string(turnLimit) + " turns; the screen reached is " + driver.screen();
     return false;
 }
 
@@ -167,8 +169,9 @@ bool TourPlayer::playTurn(int buildingId)
         return false;
     }
     driver.tap(display->getEndTurnButton());
-    return driver.waitFor([this, display, side] { return over() || activePlayer() != side || !usable(display->getEndTurnButton()); },
-                          600, "the end of the turn");
+    return driver.waitFor(
+        [this, display, side] { return over() || activePlayer() != side || !usable(display->getEndTurnButton()); }, 600,
+        "the end of the turn");
 }
 
 bool TourPlayer::act(int unitId, int buildingId)
@@ -272,8 +275,7 @@ bool TourPlayer::attack(Unit* unit)
     const int health = target->getCurrentHealth();
     const auto hit = [targetId, health] {
         Unit* struck = Unit::getUnitByID(targetId);
-        return struck == nullptr || struck->isDead() || struck->getCurrentHealth() != health ||
-               Utility::isUIBlocked();
+        return struck == nullptr || struck->isDead() || struck->getCurrentHealth() != health || Utility::isUIBlocked();
     };
     if (!tapTwice(target->getTile()->getMapPositionX(), target->getTile()->getMapPositionY(), hit)) {
         return false;
@@ -303,8 +305,9 @@ bool TourPlayer::capture(Unit* unit, Unit* building)
     // The walk there may stop where an enemy comes into sight: then the building stays as it was.
     auto* captor = dynamic_cast<UnitCaptor*>(unit->getComponent("capture_captor"));
     driver.poll([captor, taken] { return taken() || captor == nullptr || captor->isCapturing(); }, 60);
-    return driver.waitFor([this, captor, taken] { return taken() || over() || captor == nullptr || !captor->isCapturing(); },
-                          1800, "the capture of " + building->getName()) &&
+    return driver.waitFor(
+               [this, captor, taken] { return taken() || over() || captor == nullptr || !captor->isCapturing(); }, 1800,
+               "the capture of " + building->getName()) &&
            settle();
 }
 
@@ -330,7 +333,8 @@ bool TourPlayer::moveToward(Unit* unit, int column, int row)
     if (best == nullptr) {
         return false;
     }
-    if (!tapTwice(best->getMapPositionX(), best->getMapPositionY(), [unit, start] { return unit->getTile() != start; })) {
+    if (!tapTwice(best->getMapPositionX(), best->getMapPositionY(),
+                  [unit, start] { return unit->getTile() != start; })) {
         return false;
     }
     return driver.waitFor([unit, start] { return unit->getTile() != start || unit->isDead(); }, 300,

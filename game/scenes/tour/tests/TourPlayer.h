@@ -25,8 +25,8 @@ namespace tour {
 
 class TourPlayer {
 public:
-    // `name` begins the names of the pictures taken on the way (the first hand-over, the first
-    // capture).
+    // `name` begins the names of the pictures taken on the way (the first screen between turns,
+    // the first capture).
     TourPlayer(TourDriver& driver, std::string name);
 
     // Plays whole turns of the human sides until the match is over (the computer plays its own);

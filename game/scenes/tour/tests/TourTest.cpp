@@ -144,6 +144,8 @@ protected:
         if (reach<GameScene>("pass-and-play-match", 900) == nullptr) {
             return false;
         }
+        EXPECT_NE(nullptr, driver->findFrame("IconPause"));
+        EXPECT_NE(nullptr, driver->findFrame("IconEndturn"));
         TourPlayer players(*driver, "pass-and-play");
         if (!players.playUntilOver(30)) {
             ADD_FAILURE() << players.failure();
@@ -156,6 +158,7 @@ protected:
         }
         driver->step(60);
         driver->shot("pass-and-play-game-over");
+        EXPECT_NE(nullptr, driver->findFrame("IconPlay")) << "a new match is offered";
         return driver->tapFrame("ButtonNewBack") &&
                reach<LevelSelectionSceneLocalMP>("pass-and-play-after-match", 900) != nullptr;
     }
@@ -218,8 +221,9 @@ TEST_F(TourRun, First)
     driver->shot("menu-loading");
     ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-after-mission", 900)) << driver->failure();
     // The next level unlocks before the player's eyes.
-    ASSERT_TRUE(driver->waitFor([this] { return shownLevel(kSecondLevel) != nullptr && !shownLevel(kSecondLevel)->isLocked(); },
-                                600, "the next level's unlocking"))
+    ASSERT_TRUE(driver->waitFor(
+        [this] { return shownLevel(kSecondLevel) != nullptr && !shownLevel(kSecondLevel)->isLocked(); }, 600,
+        "the next level's unlocking"))
         << driver->failure();
     driver->step(30);
     driver->shot("campaign-next-level-unlocked");
