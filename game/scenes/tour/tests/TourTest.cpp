@@ -213,10 +213,13 @@ TEST_F(TourRun, First)
     EndScene* result = reach<EndScene>("campaign-result", 1800);
     ASSERT_NE(nullptr, result) << driver->failure();
     EXPECT_FALSE(result->isLost()) << "the mission is won";
+    // The count of the rewards is skipped; the menu button comes once the totals stand.
     driver->pressPad(SDL_CONTROLLER_BUTTON_A);
-    driver->step(60);
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconMenu") != nullptr; }, 1200, "the menu button"))
+        << driver->failure();
+    driver->step(30);
     driver->shot("campaign-result-skipped");
-    ASSERT_TRUE(driver->tapFrame("IconMenu", 1200)) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconMenu")) << driver->failure();
     ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneMenu>(300)) << driver->failure();
     driver->shot("menu-loading");
     ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-after-mission", 900)) << driver->failure();
