@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "engine/base/KTArray.h"
+#include "engine/base/KTPointExtension.h"
 #include "engine/base/KTTime.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
@@ -25,6 +27,8 @@
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
 #include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/ShellApplication.h"
 
 namespace ashvale {
@@ -47,6 +51,19 @@ void manualClock(kite::kt_timeval* now)
     now->tv_sec = static_cast<int64_t>(seconds);
     now->tv_usec = static_cast<int32_t>((seconds - static_cast<double>(now->tv_sec)) * 1000000.0 + 0.5);
 }
+
+// The calendar of the profile (daily rewards, offers) on a fixed day, moving with the manual
+// clock: a tour that runs over midnight shows the same screens.
+class TourCalendar : public PlayerProfile::Clock {
+public:
+    static constexpr int64_t kNoonOfTheTourDay = 1780315200; // 2026-06-01 12:00 UTC
+
+    int64_t calendarNow() override { return kNoonOfTheTourDay + static_cast<int64_t>(manualSeconds()); }
+    std::chrono::system_clock::time_point systemNow() override
+    {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(calendarNow()));
+    }
+};
 
 bool shownOnScreen(kite::KTNode* node, kite::KTNode* root)
 {
@@ -107,6 +124,8 @@ bool TourDriver::start()
     unsetenv("ASHVALE_CONFIG_URL");
 
     kite::KTDirectorCaller::sharedDirectorCaller()->setClock([] { return manualSeconds(); });
+    static TourCalendar calendar;
+    PlayerProfile::setClock(&calendar);
     kite::KTTime::setClock(manualClock);
     const char* const arguments[] = {"ashvale"};
     if (!ShellApplication::setCommandLine(1, arguments)) {
@@ -138,6 +157,7 @@ void TourDriver::stop()
     ended = controller_.release();
     (void)ended;
     kite::KTTime::setClock(nullptr);
+    PlayerProfile::setClock(nullptr);
 }
 
 void TourDriver::step(int count)
@@ -279,6 +299,51 @@ void TourDriver::tapAt(const kite::KTPoint& point)
     step();
     finger(SDL_FINGERUP, pixel);
     step();
+}
+
+void TourDriver::drag(const kite::KTPoint& from, const kite::KTPoint& to, int steps)
+{
+    finger(SDL_FINGERDOWN, windowPixel(from));
+    step();
+    for (int i = 1; i <= steps; ++i) {
+        finger(SDL_FINGERMOTION, windowPixel(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps))));
+        step();
+    }
+    // A last small move: the map glides on by the last one when the finger lifts.
+    const kite::KTPoint rest = to + (to - from) * (0.5f / std::max(1.0f, kite::ktpLength(to - from)));
+    finger(SDL_FINGERMOTION, windowPixel(rest));
+    step();
+    finger(SDL_FINGERUP, windowPixel(rest));
+    step();
+}
+
+kite::KTPoint TourDriver::tilePoint(HexMap* map, int column, int row)
+{
+    return map->convertToWorldSpace(map->getPixelCoordinates(static_cast<float>(column), static_cast<float>(row)));
+}
+
+bool TourDriver::tapTile(HexMap* map, int column, int row)
+{
+    if (map == nullptr || map->getTile(column, row) == nullptr) {
+        failure_ = "no tile " + std::to_string(column) + "," + std::to_string(row) + " on the map";
+        return false;
+    }
+    const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
+    const kite::KTRect freeMiddle(window.width * 0.14f, window.height * 0.2f, window.width * 0.72f,
+                                  window.height * 0.62f);
+    const kite::KTPoint middle(window.width / 2.0f, window.height / 2.0f);
+    for (int attempt = 0; attempt < 3 && !freeMiddle.containsPoint(tilePoint(map, column, row)); ++attempt) {
+        drag(middle, middle + (middle - tilePoint(map, column, row)));
+        // The glide and the border's pull settle.
+        step(40);
+    }
+    const kite::KTPoint point = tilePoint(map, column, row);
+    if (point.x < 0 || point.y < 0 || point.x > window.width || point.y > window.height) {
+        failure_ = "the tile " + std::to_string(column) + "," + std::to_string(row) + " stays off the screen";
+        return false;
+    }
+    tapAt(point);
+    return true;
 }
 
 bool TourDriver::tap(kite::KTNode* node)

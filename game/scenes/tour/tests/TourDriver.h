@@ -2,12 +2,13 @@
 #define ASHVALE_SCENES_TOUR_TESTS_TOURDRIVER_H
 
 // Runs the real application in this process as `main` does, headless on the offscreen driver, with
-// a manual clock of 1/60 s a frame, silent audio, the writable, cache and home folders under one
-// folder and a fixed seed. It acts as a player would, by what is on screen (never fixed pixels):
-// taps go through SDL's finger events at the middle of a visible node found by the sprite frame it
-// shows, its class, its tag or the text key of its label; keys and pad buttons go through SDL too.
-// Each stop waits for a scene class or a condition within a frame limit; a stop that runs out
-// names the screen reached and leaves a screenshot.
+// a manual clock of 1/60 s a frame (and the profile's calendar on a fixed day), silent audio, the
+// writable, cache and home folders under one folder and a fixed seed. It acts as a player would, by
+// what is on screen (never fixed pixels): taps go through SDL's finger events at the middle of a
+// visible node found by the sprite frame it shows, its class, its tag or the text key of its label,
+// or at a map tile through the map's own conversion; keys and pad buttons go through SDL too. Each
+// stop waits for a scene class or a condition within a frame limit; a stop that runs out names the
+// screen reached and leaves a screenshot.
 
 #include <SDL.h>
 
@@ -23,6 +24,10 @@
 #include "engine/base/KTScene.h"
 
 class AppController;
+
+namespace ashvale {
+class HexMap;
+}
 
 namespace kite {
 namespace testing {
@@ -95,6 +100,13 @@ public:
     }
     // A finger down and up at a point of the design (GL coordinates, origin bottom left).
     void tapAt(const kite::KTPoint& point);
+    // A finger put down at `from`, moved to `to` over `steps` frames and lifted (design points).
+    void drag(const kite::KTPoint& from, const kite::KTPoint& to, int steps = 12);
+    // The middle of the map's tile on screen, through the map's own conversion.
+    static kite::KTPoint tilePoint(HexMap* map, int column, int row);
+    // Taps the map's tile; one outside the free middle of the screen (the display's buttons
+    // line the edges) is first dragged there as a player drags the map.
+    bool tapTile(HexMap* map, int column, int row);
     // A press and release of a key (SDL key code), one frame apart.
     void pressKey(SDL_Keycode key);
     void pressEscape() { pressKey(SDLK_ESCAPE); }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "game/core/Utility.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/FactionButton.h"
@@ -21,6 +23,8 @@
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/tour/tests/TourDriver.h"
+#include "game/scenes/tour/tests/TourPlayer.h"
+#include "game/units/Unit.h"
 
 extern char** environ;
 
@@ -31,6 +35,12 @@ namespace {
 constexpr unsigned long kSeed = 1;
 // The second run's pictures follow the first run's.
 constexpr int kSecondRunFirstStop = 50;
+// The first campaign's first two levels.
+constexpr int kFirstLevel = 1111;
+constexpr int kSecondLevel = 1112;
+// The first mission's primary objective: the depot at the valley's crossroads.
+constexpr int kDepotColumn = 9;
+constexpr int kDepotRow = 6;
 
 
 // The runs of the tour, each in a process of its own (the application is one per process); they
@@ -69,6 +79,15 @@ protected:
         return driver->failure().empty() ? scene : nullptr;
     }
 
+    // The level's button on the campaign pages, when one shows.
+    LevelButton* shownLevel(int levelId) const
+    {
+        return static_cast<LevelButton*>(driver->find([levelId](kite::KTNode* node) {
+            auto* button = dynamic_cast<LevelButton*>(node);
+            return button != nullptr && button->getLevelId() == levelId;
+        }));
+    }
+
     // Escape until the main menu shows.
     bool backToMainMenu()
     {
@@ -87,6 +106,61 @@ protected:
             }
         }
         return false;
+    }
+
+    // From the pass-and-play selection: the small map, the gold slider moved, play, the match
+    // fought to the last unit, the game-over popup and quit, back on the selection.
+    bool passAndPlay()
+    {
+        // Quick Clash, the first level of the first page: its sides meet in the first round.
+        if (!driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button")) {
+            return false;
+        }
+        driver->step(30);
+        driver->shot("pass-and-play-level-popup");
+        if (!driver->tapFrame("IconPlay")) {
+            return false;
+        }
+        kite::KTNode* knob = nullptr;
+        if (!driver->waitFor([&] { return (knob = driver->findFrame("IconGoldSlider")) != nullptr; }, 300,
+                             "the gold slider")) {
+            return false;
+        }
+        driver->step(30);
+        const kite::KTSize& size = knob->getContentSize();
+        const kite::KTPoint from = knob->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
+        driver->drag(from, from + kite::KTPoint(60, 0));
+        driver->step(10);
+        driver->shot("pass-and-play-gold");
+        if (!driver->tapFrame("IconPlay")) {
+            return false;
+        }
+        LoadingSceneGame* loading = reach<LoadingSceneGame>("pass-and-play-loading", 600);
+        if (loading == nullptr ||
+            !driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button")) {
+            return false;
+        }
+        driver->pressPad(SDL_CONTROLLER_BUTTON_B);
+        if (reach<GameScene>("pass-and-play-match", 900) == nullptr) {
+            return false;
+        }
+        EXPECT_NE(nullptr, driver->findFrame("IconPause"));
+        EXPECT_NE(nullptr, driver->findFrame("IconEndturn"));
+        TourPlayer players(*driver, "pass-and-play");
+        if (!players.playUntilOver(30)) {
+            ADD_FAILURE() << players.failure();
+            return false;
+        }
+        // The game-over popup: the winner and a new game or quit.
+        if (!driver->waitFor([this] { return driver->findFrame("ButtonNewBack") != nullptr; }, 900,
+                             "the game-over popup")) {
+            return false;
+        }
+        driver->step(60);
+        driver->shot("pass-and-play-game-over");
+        EXPECT_NE(nullptr, driver->findFrame("IconPlay")) << "a new match is offered";
+        return driver->tapFrame("ButtonNewBack") &&
+               reach<LevelSelectionSceneLocalMP>("pass-and-play-after-match", 900) != nullptr;
     }
 
     std::unique_ptr<TourDriver> driver;
@@ -127,29 +201,41 @@ TEST_F(TourRun, First)
     ASSERT_TRUE(driver->tapFrame("IconSkip")) << driver->failure();
     ASSERT_NE(nullptr, reach<GameScene>("campaign-match", 900)) << driver->failure();
 
-    // Here the mission is to be won by its objectives, once the first mission's script plays them
-    // out; until then the tour ends it the way a player can today, by surrendering.
-    ASSERT_TRUE(driver->tapFrame("IconPause")) << driver->failure();
-    ASSERT_TRUE(driver->tapFrame("IconSurrender")) << driver->failure();
-    // The question swaps in after the panel has resized.
-    driver->step(30);
-    driver->shot("campaign-surrender");
-    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
-    ASSERT_NE(nullptr, reach<EndScene>("campaign-result", 1800)) << driver->failure();
+    // The mission is won by its primary objective, the crossroads depot: the units that can
+    // capture make for it and take it, the others fight what comes; the computer plays the other
+    // side.
+    GameScene* mission = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    ASSERT_NE(nullptr, mission);
+    auto* depot = dynamic_cast<Unit*>(mission->getMap()->getTile(kDepotColumn, kDepotRow)->getFirstUnit());
+    ASSERT_NE(nullptr, depot) << "the depot of the first mission";
+    TourPlayer commander(*driver, "campaign");
+    ASSERT_TRUE(commander.playUntilOver(12, depot->getID())) << commander.failure();
+    EndScene* result = reach<EndScene>("campaign-result", 1800);
+    ASSERT_NE(nullptr, result) << driver->failure();
+    EXPECT_FALSE(result->isLost()) << "the mission is won";
+    // The count of the rewards is skipped; the menu button comes once the totals stand.
     driver->pressPad(SDL_CONTROLLER_BUTTON_A);
-    driver->step(60);
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconMenu") != nullptr; }, 1200, "the menu button"))
+        << driver->failure();
+    driver->step(30);
     driver->shot("campaign-result-skipped");
-    ASSERT_TRUE(driver->tapFrame("IconMenu", 1200)) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconMenu")) << driver->failure();
     ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneMenu>(300)) << driver->failure();
     driver->shot("menu-loading");
     ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-after-mission", 900)) << driver->failure();
+    // The next level unlocks before the player's eyes.
+    ASSERT_TRUE(driver->waitFor(
+        [this] { return shownLevel(kSecondLevel) != nullptr && !shownLevel(kSecondLevel)->isLocked(); }, 600,
+        "the next level's unlocking"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot("campaign-next-level-unlocked");
 
     // Escape is the way back, one screen at a time.
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
     ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>("pass-and-play", 300)) << driver->failure();
-    // The pass-and-play match (a small map, the gold slider, play, the fight to the last unit, the
-    // game-over popup, quit) goes here once the selection shows its campaign pages in the program.
+    ASSERT_TRUE(passAndPlay()) << driver->failure();
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
 }
 
@@ -177,7 +263,16 @@ TEST_F(TourRun, Second)
     EXPECT_EQ(nullptr, driver->findFrame("IconCancel")) << "the tutorial is offered once";
     driver->step(30);
     driver->shot("second-campaign-pages");
-    // The unlocked next level and the finished record show here once the first run wins its mission.
+    // The mission won in the first run: its level rests as finished, the next one is open and
+    // wobbles to be played.
+    LevelButton* finished = shownLevel(kFirstLevel);
+    LevelButton* next = shownLevel(kSecondLevel);
+    ASSERT_NE(nullptr, finished);
+    ASSERT_NE(nullptr, next);
+    EXPECT_FALSE(finished->isLocked());
+    EXPECT_FALSE(finished->isWobbling()) << "a finished level no longer asks to be played";
+    EXPECT_FALSE(next->isLocked()) << "the next level is unlocked";
+    EXPECT_TRUE(next->isWobbling()) << "the next level asks to be played";
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
 }
 
