@@ -162,13 +162,12 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
 Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
       repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
-      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), closingPopup(nullptr), sideTimes(2)
+      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2)
 {
 }
 
 Autoplay::~Autoplay()
 {
-    finishClosingPopup();
     stopMatch();
     GameScene::setAutoplay(false);
     GameScene::setAutoplayReplays(false);
@@ -232,10 +231,6 @@ GameScene* Autoplay::createMatch() const
 
 void Autoplay::answerScript()
 {
-    if (closingPopup != nullptr && closingPopup->getParent() == nullptr) {
-        closingPopup->release();
-        closingPopup = nullptr;
-    }
     ScriptManager* script = ScriptManager::sharedInstance();
     if (script == nullptr) {
         return;
@@ -252,23 +247,8 @@ void Autoplay::answerScript()
     if (++popupFrames > 1) {
         popupFrames = 0;
         ++popupsAccepted;
-        finishClosingPopup();
-        closingPopup = popup;
-        closingPopup->retain();
         popup->onOkClicked(popup->getOkButton());
     }
-}
-
-void Autoplay::finishClosingPopup()
-{
-    if (closingPopup == nullptr) {
-        return;
-    }
-    if (closingPopup->getParent() != nullptr) {
-        closingPopup->remove();
-    }
-    closingPopup->release();
-    closingPopup = nullptr;
 }
 
 bool Autoplay::startMatch(GameScene* created)
@@ -569,8 +549,6 @@ void Autoplay::checkFog()
 
 void Autoplay::checkSave(uint64_t hash)
 {
-    // The saved match must go before the loaded one starts.
-    finishClosingPopup();
     if (savePath.empty()) {
         savePath = (std::filesystem::temp_directory_path() /
                     ("ashvale-autoplay-" + std::to_string(static_cast<long>(getpid())) + ".sav"))

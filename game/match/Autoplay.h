@@ -13,7 +13,6 @@ namespace ashvale {
 
 class GameScene;
 class Player;
-class Popup;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
@@ -68,8 +67,6 @@ private:
     // As a player would: skips a running cutscene with the skip button and presses OK on a script
     // popup that has been open for a frame.
     void answerScript();
-    // Ends the closing of an accepted popup at once: it holds the match until it has gone.
-    void finishClosingPopup();
     void stopMatch();
     // One frame; answers its length in milliseconds.
     double frame();
@@ -105,8 +102,6 @@ private:
     bool primaryAccomplished;
     int popupFrames;
     int popupsAccepted;
-    // The accepted popup while it closes, retained.
-    Popup* closingPopup;
     std::vector<std::vector<double>> sideTimes;
     std::string savePath;
 };

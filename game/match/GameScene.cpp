@@ -963,6 +963,9 @@ void GameScene::onExit()
     stopControler();
     controllerCursor->setControlerActive(false);
     controllerCursor->setControlerStopped(true);
+    // Stopped, the scene ignores a popup's resume call. A popup still closing would keep it, and
+    // with it the teardown that purges the match singletons, alive into the next match.
+    NotificationManager::dropControlerTarget(this);
     unscheduleUpdate();
 }
 

@@ -20,6 +20,7 @@
 #include "game/ui/QuestPopup.h"
 
 #include <ctime>
+#include <vector>
 
 namespace ashvale {
 
@@ -207,6 +208,29 @@ void NotificationManager::onDismissedPopup()
     // interface's block count) are those of a shown popup.
     next.popup->show(next.greyBackground);
     next.popup->release();
+}
+
+void NotificationManager::dropControlerTarget(kite::KTObject* target)
+{
+    if (instance == nullptr || target == nullptr) {
+        return;
+    }
+    std::vector<Popup*> holding;
+    kite::KTArray* children = instance->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* popup = dynamic_cast<Popup*>(static_cast<kite::KTObject*>(children->objectAtIndex(i)));
+        if (popup != nullptr && popup->getControlerTarget() == target) {
+            holding.push_back(popup);
+        }
+    }
+    for (const QueuedPopup& queued : instance->popupQueue) {
+        if (queued.popup->getControlerTarget() == target) {
+            holding.push_back(queued.popup);
+        }
+    }
+    for (Popup* popup : holding) {
+        popup->setControlerCallbacks(nullptr, nullptr, nullptr);
+    }
 }
 
 namespace {

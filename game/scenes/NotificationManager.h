@@ -62,6 +62,10 @@ public:
     // Shown at once when no popup is up, else after the popups shown now have gone.
     void queuePopup(Popup* popup, bool greyBackground = true);
     void onDismissedPopup();
+    // The layer's popups, shown or queued, forget their controller callbacks to `target`, which
+    // is leaving the stage: a popup still closing would otherwise keep it alive into the next
+    // scene. Nothing when there is no layer.
+    static void dropControlerTarget(kite::KTObject* target);
     Popup* getTopPopup();
     bool hasActivePopups();
     bool isActive();

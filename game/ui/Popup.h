@@ -85,6 +85,7 @@ public:
     void setBackKeyBehaviour(kite::SEL_CallFunc selector, kite::KTObject* target);
     void setHandleBackKeyLikeCancel(const bool& likeCancel) { handleBackKeyLikeCancel = likeCancel; }
     void setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend);
+    kite::KTObject* getControlerTarget() const { return controllerTarget; }
     // Taken off the screen without closing (its layer or scene went): it stops listening.
     void onExit() override;
     // A social gaming screen shown over the popup closed: the controller works again.

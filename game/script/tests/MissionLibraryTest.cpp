@@ -18,7 +18,9 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/script/ScriptPopup.h"
 #include "game/script/TriggerManager.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/units/Unit.h"
 
@@ -193,6 +195,44 @@ TEST_F(MissionLibraryTest, ABaseCountsWhenTheRightSideCapturesItAndAPopupWaitsFo
     // The shown popup leaves with the notification layer.
     NotificationManager::sharedInstance()->cleanup();
     NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
+}
+
+// The player answers a popup and leaves for the next match (a restart) while it still closes:
+// the next match keeps its own script, missions and triggers when the popup has gone.
+TEST_F(MissionLibraryTest, TheNextMatchKeepsItsMissionWhenThePopupOfTheLastOneClosesAfterIt)
+{
+    test::PopupTestFrames popupFrames;
+    ASSERT_EQ(run("missionlib.popup('T_MISSION_BASE', '')"), "");
+    ScriptPopup* popup = manager->getCurrentPopup();
+    ASSERT_NE(popup, nullptr);
+    frames(20);
+    popup->onOkClicked(popup->getOkButton());
+    ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), popup);
+
+    scene->onExit();
+    scene->cleanup();
+    scene->release();
+    scene = nullptr;
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    // The popup finishes closing and goes with the frame's pool.
+    frames(30);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(MissionManager::sharedInstance()->getMissionById(0), nullptr);
+    ASSERT_NE(MissionManager::sharedInstance()->getMissionById(1), nullptr);
+    EXPECT_EQ(status(0), 1);
+    EXPECT_EQ(progress(1), 4);
+    GameEventDispatcher::sharedInstance()->sendMessage(
+        UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(5)));
+    EXPECT_EQ(progress(0), 1);
+    EXPECT_EQ(gameState(), 1);
     Utility::resetBlockCount();
 }
 
