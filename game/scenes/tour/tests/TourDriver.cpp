@@ -11,6 +11,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTTime.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTEGLView.h"
@@ -394,6 +395,17 @@ std::string TourDriver::describe() const
         out << "\n";
     }
     return out.str();
+}
+
+std::vector<std::string> TourDriver::cloudFiles() const
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) / "cloud";
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        names.push_back(entry->path().filename().string());
+    }
+    return names;
 }
 
 } // namespace tour

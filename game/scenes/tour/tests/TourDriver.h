@@ -111,6 +111,9 @@ public:
     std::string describe() const;
     const std::string& failure() const { return failure_; }
     static std::string className(const std::type_info& type);
+    // The names of the files in the local cloud folder ("cloud" in the writable folder); none
+    // while it does not exist.
+    std::vector<std::string> cloudFiles() const;
 
 private:
     bool savePng(const std::string& path) const;
