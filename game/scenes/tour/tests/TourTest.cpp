@@ -11,6 +11,7 @@
 
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
@@ -110,8 +111,9 @@ TEST_F(TourRun, First)
     ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("CloudSaved") != nullptr; }, 600, "the upload"))
         << driver->failure();
-    driver->step(120);
+    driver->step(30);
     driver->shot("cloud-uploaded");
+    EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
     const std::vector<std::string> uploaded = driver->cloudFiles();
     EXPECT_EQ(1, std::count_if(uploaded.begin(), uploaded.end(), [](const std::string& name) {
                   return name.size() > 9 && name.compare(name.size() - 9, 9, ".snapshot") == 0;
