@@ -5,12 +5,19 @@
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParser.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
+#include "engine/platform/KTFileUtils.h"
+#include "game/core/CampaignData.h"
+#include "game/core/LevelData.h"
 #include "game/core/Utility.h"
+#include "game/scenes/AbstractLevelSelectionScene.h"
+#include "game/scenes/CampaignBox.h"
+#include "game/scenes/LevelButton.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
 #include "game/scenes/ProductData.h"
@@ -46,12 +53,18 @@ protected:
     {
         UiSceneTest::SetUp();
         Utility::resetBlockCount();
-        ASSERT_TRUE(test::loadBundleSheets({"factions", "missions", "hudMenu"}));
+        ASSERT_TRUE(test::loadBundleSheets({"factions", "missions", "missions2", "hudMenu", "hudGlobal"}));
         ProductData::fillSharedData();
         qvutil::LanguageParserOSXStrings parser;
-        const std::filesystem::path texts =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
-        qvutil::Language::setup(&parser, texts.string(), qvutil::Locale::ENGLISH);
+        qvutil::Language::setup(&parser, (resources() / "l10n").string(), qvutil::Locale::ENGLISH);
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        savedSearchPaths = files->getSearchPaths();
+        files->setSearchPaths({resources().string() + "/"});
+    }
+
+    static std::filesystem::path resources()
+    {
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
     }
 
     void TearDown() override
@@ -61,13 +74,56 @@ protected:
             frame();
         }
         valeshare::SharedData::purgeInstance();
+        kite::KTFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
         NoTexts none;
         qvutil::Language::setup(&none, "", qvutil::Locale::ENGLISH);
         kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         Utility::resetBlockCount();
         UiSceneTest::TearDown();
     }
+
+    std::vector<std::string> savedSearchPaths;
 };
+
+// A multiplayer campaign of five levels: the buttons stand side by side on the plate, none over
+// another, the number of each on its own button.
+TEST_F(LevelSelectionArtTest, FiveLevelButtonsStandApartOnTheirPlate)
+{
+    ASSERT_TRUE(LevelData::loadDataFile((resources() / "data" / "level.dat").string()));
+    CampaignData* five = nullptr;
+    for (int i = 0; i < sCampaignDataSize; ++i) {
+        if (sCampaignData[i].multiplayer && sCampaignData[i].levelIds.size() >= 5) {
+            five = &sCampaignData[i];
+        }
+    }
+    ASSERT_NE(nullptr, five);
+    auto* scene = new AbstractLevelSelectionScene();
+    scene->autorelease();
+    ASSERT_TRUE(scene->initScene(GAME_MODE_PASS_AND_PLAY));
+    CampaignBox* box = CampaignBox::createWithData(*five, scene, -1);
+    ASSERT_NE(nullptr, box);
+    box->setPosition(kite::KTPoint(240, 130));
+    director->getRunningScene()->addChild(box);
+    const std::vector<LevelButton*>& buttons = box->getLevelButtons();
+    ASSERT_EQ(5u, buttons.size());
+    const kite::KTRect plate = screenBox(box);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        const kite::KTRect button = screenBox(buttons[i]);
+        EXPECT_GE(button.getMinX(), plate.getMinX());
+        EXPECT_LE(button.getMaxX(), plate.getMaxX());
+        if (i > 0) {
+            EXPECT_GE(button.getMinX(), screenBox(buttons[i - 1]).getMaxX()) << "clear of the button before";
+        }
+        kite::KTNode* number = buttons[i]->getNumber();
+        ASSERT_NE(nullptr, number);
+        const kite::KTRect digits = screenBox(number);
+        EXPECT_GE(digits.getMinX(), button.getMinX());
+        EXPECT_LE(digits.getMaxX(), button.getMaxX());
+    }
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+}
 
 // The continue button's caption plate hangs below the button; it stays on the screen with a
 // margin, and the caption sits on the plate.
