@@ -115,10 +115,14 @@ void KTLabelAtlas::updateAtlasValues()
             std::memset(&quad, 0, sizeof quad);
             continue;
         }
-        float left = cellWidth * static_cast<float>(c % itemsPerRow) / textureWide;
-        float right = left + cellWidth / textureWide;
-        float top = cellHeight * static_cast<float>(c / itemsPerRow) / textureHigh;
-        float bottom = top + cellHeight / textureHigh;
+        // Half a texel in from the cell's edges: a magnified label filtered linearly would otherwise
+        // blend in the neighbouring cell's edge.
+        float cellLeft = cellWidth * static_cast<float>(c % itemsPerRow);
+        float cellTop = cellHeight * static_cast<float>(c / itemsPerRow);
+        float left = (cellLeft + 0.5f) / textureWide;
+        float right = (cellLeft + cellWidth - 0.5f) / textureWide;
+        float top = (cellTop + 0.5f) / textureHigh;
+        float bottom = (cellTop + cellHeight - 0.5f) / textureHigh;
         quad.tl.texCoords = {left, top};
         quad.bl.texCoords = {left, bottom};
         quad.tr.texCoords = {right, top};

@@ -714,6 +714,9 @@ void Popup::replaceContentNode(kite::KTNode* content)
         stretchSkin(std::min(needed - available + 4.0f, cap), 0.3f);
     }
     contentArea.height = float(frameHeight) - 2.0f * marginY;
+    // Moves add up: a move still running from the last replacement would carry the top piece past
+    // its place.
+    skinTop->stopAllActions();
     skinTop->runAction(
         kite::KTMoveTo::create(0.3f, kite::KTPoint(float(frameWidth / 2), float(frameHeight - 1))));
     const float change = float(frameHeight - oldHeight);

@@ -726,9 +726,15 @@ void paintButton(cairo_t* cr, double w, double h, const FrameSpec& f)
     const std::string state = arg(f, 1, "normal");
     const Colour base = stateShade(colour(arg(f, 0, "steel")), state);
     const std::string shape = arg(f, 2, "round");
+    // A stretched button is a left "edge", a "body" stretched across and the edge mirrored: the
+    // pieces leave their joining sides open and share the height's border, so no seam shows.
+    const bool piece = shape == "body" || shape == "edge";
     const double r = shape == "body" ? 0 : std::min(w, h) * 0.3;
-    const double inset = std::min(w, h) * 0.04;
-    roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, r);
+    const double inset = piece ? h * 0.02 : std::min(w, h) * 0.04;
+    const double line = piece ? h * 0.03 : std::min(w, h) * 0.06;
+    const double left = shape == "body" ? -line - r : inset;
+    const double right = piece ? w + line + r : w - inset;
+    roundedRect(cr, left, inset, right - left, h - 2 * inset, r);
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, h);
     const Colour top = shade(base, 1.25);
     const Colour bottom = shade(base, 0.75);
@@ -737,7 +743,7 @@ void paintButton(cairo_t* cr, double w, double h, const FrameSpec& f)
     cairo_set_source(cr, gradient);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(gradient);
-    cairo_set_line_width(cr, std::min(w, h) * 0.06);
+    cairo_set_line_width(cr, line);
     set(cr, state == "select" ? colour("gold") : colour("dark"));
     cairo_stroke(cr);
     const std::string label = arg(f, 3);

@@ -41,10 +41,12 @@ TEST_F(LabelAtlas, CutsOneCellPerByte)
     EXPECT_EQ(label->getContentSize().width, 20);
     EXPECT_EQ(label->getContentSize().height, 10);
     EXPECT_EQ(label->getQuadsToDraw(), 2u);
-    EXPECT_FLOAT_EQ(quad(label, 0).tl.texCoords.u, 0.25f);
-    EXPECT_FLOAT_EQ(quad(label, 0).br.texCoords.u, 0.5f);
-    EXPECT_FLOAT_EQ(quad(label, 0).br.texCoords.v, 1.0f);
-    EXPECT_FLOAT_EQ(quad(label, 1).tl.texCoords.u, 0.0f);
+    // Cells are cut half a texel inside their edges.
+    EXPECT_FLOAT_EQ(quad(label, 0).tl.texCoords.u, 10.5f / 40);
+    EXPECT_FLOAT_EQ(quad(label, 0).br.texCoords.u, 19.5f / 40);
+    EXPECT_FLOAT_EQ(quad(label, 0).tl.texCoords.v, 0.5f / 10);
+    EXPECT_FLOAT_EQ(quad(label, 0).br.texCoords.v, 9.5f / 10);
+    EXPECT_FLOAT_EQ(quad(label, 1).tl.texCoords.u, 0.5f / 40);
     EXPECT_FLOAT_EQ(quad(label, 1).bl.vertices.x, 10);
     EXPECT_FLOAT_EQ(quad(label, 1).tr.vertices.x, 20);
     EXPECT_FLOAT_EQ(quad(label, 1).tr.vertices.y, 10);
@@ -81,13 +83,13 @@ TEST_F(LabelAtlas, CellsArePixelsTimesTheContentScaleUnlessIgnored)
     KTTexture2D* texture = KTTextureCache::sharedTextureCache()->addImage(image.c_str());
     KTLabelAtlas* scaled = new KTLabelAtlas();
     ASSERT_TRUE(scaled->initWithString("1", texture, 10, 5, '0'));
-    EXPECT_FLOAT_EQ(scaled->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 0.5f);
+    EXPECT_FLOAT_EQ(scaled->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 20.5f / 40);
     scaled->release();
 
     KTLabelAtlas* unscaled = new KTLabelAtlas();
     unscaled->setIgnoreContentScaleFactor(true);
     ASSERT_TRUE(unscaled->initWithString("1", texture, 10, 5, '0'));
-    EXPECT_FLOAT_EQ(unscaled->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 0.25f);
+    EXPECT_FLOAT_EQ(unscaled->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 10.5f / 40);
     unscaled->release();
 }
 
@@ -106,7 +108,7 @@ TEST_F(LabelAtlas, ReadsCharacterMapPropertyLists)
     KTLabelAtlas* label = KTLabelAtlas::create("32", plist.c_str());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize().width, 20);
-    EXPECT_FLOAT_EQ(quad(label, 0).tl.texCoords.u, 0.75f);
+    EXPECT_FLOAT_EQ(quad(label, 0).tl.texCoords.u, 30.5f / 40);
 
     kitetest::writeTextFile("atlas/broken.plist", "<plist version=\"1.0\"><dict></dict></plist>\n");
     std::string broken = (kitetest::TextTestFolder::path() / "atlas/broken.plist").string();
@@ -153,6 +155,21 @@ TEST_F(LabelAtlas, DrawsTheCellsOfItsString)
     Pixel green = brightest(113, 103, 4, 4);
     EXPECT_GT(green.g, 250);
     EXPECT_LT(green.r, 5);
+}
+
+// Drawn at two pixels a point, the outermost pixels of a cell show that cell only.
+TEST_F(LabelAtlas, MagnifiedCellsKeepTheirNeighboursOut)
+{
+    KTLabelAtlas* label = KTLabelAtlas::create("1", image.c_str(), 10, 10, '0');
+    label->setPosition(KTPoint(100, 100));
+    label->visit();
+    for (float column : {100.0f, 109.5f}) {
+        SCOPED_TRACE(column);
+        Pixel edge = brightest(column, 101, 0.5f, 8);
+        EXPECT_GT(edge.g, 250);
+        EXPECT_LT(edge.r, 5) << "the red cell on the left";
+        EXPECT_LT(edge.b, 5) << "the blue cell on the right";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actions/KTFadeTo.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -249,6 +250,39 @@ TEST_F(PopupTest, ReplacedContentResizesTheFrame)
     EXPECT_EQ(314, popup->getFrameHeight());
     advance(0.5f);
     EXPECT_NE(nullptr, popup->getScrollLayer());
+}
+
+// A cloud popup swaps its question for a spinner and the spinner for the result within a frame
+// or two: the second resize starts while the first is under way.
+TEST_F(PopupTest, ContentReplacedTwiceInARowLeavesTheFrameWholeAndCentred)
+{
+    Popup* popup = Popup::createWithNode(block(80));
+    popup->show(false);
+    advance(0.4f);
+    const float middle = popup->getFrameNode()->getPositionY();
+    popup->replaceContentNode(block(10));
+    advance(1.0f / 60);
+    popup->replaceContentNode(block(10));
+    advance(1.0f);
+    const int height = popup->getFrameHeight();
+    EXPECT_EQ(40, height);
+    EXPECT_FLOAT_EQ(float(height), popup->getFrameNode()->getContentSize().height);
+    EXPECT_FLOAT_EQ(middle, popup->getFrameNode()->getPositionY()) << "the frame stays where it opened";
+    for (kite::KTSprite* piece : {popup->getSkinUpper(), popup->getSkinLower()}) {
+        EXPECT_NEAR(0.1f, piece->getScaleY(), 1e-4f);
+        EXPECT_FLOAT_EQ(float(height / 2), piece->getPositionY());
+    }
+    kite::KTSpriteFrame* topFrame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("PopupSmall_01");
+    kite::KTSprite* top = nullptr;
+    kite::KTArray* pieces = popup->getFrameNode()->getChildren();
+    for (unsigned i = 0; i < pieces->count(); ++i) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(static_cast<kite::KTNode*>(pieces->objectAtIndex(i)));
+        if (sprite != nullptr && sprite->isFrameDisplayed(topFrame)) {
+            top = sprite;
+        }
+    }
+    ASSERT_NE(nullptr, top);
+    EXPECT_FLOAT_EQ(float(height - 1), top->getPositionY()) << "the top piece closes the frame";
 }
 
 TEST_F(PopupTest, GreyedPopupSwallowsTouchesForTheMapUngreyedDoesNot)

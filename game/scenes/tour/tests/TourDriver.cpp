@@ -13,6 +13,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTPointExtension.h"
 #include "engine/base/KTTime.h"
+#include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTEGLView.h"
@@ -474,6 +475,15 @@ void TourDriver::keepPicture(const std::string& path, const std::string& name)
     std::filesystem::copy_file(source,
                                std::filesystem::path(shots_) / (number + ("-" + name) + source.extension().string()),
                                std::filesystem::copy_options::overwrite_existing);
+std::vector<std::string> TourDriver::cloudFiles() const
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) / "cloud";
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        names.push_back(entry->path().filename().string());
+    }
+    return names;
 }
 
 } // namespace tour

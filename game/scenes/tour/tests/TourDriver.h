@@ -126,6 +126,9 @@ public:
     // Copies a picture the program wrote (keeping its extension) into the shots folder, numbered
     // and named as a stop.
     void keepPicture(const std::string& path, const std::string& name);
+    // The names of the files in the local cloud folder ("cloud" in the writable folder); none
+    // while it does not exist.
+    std::vector<std::string> cloudFiles() const;
 
 private:
     bool savePng(const std::string& path) const;

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
@@ -170,9 +172,33 @@ TEST_F(TourRun, First)
 {
     ASSERT_NE(nullptr, reach<SplashScene>("splash", 120)) << driver->failure();
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 600)) << driver->failure();
-    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
-    // A first start asks the commander's name; the offered one will do.
+    // Cloud: the game-services tabs fold out, the fourth offers cloud saving the first time; yes
+    // finds the local cloud folder empty and uploads this device's saves to it.
+    EXPECT_TRUE(driver->cloudFiles().empty()) << "the cloud folder holds nothing before the first upload";
+    ASSERT_TRUE(driver->tapFrame("IconGamecenter")) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconCloudSave")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_CLOUD_FIRST_START") != nullptr; }, 300,
+                                "the cloud offer"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot("cloud-offer");
     ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("CloudSaved") != nullptr; }, 600, "the upload"))
+        << driver->failure();
+    driver->step(30);
+    driver->shot("cloud-uploaded");
+    EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+    const std::vector<std::string> uploaded = driver->cloudFiles();
+    EXPECT_EQ(1, std::count_if(uploaded.begin(), uploaded.end(), [](const std::string& name) {
+                  return name.size() > 9 && name.compare(name.size() - 9, 9, ".snapshot") == 0;
+              })) << "the upload left one snapshot in the cloud folder";
+    ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("CloudSaved") == nullptr; }, 300, "the popup closing"))
+        << driver->failure();
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu-after-cloud", 300)) << driver->failure();
+    // The profile was saved with the cloud choice, so this is no longer the first start: the
+    // commander's name is not asked (the offered one stands).
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
     ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("campaign-sides", 300)) << driver->failure();
     // The side's tile, at its middle: its name sits at the lower edge.
     ASSERT_TRUE(driver->tapWhenShown(

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/base/KTArray.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelAtlas.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParser.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
+#include "engine/platform/KTFileUtils.h"
+#include "game/core/CampaignData.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
+#include "game/scenes/AbstractLevelSelectionScene.h"
+#include "game/scenes/CampaignBox.h"
+#include "game/scenes/LevelButton.h"
+#include "game/scenes/FactionButton.h"
+#include "game/scenes/FactionSelectionNode.h"
+#include "game/scenes/ProductData.h"
+#include "game/scenes/SharedData.h"
+#include "game/ui/tests/BundleSheets.h"
+#include "game/ui/tests/UiSceneTest.h"
+
+namespace ashvale {
+namespace {
+
+// The node's rectangle on screen.
+kite::KTRect screenBox(kite::KTNode* node)
+{
+    const kite::KTSize& size = node->getContentSize();
+    const kite::KTPoint low = node->convertToWorldSpace(kite::KTPoint(0, 0));
+    const kite::KTPoint high = node->convertToWorldSpace(kite::KTPoint(size.width, size.height));
+    return kite::KTRect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
+// Leaves the string table empty, as the other tests of this binary expect it.
+class NoTexts : public qvutil::LanguageParser {
+public:
+    void parseLanguageFile(std::string, const qvutil::Locale&, const qvutil::Locale&, qvutil::Language*,
+                           Callback) override
+    {
+    }
+};
+
+// The level selection's screens measured with the art and texts the game ships.
+class LevelSelectionArtTest : public test::UiSceneTest {
+protected:
+    void SetUp() override
+    {
+        UiSceneTest::SetUp();
+        Utility::resetBlockCount();
+        ASSERT_TRUE(test::loadBundleSheets({"factions", "missions", "missions2", "hudMenu", "hudGlobal"}));
+        ProductData::fillSharedData();
+        qvutil::LanguageParserOSXStrings parser;
+        qvutil::Language::setup(&parser, (resources() / "l10n").string(), qvutil::Locale::ENGLISH);
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        savedSearchPaths = files->getSearchPaths();
+        files->setSearchPaths({resources().string() + "/"});
+    }
+
+    static std::filesystem::path resources()
+    {
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    }
+
+    void TearDown() override
+    {
+        director->replaceScene(kite::KTScene::create());
+        for (int i = 0; i < 3; ++i) {
+            frame();
+        }
+        valeshare::SharedData::purgeInstance();
+        kite::KTFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
+        NoTexts none;
+        qvutil::Language::setup(&none, "", qvutil::Locale::ENGLISH);
+        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+        Utility::resetBlockCount();
+        UiSceneTest::TearDown();
+    }
+
+    std::vector<std::string> savedSearchPaths;
+};
+
+// A multiplayer campaign of five levels: the buttons stand side by side on the plate, none over
+// another, the number of each on its own button.
+TEST_F(LevelSelectionArtTest, FiveLevelButtonsStandApartOnTheirPlate)
+{
+    ASSERT_TRUE(LevelData::loadDataFile((resources() / "data" / "level.dat").string()));
+    CampaignData* five = nullptr;
+    for (int i = 0; i < sCampaignDataSize; ++i) {
+        if (sCampaignData[i].multiplayer && sCampaignData[i].levelIds.size() >= 5) {
+            five = &sCampaignData[i];
+        }
+    }
+    ASSERT_NE(nullptr, five);
+    auto* scene = new AbstractLevelSelectionScene();
+    scene->autorelease();
+    ASSERT_TRUE(scene->initScene(GAME_MODE_PASS_AND_PLAY));
+    CampaignBox* box = CampaignBox::createWithData(*five, scene, -1);
+    ASSERT_NE(nullptr, box);
+    box->setPosition(kite::KTPoint(240, 130));
+    director->getRunningScene()->addChild(box);
+    const std::vector<LevelButton*>& buttons = box->getLevelButtons();
+    ASSERT_EQ(5u, buttons.size());
+    const kite::KTRect plate = screenBox(box);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        const kite::KTRect button = screenBox(buttons[i]);
+        EXPECT_GE(button.getMinX(), plate.getMinX());
+        EXPECT_LE(button.getMaxX(), plate.getMaxX());
+        if (i > 0) {
+            EXPECT_GE(button.getMinX(), screenBox(buttons[i - 1]).getMaxX()) << "clear of the button before";
+        }
+        kite::KTNode* number = buttons[i]->getNumber();
+        ASSERT_NE(nullptr, number);
+        const kite::KTRect digits = screenBox(number);
+        EXPECT_GE(digits.getMinX(), button.getMinX());
+        EXPECT_LE(digits.getMaxX(), button.getMaxX());
+    }
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+}
+
+// The continue button's caption plate hangs below the button; it stays on the screen with a
+// margin, and the caption sits on the plate.
+TEST_F(LevelSelectionArtTest, ContinueButtonAndItsCaptionStayOnTheScreen)
+{
+    FactionSelectionNode* node = FactionSelectionNode::createFactionSelection(62.0f, nullptr, nullptr, nullptr,
+                                                                              nullptr, nullptr);
+    ASSERT_NE(nullptr, node);
+    director->getRunningScene()->addChild(node);
+    FactionButton* button = node->getContinueButton();
+    kite::KTSpriteFrame* plateFrame =
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("FactionContinueBackground");
+    kite::KTSprite* plate = nullptr;
+    kite::KTLabelTTF* caption = nullptr;
+    kite::KTArray* children = button->getChildren();
+    for (unsigned i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (auto* sprite = dynamic_cast<kite::KTSprite*>(child); sprite != nullptr && sprite->isFrameDisplayed(plateFrame)) {
+            plate = sprite;
+        }
+        if (auto* label = dynamic_cast<kite::KTLabelTTF*>(child)) {
+            caption = label;
+        }
+    }
+    ASSERT_NE(nullptr, plate);
+    ASSERT_NE(nullptr, caption);
+    const kite::KTSize window = director->getWinSize();
+    constexpr float kMargin = 2.0f;
+    for (kite::KTNode* part : {static_cast<kite::KTNode*>(button), static_cast<kite::KTNode*>(plate)}) {
+        const kite::KTRect box = screenBox(part);
+        EXPECT_GE(box.getMinY(), kMargin);
+        EXPECT_GE(box.getMinX(), kMargin);
+        EXPECT_LE(box.getMaxX(), window.width - kMargin);
+    }
+    const kite::KTRect plateBox = screenBox(plate);
+    const kite::KTRect captionBox = screenBox(caption);
+    EXPECT_NEAR(captionBox.getMidY(), plateBox.getMidY(), 2.0f);
+    EXPECT_LE(captionBox.size.width, plateBox.size.width);
+}
+
+} // namespace
+} // namespace ashvale
