@@ -475,6 +475,8 @@ void TourDriver::keepPicture(const std::string& path, const std::string& name)
     std::filesystem::copy_file(source,
                                std::filesystem::path(shots_) / (number + ("-" + name) + source.extension().string()),
                                std::filesystem::copy_options::overwrite_existing);
+}
+
 std::vector<std::string> TourDriver::cloudFiles() const
 {
     std::vector<std::string> names;
