@@ -661,7 +661,7 @@ private:
                 }
             }
         } else if (name == "<mission script text keys>") {
-            for (const std::string& script : levelScripts()) {
+            for (const std::string& script : missionScripts()) {
                 const std::string source = readText(root / script);
                 for (const std::string& key : enclosed(source, "\"T_", '"', kUpperWord)) {
                     checkTextKey("T_" + key, entry.kind);
@@ -761,6 +761,23 @@ private:
         for (const LevelData* level : LevelData::levelData) {
             if (!level->getScriptFilename().empty()) {
                 names.insert(scriptPath(level->getScriptFilename()));
+            }
+        }
+        return {names.begin(), names.end()};
+    }
+
+    // The level scripts and the modules they require that are in the bundle: a module (the mission
+    // library) may fill the parameters of its levels' texts.
+    std::vector<std::string> missionScripts() const
+    {
+        std::set<std::string> names;
+        for (const std::string& script : levelScripts()) {
+            names.insert(script);
+            for (std::string module : requiredModules(readText(root / script))) {
+                std::replace(module.begin(), module.end(), '.', '/');
+                if (exists(module + ".lua")) {
+                    names.insert(module + ".lua");
+                }
             }
         }
         return {names.begin(), names.end()};
