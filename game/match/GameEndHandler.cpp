@@ -6,6 +6,7 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
+#include "engine/text/KTLabelTTF.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipantResult.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
@@ -15,16 +16,19 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
-#include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/KTEmptyTransition.h"
+#include "game/scenes/LanguageConfig.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/Popup.h"
 
 namespace ashvale {
 
@@ -104,9 +108,9 @@ void GameEndHandler::gameOverSingleplayer(bool lost)
 
 void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
 {
-    if (popup != nullptr) {
-        popup->removeFromParentAndCleanup(true);
-        popup = nullptr;
+    NotificationManager* notifications = NotificationManager::sharedInstance();
+    if (notifications->isActive() && notifications->getTopPopup() != nullptr) {
+        notifications->getTopPopup()->dismiss();
     }
     if (scene->getGameMode() == 2) {
         showOnlineResult(winner);
@@ -129,17 +133,26 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
     }
     message += "\n\n" + Utility::getLanguageString("T_MULTIPLAYER_START_NEW_GAME");
 
-    popup = MatchOverlay::create();
-    popup->setOpacity(160);
-    const kite::KTSize size = popup->getContentSize();
-    popup->addLine(message, size.height * 0.6f, 14.0f, 220.0f);
-    popup->addButton("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", this,
-                     static_cast<kite::SEL_MenuHandler>(&GameEndHandler::onMultiplayerRestartClicked),
-                     kite::KTPoint(size.width * 0.6f, size.height * 0.3f));
-    popup->addButton("ButtonNewBack", "ButtonNewBackPressed", "ButtonNewBackSelect", "", this,
-                     static_cast<kite::SEL_MenuHandler>(&GameEndHandler::onMultiplayerQuitClicked),
-                     kite::KTPoint(size.width * 0.4f, size.height * 0.3f));
-    scene->addChild(popup, 20000);
+    kite::KTLabelTTF* text = kite::KTLabelTTF::create(message.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                      float(LanguageConfig::getFontSize(2)), kite::KTSize(220.0f, 0.0f),
+                                                      kite::kKTTextAlignmentCenter);
+    // The popup holds the scene, and with it this handler, until it has closed: not held back.
+    popup = Popup::createWithNode(text);
+    if (popup == nullptr) {
+        kite::KTLog("Error: GameEndHandler: no game-over popup for level %d", scene->getLevelId());
+        return;
+    }
+    MenuButtonSprite* restart =
+        popup->addOkButton(this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerRestartClicked));
+    MenuButtonSprite* quit =
+        popup->addCancelButton(this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerQuitClicked));
+    popup->setControlerCallbacks(scene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+                                 static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
+    popup->setHandleBackKeyLikeCancel(true);
+    if (restart != nullptr && quit != nullptr) {
+        popup->linkOkAndCancel(restart, quit);
+    }
+    popup->show(true);
 
     const int level = scene->getLevelId();
     if (Utility::isSavegameAvailable(level, 0)) {
@@ -214,8 +227,9 @@ void GameEndHandler::finishMatch(qvutil::TurnbasedMatch* match, Player* winner)
     }
 }
 
-void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)
+void GameEndHandler::onMultiplayerRestartClicked()
 {
+    popup = nullptr;
     // The loading scene builds the new match only once this one is gone, since a match owns the
     // application context.
     if (LoadingSceneGame* loading = LoadingSceneGame::create(scene->getLevelId(), scene->getStartSettings(), false)) {
@@ -223,8 +237,9 @@ void GameEndHandler::onMultiplayerRestartClicked(kite::KTObject*)
     }
 }
 
-void GameEndHandler::onMultiplayerQuitClicked(kite::KTObject*)
+void GameEndHandler::onMultiplayerQuitClicked()
 {
+    popup = nullptr;
     if (scene->getGameMode() != 1) {
         return;
     }

@@ -15,8 +15,8 @@ class TurnbasedMatch;
 namespace ashvale {
 
 class GameScene;
-class MatchOverlay;
 class Player;
+class Popup;
 
 // Turns game over (event 31) into the end of the match for its game mode.
 class GameEndHandler : public kite::KTObject, public IGameEventReceiver {
@@ -34,17 +34,17 @@ public:
     void showOnlineResult(Player* winner);
     // Ends the match with the service: the match file's bytes and the results, winner first.
     void finishMatch(qvutil::TurnbasedMatch* match, Player* winner);
-    void onMultiplayerRestartClicked(kite::KTObject* sender = nullptr);
-    void onMultiplayerQuitClicked(kite::KTObject* sender = nullptr);
+    void onMultiplayerRestartClicked();
+    void onMultiplayerQuitClicked();
     void onIntroFinished() {}
 
-    // The pass-and-play game-over popup while it shows, else null.
-    MatchOverlay* getPopup() const { return popup; }
+    // The pass-and-play game-over popup until one of its buttons is chosen, else null.
+    Popup* getPopup() const { return popup; }
 
 private:
     kite::KTArray* players;
     GameScene* scene;
-    MatchOverlay* popup;
+    Popup* popup;
 };
 
 } // namespace ashvale

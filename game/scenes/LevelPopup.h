@@ -75,6 +75,7 @@ public:
     MenuButtonSprite* getRestartButton() const { return restartButton; }
     const std::vector<MenuButton*>& getButtons() const { return buttons; }
     VolumeSlider* getGoldSlider() const { return goldSlider; }
+    kite::KTLabelTTF* getGoldLabel() const { return goldLabel; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
     FactionSelector* getFactionSelector() const { return factionSelector; }
     ControlHandler* getControlHandler() const { return controlHandler; }

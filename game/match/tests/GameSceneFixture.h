@@ -27,8 +27,11 @@
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
 #include "game/hud/GlobalHud.h"
+#include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/ui/Popup.h"
 #include "game/units/Unit.h"
 #include "game/units/tests/UnitTestSupport.h"
 
@@ -110,6 +113,17 @@ protected:
         level = LevelData::getLevelDataById(kFixtureLevel);
         level->getPlayerData().clear();
         level->getUnitData().clear();
+    }
+
+    // The game-over popup holds its match: it closes before the match goes.
+    void closeGameOverPopup()
+    {
+        if (Popup* popup = scene->getGameEndHandler()->getPopup()) {
+            popup->dismiss();
+            frames(30);
+        }
+        EXPECT_FALSE(NotificationManager::sharedInstance()->isActive());
+        NotificationManager::purgeInstance();
     }
 
     // Ends the running match as TearDown does, so that another can start.

@@ -21,6 +21,10 @@
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/match/tests/MatchTestSupport.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/Popup.h"
+#include "game/ui/tests/BundleSheets.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
 
@@ -244,6 +248,7 @@ TEST_F(GameSceneTest, ACampaignWhoseComputerMovesFirstHandsTheTurnsOnCorrectly)
 
 TEST_F(GameSceneTest, TheLastUnitDestroyedEndsAPassAndPlayMatch)
 {
+    ASSERT_TRUE(test::loadBundleSheets({"hudMenu", "hudGlobal"}));
     writeTwoSideLevel();
     EventLog log;
     start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
@@ -256,7 +261,52 @@ TEST_F(GameSceneTest, TheLastUnitDestroyedEndsAPassAndPlayMatch)
     EXPECT_EQ(gameState(), 2);
     EXPECT_EQ(log.lines.back(), "31(1,PLAYER 2)");
     ASSERT_NE(scene->getGameEndHandler()->getPopup(), nullptr);
-    EXPECT_EQ(scene->getGameEndHandler()->getPopup()->getParent(), scene);
+    EXPECT_EQ(scene->getGameEndHandler()->getPopup()->getParent(), NotificationManager::sharedInstance());
+    closeGameOverPopup();
+}
+
+// The screen rectangles of the buttons below `node`.
+void collectButtons(kite::KTNode* node, std::vector<kite::KTRect>& boxes)
+{
+    kite::KTArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (dynamic_cast<MenuButton*>(child) == nullptr && dynamic_cast<kite::KTMenuItem*>(child) == nullptr) {
+            collectButtons(child, boxes);
+            continue;
+        }
+        const kite::KTSize& size = child->getContentSize();
+        const kite::KTPoint low = child->convertToWorldSpace(kite::KTPoint(0, 0));
+        const kite::KTPoint high = child->convertToWorldSpace(kite::KTPoint(size.width, size.height));
+        boxes.push_back(kite::KTRect(low.x, low.y, high.x - low.x, high.y - low.y));
+    }
+}
+
+// With the shipped art the game-over popup shows its new-match and back buttons side by side on
+// the screen.
+TEST_F(GameSceneTest, APassAndPlayGameOverShowsItsTwoButtonsApartOnScreen)
+{
+    ASSERT_TRUE(test::loadBundleSheets({"hudMenu", "hudGlobal"}));
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(3));
+    frames(130);
+    kite::KTNode* popup = scene->getGameEndHandler()->getPopup();
+    ASSERT_NE(popup, nullptr);
+    std::vector<kite::KTRect> buttons;
+    collectButtons(popup, buttons);
+    ASSERT_EQ(buttons.size(), 2u);
+    const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+    for (const kite::KTRect& box : buttons) {
+        EXPECT_GE(box.getMinX(), 0.0f);
+        EXPECT_GE(box.getMinY(), 0.0f);
+        EXPECT_LE(box.getMaxX(), window.width);
+        EXPECT_LE(box.getMaxY(), window.height);
+    }
+    EXPECT_TRUE(buttons[0].getMaxX() <= buttons[1].getMinX() || buttons[1].getMaxX() <= buttons[0].getMinX())
+        << "the buttons do not cover each other";
+    closeGameOverPopup();
 }
 
 TEST_F(GameSceneTest, ASurrenderedSideLosesAtTheNextTurnStart)

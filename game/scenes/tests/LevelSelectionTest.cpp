@@ -13,6 +13,9 @@
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/socialgaming/SocialGamingCallbacks.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
@@ -50,6 +53,7 @@
 #include "game/ui/Popup.h"
 #include "game/ui/VolumeSlider.h"
 #include "game/scenes/tests/CampaignFileBuilder.h"
+#include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
 
@@ -870,6 +874,33 @@ TEST_F(LevelPopupTest, APerfectFinishShowsTheMedal)
     ASSERT_NE(popup->getMedal(), nullptr);
     EXPECT_FLOAT_EQ(popup->getMedal()->getScale(), 0.7f);
     EXPECT_FLOAT_EQ(popup->getMedal()->getPositionX(), 170.0f - 8.0f);
+}
+
+// The gold page with the shipped art and English text: label, slider and number stand on the
+// plate between the text margins, side by side, even at the widest start gold a level offers.
+TEST_F(LevelPopupTest, TheGoldPageFitsThePlateWithTheShippedArt)
+{
+    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale("en", "US"));
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+    ASSERT_TRUE(test::loadBundleSheets({"missions", "hudMenu", "hudGlobal"}));
+    LevelPopup* popup = show(52, GAME_MODE_PASS_AND_PLAY);
+    qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
+    ASSERT_NE(popup, nullptr);
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.2f);
+    popup->getGoldNumber()->setValue(5000);
+    const float width = popup->getContentSize().width;
+    const float margin = 14.0f;
+    const kite::KTRect label = popup->getGoldLabel()->boundingBox();
+    const kite::KTRect slider = popup->getGoldSlider()->boundingBox();
+    const kite::KTRect number = popup->getGoldNumber()->boundingBox();
+    EXPECT_GE(label.getMinX(), margin) << "the label starts on the plate";
+    EXPECT_LE(label.getMaxX(), slider.getMinX()) << "the label ends before the slider";
+    EXPECT_LE(slider.getMaxX(), number.getMinX()) << "the number starts after the slider";
+    EXPECT_LE(number.getMaxX(), width - margin) << "the number ends on the plate";
+    EXPECT_GT(number.size.width, 0.0f);
 }
 
 // Notes which choice the faction choice reported.

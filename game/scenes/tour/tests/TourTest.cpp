@@ -154,14 +154,14 @@ protected:
             return false;
         }
         // The game-over popup: the winner and a new game or quit.
-        if (!driver->waitFor([this] { return driver->findFrame("ButtonNewBack") != nullptr; }, 900,
+        if (!driver->waitFor([this] { return driver->findFrame("IconCancel") != nullptr; }, 900,
                              "the game-over popup")) {
             return false;
         }
         driver->step(60);
         driver->shot("pass-and-play-game-over");
-        EXPECT_NE(nullptr, driver->findFrame("IconPlay")) << "a new match is offered";
-        return driver->tapFrame("ButtonNewBack") &&
+        EXPECT_NE(nullptr, driver->findFrame("IconConfirm")) << "a new match is offered";
+        return driver->tapFrame("IconCancel") &&
                reach<LevelSelectionSceneLocalMP>("pass-and-play-after-match", 900) != nullptr;
     }
 
