@@ -236,8 +236,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
                 player->setName(OnlineParticipants::nameOf(match->getMatchIdentifier(), id));
                 player->setTBMPParticipantId(id);
             }
-        } else if (index > 0) {
-            player->setName("CPU");
+        } else {
+            player->setName(index == 0 ? PlayerProfile::sharedInstance()->getName() : std::string("CPU"));
         }
         players->addObject(player);
     }

@@ -1185,6 +1185,26 @@ void paintShape(cairo_t* cr, double w, double h, const FrameSpec& f)
         set(cr, shade(c, 0.5), alpha);
         cairo_set_line_width(cr, s * 0.06);
         cairo_stroke(cr);
+    } else if (shape == "wings") {
+        // A pair swept up and out from the middle, where the marker's triangle covers them.
+        for (int side = -1; side <= 1; side += 2) {
+            const double x = w / 2;
+            const double reach = side * w * 0.48;
+            cairo_move_to(cr, x, h * 0.35);
+            cairo_curve_to(cr, x + reach * 0.4, h * 0.3, x + reach * 0.8, h * 0.2, x + reach, h * 0.05);
+            cairo_line_to(cr, x + reach * 0.8, h * 0.55);
+            cairo_line_to(cr, x + reach * 0.72, h * 0.45);
+            cairo_line_to(cr, x + reach * 0.5, h * 0.8);
+            cairo_line_to(cr, x + reach * 0.42, h * 0.7);
+            cairo_curve_to(cr, x + reach * 0.3, h * 0.9, x + reach * 0.1, h * 0.95, x, h * 0.95);
+            cairo_close_path(cr);
+            set(cr, c, alpha);
+            cairo_fill_preserve(cr);
+            set(cr, shade(c, 0.5), alpha);
+            cairo_set_line_width(cr, s * 0.08);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        }
     } else if (shape == "finger") {
         roundedRect(cr, w * 0.3, h * 0.05, w * 0.22, h * 0.55, w * 0.11);
         cairo_fill(cr);
@@ -1224,29 +1244,48 @@ void paintTriangleMarker(cairo_t* cr, double w, double h, const FrameSpec& f)
 
 void paintRank(cairo_t* cr, double w, double h, const FrameSpec& f)
 {
+    // The stars of a rank are added on top along a band near the bottom edge, from 34 to 66
+    // percent of the width at 16 percent of the width above the edge; the insignia keeps its
+    // own marks above that band.
     const int rank = static_cast<int>(number(f, 0, 0));
-    cairo_arc(cr, w / 2, h / 2, std::min(w, h) * 0.47, 0, 2 * M_PI);
+    const double inset = h * 0.04;
+    roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, h * 0.25);
     set(cr, colour("dark"));
-    cairo_fill(cr);
-    const double s = std::min(w, h);
+    cairo_fill_preserve(cr);
+    set(cr, rank == 6 ? colour("gold") : colour("silver"));
+    cairo_set_line_width(cr, h * 0.06);
+    cairo_stroke(cr);
+    const double bandTop = h - w * 0.161 - w * 0.08;
+    const double top = h * 0.14;
+    const double room = bandTop - top;
     if (rank < 3) {
-        cairo_set_line_width(cr, s * 0.09);
         set(cr, colour("gold"));
-        for (int i = 0; i <= rank; ++i) {
-            const double y = h * (0.3 + i * 0.2);
-            cairo_move_to(cr, w * 0.22, y);
-            cairo_line_to(cr, w / 2, y + s * 0.14);
-            cairo_line_to(cr, w * 0.78, y);
+        cairo_set_line_width(cr, room * 0.16);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        const int count = rank + 1;
+        const double step = room / (count + 0.6);
+        for (int i = 0; i < count; ++i) {
+            const double y = top + step * (i + 0.4);
+            cairo_move_to(cr, w * 0.3, y);
+            cairo_line_to(cr, w / 2, y + step * 0.6);
+            cairo_line_to(cr, w * 0.7, y);
             cairo_stroke(cr);
         }
-    } else {
-        const int stars = rank - 2;
-        for (int i = 0; i < stars; ++i) {
-            const double x = w * ((i + 1.0) / (stars + 1.0));
-            star(cr, x, h / 2, s * (stars > 2 ? 0.13 : 0.18));
-            set(cr, rank == 6 ? colour("gold") : colour("silver"));
+    } else if (rank < 6) {
+        set(cr, colour("silver"));
+        const int count = rank - 2;
+        const double step = room / count;
+        for (int i = 0; i < count; ++i) {
+            cairo_rectangle(cr, w * 0.28, top + step * (i + 0.25), w * 0.44, step * 0.45);
             cairo_fill(cr);
         }
+    } else {
+        set(cr, colour("gold"));
+        cairo_arc(cr, w / 2, top + room / 2, room * 0.45, 0, 2 * M_PI);
+        cairo_set_line_width(cr, room * 0.12);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, w * 0.3, top + room * 0.42, w * 0.4, room * 0.16);
+        cairo_fill(cr);
     }
 }
 

@@ -397,6 +397,19 @@ TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
     EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), hud->getContentSize().width + 12.0f);
 }
 
+// A campaign names its first side after the commander: the banner at the bottom carries that
+// name at its full width from the first turn on.
+TEST_F(GlobalHudTest, CampaignBannerNamesTheCommanderFromTheFirstTurn)
+{
+    profile->setName("Ostwald");
+    startMatch(0, true);
+    advance(1.0f);
+    EXPECT_EQ(side(0)->getName(), "Ostwald");
+    EXPECT_EQ(side(1)->getName(), "CPU");
+    EXPECT_EQ(std::string(hud->getInfoLabel()->getString()), "Ostwald");
+    EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), 80.0f + 12.0f);
+}
+
 TEST_F(GlobalHudTest, TooltipIsPushedAsideAndReturns)
 {
     startMatch(0, false);
