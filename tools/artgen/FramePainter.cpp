@@ -1306,9 +1306,17 @@ void paintArtwork(cairo_t* cr, double w, double h, const FrameSpec& f)
         set(cr, c);
         cairo_fill(cr);
         if (kind == "mountains") {
-            set(cr, colour("white"), 0.3);
-            cairo_rectangle(cr, 0, 0, w, h * 0.25);
+            // Haze on the peaks only: over the sky around them it would show as a pale band
+            // across every backdrop.
+            cairo_pattern_t* haze = cairo_pattern_create_linear(0, 0, 0, h * 0.45);
+            cairo_pattern_add_color_stop_rgba(haze, 0, 1, 1, 1, 0.3);
+            cairo_pattern_add_color_stop_rgba(haze, 1, 1, 1, 1, 0);
+            cairo_set_source(cr, haze);
+            cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+            cairo_rectangle(cr, 0, 0, w, h * 0.45);
             cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_pattern_destroy(haze);
         }
     } else if (kind == "wreck") {
         FrameSpec tank{f.name, f.width, f.height, "unit", {"Neutral", "tank"}};
