@@ -79,6 +79,28 @@ TEST_F(ScreenArtTest, MountainHazeStaysOnThePeaks)
     }
 }
 
+// Clouds and fog banks are laid side by side across the backdrop: their puffs fade out before
+// the sprite's side edges, so no straight seam shows where two sprites meet.
+TEST_F(ScreenArtTest, CloudsAndFogFadeOutBeforeTheirSideEdges)
+{
+    const test::Pixel sky = {40, 90, 160, 255};
+    for (const char* name : {"artworkClouds", "artworkFog"}) {
+        SCOPED_TRACE(name);
+        scene->removeAllChildrenWithCleanup(true);
+        scene->addChild(solid(sky, 0, 0, 480, 320));
+        kite::KTSprite* puffs = kite::KTSprite::createWithSpriteFrameName(name);
+        ASSERT_NE(nullptr, puffs);
+        puffs->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        scene->addChild(puffs);
+        frame();
+        const kite::KTSize size = puffs->getContentSize();
+        for (float y = 0.5f; y < size.height; y += 1.0f) {
+            EXPECT_LT(difference(sky, at(0.5f, y)), 12) << "left edge at " << y;
+            EXPECT_LT(difference(sky, at(size.width - 1.0f, y)), 12) << "right edge at " << y;
+        }
+    }
+}
+
 // The campaign plate of the level selection hides the menu backdrop behind it: the backdrop's
 // tank stands right behind the middle plate and would show through as a faint shape.
 TEST_F(ScreenArtTest, CampaignPlateHidesTheBackdropBehindIt)
