@@ -101,22 +101,27 @@ TEST_F(ScreenArtTest, CloudsAndFogFadeOutBeforeTheirSideEdges)
     }
 }
 
-// The campaign plate of the level selection hides the menu backdrop behind it: the backdrop's
-// tank stands right behind the middle plate and would show through as a faint shape.
-TEST_F(ScreenArtTest, CampaignPlateHidesTheBackdropBehindIt)
+// The campaign plate of the level selection and the panels of the result screens hide the menu
+// backdrop behind them: its tank stands right behind their middle and would show through as a
+// faint shape.
+TEST_F(ScreenArtTest, PlatesOverTheBackdropHideIt)
 {
-    test::Pixel faces[2];
-    for (int i = 0; i < 2; ++i) {
-        scene->removeAllChildrenWithCleanup(true);
-        scene->addChild(solid(i == 0 ? test::kBlack : test::Pixel{255, 255, 255, 255}, 0, 0, 480, 320));
-        kite::KTSprite* plate = kite::KTSprite::createWithSpriteFrameName("LSmenuPlate");
-        ASSERT_NE(nullptr, plate);
-        plate->setPosition(kite::KTPoint(240.0f, 160.0f));
-        scene->addChild(plate);
-        frame();
-        faces[i] = at(240.0f, 160.0f);
+    for (const char* name :
+         {"LSmenuPlate", "menuBackgroundMiddleUpper", "menuBackgroundMiddleLower", "menuBackgroundright"}) {
+        SCOPED_TRACE(name);
+        test::Pixel faces[2];
+        for (int i = 0; i < 2; ++i) {
+            scene->removeAllChildrenWithCleanup(true);
+            scene->addChild(solid(i == 0 ? test::kBlack : test::Pixel{255, 255, 255, 255}, 0, 0, 480, 320));
+            kite::KTSprite* plate = kite::KTSprite::createWithSpriteFrameName(name);
+            ASSERT_NE(nullptr, plate);
+            plate->setPosition(kite::KTPoint(240.0f, 160.0f));
+            scene->addChild(plate);
+            frame();
+            faces[i] = at(240.0f, 160.0f);
+        }
+        EXPECT_LT(difference(faces[0], faces[1]), 6);
     }
-    EXPECT_LT(difference(faces[0], faces[1]), 6);
 }
 
 } // namespace
