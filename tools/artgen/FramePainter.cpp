@@ -1321,9 +1321,11 @@ void paintArtwork(cairo_t* cr, double w, double h, const FrameSpec& f)
     } else if (kind == "clouds" || kind == "fog" || kind == "smoke") {
         const Colour c = kind == "smoke" ? colour("grey") : colour("white");
         for (int i = 0; i < 14; ++i) {
-            const double x = w * random.next();
+            // Puffs stay clear of the side edges: the backdrop lays these sprites side by side,
+            // and a puff cut by an edge shows as a straight seam.
+            const double r = std::min(h * (0.2 + 0.25 * random.next()), w * 0.45);
+            const double x = r + (w - 2 * r) * random.next();
             const double y = h * (0.3 + 0.4 * random.next());
-            const double r = h * (0.2 + 0.25 * random.next());
             cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r);
             cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, kind == "fog" ? 0.35 : 0.7);
             cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
@@ -1351,9 +1353,17 @@ void paintArtwork(cairo_t* cr, double w, double h, const FrameSpec& f)
         set(cr, c);
         cairo_fill(cr);
         if (kind == "mountains") {
-            set(cr, colour("white"), 0.3);
-            cairo_rectangle(cr, 0, 0, w, h * 0.25);
+            // Haze on the peaks only: over the sky around them it would show as a pale band
+            // across every backdrop.
+            cairo_pattern_t* haze = cairo_pattern_create_linear(0, 0, 0, h * 0.45);
+            cairo_pattern_add_color_stop_rgba(haze, 0, 1, 1, 1, 0.3);
+            cairo_pattern_add_color_stop_rgba(haze, 1, 1, 1, 1, 0);
+            cairo_set_source(cr, haze);
+            cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+            cairo_rectangle(cr, 0, 0, w, h * 0.45);
             cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_pattern_destroy(haze);
         }
     } else if (kind == "wreck") {
         FrameSpec tank{f.name, f.width, f.height, "unit", {"Neutral", "tank"}};

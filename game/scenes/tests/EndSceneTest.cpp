@@ -9,11 +9,15 @@
 
 #include "engine/actions/KTTransition.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTSet.h"
+#include "engine/base/KTTouch.h"
+#include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/audio/AudioPlayer.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/Utility.h"
 #include "game/core/Message.h"
 #include "game/match/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
@@ -503,6 +507,41 @@ TEST_F(EndSceneTest, BackKeySkipsThenLeavesAndThePopupLayerComesFirst)
     EXPECT_TRUE(menuLoads.empty());
     seconds(0.6f);
     EXPECT_EQ(1u, menuLoads.size());
+}
+
+// A tap on the skip button while the first plate is still counting brings the totals at once:
+// every plate done, the experience and the rank at their saved values, the end buttons in.
+TEST_F(EndSceneTest, TapOnSkipDuringTheCountJumpsToTheTotals)
+{
+    startCampaign(0, 0, 150, 0);
+    addMission(1, true, "Take the bridge", 300, SCRIPT_MISSION_ACCOMPLISHED);
+    open(false);
+    seconds(2.6f);
+    ASSERT_EQ(1u, end->getShownPlates().size()) << "the kills plate is counting";
+    ASSERT_LT(end->getXp(), profile->getXp());
+
+    MenuButton* skip = end->getSkipButton();
+    const kite::KTSize& size = skip->getContentSize();
+    const kite::KTPoint centre = skip->convertToWorldSpace(kite::KTPoint(size.width / 2.0f, size.height / 2.0f));
+    kite::KTTouch* finger = new kite::KTTouch();
+    finger->setTouchInfo(0, centre.x, kite::testing::kTestDesignHeight - centre.y);
+    kite::KTSet* touches = kite::KTSet::create();
+    touches->addObject(finger);
+    kite::KTTouchDispatcher* dispatcher = kite::KTDirector::sharedDirector()->getTouchDispatcher();
+    dispatcher->touchesBegan(touches, nullptr);
+    frame();
+    dispatcher->touchesEnded(touches, nullptr);
+    finger->release();
+    seconds(0.3f);
+
+    EXPECT_TRUE(end->getPendingPlates().empty());
+    EXPECT_EQ(profile->getXp(), end->getXp());
+    EXPECT_EQ(Utility::getRank(profile->getXp()), end->getRank());
+    EXPECT_EQ(Utility::getStars(profile->getXp()), end->getStars());
+    EXPECT_TRUE(end->areButtonsShown());
+    // The star's gold then counts into the gold number.
+    seconds(1.0f);
+    EXPECT_EQ(profile->getGold(), end->getGold());
 }
 
 TEST_F(EndSceneTest, PopupEventsFreezeAndResumeTheScreen)

@@ -328,6 +328,40 @@ TEST_F(MultiplayerEndSceneTest, ButtonsWakeAt3577MillisecondsWithTheirFocusLinks
     }
 }
 
+// Once the intro has settled, the four statistic rows and the loser's rematch button lie whole
+// inside the window, at the won and the lost split.
+TEST_F(MultiplayerEndSceneTest, StatisticsAndTheRematchButtonStayInsideTheWindow)
+{
+    const auto expectInside = [](kite::KTNode* node, const std::string& what) {
+        const kite::KTSize& size = node->getContentSize();
+        const kite::KTPoint low = node->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));
+        const kite::KTPoint high = node->convertToWorldSpace(kite::KTPoint(size.width, size.height));
+        EXPECT_GE(std::min(low.x, high.x), 0.0f) << what;
+        EXPECT_GE(std::min(low.y, high.y), 0.0f) << what;
+        EXPECT_LE(std::max(low.x, high.x), 480.0f) << what;
+        EXPECT_LE(std::max(low.y, high.y), 320.0f) << what;
+    };
+    EndScreenConnector::rematch() = true;
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        MultiplayerEndScene* scene = show(won);
+        untilIntro(scene);
+        advance(4.0f);
+        ASSERT_EQ(4u, scene->getStatisticRows().size());
+        for (size_t row = 0; row < scene->getStatisticRows().size(); ++row) {
+            kite::KTArray* parts = scene->getStatisticRows()[row]->getChildren();
+            for (unsigned int i = 0; i < parts->count(); ++i) {
+                expectInside(static_cast<kite::KTNode*>(parts->objectAtIndex(i)),
+                             "row " + std::to_string(row) + " part " + std::to_string(i));
+            }
+        }
+        if (!won) {
+            ASSERT_NE(nullptr, scene->getRematchButton());
+            expectInside(scene->getRematchButton(), "rematch button");
+        }
+    }
+}
+
 TEST_F(MultiplayerEndSceneTest, BackDuringTheIntroLeadsToTheMainMenu)
 {
     kite::KTScene* menu = nullptr;

@@ -31,6 +31,7 @@
 #include "game/map/HexMap.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/ShellApplication.h"
+#include "game/ui/ControlHandler.h"
 
 namespace ashvale {
 namespace tour {
@@ -375,7 +376,8 @@ void TourDriver::pressPad(SDL_GameControllerButton button)
 {
     if (pad_ == nullptr) {
         pad_ = std::make_unique<kite::testing::KTVirtualGamepad>();
-        step(2);
+        // Screens take pad keys only once a pad has been connected for the handler's delay.
+        step(static_cast<int>(std::ceil(ControlHandler::kActionDelay * 60.0f)) + 2);
     }
     pad_->setButton(button, true);
     step();

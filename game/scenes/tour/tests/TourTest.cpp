@@ -241,9 +241,11 @@ TEST_F(TourRun, First)
     EXPECT_FALSE(result->isLost()) << "the mission is won";
     // The count of the rewards is skipped; the menu button comes once the totals stand.
     driver->pressPad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(result->getSkipButton()->getIsEnabled()) << "pad A reached the skip button";
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconMenu") != nullptr; }, 1200, "the menu button"))
         << driver->failure();
     driver->step(30);
+    EXPECT_TRUE(result->getPendingPlates().empty()) << "the skip showed every plate";
     driver->shot("campaign-result-skipped");
     ASSERT_TRUE(driver->tapFrame("IconMenu")) << driver->failure();
     ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneMenu>(300)) << driver->failure();
