@@ -91,6 +91,17 @@ protected:
         level->getPlayerData().push_back({0, 0, PLAYER_FRACTION_GERMAN});
         if (mode == 1) {
             level->getPlayerData().push_back({4, 4, PLAYER_FRACTION_SOVIET});
+            // Each side keeps a unit: a pass-and-play side without one has lost, and the match's
+            // game-over popup would take the pause popup's place.
+            for (int owner = 0; owner < 2; ++owner) {
+                LevelDataUnit unit;
+                unit.unitId = 3 + owner;
+                unit.unitType = test::kTank;
+                unit.player = owner;
+                unit.x = owner == 0 ? 1 : 4;
+                unit.y = owner == 0 ? 1 : 4;
+                level->getUnitData().push_back(unit);
+            }
         }
         runMatch(mode, 0);
     }
