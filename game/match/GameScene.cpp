@@ -256,6 +256,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
             }
         } else if (i == 0 && tutorial) {
             player->setGoldSilent(1000);
+        } else if (i == 0) {
+            player->setGoldSilent(loadGold());
+            player->setXp(loadXp());
         }
     }
 
@@ -927,7 +930,19 @@ bool GameScene::failSavegame(DataInputStream* stream)
     return false;
 }
 
-void GameScene::savePlayerStats(bool) {}
+void GameScene::savePlayerStats(bool)
+{
+    // The profile's purse and experience follow the side this device plays; tutorials hand out
+    // their own gold, and pass-and-play sides play with match money only (no profile player).
+    Player* player = getProfilePlayer();
+    if (tutorial || player == nullptr) {
+        return;
+    }
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setGold(player->getGold());
+    profile->setXp(player->getXp());
+    profile->save();
+}
 
 void GameScene::onEnter()
 {

@@ -21,6 +21,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/match/tests/MatchTestSupport.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/Popup.h"
@@ -338,6 +339,38 @@ TEST_F(GameSceneTest, ACampaignEndsOnlyByTheScriptOrASurrender)
     // A second game over finds the match already over.
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventGameOver, 1, 0));
     EXPECT_EQ(gameState(), 2);
+}
+
+TEST_F(GameSceneTest, ACampaignSidePlaysWithTheProfilesPurseAndKeepsWhatItSpent)
+{
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setGold(500);
+    profile->setXp(40);
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addUnit(1, test::kTank, 0, 1, 1);
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    EXPECT_EQ(side(0)->getGold(), 500);
+    EXPECT_EQ(side(0)->getXp(), 40);
+    side(0)->setGold(320);
+    side(0)->setXp(75);
+    scene->savePlayerStats(false);
+    EXPECT_EQ(profile->getGold(), 320);
+    EXPECT_EQ(profile->getXp(), 75);
+}
+
+TEST_F(GameSceneTest, APassAndPlaySideLeavesTheProfileAlone)
+{
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setGold(500);
+    profile->setXp(40);
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 900), nullptr, false));
+    EXPECT_EQ(side(0)->getGold(), 900);
+    side(0)->setGold(10);
+    side(0)->setXp(99);
+    scene->savePlayerStats(true);
+    EXPECT_EQ(profile->getGold(), 500);
+    EXPECT_EQ(profile->getXp(), 40);
 }
 
 TEST_F(GameSceneTest, NeutralUnitsHangUnderTheMapAndLeaveTheSceneWhenDestroyed)
