@@ -18,8 +18,6 @@ local function story()
     return {[1] = "T_GER_1111_ROUND_2", [5] = "T_GER_1111_ROUND_6", [8] = "T_GER_1111_ROUND_9"}
 end
 
-local MOVE_AGGRESSIVE = 9
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -40,7 +38,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

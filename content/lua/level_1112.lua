@@ -21,8 +21,6 @@ local function story()
     return {[1] = "T_GER_1112_ROUND_2", [6] = "T_GER_1112_ROUND_7", [10] = "T_GER_1112_ROUND_11"}
 end
 
-local MOVE_AGGRESSIVE = 9
-
 -- The battle group: every Soviet unit on the map but the headquarters.
 local function battleGroup()
     local map = layout()
@@ -52,7 +50,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.startX, map.startY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.startX, map.startY)
 end
 
 function onUnitDestroyed(unit)

@@ -19,8 +19,6 @@ local function story()
     return {[1] = "T_GER_1121_ROUND_2", [6] = "T_GER_1121_ROUND_7", [8] = "T_GER_1121_ROUND_9"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local ALARM_SQUAD = 6
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -46,7 +44,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)
@@ -59,8 +57,8 @@ end
 function onSpotted(x, y, squadId, unitId)
     ScriptManager:removeTrigger("alarm")
     local map = layout()
-    ScriptManager:spawnUnit(1, 23, map.postX + 1, map.postY, ALARM_SQUAD, DEFEND)
-    ScriptManager:spawnUnits(1, 56, map.postX, map.postY + 1, ALARM_SQUAD, DEFEND, 2)
+    ScriptManager:spawnUnit(1, 23, map.postX + 1, map.postY, ALARM_SQUAD, missionlib.DEFEND)
+    ScriptManager:spawnUnits(1, 56, map.postX, map.postY + 1, ALARM_SQUAD, missionlib.DEFEND, 2)
     ScriptManager:setGuardArea(1, ALARM_SQUAD, map.postX, map.postY, 2)
     ScriptManager:displaySubtitle("T_GER_1121_SPOTTED")
 end

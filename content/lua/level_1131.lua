@@ -27,8 +27,6 @@ local function story()
     return {[1] = "T_GER_1131_ROUND_2", [6] = "T_GER_1131_ROUND_7", [10] = "T_GER_1131_ROUND_11"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local GARRISON_SQUAD = 3
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -51,7 +49,7 @@ function onGameStart()
     local count = 0
     for _, guard in ipairs(garrison()) do
         local unit = ScriptManager:spawnUnit(1, guard.type, map.townX + guard.dx, map.townY - 1 + guard.dy,
-                                             GARRISON_SQUAD, DEFEND)
+                                             GARRISON_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             count = count + 1
             ScriptManager:storeValue("garrison" .. count, unit:getId())
@@ -64,7 +62,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

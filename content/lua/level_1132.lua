@@ -28,8 +28,6 @@ local function story()
             [11] = "T_GER_1132_ROUND_12"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local RING_SQUAD = 3
 
 -- The tile the Soviets march on: the command tank while it lives.
@@ -52,7 +50,7 @@ function onGameStart()
     local ring = {}
     for _, besieger in ipairs(besiegers()) do
         local unit = ScriptManager:spawnUnit(1, besieger.type, map.pocketX + besieger.dx, map.pocketY + besieger.dy,
-                                             RING_SQUAD, DEFEND)
+                                             RING_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             ring[#ring + 1] = unit:getId()
         end
@@ -69,14 +67,14 @@ end
 
 function onTurnStart(player, turn, round)
     if round == layout().ringRound and missionlib.once("ringClosing") then
-        Unit:changeSquadState(1, RING_SQUAD, MOVE_AGGRESSIVE)
+        Unit:changeSquadState(1, RING_SQUAD, missionlib.MOVE_AGGRESSIVE)
         local x, y = pocketTarget()
         ScriptManager:setTargetTile(1, RING_SQUAD, x, y)
         ScriptManager:displaySubtitle("T_GER_1132_RING_CLOSING")
         return
     end
     local x, y = pocketTarget()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

@@ -26,8 +26,6 @@ local function story()
     return {[1] = "T_GER_1141_ROUND_2", [3] = "T_GER_1141_ROUND_4", [9] = "T_GER_1141_ROUND_10"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local BATTERY_SQUAD = 3
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -38,7 +36,7 @@ function onGameStart()
     local guns = {}
     for _, gun in ipairs(battery()) do
         local unit = ScriptManager:spawnUnit(1, gun.type, map.batteryX + gun.dx, map.batteryY + gun.dy, BATTERY_SQUAD,
-                                             DEFEND)
+                                             missionlib.DEFEND)
         if unit ~= nil then
             guns[#guns + 1] = unit:getId()
         end
@@ -56,7 +54,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

@@ -30,8 +30,6 @@ local function story()
             [12] = "T_GER_1142_ROUND_13"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local GUARD_SQUAD = 3
 
 -- The heavy armour of the Soviet army at the start.
@@ -62,7 +60,7 @@ function onGameStart()
     ScriptManager:setMissionXp(2, 75)
     ScriptManager:setMedalReward(200)
     for _, guard in ipairs(fortressGuard()) do
-        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, DEFEND)
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
     briefing()
@@ -72,7 +70,7 @@ end
 function onTurnStart(player, turn, round)
     local map = layout()
     local x, y = missionlib.unitTileOr(ScriptManager:getValue("hummel"), map.depotX, map.depotY)
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

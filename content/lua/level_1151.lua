@@ -30,8 +30,6 @@ local function story()
     return {[1] = "T_GER_1151_ROUND_2", [5] = "T_GER_1151_ROUND_6", [10] = "T_GER_1151_ROUND_11"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local COLUMN_SQUAD = 3
 local ESCORT_SQUAD = 4
 
@@ -43,13 +41,13 @@ function onGameStart()
     local lorries = {}
     for _, lorry in ipairs(column()) do
         local unit = ScriptManager:spawnUnit(1, lorry.type, map.columnX + lorry.dx, map.columnY + lorry.dy,
-                                             COLUMN_SQUAD, DEFEND)
+                                             COLUMN_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             lorries[#lorries + 1] = unit:getId()
         end
     end
     for _, guard in ipairs(escort()) do
-        ScriptManager:spawnUnit(1, guard.type, map.columnX + guard.dx, map.columnY + guard.dy, ESCORT_SQUAD, DEFEND)
+        ScriptManager:spawnUnit(1, guard.type, map.columnX + guard.dx, map.columnY + guard.dy, ESCORT_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, COLUMN_SQUAD, map.columnX + 1, map.columnY, 1)
     ScriptManager:setGuardArea(1, ESCORT_SQUAD, map.columnX + 1, map.columnY, 2)
@@ -73,14 +71,14 @@ end
 function onTurnStart(player, turn, round)
     local map = layout()
     if round == map.departRound and missionlib.once("departed") then
-        Unit:changeSquadState(1, COLUMN_SQUAD, MOVE_AGGRESSIVE)
-        Unit:changeSquadState(1, ESCORT_SQUAD, MOVE_AGGRESSIVE)
+        Unit:changeSquadState(1, COLUMN_SQUAD, missionlib.MOVE_AGGRESSIVE)
+        Unit:changeSquadState(1, ESCORT_SQUAD, missionlib.MOVE_AGGRESSIVE)
         ScriptManager:setTargetTile(1, COLUMN_SQUAD, map.hqX, map.hqY)
         ScriptManager:setTargetTile(1, ESCORT_SQUAD, map.hqX - 1, map.hqY + 1)
         ScriptManager:displaySubtitle("T_GER_1151_DEPARTING")
         return
     end
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

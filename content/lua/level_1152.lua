@@ -27,8 +27,6 @@ local function story()
     return {[3] = "T_GER_1152_ROUND_4", [7] = "T_GER_1152_ROUND_8", [9] = "T_GER_1152_ROUND_10"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local HUNTER_SQUAD = 3
 
 -- The tile the Soviets march on: Reuter's Puma while it lives.
@@ -52,7 +50,7 @@ function onGameStart()
     local hunt = {}
     for _, hunter in ipairs(hunters()) do
         local unit = ScriptManager:spawnUnit(1, hunter.type, map.pocketX + hunter.dx, map.pocketY + hunter.dy,
-                                             HUNTER_SQUAD, DEFEND)
+                                             HUNTER_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             hunt[#hunt + 1] = unit:getId()
         end
@@ -74,7 +72,7 @@ end
 function onTurnStart(player, turn, round)
     local map = layout()
     if round >= map.huntRound and missionlib.once("hunting") then
-        Unit:changeSquadState(1, HUNTER_SQUAD, MOVE_AGGRESSIVE)
+        Unit:changeSquadState(1, HUNTER_SQUAD, missionlib.MOVE_AGGRESSIVE)
         ScriptManager:displaySubtitle("T_GER_1152_HUNT")
     end
     if ScriptManager:getValue("hunting") == 1 then
@@ -82,7 +80,7 @@ function onTurnStart(player, turn, round)
         ScriptManager:setTargetTile(1, HUNTER_SQUAD, x, y)
     end
     local x, y = reuterTile()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

@@ -38,8 +38,6 @@ local function story()
             [11] = "T_GER_1161_ROUND_12"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local LINE_SQUAD = 3
 local BATTERY_SQUAD = 4
 
@@ -50,20 +48,20 @@ function onGameStart()
     missionlib.setRoundLimit(map.roundLimit)
     local line = {}
     for _, gun in ipairs(gunPositions()) do
-        local unit = ScriptManager:spawnUnit(1, gun.type, map.lineX + gun.dx, map.lineY + gun.dy, LINE_SQUAD, DEFEND)
+        local unit = ScriptManager:spawnUnit(1, gun.type, map.lineX + gun.dx, map.lineY + gun.dy, LINE_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             line[#line + 1] = unit:getId()
         end
     end
     for _, pit in ipairs(pits()) do
-        ScriptManager:spawnUnit(1, pit.type, map.lineX + pit.dx, map.lineY + pit.dy, LINE_SQUAD, DEFEND)
+        ScriptManager:spawnUnit(1, pit.type, map.lineX + pit.dx, map.lineY + pit.dy, LINE_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, LINE_SQUAD, map.lineX, map.lineY, 4)
     missionlib.destroyGroup(0, true, "T_MISSION_1161_GUNS", line)
     local guns = {}
     for _, gun in ipairs(battery()) do
         local unit = ScriptManager:spawnUnit(1, gun.type, map.batteryX + gun.dx, map.batteryY + gun.dy, BATTERY_SQUAD,
-                                             DEFEND)
+                                             missionlib.DEFEND)
         if unit ~= nil then
             guns[#guns + 1] = unit:getId()
         end
@@ -84,7 +82,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

@@ -33,8 +33,6 @@ local function story()
             [12] = "T_GER_1162_ROUND_13"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local GUARD_SQUAD = 3
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -61,7 +59,7 @@ function onGameStart()
     ScriptManager:setMissionXp(3, 200)
     ScriptManager:setMedalReward(250)
     for _, guard in ipairs(hqGuard()) do
-        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, DEFEND)
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
     briefing()
@@ -69,7 +67,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

@@ -37,8 +37,6 @@ local function story()
             [11] = "T_GER_1171_ROUND_12"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local BATTERY_SQUAD = 3
 
 local POSITION = 0
@@ -66,7 +64,7 @@ function onGameStart()
     local guns = {}
     for _, gun in ipairs(counterBattery()) do
         local unit = ScriptManager:spawnUnit(1, gun.type, map.counterX + gun.dx, map.counterY + gun.dy, BATTERY_SQUAD,
-                                             DEFEND)
+                                             missionlib.DEFEND)
         if unit ~= nil and gun.type == 22 then
             guns[#guns + 1] = unit:getId()
         end
@@ -87,7 +85,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 local function isHowitzer(unitId)

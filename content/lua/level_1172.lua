@@ -39,8 +39,6 @@ local function story()
             [12] = "T_GER_1172_ROUND_13"}
 end
 
-local MOVE_AGGRESSIVE = 9
-
 local POST = 0
 local TANKS = 1
 
@@ -78,7 +76,7 @@ end
 function onTurnStart(player, turn, round)
     local map = layout()
     local x, y = missionlib.unitTileOr(ScriptManager:getValue("post"), map.postX, map.postY)
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

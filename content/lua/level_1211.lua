@@ -11,8 +11,6 @@ local function layout()
             counterSquad = 7, truck = 18, panzer3 = 0, volksgrenadiers = 54, riflemen = 56, startX = 3, startY = 6}
 end
 
-local AI_ATTACK = 1
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -72,7 +70,7 @@ end
 function counterAttack(textKey)
     local map = layout()
     if missionlib.once("counter") then
-        missionlib.sendWave(1, AI_ATTACK, {squad = map.counterSquad, x = map.counterX, y = map.counterY,
+        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.counterSquad, x = map.counterX, y = map.counterY,
                                            units = {{type = map.volksgrenadiers, count = 2}}, text = textKey},
                             map.depotX, map.depotY)
     end
@@ -87,7 +85,7 @@ function onObjectiveDone(id)
         missionlib.holdArea(3, true, "T_MISSION_1211_HOLD", 0, map.depotX, map.depotY, 1, holdRound)
         ScriptManager:setMissionXp(3, 150)
         -- The second rifle company follows the battalion to the crossroads.
-        ScriptManager:spawnUnits(0, map.riflemen, map.startX, map.startY, 1, AI_ATTACK, 2)
+        ScriptManager:spawnUnits(0, map.riflemen, map.startX, map.startY, 1, missionlib.ATTACK, 2)
         -- Taking the crossroads brings the counter-attack at once.
         if ScriptManager:getValue("counter") ~= 1 then
             counterAttack("T_SOV_1211_COUNTER")

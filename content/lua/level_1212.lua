@@ -12,9 +12,6 @@ local function layout()
             panzer3 = 0}
 end
 
-local AI_ATTACK = 1
-local AI_DEFEND = 2
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -47,11 +44,11 @@ function onTurnStart(player, turn, round)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_1")
     elseif round == map.reinforcementRound and missionlib.once("reinforced") then
-        missionlib.sendWave(0, AI_ATTACK, {squad = 1, x = map.startX, y = map.startY,
+        missionlib.sendWave(0, missionlib.ATTACK, {squad = 1, x = map.startX, y = map.startY,
                                            units = {{type = map.t70}, {type = map.riflemen}}, text = "T_SOV_1212_ROUND_2"})
     elseif round == map.guardRound and missionlib.once("guards") then
         -- A tank comes back to guard the staff bunker.
-        ScriptManager:spawnUnit(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, AI_DEFEND)
+        ScriptManager:spawnUnit(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, missionlib.DEFEND)
         ScriptManager:setGuardArea(1, map.guardSquad, map.hqX, map.hqY, 2)
         ScriptManager:displaySubtitle("T_SOV_1212_ROUND_4")
     elseif round == map.hurryRound then

@@ -11,8 +11,6 @@ local function layout()
             depot = 34, volksgrenadiers = 54, panzerschreck = 55}
 end
 
-local AI_ATTACK_AGGRESSIVE = 6
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -44,7 +42,7 @@ function onTurnStart(player, turn, round)
         ScriptManager:displaySubtitle("T_SOV_1221_ROUND_1")
     elseif round == map.counterRound and missionlib.once("counter") then
         -- The raid over the southern bridge goes for the army's starting point.
-        missionlib.sendWave(1, AI_ATTACK_AGGRESSIVE,
+        missionlib.sendWave(1, missionlib.ATTACK_AGGRESSIVE,
                             {squad = map.counterSquad, x = map.counterX, y = map.counterY,
                              units = {{type = map.volksgrenadiers, count = 2}, {type = map.panzerschreck}},
                              text = "T_SOV_1221_ROUND_4"}, map.startX, map.startY)

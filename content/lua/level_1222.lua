@@ -11,8 +11,6 @@ local function layout()
             firstSquad = 7, tigerSquad = 8, depot = 34, t34 = 19, grenadiers = 2, panzer4 = 14, tiger = 4}
 end
 
-local AI_ATTACK = 1
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -40,7 +38,7 @@ function onTurnStart(player, turn, round)
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
         ScriptManager:displaySubtitle("T_SOV_1222_ROUND_1")
     elseif round == map.firstWave and missionlib.once("wave1") then
-        missionlib.sendWave(1, AI_ATTACK, {squad = map.firstSquad, x = map.waveX, y = map.waveY,
+        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.firstSquad, x = map.waveX, y = map.waveY,
                                            units = {{type = map.grenadiers, count = 2}, {type = map.panzer4}},
                                            text = "T_SOV_1222_ROUND_2"}, map.depotX, map.depotY)
     elseif round == map.factoryRound and missionlib.once("factory") then
@@ -74,7 +72,7 @@ end
 -- The second wave: a Tiger for the depot, and an objective to destroy it.
 function sendTiger()
     local map = layout()
-    local tiger = ScriptManager:spawnUnit(1, map.tiger, map.waveX, map.waveY, map.tigerSquad, AI_ATTACK)
+    local tiger = ScriptManager:spawnUnit(1, map.tiger, map.waveX, map.waveY, map.tigerSquad, missionlib.ATTACK)
     ScriptManager:setTargetTile(1, map.tigerSquad, map.depotX, map.depotY)
     if tiger ~= nil then
         missionlib.destroyGroup(2, false, "T_MISSION_1222_TIGER", {tiger:getId()})

@@ -11,7 +11,6 @@ local function layout()
             huntersSquad = 7, scoutCar = 23, scoutSquad = 5, panzer4 = 14, bunker = 8, motorcycle = 58}
 end
 
-local AI_ATTACK_AGGRESSIVE = 6
 local AI_PASSIVE = 7
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -77,7 +76,7 @@ function onObjectiveDone(id)
         ScriptManager:storeValue("hunters", 1)
         ScriptManager:hideMarkerAt(map.villageX, map.villageY)
         ScriptManager:revealFogOfWar(map.hqX, map.hqY, 2, true)
-        missionlib.sendWave(1, AI_ATTACK_AGGRESSIVE, {squad = map.huntersSquad, x = map.huntersX, y = map.huntersY,
+        missionlib.sendWave(1, missionlib.ATTACK_AGGRESSIVE, {squad = map.huntersSquad, x = map.huntersX, y = map.huntersY,
                                                       units = {{type = map.motorcycle, count = 2}},
                                                       text = "T_SOV_1231_SEEN"}, map.villageX, map.villageY)
     end

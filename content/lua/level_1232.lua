@@ -12,16 +12,13 @@ local function layout()
             depot = 34, tiger = 4, grenadiers = 2, t3485 = 52}
 end
 
-local AI_ATTACK = 1
-local AI_DEFEND = 2
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
     local prototype = ScriptManager:spawnUnit(1, map.tiger, map.prototypeX, map.prototypeY, map.prototypeSquad,
-                                              AI_DEFEND)
+                                              missionlib.DEFEND)
     ScriptManager:setGuardArea(1, map.prototypeSquad, map.workshopX, map.workshopY, 2)
     missionlib.destroyGroup(0, true, "T_MISSION_1232_PROTOTYPE", {prototype ~= nil and prototype:getId() or -1})
     ScriptManager:setMissionXp(0, 200)
@@ -45,10 +42,10 @@ function onTurnStart(player, turn, round)
         ScriptManager:showMarkerAt(map.workshopX, map.workshopY)
         ScriptManager:displaySubtitle("T_SOV_1232_ROUND_1")
     elseif round == map.reinforcementRound and missionlib.once("reinforced") then
-        missionlib.sendWave(0, AI_ATTACK, {squad = 1, x = map.startX, y = map.startY, units = {{type = map.t3485}},
+        missionlib.sendWave(0, missionlib.ATTACK, {squad = 1, x = map.startX, y = map.startY, units = {{type = map.t3485}},
                                            text = "T_SOV_1232_ROUND_3"})
     elseif round == map.reserveRound and missionlib.once("reserves") then
-        missionlib.sendWave(1, AI_ATTACK, {squad = map.reserveSquad, x = map.reserveX, y = map.reserveY,
+        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.reserveSquad, x = map.reserveX, y = map.reserveY,
                                            units = {{type = map.grenadiers, count = 2}}, text = "T_SOV_1232_ROUND_5"},
                             map.depotX, map.depotY)
     elseif round == map.hurryRound and missionlib.isOpen(0) then

@@ -12,9 +12,6 @@ local function layout()
             grenadiers = 2, panzer4 = 14, panzerschreck = 55}
 end
 
-local AI_ATTACK = 1
-local AI_ATTACK_AGGRESSIVE = 6
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -43,11 +40,11 @@ function onTurnStart(player, turn, round)
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:displaySubtitle("T_SOV_1241_ROUND_1")
     elseif round == map.firstWave and missionlib.once("wave1") then
-        missionlib.sendWave(1, AI_ATTACK_AGGRESSIVE, {squad = map.firstSquad, x = map.forestX, y = map.forestY,
+        missionlib.sendWave(1, missionlib.ATTACK_AGGRESSIVE, {squad = map.firstSquad, x = map.forestX, y = map.forestY,
                                                       units = {{type = map.grenadiers, count = 2}},
                                                       text = "T_SOV_1241_ROUND_2"}, map.startX, map.startY)
     elseif round == map.secondWave and missionlib.once("wave2") then
-        missionlib.sendWave(1, AI_ATTACK, {squad = map.secondSquad, x = map.roadX, y = map.roadY,
+        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.secondSquad, x = map.roadX, y = map.roadY,
                                            units = {{type = map.panzer4}, {type = map.panzerschreck}},
                                            text = "T_SOV_1241_ROUND_5"}, map.postX, map.postY)
     elseif round == map.lastRound and missionlib.isOpen(0) then

@@ -13,8 +13,6 @@ local function layout()
             grenadiers = 2, panther = 50, yak9 = 26}
 end
 
-local AI_ATTACK = 1
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -48,11 +46,11 @@ function onTurnStart(player, turn, round)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
         ScriptManager:displaySubtitle("T_SOV_1242_ROUND_1")
     elseif round == map.firstWave and missionlib.once("wave1") then
-        missionlib.sendWave(1, AI_ATTACK, {squad = map.firstSquad, x = map.firstX, y = map.firstY,
+        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.firstSquad, x = map.firstX, y = map.firstY,
                                            units = {{type = map.grenadiers}, {type = map.panther}},
                                            text = "T_SOV_1242_ROUND_3"}, map.postX, map.postY)
     elseif round == map.secondWave and missionlib.once("wave2") then
-        missionlib.sendWave(1, AI_ATTACK, {squad = map.secondSquad, x = map.secondX, y = map.secondY,
+        missionlib.sendWave(1, missionlib.ATTACK, {squad = map.secondSquad, x = map.secondX, y = map.secondY,
                                            units = {{type = map.tiger}}, text = "T_SOV_1242_ROUND_6"},
                             map.postX, map.postY)
     elseif round == map.lastRound then

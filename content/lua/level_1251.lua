@@ -29,8 +29,6 @@ local function story()
     return {[1] = "T_SOV_1251_ROUND_2", [5] = "T_SOV_1251_ROUND_6", [10] = "T_SOV_1251_ROUND_11"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local REARGUARD_SQUAD = 3
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -46,7 +44,7 @@ function onGameStart()
     local guards = {}
     for _, guard in ipairs(rearguard()) do
         local unit = ScriptManager:spawnUnit(1, guard.type, map.depotX + guard.dx, map.depotY + guard.dy,
-                                             REARGUARD_SQUAD, DEFEND)
+                                             REARGUARD_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             guards[#guards + 1] = unit:getId()
         end
@@ -68,7 +66,7 @@ end
 
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

@@ -29,8 +29,6 @@ local function story()
     return {[1] = "T_SOV_1252_ROUND_2", [7] = "T_SOV_1252_ROUND_8", [12] = "T_SOV_1252_ROUND_13"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local GUARD_SQUAD = 3
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -47,7 +45,7 @@ function onGameStart()
     ScriptManager:setMissionXp(2, 75)
     ScriptManager:setMedalReward(225)
     for _, guard in ipairs(hqGuard()) do
-        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, DEFEND)
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
     briefing()
@@ -61,7 +59,7 @@ function onTurnStart(player, turn, round)
     if depot ~= nil and depot:getPlayerId() == 0 then
         x, y = map.depotX, map.depotY
     end
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

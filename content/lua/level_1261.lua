@@ -32,15 +32,13 @@ local function story()
     return {[1] = "T_SOV_1261_ROUND_2", [5] = "T_SOV_1261_ROUND_6", [10] = "T_SOV_1261_ROUND_11"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local JUNCTION_SQUAD = 3
 local BATTERY_SQUAD = 4
 
 local function spawnGroup(group, x, y, squad)
     local ids = {}
     for _, member in ipairs(group) do
-        local unit = ScriptManager:spawnUnit(1, member.type, x + member.dx, y + member.dy, squad, DEFEND)
+        local unit = ScriptManager:spawnUnit(1, member.type, x + member.dx, y + member.dy, squad, missionlib.DEFEND)
         if unit ~= nil then
             ids[#ids + 1] = unit:getId()
         end
@@ -70,7 +68,7 @@ end
 -- The counter-attacks make for the junction: they must not get there before us.
 function onTurnStart(player, turn, round)
     local map = layout()
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, map.depotX, map.depotY)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
 end
 
 function onUnitDestroyed(unit)

@@ -27,8 +27,6 @@ local function story()
     return {[1] = "T_SOV_1262_ROUND_2", [5] = "T_SOV_1262_ROUND_6", [9] = "T_SOV_1262_ROUND_10"}
 end
 
-local MOVE_AGGRESSIVE = 9
-
 -- Level triggers ----------------------------------------------------------------------------
 
 function onGameStart()
@@ -49,7 +47,7 @@ end
 local function spawnHunted(wave)
     local hunted = {}
     for _ = 1, wave.hunted.count do
-        local unit = ScriptManager:spawnUnit(1, wave.hunted.type, wave.x, wave.y, wave.squad, MOVE_AGGRESSIVE)
+        local unit = ScriptManager:spawnUnit(1, wave.hunted.type, wave.x, wave.y, wave.squad, missionlib.MOVE_AGGRESSIVE)
         if unit ~= nil then
             hunted[#hunted + 1] = unit:getId()
         end
@@ -67,7 +65,7 @@ function onTurnStart(player, turn, round)
         if wave.hunted ~= nil then
             spawnHunted(wave)
         end
-        missionlib.sendWave(1, MOVE_AGGRESSIVE, wave, map.depotX, map.depotY)
+        missionlib.sendWave(1, missionlib.MOVE_AGGRESSIVE, wave, map.depotX, map.depotY)
     elseif story()[round] ~= nil then
         ScriptManager:displaySubtitle(story()[round])
     end

@@ -33,8 +33,6 @@ local function story()
     return {[1] = "T_SOV_1271_ROUND_2", [5] = "T_SOV_1271_ROUND_6", [10] = "T_SOV_1271_ROUND_11"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local COLUMN_SQUAD = 3
 
 -- Level triggers ----------------------------------------------------------------------------
@@ -45,13 +43,13 @@ function onGameStart()
     local vehicles = {}
     for _, vehicle in ipairs(column()) do
         local unit = ScriptManager:spawnUnit(1, vehicle.type, map.columnX + vehicle.dx, map.columnY + vehicle.dy,
-                                             COLUMN_SQUAD, DEFEND)
+                                             COLUMN_SQUAD, missionlib.DEFEND)
         if unit ~= nil then
             vehicles[#vehicles + 1] = unit:getId()
         end
     end
     for _, guard in ipairs(columnGuard()) do
-        ScriptManager:spawnUnit(1, guard.type, map.columnX + guard.dx, map.columnY + guard.dy, COLUMN_SQUAD, DEFEND)
+        ScriptManager:spawnUnit(1, guard.type, map.columnX + guard.dx, map.columnY + guard.dy, COLUMN_SQUAD, missionlib.DEFEND)
     end
     ScriptManager:setGuardArea(1, COLUMN_SQUAD, map.columnX + 1, map.columnY, 2)
     missionlib.destroyGroup(0, true, "T_MISSION_1271_COLUMN", vehicles)
@@ -74,7 +72,7 @@ function onTurnStart(player, turn, round)
     if ScriptManager:getValue("spotted") == 1 then
         x, y = map.columnX, map.columnY
     end
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

@@ -31,8 +31,6 @@ local function story()
     return {[1] = "T_SOV_1272_ROUND_2", [6] = "T_SOV_1272_ROUND_7", [12] = "T_SOV_1272_ROUND_13"}
 end
 
-local DEFEND = 2
-local MOVE_AGGRESSIVE = 9
 local GUARD_SQUAD = 3
 local ELEFANT = 67
 
@@ -53,7 +51,7 @@ function onGameStart()
     local elefants = {}
     for _, guard in ipairs(hqGuard()) do
         local unit = ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD,
-                                             DEFEND)
+                                             missionlib.DEFEND)
         if unit ~= nil and guard.type == ELEFANT then
             elefants[#elefants + 1] = unit:getId()
         end
@@ -71,7 +69,7 @@ end
 function onTurnStart(player, turn, round)
     local map = layout()
     local x, y = missionlib.unitTileOr(ScriptManager:getValue("command"), map.depotX, map.depotY)
-    missionlib.wavesAndStory(round, waves(), story(), 1, MOVE_AGGRESSIVE, x, y)
+    missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, x, y)
 end
 
 function onUnitDestroyed(unit)

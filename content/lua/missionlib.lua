@@ -76,10 +76,17 @@
 --       (round -> text key) shows its subtitle.
 --   missionlib.failIfNoUnits(player, ids)
 --       When the player has no unit left, fails the objectives of the list and answers true.
+--   missionlib.ATTACK, DEFEND, ATTACK_AGGRESSIVE, MOVE_AGGRESSIVE
+--       The computer's squad states the levels give their squads (1, 2, 6 and 9).
 --
 -- Errors of script functions are written to the log with their traceback ("__SCRIPT_TRACEBACK__").
 
 missionlib = {}
+
+missionlib.ATTACK = 1
+missionlib.DEFEND = 2
+missionlib.ATTACK_AGGRESSIVE = 6
+missionlib.MOVE_AGGRESSIVE = 9
 
 local MAX_OBJECTIVES = 50
 local STATUS_IN_PROGRESS = 1
