@@ -2,17 +2,48 @@
 
 #include "framework/core/Log.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qvplatform {
 
 namespace {
+
+std::atomic<double> waitLimit{LocalMatchFolderLock::kDefaultWaitLimit};
+
+// The lock file as a regular file of the folder. Anything else under its name (a symlink to a
+// file elsewhere, a FIFO) was planted: it goes and the file is made anew, never followed.
+int openLockFile(const std::string& path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat info;
+        if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+            return descriptor;
+        }
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        } else if (errno != ELOOP) {
+            return -1;
+        }
+        qvutil::logError("Match folder lock " + path + " is not a regular file; made anew");
+        if (::unlink(path.c_str()) != 0) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 const char kTag[4] = {'A', 'V', 'M', 'T'};
 const uint32_t kVersion = 1;
@@ -235,23 +266,46 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
         return false;
     }
     const std::string path = pathFor(folder, matchId);
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // O_NONBLOCK: opening a FIFO planted under the match's name must not wait for a writer.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         if (missing != nullptr && errno == ENOENT) {
             *missing = true;
             return false;
         }
-        qvutil::logError("Match file " + path + " cannot be read");
+        qvutil::logError("Match file " + path + (errno == ELOOP ? " is a symlink; skipped" : " cannot be read"));
         return false;
     }
+    struct stat info;
     std::vector<char> bytes;
-    char buffer[16384];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && bytes.size() <= kMaxDataSize + 65536) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    bool good = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (!good) {
+        qvutil::logError("Match file " + path + " is not a regular file; skipped");
+    } else if (static_cast<uint64_t>(info.st_size) > kMaxFileSize) {
+        qvutil::logError("Match file " + path + " is larger than a match can be; skipped");
+        good = false;
+    } else {
+        // One byte more than the size told: a file that grew meanwhile is read as damaged.
+        bytes.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t done = 0;
+        ssize_t step = 0;
+        while (done < bytes.size() && (step = ::read(descriptor, bytes.data() + done, bytes.size() - done)) != 0) {
+            if (step < 0 && errno == EINTR) {
+                continue;
+            }
+            if (step < 0) {
+                break;
+            }
+            done += static_cast<size_t>(step);
+        }
+        good = step >= 0;
+        bytes.resize(done);
+        if (!good) {
+            qvutil::logError("Match file " + path + " cannot be read");
+        }
     }
-    std::fclose(file);
-    if (!decode(bytes.data(), bytes.size(), path)) {
+    ::close(descriptor);
+    if (!good || !decode(bytes.data(), bytes.size(), path)) {
         return false;
     }
     if (matchId != this->matchId) {
@@ -268,23 +322,43 @@ bool LocalMatchFile::write(const std::string& folder) const
         return false;
     }
     const std::string path = pathFor(folder, matchId);
-    const std::string temporary = path + ".tmp";
     const std::vector<char> bytes = encode();
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = descriptor >= 0;
+    // A name of this writer's own, made afresh: whatever another process planted (a symlink to a
+    // file elsewhere, a FIFO) under a name it could guess is never opened.
+    static std::mt19937_64 draws{std::random_device{}()};
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof(suffix), ".%ld-%016llx%s", static_cast<long>(::getpid()),
+                      static_cast<unsigned long long>(draws()), kTemporaryExtension);
+        temporary = path + suffix;
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor < 0) {
+        qvutil::logError("Match file " + path + " cannot be written: " + std::strerror(errno));
+        return false;
+    }
+    bool written = true;
     size_t done = 0;
     while (written && done < bytes.size()) {
         const ssize_t step = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
         written = step > 0;
         done += written ? static_cast<size_t>(step) : 0;
     }
     written = written && ::fsync(descriptor) == 0;
-    if (descriptor >= 0) {
-        written = ::close(descriptor) == 0 && written;
-    }
+    const int failure = errno;
+    written = ::close(descriptor) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        qvutil::logError("Match file " + path + " cannot be written");
+        const int reason = written ? errno : failure;
+        ::unlink(temporary.c_str());
+        qvutil::logError("Match file " + path + " cannot be written: " + std::strerror(reason));
         return false;
     }
     return true;
@@ -317,6 +391,12 @@ bool LocalMatchFile::updateLocked(const std::string& folder, const std::string& 
         return false;
     }
     current.matchId = matchId;
+    if (current.revision == std::numeric_limits<int64_t>::max()) {
+        // Only a file made elsewhere gets here; wrapping would make every copy refuse the match.
+        qvutil::logError("Match " + matchId + " has no revision left; the change is not written");
+        match = current;
+        return false;
+    }
     current.revision += 1;
     if (!current.write(folder)) {
         return false;
@@ -328,20 +408,27 @@ bool LocalMatchFile::updateLocked(const std::string& folder, const std::string& 
 LocalMatchFolderLock::LocalMatchFolderLock(const std::string& folder)
 {
     const std::string path = folder + LocalMatchFile::kLockFile;
-    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    descriptor = openLockFile(path);
     if (descriptor < 0) {
-        qvutil::logError("Match folder lock " + path + " cannot be opened");
+        qvutil::logError("Match folder lock " + path + " cannot be opened: " + std::strerror(errno));
         return;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitLimit.load());
     int result = 0;
-    do {
-        result = ::flock(descriptor, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
+    while ((result = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && (errno == EINTR || errno == EWOULDBLOCK) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     if (result != 0) {
-        qvutil::logError("Match folder lock " + path + " cannot be taken");
+        qvutil::logError("Match folder lock " + path + " cannot be taken: " + std::strerror(errno));
         ::close(descriptor);
         descriptor = -1;
     }
+}
+
+void LocalMatchFolderLock::setWaitLimit(double seconds)
+{
+    waitLimit = seconds;
 }
 
 LocalMatchFolderLock::~LocalMatchFolderLock()

@@ -23,9 +23,13 @@ struct LocalMatchFile {
 
     static constexpr const char* kExtension = ".match";
     static constexpr const char* kLockFile = "matches.lock";
+    // Writers' temporaries are "<id>.match.<writer>.tmp".
+    static constexpr const char* kTemporaryExtension = ".tmp";
     static constexpr size_t kMaxParticipants = 8;
     static constexpr size_t kMaxTextLength = 256;
     static constexpr size_t kMaxDataSize = 64u << 20;
+    // The data and the largest head a match of kMaxParticipants can have.
+    static constexpr size_t kMaxFileSize = kMaxDataSize + 65536;
 
     std::string matchId;
     int variant = 0;
@@ -50,14 +54,18 @@ struct LocalMatchFile {
     bool isOver() const { return status == STATUS_ENDED || status == STATUS_FINISHED; }
 
     static std::string pathFor(const std::string& folder, const std::string& matchId);
-    // Reads `folder`/<matchId>.match; `missing` tells an absent file from a damaged one.
+    // Reads `folder`/<matchId>.match; `missing` tells an absent file from a damaged one. Only a
+    // regular file of at most kMaxFileSize is read: a symlink, FIFO or device is refused unopened
+    // or without a read that could block.
     bool read(const std::string& folder, const std::string& matchId, bool* missing);
-    // Written to a temporary name, synced and renamed over the match's file.
+    // Written to a temporary name of this writer's own, synced and renamed over the match's file.
+    // The caller holds the folder's lock.
     bool write(const std::string& folder) const;
 
     // Runs `change` on the match under the folder's exclusive lock: `create` makes the match when
     // no file exists, otherwise an absent file fails. A change answering true is written as the
-    // next revision; the match as written (or as read) is left in `match`.
+    // next revision; the match as written (or as read) is left in `match`. A match whose revision
+    // cannot be raised any more is not written.
     using Change = std::function<bool(LocalMatchFile& match)>;
     static bool update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
                        LocalMatchFile& match);
@@ -66,10 +74,16 @@ struct LocalMatchFile {
                              LocalMatchFile& match);
 };
 
-// The folder's exclusive lock (flock on "matches.lock"), held while the object lives.
+// The folder's exclusive lock (flock on "matches.lock", a regular file), held while the object
+// lives. Another process may hold it for good: the wait for it is bounded, and a lock not taken
+// in time fails like any other write.
 class LocalMatchFolderLock {
 public:
+    static constexpr double kDefaultWaitLimit = 2.0;
+
     explicit LocalMatchFolderLock(const std::string& folder);
+    // Seconds a lock waits for another holder; tests shorten it.
+    static void setWaitLimit(double seconds);
     ~LocalMatchFolderLock();
     LocalMatchFolderLock(const LocalMatchFolderLock&) = delete;
     LocalMatchFolderLock& operator=(const LocalMatchFolderLock&) = delete;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <pwd.h>
 #include <random>
 #include <sys/stat.h>
@@ -83,7 +82,7 @@ void MultiplayerBackendLocal::registerBackendClass()
 void MultiplayerBackendLocal::setMatchFolder(const std::string& folder)
 {
     mFolder = asFolder(folder);
-    mSeen.clear();
+    mMatches.setPath(mFolder);
 }
 
 void MultiplayerBackendLocal::setIdentity(const LocalPlayer& player)
@@ -157,12 +156,19 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mSignedIn = true;
     // What is in the folder now is known; only later changes arrive as received matches.
     mReported.clear();
-    mSeen.clear();
     mEndedElsewhere.clear();
-    for (const std::string& matchId : matchIds()) {
-        LocalMatchFile match;
-        if (match.read(mFolder, matchId, nullptr) && match.indexOfPlayer(mPlayer.playerID) >= 0) {
-            remember(match);
+    {
+        LocalMatchFolderLock lock(mFolder);
+        if (lock.isLocked()) {
+            mMatches.removeStaleTemporaries();
+        }
+    }
+    mMatches.forget();
+    mMatches.look();
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0) {
+            remember(*match);
         }
     }
     MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, "", mPlayer.playerID, "",
@@ -197,58 +203,24 @@ void MultiplayerBackendLocal::schedulePoll()
     });
 }
 
-std::vector<std::string> MultiplayerBackendLocal::matchIds() const
-{
-    std::vector<std::string> ids;
-    DIR* folder = opendir(mFolder.c_str());
-    if (folder == nullptr) {
-        return ids;
-    }
-    const size_t extension = std::strlen(LocalMatchFile::kExtension);
-    while (const dirent* entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= extension || name.compare(name.size() - extension, extension, LocalMatchFile::kExtension)) {
-            continue;
-        }
-        const std::string id = name.substr(0, name.size() - extension);
-        if (LocalMatchFile::isValidId(id)) {
-            ids.push_back(id);
-        }
-    }
-    closedir(folder);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 void MultiplayerBackendLocal::poll()
 {
     if (!mSignedIn) {
         return;
     }
-    std::map<std::string, Seen> seenNow;
-    for (const std::string& matchId : matchIds()) {
-        struct stat info;
-        if (stat(LocalMatchFile::pathFor(mFolder, matchId).c_str(), &info) != 0) {
-            continue;
-        }
-        Seen seen;
-        seen.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        seen.size = static_cast<int64_t>(info.st_size);
-        seen.inode = static_cast<uint64_t>(info.st_ino);
-        seenNow[matchId] = seen;
-        auto earlier = mSeen.find(matchId);
-        if (earlier != mSeen.end() && earlier->second.modified == seen.modified && earlier->second.size == seen.size &&
-            earlier->second.inode == seen.inode) {
-            continue;
-        }
-        LocalMatchFile match;
-        if (!match.read(mFolder, matchId, nullptr) || match.indexOfPlayer(mPlayer.playerID) < 0) {
+    mMatches.look();
+    // Copies: a delegate told of a match may look at the folder again.
+    const std::vector<std::string> ids = mMatches.ids();
+    for (const std::string& matchId : ids) {
+        const LocalMatchFile* found = mMatches.find(matchId);
+        if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0) {
             continue;
         }
         auto reported = mReported.find(matchId);
-        if (reported != mReported.end() && reported->second >= match.revision) {
+        if (reported != mReported.end() && reported->second >= found->revision) {
             continue;
         }
+        const LocalMatchFile match = *found;
         remember(match);
         report(match);
         if (match.isOver()) {
@@ -257,14 +229,13 @@ void MultiplayerBackendLocal::poll()
         MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
     }
     for (auto entry = mReported.begin(); entry != mReported.end();) {
-        if (seenNow.count(entry->first) == 0) {
+        if (!mMatches.contains(entry->first)) {
             MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, entry->first);
             entry = mReported.erase(entry);
         } else {
             ++entry;
         }
     }
-    mSeen = std::move(seenNow);
 }
 
 int MultiplayerBackendLocal::gameStateFor(const LocalMatchFile& match) const
@@ -294,10 +265,11 @@ void MultiplayerBackendLocal::report(const LocalMatchFile& match)
 void MultiplayerBackendLocal::checkGames()
 {
     if (mSignedIn) {
-        for (const std::string& matchId : matchIds()) {
-            LocalMatchFile match;
-            if (match.read(mFolder, matchId, nullptr) && !match.isOver() &&
-                match.indexOfPlayer(mPlayer.playerID) == match.activeIndex) {
+        mMatches.look();
+        for (const std::string& matchId : mMatches.ids()) {
+            const LocalMatchFile* found = mMatches.find(matchId);
+            if (found != nullptr && !found->isOver() && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
+                const LocalMatchFile match = *found;
                 remember(match);
                 report(match);
                 MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);
@@ -307,8 +279,9 @@ void MultiplayerBackendLocal::checkGames()
         while (!mEndedElsewhere.empty()) {
             const std::string matchId = *mEndedElsewhere.begin();
             mEndedElsewhere.erase(mEndedElsewhere.begin());
-            LocalMatchFile match;
-            if (match.read(mFolder, matchId, nullptr) && match.isOver() && match.indexOfPlayer(mPlayer.playerID) >= 0) {
+            const LocalMatchFile* found = mMatches.lookAt(matchId);
+            if (found != nullptr && found->isOver() && found->indexOfPlayer(mPlayer.playerID) >= 0) {
+                const LocalMatchFile match = *found;
                 remember(match);
                 report(match);
                 MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);
@@ -326,9 +299,10 @@ void MultiplayerBackendLocal::requestResumableMatches()
         return;
     }
     int count = 0;
-    for (const std::string& matchId : matchIds()) {
-        LocalMatchFile match;
-        if (match.read(mFolder, matchId, nullptr) && !match.isOver() && match.indexOfPlayer(mPlayer.playerID) >= 0) {
+    mMatches.look();
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0) {
             ++count;
         }
     }
@@ -349,10 +323,10 @@ void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponent
     bool started = false;
     if (lock.isLocked()) {
         const LocalMatchParticipant me{"", mPlayer.playerID, mPlayer.displayName, exclusiveMask, PARTICIPANT_ACTIVE};
-        for (const std::string& matchId : matchIds()) {
-            LocalMatchFile candidate;
-            if (!candidate.read(mFolder, matchId, nullptr) ||
-                !joinable(candidate, mPlayer.playerID, exclusiveMask, variant)) {
+        mMatches.look();
+        for (const std::string& matchId : mMatches.ids()) {
+            const LocalMatchFile* candidate = mMatches.find(matchId);
+            if (candidate == nullptr || !joinable(*candidate, mPlayer.playerID, exclusiveMask, variant)) {
                 continue;
             }
             started = LocalMatchFile::updateLocked(mFolder, matchId, false, [&](LocalMatchFile& open) {
@@ -432,9 +406,8 @@ void MultiplayerBackendLocal::requestAvatar(const std::string& playerId, const s
 
 bool MultiplayerBackendLocal::canRematch(const std::string& matchId)
 {
-    LocalMatchFile match;
-    return mSignedIn && match.read(mFolder, matchId, nullptr) && match.isOver() &&
-           match.indexOfPlayer(mPlayer.playerID) >= 0 && !hasOpenSlot(match);
+    const LocalMatchFile* match = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
+    return match != nullptr && match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0 && !hasOpenSlot(*match);
 }
 
 void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
@@ -583,12 +556,12 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
 
 int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, const std::string& participantId)
 {
-    LocalMatchFile match;
-    if (!match.read(mFolder, matchId, nullptr)) {
+    const LocalMatchFile* match = mMatches.lookAt(matchId);
+    if (match == nullptr) {
         return PARTICIPANT_UNKNOWN;
     }
-    const int index = match.indexOfParticipant(participantId);
-    return index >= 0 ? match.participants[index].state : PARTICIPANT_UNKNOWN;
+    const int index = match->indexOfParticipant(participantId);
+    return index >= 0 ? match->participants[index].state : PARTICIPANT_UNKNOWN;
 }
 
 std::string MultiplayerBackendLocal::getPendingMatch()

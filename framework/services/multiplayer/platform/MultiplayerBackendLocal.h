@@ -2,6 +2,7 @@
 
 #include "framework/services/multiplayer/MultiplayerBackend.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 
 #include <cstdint>
@@ -79,20 +80,13 @@ public:
     std::string getPendingMatch() override;
 
     // One look at the folder: reports every match of this player whose revision moved on since it
-    // was last reported, and every such match whose file went away.
+    // was last reported, and every such match whose file went away. Files that did not change
+    // since the last look are not read.
     void poll();
 
 private:
-    struct Seen {
-        int64_t modified = 0;
-        int64_t size = -1;
-        uint64_t inode = 0;
-    };
-
     void signIn(const LocalPlayer& player);
     void schedulePoll();
-    // Every match file's id in the folder, sorted.
-    std::vector<std::string> matchIds() const;
     // The match records (24, then 25) as this player sees the match.
     void report(const LocalMatchFile& match);
     int gameStateFor(const LocalMatchFile& match) const;
@@ -111,8 +105,8 @@ private:
     std::shared_ptr<MainQueueTimer> mTimer;
     // Match id to the revision last reported to the manager.
     std::map<std::string, int64_t> mReported;
-    // Match file to what it looked like at the last poll; an unchanged file is not read again.
-    std::map<std::string, Seen> mSeen;
+    // The folder as last looked at; an unchanged file is not read again.
+    LocalMatchFolder mMatches;
     // Matches of this player another copy ended, not yet resumed.
     std::set<std::string> mEndedElsewhere;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);

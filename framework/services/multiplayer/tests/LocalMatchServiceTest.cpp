@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +240,60 @@ TEST_F(LocalMatchServiceTest, DamagedOrForeignFilesAreSkippedAndBadIdsNameNoFile
         EXPECT_EQ(Strings{"failedSend " + bad}, playerA.take());
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "../escape.match"));
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A FIFO nobody writes, an endless device and a damaged file in the folder: the sign-in and the
+// looks every second and from the menu go on, and each copy tells of each file once.
+TEST_F(LocalMatchServiceTest, PlantedFilesNeitherHangTheLooksNorRepeatTheirErrors)
+{
+    ASSERT_EQ(0, mkfifo(LocalMatchFile::pathFor(folder, "fifo").c_str(), 0600));
+    std::filesystem::create_symlink("/dev/zero", LocalMatchFile::pathFor(folder, "zero"));
+    std::ofstream(LocalMatchFile::pathFor(folder, "broken"), std::ios::binary) << "AVMT garbage";
+    testing::internal::CaptureStdout();
+    manager->login("A");
+    manager->login("B");
+    frames(3);
+    for (int look = 0; look < 5; ++look) {
+        tick();
+        manager->requestResumableMatches("A");
+        frames(2);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Strings({"loginSuccess Anna", "resumable 0", "resumable 0", "resumable 0", "resumable 0", "resumable 0"}),
+              playerA.take());
+    EXPECT_EQ(2u, occurrences(log, "broken.match is damaged")) << log;
+    EXPECT_EQ(2u, occurrences(log, "fifo.match is not a regular file")) << log;
+    EXPECT_EQ(2u, occurrences(log, "zero.match is not a regular file")) << log;
+}
+
+// Seconds past 2262 overflow a count of nanoseconds; such a date is a date like any other.
+TEST_F(LocalMatchServiceTest, AMatchDatedFarAheadIsReceivedAtEachRevision)
+{
+    signInBoth();
+    const std::string id = startAsA();
+    const std::string path = LocalMatchFile::pathFor(folder, id);
+    const timespec future[2] = {{10413792000, 0}, {10413792000, 0}};
+    for (int turn = 0; turn < 2; ++turn) {
+        LocalMatchFile changed;
+        ASSERT_TRUE(LocalMatchFile::update(folder, id, false, [](LocalMatchFile& match) {
+            match.data.push_back('x');
+            return true;
+        }, changed));
+        ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), future, 0));
+        tick();
+        EXPECT_EQ(Strings{"received " + id}, playerA.take()) << turn;
+        tick();
+        EXPECT_TRUE(playerA.take().empty());
+    }
 }
 
 TEST(LocalMatchFileTest, DecodeTakesWholeWellFormedMatchesOnly)
