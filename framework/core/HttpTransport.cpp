@@ -4,8 +4,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace qvinternal {
 
@@ -15,6 +17,16 @@ constexpr long kConnectTimeoutSeconds = 15;
 // A transfer slower than one byte per second for this long is given up.
 constexpr long kStallSeconds = 30;
 constexpr long kMaxRedirects = 5;
+
+std::atomic<double> transferTimeLimit{HttpTransport::kDefaultTimeLimit};
+
+// Every transport in existence, so that the program's end can cancel them.
+std::mutex livingMutex;
+std::set<HttpTransport*>& living()
+{
+    static std::set<HttpTransport*> transports;
+    return transports;
+}
 
 struct Transfer {
     qvutil::HttpRequest::RuntimeData* progress;
@@ -67,9 +79,33 @@ void startCurl()
 HttpTransport::HttpTransport(qvutil::HttpRequest::Method method, const std::string& url)
     : method(method), url(normalizeAddress(url))
 {
+    std::lock_guard<std::mutex> lock(livingMutex);
+    living().insert(this);
 }
 
-HttpTransport::~HttpTransport() = default;
+HttpTransport::~HttpTransport()
+{
+    std::lock_guard<std::mutex> lock(livingMutex);
+    living().erase(this);
+}
+
+void HttpTransport::cancelAll()
+{
+    std::lock_guard<std::mutex> lock(livingMutex);
+    for (HttpTransport* transport : living()) {
+        transport->cancel();
+    }
+}
+
+void HttpTransport::setTimeLimit(double seconds)
+{
+    transferTimeLimit = seconds;
+}
+
+double HttpTransport::timeLimit()
+{
+    return transferTimeLimit;
+}
 
 std::string HttpTransport::normalizeAddress(const std::string& url)
 {
@@ -132,6 +168,7 @@ qvutil::HttpRequest::Result HttpTransport::run(qvutil::HttpRequest::RuntimeData&
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, timeLimit() * 1000.0)));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodySize));

@@ -13,12 +13,21 @@ namespace qvinternal {
 
 // Performs one HTTP request with libcurl. Addresses without a scheme are fetched with https; only
 // http and https are spoken, also on redirects (and an https request is never redirected to plain
-// http). A body above `kMaxBodySize` is refused. No header beyond libcurl's own is sent.
+// http). A body above `kMaxBodySize` is refused. No header beyond libcurl's own is sent. A
+// transfer ends after the time limit, whatever the server sends: a server that trickles bytes
+// must not hold the worker, nor the program's end, for longer.
 class HttpTransport {
 public:
     static constexpr size_t kMaxBodySize = 16 * 1024 * 1024;
+    static constexpr double kDefaultTimeLimit = 60.0;
 
     HttpTransport(qvutil::HttpRequest::Method method, const std::string& url);
+    // Cancels every transport in existence, running or not yet run: the program is ending.
+    static void cancelAll();
+    // The seconds a whole transfer may take, for transfers that start later; tests shorten it.
+    static void setTimeLimit(double seconds);
+    static double timeLimit();
+
     ~HttpTransport();
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;

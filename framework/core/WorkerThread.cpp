@@ -1,5 +1,7 @@
 #include "framework/core/WorkerThread.h"
 
+#include "framework/core/HttpTransport.h"
+
 #include <utility>
 
 namespace qvutil {
@@ -15,6 +17,8 @@ WorkerThread::~WorkerThread()
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
     }
+    // The program is ending: a transfer still running or queued must not keep it waiting.
+    qvinternal::HttpTransport::cancelAll();
     condition.notify_all();
     thread.join();
 }

@@ -226,5 +226,37 @@ TEST_F(WorkerTest, CancelledRequestEndsWithStatusZero)
     EXPECT_EQ(statuses.values(), std::vector<int>{0});
 }
 
+// A server that sends a byte every few milliseconds never stalls a transfer outright; only the
+// overall limit ends it. The trickle would take about 8 s, far beyond the limit.
+std::string trickledAnswer()
+{
+    return qvtest::LoopbackHttpServer::response(200, std::string(400, 't'));
+}
+
+TEST(HttpRequestTest, TransferEndsAtTheTimeLimitHoweverSlowlyBytesArrive)
+{
+    qvtest::LoopbackHttpServer server(trickledAnswer(), 1, 20);
+    qvinternal::HttpTransport::setTimeLimit(0.3);
+    HttpRequest::Result result = HttpRequest::get(server.url("/slow")).fetch();
+    qvinternal::HttpTransport::setTimeLimit(qvinternal::HttpTransport::kDefaultTimeLimit);
+    server.finish();
+    EXPECT_EQ(result.getHttpStatusCode(), 0);
+    EXPECT_EQ(result.getContent(), "");
+}
+
+TEST_F(WorkerTest, StoppingTheWorkerCancelsItsRunningAndQueuedTransfers)
+{
+    qvtest::LoopbackHttpServer server(trickledAnswer(), 1, 20);
+    Handover<int> statuses;
+    const auto keep = [&](HttpRequest::Result result) { statuses.put(result.getHttpStatusCode()); };
+    HttpRequest running = HttpRequest::get(server.url("/slow")).send(keep);
+    HttpRequest queued = HttpRequest::get(server.url("/never")).send(keep);
+    ASSERT_TRUE(server.waitForRequests(1));
+    // As at the program's end: the worker goes while the first transfer trickles.
+    WorkerThread::purgeInstance();
+    EXPECT_EQ(statuses.values(), (std::vector<int>{0, 0}));
+    server.finish();
+}
+
 }  // namespace
 }  // namespace qvutil

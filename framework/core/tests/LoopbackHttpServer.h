@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -16,10 +18,13 @@
 namespace qvtest {
 
 // A tiny HTTP server on 127.0.0.1 that answers each connection with one canned response and keeps
-// the requests it read. Every wait is bounded, so a test that sends nothing still ends.
+// the requests it read. Every wait is bounded, so a test that sends nothing still ends. With
+// `trickleMilliseconds`, the response goes out a byte at a time with that pause between bytes,
+// until the client hangs up.
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(std::string response, int connections = 1) : response_(std::move(response))
+    explicit LoopbackHttpServer(std::string response, int connections = 1, int trickleMilliseconds = 0)
+        : response_(std::move(response)), trickle_(trickleMilliseconds)
     {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -51,6 +56,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
+    }
+
+    // Waits (bounded) until `count` requests were read; false when they did not come.
+    bool waitForRequests(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return read_.wait_for(lock, std::chrono::milliseconds(kWaitMilliseconds),
+                              [&]() { return requests_.size() >= count; });
     }
 
     // Waits for the served connections; the requests are complete afterwards.
@@ -92,10 +105,12 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.push_back(request);
             }
+            read_.notify_all();
             size_t written = 0;
             while (written < response_.size()) {
-                ssize_t count = send(connection, response_.data() + written, response_.size() - written, MSG_NOSIGNAL);
-                if (count <= 0) {
+                const size_t step = trickle_ > 0 ? 1 : response_.size() - written;
+                ssize_t count = send(connection, response_.data() + written, step, MSG_NOSIGNAL);
+                if (count <= 0 || (trickle_ > 0 && hungUp(connection))) {
                     break;
                 }
                 written += static_cast<size_t>(count);
@@ -103,6 +118,17 @@ private:
             shutdown(connection, SHUT_WR);
             close(connection);
         }
+    }
+
+    // Waits one trickle pause; true when the client closed the connection meanwhile.
+    bool hungUp(int connection) const
+    {
+        pollfd entry{connection, POLLIN, 0};
+        if (poll(&entry, 1, trickle_) != 1) {
+            return false;
+        }
+        char byte = 0;
+        return recv(connection, &byte, 1, MSG_DONTWAIT) <= 0;
     }
 
     static std::string readRequest(int connection)
@@ -135,10 +161,12 @@ private:
     }
 
     std::string response_;
+    int trickle_ = 0;
     int listener_ = -1;
     int port_ = 0;
     std::thread thread_;
     std::mutex mutex_;
+    std::condition_variable read_;
     std::vector<std::string> requests_;
 };
 
