@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -50,6 +51,39 @@
 namespace ashvale {
 
 namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void requestStop(int signalNumber)
+{
+    stopSignal = signalNumber;
+}
+
+// SIGTERM and SIGINT ask the match to stop while it runs; the handlers before are back afterwards
+// (the window layer turns them into a quit event that autoplay never reads).
+class StopSignals {
+public:
+    StopSignals()
+    {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &previousTerm);
+        sigaction(SIGINT, &action, &previousInt);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGTERM, &previousTerm, nullptr);
+        sigaction(SIGINT, &previousInt, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousTerm {};
+    struct sigaction previousInt {};
+};
 
 const float kFrameStep = 1.0f / 60.0f;
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
@@ -623,6 +657,7 @@ void Autoplay::endOfSideTurn()
 int Autoplay::run()
 {
     const auto start = std::chrono::steady_clock::now();
+    const StopSignals signals;
     levelId = prepareLevel();
     if (levelId < 0) {
         return kExitBadArguments;
@@ -650,6 +685,11 @@ int Autoplay::run()
 
     int framesOfTurn = 0;
     while (reason == Reason::kNone) {
+        if (stopSignal != 0) {
+            reason = Reason::kInterrupted;
+            kite::KTLog("ashvale: autoplay stopped by signal %d", static_cast<int>(stopSignal));
+            break;
+        }
         const bool aiFrame = aiFrameNext;
         const double milliseconds = frame();
         if (aiFrame || aiFrameNext) {
@@ -675,7 +715,7 @@ int Autoplay::run()
         }
     }
 
-    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit", "scripted"};
+    static const char* const kReasons[] = {"none", "destroyed", "stuck", "limit", "scripted", "interrupted"};
     out << "result winner " << (winner >= 0 ? std::to_string(winner) : std::string("none")) << " reason "
         << kReasons[static_cast<int>(reason)] << " turns " << sideTurns << " rounds " << (sideTurns + 1) / 2;
     if (campaign) {
@@ -693,6 +733,9 @@ int Autoplay::run()
     out << "time total_s "
         << fixed(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2) << "\n";
     writeLines();
+    if (reason == Reason::kInterrupted) {
+        return kExitSignalBase + static_cast<int>(stopSignal);
+    }
     return failed == 0 ? kExitEnded : kExitCheckFailed;
 }
 

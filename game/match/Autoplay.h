@@ -37,6 +37,8 @@ public:
     static constexpr int kExitEnded = 0;
     static constexpr int kExitCheckFailed = 1;
     static constexpr int kExitBadArguments = 2;
+    // Ended by SIGTERM or SIGINT: 128 and the signal's number, as a shell reports a killed program.
+    static constexpr int kExitSignalBase = 128;
 
     // Whether the command line asks for autoplay.
     static bool isRequested(int argc, const char* const* argv);
@@ -49,7 +51,8 @@ public:
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
 
-    // Plays the match with the content already loaded; answers the exit code.
+    // Plays the match with the content already loaded; answers the exit code. SIGTERM and SIGINT
+    // end the match after the running frame, with the result line and the program's usual end.
     int run();
     void handleEvent(const Message& message) override;
 
@@ -58,7 +61,7 @@ public:
     static uint64_t stateHash(GameScene* scene, bool withTurnCounters = true);
 
 private:
-    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted };
+    enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted };
 
     // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
     int prepareLevel();

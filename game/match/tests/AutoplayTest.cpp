@@ -1,7 +1,10 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/IGameEventReceiver.h"
 #include "game/core/LevelData.h"
 #include "game/match/AiState.h"
 #include "game/match/Autoplay.h"
@@ -189,6 +192,33 @@ TEST_F(AutoplayTest, TwoSidesPlayTurnsAndPrintTheFixedLines)
         EXPECT_EQ(line.find("check "), std::string::npos) << line;
     }
     EXPECT_TRUE(result);
+}
+
+// As `kill` would, at the end of the first side-turn.
+class TerminateAtTurnEnd : public IGameEventReceiver {
+public:
+    void handleEvent(const Message&) override { std::raise(SIGTERM); }
+};
+
+TEST_F(AutoplayTest, TermSignalEndsTheMatchWithTheResultLineAndTheSignalsExitCode)
+{
+    writeTwoSideLevel();
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    TerminateAtTurnEnd terminate;
+    GameEventDispatcher::sharedInstance()->registerEventReceiver(&terminate, kGameEventTurnEnded, 100);
+    const int code = play("7", 50);
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(&terminate);
+    EXPECT_EQ(code, Autoplay::kExitSignalBase + SIGTERM);
+    ASSERT_GE(lines.size(), 2u);
+    bool result = false;
+    for (const std::string& line : lines) {
+        result = result || line.compare(0, 44, "result winner none reason interrupted turns ") == 0;
+    }
+    EXPECT_TRUE(result);
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the handler before the match is back";
 }
 
 } // namespace test
