@@ -13,6 +13,8 @@ public:
     virtual std::string getLanguageString(const std::string& key) = 0;
     // The name of the signed-in player of the default social gaming module; false when none.
     virtual bool getActivePlayerName(std::string& name) = 0;
+    // Shows the player a short notice over whatever runs (a lost profile, a failed save).
+    virtual void tellPlayer(const std::string& text) = 0;
 };
 
 } // namespace ashvale

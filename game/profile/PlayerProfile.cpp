@@ -15,11 +15,13 @@
 #include "game/profile/IProfileServices.h"
 #include "game/scenes/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
+#include "game/util/FileUtils.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ashvale {
@@ -56,6 +58,25 @@ std::tm localDate(int64_t time)
     std::tm date{};
     localtime_r(&value, &date);
     return date;
+}
+
+const char* const kProfileRecoveredKey = "T_PROFILE_RECOVERED";
+const char* const kProfileResetKey = "T_PROFILE_RESET";
+// Temporaries younger than this may be another copy's write in progress.
+const int64_t kStaleTemporaryAge = 60;
+
+// The notice for a save that failed in `folder`: a read-only or full disk is named.
+const char* saveFailureKey(const std::string& folder)
+{
+    struct statvfs disk;
+    const bool known = statvfs(folder.c_str(), &disk) == 0;
+    if ((known && (disk.f_flag & ST_RDONLY) != 0) || access(folder.c_str(), W_OK) != 0) {
+        return "T_SAVE_READ_ONLY";
+    }
+    if (known && static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (1u << 20)) {
+        return "T_SAVE_DISK_FULL";
+    }
+    return "T_SAVE_FAILED";
 }
 
 // Keeps a damaged file for inspection under a name no save will reuse.
@@ -110,6 +131,8 @@ void PlayerProfile::LevelProfileData::save(DataOutputStream* stream) const
 PlayerProfile* PlayerProfile::sharedInstance()
 {
     if (sInstance == nullptr) {
+        // At start, what a killed run left half-written goes.
+        ostrevia::FileUtils::removeStaleTemporaries(writablePath(""), kStaleTemporaryAge);
         sInstance = create();
         sInstance->loadPresets();
         sInstance->retain();
@@ -239,42 +262,61 @@ std::string PlayerProfile::languageString(const std::string& key) const
     return sServices != nullptr ? sServices->getLanguageString(key) : key;
 }
 
-bool PlayerProfile::loadSafely(const std::string& path, const std::function<bool(DataInputStream*)>& read,
-                               bool& damaged)
+PlayerProfile::LoadOutcome PlayerProfile::loadSafely(const std::string& path,
+                                                     const std::function<bool(DataInputStream*)>& read)
 {
-    damaged = false;
     DataInputStream* stream = DataInputStream::createWithFileName(path);
-    if (stream == nullptr) {
-        return false;
+    std::string aside;
+    if (stream != nullptr) {
+        stream->setLogsFailures(false);
+        if (read(stream)) {
+            return LoadOutcome::kRead;
+        }
+        aside = moveAside(path);
     }
-    stream->setLogsFailures(false);
-    if (read(stream)) {
-        return true;
-    }
-    damaged = true;
-    const std::string aside = moveAside(path);
+    // A missing file with a ".bak" beside it was moved aside by a run killed before its next save:
+    // the copy is the profile, and the next save would replace it.
     const std::string backupPath = path + ".bak";
     DataInputStream* backup = DataInputStream::createWithFileName(backupPath);
+    if (stream == nullptr && backup == nullptr) {
+        return LoadOutcome::kMissing;
+    }
     if (backup != nullptr) {
         backup->setLogsFailures(false);
     }
     const bool restored = backup != nullptr && read(backup);
-    qvutil::logError("PlayerProfile: " + path + " is damaged" + (aside.empty() ? "" : ", kept as " + aside) +
-                     (restored ? "; read " + backupPath : "; the defaults stand"));
-    return true;
+    const std::string what = stream == nullptr ? " is missing" : " is damaged" + (aside.empty() ? "" : ", kept as " + aside);
+    if (!restored && stream == nullptr) {
+        const std::string backupAside = moveAside(backupPath);
+        qvutil::logError("PlayerProfile: " + path + what + " and " + backupPath + " is damaged" +
+                         (backupAside.empty() ? "" : ", kept as " + backupAside) + "; the defaults stand");
+        return LoadOutcome::kReset;
+    }
+    qvutil::logError("PlayerProfile: " + path + what + (restored ? "; read " + backupPath : "; the defaults stand"));
+    return restored ? LoadOutcome::kRecovered : LoadOutcome::kReset;
+}
+
+void PlayerProfile::tellPlayer(const char* key) const
+{
+    if (sServices != nullptr) {
+        sServices->tellPlayer(languageString(key));
+    }
 }
 
 void PlayerProfile::loadPresets()
 {
     setDefaults();
-    bool damaged = false;
-    const bool opened = loadSafely(
-        writablePath(USER_FILE), [this](DataInputStream* stream) { return loadFromStream(stream); }, damaged);
-    firstAppStart = !opened;
+    const LoadOutcome user =
+        loadSafely(writablePath(USER_FILE), [this](DataInputStream* stream) { return loadFromStream(stream); });
+    firstAppStart = user == LoadOutcome::kMissing;
     kite::KTLog("%s - first app start: %s", "loadPresets", firstAppStart ? "true" : "false");
-    loadSafely(
-        writablePath(ONLINE_CONFIG_FILE),
-        [this](DataInputStream* stream) { return loadOnlineConfigFromStream(stream); }, damaged);
+    if (user == LoadOutcome::kRecovered) {
+        tellPlayer(kProfileRecoveredKey);
+    } else if (user == LoadOutcome::kReset) {
+        tellPlayer(kProfileResetKey);
+    }
+    loadSafely(writablePath(ONLINE_CONFIG_FILE),
+               [this](DataInputStream* stream) { return loadOnlineConfigFromStream(stream); });
     if (name.empty()) {
         std::string playerName;
         const bool active = sServices != nullptr && sServices->getActivePlayerName(playerName) && !playerName.empty();
@@ -288,8 +330,14 @@ bool PlayerProfile::save()
     if (stream != nullptr) {
         stream->setKeepsBackup(true);
     }
-    const bool written = save(stream);
-    return written && stream != nullptr;
+    const bool written = save(stream) && stream != nullptr;
+    if (written) {
+        saveFailureTold = false;
+    } else if (!saveFailureTold) {
+        saveFailureTold = true;
+        tellPlayer(saveFailureKey(kite::KTFileUtils::sharedFileUtils()->getWritablePath()));
+    }
+    return written;
 }
 
 bool PlayerProfile::save(DataOutputStream* stream)

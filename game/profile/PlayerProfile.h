@@ -63,9 +63,12 @@ public:
     ~PlayerProfile() override;
     bool init();
 
-    // Sets the defaults, then reads both files of the writable folder.
+    // Sets the defaults, then reads both files of the writable folder. The player is told when
+    // the profile came from its ".bak" copy or was reset to the defaults.
     void loadPresets();
-    // Writes both files; false when either could not be written (the old one then stays).
+    // Writes both files; false when either could not be written (the old one then stays). The
+    // player is told of the first failure after a save that worked, and why when it is a full
+    // or read-only disk.
     bool save();
     // Writes "user.sav" to the stream when there is one, then always "onlinecfg.sav".
     bool save(DataOutputStream* stream);
@@ -248,10 +251,11 @@ private:
     bool readUserRows(DataInputStream* stream);
     void writeUserRows(DataOutputStream* stream);
     std::string languageString(const std::string& key) const;
-    // Reads the file, else (damaged) moves it aside and reads its ".bak" copy. False when the
-    // file is missing; `damaged` tells whether it was damaged.
-    static bool loadSafely(const std::string& path, const std::function<bool(DataInputStream*)>& read,
-                           bool& damaged);
+    enum class LoadOutcome { kMissing, kRead, kRecovered, kReset };
+    // Reads the file, else (missing or damaged) its ".bak" copy; a damaged file is moved aside.
+    // kMissing when neither exists, kReset when nothing could be read and the defaults stand.
+    static LoadOutcome loadSafely(const std::string& path, const std::function<bool(DataInputStream*)>& read);
+    void tellPlayer(const char* key) const;
 
     static PlayerProfile* sInstance;
     static IProfileServices* sServices;
@@ -283,6 +287,8 @@ private:
     int lastMultiplayerCampaignId;
     int loadingHintCounter;
     bool firstAppStart;
+    // A failed save was told; the next failures are not, until a save works again.
+    bool saveFailureTold = false;
     bool tutorialHint;
     bool vibraEnabled;
     float musicVolume;

@@ -77,6 +77,11 @@ std::string AppServices::getLanguageString(const std::string& key)
     return qvutil::Language::getString(key);
 }
 
+void AppServices::tellPlayer(const std::string& text)
+{
+    qvutil::Framework::displayToast(text, qvutil::Framework::TOAST_LONG);
+}
+
 bool AppServices::getActivePlayerName(std::string& name)
 {
     qvutil::SocialGamingPlayer* player = qvutil::SocialGamingManager::sharedInstance()->getActivePlayer("");

@@ -27,6 +27,7 @@ public:
                                         std::string& playerIdentifier) override;
     std::string getLanguageString(const std::string& key) override;
     bool getActivePlayerName(std::string& name) override;
+    void tellPlayer(const std::string& text) override;
 };
 
 }  // namespace ashvale

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 namespace ostrevia {
@@ -143,6 +144,25 @@ bool FileUtils::deleteDirectory(const std::string& path)
         deleteDirectory(directory);
     }
     return rmdir(path.c_str()) == 0;
+}
+
+int FileUtils::removeStaleTemporaries(const std::string& directory, int64_t minimumAgeSeconds)
+{
+    static const std::string kSuffix = ".tmp";
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    int removed = 0;
+    for (const std::string& path : listFiles(directory)) {
+        struct stat info;
+        if (path.size() <= kSuffix.size() || path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0 ||
+            lstat(path.c_str(), &info) != 0 || now - static_cast<int64_t>(info.st_mtime) < minimumAgeSeconds) {
+            continue;
+        }
+        if (unlink(path.c_str()) == 0) {
+            qvutil::logWarning("Removed " + path + ", left by a write that never finished");
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 std::vector<std::string> FileUtils::listFiles(const std::string& directory)

@@ -3,6 +3,7 @@
 
 #include "game/util/DataBuffer.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     static bool deleteDirectory(const std::string& path);
     static std::vector<std::string> listFiles(const std::string& directory);
     static std::vector<std::string> listDirectories(const std::string& directory);
+    // Removes the "*.tmp" files (not folders) directly in `directory` that nothing changed for
+    // `minimumAgeSeconds`: temporaries of writers killed before their rename. A younger one may
+    // belong to another copy of the game writing right now. Answers how many went.
+    static int removeStaleTemporaries(const std::string& directory, int64_t minimumAgeSeconds);
 };
 
 } // namespace ostrevia

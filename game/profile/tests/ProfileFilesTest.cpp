@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,7 +240,10 @@ TEST_F(ProfileFilesTest, DamagedFilesAreKeptAsideAndTheBackupOrTheDefaultsRead)
             if (withBackup) {
                 writeFile("user.sav.bak", userFile(9, 9).data);
             }
+            services.notices.clear();
             PlayerProfile* profile = loaded();
+            EXPECT_EQ(services.notices,
+                      std::vector<std::string>{withBackup ? "T_PROFILE_RECOVERED" : "T_PROFILE_RESET"});
             EXPECT_FALSE(exists("user.sav"));
             EXPECT_EQ(readFile("user.sav.damaged"), bytes);
             EXPECT_FALSE(profile->isFirstAppStart());
@@ -248,6 +252,40 @@ TEST_F(ProfileFilesTest, DamagedFilesAreKeptAsideAndTheBackupOrTheDefaultsRead)
             EXPECT_EQ(profile->getName(), withBackup ? "Hans" : "Commander");
             EXPECT_TRUE(profile->getUnlockedLevels().size() <= 3u);
         }
+    }
+}
+
+// A run that moved a damaged "user.sav" aside and was killed before its next save leaves the
+// ".bak" alone: it is the profile, and the saves after start must not lose it.
+TEST_F(ProfileFilesTest, AMissingFileIsRecoveredFromItsBackup)
+{
+    const struct {
+        const char* name;
+        std::vector<unsigned char> backup;
+        int gold;
+        bool firstStart;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"readable backup", userFile(9, 9).data, 1234, false, {"T_PROFILE_RECOVERED"}},
+        {"damaged backup", {0, 0, 0, 9}, 0, false, {"T_PROFILE_RESET"}},
+        {"no backup", {}, 0, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(writable);
+        fs::create_directories(writable);
+        if (!c.backup.empty()) {
+            writeFile("user.sav.bak", c.backup);
+        }
+        services.notices.clear();
+        PlayerProfile* profile = loaded();
+        EXPECT_EQ(profile->getGold(), c.gold);
+        EXPECT_EQ(profile->isFirstAppStart(), c.firstStart);
+        EXPECT_EQ(services.notices, c.notices);
+        ASSERT_TRUE(profile->save());
+        ASSERT_TRUE(profile->save());
+        EXPECT_EQ(loaded()->getGold(), c.gold);
+        EXPECT_EQ(exists("user.sav.bak.damaged"), c.name == std::string("damaged backup")) << "kept for inspection";
     }
 }
 
@@ -284,6 +322,35 @@ TEST_F(ProfileFilesTest, AFailedWriteReportsFailureAndKeepsTheOldFile)
     EXPECT_FALSE(profile->save());
     EXPECT_EQ(readFile("user.sav"), before);
     EXPECT_TRUE(exists("onlinecfg.sav"));
+
+    // The player hears of it once, not at every later save that fails the same way.
+    EXPECT_FALSE(profile->save());
+    EXPECT_EQ(services.notices, std::vector<std::string>{"T_SAVE_FAILED"});
+    fs::remove(writable + "user.sav.tmp");
+    EXPECT_TRUE(profile->save());
+    fs::create_directory(writable + "user.sav.tmp");
+    EXPECT_FALSE(profile->save());
+    EXPECT_EQ(services.notices, (std::vector<std::string>{"T_SAVE_FAILED", "T_SAVE_FAILED"}));
+}
+
+TEST_F(ProfileFilesTest, StartRemovesTemporariesOfWritesThatNeverFinished)
+{
+    const auto aged = [this](const std::string& name, int seconds) {
+        writeFile(name, {1, 2, 3});
+        fs::last_write_time(writable + name, fs::last_write_time(writable + name) - std::chrono::seconds(seconds));
+    };
+    aged("user.sav.tmp", 3600);
+    aged("level1111-0.sav.tmp", 3600);
+    aged("onlinecfg.sav.tmp", 5);
+    aged("notes.tmpl", 3600);
+    fs::create_directory(writable + "folder.tmp");
+    PlayerProfile::sharedInstance();
+    PlayerProfile::purgeInstance();
+    EXPECT_FALSE(exists("user.sav.tmp"));
+    EXPECT_FALSE(exists("level1111-0.sav.tmp"));
+    EXPECT_TRUE(exists("onlinecfg.sav.tmp")) << "it may be another copy's write in progress";
+    EXPECT_TRUE(exists("notes.tmpl"));
+    EXPECT_TRUE(exists("folder.tmp"));
 }
 
 TEST_F(ProfileFilesTest, OnlineSettingsReadRateMeKeysAndFallBack)

@@ -81,7 +81,9 @@ public:
         name = playerName;
         return signedIn;
     }
+    void tellPlayer(const std::string& text) override { notices.push_back(text); }
     std::map<std::string, std::string> texts{{"T_PLAYERNAME_DEFAULT", "Commander"}};
+    std::vector<std::string> notices;
     bool signedIn = false;
     std::string playerName;
 };
