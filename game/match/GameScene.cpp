@@ -458,13 +458,16 @@ void GameScene::saveGame(bool)
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
         if (stream == nullptr) {
             kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
+            PlayerProfile::noteSaveResult(false);
             return;
         }
         writeSaveGameData(stream, kSaveVersion);
         if (!stream->close()) {
             kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
+            PlayerProfile::noteSaveResult(false);
             return;
         }
+        PlayerProfile::noteSaveResult(true);
         const std::string key = "level.save." + std::to_string(levelId) + "-" + std::to_string(nextSaveSpot);
         kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
         defaults->setIntegerForKey(key.c_str(), turnHandler != nullptr ? turnHandler->getTurnCount() : 0);
@@ -485,12 +488,14 @@ void GameScene::saveGame(bool)
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
         if (stream == nullptr) {
             kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
+            PlayerProfile::noteSaveResult(false);
             return;
         }
         writeSaveGameData(stream, version);
         written = stream->getPosition();
         if (!stream->close()) {
             kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
+            PlayerProfile::noteSaveResult(false);
             return;
         }
         // Older states stay in their version while they are small enough for it.
@@ -498,6 +503,7 @@ void GameScene::saveGame(bool)
             break;
         }
     }
+    PlayerProfile::noteSaveResult(true);
 }
 
 void GameScene::calculateNextSaveSpot()

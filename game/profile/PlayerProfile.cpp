@@ -99,6 +99,7 @@ const char* const PlayerProfile::USER_FILE = "user.sav";
 const char* const PlayerProfile::ONLINE_CONFIG_FILE = "onlinecfg.sav";
 
 PlayerProfile* PlayerProfile::sInstance = nullptr;
+bool PlayerProfile::sSaveFailureTold = false;
 IProfileServices* PlayerProfile::sServices = nullptr;
 PlayerProfile::Clock* PlayerProfile::sClock = nullptr;
 
@@ -156,6 +157,8 @@ void PlayerProfile::purgeInstance()
 void PlayerProfile::setServices(IProfileServices* services)
 {
     sServices = services;
+    // Nothing has been told to these services yet.
+    sSaveFailureTold = false;
 }
 
 void PlayerProfile::setClock(Clock* value)
@@ -296,10 +299,20 @@ PlayerProfile::LoadOutcome PlayerProfile::loadSafely(const std::string& path,
     return restored ? LoadOutcome::kRecovered : LoadOutcome::kReset;
 }
 
-void PlayerProfile::tellPlayer(const char* key) const
+void PlayerProfile::tellPlayer(const char* key)
 {
     if (sServices != nullptr) {
-        sServices->tellPlayer(languageString(key));
+        sServices->tellPlayer(sServices->getLanguageString(key));
+    }
+}
+
+void PlayerProfile::noteSaveResult(bool written)
+{
+    if (written) {
+        sSaveFailureTold = false;
+    } else if (!sSaveFailureTold) {
+        sSaveFailureTold = true;
+        tellPlayer(saveFailureKey(kite::KTFileUtils::sharedFileUtils()->getWritablePath()));
     }
 }
 
@@ -331,12 +344,7 @@ bool PlayerProfile::save()
         stream->setKeepsBackup(true);
     }
     const bool written = save(stream) && stream != nullptr;
-    if (written) {
-        saveFailureTold = false;
-    } else if (!saveFailureTold) {
-        saveFailureTold = true;
-        tellPlayer(saveFailureKey(kite::KTFileUtils::sharedFileUtils()->getWritablePath()));
-    }
+    noteSaveResult(written);
     return written;
 }
 

@@ -70,6 +70,9 @@ public:
     // player is told of the first failure after a save that worked, and why when it is a full
     // or read-only disk.
     bool save();
+    // Tells the player of the first failed save (of the profile or a match) after one that worked,
+    // and why when the disk is full or read-only.
+    static void noteSaveResult(bool written);
     // Writes "user.sav" to the stream when there is one, then always "onlinecfg.sav".
     bool save(DataOutputStream* stream);
     // Reads "user.sav" rows and closes the stream. A file cut short or holding an impossible
@@ -255,7 +258,9 @@ private:
     // Reads the file, else (missing or damaged) its ".bak" copy; a damaged file is moved aside.
     // kMissing when neither exists, kReset when nothing could be read and the defaults stand.
     static LoadOutcome loadSafely(const std::string& path, const std::function<bool(DataInputStream*)>& read);
-    void tellPlayer(const char* key) const;
+    static void tellPlayer(const char* key);
+    // A failed save was told; the next failures are not, until a save works again.
+    static bool sSaveFailureTold;
 
     static PlayerProfile* sInstance;
     static IProfileServices* sServices;
@@ -287,8 +292,7 @@ private:
     int lastMultiplayerCampaignId;
     int loadingHintCounter;
     bool firstAppStart;
-    // A failed save was told; the next failures are not, until a save works again.
-    bool saveFailureTold = false;
+
     bool tutorialHint;
     bool vibraEnabled;
     float musicVolume;

@@ -26,6 +26,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
+#include "game/profile/IProfileServices.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AppServices.h"
 #include "game/match/tests/GameSceneFixture.h"
@@ -319,6 +320,34 @@ TEST_F(SaveGameTest, AFileFromBeforeTheVersionFieldIsTakenByItsLevelId)
     // A first field of 9000 or more is a level id: such a level does not exist here.
     const std::vector<unsigned char> bytes = {0, 0, 0x23, 0x28, 0, 0, 0, 1};
     EXPECT_EQ(load(bytes), nullptr);
+}
+
+// The player hears that the match could not be saved, once until a save works again.
+TEST_F(SaveGameTest, AFailedSlotSaveIsToldToThePlayerOnce)
+{
+    struct Notices : IProfileServices {
+        std::string getLanguageString(const std::string& key) override { return key; }
+        bool getActivePlayerName(std::string&) override { return false; }
+        void tellPlayer(const std::string& text) override { told.push_back(text); }
+        std::vector<std::string> told;
+    } notices;
+    PlayerProfile::setServices(&notices);
+    playSomeTurns();
+    const std::string path =
+        kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(test::kFixtureLevel, 0);
+    fs::create_directories(path + ".tmp");  // the temporary name cannot be created
+    scene->saveGame(true);
+    scene->saveGame(true);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(notices.told, std::vector<std::string>{"T_SAVE_FAILED"});
+    fs::remove(path + ".tmp");
+    scene->saveGame(true);
+    EXPECT_TRUE(fs::exists(path));
+    fs::create_directories(path + ".tmp");
+    scene->saveGame(true);
+    EXPECT_EQ(notices.told, (std::vector<std::string>{"T_SAVE_FAILED", "T_SAVE_FAILED"}));
+    fs::remove(path + ".tmp");
+    PlayerProfile::setServices(nullptr);
 }
 
 // Online matches of the two-side level between "me" (p-me, the Germans) and "you" (p-you) through
