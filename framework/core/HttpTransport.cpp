@@ -20,12 +20,13 @@ constexpr long kMaxRedirects = 5;
 
 std::atomic<double> transferTimeLimit{HttpTransport::kDefaultTimeLimit};
 
-// Every transport in existence, so that the program's end can cancel them.
+// Every transport in existence, so that the program's end can cancel them. Never destroyed:
+// the worker may be stopped by the singletons' release during the static destructors.
 std::mutex livingMutex;
 std::set<HttpTransport*>& living()
 {
-    static std::set<HttpTransport*> transports;
-    return transports;
+    static std::set<HttpTransport*>* transports = new std::set<HttpTransport*>();
+    return *transports;
 }
 
 struct Transfer {
