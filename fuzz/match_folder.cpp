@@ -5,7 +5,7 @@
 // The input is a list of entries: a kind byte, a name byte, the modification time (8 bytes, little
 // endian, seconds, may be far outside 1970..2262), a length (2 bytes, little endian) and that many
 // bytes. Kinds: a regular file of the bytes, a symlink to /dev/zero, a FIFO, a symlink to the
-// entry before, a folder, a sparse file as large as the bytes' first two name in MiB.
+// entry before, a folder, a sparse file larger than a match can be (by the first byte in MiB).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +71,7 @@ void plant(const std::string& folder, const uint8_t* data, size_t size)
             break;
         default:
             writeBytes(path, bytes, length);
-            fs::resize_file(path, (length >= 2 ? little(bytes, 2) % 96 : 65) << 20, ignored);
+            fs::resize_file(path, LocalMatchFile::kMaxFileSize + 1 + (length >= 1 ? bytes[0] : 0) * (1u << 20), ignored);
             break;
         }
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
