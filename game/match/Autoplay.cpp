@@ -61,17 +61,18 @@ void requestStop(int signalNumber)
 
 // SIGTERM and SIGINT ask the match to stop while it runs; the handlers before are back afterwards
 // (the window layer turns them into a quit event that autoplay never reads).
+void catchSignals(struct sigaction* previousTerm, struct sigaction* previousInt)
+{
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, previousTerm);
+    sigaction(SIGINT, &action, previousInt);
+}
+
 class StopSignals {
 public:
-    StopSignals()
-    {
-        stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = requestStop;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, &previousTerm);
-        sigaction(SIGINT, &action, &previousInt);
-    }
+    StopSignals() { catchSignals(&previousTerm, &previousInt); }
     ~StopSignals()
     {
         sigaction(SIGTERM, &previousTerm, nullptr);
@@ -733,10 +734,17 @@ int Autoplay::run()
     out << "time total_s "
         << fixed(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2) << "\n";
     writeLines();
+    const int signalNumber = stopSignal;
+    stopSignal = 0;
     if (reason == Reason::kInterrupted) {
-        return kExitSignalBase + static_cast<int>(stopSignal);
+        return kExitSignalBase + signalNumber;
     }
     return failed == 0 ? kExitEnded : kExitCheckFailed;
+}
+
+void Autoplay::catchStopSignals()
+{
+    catchSignals(nullptr, nullptr);
 }
 
 } // namespace ashvale

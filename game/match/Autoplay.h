@@ -51,6 +51,9 @@ public:
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
 
+    // Catches SIGTERM and SIGINT for the whole process, from before the window layer starts (which
+    // would turn them into a quit event autoplay never reads); run() then stops at once.
+    static void catchStopSignals();
     // Plays the match with the content already loaded; answers the exit code. SIGTERM and SIGINT
     // end the match after the running frame, with the result line and the program's usual end.
     int run();

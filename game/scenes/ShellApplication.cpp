@@ -62,6 +62,7 @@ bool ShellApplication::setCommandLine(int argc, const char* const* argv)
     autoplay = Autoplay::isRequested(argc, argv);
     menuStart = argc <= 1;
     if (autoplay) {
+        Autoplay::catchStopSignals();
         return Autoplay::parseArguments(argc, argv, autoplayOptions);
     }
     levelId = MatchLauncher::levelFromArguments(argc, argv);
