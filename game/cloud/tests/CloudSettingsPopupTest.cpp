@@ -432,6 +432,7 @@ TEST_F(InitialCloudPopupTest, DecliningRecordsTheOfferAsShownAndSavesTheProfile)
         SCOPED_TRACE(beforeTheQuestion);
         PlayerProfile::sharedInstance()->setCloudSaveEnabledPopupShown(false);
         fs::remove(profileFile());
+        fs::remove(profileFile() + ".bak");  // else it is read as the lost profile
         InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
         ASSERT_NE(nullptr, popup);
         if (!beforeTheQuestion) {

@@ -335,6 +335,7 @@ TEST_F(SaveGameTest, AFailedSlotSaveIsToldToThePlayerOnce)
     playSomeTurns();
     const std::string path =
         kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(test::kFixtureLevel, 0);
+    fs::remove(path);  // the turns played saved already
     fs::create_directories(path + ".tmp");  // the temporary name cannot be created
     scene->saveGame(true);
     scene->saveGame(true);

@@ -341,14 +341,14 @@ TEST_F(ProfileFilesTest, StartRemovesTemporariesOfWritesThatNeverFinished)
     };
     aged("user.sav.tmp", 3600);
     aged("level1111-0.sav.tmp", 3600);
-    aged("onlinecfg.sav.tmp", 5);
+    aged("level1112-0.sav.tmp", 5);
     aged("notes.tmpl", 3600);
     fs::create_directory(writable + "folder.tmp");
     PlayerProfile::sharedInstance();
     PlayerProfile::purgeInstance();
     EXPECT_FALSE(exists("user.sav.tmp"));
     EXPECT_FALSE(exists("level1111-0.sav.tmp"));
-    EXPECT_TRUE(exists("onlinecfg.sav.tmp")) << "it may be another copy's write in progress";
+    EXPECT_TRUE(exists("level1112-0.sav.tmp")) << "it may be another copy's write in progress";
     EXPECT_TRUE(exists("notes.tmpl"));
     EXPECT_TRUE(exists("folder.tmp"));
 }

@@ -310,6 +310,7 @@ TEST_F(RewardPanelsTest, DevicePanelPaysOnAQualifyingMachineByButtonOrBackKey)
         SCOPED_TRACE(key);
         PlayerProfile::purgeInstance();
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
         profile = PlayerProfile::sharedInstance();
         profile->setGold(40);
         caller.done = 0;
@@ -370,6 +371,7 @@ TEST_F(RewardPanelsTest, LikePanelPaysOnceAndTellsTheShopOutsideTheTutorial)
         SCOPED_TRACE(c.tutorial);
         PlayerProfile::purgeInstance();
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
         profile = PlayerProfile::sharedInstance();
         profile->setGold(250);
         Utility::getApplicationContext()->setInt("game.tutorial", c.tutorial);

@@ -62,6 +62,7 @@ PlayerProfile* freshProfile()
 {
     PlayerProfile::purgeInstance();
     std::filesystem::remove(profileFile());
+    std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
     return PlayerProfile::sharedInstance();
 }
 
@@ -191,6 +192,7 @@ protected:
     {
         PlayerProfile::purgeInstance();
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
         LevelData::releaseLevelData();
         CampaignData::releaseCampaignData();
     }
@@ -340,6 +342,7 @@ protected:
         Utility::resetControllerBlockCount();
         PlayerProfile::purgeInstance();
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
     }
 
     // A German campaign match on the fixture level with the profile at `xp` and `gold`.

@@ -225,6 +225,7 @@ protected:
         Utility::resetBlockCount();
         PlayerProfile::purgeInstance();
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
         LevelData::releaseLevelData();
         CampaignData::releaseCampaignData();
         valeshare::SharedData::purgeInstance();
@@ -255,6 +256,7 @@ protected:
     {
         PlayerProfile::purgeInstance();
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
         PlayerProfile* fresh = PlayerProfile::sharedInstance();
         fresh->disableTutorialHint();
         return fresh;
@@ -1059,6 +1061,7 @@ TEST_F(FactionChoiceTest, CampaignScenePagesBetweenTheChoiceAndTheSidesPagers)
 
     PlayerProfile::purgeInstance();
     std::filesystem::remove(profileFile());
+    std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
     profile = PlayerProfile::sharedInstance();
     ASSERT_TRUE(profile->showTutorialHint());
     LevelSelectionSceneSP* scene = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);

@@ -315,6 +315,7 @@ TEST_F(ShopSceneTest, ColumnsVisibleColumnsArrowsAndTapAreasFollowThePlateWidth)
         setPlateWidth(c.plateWidth);
         PlayerProfile::purgeInstance();
         fs::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "user.sav");
+        fs::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "user.sav.bak");  // else it is read as the lost profile
         if (c.likeTaken) {
             PlayerProfile::sharedInstance()->setReceivedFacebookLikeReward();
         }

@@ -31,6 +31,7 @@ protected:
         popup->show(true);
         advance(0.5f);
         std::filesystem::remove(profileFile());
+        std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
     }
 
     // Replaces the field's text by typing, as the keyboard does.

@@ -113,6 +113,7 @@ TEST_F(SettingsPanelTest, DraggingChangesOnlyTheLiveVolumeUntilRelease)
     BasicSettingsNode* panel = showPanel();
     EXPECT_FLOAT_EQ(1.0f, panel->getMusicSlider()->getCurrentValue());
     std::filesystem::remove(profileFile());
+    std::filesystem::remove(profileFile() + ".bak");  // else it is read as the lost profile
 
     drag(panel->getMusicSlider(), 1.0f, 0.25f, false);
     EXPECT_NEAR(0.25f, engine->getVolume(qvutil::AUDIO_TYPE_MUSIC), 1e-3);
