@@ -171,6 +171,24 @@ TEST(XXTEATest, RoundTripsAndChecksTheLengthWord)
     }
 }
 
+TEST(XXTEATest, AnEmptyKeyWithoutABufferIsAllZeros)
+{
+    std::vector<unsigned char> data = bytes("payload");
+    unsigned char zeros[16] = {};
+    unsigned encryptedLength = 0;
+    unsigned char* encrypted = xxtea_encrypt(data.data(), data.size(), nullptr, 0, &encryptedLength);
+    ASSERT_NE(encrypted, nullptr);
+    unsigned plainLength = 0;
+    unsigned char* plain = xxtea_decrypt(encrypted, encryptedLength, zeros, 16, &plainLength);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), plainLength), "payload");
+    free(plain);
+    unsigned char* again = xxtea_decrypt(encrypted, encryptedLength, nullptr, 0, &plainLength);
+    ASSERT_NE(again, nullptr);
+    free(again);
+    free(encrypted);
+}
+
 TEST_F(LuaLoaderTest, SignedChunksAreDecryptedOnlyWhenAKeyIsSet)
 {
     std::vector<unsigned char> code = bytes("return 42");
