@@ -90,6 +90,8 @@ TEST_F(LuaLoaderTest, ModuleNamesBecomeFilesAlongTheSearchPath)
         const char* answer;
     };
     const std::string inFolder = folder + "/?.lua";
+    // The folder by its absolute name: the bundle is not left even where the file exists.
+    const std::string absolute = folder + "/maps/intro";
     const Case cases[] = {
         {"maps.intro", inFolder, "maps/intro.luac"},
         {"maps.outro", inFolder, "maps/outro.lua"},
@@ -102,6 +104,7 @@ TEST_F(LuaLoaderTest, ModuleNamesBecomeFilesAlongTheSearchPath)
         {"maps.intro", "./?.lua", "maps/intro.luac"},
         {"maps.missing", inFolder, "<none>"},
         {"maps.intro", "", "maps/intro.luac"},
+        {absolute.c_str(), "", "<none>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.module) + " along " + c.searchPath);
