@@ -1,6 +1,7 @@
 #include "game/match/GameScene.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
@@ -848,6 +849,9 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
             return false;
         }
     }
+    if (!callsOnlyLevelFunctions()) {
+        return false;
+    }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {
         return false;
     }
@@ -857,6 +861,38 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
         return false;
     }
     Utility::setRandomSeed(static_cast<unsigned long>(seed));
+    return true;
+}
+
+bool GameScene::callsOnlyLevelFunctions() const
+{
+    // The save names the functions its triggers and delayed calls run. A name the level data
+    // gives or a function of the mission script is fine; anything else (say "dofile") would let
+    // the file choose what runs.
+    std::set<std::string> named;
+    for (const LevelDataTrigger& trigger : LevelData::getLevelDataById(levelId)->getTriggerData()) {
+        named.insert(trigger.functionName);
+    }
+    const ScriptManager* script = ScriptManager::sharedInstance();
+    auto callable = [&](const std::string& function) {
+        return named.count(function) != 0 || (script != nullptr && script->definesFunction(function));
+    };
+    for (const LevelDataTrigger* trigger : TriggerManager::sharedInstance()->getAllTriggers()) {
+        if (!callable(trigger->functionName)) {
+            kite::KTLog("Error: GameScene: save game with a trigger calling \"%s\", no function of level %d",
+                        trigger->functionName.c_str(), levelId);
+            return false;
+        }
+    }
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        for (const std::string& function : dynamic_cast<Player*>(players->objectAtIndex(i))->getDelayedScriptFuncList()) {
+            if (!callable(function)) {
+                kite::KTLog("Error: GameScene: save game with a delayed call of \"%s\", no function of level %d",
+                            function.c_str(), levelId);
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -173,6 +173,7 @@ private:
     void setTBMPMatch(qvutil::TurnbasedMatch* match);
     bool readUnits(DataInputStream* stream, int version);
     bool readScriptState(DataInputStream* stream, int version);
+    bool callsOnlyLevelFunctions() const;
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.

@@ -244,6 +244,11 @@ TEST_F(SaveGameTest, TheMatchTriggersComeBackWithTheSave)
     TriggerManager* triggers = TriggerManager::sharedInstance();
     triggers->addScriptTrigger(new LevelDataTrigger(0, 2, 3, -1, -1, 4, -1, "onEnter", "enter", false, true));
     triggers->addScriptTrigger(new LevelDataTrigger(15, 1, -1, -1, -1, -1, -1, "onAttack", "", true, false));
+    // The level has no script: a save may name only functions its level data names.
+    for (const char* function : {"onEnter", "onAttack"}) {
+        level->getTriggerData().emplace_back(TriggerManager::kTurnEnd, -1, -1, -1, -1, -1, -1, function, "", false,
+                                             false);
+    }
     const std::vector<unsigned char> bytes = savedBytes(8);
     closeMatch();
     start(load(bytes));
