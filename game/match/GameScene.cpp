@@ -1,6 +1,7 @@
 #include "game/match/GameScene.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/base/KTArray.h"
@@ -782,32 +783,23 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
         kite::KTLog("Error: GameScene: save game with %d units", count);
         return false;
     }
-    Unit::setCountUnitIDs(counter);
-    UnitFactory* factory = UnitFactory::sharedInstance();
-    std::vector<std::pair<int, int>> cargo;
+    // Every record is read and checked against the others before the first unit is made.
+    std::vector<SerializableUnit> records(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        SerializableUnit record;
-        if (!record.read(stream, version)) {
+        if (!records[static_cast<size_t>(i)].read(stream, version)) {
             kite::KTLog("Error: GameScene: save game with a corrupt unit record %d", i);
             return false;
         }
-        // Ids above the counter would be handed out again; a repeated id would replace a unit.
-        const auto& list = Unit::getUnitList();
-        if (record.unitId < 0 || record.unitId > counter || list.find(record.unitId) != list.end()) {
-            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
-            return false;
-        }
+    }
+    if (!checkUnitRecords(records, counter)) {
+        return false;
+    }
+    Unit::setCountUnitIDs(counter);
+    UnitFactory* factory = UnitFactory::sharedInstance();
+    for (const SerializableUnit& record : records) {
         if (record.health == -1) {
             Unit::nullUnitInUnitList(record.unitId);
             continue;
-        }
-        const bool carried = record.carrierId != -1;
-        const bool onMap = record.column >= 0 && record.row >= 0 && record.column < map->getMapWidth() &&
-                           record.row < map->getMapHeight();
-        if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
-            record.playerIndex >= static_cast<int>(players->count()) || (!carried && !onMap)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
-            return false;
         }
         Unit* unit = factory->createPlayerUnitWithUnitTemplate(record.unitId, record.templateId, record.playerIndex,
                                                                record.column, record.row, record.squadId,
@@ -817,17 +809,57 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
             return false;
         }
         unit->fromSerializable(record);
-        if (carried) {
-            cargo.emplace_back(record.unitId, record.carrierId);
+    }
+    for (const SerializableUnit& record : records) {
+        if (record.health == -1 || record.carrierId == -1) {
+            continue;
+        }
+        // The carrier's transport component loads the unit here once transport exists.
+        Unit* unit = Unit::getUnitByID(record.unitId);
+        unit->setTransportingUnit(Unit::getUnitByID(record.carrierId));
+        unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+    }
+    return true;
+}
+
+bool GameScene::checkUnitRecords(const std::vector<SerializableUnit>& records, int counter) const
+{
+    // Ids above the counter would be handed out again; a repeated id would replace a unit.
+    std::map<int, const SerializableUnit*> byId;
+    for (const SerializableUnit& record : records) {
+        if (record.unitId < 0 || record.unitId > counter || !byId.emplace(record.unitId, &record).second) {
+            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
+            return false;
         }
     }
-    for (const auto& pair : cargo) {
-        Unit* unit = Unit::getUnitByID(pair.first);
-        Unit* carrier = Unit::getUnitByID(pair.second);
-        if (unit != nullptr && carrier != nullptr && unit != carrier) {
-            // The carrier's transport component loads the unit here once transport exists.
-            unit->setTransportingUnit(carrier);
-            unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+    for (const SerializableUnit& record : records) {
+        if (record.health == -1) {
+            continue;
+        }
+        const bool carried = record.carrierId != -1;
+        const bool onMap = record.column >= 0 && record.row >= 0 && record.column < map->getMapWidth() &&
+                           record.row < map->getMapHeight();
+        const bool offMap = record.column == -1 && record.row == -1;
+        if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
+            record.playerIndex >= static_cast<int>(players->count()) || (carried ? !offMap : !onMap)) {
+            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
+            return false;
+        }
+        if (!carried) {
+            continue;
+        }
+        // A carried unit lies in a carrier that stands somewhere, and belongs to a side: its side
+        // holds it while it is off the map, where nothing else does.
+        const SerializableUnit* unit = &record;
+        for (size_t steps = 0; unit->carrierId != -1; ++steps) {
+            const auto carrier = byId.find(unit->carrierId);
+            if (steps >= records.size() || carrier == byId.end() || carrier->second->health == -1 ||
+                unit->playerIndex < 0) {
+                kite::KTLog("Error: GameScene: save game with unit %d carried by %d, which cannot hold it",
+                            record.unitId, record.carrierId);
+                return false;
+            }
+            unit = carrier->second;
         }
     }
     return true;
