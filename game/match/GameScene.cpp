@@ -6,6 +6,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
@@ -112,6 +113,9 @@ GameScene::~GameScene()
 {
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->unregisterEventReceiver(this);
+    // Nothing of the match outlives it: its queued messages hold its players and units, the
+    // scheduler holds whatever waits for a next frame.
+    dispatcher->dropQueuedMessages();
     stopControler();
     // The HUD hears events and runs actions of its own: held by one of them it would outlive this
     // scene and read it from the next match's events.
@@ -123,7 +127,14 @@ GameScene::~GameScene()
     if (turnHandler != nullptr) {
         turnHandler->disable();
     }
+    if (destroyAllHandler != nullptr) {
+        destroyAllHandler->dispose();
+    }
     if (players != nullptr) {
+        kite::KTScheduler* scheduler = kite::KTDirector::sharedDirector()->getScheduler();
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            scheduler->unscheduleAllForTarget(players->objectAtIndex(i));
+        }
         players->release();
     }
     for (kite::KTObject* owned : std::initializer_list<kite::KTObject*>{destroyAllHandler, gameEndHandler, turnHandler,

@@ -130,6 +130,12 @@ protected:
     void closeMatch()
     {
         frames(4);
+        leaveMatch();
+    }
+
+    // Ends the running match at once, whatever it still has queued or running.
+    void leaveMatch()
+    {
         scene->onExit();
         scene->release();
         scene = nullptr;

@@ -22,6 +22,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/MPDestroyAllHandler.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/GameEvent.h"
@@ -556,6 +557,25 @@ TEST_F(OnlineTurnTest, OnlyAConfirmedTurnLetsTheMatchFileGo)
         qvtest::RecordingConnector::calls().clear();
         Unit::resetUnitList();
     }
+}
+
+// An online game over zooms out for three seconds before the end screen; leaving meanwhile ends
+// the zoom with the match, so the rule handler neither stays scheduled nor hears the next match.
+TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesNoRuleHandlerBehind)
+{
+    signIn("me");
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    frames(2);
+    MPDestroyAllHandler* handler = scene->getDestroyAllHandler();
+    ASSERT_NE(handler, nullptr);
+    handler->retain();
+    handler->triggerGameOver(side(0));
+    frames(30);
+    leaveMatch();
+    EXPECT_EQ(handler->retainCount(), 1u) << "nothing of the match holds its rule handler";
+    handler->release();
+    frames(8);
+    fs::remove(matchFile());
 }
 
 TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults)
