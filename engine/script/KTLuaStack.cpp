@@ -48,8 +48,9 @@ int tracebackHandler(lua_State* L)
 
 void clearField(lua_State* L, int table, const char* name)
 {
+    const int absolute = table < 0 ? lua_gettop(L) + table + 1 : table;
     lua_pushnil(L);
-    lua_setfield(L, table, name);
+    lua_setfield(L, absolute, name);
 }
 
 // Mission scripts run next to saves and match files that come from outside: the state gets no
