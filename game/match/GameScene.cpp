@@ -910,15 +910,16 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
 bool GameScene::callsOnlyLevelFunctions() const
 {
     // The save names the functions its triggers and delayed calls run. A name the level data
-    // gives or a function of the mission script is fine; anything else (say "dofile") would let
-    // the file choose what runs.
+    // gives or a function of the mission script is fine, and an empty one calls nothing; anything
+    // else (say "dofile") would let the file choose what runs.
     std::set<std::string> named;
     for (const LevelDataTrigger& trigger : LevelData::getLevelDataById(levelId)->getTriggerData()) {
         named.insert(trigger.functionName);
     }
     const ScriptManager* script = ScriptManager::sharedInstance();
     auto callable = [&](const std::string& function) {
-        return named.count(function) != 0 || (script != nullptr && script->definesFunction(function));
+        return function.empty() || named.count(function) != 0 ||
+               (script != nullptr && script->definesFunction(function));
     };
     for (const LevelDataTrigger* trigger : TriggerManager::sharedInstance()->getAllTriggers()) {
         if (!callable(trigger->functionName)) {
