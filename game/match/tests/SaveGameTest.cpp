@@ -350,10 +350,20 @@ TEST_F(SaveGameTest, UnitRecordsThatContradictEachOtherFailTheLoad)
         EXPECT_NE(found, records.end());
         return static_cast<size_t>(found - records.begin());
     };
-    const size_t cargo = find([](const SerializableUnit& r) { return r.carrierId != -1; });
-    const size_t carrier = find([&](const SerializableUnit& r) { return r.unitId == records[cargo].carrierId; });
+    const size_t carrier = find([](const SerializableUnit& r) { return r.templateId == test::kTruck; });
     const size_t placeholder = find([](const SerializableUnit& r) { return r.health == -1; });
     const size_t tank = find([](const SerializableUnit& r) { return r.unitId == 3; });
+    ASSERT_LT(std::max({carrier, placeholder, tank}), records.size());
+    // An infantry loaded into the truck, with the next id.
+    SerializableUnit loaded = records[tank];
+    loaded.unitId = counter + 1;
+    loaded.templateId = test::kInfantry;
+    loaded.playerIndex = records[carrier].playerIndex;
+    loaded.carrierId = records[carrier].unitId;
+    loaded.column = -1;
+    loaded.row = -1;
+    const size_t cargo = records.size();
+    records.push_back(loaded);
 
     auto saveWith = [&](const std::function<void(std::vector<SerializableUnit>&)>& change) {
         std::vector<SerializableUnit> units = records;
@@ -367,7 +377,7 @@ TEST_F(SaveGameTest, UnitRecordsThatContradictEachOtherFailTheLoad)
         };
         copy(0, countAt);
         out->writeInt32(static_cast<int>(units.size()));
-        out->writeInt32(counter);
+        out->writeInt32(counter + 1);
         for (const SerializableUnit& unit : units) {
             unit.write(out, 8);
         }
