@@ -7,7 +7,9 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTEGLView.h"
+#include "game/core/CampaignData.h"
 #include "game/core/DataInputStream.h"
+#include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/MatchLauncher.h"
@@ -15,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +35,11 @@ bool prepare()
     }
     // Autoplay's switch: no HUD, no saves written, no waiting for a person.
     ashvale::GameScene::setAutoplay(true);
+    // The tables stay for every input and go when the process ends.
+    std::atexit([] {
+        ashvale::LevelData::releaseLevelData();
+        ashvale::CampaignData::releaseCampaignData();
+    });
     return ashvale::MatchLauncher::loadContent();
 }
 
