@@ -46,6 +46,56 @@ int tracebackHandler(lua_State* L)
     return 1;
 }
 
+void clearField(lua_State* L, int table, const char* name)
+{
+    const int absolute = table < 0 ? lua_gettop(L) + table + 1 : table;
+    lua_pushnil(L);
+    lua_setfield(L, absolute, name);
+}
+
+// Mission scripts run next to saves and match files that come from outside: the state gets no
+// way to files, processes, the debugger or native code. The script's own code comes only from
+// the bundle, through the module loader added after this. Only debug.traceback is kept, for
+// error reports.
+void closeOutsideAccess(lua_State* L)
+{
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    lua_newtable(L);
+    lua_insert(L, -2);
+    lua_setfield(L, -2, "traceback");
+    lua_setglobal(L, "debug");
+    lua_pop(L, 1);
+
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (const char* name : {"os", "io", "dofile", "loadfile", "loadstring", "load"}) {
+        clearField(L, -1, name);
+    }
+    lua_pop(L, 1);
+
+    lua_getglobal(L, "package");
+    const int package = lua_gettop(L);
+    clearField(L, package, "loadlib");
+    lua_pushliteral(L, "");
+    lua_setfield(L, package, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, package, "cpath");
+    // A cached library would still answer require.
+    lua_getfield(L, package, "loaded");
+    clearField(L, -1, "os");
+    clearField(L, -1, "io");
+    lua_getglobal(L, "debug");
+    lua_setfield(L, -2, "debug");
+    lua_pop(L, 1);
+    // The preload searcher stays; the file and native searchers go.
+    lua_getfield(L, package, "loaders");
+    lua_newtable(L);
+    lua_rawgeti(L, -2, 1);
+    lua_rawseti(L, -2, 1);
+    lua_setfield(L, package, "loaders");
+    lua_pop(L, 2);
+}
+
 void logScriptError(lua_State* L, int index)
 {
     if (lua_isstring(L, index)) {
@@ -96,6 +146,7 @@ bool KTLuaStack::init()
         return false;
     }
     luaL_openlibs(state);
+    closeOutsideAccess(state);
     tolua_Kite_open(state);
     toluafix_open(state);
     const luaL_Reg globalFunctions[] = {{"print", silentPrint}, {nullptr, nullptr}};

@@ -75,6 +75,12 @@ ModuleFile findModuleFile(const std::string& name, const std::string& searchPath
 int answerModule(lua_State* L, const char* module, const char* searchPath)
 {
     const std::string name = modulePath(module);
+    // Modules are named relative to the search path; an absolute name would leave the bundle.
+    if (name.empty() || name[0] == '/') {
+        KTLog("Error: %s", ("refused the module name " + std::string(module)).c_str());
+        lua_pushnil(L);
+        return 1;
+    }
     const ModuleFile file = findModuleFile(name, searchPath);
     if (file.data == nullptr) {
         KTLog("Error: %s", ("can not get file data of " + name).c_str());

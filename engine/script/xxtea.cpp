@@ -17,7 +17,10 @@ uint32_t mix(uint32_t sum, uint32_t y, uint32_t z, unsigned p, uint32_t e, const
 void keyWords(const unsigned char* key, unsigned keyLength, uint32_t* words)
 {
     unsigned char padded[16] = {};
-    memcpy(padded, key, keyLength < 16 ? keyLength : 16);
+    // An empty key may come without any buffer at all.
+    if (key != nullptr && keyLength > 0) {
+        memcpy(padded, key, keyLength < 16 ? keyLength : 16);
+    }
     for (unsigned i = 0; i < 4; ++i) {
         words[i] = uint32_t(padded[4 * i]) | uint32_t(padded[4 * i + 1]) << 8 |
                    uint32_t(padded[4 * i + 2]) << 16 | uint32_t(padded[4 * i + 3]) << 24;

@@ -184,6 +184,18 @@ void GameEventDispatcher::sendAsyncMessage(Message* message)
     }
 }
 
+void GameEventDispatcher::dropQueuedMessages()
+{
+    // A dropped message may hold the last reference to a player or unit, whose end may queue more.
+    while (!queue.empty()) {
+        std::deque<Message*> dropped;
+        dropped.swap(queue);
+        for (Message* message : dropped) {
+            delete message;
+        }
+    }
+}
+
 void GameEventDispatcher::update(float)
 {
     if (queue.empty()) {

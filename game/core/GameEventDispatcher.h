@@ -52,6 +52,9 @@ public:
     void sendMessage(const Message& message);
     // Takes ownership of a message made with new.
     void sendAsyncMessage(Message* message);
+    // Deletes every queued message undelivered: a match that ends drops what it queued, which
+    // would otherwise keep its players and units alive and reach them after the match is gone.
+    void dropQueuedMessages();
 
     void update(float dt) override;
 

@@ -70,6 +70,11 @@ void AbstractRuleHandler::triggerGameOver(Player* newWinner)
                                                              ostrevia::LambdaDelayedAction::create([this]() { onGameOver(); })));
 }
 
+void AbstractRuleHandler::dispose()
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
+}
+
 void AbstractRuleHandler::zoomOut(float)
 {
     if (map == nullptr) {

@@ -21,6 +21,10 @@ public:
     void playMusic();
     void zoomOut(float dt);
     void onGameOver();
+    // Ends what the handler still has running for its match (the zoom of a game over in its
+    // last seconds, its events): the scheduler and the dispatcher would otherwise keep it, and
+    // its scene's pointer, past the match.
+    virtual void dispose();
 
     Player* getWinner() const { return winner; }
     // Whether the rules ended the match, with a winner or as a draw.

@@ -1,9 +1,12 @@
 #include "game/match/GameScene.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
@@ -110,6 +113,9 @@ GameScene::~GameScene()
 {
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->unregisterEventReceiver(this);
+    // Nothing of the match outlives it: its queued messages hold its players and units, the
+    // scheduler holds whatever waits for a next frame.
+    dispatcher->dropQueuedMessages();
     stopControler();
     // The HUD hears events and runs actions of its own: held by one of them it would outlive this
     // scene and read it from the next match's events.
@@ -121,7 +127,14 @@ GameScene::~GameScene()
     if (turnHandler != nullptr) {
         turnHandler->disable();
     }
+    if (destroyAllHandler != nullptr) {
+        destroyAllHandler->dispose();
+    }
     if (players != nullptr) {
+        kite::KTScheduler* scheduler = kite::KTDirector::sharedDirector()->getScheduler();
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            scheduler->unscheduleAllForTarget(players->objectAtIndex(i));
+        }
         players->release();
     }
     for (kite::KTObject* owned : std::initializer_list<kite::KTObject*>{destroyAllHandler, gameEndHandler, turnHandler,
@@ -787,32 +800,23 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
         kite::KTLog("Error: GameScene: save game with %d units", count);
         return false;
     }
-    Unit::setCountUnitIDs(counter);
-    UnitFactory* factory = UnitFactory::sharedInstance();
-    std::vector<std::pair<int, int>> cargo;
+    // Every record is read and checked against the others before the first unit is made.
+    std::vector<SerializableUnit> records(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        SerializableUnit record;
-        if (!record.read(stream, version)) {
+        if (!records[static_cast<size_t>(i)].read(stream, version)) {
             kite::KTLog("Error: GameScene: save game with a corrupt unit record %d", i);
             return false;
         }
-        // Ids above the counter would be handed out again; a repeated id would replace a unit.
-        const auto& list = Unit::getUnitList();
-        if (record.unitId < 0 || record.unitId > counter || list.find(record.unitId) != list.end()) {
-            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
-            return false;
-        }
+    }
+    if (!checkUnitRecords(records, counter)) {
+        return false;
+    }
+    Unit::setCountUnitIDs(counter);
+    UnitFactory* factory = UnitFactory::sharedInstance();
+    for (const SerializableUnit& record : records) {
         if (record.health == -1) {
             Unit::nullUnitInUnitList(record.unitId);
             continue;
-        }
-        const bool carried = record.carrierId != -1;
-        const bool onMap = record.column >= 0 && record.row >= 0 && record.column < map->getMapWidth() &&
-                           record.row < map->getMapHeight();
-        if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
-            record.playerIndex >= static_cast<int>(players->count()) || (!carried && !onMap)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
-            return false;
         }
         Unit* unit = factory->createPlayerUnitWithUnitTemplate(record.unitId, record.templateId, record.playerIndex,
                                                                record.column, record.row, record.squadId,
@@ -822,17 +826,57 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
             return false;
         }
         unit->fromSerializable(record);
-        if (carried) {
-            cargo.emplace_back(record.unitId, record.carrierId);
+    }
+    for (const SerializableUnit& record : records) {
+        if (record.health == -1 || record.carrierId == -1) {
+            continue;
+        }
+        // The carrier's transport component loads the unit here once transport exists.
+        Unit* unit = Unit::getUnitByID(record.unitId);
+        unit->setTransportingUnit(Unit::getUnitByID(record.carrierId));
+        unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+    }
+    return true;
+}
+
+bool GameScene::checkUnitRecords(const std::vector<SerializableUnit>& records, int counter) const
+{
+    // Ids above the counter would be handed out again; a repeated id would replace a unit.
+    std::map<int, const SerializableUnit*> byId;
+    for (const SerializableUnit& record : records) {
+        if (record.unitId < 0 || record.unitId > counter || !byId.emplace(record.unitId, &record).second) {
+            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
+            return false;
         }
     }
-    for (const auto& pair : cargo) {
-        Unit* unit = Unit::getUnitByID(pair.first);
-        Unit* carrier = Unit::getUnitByID(pair.second);
-        if (unit != nullptr && carrier != nullptr && unit != carrier) {
-            // The carrier's transport component loads the unit here once transport exists.
-            unit->setTransportingUnit(carrier);
-            unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+    for (const SerializableUnit& record : records) {
+        if (record.health == -1) {
+            continue;
+        }
+        const bool carried = record.carrierId != -1;
+        const bool onMap = record.column >= 0 && record.row >= 0 && record.column < map->getMapWidth() &&
+                           record.row < map->getMapHeight();
+        const bool offMap = record.column == -1 && record.row == -1;
+        if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
+            record.playerIndex >= static_cast<int>(players->count()) || (carried ? !offMap : !onMap)) {
+            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
+            return false;
+        }
+        if (!carried) {
+            continue;
+        }
+        // A carried unit lies in a carrier that stands somewhere, and belongs to a side: its side
+        // holds it while it is off the map, where nothing else does.
+        const SerializableUnit* unit = &record;
+        for (size_t steps = 0; unit->carrierId != -1; ++steps) {
+            const auto carrier = byId.find(unit->carrierId);
+            if (steps >= records.size() || carrier == byId.end() || carrier->second->health == -1 ||
+                unit->playerIndex < 0) {
+                kite::KTLog("Error: GameScene: save game with unit %d carried by %d, which cannot hold it",
+                            record.unitId, record.carrierId);
+                return false;
+            }
+            unit = carrier->second;
         }
     }
     return true;
@@ -854,6 +898,9 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
             return false;
         }
     }
+    if (!callsOnlyLevelFunctions()) {
+        return false;
+    }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {
         return false;
     }
@@ -863,6 +910,39 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
         return false;
     }
     Utility::setRandomSeed(static_cast<unsigned long>(seed));
+    return true;
+}
+
+bool GameScene::callsOnlyLevelFunctions() const
+{
+    // The save names the functions its triggers and delayed calls run. A name the level data
+    // gives or a function of the mission script is fine, and an empty one calls nothing; anything
+    // else (say "dofile") would let the file choose what runs.
+    std::set<std::string> named;
+    for (const LevelDataTrigger& trigger : LevelData::getLevelDataById(levelId)->getTriggerData()) {
+        named.insert(trigger.functionName);
+    }
+    const ScriptManager* script = ScriptManager::sharedInstance();
+    auto callable = [&](const std::string& function) {
+        return function.empty() || named.count(function) != 0 ||
+               (script != nullptr && script->definesFunction(function));
+    };
+    for (const LevelDataTrigger* trigger : TriggerManager::sharedInstance()->getAllTriggers()) {
+        if (!callable(trigger->functionName)) {
+            kite::KTLog("Error: GameScene: save game with a trigger calling \"%s\", no function of level %d",
+                        trigger->functionName.c_str(), levelId);
+            return false;
+        }
+    }
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        for (const std::string& function : dynamic_cast<Player*>(players->objectAtIndex(i))->getDelayedScriptFuncList()) {
+            if (!callable(function)) {
+                kite::KTLog("Error: GameScene: save game with a delayed call of \"%s\", no function of level %d",
+                            function.c_str(), levelId);
+                return false;
+            }
+        }
+    }
     return true;
 }
 

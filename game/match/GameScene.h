@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
@@ -31,6 +32,7 @@ struct LevelDataPlayer;
 class MPDestroyAllHandler;
 class NeutralHandler;
 class Player;
+class SerializableUnit;
 class TurnHandler;
 
 // The match: owns the map, the players in level order, the rule handlers and the turn handler,
@@ -172,7 +174,9 @@ private:
     // Keeps the online match and names it in the application context.
     void setTBMPMatch(qvutil::TurnbasedMatch* match);
     bool readUnits(DataInputStream* stream, int version);
+    bool checkUnitRecords(const std::vector<SerializableUnit>& records, int counter) const;
     bool readScriptState(DataInputStream* stream, int version);
+    bool callsOnlyLevelFunctions() const;
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.

@@ -52,6 +52,12 @@ bool MPDestroyAllHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* l
     return true;
 }
 
+void MPDestroyAllHandler::dispose()
+{
+    AbstractRuleHandler::dispose();
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+}
+
 void MPDestroyAllHandler::handleEvent(const Message& message)
 {
     // No turn is replayed before the action recorder exists, so every event counts.

@@ -21,6 +21,7 @@ public:
     bool initWithPlayers(GameScene* scene, kite::KTArray* players);
 
     void handleEvent(const Message& message) override;
+    void dispose() override;
     bool checkAndHandlePlayerState(Player* player);
 
 private:

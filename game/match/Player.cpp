@@ -1,6 +1,7 @@
 #include "game/match/Player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/actions/KTCallFunc.h"
@@ -40,6 +41,10 @@ namespace {
 
 // The map's camera move carries this tag.
 const int kCameraActionTag = 1;
+// Saved cameras beyond these belong to no map: positions are in points, a map of a few hundred
+// tiles spans far less, and the zoom stays within a few times the full view.
+const float kCameraPositionLimit = 1.0e6f;
+const float kCameraScaleLimit = 64.0f;
 
 template <class T>
 bool contains(const std::vector<T*>& list, const T* item)
@@ -165,6 +170,15 @@ bool Player::read(DataInputStream* stream, int version)
     cameraPosition.x = stream->readFloat32();
     cameraPosition.y = stream->readFloat32();
     cameraScale = stream->readFloat32();
+    // The camera is a map position in points and a zoom; far outside any map they are damage,
+    // and the position becomes whole numbers.
+    if (!stream->hasFailed() &&
+        !(std::fabs(cameraPosition.x) <= kCameraPositionLimit && std::fabs(cameraPosition.y) <= kCameraPositionLimit &&
+          cameraScale > 0.0f && cameraScale <= kCameraScaleLimit)) {
+        kite::KTLog("Error: Player::read() - camera at %g, %g with the scale %g", cameraPosition.x, cameraPosition.y,
+                    cameraScale);
+        return false;
+    }
     aiCalculationEnabled = small() == 1;
     if (!compact && version < 3) {
         return !stream->hasFailed();

@@ -1578,6 +1578,19 @@ bool ScriptManager::load(DataInputStream* stream, int version)
     return true;
 }
 
+bool ScriptManager::definesFunction(const std::string& name) const
+{
+    if (scriptEngine == nullptr || name.empty()) {
+        return false;
+    }
+    lua_State* L = scriptEngine->getLuaStack()->getLuaState();
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool defined = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+    lua_pop(L, 1);
+    return defined;
+}
+
 namespace {
 
 // The handle of the last blocking-capable call; handles are never reused, not across matches either.

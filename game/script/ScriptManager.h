@@ -175,6 +175,9 @@ public:
     void save(DataOutputStream* stream) const;
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
+    // Whether the name is a function the mission script defined (a Lua function among the
+    // globals): saves and match files may name nothing else, no library function of Lua.
+    bool definesFunction(const std::string& name) const;
 
 private:
     ScriptManager();

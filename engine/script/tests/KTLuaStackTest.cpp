@@ -32,8 +32,8 @@ TEST_F(LuaStackTest, AddedLoadersComeRightAfterThePreloadSearcher)
 
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "loaders");
-    // Lua's four searchers, the module loader and the two added here.
-    ASSERT_EQ(lua_objlen(L, -1), 7u);
+    // Lua's preload searcher, the module loader and the two added here.
+    ASSERT_EQ(lua_objlen(L, -1), 4u);
     const lua_CFunction expected[] = {secondLoader, firstLoader, kite_lua_loader};
     for (int i = 0; i < 3; ++i) {
         lua_rawgeti(L, -1, i + 2);
@@ -41,6 +41,49 @@ TEST_F(LuaStackTest, AddedLoadersComeRightAfterThePreloadSearcher)
         lua_pop(L, 1);
     }
     lua_settop(L, 0);
+}
+
+// Saves and match files name the functions a script runs: whatever a script can reach, it must
+// not reach the file system, processes or native code.
+TEST_F(LuaStackTest, ScriptsReachNoFilesProcessesOrNativeCode)
+{
+    const char* const absent[] = {
+        "os",
+        "io",
+        "dofile",
+        "loadfile",
+        "loadstring",
+        "load",
+        "package.loadlib",
+        "debug.getinfo",
+        "debug.sethook",
+        "debug.getregistry",
+        "package.loaded.os",
+        "package.loaded.io",
+        "package.loaded.debug.getinfo",
+        "package.loaders[3]",
+    };
+    for (const char* name : absent) {
+        SCOPED_TRACE(name);
+        const std::string code = std::string("found = type(") + name + ")";
+        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0);
+        EXPECT_EQ(globalString("found"), "nil");
+    }
+    for (const char* module : {"os", "io", "ffi", "socket.core"}) {
+        SCOPED_TRACE(module);
+        const std::string code = std::string("found = pcall(require, '") + module + "')";
+        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0);
+        lua_getglobal(L, "found");
+        EXPECT_FALSE(lua_toboolean(L, -1));
+        lua_pop(L, 1);
+    }
+    ASSERT_EQ(luaL_dostring(L, "paths = package.path .. '|' .. package.cpath "
+                               "trace = type(debug.traceback('x')) "
+                               "number = math.max(string.len('abc'), #table.concat({'a', 'b'}))"),
+              0);
+    EXPECT_EQ(globalString("paths"), "|");
+    EXPECT_EQ(globalString("trace"), "string");
+    EXPECT_EQ(globalNumber("number"), 3);
 }
 
 TEST_F(LuaStackTest, ProtectedCallsAnswerIntegers)
@@ -91,7 +134,7 @@ TEST_F(LuaStackTest, ResultsArriveLastFirst)
     EXPECT_DOUBLE_EQ(number->getValue(), 4.5);
 
     // User data of other kinds hold no engine object.
-    const int fileHandler = handlerOf("return function(x) return io.stdout end");
+    const int fileHandler = handlerOf("return function(x) return newproxy() end");
     KTArray* none = KTArray::create();
     stack->pushInt(1);
     EXPECT_EQ(stack->executeFunctionReturnArray(fileHandler, 1, 1, none), 1);

@@ -90,6 +90,8 @@ TEST_F(LuaLoaderTest, ModuleNamesBecomeFilesAlongTheSearchPath)
         const char* answer;
     };
     const std::string inFolder = folder + "/?.lua";
+    // The folder by its absolute name: the bundle is not left even where the file exists.
+    const std::string absolute = folder + "/maps/intro";
     const Case cases[] = {
         {"maps.intro", inFolder, "maps/intro.luac"},
         {"maps.outro", inFolder, "maps/outro.lua"},
@@ -102,6 +104,7 @@ TEST_F(LuaLoaderTest, ModuleNamesBecomeFilesAlongTheSearchPath)
         {"maps.intro", "./?.lua", "maps/intro.luac"},
         {"maps.missing", inFolder, "<none>"},
         {"maps.intro", "", "maps/intro.luac"},
+        {absolute.c_str(), "", "<none>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.module) + " along " + c.searchPath);
@@ -169,6 +172,24 @@ TEST(XXTEATest, RoundTripsAndChecksTheLengthWord)
         free(plain);
         free(block);
     }
+}
+
+TEST(XXTEATest, AnEmptyKeyWithoutABufferIsAllZeros)
+{
+    std::vector<unsigned char> data = bytes("payload");
+    unsigned char zeros[16] = {};
+    unsigned encryptedLength = 0;
+    unsigned char* encrypted = xxtea_encrypt(data.data(), data.size(), nullptr, 0, &encryptedLength);
+    ASSERT_NE(encrypted, nullptr);
+    unsigned plainLength = 0;
+    unsigned char* plain = xxtea_decrypt(encrypted, encryptedLength, zeros, 16, &plainLength);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), plainLength), "payload");
+    free(plain);
+    unsigned char* again = xxtea_decrypt(encrypted, encryptedLength, nullptr, 0, &plainLength);
+    ASSERT_NE(again, nullptr);
+    free(again);
+    free(encrypted);
 }
 
 TEST_F(LuaLoaderTest, SignedChunksAreDecryptedOnlyWhenAKeyIsSet)

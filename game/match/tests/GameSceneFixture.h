@@ -130,12 +130,20 @@ protected:
     void closeMatch()
     {
         frames(4);
+        leaveMatch();
+        frames(8);
+    }
+
+    // Ends the running match at once, whatever it still has queued or running, as the director
+    // leaves a scene: its actions and timers end with it.
+    void leaveMatch()
+    {
         scene->onExit();
+        scene->cleanup();
         scene->release();
         scene = nullptr;
         kite::KTPoolManager::sharedPoolManager()->pop();
         kite::KTPoolManager::sharedPoolManager()->push();
-        frames(8);
     }
 
     // The running match saved in `version` through the file at `path`.

@@ -247,6 +247,25 @@ TEST_F(GameSceneTest, ACampaignWhoseComputerMovesFirstHandsTheTurnsOnCorrectly)
     EXPECT_EQ(turns->getRound(), 1);
 }
 
+// A turn switch queues its turn start for a later frame; a match left before then drops it, so
+// that neither the side nor its units outlive the match and nothing hears of it afterwards.
+TEST_F(GameSceneTest, LeavingAMatchDropsTheMessagesItQueued)
+{
+    writeTwoSideLevel();
+    EventLog log;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    Player* second = side(1);
+    second->retain();
+    GameEventDispatcher::sharedInstance()->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, 1, second));
+    log.lines.clear();
+    leaveMatch();
+    EXPECT_EQ(second->retainCount(), 1u) << "no queued message holds the side";
+    second->release();
+    frames(8);
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
+}
+
 TEST_F(GameSceneTest, TheLastUnitDestroyedEndsAPassAndPlayMatch)
 {
     ASSERT_TRUE(test::loadBundleSheets({"hudMenu", "hudGlobal"}));

@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,52 @@ TEST_F(PlayerTest, TheSaveRecordReadsBackInEveryLayout)
     EXPECT_EQ(Player::createFromSavegame<HumanPlayer>(
                   DataInputStream::createWithData(bytes.data(), bytes.size(), "count.sav"), 8),
               nullptr);
+}
+
+// The camera's position becomes whole numbers and its scale the map's zoom: values no map can
+// have are refused before either happens.
+TEST_F(PlayerTest, ASaveRecordWithACameraBeyondAnyMapIsRefused)
+{
+    human->setName("Anna");
+    const std::vector<unsigned char> good = savedRecord(human, 8);
+    // Index, name, gold, local gold, experience, kills and side come first in the compact layout.
+    const size_t cameraAt = 1 + 8 + 12 + 2 + 1;
+    auto withFloat = [&](size_t at, float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        std::vector<unsigned char> bytes = good;
+        for (size_t i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<unsigned char>(bits >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    ASSERT_EQ(withFloat(cameraAt, 3.0f), good);
+    ASSERT_EQ(withFloat(cameraAt + 8, 1.0f), good);
+    struct Case {
+        size_t at;
+        float value;
+        bool taken;
+    };
+    const float huge = 1.0e34f;
+    const Case cases[] = {
+        {cameraAt, huge, false},
+        {cameraAt + 4, -huge, false},
+        {cameraAt, std::numeric_limits<float>::quiet_NaN(), false},
+        {cameraAt + 4, std::numeric_limits<float>::infinity(), false},
+        {cameraAt + 8, 0.0f, false},
+        {cameraAt + 8, -1.0f, false},
+        {cameraAt + 8, std::numeric_limits<float>::quiet_NaN(), false},
+        {cameraAt + 8, 1.0e9f, false},
+        {cameraAt, -2500.5f, true},
+        {cameraAt + 8, 0.25f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " " + std::to_string(c.value));
+        const std::vector<unsigned char> bytes = withFloat(c.at, c.value);
+        HumanPlayer* read = Player::createFromSavegame<HumanPlayer>(
+            DataInputStream::createWithData(bytes.data(), bytes.size(), "camera.sav"), 8);
+        EXPECT_EQ(read != nullptr, c.taken);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/MPDestroyAllHandler.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/GameEvent.h"
@@ -180,6 +182,21 @@ protected:
 
     std::vector<unsigned char> savedBytes(int version) { return GameSceneTest::savedBytes(root + "/written.sav", version); }
 
+    // Where the unit count lies in a save of version 8 of the two-side level.
+    static size_t unitCountAt(const std::vector<unsigned char>& save)
+    {
+        // Head: version, level id, 7 bytes of settings, an empty string, prize pool and flag.
+        const size_t playerCountAt = 25;
+        DataInputStream* reader = DataInputStream::createWithData(save.data(), save.size(), "good.sav");
+        for (size_t skipped = 0; skipped < playerCountAt + 4; ++skipped) {
+            reader->readInt8();
+        }
+        Player::createFromSavegame<HumanPlayer>(reader, 8);
+        Player::createFromSavegame<HumanPlayer>(reader, 8);
+        // The turn record follows the players.
+        return save.size() - static_cast<size_t>(reader->remaining()) + 12;
+    }
+
     std::string root;
 };
 
@@ -245,6 +262,11 @@ TEST_F(SaveGameTest, TheMatchTriggersComeBackWithTheSave)
     TriggerManager* triggers = TriggerManager::sharedInstance();
     triggers->addScriptTrigger(new LevelDataTrigger(0, 2, 3, -1, -1, 4, -1, "onEnter", "enter", false, true));
     triggers->addScriptTrigger(new LevelDataTrigger(15, 1, -1, -1, -1, -1, -1, "onAttack", "", true, false));
+    // The level has no script: a save may name only functions its level data names.
+    for (const char* function : {"onEnter", "onAttack"}) {
+        level->getTriggerData().emplace_back(TriggerManager::kTurnEnd, -1, -1, -1, -1, -1, -1, function, "", false,
+                                             false);
+    }
     const std::vector<unsigned char> bytes = savedBytes(8);
     closeMatch();
     start(load(bytes));
@@ -265,15 +287,8 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
 {
     playSomeTurns();
     const std::vector<unsigned char> good = savedBytes(8);
-    // Head: version, level id, 7 bytes of settings, an empty string, prize pool and flag.
     const size_t playerCountAt = 25;
-    DataInputStream* reader = DataInputStream::createWithData(good.data(), good.size(), "good.sav");
-    for (size_t skipped = 0; skipped < playerCountAt + 4; ++skipped) {
-        reader->readInt8();
-    }
-    Player::createFromSavegame<HumanPlayer>(reader, 8);
-    Player::createFromSavegame<HumanPlayer>(reader, 8);
-    const size_t unitCountAt = good.size() - static_cast<size_t>(reader->remaining()) + 12;
+    const size_t unitCountAt = SaveGameTest::unitCountAt(good);
     const size_t firstUnitAt = unitCountAt + 8;
     closeMatch();
 
@@ -313,6 +328,93 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     }
     // The untouched bytes still load.
     start(load(good));
+}
+
+// The unit records are checked against each other before the first unit is made. A carried unit
+// without a side was held by nothing off the map and freed while the unit list still named it.
+TEST_F(SaveGameTest, UnitRecordsThatContradictEachOtherFailTheLoad)
+{
+    playSomeTurns();
+    const std::vector<unsigned char> good = savedBytes(8);
+    closeMatch();
+    const size_t countAt = unitCountAt(good);
+    DataInputStream* in = DataInputStream::createWithData(good.data() + countAt, good.size() - countAt, "units.sav");
+    const int count = in->readInt32();
+    const int counter = in->readInt32();
+    std::vector<SerializableUnit> records(static_cast<size_t>(count));
+    for (SerializableUnit& record : records) {
+        ASSERT_TRUE(record.read(in, 8));
+    }
+    const size_t tailAt = good.size() - static_cast<size_t>(in->remaining());
+    auto find = [&](const std::function<bool(const SerializableUnit&)>& test) {
+        auto found = std::find_if(records.begin(), records.end(), test);
+        EXPECT_NE(found, records.end());
+        return static_cast<size_t>(found - records.begin());
+    };
+    const size_t carrier = find([](const SerializableUnit& r) { return r.templateId == test::kTruck; });
+    const size_t placeholder = find([](const SerializableUnit& r) { return r.health == -1; });
+    const size_t tank = find([](const SerializableUnit& r) { return r.unitId == 3; });
+    ASSERT_LT(std::max({carrier, placeholder, tank}), records.size());
+    // An infantry loaded into the truck, with the next id.
+    SerializableUnit loaded = records[tank];
+    loaded.unitId = counter + 1;
+    loaded.templateId = test::kInfantry;
+    loaded.playerIndex = records[carrier].playerIndex;
+    loaded.carrierId = records[carrier].unitId;
+    loaded.column = -1;
+    loaded.row = -1;
+    const size_t cargo = records.size();
+    records.push_back(loaded);
+
+    auto saveWith = [&](const std::function<void(std::vector<SerializableUnit>&)>& change) {
+        std::vector<SerializableUnit> units = records;
+        change(units);
+        const std::string path = root + "/units.sav";
+        DataOutputStream* out = DataOutputStream::createWithFileName(path);
+        auto copy = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                out->writeInt8(good[i]);
+            }
+        };
+        copy(0, countAt);
+        out->writeInt32(static_cast<int>(units.size()));
+        out->writeInt32(counter + 1);
+        for (const SerializableUnit& unit : units) {
+            unit.write(out, 8);
+        }
+        copy(tailAt, good.size());
+        EXPECT_TRUE(out->close());
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<SerializableUnit>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"carried without a side", [&](auto& units) { units[cargo].playerIndex = -1; }},
+        {"carried and on a tile", [&](auto& units) { units[cargo].column = 2, units[cargo].row = 2; }},
+        {"carried by a gone unit", [&](auto& units) { units[cargo].carrierId = units[placeholder].unitId; }},
+        {"carried by no unit", [&](auto& units) { units[cargo].carrierId = 99; }},
+        {"carried by itself", [&](auto& units) { units[cargo].carrierId = units[cargo].unitId; }},
+        {"carriers carrying each other", [&](auto& units) {
+             units[carrier].carrierId = units[cargo].unitId;
+             units[carrier].column = -1;
+             units[carrier].row = -1;
+         }},
+        {"an id twice", [&](auto& units) { units[cargo].unitId = units[tank].unitId; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(load(saveWith(c.change)), nullptr) << c.name;
+        EXPECT_TRUE(Unit::getUnitList().empty()) << c.name;
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+    }
+    // The records written back unchanged load, the carried unit in its carrier.
+    start(load(saveWith([](auto&) {})));
+    ASSERT_NE(Unit::getUnitByID(records[cargo].unitId), nullptr);
+    EXPECT_EQ(Unit::getUnitByID(records[cargo].unitId)->getTransportingUnit(),
+              Unit::getUnitByID(records[carrier].unitId));
 }
 
 TEST_F(SaveGameTest, AFileFromBeforeTheVersionFieldIsTakenByItsLevelId)
@@ -495,6 +597,25 @@ TEST_F(OnlineTurnTest, OnlyAConfirmedTurnLetsTheMatchFileGo)
         qvtest::RecordingConnector::calls().clear();
         Unit::resetUnitList();
     }
+}
+
+// An online game over zooms out for three seconds before the end screen; leaving meanwhile ends
+// the zoom with the match, so the rule handler neither stays scheduled nor hears the next match.
+TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesNoRuleHandlerBehind)
+{
+    signIn("me");
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    frames(2);
+    MPDestroyAllHandler* handler = scene->getDestroyAllHandler();
+    ASSERT_NE(handler, nullptr);
+    handler->retain();
+    handler->triggerGameOver(side(0));
+    frames(30);
+    leaveMatch();
+    EXPECT_EQ(handler->retainCount(), 1u) << "nothing of the match holds its rule handler";
+    handler->release();
+    frames(8);
+    fs::remove(matchFile());
 }
 
 TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults)

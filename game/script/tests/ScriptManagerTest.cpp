@@ -353,6 +353,51 @@ TEST_F(ScriptManagerTest, ACorruptValueSectionFailsTheLoadCleanly)
     EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
 }
 
+// A save names the functions its triggers and delayed calls run; one naming a library function
+// (dofile would run a file of the working folder) or nothing of the script is refused.
+TEST_F(ScriptManagerTest, ASaveCallsOnlyFunctionsOfItsLevelsScript)
+{
+    startScripted();
+    TriggerRules::addOnTurnStartTrigger(-1, -1, -1, "onTurn", "turn", false);
+    manager->callFunctionForPlayer(1, "onLast");
+    const std::vector<unsigned char> good = savedBytes();
+    closeMatch();
+
+    auto renamed = [&](const std::string& from, const std::string& to) {
+        std::vector<unsigned char> bytes = good;
+        std::vector<unsigned char> entry = {0, 0, 0, static_cast<unsigned char>(from.size())};
+        entry.insert(entry.end(), from.begin(), from.end());
+        auto at = std::search(bytes.begin(), bytes.end(), entry.begin(), entry.end());
+        EXPECT_NE(at, bytes.end()) << from;
+        if (at != bytes.end()) {
+            std::copy(to.begin(), to.end(), at + 4);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"onTurn", "dofile"}, {"onTurn", "select"}, {"onTurn", "onturn"}, {"onLast", "dofile"}, {"onLast", "assert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " as " + c.to);
+        EXPECT_EQ(load(renamed(c.from, c.to)), nullptr);
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
+    }
+    // A function of the script under another trigger's name is fine.
+    start(load(renamed("onTurn", "onTile")));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    const std::vector<LevelDataTrigger*> loaded = TriggerManager::sharedInstance()->getAllTriggers();
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(),
+                            [](const LevelDataTrigger* t) { return t->functionName == "onTile"; }));
+    EXPECT_EQ(side(1)->getDelayedScriptFuncList(), std::vector<std::string>{"onLast"});
+}
+
 TEST_F(ScriptManagerTest, ALevelWithoutAScriptHasNoManagerAndNoSection)
 {
     writeTwoSideLevel();
