@@ -4,6 +4,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
@@ -947,6 +948,10 @@ void GameScene::savePlayerStats(bool)
 void GameScene::onEnter()
 {
     kite::KTScene::onEnter();
+    // A finished online match only shows its end: there is nothing left to pause or skip.
+    if (!isCompletedTBMPMatch()) {
+        kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
+    }
     SoundSystem* sound = SoundSystem::sharedInstance();
     sound->stopBackgroundLoop();
     sound->playBackgroundLoop("atmo_loop", true, 0.0f);
@@ -969,6 +974,7 @@ void GameScene::onExit()
     Utility::pauseUiBlock();
     uiBlockSuspended = true;
     kite::KTScene::onExit();
+    kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
     if (ScriptManager* script = ScriptManager::sharedInstance()) {
         script->onExit();
     }
