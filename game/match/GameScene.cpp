@@ -951,6 +951,7 @@ void GameScene::onEnter()
     // A finished online match only shows its end: there is nothing left to pause or skip.
     if (!isCompletedTBMPMatch()) {
         kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
+        NotificationManager::sharedInstance()->setBackKeyScene(this);
     }
     SoundSystem* sound = SoundSystem::sharedInstance();
     sound->stopBackgroundLoop();
@@ -975,6 +976,9 @@ void GameScene::onExit()
     uiBlockSuspended = true;
     kite::KTScene::onExit();
     kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
+    if (NotificationManager::sharedInstance()->getBackKeyScene() == this) {
+        NotificationManager::sharedInstance()->setBackKeyScene(nullptr);
+    }
     if (ScriptManager* script = ScriptManager::sharedInstance()) {
         script->onExit();
     }
