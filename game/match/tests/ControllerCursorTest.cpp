@@ -23,6 +23,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/match/ControllerCursor.h"
 #include "game/match/IGlobalHud.h"
+#include "game/match/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/Unit.h"
 
@@ -472,6 +473,15 @@ TEST_F(ControllerCursorTest, TheTriggersAndTabPickTheNextUnit)
     trigger(Keys::AXIS_LEFT_TRIGGER, 0.0f);
     Utility::decrementBlockCount();
     EXPECT_EQ(selection(), tank);
+
+    // The tile step starts at the selected unit and then goes on from the last tile.
+    Player* german = tank->getPlayer();
+    german->getContext()->set("game.last.tile", nullptr);
+    german->selectNextTile(2, true);
+    german->selectNextTile(0, false);
+    auto* last = dynamic_cast<HexTile*>(german->getContext()->get("game.last.tile"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::make_pair(last->getMapPositionX(), last->getMapPositionY()), std::make_pair(2, 2));
 }
 
 TEST_F(ControllerCursorTest, AVirtualPadsDirectionAndConfirmButtonsReachTheMatch)
