@@ -21,6 +21,7 @@
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
 #include "game/scenes/EndScene.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
@@ -332,6 +333,13 @@ TEST_F(PausePopupTest, EscapeInAMatchOpensThePausePopupAndEscapeAgainClosesIt)
         SCOPED_TRACE(mode);
         startMatch(mode);
         advance(1.0f);
+        // Behind the player-switch overlay the key belongs to the overlay's play button.
+        TurnHandler* turns = match->getTurnHandler();
+        if (turns->isCurrentlyVisible()) {
+            ASSERT_TRUE(turns->isPlayButtonActive());
+            turns->getPlayButton()->activate();
+            advance(1.0f);
+        }
         ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
         backKey();
         auto* popup = dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
