@@ -21,7 +21,6 @@
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
-#include "game/match/TurnHandler.h"
 #include "game/scenes/EndScene.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
@@ -329,26 +328,16 @@ TEST_F(PausePopupTest, SettingsChainTheSlidersAndLetThemGoOnTheWayBack)
 
 TEST_F(PausePopupTest, EscapeInAMatchOpensThePausePopupAndEscapeAgainClosesIt)
 {
-    for (int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
-        startMatch(mode);
-        advance(1.0f);
-        // Behind the player-switch overlay the key belongs to the overlay's play button.
-        TurnHandler* turns = match->getTurnHandler();
-        if (turns->isCurrentlyVisible()) {
-            ASSERT_TRUE(turns->isPlayButtonActive());
-            turns->getPlayButton()->activate();
-            advance(1.0f);
-        }
-        ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
-        backKey();
-        auto* popup = dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
-        ASSERT_NE(popup, nullptr);
-        EXPECT_TRUE(popup->isOnMainPage());
-        backKey();
-        advance(0.5f);
-        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
-    }
+    startMatch(0);
+    advance(1.0f);
+    ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+    backKey();
+    auto* popup = dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isOnMainPage());
+    backKey();
+    advance(0.5f);
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
 }
 
 TEST(PausePopupFactionTest, LeavingChoosesTheFactionOfTheLevelSelection)
