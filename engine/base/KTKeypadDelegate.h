@@ -20,6 +20,7 @@ constexpr ktKeypadCode kKTKeyRight = 0x4000004F;
 constexpr ktKeypadCode kKTKeyLeft = 0x40000050;
 constexpr ktKeypadCode kKTKeyDown = 0x40000051;
 constexpr ktKeypadCode kKTKeyUp = 0x40000052;
+constexpr ktKeypadCode kKTKeyTab = '\t';
 constexpr ktKeypadCode kKTKeyPlus = '+';
 constexpr ktKeypadCode kKTKeyEquals = '=';
 constexpr ktKeypadCode kKTKeyMinus = '-';

@@ -82,6 +82,11 @@ void KTKeypadDispatcher::forceRemoveDelegate(KTKeypadDelegate* delegate)
     }
 }
 
+bool KTKeypadDispatcher::hasDelegate(KTKeypadDelegate* delegate) const
+{
+    return delegate != nullptr && findHandler(delegates, delegate) != nullptr;
+}
+
 template <typename Fn>
 void KTKeypadDispatcher::dispatch(Fn fn)
 {

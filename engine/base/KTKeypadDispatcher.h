@@ -33,6 +33,8 @@ public:
     void removeDelegate(KTKeypadDelegate* delegate);
     void forceAddDelegate(KTKeypadDelegate* delegate);
     void forceRemoveDelegate(KTKeypadDelegate* delegate);
+    // Whether the delegate is registered now (changes waiting for a dispatch to end not counted).
+    bool hasDelegate(KTKeypadDelegate* delegate) const;
 
     void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
     bool isDispatchEvents() const { return dispatchEvents; }

@@ -53,12 +53,14 @@ bool ControllerPopupNode::initPopup()
     } labels[] = {
         {text("T_CONTROLLER_MOVE_CAMERA"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 12.0f)},
         {text("T_CONTROLLER_MOVE_CURSOR"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 72.0f)},
+        {text("T_CONTROLLER_NEXT_BASE"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 101.0f)},
         {text("T_CONTROLLER_ZOOM"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 130.5f)},
         {text("T_CONTROLLER_SPECIAL_ABILITY"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 12.0f)},
         {text("T_CONTROLLER_CONFIRM1") + "/" + text("T_CONTROLLER_CONFIRM2"), kite::kKTTextAlignmentRight,
-         kite::KTPoint(right, 51.5f)},
+         kite::KTPoint(right, 41.6f)},
         {text("T_CONTROLLER_MENU") + "/" + text("T_CONTROLLER_DESELECT1"), kite::kKTTextAlignmentRight,
-         kite::KTPoint(right, 91.0f)},
+         kite::KTPoint(right, 71.2f)},
+        {text("T_CONTROLLER_NEXT_UNIT"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 100.8f)},
         {text("T_CONTROLLER_END_TURN"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 130.5f)},
     };
     for (const auto& entry : labels) {

@@ -7,6 +7,7 @@
 #include "game/core/TaskData.h"
 #include "game/hud/BaseInputComponent.h"
 #include "game/hud/ZoomTaskData.h"
+#include "game/match/Player.h"
 
 namespace ashvale {
 
@@ -138,6 +139,16 @@ void MapMouseInputComponent::ktKeyDown(kite::ktKeypadCode key)
     case kite::kKTKeyMinus:
     case kite::kKTKeyPadMinus:
         zoomAbout(1.0f / kZoomStep, centre);
+        break;
+    case kite::kKTKeyTab:
+        if (Player* player = Player::getActivePersonPlayer()) {
+            player->selectNextUnitWithActionPoints();
+        }
+        break;
+    case kKeyNextBase:
+        if (Player* player = Player::getActivePersonPlayer()) {
+            player->selectNextBuilding(0);
+        }
         break;
     default:
         break;

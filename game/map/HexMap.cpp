@@ -22,6 +22,7 @@
 #include "game/core/LevelLayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
+#include "game/hud/HUDComponent.h"
 #include "game/hud/MapControlComponent.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/PlayerTouchInputComponent.h"
@@ -30,6 +31,7 @@
 #include "game/map/IMapUnit.h"
 #include "game/map/MapBorder.h"
 #include "game/map/PathFinder.h"
+#include "game/shop/AdBannerManager.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -474,8 +476,8 @@ kite::KTAction* HexMap::moveCameraToTile(HexTile* tile, float duration, float sc
     const kite::KTPoint p =
         kite::ktpRotateByAngle(tile->getPosition() * scale, kite::KTPoint(0.0f, 0.0f), kMapRotationRadians);
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
-    // No advertisement banner takes room from the map here.
-    const float bannerHeight = 0.0f;
+    // The banner covers the bottom of the window: the tile goes to the middle of what is left.
+    const float bannerHeight = AdBannerManager::sharedInstance()->getBannerSize().height;
     const kite::KTPoint target = alignTargetPositionToMapBorder(
         kite::KTPoint(window.width / 2.0f - p.x, (window.height - bannerHeight) / 2.0f - p.y), scale);
     stopActionByTag(kCameraActionTag);
@@ -508,13 +510,19 @@ void HexMap::zoom(float scale, float x, float y)
 void HexMap::update(float dt)
 {
     GameObject::update(dt);
-    // The cost follows its marker's fades.
-    if (currentMap != nullptr && costLabel != nullptr) {
+    // The marker bobs with the selected unit's markers, and the cost follows its marker's fades.
+    if (currentMap != nullptr) {
         auto* player = dynamic_cast<IMatchPlayer*>(currentMap->getContext()->get("active.player"));
         const int faction = player != nullptr ? player->getFraction() : -1;
         kite::KTSprite* marker = faction >= 0 && faction < 3 ? pathCostMarkers[faction] : nullptr;
         if (marker != nullptr && marker->isRunning()) {
-            costLabel->setOpacity(marker->getOpacity());
+            auto* selected = dynamic_cast<GameObject*>(getContext()->get("active.selection"));
+            if (auto* hud = selected != nullptr ? dynamic_cast<HUDComponent*>(selected->getComponent("hud")) : nullptr) {
+                marker->setPositionY(pathCostMarkerPosition.y + hud->getUpDownAnimCurrentDeltaY());
+            }
+            if (costLabel != nullptr) {
+                costLabel->setOpacity(marker->getOpacity());
+            }
         }
     }
     setPosition(alignTargetPositionToMapBorder(getPosition(), getScale()));

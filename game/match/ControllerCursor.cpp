@@ -18,6 +18,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/IGlobalHud.h"
+#include "game/match/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitTransporter.h"
@@ -38,6 +39,9 @@ const float kZoomStep = 0.04f;
 const int kCursorMovementType = 65;
 const int kKeyPause = 14;
 const int kCursorMarker = HexTile::kSelectControllerCursor;
+// Trigger travel (0 at rest, 1 pulled fully) where a pull counts and where it is let go.
+const float kTriggerPressPoint = 0.6f;
+const float kTriggerReleasePoint = 0.3f;
 
 bool deflected(float value, float deadZone)
 {
@@ -62,7 +66,7 @@ ControllerCursor::ControllerCursor(GameScene* gameScene)
       moveX(0.0f), moveY(0.0f), cursorTile(nullptr), previousCursorTile(nullptr), moveTimer(0.0f),
       repeatDelay(kFirstRepeatDelay), zoomInHeld(false), zoomOutHeld(false), controlerActive(false),
       cameraStepCounter(0), mapPanned(false), confirmHeld(false), confirmHoldTime(0.0f), moveHeld(false),
-      controlerStopped(false), buttonThrottle(0.0f)
+      controlerStopped(false), buttonThrottle(0.0f), triggerHeld{false, false}
 {
 }
 
@@ -360,8 +364,34 @@ void ControllerCursor::onGamepadAxisChanged(qvutil::InputTypes::Axes axis, float
     case qvutil::InputTypes::AXIS_RIGHT_Y:
         rightStickY = value;
         break;
+    case qvutil::InputTypes::AXIS_LEFT_TRIGGER:
+    case qvutil::InputTypes::AXIS_RIGHT_TRIGGER:
+        onTriggerChanged(axis == qvutil::InputTypes::AXIS_RIGHT_TRIGGER, value);
+        break;
     default:
         break;
+    }
+}
+
+void ControllerCursor::onTriggerChanged(bool right, float value)
+{
+    bool& held = triggerHeld[right ? 1 : 0];
+    // Apart, so that a trigger resting near one point does not pick again and again.
+    if (value < kTriggerReleasePoint) {
+        held = false;
+        return;
+    }
+    if (held || value < kTriggerPressPoint) {
+        return;
+    }
+    held = true;
+    Player* player = Player::getActivePersonPlayer();
+    if (player == nullptr || Utility::isUIBlocked() || !inMatchInputEnabled() || isCutScene() || isReplay()) {
+        return;
+    }
+    Unit* picked = right ? player->selectNextUnitWithActionPoints() : player->selectNextBuilding(0);
+    if (picked != nullptr && picked->getTile() != nullptr) {
+        setControllerCursorPosition(picked->getTile());
     }
 }
 

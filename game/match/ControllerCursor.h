@@ -15,8 +15,9 @@ class Unit;
 
 // The match played with a game controller: a tile cursor (marker 27) that the left stick and
 // the directional buttons move, the right stick panning the map, shoulder zoom, a confirm button
-// that taps (or, held for a second, long-presses) the tile under the cursor, and the buttons
-// that end the turn, open the interaction buttons, go back and pause. The game scene owns it and
+// that taps (or, held for a second, long-presses) the tile under the cursor, the buttons that end
+// the turn, open the interaction buttons, go back and pause, and the triggers that pick the next
+// unit that can still act (right) and the next base (left). The game scene owns it and
 // hands it the controller's callbacks and its frame step.
 class ControllerCursor {
 public:
@@ -72,6 +73,8 @@ private:
     void handControllerToHud();
     void leaveInteractionMode(Unit* unit);
     void resetInputs(qvutil::InputTypes::KeyCodes key);
+    // A trigger pulled past its press point picks once; it picks again only after its release.
+    void onTriggerChanged(bool right, float value);
 
     GameScene* scene;
     bool controllerPresent;
@@ -94,6 +97,7 @@ private:
     bool moveHeld;
     bool controlerStopped;
     float buttonThrottle;
+    bool triggerHeld[2];
     std::function<void()> pausePopupToggle;
     std::function<bool(HexTile*)> tileFilter;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
@@ -1033,6 +1034,11 @@ void GameScene::savePlayerStats(bool)
 void GameScene::onEnter()
 {
     kite::KTScene::onEnter();
+    // A finished online match only shows its end: there is nothing left to pause or skip.
+    if (!isCompletedTBMPMatch()) {
+        kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
+        NotificationManager::sharedInstance()->setBackKeyScene(this);
+    }
     SoundSystem* sound = SoundSystem::sharedInstance();
     sound->stopBackgroundLoop();
     sound->playBackgroundLoop("atmo_loop", true, 0.0f);
@@ -1055,6 +1061,10 @@ void GameScene::onExit()
     Utility::pauseUiBlock();
     uiBlockSuspended = true;
     kite::KTScene::onExit();
+    kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
+    if (NotificationManager::sharedInstance()->getBackKeyScene() == this) {
+        NotificationManager::sharedInstance()->setBackKeyScene(nullptr);
+    }
     if (ScriptManager* script = ScriptManager::sharedInstance()) {
         script->onExit();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
@@ -38,7 +39,10 @@ class TurnHandler;
 // The match: owns the map, the players in level order, the rule handlers and the turn handler,
 // fills the application context with the match keys and places the level's units. While the
 // match runs it is the game controller's input delegate and drives the controller cursor.
-class GameScene : public kite::KTScene, public IGameEventReceiver, public qvutil::InputDelegate {
+class GameScene : public kite::KTScene,
+                  public kite::KTKeypadDelegate,
+                  public IGameEventReceiver,
+                  public qvutil::InputDelegate {
 public:
     GameScene();
     ~GameScene() override;
@@ -136,7 +140,7 @@ public:
     int getSpecialAbilityCount();
     // The back key: the notification layer first, then the display's pause, or a skip while the
     // interface is blocked.
-    virtual void keyBackClicked();
+    void keyBackClicked() override;
 
     // Button releases closer together than this are not taken.
     static constexpr float CONTROLLER_THROTTLE_TIME = 0.2f;

@@ -5,6 +5,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
+#include "game/profile/PlayerProfile.h"
 
 namespace ashvale {
 
@@ -15,9 +16,9 @@ void HumanPlayer::handleEvent(const Message& message)
     if (message.getEventID() != kGameEventTurnStarted || turn == nullptr || turn->getPlayer() != this) {
         return;
     }
-    // 1 less the profile's animation speed setting; the setting is taken from the player
-    // profile here once the profile exists, and reads 0 until then.
-    Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(1.0f));
+    // The setting is how much faster the person wants it: animation delays scale by what is left.
+    Utility::getApplicationContext()->set("animation.speed",
+                                          Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
 }
 
 } // namespace ashvale

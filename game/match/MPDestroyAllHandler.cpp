@@ -8,6 +8,7 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/units/Unit.h"
@@ -60,8 +61,9 @@ void MPDestroyAllHandler::dispose()
 
 void MPDestroyAllHandler::handleEvent(const Message& message)
 {
-    // No turn is replayed before the action recorder exists, so every event counts.
-    if (Utility::getApplicationContext()->getInt("game.state") != 1) {
+    // A replay repeats losses already decided when the turn was played; its end (event 3) comes
+    // after the replay has stopped and is tested below.
+    if (Utility::getApplicationContext()->getInt("game.state") != 1 || ActionRecorder::isReplayingNow()) {
         return;
     }
     switch (message.getEventID()) {
@@ -117,10 +119,19 @@ bool MPDestroyAllHandler::checkAndHandlePlayerState(Player* player)
         return true;
     }
     if (player->hasSurrendered()) {
+        // Ended: going on to the draw test could end the match a second time.
         triggerGameOver(player->getOpponent());
+        return true;
     }
-    // The draw of two stuck sides in pass-and-play joins with the players' stuck test, which
-    // needs the attack and buying rules.
+    if (scene->getGameMode() != 1) {
+        return false;
+    }
+    // Neither side can move, attack or buy anything any more: nobody can win.
+    Player* opponent = player->getOpponent();
+    if (opponent != nullptr && player->isStuck() && opponent->isStuck()) {
+        triggerGameOver(nullptr);
+        return true;
+    }
     return false;
 }
 

@@ -27,6 +27,7 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/units/SupplyComponent.h"
@@ -672,18 +673,127 @@ void Player::applySquadBuffer()
 
 Unit* Player::getNextAttackableUnit(Unit* attacker, int)
 {
+    return findNextUnit([attacker](Unit* unit) { return !unit->getIsHidden() && attacker->canAttackEnemy(unit); });
+}
+
+Unit* Player::findNextUnit(const std::function<bool(Unit*)>& fits)
+{
     const int count = static_cast<int>(units.size());
-    // From the one after the cursor to the end, then from the start up to the cursor itself.
+    // A cursor left over from a longer list starts the search afresh.
+    if (selectionCursor >= count) {
+        selectionCursor = -1;
+    }
     const int steps = selectionCursor >= 0 ? count - 1 : count;
     for (int step = 1; step <= steps; ++step) {
         const int index = (selectionCursor + step) % count;
         Unit* unit = units[static_cast<size_t>(index)];
-        if (!unit->getIsHidden() && attacker->canAttackEnemy(unit)) {
+        if (fits(unit)) {
             selectionCursor = index;
             return unit;
         }
     }
     return nullptr;
+}
+
+bool Player::isTileUsable(HexTile* tile) const
+{
+    MapControlComponent* control = map != nullptr ? map->getMapControlComponent() : nullptr;
+    return tile != nullptr && (control == nullptr || control->findBlockingTile(tile));
+}
+
+Player* Player::getActivePersonPlayer()
+{
+    auto* player = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    return player != nullptr && !player->getIsAI() ? player : nullptr;
+}
+
+Unit* Player::showPickedUnit(Unit* unit)
+{
+    if (unit == nullptr || unit->getIsHiddenInTransporter() || unit->getIsHiddenByFogOfWar() ||
+        unit->getIsHiddenByScript() || map == nullptr || unit->getTile() == nullptr) {
+        return nullptr;
+    }
+    map->runAction(map->moveCameraToTile(unit->getTile(), 1.0f, true));
+    if (!unit->getIsSelected()) {
+        unit->scheduleTask(TaskData(kTaskTap));
+    }
+    return unit;
+}
+
+Unit* Player::selectNextUnit(int direction)
+{
+    const int count = static_cast<int>(units.size());
+    const int step = direction == 2 ? -1 : direction == 6 ? 1 : 0;
+    for (int tries = 0; count > 0 && tries <= count; ++tries) {
+        selectionCursor += step;
+        if (selectionCursor >= count) {
+            selectionCursor = 0;
+        } else if (selectionCursor < 0) {
+            selectionCursor = count - 1;
+        }
+        Unit* unit = units[static_cast<size_t>(selectionCursor)];
+        if (!unit->isDead() && isTileUsable(unit->getTile())) {
+            return showPickedUnit(unit);
+        }
+    }
+    return nullptr;
+}
+
+Unit* Player::selectNextBuilding(int)
+{
+    Unit* base = findNextUnit([](Unit* unit) { return !unit->isDead() && unit->isBase(); });
+    return base != nullptr && isTileUsable(base->getTile()) ? showPickedUnit(base) : nullptr;
+}
+
+Unit* Player::selectNextUnitWithActionPoints()
+{
+    return showPickedUnit(findNextUnit([this](Unit* unit) {
+        return !unit->isDead() && unit->getCurrentActionPoints() >= 1 && isTileUsable(unit->getTile());
+    }));
+}
+
+void Player::selectNextTile(int direction, bool moveCamera)
+{
+    Context* context = getContext();
+    if (context == nullptr || map == nullptr) {
+        return;
+    }
+    auto* last = dynamic_cast<HexTile*>(context->get("game.last.tile"));
+    Unit* selected = map->getContext() != nullptr ? dynamic_cast<Unit*>(map->getContext()->get("active.selection"))
+                                                  : nullptr;
+    kite::KTPoint from;
+    if (last != nullptr) {
+        from = kite::KTPoint(float(last->getMapPositionX()), float(last->getMapPositionY()));
+    } else if (selected != nullptr) {
+        from = kite::KTPoint(float(selected->getMapPositionX()), float(selected->getMapPositionY()));
+    } else {
+        selectNextUnit(2);
+        return;
+    }
+    HexTile* next = map->getTile(Unit::getNextTileX(int(from.x), direction), Unit::getNextTileY(int(from.y), direction));
+    // The edge of the map stops the cursor.
+    if (next == nullptr) {
+        return;
+    }
+    if (selected != nullptr && selected->getContext() != nullptr && selected->getContext()->get("unit.path") != nullptr) {
+        selected->scheduleTask(TaskData(kTaskClearSelectionTargets));
+    }
+    if (last != nullptr) {
+        last->deselect(HexTile::kSelectControllerCursor);
+    }
+    next->select(HexTile::kSelectControllerCursor);
+    context->set("game.last.tile", next);
+    if (moveCamera) {
+        moveCameraToLastTile();
+    }
+}
+
+void Player::moveCameraToLastTile()
+{
+    auto* last = getContext() != nullptr ? dynamic_cast<HexTile*>(getContext()->get("game.last.tile")) : nullptr;
+    if (last != nullptr && map != nullptr) {
+        map->runAction(map->moveCameraToTile(last, 1.0f, false));
+    }
 }
 
 bool Player::isReplaying() const

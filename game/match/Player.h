@@ -2,6 +2,7 @@
 #define ASHVALE_MATCH_PLAYER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,20 @@ public:
     // Controller target choice: the next visible unit of this side, after the last one picked and
     // round again, that the attacker can attack; null when there is none.
     Unit* getNextAttackableUnit(Unit* attacker, int);
+    // The side on turn when a person plays it; null on a computer's turn or outside a match.
+    static Player* getActivePersonPlayer();
+    // Step-through picking for keys and game controllers: the picked unit gets the camera and a
+    // tap. Direction 6 steps forward through the units, 2 back; others pick the current one again.
+    // Each answers the unit picked, null when none.
+    Unit* selectNextUnit(int direction);
+    // The next base after the last pick, round again; the direction is not used.
+    Unit* selectNextBuilding(int direction);
+    // The next unit after the last pick, round again, that still has an action point.
+    Unit* selectNextUnitWithActionPoints();
+    // Moves the controller cursor marker one tile in a direction (0 up, clockwise to 7) from the
+    // last tile, else from the selected unit; with neither, picks a unit instead.
+    void selectNextTile(int direction, bool moveCamera);
+    void moveCameraToLastTile();
 
     // Units that destroy themselves at the next own turn start.
     void markUnitForSelfdestroy(Unit* unit);
@@ -181,6 +196,14 @@ private:
     void announceSighting(Unit* seeing, Unit* enemy);
     void scheduleAICalculation();
     bool isReplaying() const;
+    // The forward-then-wrapped search of the step-through picks: from the unit after the last pick
+    // to the end, then from the start up to the last pick. The found unit becomes the last pick.
+    Unit* findNextUnit(const std::function<bool(Unit*)>& fits);
+    // The map's control allows acting on the tile (a script may restrict it).
+    bool isTileUsable(HexTile* tile) const;
+    // Camera to the unit and a tap on it, unless it is hidden from the person; answers the unit
+    // shown, null for none.
+    Unit* showPickedUnit(Unit* unit);
 
     int32_t gold;
     int32_t localGold;

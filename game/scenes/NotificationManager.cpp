@@ -332,6 +332,10 @@ bool NotificationManager::handleBackKey()
 
 void NotificationManager::keyBackClicked()
 {
+    if (backKeyScene != nullptr &&
+        kite::KTDirector::sharedDirector()->getKeypadDispatcher()->hasDelegate(backKeyScene)) {
+        return;
+    }
     handleBackKey();
 }
 

@@ -73,7 +73,12 @@ public:
     // True when the key was used (or swallowed) by what the layer shows; false leaves it to
     // the scene.
     bool handleBackKey();
+    // The back key when no scene takes it. A scene that takes the key itself and asks
+    // handleBackKey first names itself here while it is registered, so one press is not spent
+    // twice (a popup's inner page, then the popup).
     void keyBackClicked() override;
+    void setBackKeyScene(kite::KTKeypadDelegate* scene) { backKeyScene = scene; }
+    kite::KTKeypadDelegate* getBackKeyScene() const { return backKeyScene; }
 
     // The controller help in a popup of its own, offered once: the profile stops asking for it.
     void showControllerPopup();
@@ -105,6 +110,8 @@ private:
     Subtitle* subtitle = nullptr;
     std::deque<QueuedPopup> popupQueue;
     bool controllerDetectionEnabled = false;
+    // Not retained: the scene clears it when it leaves the stage.
+    kite::KTKeypadDelegate* backKeyScene = nullptr;
 };
 
 } // namespace ashvale

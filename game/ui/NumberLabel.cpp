@@ -5,6 +5,7 @@
 
 #include "engine/base/KTLayerColor.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "game/map/HexMap.h"
 
@@ -28,11 +29,7 @@ const CharacterMap kCharacterMaps[] = {
     {"gfx/numbersOutlinedBig.PNG", 14, 20, '<', '='},
 };
 
-std::string& separatorText()
-{
-    static std::string text = ",";
-    return text;
-}
+const std::string kSeparatorKey = "T_GAME_NRSEPERATOR";
 
 int sizeFactor()
 {
@@ -56,14 +53,11 @@ NumberLabel::~NumberLabel()
     }
 }
 
-void NumberLabel::setSeparatorText(const std::string& text)
+std::string NumberLabel::getSeparatorText()
 {
-    separatorText() = text;
-}
-
-const std::string& NumberLabel::getSeparatorText()
-{
-    return separatorText();
+    // A key without an entry comes back as the key itself, which no digit map can draw.
+    const std::string& text = qvutil::Language::getString(kSeparatorKey);
+    return text == kSeparatorKey ? std::string(",") : text;
 }
 
 NumberLabel* NumberLabel::create(const std::string& file, const std::string& prefix)
@@ -174,7 +168,7 @@ kite::KTLabelAtlas* NumberLabel::entry(size_t index, const std::string& text, in
 void NumberLabel::updateLabel()
 {
     const int factor = sizeFactor();
-    std::string separator = separatorText();
+    std::string separator = getSeparatorText();
     for (char& c : separator) {
         if (c == '.') {
             c = periodGlyph;

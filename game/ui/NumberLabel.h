@@ -42,10 +42,9 @@ public:
     void setOpacityModifyRGB(bool value) override;
     bool isOpacityModifyRGB() override;
 
-    // The thousands separator of the current language (its text for "T_GAME_NRSEPERATOR"); ","
-    // until the language's strings set it.
-    static void setSeparatorText(const std::string& text);
-    static const std::string& getSeparatorText();
+    // The thousands separator of the current language: its text for "T_GAME_NRSEPERATOR", ","
+    // when the language has none.
+    static std::string getSeparatorText();
 
     kite::KTNode* getContainer() const { return container; }
     const std::vector<kite::KTLabelAtlas*>& getGroupLabels() const { return groupLabels; }

@@ -8,6 +8,8 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/MainMenu.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 
@@ -48,6 +50,11 @@ bool PauseOverlay::initOverlay()
         return false;
     }
     const kite::KTSize& size = getContentSize();
+    // The menu's painted battlefield shows dimmed through the overlay's own black.
+    kite::KTNode* backdrop = kite::KTNode::create();
+    backdrop->setContentSize(size);
+    MainMenu::addMenuBackground(backdrop, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
+    addChild(backdrop, -1);
     titleLabel = centredLabel("T_GAME_PAUSE_MENU", 17, kite::KTPoint(size.width * 0.5f, size.height * 0.45f));
     addChild(titleLabel);
     ControllerManager* controllers = ControllerManager::sharedInstance();

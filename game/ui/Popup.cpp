@@ -28,6 +28,7 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SharedData.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/BasicSettingsNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/KTScrollLayer.h"
 #include "game/ui/MenuButtonSprite.h"
@@ -270,7 +271,8 @@ void Popup::createContentNode(kite::KTNode* content)
     removeContentNode();
     setRetained(contentNode, content);
     content->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    if (content->getContentSize().height > contentArea.height) {
+    // The settings panel holds sliders that a drag must reach: it never scrolls.
+    if (content->getContentSize().height > contentArea.height && dynamic_cast<BasicSettingsNode*>(content) == nullptr) {
         creatScrollbar(dynamic_cast<kite::KTLabelTTF*>(content));
     } else {
         content->setPosition(kite::KTPoint(float(frameWidth / 2), float(frameHeight / 2)));

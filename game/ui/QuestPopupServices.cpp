@@ -1,5 +1,7 @@
 #include "game/ui/QuestPopupServices.h"
 
+#include "engine/base/KTDirector.h"
+#include "game/scenes/MainMenu.h"
 #include "game/ui/QuestPopup.h"
 
 namespace ashvale {
@@ -41,7 +43,7 @@ void QuestPopupServices::show(kite::KTNode* popup)
 
 bool QuestPopupServices::isMainMenuRunning()
 {
-    return mainMenuCheck ? mainMenuCheck() : false;
+    return dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
 }
 
 } // namespace ashvale

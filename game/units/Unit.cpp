@@ -26,6 +26,8 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
+#include "game/hud/FractionFlag.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -1265,9 +1267,14 @@ void Unit::fromSerializable(const SerializableUnit& record)
         if (owner != nullptr) {
             owner->addUnit(this);
         }
-        // The faction flag and the HUD markers take the new owner's colours here (set,
-        // updateFraction) once they exist.
         setPlayer(owner);
+        // A building that changed hands shows the colours of its owner at the snapshot.
+        if (auto* flag = dynamic_cast<FractionFlag*>(getComponent("fraction_flag"))) {
+            flag->set(owner != nullptr ? owner->getFraction() : PLAYER_FRACTION_NEUTRAL, "");
+        }
+        if (auto* hud = dynamic_cast<HUDComponent*>(getComponent("hud"))) {
+            hud->updateFraction();
+        }
     }
     setCurrentHealth(record.health);
     setCurrentFuel(record.fuel);

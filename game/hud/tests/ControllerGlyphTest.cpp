@@ -126,10 +126,10 @@ TEST_F(ControllerGlyphTest, TheHelpPictureNeedsItsFramesAndSqueezesLongLabels)
             EXPECT_LE(label->getContentSize().width * label->getScaleX(), ControllerPopupNode::kLabelMaxWidth + 0.01f);
         }
     }
-    ASSERT_EQ(7u, texts.size());
+    ASSERT_EQ(9u, texts.size());
     EXPECT_EQ(qvutil::Language::getString("T_CONTROLLER_CONFIRM1") + "/" +
                   qvutil::Language::getString("T_CONTROLLER_CONFIRM2"),
-              texts[4]);
+              texts[5]);
 
     kite::KTLabelTTF* wide =
         ControllerPopupNode::createLabel(std::string(60, 'W'), kite::kKTTextAlignmentRight, 95.0f);

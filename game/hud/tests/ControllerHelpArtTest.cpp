@@ -48,7 +48,7 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
             boxes.push_back(label->boundingBox());
         }
     }
-    ASSERT_EQ(7u, boxes.size());
+    ASSERT_EQ(9u, boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(boxes[i].getMinX(), 0.0f);

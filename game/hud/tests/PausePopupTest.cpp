@@ -326,6 +326,20 @@ TEST_F(PausePopupTest, SettingsChainTheSlidersAndLetThemGoOnTheWayBack)
     EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), popup);
 }
 
+TEST_F(PausePopupTest, EscapeInAMatchOpensThePausePopupAndEscapeAgainClosesIt)
+{
+    startMatch(0);
+    advance(1.0f);
+    ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+    backKey();
+    auto* popup = dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isOnMainPage());
+    backKey();
+    advance(0.5f);
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+}
+
 TEST(PausePopupFactionTest, LeavingChoosesTheFactionOfTheLevelSelection)
 {
     struct Case {

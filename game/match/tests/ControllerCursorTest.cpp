@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/testing/KTVirtualGamepad.h"
 #include "framework/core/Framework.h"
@@ -22,6 +23,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/match/ControllerCursor.h"
 #include "game/match/IGlobalHud.h"
+#include "game/match/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/Unit.h"
 
@@ -429,6 +431,57 @@ TEST_F(ControllerCursorTest, ConfirmOnABaseAndLeavingAModeHandTheControllerToThe
     EXPECT_EQ(modes.modes, std::vector<int>{4});
     EXPECT_EQ(tank->getContext()->getInt("unit.interactionmode"), -1);
     EXPECT_EQ(cursorAt(), std::make_pair(1, 1));
+}
+
+// The right trigger and Tab step through the own units that can still act, round again; the left
+// trigger picks the own base. The cursor follows each pick.
+TEST_F(ControllerCursorTest, TheTriggersAndTabPickTheNextUnit)
+{
+    auto selection = [] { return Utility::getApplicationContext()->get("active.selection"); };
+    auto trigger = [this](Keys::Axes axis, float value) { scene->onGamepadAxisChanged("", nullptr, axis, value, 0.0f); };
+    Unit* tank = Unit::getUnitByID(1);
+    Unit* base = Unit::getUnitByID(3);
+    ASSERT_EQ(selection(), nullptr);
+
+    trigger(Keys::AXIS_RIGHT_TRIGGER, 1.0f);
+    EXPECT_EQ(selection(), tank);
+    EXPECT_EQ(cursorAt(), std::make_pair(1, 1));
+    // Held, or let go only part of the way, the trigger does not pick again.
+    trigger(Keys::AXIS_RIGHT_TRIGGER, 0.5f);
+    trigger(Keys::AXIS_RIGHT_TRIGGER, 0.9f);
+    EXPECT_EQ(selection(), tank);
+    trigger(Keys::AXIS_RIGHT_TRIGGER, 0.0f);
+    trigger(Keys::AXIS_RIGHT_TRIGGER, 1.0f);
+    EXPECT_EQ(selection(), base);
+    EXPECT_EQ(cursorAt(), std::make_pair(6, 2));
+    trigger(Keys::AXIS_RIGHT_TRIGGER, 0.0f);
+
+    // A unit without action points is passed over.
+    base->setCurrentActionPoints(0);
+    kite::KTDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadDown(kite::kKTKeyTab);
+    EXPECT_EQ(selection(), tank);
+
+    trigger(Keys::AXIS_LEFT_TRIGGER, 1.0f);
+    trigger(Keys::AXIS_LEFT_TRIGGER, 0.0f);
+    EXPECT_EQ(selection(), base);
+    EXPECT_EQ(cursorAt(), std::make_pair(6, 2));
+
+    // Nothing is picked while the interface is blocked.
+    tank->scheduleTask(TaskData(kTaskTap));
+    Utility::incrementBlockCount();
+    trigger(Keys::AXIS_LEFT_TRIGGER, 1.0f);
+    trigger(Keys::AXIS_LEFT_TRIGGER, 0.0f);
+    Utility::decrementBlockCount();
+    EXPECT_EQ(selection(), tank);
+
+    // The tile step starts at the selected unit and then goes on from the last tile.
+    Player* german = tank->getPlayer();
+    german->getContext()->set("game.last.tile", nullptr);
+    german->selectNextTile(2, true);
+    german->selectNextTile(0, false);
+    auto* last = dynamic_cast<HexTile*>(german->getContext()->get("game.last.tile"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::make_pair(last->getMapPositionX(), last->getMapPositionY()), std::make_pair(2, 2));
 }
 
 TEST_F(ControllerCursorTest, AVirtualPadsDirectionAndConfirmButtonsReachTheMatch)

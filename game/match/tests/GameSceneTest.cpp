@@ -329,6 +329,37 @@ TEST_F(GameSceneTest, APassAndPlayGameOverShowsItsTwoButtonsApartOnScreen)
     closeGameOverPopup();
 }
 
+// A side with nothing to fight, buy or supply with is stuck; two stuck pass-and-play sides draw.
+TEST_F(GameSceneTest, APassAndPlayMatchOfTwoStuckSidesEndsInADraw)
+{
+    struct Case {
+        int secondSideUnit;
+        bool draw;
+    };
+    for (const Case& c : {Case{test::kTruck, true}, Case{test::kTank, false}}) {
+        SCOPED_TRACE(c.secondSideUnit);
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(3, test::kTruck, 0, 1, 1);
+        addUnit(5, c.secondSideUnit, 1, 3, 3);
+        EventLog log;
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                           false));
+        frames(120);
+        if (c.draw) {
+            EXPECT_EQ(gameState(), 2);
+            EXPECT_EQ(log.lines.back(), "31(1,-)");
+            closeGameOverPopup();
+        } else {
+            EXPECT_EQ(gameState(), 1);
+            EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "31(1,-)"), 0);
+        }
+        closeMatch();
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+    }
+}
+
 TEST_F(GameSceneTest, ASurrenderedSideLosesAtTheNextTurnStart)
 {
     writeTwoSideLevel();

@@ -23,6 +23,7 @@
 #include "game/core/tests/CoreTestSupport.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/tests/MatchTestSupport.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -130,8 +131,11 @@ TEST_F(PlayerTest, UnitsJoinTheirOwnerAndKillsCountOnlyEnemies)
 TEST_F(PlayerTest, ATurnStartSetsTheAnimationSpeedAndStartsTheCalculationOneFrameLater)
 {
     GoldLog log;
+    // The setting is how much faster the person wants the match: delays scale by the rest.
+    PlayerProfile::sharedInstance()->setAnimationSpeed(0.25f);
     GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventTurnStarted, 0, 1, human));
-    EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"), 1.0f);
+    EXPECT_FLOAT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"), 0.75f);
+    PlayerProfile::sharedInstance()->setAnimationSpeed(0.0f);
     EXPECT_TRUE(log.lines.empty());
     // The scheduler starts a new timer's clock on its first step.
     frame();

@@ -30,6 +30,7 @@
 #include "game/scenes/ProductData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/QuestPopupServices.h"
 #include "game/ui/FoldingMenu.h"
 #include "game/ui/Popup.h"
 #include "game/ui/RenamePlayerPopup.h"
@@ -272,6 +273,18 @@ TEST_F(MainMenuTest, MainMenuButtonTextShadowAndFocus)
     button->onFocusLost(false);
     EXPECT_FLOAT_EQ(rest, button->getLabel()->getPositionY());
     EXPECT_TRUE(button->getShadowLabel()->isVisible());
+}
+
+// Quests are loaded again after the last quest notice only while the main menu runs.
+TEST_F(MainMenuTest, TheQuestServicesSeeWhetherTheMainMenuRuns)
+{
+    QuestPopupServices* services = QuestPopupServices::sharedInstance();
+    EXPECT_FALSE(services->isMainMenuRunning());
+    show(true);
+    EXPECT_TRUE(services->isMainMenuRunning());
+    director->replaceScene(kite::KTScene::create());
+    frame();
+    EXPECT_FALSE(services->isMainMenuRunning());
 }
 
 TEST_F(MainMenuTest, IntroEnablesTheMenuAfterOneAndAHalfSeconds)

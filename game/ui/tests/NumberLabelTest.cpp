@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/KTLayerColor.h"
@@ -13,11 +15,30 @@
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParser.h"
+#include "framework/core/Locale.h"
 #include "game/map/HexMap.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
 namespace {
+
+// Hands the language a fixed set of texts.
+class Texts : public qvutil::LanguageParser {
+public:
+    explicit Texts(std::map<std::string, std::string> entries) : entries(std::move(entries)) {}
+    void parseLanguageFile(std::string, const qvutil::Locale&, const qvutil::Locale&, qvutil::Language* target,
+                           Callback callback) override
+    {
+        for (const auto& entry : entries) {
+            (target->*callback)(entry.first, entry.second);
+        }
+    }
+
+private:
+    std::map<std::string, std::string> entries;
+};
 
 // Character maps of 14 white cells in a temporary resource folder.
 class NumberLabelTest : public test::UiSceneTest
@@ -40,17 +61,24 @@ protected:
         files->setSearchPaths(paths);
         savedFactor = FONT_SIZE_FACTOR_NUMBER;
         FONT_SIZE_FACTOR_NUMBER = 1.0f;
-        NumberLabel::setSeparatorText(",");
+        useTexts({});
     }
 
     void TearDown() override
     {
-        NumberLabel::setSeparatorText(",");
+        useTexts({});
         FONT_SIZE_FACTOR_NUMBER = savedFactor;
         kite::KTFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
         kite::KTTextureCache::purgeSharedTextureCache();
         UiSceneTest::TearDown();
         std::filesystem::remove_all(folder);
+    }
+
+    // The language's texts become exactly these.
+    static void useTexts(std::map<std::string, std::string> texts)
+    {
+        Texts parser(std::move(texts));
+        qvutil::Language::setup(&parser, "", qvutil::Locale::ENGLISH);
     }
 
     void writeMap(const std::string& name, int cellWidth, int cellHeight)
@@ -121,7 +149,7 @@ TEST_F(NumberLabelTest, SeparatorsOverlapTheirNeighboursByAQuarter)
 
 TEST_F(NumberLabelTest, ThePeriodOfTheLargeMapIsItsColonCell)
 {
-    NumberLabel::setSeparatorText(".");
+    useTexts({{"T_GAME_NRSEPERATOR", "."}});
     NumberLabel* label = NumberLabel::create("gfx/numbers4.PNG", "");
     label->setValue(1234);
     EXPECT_EQ((std::vector<std::string>{"234", ":", "1"}), strings(label));

@@ -357,6 +357,26 @@ TEST_F(PopupTest, BackKeyUnderThePauseScreenClosesOnlyThePauseScreen)
     EXPECT_EQ(popup, layer->getTopPopup());
 }
 
+// The pause screen dims the menu's painted battlefield behind its own black.
+TEST_F(PopupTest, ThePauseScreenShowsTheMenuBackdropBehindItsDimming)
+{
+    frames->addFrame("artworkForeground", 100, 40);
+    PauseOverlay* overlay = PauseOverlay::create();
+    ASSERT_NE(nullptr, overlay);
+    kite::KTNode* backdrop = nullptr;
+    kite::KTArray* children = overlay->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (child->getZOrder() < 0) {
+            backdrop = child;
+        }
+    }
+    ASSERT_NE(nullptr, backdrop);
+    EXPECT_EQ(overlay->getContentSize().width, backdrop->getContentSize().width);
+    ASSERT_NE(nullptr, backdrop->getChildren());
+    EXPECT_EQ(1u, backdrop->getChildren()->count()) << "the one backdrop frame there is";
+}
+
 TEST_F(PopupTest, PauseScreenIgnoresTapsWhileFadingAndDirectionButtons)
 {
     EventLog log;

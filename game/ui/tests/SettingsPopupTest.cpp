@@ -12,6 +12,7 @@
 #include "game/core/Context.h"
 #include "game/ui/BasicSettingsNode.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/Popup.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/RenamePlayerPopup.h"
 #include "game/ui/VolumeSlider.h"
@@ -58,6 +59,27 @@ protected:
         }
     }
 };
+
+// Taller than the screen allows, any other content scrolls; the settings panel, whose sliders a
+// drag must reach, does not.
+TEST_F(SettingsPanelTest, TheSettingsPanelNeverScrollsInAPopup)
+{
+    addFrame("PopupScrollBar", 10, 20);
+    addFrame("PopupScroHandle", 10, 20);
+    for (const char* name : {"PopupScrollBarTop", "PopupScrollBarBottom", "PopupScrollHandleBottom"}) {
+        addFrame(name, 10, 6);
+    }
+    for (bool settings : {false, true}) {
+        SCOPED_TRACE(settings);
+        kite::KTNode* content = settings ? static_cast<kite::KTNode*>(BasicSettingsNode::create(false))
+                                         : kite::KTNode::create();
+        content->setContentSize(kite::KTSize(200, 1000));
+        Popup* popup = Popup::createWithNode(content);
+        ASSERT_NE(nullptr, popup);
+        EXPECT_EQ(!settings, popup->getScrollLayer() != nullptr);
+        popup->cleanup();
+    }
+}
 
 TEST_F(SettingsPanelTest, FourRowsWithoutSurroundAudio)
 {
