@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qvplatform {
@@ -109,53 +110,70 @@ TEST_F(CloudFolderTest, TheLockIsExclusiveAndFreedWithItsHolder)
     EXPECT_TRUE(again.isLocked());
 }
 
+// Runs `work` in a child process, as another copy of the game; its exit code is what it answers.
+pid_t runCopy(const std::function<int()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(std::min(work(), 255));
+    }
+    return child;
+}
+
+int answerOf(pid_t child)
+{
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Two copies of the game raise one snapshot's revision at the same time while a third reads it
 // under its final name: every write lands, none is lost, and no read finds a torn file.
 TEST_F(CloudFolderTest, TwoWritersNeverFailTearOrLoseARevision)
 {
+    // In memory where there is such a folder: the point is the lock and the renames, not the disk.
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error)) {
+        std::string pattern = "/dev/shm/cloudfolder-writers-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
+        fs::remove_all(folder);
+        folder = pattern;
+    }
     const std::string path = (folder / "s.snapshot").string();
+    const std::string done = (folder / "done").string();
     const int writesEach = 300;
-    std::atomic<int> failedWrites{0};
-    std::atomic<int> tornReads{0};
-    std::atomic<int> reads{0};
-    std::atomic<bool> writing{true};
-
     auto writer = [&](char mark) {
+        int failed = 0;
         for (int write = 0; write < writesEach; ++write) {
             CloudFolderLock lock(folder.string());
             CloudSnapshotFile file;
             bool missing = false;
             if (!lock.isLocked() || (!file.read(path, &missing) && !missing)) {
-                ++failedWrites;
+                ++failed;
                 continue;
             }
             file.followRevision(missing ? 0 : file.revision);
             file.description = std::string(1, mark) + std::to_string(write);
             file.data.assign(static_cast<size_t>(1000 + write), mark);
-            if (!file.write(path)) {
-                ++failedWrites;
-            }
+            failed += file.write(path) ? 0 : 1;
         }
+        return failed;
     };
-    std::thread reader([&] {
-        while (writing) {
+    const pid_t reader = runCopy([&] {
+        int torn = 0;
+        while (!fs::exists(done)) {
             CloudSnapshotFile file;
             bool missing = false;
-            if (!file.read(path, &missing) && !missing) {
-                ++tornReads;
-            }
-            ++reads;
+            torn += !file.read(path, &missing) && !missing ? 1 : 0;
         }
+        return torn;
     });
-    std::thread a(writer, 'a');
-    std::thread b(writer, 'b');
-    a.join();
-    b.join();
-    writing = false;
-    reader.join();
+    const pid_t a = runCopy([&] { return writer('a'); });
+    const pid_t b = runCopy([&] { return writer('b'); });
+    EXPECT_EQ(0, answerOf(a));
+    EXPECT_EQ(0, answerOf(b));
+    writeText(done, "");
+    EXPECT_EQ(0, answerOf(reader));
 
-    EXPECT_EQ(0, failedWrites.load());
-    EXPECT_EQ(0, tornReads.load()) << "of " << reads.load() << " reads";
     CloudSnapshotFile last;
     bool missing = false;
     ASSERT_TRUE(last.read(path, &missing));
@@ -165,7 +183,7 @@ TEST_F(CloudFolderTest, TwoWritersNeverFailTearOrLoseARevision)
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ((std::vector<std::string>{"s.snapshot", CloudFolder::kLockFile}), left);
+    EXPECT_EQ((std::vector<std::string>{"done", "s.snapshot", CloudFolder::kLockFile}), left);
 }
 
 TEST(CloudSnapshotFileTest, TheRevisionCounterStopsAtItsEndAndEveryWriteIsNew)

@@ -341,11 +341,10 @@ TEST_F(CloudStorageBackendCloudKitTest, ARevisionAtTheEndOfTheCounterIsSavedOver
     ASSERT_TRUE(last.write((cloud / "s.snapshot").string()));
     manager->openSnapshot("s", "A");
     manager->openSnapshot("s", "B");
+    ASSERT_EQ((Strings{"A opened s [far|0|F]", "B opened s [far|0|F]"}), answers());
     save("A", "a1", "A1");
     save("B", "b1", "B1");
-    Strings heard = answers();
-    ASSERT_EQ(4u, heard.size());
-    EXPECT_EQ((Strings{"A opened s [far|0|F]", "B opened s [far|0|F]", "A saved s", "B failedToSave s"}), heard);
+    EXPECT_EQ((Strings{"A saved s", "B failedToSave s"}), answers());
     qvplatform::CloudSnapshotFile now;
     bool missing = false;
     ASSERT_TRUE(now.read((cloud / "s.snapshot").string(), &missing));
