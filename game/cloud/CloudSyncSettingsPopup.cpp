@@ -101,13 +101,15 @@ bool CloudSyncSettingsPopup::init()
     folderButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&CloudSyncSettingsPopup::onFolderClicked),
                                         "IconMenu");
     uploadButton->setNextFocusRight(downloadButton);
-    downloadButton->setNextFocusRight(folderButton);
-    folderButton->setNextFocusRight(cancelButton);
+    downloadButton->setNextFocusRight(cancelButton);
     cancelButton->setNextFocusRight(uploadButton);
     uploadButton->setNextFocusLeft(cancelButton);
     downloadButton->setNextFocusLeft(uploadButton);
-    folderButton->setNextFocusLeft(downloadButton);
-    cancelButton->setNextFocusLeft(folderButton);
+    cancelButton->setNextFocusLeft(downloadButton);
+    // The frame's buttons outlive a rebuilt settings node, so the folder button points only at
+    // the cancel button, never at the node's buttons.
+    folderButton->setNextFocusRight(cancelButton);
+    folderButton->setNextFocusLeft(cancelButton);
     frame->getControlHandler()->registerButton(uploadButton);
     frame->getControlHandler()->registerButton(downloadButton);
     frame->getControlHandler()->setSelection(cancelButton);
