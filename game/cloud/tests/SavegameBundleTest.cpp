@@ -211,9 +211,8 @@ TEST_F(SavegameBundleTest, AFileThatCannotBeWrittenLeavesEverySaveAsItWas)
     const Bytes bundle =
         Bundle().head(2).sized("level3-0.sav").sized("new three").sized("level7-0.sav").sized("new seven").data;
     EXPECT_FALSE(download(bundle));
-    std::map<std::string, Bytes> after = folder();
-    after.erase("level7-0.sav.incoming");
-    EXPECT_EQ(before.size(), after.size());
+    test::fs::remove_all(test::fs::path(writable) / "level7-0.sav.incoming");
+    EXPECT_EQ(before, folder());
     EXPECT_EQ(bytesOf("three"), readFile("level3-0.sav"));
     EXPECT_EQ(bytesOf("seven"), readFile("level7-0.sav"));
     EXPECT_FALSE(exists("level3-0.sav.incoming"));
