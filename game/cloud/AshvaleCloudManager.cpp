@@ -1,5 +1,8 @@
 #include "game/cloud/AshvaleCloudManager.h"
 
+#include "framework/core/Log.h"
+#include "framework/core/Platform.h"
+#include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "game/cloud/CloudDataAdapter.h"
 #include "game/profile/PlayerProfile.h"
 
@@ -41,6 +44,23 @@ void AshvaleCloudManager::setCloudStorageEnabled(bool enabled)
 {
     PlayerProfile::sharedInstance()->setCloudSaveEnabled(enabled);
     initCloudStorage();
+}
+
+std::string AshvaleCloudManager::getCloudFolder()
+{
+    return qvinternal::Platform::getConfigurationKey(qvplatform::CloudStorageBackendCloudKit::kFolderSetting, "");
+}
+
+bool AshvaleCloudManager::useCloudFolder(const std::string& folder)
+{
+    if (!folder.empty() && !qvplatform::CloudStorageBackendCloudKit::isUsableCloudFolder(folder)) {
+        qvutil::logError("The cloud folder " + folder + " cannot be written; the folder stays " +
+                         (getCloudFolder().empty() ? std::string("the default") : getCloudFolder()));
+        return false;
+    }
+    qvinternal::Platform::setConfigurationKey(qvplatform::CloudStorageBackendCloudKit::kFolderSetting, folder);
+    qvinternal::Platform::saveConfiguration();
+    return true;
 }
 
 } // namespace ashvale

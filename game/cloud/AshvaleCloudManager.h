@@ -31,6 +31,13 @@ public:
     bool isCloudStorageEnabled() const override;
     // Switching it on also starts the cloud storage, so that requests are answered.
     void setCloudStorageEnabled(bool enabled) override;
+    // The folder the player chose for the cloud ("cloudstorage.folder" of "framework.plist"); empty
+    // for the default folder in the writable folder.
+    static std::string getCloudFolder();
+    // Keeps `folder` (an absolute path; empty for the default) when it can be written, made when
+    // missing; the next cloud operation uses it. False, and the setting unchanged, otherwise.
+    static bool useCloudFolder(const std::string& folder);
+
     // The cloud folder needs no sign-in.
     bool isLoggedIn() const override { return true; }
 };

@@ -6,6 +6,7 @@
 #include "framework/core/Language.h"
 #include "framework/core/Platform.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
+#include "game/cloud/CloudFolderPopup.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/hud/ControllerButtonComponent.h"
@@ -97,12 +98,18 @@ bool CloudSyncSettingsPopup::init()
     frame->retain();
     frame->show(true);
     addCancelButton();
+    folderButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&CloudSyncSettingsPopup::onFolderClicked),
+                                        "IconMenu");
     uploadButton->setNextFocusRight(downloadButton);
     downloadButton->setNextFocusRight(cancelButton);
     cancelButton->setNextFocusRight(uploadButton);
     uploadButton->setNextFocusLeft(cancelButton);
     downloadButton->setNextFocusLeft(uploadButton);
     cancelButton->setNextFocusLeft(downloadButton);
+    // The frame's buttons outlive a rebuilt settings node, so the folder button points only at
+    // the cancel button, never at the node's buttons.
+    folderButton->setNextFocusRight(cancelButton);
+    folderButton->setNextFocusLeft(cancelButton);
     frame->getControlHandler()->registerButton(uploadButton);
     frame->getControlHandler()->registerButton(downloadButton);
     frame->getControlHandler()->setSelection(cancelButton);
@@ -260,7 +267,7 @@ void CloudSyncSettingsPopup::onDataReceived(CloudDataAdapter* source, qvutil::Cl
     }
     // A bundle that cannot be unpacked changed nothing here; it must not look like a download.
     if (!SavegameBundle::downloadSavegame(snapshot->getDataObject())) {
-        showTransferError("T_CLOUD_ERROR_DOWNLOAD");
+        showTransferError("T_CLOUD_ERROR_DAMAGED");
         return;
     }
     localBox->enableButton();
@@ -312,6 +319,28 @@ void CloudSyncSettingsPopup::onFailPopupAccepted()
     adapter->fetch();
     localBox->enableButton();
     localBox->showInformation(SnapshotMetaData::fromLocal());
+}
+
+void CloudSyncSettingsPopup::onFolderClicked(MenuButton*)
+{
+    if (closed || failPopup != nullptr) {
+        return;
+    }
+    if (CloudFolderPopup* popup =
+            CloudFolderPopup::create(this, static_cast<kite::SEL_CallFunc>(&CloudSyncSettingsPopup::onFolderChosen))) {
+        popup->show(true);
+    }
+}
+
+void CloudSyncSettingsPopup::onFolderChosen()
+{
+    if (closed || !showsSettings()) {
+        return;
+    }
+    // The cloud side is asked again, from whichever folder is in use now.
+    cloudBox->showSyncing();
+    cloudBox->disableButton();
+    adapter->fetch();
 }
 
 void CloudSyncSettingsPopup::onConflictOccured(CloudDataAdapter* source, qvutil::CloudStorageSnapshot* snapshot)

@@ -12,7 +12,8 @@ class CloudsyncInformationBox;
 // The cloud save screen while cloud saving is on: this device's save on the left with an upload
 // button, the cloud's on the right with a download button. A cloud save written by a newer version
 // of the game is shown but not offered; transfer failures show one error popup at a time. A
-// conflict hands over to the conflict popup until it is resolved.
+// conflict hands over to the conflict popup until it is resolved. A third button chooses the
+// cloud folder.
 class CloudSyncSettingsPopup : public CloudSyncPopup
 {
 public:
@@ -45,6 +46,9 @@ public:
 
     void onLocalClicked(MenuButton* button);
     void onRemoteClicked(MenuButton* button);
+    // Opens the choice of the cloud folder; once it closes, the cloud side is read again.
+    void onFolderClicked(MenuButton* button);
+    void onFolderChosen();
 
     void onMetaDataReceived(CloudDataAdapter* adapter, SnapshotMetaData meta) override;
     void onDataReceived(CloudDataAdapter* adapter, qvutil::CloudStorageSnapshot* snapshot) override;
@@ -62,6 +66,7 @@ public:
 
     MenuButton* getUploadButton() const { return uploadButton; }
     MenuButton* getDownloadButton() const { return downloadButton; }
+    MenuButton* getFolderButton() const { return folderButton; }
     CloudsyncInformationBox* getLocalBox() const { return localBox; }
     CloudsyncInformationBox* getCloudBox() const { return cloudBox; }
     MenuButton* getCancelButton() const { return cancelButton; }
@@ -75,6 +80,7 @@ private:
 
     MenuButton* uploadButton = nullptr;
     MenuButton* downloadButton = nullptr;
+    MenuButton* folderButton = nullptr;
     CloudsyncInformationBox* cloudBox = nullptr;
     CloudsyncInformationBox* localBox = nullptr;
     kite::KTSize size;

@@ -176,7 +176,7 @@ void InitialCloudsyncPopup::onDataReceived(CloudDataAdapter* source, qvutil::Clo
         return;
     }
     if (!SavegameBundle::downloadSavegame(snapshot->getDataObject())) {
-        showError("T_CLOUD_ERROR_DOWNLOAD", 200.0f);
+        showError("T_CLOUD_ERROR_DAMAGED", 200.0f);
         return;
     }
     showSaved();
@@ -238,7 +238,7 @@ void InitialCloudsyncPopup::onTakeCloudClicked(MenuButton*)
     localBox->disableButton();
     cloudBox->disableButton();
     if (offeredSnapshot == nullptr || !SavegameBundle::downloadSavegame(offeredSnapshot->getDataObject())) {
-        showError("T_CLOUD_ERROR_DOWNLOAD", 200.0f);
+        showError("T_CLOUD_ERROR_DAMAGED", 200.0f);
         return;
     }
     showSaved();

@@ -11,6 +11,7 @@
 #include "game/profile/PlayerProfile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -27,6 +28,8 @@ const char kMagic[] = {'#', 'h', 'e', 'a', 'd'};
 const size_t kMagicSize = sizeof kMagic;
 const char kMarker[] = "next";
 const size_t kMarkerSize = 4;
+// Where a received file waits until every file of the bundle is on disk.
+const char* const kIncomingSuffix = ".incoming";
 
 std::string writablePath()
 {
@@ -94,15 +97,40 @@ bool SavegameBundle::downloadSavegame(qvutil::KTData* data)
     }
     // Known before writing: the local level saves that the bundle does not replace.
     const std::vector<std::string> local = Utility::getAllAvailableSavegames();
-    std::set<std::string> received;
-    bool written = true;
+    // Every file is put down beside its save first; only when all of them are on disk do they
+    // replace the saves, so a full disk halfway leaves this device's saves as they were.
+    const std::string folder = writablePath();
+    std::vector<std::string> staged;
+    auto dropStaged = [&staged]() {
+        for (const std::string& path : staged) {
+            std::remove(path.c_str());
+        }
+    };
     for (const CloudSavegameData& file : files) {
-        received.insert(file.name);
-        written = unpackSavegame(file.data.data(), static_cast<int>(file.data.size()), file.name,
-                                 file.name == PROFILE_FILE) &&
-                  written;
+        const std::string path = folder + file.name + kIncomingSuffix;
+        if (!kite::KTFileUtils::writeFileAtomically(path, file.data.data(), file.data.size())) {
+            qvutil::logError("SavegameBundle: the received " + file.name + " could not be written; no save changed");
+            dropStaged();
+            return false;
+        }
+        staged.push_back(path);
     }
-    if (!written) {
+    std::set<std::string> received;
+    bool replaced = true;
+    for (size_t index = 0; index < files.size(); ++index) {
+        const std::string& name = files[index].name;
+        if (std::rename(staged[index].c_str(), (folder + name).c_str()) != 0) {
+            qvutil::logError("SavegameBundle: the received " + name + " could not replace the save");
+            std::remove(staged[index].c_str());
+            replaced = false;
+            continue;
+        }
+        received.insert(name);
+    }
+    if (received.count(PROFILE_FILE) != 0 && !reloadProfile()) {
+        replaced = false;
+    }
+    if (!replaced) {
         return false;
     }
     for (const std::string& name : local) {
@@ -215,9 +243,15 @@ bool SavegameBundle::readLegacy(const char* bytes, size_t size, std::vector<Clou
 
 bool SavegameBundle::checkFiles(const std::vector<CloudSavegameData>& files)
 {
+    std::set<std::string> names;
     for (const CloudSavegameData& file : files) {
         if (!isBundleFileName(file.name)) {
             qvutil::logError("SavegameBundle: the bundle names the file " + file.name + ", which it may not hold");
+            return false;
+        }
+        // Two versions of one save: which of them is the player's cannot be told.
+        if (!names.insert(file.name).second) {
+            qvutil::logError("SavegameBundle: the bundle holds " + file.name + " twice");
             return false;
         }
         if (file.name == PROFILE_FILE && !file.data.empty()) {

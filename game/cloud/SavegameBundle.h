@@ -24,10 +24,11 @@ public:
     // A new buffer of the bundle, autoreleased with one further reference the caller owns. The
     // description travels beside the bundle and does not change it.
     static qvutil::KTData* packAllSavegames(const std::string& description);
-    // Writes every file of the bundle (each under a temporary name, then renamed), then removes
-    // the local level saves the bundle lacks, and reloads and saves the profile when the bundle
-    // holds one. False, logged, when the bundle is refused (nothing changed) or a file could not
-    // be written (the saves the bundle lacks are then kept).
+    // Writes every file of the bundle beside its save, and only when all are written replaces
+    // the saves with them; then removes the local level saves the bundle lacks, and reloads and
+    // saves the profile when the bundle holds one. False, logged, when the bundle is refused or a
+    // file could not be written (no save changed), or a save could not be replaced (the saves the
+    // bundle lacks are then kept).
     static bool downloadSavegame(qvutil::KTData* data);
     // Writes one file of the writable folder; the profile is then reloaded from it and saved.
     // False for a name that is no save of the bundle, or when writing or reloading failed.
@@ -36,8 +37,8 @@ public:
     // "user.sav" or "level<digits>-0.sav", the only files a bundle may hold.
     static bool isBundleFileName(const std::string& name);
     // The files of a bundle, checked whole and nothing written: false, logged, when it is too
-    // short, of neither format, cut short, names a file it may not hold or holds a damaged
-    // profile. An empty profile (packed on a device that had none) is left out.
+    // short, of neither format, cut short, names a file it may not hold or one twice, or holds a
+    // damaged profile. An empty profile (packed on a device that had none) is left out.
     static bool readBundle(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
 
 private:

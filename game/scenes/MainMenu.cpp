@@ -1118,6 +1118,22 @@ void MainMenu::onSpecialRewardsPopupAccept()
     enableButtons();
 }
 
+void MainMenu::showCloudSavePopup()
+{
+    if (NotificationManager::sharedInstance()->hasActivePopups()) {
+        enableButtons();
+        return;
+    }
+    kite::KTLog("%s", "showCloudSavePopup");
+    if (InitialCloudsyncPopup::create(this, static_cast<InitialCloudsyncPopup::MenuCallback>(
+                                                static_cast<void (MainMenu::*)()>(&MainMenu::showNextPopup))) ==
+        nullptr) {
+        // Nothing to show: the block unit goes back and the chain goes on.
+        enableButtons();
+        showNextPopup();
+    }
+}
+
 void MainMenu::showGooglePopup()
 {
     // The sign-in offer has no content of its own on this platform.

@@ -149,6 +149,8 @@ public:
     void showSpecialRewardsPopup();
     void onSpecialRewardsPopupAccept();
     void showGooglePopup();
+    // The offer of cloud saving as a start popup: closing it continues the start chain.
+    void showCloudSavePopup();
     void onGooglePopupAccept();
     void onGooglePopupCancel();
     void onClickedQuests(MenuButton* pressed);

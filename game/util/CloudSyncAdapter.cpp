@@ -14,15 +14,6 @@ qvutil::CloudStorageManager* storage()
     return qvutil::CloudStorageManager::sharedInstance();
 }
 
-bool holdsBytes(const qvutil::CloudStorageSnapshot* snapshot)
-{
-    const qvutil::KTData* data = snapshot->getDataObject();
-    return data != nullptr && data->getData() != nullptr;
-}
-
-// Go on with a snapshot that holds no bytes.
-const unsigned int kSyncEvenWithoutData = 1u;
-
 } // namespace
 
 CloudSyncAdapter::CloudSyncAdapter(CloudSyncManager* manager, std::string snapshotName)
@@ -103,7 +94,7 @@ void CloudSyncAdapter::requestData()
     failAnySyncRequests();
     setRequest(REQUEST_DOWNLOAD);
     updateState();
-    trySyncData(0);
+    trySyncData();
 }
 
 void CloudSyncAdapter::beginUpload()
@@ -118,7 +109,7 @@ void CloudSyncAdapter::startUpload()
 {
     const auto alive = keepAlive();
     setRequest(REQUEST_UPLOAD);
-    trySyncData(0);
+    trySyncData();
     updateState();
 }
 
@@ -149,7 +140,7 @@ void CloudSyncAdapter::deleteInCloud()
     }
     setRequest(REQUEST_DELETE);
     updateState();
-    trySyncData(0);
+    trySyncData();
 }
 
 void CloudSyncAdapter::setRequest(Request request)
@@ -216,7 +207,7 @@ void CloudSyncAdapter::updateState()
     reportStateChanged(state);
 }
 
-void CloudSyncAdapter::trySyncData(unsigned int flags)
+void CloudSyncAdapter::trySyncData()
 {
     if (currentRequest == REQUEST_NONE) {
         return;
@@ -229,16 +220,15 @@ void CloudSyncAdapter::trySyncData(unsigned int flags)
         manager->fetchSnapshots();
         return;
     }
-    if (currentRequest != REQUEST_RESOLVE_CONFLICT && !holdsBytes(currentSnapshot) &&
-        (flags & kSyncEvenWithoutData) == 0) {
-        storage()->openSnapshot(currentSnapshot, manager->getModuleId());
-        return;
-    }
     switch (currentRequest) {
     case REQUEST_DOWNLOAD:
-        onSnapshotOpened(manager->getModuleId(), currentSnapshot, false);
+        // Always through an open, never from the bytes a list brought: the open is what tells the
+        // module which revision this device now holds, so that its next upload is not a conflict.
+        storage()->openSnapshot(currentSnapshot, manager->getModuleId());
         break;
     case REQUEST_UPLOAD:
+        // Never opened first: an open would count as having seen whatever the cloud holds now,
+        // and the upload would then replace another device's save unseen.
         writePendingUpload(currentSnapshot);
         storage()->saveSnapshot(currentSnapshot, manager->getModuleId());
         break;
@@ -306,7 +296,7 @@ void CloudSyncAdapter::onReceivedSnapshots(const std::string& moduleId,
     updateState();
     if (currentSnapshot != nullptr) {
         if (currentRequest != REQUEST_NONE) {
-            trySyncData(0);
+            trySyncData();
         }
     } else if (hasPendingUpload()) {
         storage()->createSnapshot(snapshotName, moduleId);
@@ -345,10 +335,10 @@ void CloudSyncAdapter::onSnapshotOpened(const std::string& moduleId, qvutil::Clo
     }
     case REQUEST_UPLOAD:
         setCurrentSnapshot(snapshot);
-        trySyncData(kSyncEvenWithoutData);
+        trySyncData();
         break;
     case REQUEST_DELETE:
-        trySyncData(kSyncEvenWithoutData);
+        trySyncData();
         break;
     case REQUEST_NONE:
         break;

@@ -80,8 +80,9 @@ protected:
     void setRequest(Request request);
     void closeRequestIfCurrent(Request request);
     void cancelAnySyncRequests();
-    // Bit 0 of the flags: go on even when the snapshot holds no bytes (it was just opened).
-    void trySyncData(unsigned int flags);
+    // Moves the open request on: a download opens the snapshot, an upload saves into it, a delete
+    // deletes it; without a current snapshot the list is fetched first.
+    void trySyncData();
     void setCurrentSnapshot(qvutil::CloudStorageSnapshot* snapshot);
     void updateState();
 

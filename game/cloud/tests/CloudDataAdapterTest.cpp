@@ -8,6 +8,7 @@
 #include "game/cloud/AshvaleCloudManager.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -179,7 +180,7 @@ TEST_F(CloudDataAdapterTest, AnUploadWithoutSnapshotCreatesItAndCountsOnceStored
     EXPECT_FALSE(adapter->isSyncing());
 }
 
-TEST_F(CloudDataAdapterTest, ADownloadOpensTheSnapshotOnceThenAnswersAtOnce)
+TEST_F(CloudDataAdapterTest, EveryDownloadOpensTheSnapshotAndHandsOverWhatTheCloudHoldsNow)
 {
     start(true);
     saveOnOtherDevice(kBundle, "theirs");
@@ -187,8 +188,52 @@ TEST_F(CloudDataAdapterTest, ADownloadOpensTheSnapshotOnceThenAnswersAtOnce)
     EXPECT_EQ((Strings{"state 3", "state 7"}), recorder.take());
     EXPECT_EQ((Strings{"meta Boris", "data ashvale.bundle theirs", "state 4"}), frames());
 
+    // The bytes the adapter heard before are stale once the other device saved again.
+    saveOnOtherDevice(kBundle, "newer");
     adapter->requestData();
-    EXPECT_EQ((Strings{"state 7", "data ashvale.bundle theirs", "state 4"}), recorder.take());
+    EXPECT_EQ((Strings{"state 7"}), recorder.take());
+    EXPECT_EQ((Strings{"data ashvale.bundle newer", "state 4"}), frames());
+}
+
+// Switching machines: each device downloads what the other uploaded, plays and uploads again.
+// A download is what the device's state is based on, so none of these uploads is a conflict.
+TEST_F(CloudDataAdapterTest, ADownloadedSaveUploadsWithoutAFalseConflict)
+{
+    start(true);
+    saveOnOtherDevice(kBundle, "b1");
+    for (const std::string round : {"1", "2", "3"}) {
+        adapter->requestData();
+        frames();
+        send("v" + round, "Anna");
+        const Strings heard = frames();
+        EXPECT_NE(heard.end(), std::find(heard.begin(), heard.end(), "sent")) << round;
+        EXPECT_EQ(heard.end(), std::find(heard.begin(), heard.end(), "sendFailed")) << round;
+        EXPECT_EQ(CloudDataState::STATE_SNAPSHOT, adapter->getState()) << round;
+        EXPECT_EQ("v" + round, readOnOtherDevice()) << round;
+        saveOnOtherDevice(kBundle, "b" + round);
+        EXPECT_EQ("b" + round, readOnOtherDevice()) << round;
+    }
+}
+
+// A second upload of one session meets the other device's newer save as a conflict showing both,
+// and the cloud keeps the other device's save until the player chooses.
+TEST_F(CloudDataAdapterTest, ASecondUploadNeverOverwritesASaveItHasNotSeen)
+{
+    start(true);
+    send("v1", "Anna");
+    EXPECT_NE(Strings{}, frames());
+    EXPECT_EQ("v1", readOnOtherDevice());
+    saveOnOtherDevice(kBundle, "b2");
+    send("v3", "Anna");
+    EXPECT_EQ((Strings{"state 6", "sendFailed", "state 4", "state 3", "conflict ashvale.bundle", "state 8"}),
+              frames());
+    Snapshot* conflicted = adapter->getCurrentSnapshot();
+    ASSERT_NE(nullptr, conflicted);
+    EXPECT_EQ("v3", qvtest::bytes(conflicted->getConflictData()->getLocalData()));
+    EXPECT_EQ("b2", qvtest::bytes(conflicted->getConflictData()->getRemoteData()));
+    EXPECT_EQ("Anna", SnapshotMetaData::fromConflictSnapshot(conflicted, true).playerName);
+    EXPECT_EQ("Boris", SnapshotMetaData::fromConflictSnapshot(conflicted, false).playerName);
+    EXPECT_EQ("b2", readOnOtherDevice());
 }
 
 TEST_F(CloudDataAdapterTest, TwoDevicesOverOneFolderMeetAConflictThatResolves)

@@ -15,11 +15,15 @@
 #include "framework/core/Platform.h"
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
+#include "engine/text/KTTextFieldTTF.h"
+#include "game/cloud/CloudFolderPopup.h"
 #include "game/cloud/CloudSyncResolveConflictPopup.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/cloud/tests/CloudPopupTestSupport.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 
 namespace ashvale {
@@ -170,6 +174,61 @@ TEST_F(CloudFolderPopupTest, SettingsWaitForTheCloudThenUploadAndShowBothSidesAl
     EXPECT_TRUE(popup->isClosed());
     step(1.0f);
     EXPECT_EQ(0, popupsShown());
+}
+
+// Two copies of the game share a cloud only through a folder both of them use: the player types
+// it in, the game checks that it can be written and keeps it in "framework.plist".
+TEST_F(CloudFolderPopupTest, TheFolderButtonKeepsAWritableFolderAndReadsTheCloudFromIt)
+{
+    storeInCloud(77);
+    const fs::path shared = fs::path(root) / "synced" / "ashvale";
+    CloudSyncSettingsPopup* settings = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, settings);
+    step();
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, settings->getCloudBox()->getState());
+
+    auto choose = [&](const std::string& typed) {
+        auto* chooser = dynamic_cast<CloudFolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+        if (chooser == nullptr) {
+            ADD_FAILURE() << "no folder popup";
+            return chooser;
+        }
+        chooser->getTextField()->setString(typed.c_str());
+        chooser->getConfirmButton()->onClicked();
+        return chooser;
+    };
+    settings->getFolderButton()->onClicked();
+    step();
+    auto* chooser = dynamic_cast<CloudFolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(nullptr, chooser);
+    EXPECT_EQ(cloud.string(), chooser->getTextField()->getString());
+
+    // Under a plain file, or not a full path: refused, said so, and the popup stays.
+    std::ofstream(fs::path(root) / "plain") << "x";
+    for (const std::string& refused : {(fs::path(root) / "plain" / "cloud").string(), std::string("relative/cloud")}) {
+        ASSERT_EQ(chooser, choose(refused));
+        step();
+        EXPECT_EQ(qvutil::Language::getString("T_CLOUD_FOLDER_NOT_WRITABLE"), chooser->getStatusLabel()->getString());
+        EXPECT_EQ(chooser, NotificationManager::sharedInstance()->getTopPopup()) << refused;
+        EXPECT_EQ(cloud.string(), AshvaleCloudManager::getCloudFolder()) << refused;
+    }
+
+    // A folder that is not there yet is made; the cloud read from it is empty.
+    choose("  " + shared.string() + " ");
+    step(1.0f);
+    EXPECT_NE(chooser, NotificationManager::sharedInstance()->getTopPopup());
+    EXPECT_TRUE(fs::is_directory(shared));
+    EXPECT_EQ(shared.string(), AshvaleCloudManager::getCloudFolder());
+    EXPECT_EQ(INFO_BOX_STATE_EMPTY, settings->getCloudBox()->getState());
+    EXPECT_TRUE(settings->getUploadButton()->getIsEnabled());
+
+    // Back to the first folder: its save shows again.
+    settings->getFolderButton()->onClicked();
+    step();
+    choose(cloud.string());
+    step(1.0f);
+    EXPECT_EQ(INFO_BOX_STATE_INFORMATION, settings->getCloudBox()->getState());
+    EXPECT_TRUE(settings->getDownloadButton()->getIsEnabled());
 }
 
 TEST_F(CloudFolderPopupTest, ACloudSaveCanBeDownloadedUnlessANewerVersionWroteIt)

@@ -179,6 +179,7 @@ TEST_F(SavegameBundleTest, AHostileBundleIsRefusedWholeAndChangesNoFile)
         {"a zero byte in the name", Bundle().head(1).sized(std::string("user.sav\0x", 10)).sized("x").data},
         {"a damaged profile", Bundle().head(1).sized("user.sav").sized("abc").data},
         {"a legacy chain cut short", Bundle().raw("pad!").legacy("level3-0.sav", "3", "abc").data},
+        {"one save twice", Bundle().head(2).sized("level3-0.sav").sized("a").sized("level3-0.sav").sized("b").data},
     };
     const std::map<std::string, Bytes> before = folder();
     for (const Case& c : cases) {
@@ -195,6 +196,27 @@ TEST_F(SavegameBundleTest, AHostileBundleIsRefusedWholeAndChangesNoFile)
     EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
     EXPECT_FALSE(SavegameBundle::unpackSavegame("x", 1, "../evil.sav", false));
     EXPECT_FALSE(SavegameBundle::downloadSavegame(nullptr));
+}
+
+// A disk that takes the first file of a bundle but not the second: no save changes at all.
+TEST_F(SavegameBundleTest, AFileThatCannotBeWrittenLeavesEverySaveAsItWas)
+{
+    writeFile("level3-0.sav", bytesOf("three"));
+    writeFile("level7-0.sav", bytesOf("seven"));
+    profileFile("Anna", 123);
+    const std::map<std::string, Bytes> before = folder();
+    // Nothing can be renamed onto a folder, so the second file never gets written.
+    test::fs::create_directory(test::fs::path(writable) / "level7-0.sav.incoming");
+    test::fs::create_directory(test::fs::path(writable) / "level7-0.sav.incoming" / "keep");
+    const Bytes bundle =
+        Bundle().head(2).sized("level3-0.sav").sized("new three").sized("level7-0.sav").sized("new seven").data;
+    EXPECT_FALSE(download(bundle));
+    test::fs::remove_all(test::fs::path(writable) / "level7-0.sav.incoming");
+    EXPECT_EQ(before, folder());
+    EXPECT_EQ(bytesOf("three"), readFile("level3-0.sav"));
+    EXPECT_EQ(bytesOf("seven"), readFile("level7-0.sav"));
+    EXPECT_FALSE(exists("level3-0.sav.incoming"));
+    EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
 }
 
 TEST_F(SavegameBundleTest, TheLegacyChainWritesEachRecordWithinItsBlock)

@@ -210,7 +210,8 @@ TEST_F(MainMenuPopupsTest, UnwiredPopupsShowOverNothingAndGiveTheirBlockBack)
         Show show;
     };
     for (const Case& c : {Case{"analytics", &MainMenu::showAnalyticsPopup},
-                          Case{"special reward", &MainMenu::showSpecialRewardsPopup}}) {
+                          Case{"special reward", &MainMenu::showSpecialRewardsPopup},
+                          Case{"cloud offer", &MainMenu::showCloudSavePopup}}) {
         SCOPED_TRACE(c.name);
         // Over another popup only the unit goes back.
         Popup* other = Popup::createWithNode(kite::KTNode::create());
@@ -228,7 +229,7 @@ TEST_F(MainMenuPopupsTest, UnwiredPopupsShowOverNothingAndGiveTheirBlockBack)
         Popup* shown = NotificationManager::sharedInstance()->getTopPopup();
         ASSERT_NE(nullptr, shown);
         EXPECT_EQ(1, Utility::getUIBlockCount());
-        // The back key declines the consent or takes the reward.
+        // The back key declines the consent or the cloud offer, or takes the reward.
         EXPECT_TRUE(NotificationManager::sharedInstance()->handleBackKey());
         run(0.5);
         EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup());
@@ -236,6 +237,10 @@ TEST_F(MainMenuPopupsTest, UnwiredPopupsShowOverNothingAndGiveTheirBlockBack)
     }
     EXPECT_FALSE(profile->isAnalyticsEnabled());
     EXPECT_FALSE(saved()->isAnalyticsEnabled());
+    // Declining the cloud offer is remembered, and the start chain went on (nothing else was due).
+    EXPECT_TRUE(saved()->getCloudSaveEnabledPopupShown());
+    EXPECT_FALSE(profile->getCloudSaveEnabled());
+    EXPECT_FALSE(menu->isShowingPopup());
 
     for (bool accept : {false, true}) {
         Utility::incrementBlockCount();

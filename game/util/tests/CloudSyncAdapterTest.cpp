@@ -257,13 +257,26 @@ TEST_F(CloudSyncAdapterTest, UploadCreatesTheMissingSnapshotAndForgetsItOnceSave
     EXPECT_EQ(nullptr, adapter->getCurrentSnapshot());
 }
 
-TEST_F(CloudSyncAdapterTest, ADownloadHearsTheMetadataThenTheData)
+TEST_F(CloudSyncAdapterTest, ADownloadOpensTheSnapshotThenHearsTheMetadataThenTheData)
 {
-    receive({withBytes(snapshot("s", "desc"), "bytes")});
+    Snapshot* listed = withBytes(snapshot("s", "desc"), "bytes");
+    receive({listed});
     recorder.take();
     adapter->requestData();
-    EXPECT_EQ((Strings{"state 7", "meta s desc", "data s", "state 4"}), recorder.take());
-    EXPECT_EQ((Strings{}), takeCalls());
+    EXPECT_EQ((Strings{"state 7"}), recorder.take());
+    // Not the bytes the list brought: only the open tells the module what this device now holds.
+    EXPECT_EQ((Strings{"open s 0"}), takeCalls());
+    deliver([&](qvutil::CloudStorageDelegate* d) { d->onSnapshotOpened(kModule, listed, false); });
+    EXPECT_EQ((Strings{"meta s desc", "data s", "state 4"}), recorder.take());
+}
+
+TEST_F(CloudSyncAdapterTest, AnUploadSavesWithoutOpeningTheSnapshotFirst)
+{
+    // The list's snapshot holds no bytes once an earlier upload was stored.
+    receive({snapshot("s")});
+    takeCalls();
+    adapter->sendData(ostrevia::DataBuffer(std::string("bytes")), ostrevia::SnapshotMetaData{"", "desc", 0, 42});
+    EXPECT_EQ((Strings{"save s desc 42 bytes"}), takeCalls());
 }
 
 TEST_F(CloudSyncAdapterTest, AListenerMayLetGoOfTheAdapterWhenItHearsTheData)
@@ -281,8 +294,10 @@ TEST_F(CloudSyncAdapterTest, AListenerMayLetGoOfTheAdapterWhenItHearsTheData)
     Closer closer;
     closer.holder = &adapter;
     adapter->addListener(&closer);
-    receive({withBytes(snapshot("s"), "bytes")});
+    Snapshot* listed = withBytes(snapshot("s"), "bytes");
+    receive({listed});
     adapter->requestData();
+    deliver([&](qvutil::CloudStorageDelegate* d) { d->onSnapshotOpened(kModule, listed, false); });
     EXPECT_EQ(nullptr, adapter);
     EXPECT_EQ((Strings{"meta s d", "state 4", "state 7", "meta s d", "data s", "state 4"}), closer.take());
 }

@@ -1,21 +1,20 @@
 #include "framework/services/cloudstorage/platform/CloudSnapshotFile.h"
 
-#include "engine/platform/KTFileUtils.h"
 #include "framework/core/KTDataInputStreamBuffer.h"
 #include "framework/core/KTDataOutputStreamBuffer.h"
 #include "framework/core/Log.h"
+#include "framework/services/cloudstorage/platform/CloudFolder.h"
 
-#include <filesystem>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <random>
 #include <zlib.h>
 
 namespace qvplatform {
 
 namespace {
 const int32_t kTag = 0x53434156;  // "VACS" as little-endian bytes
-const int32_t kVersion = 1;
+const int32_t kVersion = 2;
 const size_t kChecksumSize = 4;
 
 uint32_t checksum(const char* bytes, size_t size)
@@ -30,6 +29,7 @@ std::vector<char> CloudSnapshotFile::encode() const
     stream.writeInt32(kTag);
     stream.writeInt32(kVersion);
     stream.writeInt64(revision);
+    stream.writeInt64(static_cast<int64_t>(writeId));
     stream.writeInt64(modificationTime);
     stream.writeInt64(playtime);
     stream.writeString(description);
@@ -60,6 +60,7 @@ bool CloudSnapshotFile::decode(const char* bytes, size_t size, const std::string
         return refuse("not a snapshot file of this version");
     }
     revision = stream->readInt64();
+    writeId = static_cast<uint64_t>(stream->readInt64());
     modificationTime = stream->readInt64();
     playtime = stream->readInt64();
     description = stream->readString();
@@ -70,6 +71,9 @@ bool CloudSnapshotFile::decode(const char* bytes, size_t size, const std::string
     if (stream->hasFailed()) {
         return refuse("cut short");
     }
+    if (revision < 0) {
+        return refuse("negative revision");
+    }
     // Anything beside the fields (trailing bytes, a text cut at a zero byte) is not this format.
     if (encode() != std::vector<char>(bytes, bytes + size)) {
         return refuse("unexpected content");
@@ -77,30 +81,32 @@ bool CloudSnapshotFile::decode(const char* bytes, size_t size, const std::string
     return true;
 }
 
+bool CloudSnapshotFile::isSameRevision(const CloudSnapshotFile& other) const
+{
+    return writeId == other.writeId && revision == other.revision;
+}
+
+void CloudSnapshotFile::followRevision(int64_t previous)
+{
+    static std::mt19937_64 generator{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+    revision = previous < INT64_MAX ? std::max<int64_t>(previous, 0) + 1 : INT64_MAX;
+    do {
+        writeId = generator();
+    } while (writeId == 0);
+}
+
 bool CloudSnapshotFile::write(const std::string& path) const
 {
     const std::vector<char> bytes = encode();
-    return kite::KTFileUtils::writeFileAtomically(path, bytes.data(), bytes.size());
+    return CloudFolder::writeFile(path, bytes.data(), bytes.size());
 }
 
 bool CloudSnapshotFile::read(const std::string& path, bool* missing)
 {
-    std::error_code error;
-    *missing = !std::filesystem::exists(path, error) && !error;
-    if (*missing) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        qvutil::logError("Cloud snapshot " + path + " could not be read");
-        return false;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        qvutil::logError("Cloud snapshot " + path + " could not be read");
-        return false;
-    }
-    return decode(bytes.data(), bytes.size(), path);
+    std::vector<char> bytes;
+    const CloudFolder::Read result = CloudFolder::readFile(path, CloudFolder::kMaxSnapshotSize, bytes);
+    *missing = result == CloudFolder::Read::MISSING;
+    return result == CloudFolder::Read::OK && decode(bytes.data(), bytes.size(), path);
 }
 
 }  // namespace qvplatform

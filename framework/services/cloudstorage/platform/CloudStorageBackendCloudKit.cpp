@@ -6,13 +6,14 @@
 #include "framework/core/Log.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/Platform.h"
+#include "framework/services/cloudstorage/platform/CloudFolder.h"
 #include "framework/services/cloudstorage/platform/CloudStorageManager.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace qvplatform {
@@ -55,37 +56,35 @@ bool makeFolder(const std::string& folder)
     return true;
 }
 
-// The file's bytes; false when it is absent or unreadable.
-bool readBytes(const std::string& path, std::vector<char>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 void removeFile(const std::string& path)
 {
     std::error_code ignored;
     fs::remove(path, ignored);
 }
 
-std::string conflictIdFor(const std::string& snapshotId, int64_t remoteRevision)
+// Names the remote revision the conflict was reported for, so a resolution can tell whether the
+// folder still holds it.
+std::string conflictIdFor(const std::string& snapshotId, const CloudSnapshotFile& remote)
 {
-    return snapshotId + "#" + std::to_string(remoteRevision);
+    char revision[48];
+    std::snprintf(revision, sizeof(revision), "#%" PRId64 "-%016" PRIx64, remote.revision, remote.writeId);
+    return snapshotId + revision;
 }
 
-// The remote revision a conflict id was made for; 0 when it names none.
-int64_t revisionOfConflict(const std::string& conflictId)
+// The remote revision a conflict id was made for; false when it names none.
+bool revisionOfConflict(const std::string& conflictId, CloudSnapshotFile& seen)
 {
     const size_t mark = conflictId.rfind('#');
     int64_t revision = 0;
-    if (mark != std::string::npos) {
-        qvutil::convert(conflictId.substr(mark + 1), revision);
+    uint64_t writeId = 0;
+    char rest = 0;
+    if (mark == std::string::npos ||
+        std::sscanf(conflictId.c_str() + mark + 1, "%" SCNd64 "-%" SCNx64 "%c", &revision, &writeId, &rest) != 2) {
+        return false;
     }
-    return revision;
+    seen.revision = revision;
+    seen.writeId = writeId;
+    return true;
 }
 
 }  // namespace
@@ -116,18 +115,45 @@ bool CloudStorageBackendCloudKit::initWithModuleIdentifier(const std::string& mo
     mModuleIdentifier = moduleIdentifier;
     mEnableDebugLogs = valueOf(backendData, "cloudkit.debug.logs", "true") == "true";
     const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
-    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
-    mCloudFolder = asFolder(setting.empty() ? writable + "cloud" : setting);
     mWritableFolder = writable;
     mDeviceFolder = writable + "cloudstorage/";
-    debugLog("initWithModuleIdentifier", "cloud folder " + mCloudFolder);
+    debugLog("initWithModuleIdentifier", "cloud folder " + cloudFolder());
     return true;
+}
+
+std::string CloudStorageBackendCloudKit::cloudFolder() const
+{
+    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
+    return asFolder(setting.empty() ? mWritableFolder + "cloud" : setting);
+}
+
+bool CloudStorageBackendCloudKit::isUsableCloudFolder(const std::string& folder)
+{
+    if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos) {
+        return false;
+    }
+    const std::string path = asFolder(folder);
+    if (!makeFolder(path)) {
+        return false;
+    }
+    // Permissions do not tell everything (a read-only mount, root): a file of ours must go in.
+    const std::string probe = path + ".probe";
+    const bool written = CloudFolder::writeFile(probe, "", 0);
+    removeFile(probe);
+    return written;
 }
 
 void CloudStorageBackendCloudKit::setup()
 {
-    makeFolder(mCloudFolder);
     makeFolder(mDeviceFolder);
+    const std::string folder = cloudFolder();
+    if (makeFolder(folder)) {
+        // Under the lock no copy is writing, so every temporary of ours left there is a dead one's.
+        CloudFolderLock lock(folder);
+        if (lock.isLocked()) {
+            CloudFolder::removeStaleTemporaries(folder);
+        }
+    }
 }
 
 void CloudStorageBackendCloudKit::dispose()
@@ -156,7 +182,7 @@ void CloudStorageBackendCloudKit::logout()
 bool CloudStorageBackendCloudKit::isCloudStorageAvailable()
 {
     std::error_code error;
-    return fs::is_directory(mCloudFolder, error) && access(mCloudFolder.c_str(), W_OK | X_OK) == 0;
+    return fs::is_directory(cloudFolder(), error) && access(cloudFolder().c_str(), W_OK | X_OK) == 0;
 }
 
 void CloudStorageBackendCloudKit::showSnapshots(const std::string& /*title*/, bool /*allowAdd*/,
@@ -168,7 +194,7 @@ void CloudStorageBackendCloudKit::loadSnapshots(bool /*forceReload*/)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator entry(mCloudFolder, error), end; !error && entry != end; entry.increment(error)) {
+    for (fs::directory_iterator entry(cloudFolder(), error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.size() > kSnapshotSuffix.size() &&
             name.compare(name.size() - kSnapshotSuffix.size(), kSnapshotSuffix.size(), kSnapshotSuffix) == 0) {
@@ -177,7 +203,7 @@ void CloudStorageBackendCloudKit::loadSnapshots(bool /*forceReload*/)
     }
     // A cloud folder nobody has saved to yet holds no snapshots; it is made by the first save.
     if (error && error != std::errc::no_such_file_or_directory) {
-        qvutil::logError("Cloud folder " + mCloudFolder + " could not be listed: " + error.message());
+        qvutil::logError("Cloud folder " + cloudFolder() + " could not be listed: " + error.message());
         CloudStorageManager::fireOnLoadSnapshotsFailure(mModuleIdentifier);
         return;
     }
@@ -198,10 +224,20 @@ void CloudStorageBackendCloudKit::loadSnapshots(bool /*forceReload*/)
 void CloudStorageBackendCloudKit::openSnapshot(const std::string& snapshotId, bool createIfMissing)
 {
     debugLog("openSnapshot", snapshotId);
-    if (!acceptsId(snapshotId)) {
+    if (!acceptsId(snapshotId) || !makeFolder(cloudFolder())) {
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
+    CloudFolderLock lock(cloudFolder());
+    if (!lock.isLocked()) {
+        CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
+        return;
+    }
+    openLocked(snapshotId, createIfMissing);
+}
+
+void CloudStorageBackendCloudKit::openLocked(const std::string& snapshotId, bool createIfMissing)
+{
     CloudSnapshotFile remote;
     bool remoteMissing = false;
     const bool remoteRead = remote.read(snapshotPath(snapshotId), &remoteMissing);
@@ -216,14 +252,13 @@ void CloudStorageBackendCloudKit::openSnapshot(const std::string& snapshotId, bo
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    const int64_t remoteRevision = remoteRead ? remote.revision : 0;
-    if (localRead && local.revision < remoteRevision) {
+    if (localRead && remoteRead && !local.isSameRevision(remote)) {
         reportConflict(snapshotId, local, remote);
         return;
     }
     if (localRead) {
-        // The folder did not move on since the local version was kept: it simply goes up.
-        if (!writeRevision(snapshotId, local, remoteRevision)) {
+        // The folder holds nothing this device has not seen: the local version simply goes up.
+        if (!writeRevision(snapshotId, local, remoteRead ? remote.revision : local.revision)) {
             CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
             return;
         }
@@ -233,7 +268,12 @@ void CloudStorageBackendCloudKit::openSnapshot(const std::string& snapshotId, bo
         return;
     }
     if (remoteRead) {
-        rememberRevision(snapshotId, remote.revision);
+        // What is handed over is what this device's state is based on from now on. An open that
+        // may create is a place to save into, not a download, and leaves the base alone.
+        if (!createIfMissing && !rememberRevision(snapshotId, remote)) {
+            CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
+            return;
+        }
         reportSnapshot(snapshotId, remote);
         CloudStorageManager::fireOnOpenSnapshotSuccess(mModuleIdentifier, snapshotId, false);
         return;
@@ -253,29 +293,30 @@ void CloudStorageBackendCloudKit::saveSnapshot(const std::string& snapshotId, co
                                                int64_t playtime, const ByteBuffer& data)
 {
     debugLog("saveSnapshot", snapshotId + ", " + std::to_string(data.size()) + " bytes");
-    CloudSnapshotFile remote;
-    bool remoteMissing = false;
-    if (!acceptsId(snapshotId) || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+    if (!acceptsId(snapshotId) || !makeFolder(cloudFolder())) {
         CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    const int64_t remoteRevision = remoteMissing ? 0 : remote.revision;
-    const int64_t base = baseRevision(snapshotId);
+    CloudFolderLock lock(cloudFolder());
+    CloudSnapshotFile remote;
+    bool remoteMissing = false;
+    if (!lock.isLocked() || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+        CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
+        return;
+    }
+    CloudSnapshotFile base;
+    const bool hasBase = baseRevision(snapshotId, base);
     CloudSnapshotFile version;
     version.description = description;
     version.playtime = playtime;
     version.data = data;
-    version.modificationTime = now();
-    if (remoteRevision > base) {
-        // Another device saved since this one last looked: keep this version for the next open.
-        version.revision = base;
-        if (!version.write(localPath(snapshotId))) {
-            qvutil::logError("Local version of cloud snapshot " + snapshotId + " could not be kept");
-        }
+    if (!remoteMissing && !(hasBase && base.isSameRevision(remote))) {
+        // The folder holds a revision this device has not seen: keep this version for the next open.
+        keepLocal(snapshotId, version, base);
         CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    if (!writeRevision(snapshotId, version, std::max(remoteRevision, base))) {
+    if (!writeRevision(snapshotId, version, remoteMissing ? base.revision : remote.revision)) {
         CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -287,8 +328,13 @@ void CloudStorageBackendCloudKit::saveSnapshot(const std::string& snapshotId, co
 void CloudStorageBackendCloudKit::deleteSnapshot(const std::string& snapshotId)
 {
     debugLog("deleteSnapshot", snapshotId);
+    if (!acceptsId(snapshotId)) {
+        CloudStorageManager::fireOnDeleteSnapshotFailure(mModuleIdentifier, snapshotId);
+        return;
+    }
+    CloudFolderLock lock(cloudFolder());
     std::error_code error;
-    if (!acceptsId(snapshotId) || !fs::remove(snapshotPath(snapshotId), error)) {
+    if (!lock.isLocked() || !fs::remove(snapshotPath(snapshotId), error)) {
         CloudStorageManager::fireOnDeleteSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -304,29 +350,42 @@ void CloudStorageBackendCloudKit::resolveSnapshotConflict(const std::string& sna
                                                           const ByteBuffer& data)
 {
     debugLog("resolveSnapshotConflict", snapshotId + ", " + conflictId);
-    CloudSnapshotFile remote;
-    bool remoteMissing = false;
-    if (!acceptsId(snapshotId) || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+    if (!acceptsId(snapshotId) || !makeFolder(cloudFolder())) {
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    const int64_t remoteRevision = remoteMissing ? 0 : remote.revision;
+    CloudFolderLock lock(cloudFolder());
+    CloudSnapshotFile remote;
+    bool remoteMissing = false;
+    if (!lock.isLocked() || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+        CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
+        return;
+    }
+    CloudSnapshotFile seen;
+    const bool namesRevision = revisionOfConflict(conflictId, seen);
     CloudSnapshotFile chosen;
     chosen.description = description;
     chosen.playtime = playtime;
     chosen.data = data;
-    chosen.modificationTime = now();
-    if (conflictId != conflictIdFor(snapshotId, remoteRevision)) {
+    if (!remoteMissing && !(namesRevision && seen.isSameRevision(remote))) {
         // The folder moved on since the conflict was reported: the choice meets the newer version.
-        chosen.revision = revisionOfConflict(conflictId);
-        if (chosen.write(localPath(snapshotId))) {
-            openSnapshot(snapshotId, false);
+        if (keepLocal(snapshotId, chosen, seen)) {
+            openLocked(snapshotId, false);
         } else {
             CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         }
         return;
     }
-    if (!writeRevision(snapshotId, chosen, remoteRevision)) {
+    if (!remoteMissing && chosen.description == remote.description && chosen.playtime == remote.playtime &&
+        chosen.data == remote.data) {
+        // The cloud's version was chosen: it stays the revision it is, so the device that wrote it
+        // does not meet a conflict over its own save.
+        chosen = remote;
+        if (!rememberRevision(snapshotId, remote)) {
+            CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
+            return;
+        }
+    } else if (!writeRevision(snapshotId, chosen, remoteMissing ? seen.revision : remote.revision)) {
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -338,8 +397,8 @@ void CloudStorageBackendCloudKit::resolveSnapshotConflict(const std::string& sna
 void CloudStorageBackendCloudKit::requestCoverImage(const std::string& snapshotId)
 {
     ByteBuffer image;
-    if (!acceptsId(snapshotId) || !readBytes(coverPath(snapshotId), image)) {
-        image.clear();
+    if (acceptsId(snapshotId)) {
+        CloudFolder::readFile(coverPath(snapshotId), CloudFolder::kMaxCoverSize, image);
     }
     debugLog("requestCoverImage", snapshotId + ", " + std::to_string(image.size()) + " bytes");
     CloudStorageManager::fireCreateNativeCoverImage(mModuleIdentifier, snapshotId, image);
@@ -347,12 +406,12 @@ void CloudStorageBackendCloudKit::requestCoverImage(const std::string& snapshotI
 
 std::string CloudStorageBackendCloudKit::snapshotPath(const std::string& snapshotId) const
 {
-    return mCloudFolder + snapshotId + kSnapshotSuffix;
+    return cloudFolder() + snapshotId + kSnapshotSuffix;
 }
 
 std::string CloudStorageBackendCloudKit::coverPath(const std::string& snapshotId) const
 {
-    return mCloudFolder + "_snapshot_" + snapshotId + ".png";
+    return cloudFolder() + "_snapshot_" + snapshotId + ".png";
 }
 
 std::string CloudStorageBackendCloudKit::basePath(const std::string& snapshotId) const
@@ -365,33 +424,54 @@ std::string CloudStorageBackendCloudKit::localPath(const std::string& snapshotId
     return mDeviceFolder + snapshotId + ".local";
 }
 
-int64_t CloudStorageBackendCloudKit::baseRevision(const std::string& snapshotId) const
+bool CloudStorageBackendCloudKit::baseRevision(const std::string& snapshotId, CloudSnapshotFile& base) const
 {
-    CloudSnapshotFile base;
     bool missing = false;
-    return base.read(basePath(snapshotId), &missing) ? base.revision : 0;
+    if (base.read(basePath(snapshotId), &missing)) {
+        return true;
+    }
+    base = CloudSnapshotFile();
+    return false;
 }
 
-bool CloudStorageBackendCloudKit::rememberRevision(const std::string& snapshotId, int64_t revision) const
+bool CloudStorageBackendCloudKit::rememberRevision(const std::string& snapshotId,
+                                                   const CloudSnapshotFile& revision) const
 {
     CloudSnapshotFile base;
-    base.revision = revision;
+    base.revision = revision.revision;
+    base.writeId = revision.writeId;
     base.modificationTime = now();
-    return makeFolder(mDeviceFolder) && base.write(basePath(snapshotId));
+    if (makeFolder(mDeviceFolder) && base.write(basePath(snapshotId))) {
+        return true;
+    }
+    qvutil::logError("Revision of cloud snapshot " + snapshotId + " could not be remembered");
+    return false;
 }
 
 bool CloudStorageBackendCloudKit::writeRevision(const std::string& snapshotId, CloudSnapshotFile& version,
-                                                int64_t current) const
+                                                int64_t previous) const
 {
-    version.revision = current + 1;
+    version.followRevision(previous);
     version.modificationTime = now();
-    if (!makeFolder(mCloudFolder) || !version.write(snapshotPath(snapshotId))) {
+    if (!version.write(snapshotPath(snapshotId))) {
         return false;
     }
-    if (!rememberRevision(snapshotId, version.revision)) {
-        qvutil::logError("Revision of cloud snapshot " + snapshotId + " could not be remembered");
-    }
+    // The folder holds the version now; a base that could not be noted only costs a conflict later.
+    rememberRevision(snapshotId, version);
     return true;
+}
+
+bool CloudStorageBackendCloudKit::keepLocal(const std::string& snapshotId, CloudSnapshotFile version,
+                                            const CloudSnapshotFile& base) const
+{
+    version.revision = base.revision;
+    version.writeId = base.writeId;
+    version.modificationTime = now();
+    if (makeFolder(mDeviceFolder) && version.write(localPath(snapshotId))) {
+        return true;
+    }
+    qvutil::logError("Local version of cloud snapshot " + snapshotId + " could not be kept");
+    return false;
 }
 
 void CloudStorageBackendCloudKit::reportSnapshot(const std::string& snapshotId, const CloudSnapshotFile& file) const
@@ -403,7 +483,7 @@ void CloudStorageBackendCloudKit::reportSnapshot(const std::string& snapshotId, 
 void CloudStorageBackendCloudKit::reportConflict(const std::string& snapshotId, const CloudSnapshotFile& local,
                                                  const CloudSnapshotFile& remote) const
 {
-    const std::string conflictId = conflictIdFor(snapshotId, remote.revision);
+    const std::string conflictId = conflictIdFor(snapshotId, remote);
     debugLog("openSnapshot", "conflict " + conflictId);
     reportSnapshot(snapshotId, remote);
     CloudStorageManager::fireCreateNativeConflictDataLocal(mModuleIdentifier, conflictId, snapshotId,
@@ -418,8 +498,9 @@ void CloudStorageBackendCloudKit::reportConflict(const std::string& snapshotId, 
 void CloudStorageBackendCloudKit::copyCoverToCloud(const std::string& snapshotId) const
 {
     std::vector<char> image;
-    if (readBytes(mWritableFolder + "_snapshot_" + snapshotId + ".png", image) && !image.empty() &&
-        !kite::KTFileUtils::writeFileAtomically(coverPath(snapshotId), image.data(), image.size())) {
+    if (CloudFolder::readFile(mWritableFolder + "_snapshot_" + snapshotId + ".png", CloudFolder::kMaxCoverSize,
+                              image) == CloudFolder::Read::OK &&
+        !image.empty() && !CloudFolder::writeFile(coverPath(snapshotId), image.data(), image.size())) {
         qvutil::logError("Cover of cloud snapshot " + snapshotId + " could not be copied");
     }
 }

@@ -10,9 +10,15 @@ namespace qvplatform {
 // The cloud storage backend of type "cloudkit". Its cloud is a folder: by default "cloud" in the
 // writable folder, or the folder named by the framework setting "cloudstorage.folder" (any folder
 // a sync service keeps, to carry saves between machines). Each snapshot is "<id>.snapshot" there,
-// its cover "_snapshot_<id>.png" beside it. This device (its writable folder, "cloudstorage/")
-// remembers the revision of each snapshot it last opened or saved; a save over a newer revision
-// is kept here as the local version of a conflict, reported at the next open. Answers go through
+// its cover "_snapshot_<id>.png" beside it.
+//
+// Revisions work as in a version-control system. This device (its writable folder,
+// "cloudstorage/") remembers the revision its own state is based on: an open hands over a revision
+// and moves the base to it, as does a resolved conflict. A save succeeds only while the folder
+// still holds the base revision; otherwise the save is kept here as the local version of a
+// conflict, reported with both versions at the next open. Whatever reads and then writes the
+// folder holds its lock, and every file goes in through a temporary of its own, so two copies
+// writing at once never leave a torn snapshot or overwrite a revision unseen. Answers go through
 // the dispatcher's queue, so they arrive in the next frame.
 class CloudStorageBackendCloudKit : public qvinternal::CloudStorageBackend {
 public:
@@ -22,7 +28,11 @@ public:
     static void registerBackendClass();
 
     const std::string& moduleIdentifier() const { return mModuleIdentifier; }
-    const std::string& cloudFolder() const { return mCloudFolder; }
+    // The folder the setting names now, ending in '/'; a change of the setting takes effect with
+    // the next operation.
+    std::string cloudFolder() const;
+    // Whether `folder` (an absolute path) is a folder this device can write, made when missing.
+    static bool isUsableCloudFolder(const std::string& folder);
     // Whether `snapshotId` may name files: not empty, no '/', '\', NUL or "..".
     static bool isValidSnapshotId(const std::string& snapshotId);
 
@@ -57,10 +67,16 @@ private:
     std::string basePath(const std::string& snapshotId) const;
     // A save kept here because the folder had moved on; its revision is the one it was based on.
     std::string localPath(const std::string& snapshotId) const;
-    int64_t baseRevision(const std::string& snapshotId) const;
-    bool rememberRevision(const std::string& snapshotId, int64_t revision) const;
-    // Writes the version as the revision after `current`; the device then knows it.
-    bool writeRevision(const std::string& snapshotId, CloudSnapshotFile& version, int64_t current) const;
+    // The revision this device's state is based on; false when it has none.
+    bool baseRevision(const std::string& snapshotId, CloudSnapshotFile& base) const;
+    bool rememberRevision(const std::string& snapshotId, const CloudSnapshotFile& revision) const;
+    // Writes the version as the revision after `previous` (0 when the folder holds none); the
+    // device's base moves to it. With the folder's lock held.
+    bool writeRevision(const std::string& snapshotId, CloudSnapshotFile& version, int64_t previous) const;
+    // Keeps the version as this device's side of a conflict, based on `base`.
+    bool keepLocal(const std::string& snapshotId, CloudSnapshotFile version, const CloudSnapshotFile& base) const;
+    // Opens the snapshot with the folder's lock held.
+    void openLocked(const std::string& snapshotId, bool createIfMissing);
     void reportSnapshot(const std::string& snapshotId, const CloudSnapshotFile& file) const;
     void reportConflict(const std::string& snapshotId, const CloudSnapshotFile& local,
                         const CloudSnapshotFile& remote) const;
@@ -69,7 +85,6 @@ private:
 
     std::string mModuleIdentifier;
     bool mEnableDebugLogs = true;
-    std::string mCloudFolder;
     std::string mWritableFolder;
     std::string mDeviceFolder;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Platform.h"
+#include "framework/services/cloudstorage/platform/CloudFolder.h"
+#include "framework/services/cloudstorage/platform/CloudSnapshotFile.h"
 #include "framework/services/cloudstorage/platform/CloudStorageManager.h"
 #include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace qvutil {
 namespace {
@@ -293,7 +296,70 @@ TEST_F(CloudStorageBackendCloudKitTest, SnapshotIdsThatWouldLeaveTheFolderAreRef
     EXPECT_FALSE(Backend::isValidSnapshotId(std::string("a\0b", 3)));
     EXPECT_TRUE(Backend::isValidSnapshotId("slot.1 profile"));
     EXPECT_FALSE(fs::exists(root / "escape.snapshot"));
-    EXPECT_TRUE(fs::is_empty(cloud));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(cloud), fs::directory_iterator()));
+    EXPECT_TRUE(fs::exists(cloud / qvplatform::CloudFolder::kLockFile));
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, HostileFilesInTheFolderAreRefusedWithoutBlocking)
+{
+    manager->createSnapshot("s", "A");
+    answers();
+    save("A", "mine", "M");
+    answers();
+    const std::string saved = readFile(cloud / "s.snapshot");
+    writeFile(root / "outside", "precious");
+    fs::create_symlink(root / "outside", cloud / "link.snapshot");
+    fs::create_symlink("/dev/zero", cloud / "zero.snapshot");
+    ASSERT_EQ(0, mkfifo((cloud / "fifo.snapshot").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((cloud / "_snapshot_s.png").c_str(), 0600));
+    manager->loadSnapshots(true, "B");
+    for (const char* id : {"link", "zero", "fifo"}) {
+        manager->openSnapshot(id, "B");
+    }
+    EXPECT_EQ((Strings{"B received s", "B failedToOpen link", "B failedToOpen zero", "B failedToOpen fifo"}),
+              answers());
+
+    qvtest::RawReceiver raw;
+    Dispatcher::configure(raw.receiverId);
+    makeDevice("A");
+    Dispatcher::requestCoverImage("A", "s");
+    // A save over a planted link is refused; the file it points at stays as it was.
+    Dispatcher::saveSnapshot("A", "link", "d", 1, {'x'});
+    runFrame();
+    EXPECT_EQ((Strings{"16 A s", "10 A link"}), raw.take());
+    EXPECT_EQ("precious", readFile(root / "outside"));
+    EXPECT_EQ(saved, readFile(cloud / "s.snapshot"));
+}
+
+TEST_F(CloudStorageBackendCloudKitTest, ARevisionAtTheEndOfTheCounterIsSavedOverLikeAnyOther)
+{
+    qvplatform::CloudSnapshotFile last;
+    last.revision = INT64_MAX;
+    last.writeId = 7;
+    last.description = "far";
+    last.data = {'F'};
+    ASSERT_TRUE(last.write((cloud / "s.snapshot").string()));
+    manager->openSnapshot("s", "A");
+    manager->openSnapshot("s", "B");
+    ASSERT_EQ((Strings{"A opened s [far|0|F]", "B opened s [far|0|F]"}), answers());
+    save("A", "a1", "A1");
+    save("B", "b1", "B1");
+    EXPECT_EQ((Strings{"A saved s", "B failedToSave s"}), answers());
+    qvplatform::CloudSnapshotFile now;
+    bool missing = false;
+    ASSERT_TRUE(now.read((cloud / "s.snapshot").string(), &missing));
+    EXPECT_EQ(INT64_MAX, now.revision);
+    EXPECT_EQ("a1", now.description);
+
+    // B hears of A's save as a conflict and can still settle it.
+    manager->openSnapshot("s", "B");
+    answers();
+    CloudStorageSnapshot* snapshot = manager->getSnapshot("s", "B");
+    ASSERT_NE(nullptr, snapshot->getConflictData());
+    snapshot->setDescription(snapshot->getConflictData()->getLocalDescription());
+    snapshot->setData(snapshot->getConflictData()->getLocalData());
+    manager->resolveSnapshotConflict(snapshot, "B");
+    EXPECT_EQ((Strings{"B opened s [b1|2|B1]"}), answers());
 }
 
 }  // namespace
