@@ -361,6 +361,22 @@ TEST_F(StartupTest, TheSplashLoadsStepByStepAndLeavesAfterTwoAndAHalfSeconds)
     EXPECT_EQ(nullptr, dynamic_cast<SplashScene*>(director->getRunningScene()));
 }
 
+TEST_F(StartupTest, ACleanStartLogsNoWarning)
+{
+    // Sheets, text tables, sounds, services and the profile load as on a player's first start;
+    // what is looked for in several forms or is optional and absent is no warning.
+    SceneLinks::mainMenu = [](bool, bool) { return kite::KTScene::create(); };
+    testing::internal::CaptureStdout();
+    director->replaceScene(SplashScene::create());
+    for (int i = 0; i < 400 && !ShellApplication::isApplicationStarted(); ++i) {
+        frame(0.1);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ShellApplication::isApplicationStarted());
+    EXPECT_EQ(std::string::npos, log.find("Warning:")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Error:")) << log;
+}
+
 TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)
 {
     const char* const arguments[] = {"ashvale"};
