@@ -882,11 +882,8 @@ void MainMenu::showGameServiceScreen(MenuButton* pressed, void (MainMenu::*show)
     PauseOverlay::setIgnoreFlag(true);
     qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
     if (social->getActivePlayer("") != nullptr) {
+        // The service's screen hears the controller itself; the menu leaves it the pad while it shows.
         (this->*show)(social);
-        // The platform screen takes the controller until it closes.
-        if (ControllerManager* manager = ControllerManager::sharedInstance()) {
-            manager->inputEnabled = false;
-        }
     } else {
         social->login("");
     }
