@@ -95,6 +95,30 @@ TEST(GraphicsSetTest, TheHDSetNeedsALargerWindowMemoryAndTextures)
     EXPECT_GT(ShellApplication::getMegaMemorySize(), 0u) << "this machine reports its memory";
 }
 
+TEST(DesignSizeTest, TheDesignAreaFollowsTheWindowsShapeFromFourThirdsToSixteenNinths)
+{
+    struct Case {
+        float width;
+        float height;
+        float designWidth;
+    };
+    const Case cases[] = {
+        {960, 640, 480},   // 3:2, the window the game opens by default
+        {1024, 768, 427},  // 4:3
+        {1280, 800, 512},  // 16:10
+        {1280, 720, 569},  // 16:9
+        {1920, 1080, 569}, // 16:9 fullscreen
+        {2560, 800, 569},  // wider than 16:9: bands at the sides
+        {1280, 1024, 427}, // narrower than 4:3: bands above and below
+        {0, 0, 480},       // no frame yet
+    };
+    for (const Case& c : cases) {
+        const kite::KTSize design = ShellApplication::designSizeForFrame(c.width, c.height);
+        EXPECT_EQ(c.designWidth, design.width) << c.width << "x" << c.height;
+        EXPECT_EQ(320.0f, design.height) << c.width << "x" << c.height;
+    }
+}
+
 kite::KTDictionary* section(std::initializer_list<std::pair<const char*, kite::KTObject*>> entries)
 {
     kite::KTDictionary* dictionary = kite::KTDictionary::create();

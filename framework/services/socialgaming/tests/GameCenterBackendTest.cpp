@@ -7,6 +7,7 @@
 #include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/NativeMessageReceiverInterface.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
@@ -389,6 +390,72 @@ TEST_F(GameCenterBackendTest, TheListScreensShowProgressAndScoresAndAnswerWhenCl
     ASSERT_EQ(1u, screen->getShownRows().size());
     EXPECT_EQ(0u, screen->getShownRows()[0].find("1. " + alias() + "|640   "));
     screen->finishScreen();
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+}
+
+}  // namespace
+}  // namespace qvutil
+
+namespace qvutil {
+namespace {
+
+void pressKey(kite::KTSDLView* view, SDL_Keycode key)
+{
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = key;
+        view->handleEvent(event);
+    }
+}
+
+TEST_F(GameCenterBackendTest, TheListScreensAnswerTheKeyboardAndThePad)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->setOpenGLView(glView_);
+    SocialGamingManager* manager = start();
+    manager->setAchievementProgress("inc", 5, false, "GC");
+    manager->sendScore("lb", 640, "GC");
+    frames(4);
+    recorder.take();
+
+    const auto shown = [director]() {
+        kite::KTNode* overlay = director->getOverlayNode();
+        return overlay != nullptr && overlay->getChildrenCount() > 0
+                   ? dynamic_cast<qvplatform::GameServiceScreen*>(overlay->getChildren()->lastObject())
+                   : nullptr;
+    };
+    // Escape is Done; the labels come from the string tables.
+    manager->showAchievements("GC");
+    frames(1);
+    qvplatform::GameServiceScreen* screen = shown();
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ(Language::getString("T_GAMESERVICE_DONE").c_str(), screen->getDoneButton()->getString());
+    EXPECT_EQ(screen->getDoneButton(), screen->getFocusedButton()) << "Done has the focus first";
+    pressKey(view_, SDLK_ESCAPE);
+    EXPECT_EQ(nullptr, shown());
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+
+    // Return presses the focused button, the arrows move the focus; the pad does the same.
+    manager->showLeaderboard("lb", SocialGamingTypes::LEADERBOARD_FRIENDS, kAllTime, "GC");
+    frames(1);
+    screen = shown();
+    ASSERT_NE(nullptr, screen);
+    pressKey(view_, SDLK_LEFT);
+    EXPECT_EQ(screen->getDoneButton(), screen->getFocusedButton()) << "the page buttons of one page are hidden";
+    screen->onGamepadButtonPressed("", nullptr, InputTypes::KEY_BUTTON_A);
+    EXPECT_EQ(nullptr, shown());
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+
+    manager->showLeaderboard("", SocialGamingTypes::LEADERBOARD_FRIENDS, kAllTime, "GC");
+    frames(1);
+    screen = shown();
+    ASSERT_NE(nullptr, screen);
+    screen->onGamepadButtonPressed("", nullptr, InputTypes::KEY_BUTTON_B);
+    EXPECT_EQ(nullptr, shown());
     frames(1);
     EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
 }
