@@ -425,6 +425,20 @@ void LocalGameService::reportAchievements(const std::vector<LocalAchievement>& r
     MainQueue::async([completion]() { completion(""); });
 }
 
+void LocalGameService::resetAchievements(Completion completion)
+{
+    const Error error = authenticated ? "" : kNotSignedIn;
+    if (authenticated) {
+        achievements.erase(player.playerID);
+        changed(FILE_ACHIEVEMENTS);
+    }
+    MainQueue::async([completion, error]() {
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
 LocalAchievement LocalGameService::achievementState(const std::string& identifier) const
 {
     LocalAchievement state;

@@ -124,6 +124,9 @@ public:
 
     void loadAchievements(AchievementsCompletion completion);
     void reportAchievements(const std::vector<LocalAchievement>& achievements, Completion completion);
+    // Clears every achievement of the signed-in player (the developer's reset); the completion may
+    // be empty.
+    void resetAchievements(Completion completion);
     // The signed-in player's state of the achievement, for the service's own screen.
     LocalAchievement achievementState(const std::string& identifier) const;
 

@@ -460,5 +460,19 @@ TEST_F(GameCenterBackendTest, TheListScreensAnswerTheKeyboardAndThePad)
     EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
 }
 
+TEST_F(GameCenterBackendTest, TheLocalResetClearsThePlayersAchievements)
+{
+    start()->setAchievementProgress("inc", 5, false, "GC");
+    frames(4);
+    LocalGameService* service = LocalGameService::sharedInstance();
+    ASSERT_GT(service->achievementState("inc").percentComplete, 0.0);
+    std::string answer = "unanswered";
+    service->resetAchievements([&answer](const LocalGameService::Error& error) { answer = error; });
+    frames(1);
+    EXPECT_EQ("", answer);
+    EXPECT_EQ(0.0, service->achievementState("inc").percentComplete);
+    EXPECT_FALSE(service->achievementState("inc").completed);
+}
+
 }  // namespace
 }  // namespace qvutil
