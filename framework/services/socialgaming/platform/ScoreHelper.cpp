@@ -232,14 +232,14 @@ void ScoreHelper::showLeaderboard(const std::string& identifier, unsigned /*cont
     std::string title = qvutil::Language::getString("T_GAMESERVICE_LEADERBOARDS");
     if (!identifier.empty()) {
         query.leaderboardID = getLeaderboardFromLocalId(identifier);
-        title = qvutil::Language::getString("T_GAMESERVICE_LEADERBOARD");
+        title = service->leaderboardTitle(query.leaderboardID).title;
         addRows(rows, service->scoresFor(query));
     } else {
         // The overview: every leaderboard of the game, all time.
         query.timeScope = LocalGameService::TIME_SCOPE_ALL_TIME;
         for (const auto& mapping : mLeaderboardMappings) {
             query.leaderboardID = mapping.second;
-            rows.emplace_back(mapping.second, "");
+            rows.emplace_back(service->leaderboardTitle(mapping.second).title, "");
             addRows(rows, service->scoresFor(query));
         }
     }

@@ -474,5 +474,17 @@ TEST_F(GameCenterBackendTest, TheLocalResetClearsThePlayersAchievements)
     EXPECT_FALSE(service->achievementState("inc").completed);
 }
 
+TEST_F(GameCenterBackendTest, TheScreensNameAchievementsAndBoardsByTheBundlesTitles)
+{
+    LocalGameService* service = LocalGameService::sharedInstance();
+    const LocalGameService::Title frenzy = service->achievementTitle("grp.com.qv.ashvalefree.frenzy");
+    EXPECT_EQ("Frenzy", frenzy.title);
+    EXPECT_EQ("Destroy ten enemies with one unit.", frenzy.description);
+    EXPECT_EQ("Experience", service->leaderboardTitle("grp.com.qv.ashvalefree.lb.xp").title);
+    // What the file does not name keeps its identifier.
+    EXPECT_EQ("inc", service->achievementTitle("inc").title);
+    EXPECT_EQ("", service->achievementTitle("inc").description);
+}
+
 }  // namespace
 }  // namespace qvutil
