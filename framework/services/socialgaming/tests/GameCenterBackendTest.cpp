@@ -486,5 +486,30 @@ TEST_F(GameCenterBackendTest, TheScreensNameAchievementsAndBoardsByTheBundlesTit
     EXPECT_EQ("", service->achievementTitle("inc").description);
 }
 
+TEST_F(GameCenterBackendTest, TheQuestListShowsEveryQuestAndClosesByEscape)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->setOpenGLView(glView_);
+    SocialGamingManager* manager = start();
+    frames(4);
+    recorder.take();
+    manager->showQuests("GC");
+    frames(1);
+    kite::KTNode* overlay = director->getOverlayNode();
+    ASSERT_NE(nullptr, overlay);
+    auto* screen = dynamic_cast<qvplatform::GameServiceScreen*>(overlay->getChildren()->lastObject());
+    ASSERT_NE(nullptr, screen);
+    const std::vector<qvplatform::LocalQuest> quests = LocalGameService::sharedInstance()->quests();
+    const size_t shown = std::min<size_t>(quests.size(), qvplatform::GameServiceScreen::kRowsPerPage);
+    ASSERT_EQ(shown, screen->getShownRows().size());
+    if (shown > 0) {
+        EXPECT_EQ(0u, screen->getShownRows()[0].find(quests[0].name)) << "each row names its quest";
+    }
+    pressKey(view_, SDLK_ESCAPE);
+    EXPECT_EQ(0u, overlay->getChildrenCount());
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+}
+
 }  // namespace
 }  // namespace qvutil
