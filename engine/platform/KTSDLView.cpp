@@ -191,8 +191,11 @@ void KTSDLView::readSurfaceSize()
 
 void KTSDLView::layoutSubviews()
 {
+    const int oldWidth = width_;
+    const int oldHeight = height_;
     readSurfaceSize();
-    if (inputDelegate_ != nullptr) {
+    // Only a new size refits the design area; a content-scale change keeps its own scales.
+    if ((width_ != oldWidth || height_ != oldHeight) && inputDelegate_ != nullptr) {
         inputDelegate_->viewResized(width_, height_);
     }
     if (KTMainLoopDelegate* delegate = KTDirectorCaller::sharedDirectorCaller()->getMainLoopDelegate()) {

@@ -80,7 +80,8 @@ public:
 
     void makeCurrent();
     void swapBuffers();
-    // Re-reads the surface size and lets the main-loop delegate draw at once.
+    // Re-reads the surface size (telling the input delegate when it changed) and lets the
+    // main-loop delegate draw at once.
     void layoutSubviews();
     // Takes the window off the screen (the engine ended); the surface stays until the view is deleted.
     void removeFromSuperview();
