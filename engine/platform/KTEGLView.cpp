@@ -7,8 +7,11 @@
 #include "engine/base/KTMouseDelegate.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTSDLView.h"
+#include "engine/render/KTLetterbox.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace kite {
 
@@ -42,6 +45,7 @@ KTEGLView* KTEGLView::sharedOpenGLView()
 
 void KTEGLView::end()
 {
+    KTLetterbox::purgeSharedLetterbox();
     KTDirectorCaller::destroy();
     if (KTSDLView* view = KTSDLView::sharedEGLView()) {
         view->removeFromSuperview();
@@ -56,6 +60,7 @@ bool KTEGLView::isOpenGLReady()
 void KTEGLView::swapBuffers()
 {
     if (KTSDLView* view = KTSDLView::sharedEGLView()) {
+        KTLetterbox::sharedLetterbox()->drawBands(viewPortRect_, screenSize_);
         view->swapBuffers();
     }
 }
@@ -81,6 +86,34 @@ bool KTEGLView::setContentScaleFactor(float contentScaleFactor)
         view->layoutSubviews();
     }
     return true;
+}
+
+void KTEGLView::resizeFrame(float width, float height)
+{
+    if (width <= 0.0f || height <= 0.0f) {
+        return;
+    }
+    if (resolutionPolicy_ == kResolutionUnKnown) {
+        setFrameSize(width, height);
+        return;
+    }
+    screenSize_ = KTSize(width, height);
+    const float scale = std::min(width / designResolutionSize_.width, height / designResolutionSize_.height);
+    scaleX_ = scale;
+    scaleY_ = scale;
+    const float viewPortWidth = designResolutionSize_.width * scale;
+    const float viewPortHeight = designResolutionSize_.height * scale;
+    viewPortRect_.setRect((width - viewPortWidth) * 0.5f, (height - viewPortHeight) * 0.5f, viewPortWidth,
+                          viewPortHeight);
+    KTDirector* director = KTDirector::sharedDirector();
+    if (director->getOpenGLView() == this) {
+        director->setViewport();
+    }
+}
+
+void KTEGLView::viewResized(int width, int height)
+{
+    resizeFrame(static_cast<float>(width), static_cast<float>(height));
 }
 
 void KTEGLView::touchesBegan(int count, unsigned long* ids, float* xs, float* ys)

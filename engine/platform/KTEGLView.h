@@ -36,6 +36,14 @@ public:
     void mouseButtonUp(int button, float x, float y) override;
     void mouseMoved(float x, float y) override;
     void mouseWheel(int steps) override;
+    // A new surface size: the design area keeps its size and is fitted whole into the new frame.
+    void viewResized(int width, int height) override;
+
+    // The frame took a new size in pixels after the design resolution was set. The scenes were laid
+    // out for the design area, so it keeps its size: it is scaled whole into the frame, centred,
+    // and the rest of the frame are bands (drawn by the letterbox). Before a design resolution is
+    // set, the frame and the design area simply follow the new size.
+    void resizeFrame(float width, float height);
 
 private:
     KTEGLView();

@@ -19,6 +19,11 @@ const char* const kKTColorFormatRGB565 = "EAGLColorFormat565";
 namespace {
 
 KTSDLView* s_sharedView = nullptr;
+bool s_openFullscreen = false;
+
+// The smallest window: the design area at one pixel per point.
+constexpr int kMinimumWidth = 480;
+constexpr int kMinimumHeight = 320;
 
 constexpr unsigned kGLRGB565 = 0x8D62;
 constexpr unsigned kGLRGBA8 = 0x8058;
@@ -86,6 +91,11 @@ KTSDLView* KTSDLView::sharedEGLView()
     return s_sharedView;
 }
 
+void KTSDLView::setOpenFullscreen(bool fullscreen)
+{
+    s_openFullscreen = fullscreen;
+}
+
 unsigned KTSDLView::convertPixelFormat(const char* pixelFormat)
 {
     return pixelFormat != nullptr && strcmp(pixelFormat, kKTColorFormatRGB565) == 0 ? kGLRGB565 : kGLRGBA8;
@@ -114,12 +124,21 @@ bool KTSDLView::setupSurface(int width, int height)
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multiSampling_ ? static_cast<int>(requestedSamples_) : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    window_ = SDL_CreateWindow("Ashvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    SDL_DisplayMode desktop;
+    // Opening at the desktop's size lets the game lay its scenes out for the screen's shape at once.
+    if (s_openFullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        width = desktop.w;
+        height = desktop.h;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        fullscreen_ = true;
+    }
+    window_ = SDL_CreateWindow("Ashvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window_ == nullptr) {
         KTLog("Error: %s", (std::string("kite: cannot open the window: ") + SDL_GetError()).c_str());
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) {
         KTLog("Error: %s", (std::string("kite: cannot create the OpenGL ES 2.0 context: ") + SDL_GetError()).c_str());
@@ -172,7 +191,13 @@ void KTSDLView::readSurfaceSize()
 
 void KTSDLView::layoutSubviews()
 {
+    const int oldWidth = width_;
+    const int oldHeight = height_;
     readSurfaceSize();
+    // Only a new size refits the design area; a content-scale change keeps its own scales.
+    if ((width_ != oldWidth || height_ != oldHeight) && inputDelegate_ != nullptr) {
+        inputDelegate_->viewResized(width_, height_);
+    }
     if (KTMainLoopDelegate* delegate = KTDirectorCaller::sharedDirectorCaller()->getMainLoopDelegate()) {
         delegate->drawScene();
     }
@@ -181,6 +206,40 @@ void KTSDLView::layoutSubviews()
 void KTSDLView::removeFromSuperview()
 {
     SDL_HideWindow(window_);
+}
+
+void KTSDLView::setFullscreen(bool fullscreen)
+{
+    if (fullscreen == fullscreen_) {
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        KTLog("Error: %s", (std::string("kite: cannot change fullscreen: ") + SDL_GetError()).c_str());
+        return;
+    }
+    fullscreen_ = fullscreen;
+    // Some window systems change the size without an event of their own.
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (width != width_ || height != height_) {
+        layoutSubviews();
+    }
+    if (fullscreenListener_) {
+        fullscreenListener_(fullscreen_);
+    }
+}
+
+bool KTSDLView::handleFullscreenKey(int keyCode, unsigned modifiers, bool repeat)
+{
+    const bool enter = keyCode == SDLK_RETURN || keyCode == SDLK_KP_ENTER;
+    if (keyCode != SDLK_F11 && !(enter && (modifiers & KMOD_ALT) != 0)) {
+        return false;
+    }
+    if (!repeat) {
+        setFullscreen(!fullscreen_);
+    }
+    return true;
 }
 
 float KTSDLView::contentScaleFactor() const
@@ -339,7 +398,8 @@ void KTSDLView::handleEvent(const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN:
-        if (inputDelegate_ == nullptr) {
+        if (handleFullscreenKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0) ||
+            inputDelegate_ == nullptr) {
             break;
         }
         if (!isUseUITextField_ && event.key.keysym.sym == SDLK_BACKSPACE) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct SDL_Window;
@@ -40,6 +41,8 @@ public:
     virtual void mouseButtonUp(int, float, float) {}
     virtual void mouseMoved(float, float) {}
     virtual void mouseWheel(int) {}
+    // The surface took a new size in pixels (the player resized the window or changed fullscreen).
+    virtual void viewResized(int, int) {}
 };
 
 // Receives the window's activity in the terms of a mobile application's life cycle: losing and
@@ -58,12 +61,15 @@ public:
 // view whose surface was set up is the shared one. Headless with SDL_VIDEODRIVER=offscreen.
 class KTSDLView {
 public:
-    // Opens a window of `width` × `height` points; null (and a log line) when the window or its
-    // context cannot be made.
+    // Opens a resizable window of `width` × `height` points (the whole desktop when fullscreen was
+    // asked for with setOpenFullscreen); null (and a log line) when the window or its context
+    // cannot be made.
     static KTSDLView* viewWithFrame(int width, int height, const char* pixelFormat = kKTColorFormatRGB565,
                                     unsigned depthFormat = 0, bool preserveBackbuffer = false,
                                     bool multiSampling = false, unsigned numberOfSamples = 0);
     static KTSDLView* sharedEGLView();
+    // Whether the next view opens fullscreen.
+    static void setOpenFullscreen(bool fullscreen);
 
     ~KTSDLView();
     KTSDLView(const KTSDLView&) = delete;
@@ -74,7 +80,8 @@ public:
 
     void makeCurrent();
     void swapBuffers();
-    // Re-reads the surface size and lets the main-loop delegate draw at once.
+    // Re-reads the surface size (telling the input delegate when it changed) and lets the
+    // main-loop delegate draw at once.
     void layoutSubviews();
     // Takes the window off the screen (the engine ended); the surface stays until the view is deleted.
     void removeFromSuperview();
@@ -100,6 +107,12 @@ public:
     KTViewInputDelegate* getInputDelegate() const { return inputDelegate_; }
     void setLifecycleDelegate(KTViewLifecycleDelegate* delegate) { lifecycleDelegate_ = delegate; }
 
+    // Fullscreen on the desktop's display, or back to the window. F11 and Alt+Enter toggle it;
+    // the listener hears every change (the application remembers the choice).
+    void setFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
+    void setFullscreenListener(std::function<void(bool fullscreen)> listener) { fullscreenListener_ = std::move(listener); }
+
     // Handles every pending event; false once the window was asked to close.
     bool processEvents();
     void handleEvent(const SDL_Event& event);
@@ -112,6 +125,8 @@ private:
     void readSurfaceSize();
     void dispatchTouch(unsigned type, unsigned long id, float x, float y);
     void handleWindowEvent(unsigned char windowEvent);
+    // F11 and Alt+Enter; true when the key was one of them (the game does not hear it).
+    bool handleFullscreenKey(int keyCode, unsigned modifiers, bool repeat);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -127,6 +142,8 @@ private:
     bool mouseDown_ = false;
     bool closeRequested_ = false;
     bool minimised_ = false;
+    bool fullscreen_ = false;
+    std::function<void(bool)> fullscreenListener_;
     KTViewInputDelegate* inputDelegate_ = nullptr;
     KTViewLifecycleDelegate* lifecycleDelegate_ = nullptr;
 };

@@ -27,6 +27,10 @@ void LanguageParserOSXStrings::parseLanguageFile(std::string folder, const Local
     long length = 0;
     for (const std::string& name : candidates) {
         std::string path = fileUtils->fullPathForFilename((folder + "/" + name + ".strings").c_str());
+        // The tables of a region or language the bundle lacks are not read in vain (no warning).
+        if (!fileUtils->isFileExist(path)) {
+            continue;
+        }
         length = 0;
         bytes = Compatibility::readFileData(path, &length, false);
         if (bytes != nullptr && length > 0) {

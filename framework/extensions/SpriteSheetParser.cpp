@@ -1,5 +1,7 @@
 #include "framework/extensions/SpriteSheetParser.h"
 
+#include "framework/core/StrUtil.h"
+
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTextureCache.h"
@@ -35,8 +37,14 @@ bool SpriteSheetParser::loadSpriteSheet(const char* name, kite::KTTexture2D* tex
     if (cache == nullptr) {
         cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
     }
-    if (!loadSpriteSheet_LibGDX(name, texture, cache, flags) &&
-        !loadSpriteSheet_SimpleXml(name, texture, cache, flags)) {
+    // A sheet comes in one of the forms; the others are not looked for in vain, so their absence
+    // is no warning.
+    const auto exists = [fileUtils](const std::string& path) {
+        return fileUtils->isFileExist(fileUtils->fullPathForFilename(path.c_str()));
+    };
+    const std::string xml = StrUtil::endsWith(name, ".xml") ? std::string(name) : std::string(name) + ".xml";
+    if (!(exists(std::string(name) + ".atlas") && loadSpriteSheet_LibGDX(name, texture, cache, flags)) &&
+        !(exists(xml) && loadSpriteSheet_SimpleXml(name, texture, cache, flags))) {
         const std::string plist = std::string(name) + ".plist";
         cache->addSpriteFramesWithFile(plist.c_str(), texture);
     }

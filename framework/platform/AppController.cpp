@@ -4,9 +4,14 @@
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTFileUtils.h"
+#include "engine/base/KTString.h"
+#include "framework/core/Platform.h"
 #include "framework/platform/LocalNotifications.h"
 #include "framework/services/billing/platform/LocalStore.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -48,18 +53,45 @@ bool AppController::didFinishLaunching(ApplicationFactory factory, kite::KTDicti
     s_sharedAppController = this;
     setNotificationData(launchNotification);
     applicationJustLaunched_ = true;
-    window_ = kite::KTSDLView::viewWithFrame(kWindowWidth, kWindowHeight, kite::kKTColorFormatRGBA8,
+    kite::KTSDLView::setOpenFullscreen(opensFullscreen());
+    window_ = kite::KTSDLView::viewWithFrame(windowOptions_.width, windowOptions_.height, kite::kKTColorFormatRGBA8,
                                              kite::kKTDepthFormat16);
     if (window_ == nullptr) {
         return false;
     }
     window_->setLifecycleDelegate(this);
+    window_->setFullscreenListener(&AppController::rememberFullscreen);
     startPaymentListener();
     int argc = 0;
     int argv = 0;
     application_ = factory(&argc, &argv);
     kite::KTApplication::sharedApplication()->run();
     return true;
+}
+
+bool AppController::opensFullscreen() const
+{
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && strcmp(driver, "offscreen") == 0) {
+        return false;
+    }
+    if (windowOptions_.fullscreen) {
+        return true;
+    }
+    // The framework reads its settings only once the application runs, after the window opened.
+    const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "framework.plist";
+    if (!kite::KTFileUtils::sharedFileUtils()->isFileExist(path)) {
+        return false;
+    }
+    kite::KTDictionary* settings = kite::KTDictionary::createWithContentsOfFile(path.c_str());
+    auto* value = settings != nullptr ? dynamic_cast<kite::KTString*>(settings->objectForKey(kFullscreenKey)) : nullptr;
+    return value != nullptr && value->getString() == "true";
+}
+
+void AppController::rememberFullscreen(bool fullscreen)
+{
+    qvinternal::Platform::setConfigurationKey(kFullscreenKey, fullscreen ? "true" : "false");
+    qvinternal::Platform::saveConfiguration();
 }
 
 int AppController::runLoop()

@@ -2,6 +2,7 @@
 #define QVUTIL_PLATFORM_APPCONTROLLER_H
 
 #include "engine/platform/KTSDLView.h"
+#include "framework/platform/WindowOptions.h"
 
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ class AppController : public kite::KTViewLifecycleDelegate {
 public:
     using ApplicationFactory = kite::KTApplication* (*)(int*, int*);
 
-    static constexpr int kWindowWidth = 960;
-    static constexpr int kWindowHeight = 640;
+    static constexpr int kWindowWidth = qvplatform::WindowOptions::kDefaultWidth;
+    static constexpr int kWindowHeight = qvplatform::WindowOptions::kDefaultHeight;
+    // The setting in "framework.plist" that remembers fullscreen ("true" or "false").
+    static constexpr const char* kFullscreenKey = "window.fullscreen";
     static constexpr int kPaymentStatePurchased = 1;
 
     AppController();
@@ -41,6 +44,12 @@ public:
 
     // The controller that launched.
     static AppController* sharedInstance();
+
+    // The window's size and fullscreen from the command line; set before the launch.
+    void setWindowOptions(const qvplatform::WindowOptions& options) { windowOptions_ = options; }
+    // Whether the window opens fullscreen: asked for on the command line, or remembered from the
+    // last time the player chose it. Never on the offscreen surface.
+    bool opensFullscreen() const;
 
     // Launch: keeps the notification the application was started from (may be null), opens the
     // window, makes the application with `factory` and runs it. False when no window can be opened.
@@ -75,7 +84,10 @@ private:
     void setNotificationData(kite::KTDictionary* data);
     // At launch the controller watches the store itself, until a store backend takes over.
     void startPaymentListener();
+    // Remembers the player's fullscreen choice for the next start.
+    static void rememberFullscreen(bool fullscreen);
 
+    qvplatform::WindowOptions windowOptions_;
     kite::KTSDLView* window_ = nullptr;
     kite::KTApplication* application_ = nullptr;
     kite::KTDictionary* notificationData_ = nullptr;

@@ -604,7 +604,7 @@ void FrameworkWrapper_showStatusBar(bool) {}
 
 void FrameworkWrapper_openURL(const char* url)
 {
-    qvinternal::UrlOpener::open(textOf(url));
+    qvinternal::UrlOpener::openAddress(textOf(url));
 }
 
 void FrameworkWrapper_openRateMe(const char* appIdentifier)

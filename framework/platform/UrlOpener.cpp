@@ -1,5 +1,7 @@
 #include "framework/platform/UrlOpener.h"
 
+#include "engine/platform/KTFileUtils.h"
+
 #include "framework/core/Log.h"
 
 #include <spawn.h>
@@ -96,6 +98,38 @@ bool UrlOpener::open(const std::string& url)
     }
     std::thread([child]() { waitFor(child); }).detach();
     return true;
+}
+
+std::string UrlOpener::bundlePagePath(const std::string& address)
+{
+    const std::string scheme(kBundlePageScheme);
+    const std::string suffix(".html");
+    if (address.compare(0, scheme.size(), scheme) != 0 || address.size() <= scheme.size() + suffix.size() ||
+        address.compare(address.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return "";
+    }
+    const std::string name = address.substr(scheme.size(), address.size() - scheme.size() - suffix.size());
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
+            return "";
+        }
+    }
+    kite::KTFileUtils* fileUtils = kite::KTFileUtils::sharedFileUtils();
+    const std::string path = fileUtils->fullPathForFilename(("pages/" + name + suffix).c_str());
+    return fileUtils->isFileExist(path) ? path : "";
+}
+
+bool UrlOpener::openAddress(const std::string& address)
+{
+    if (address.compare(0, std::string(kBundlePageScheme).size(), kBundlePageScheme) != 0) {
+        return open(address);
+    }
+    const std::string path = bundlePagePath(address);
+    if (path.empty()) {
+        qvutil::logError("Refusing to open the page \"" + address + "\": the bundle has no such page");
+        return false;
+    }
+    return openLocalPage(path);
 }
 
 bool UrlOpener::openLocalPage(const std::string& path)

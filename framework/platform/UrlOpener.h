@@ -7,9 +7,20 @@ namespace qvinternal {
 
 // Hands web and mail addresses to the desktop's opener (xdg-open, or the program named by
 // ASHVALE_URL_OPENER), started directly with the address as its one argument, never through a
-// shell. Addresses of any other scheme are refused: an address may come from outside data.
+// shell. Our own pages in the bundle's "pages" folder are named "bundle:NAME.html" and opened as
+// local files. Addresses of any other scheme are refused: an address may come from outside data.
 class UrlOpener {
 public:
+    static constexpr const char* kBundlePageScheme = "bundle:";
+    // The bundle's privacy policy and about page.
+    static constexpr const char* kPrivacyPolicyPage = "bundle:privacy.html";
+    static constexpr const char* kAboutPage = "bundle:about.html";
+
+    // The file of a "bundle:NAME.html" address (a plain name of letters, digits, '-' and '_'),
+    // empty for any other address or a page the bundle lacks.
+    static std::string bundlePagePath(const std::string& address);
+    // Opens a web, mail or bundle page address.
+    static bool openAddress(const std::string& address);
     // Whether `url` is an http, https or mailto address without control characters.
     static bool isOpenable(const std::string& url);
     // Starts the opener and returns at once; the child is reaped in the background.

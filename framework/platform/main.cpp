@@ -2,16 +2,21 @@
 // runs the platform loop.
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTLog.h"
+#include "engine/platform/KTLogFilter.h"
 #include "framework/core/Framework.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/LocalNotifications.h"
 #include "framework/platform/MainQueue.h"
+#include "framework/platform/WindowOptions.h"
 #include "game/scenes/ShellApplication.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,7 +42,22 @@ long frameLimitFromEnvironment()
 
 int main(int argc, char** argv)
 {
-    if (!ashvale::ShellApplication::setCommandLine(argc, argv)) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    // Quiet unless asked: the details of a normal start are for developers.
+    const auto firstOption = arguments.empty() ? arguments.end() : arguments.begin() + 1;
+    const auto optionsEnd = std::remove(firstOption, arguments.end(), std::string("--verbose"));
+    kite::KTLogFilter::setVerbose(optionsEnd != arguments.end());
+    arguments.erase(optionsEnd, arguments.end());
+    const qvplatform::WindowOptions window = qvplatform::WindowOptions::take(arguments);
+    if (window.failed) {
+        kite::KTLog("Error: ashvale: %s", window.error.c_str());
+        return 1;
+    }
+    std::vector<const char*> gameArguments;
+    for (const std::string& argument : arguments) {
+        gameArguments.push_back(argument.c_str());
+    }
+    if (!ashvale::ShellApplication::setCommandLine(static_cast<int>(gameArguments.size()), gameArguments.data())) {
         return ashvale::ShellApplication::isAutoplay() ? 2 : 1;
     }
     FILE* results = nullptr;
@@ -55,6 +75,7 @@ int main(int argc, char** argv)
         }
     }
     AppController controller;
+    controller.setWindowOptions(window);
     // A local notification whose time has come counts as the one the application was started from.
     kite::KTDictionary* notification = qvinternal::LocalNotifications::takeDue(static_cast<int64_t>(time(nullptr)));
     if (!controller.didFinishLaunching(create_application_instance, notification)) {

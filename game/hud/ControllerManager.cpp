@@ -1,5 +1,7 @@
 #include "game/hud/ControllerManager.h"
 
+#include "framework/platform/ServiceOverlay.h"
+
 #include <vector>
 
 #include "engine/platform/KTLog.h"
@@ -108,14 +110,19 @@ void ControllerManager::onPausePressed(const std::string&, qvutil::InputDevice*)
 void ControllerManager::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*,
                                                qvutil::InputTypes::KeyCodes key)
 {
-    sendGameEvent(102, key);
+    // A service's own screen (store sheet, advert, achievements) has the pad while it shows.
+    if (!qvplatform::ServiceOverlay::isAnyShown()) {
+        sendGameEvent(102, key);
+    }
     kite::KTLog("ControllerManager::onGamepadButtonPressed");
 }
 
 void ControllerManager::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*,
                                                 qvutil::InputTypes::KeyCodes key)
 {
-    sendGameEvent(103, key);
+    if (!qvplatform::ServiceOverlay::isAnyShown()) {
+        sendGameEvent(103, key);
+    }
 }
 
 void ControllerManager::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes, float,

@@ -109,7 +109,7 @@ std::vector<MenuButton*> AnalyticsNode::getButtons() const
 
 void AnalyticsNode::onPrivacyPolicyClicked(MenuButton*)
 {
-    qvutil::Framework::openURL(std::string(qvinternal::InfoDialogConnector::kPolicyHost) + "/privacy");
+    qvutil::Framework::openURL(qvinternal::InfoDialogConnector::kPolicyPage);
 }
 
 } // namespace ashvale

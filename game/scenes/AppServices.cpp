@@ -7,8 +7,10 @@
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
+#include "framework/services/socialgaming/platform/LocalGameService.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/IOSUtils.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
 
@@ -22,12 +24,16 @@ void AppServices::install()
 {
     Utility::setServices(&services);
     PlayerProfile::setServices(&services);
+    // The developer's achievement reset clears the local game service's record of the player.
+    IOSUtils::setAchievementResetHandler(
+        []() { qvplatform::LocalGameService::sharedInstance()->resetAchievements(nullptr); });
 }
 
 void AppServices::uninstall()
 {
     Utility::setServices(nullptr);
     PlayerProfile::setServices(nullptr);
+    IOSUtils::setAchievementResetHandler(nullptr);
 }
 
 void AppServices::pauseSound()

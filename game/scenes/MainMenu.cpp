@@ -326,11 +326,14 @@ void MainMenu::addGameCenterMenu()
     const std::vector<std::string> frames = {"IconGamecenter",   "IconGamecenterPressed",   "IconGamecenterPressed",
                                              "IconAchievements", "IconAchievementsPressed", "IconAchievements",
                                              "IconLeaderboard",  "IconLeaderboardPressed",  "IconLeaderboard",
-                                             "IconCloudSave",    "IconCloudSavePressed",    "IconCloudSave"};
+                                             "IconCloudSave",    "IconCloudSavePressed",    "IconCloudSave",
+                                             // The row's fifth and last place: the quest list.
+                                             "IconMenu",         "IconMenuPressed",         "IconMenu"};
     const std::vector<SEL_MenuButton> clicks = {static_cast<SEL_MenuButton>(&MainMenu::onClickedGameCenter),
                                                 static_cast<SEL_MenuButton>(&MainMenu::onClickedAchievements),
                                                 static_cast<SEL_MenuButton>(&MainMenu::onClickedLeaderboard),
-                                                static_cast<SEL_MenuButton>(&MainMenu::onClickedCloudSave)};
+                                                static_cast<SEL_MenuButton>(&MainMenu::onClickedCloudSave),
+                                                static_cast<SEL_MenuButton>(&MainMenu::onClickedQuests)};
     foldingMenu = FoldingMenu::create(frames, clicks, this,
                                       static_cast<kite::SEL_CallFunc>(&MainMenu::onMovedAwayDownFromGC));
     if (foldingMenu == nullptr) {
@@ -882,11 +885,8 @@ void MainMenu::showGameServiceScreen(MenuButton* pressed, void (MainMenu::*show)
     PauseOverlay::setIgnoreFlag(true);
     qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
     if (social->getActivePlayer("") != nullptr) {
+        // The service's screen hears the controller itself; the menu leaves it the pad while it shows.
         (this->*show)(social);
-        // The platform screen takes the controller until it closes.
-        if (ControllerManager* manager = ControllerManager::sharedInstance()) {
-            manager->inputEnabled = false;
-        }
     } else {
         social->login("");
     }

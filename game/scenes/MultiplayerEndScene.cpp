@@ -1144,11 +1144,6 @@ void MultiplayerEndScene::updateGold(kite::KTNode*)
 
 // --- Share picture ---------------------------------------------------------------------------
 
-const char* MultiplayerEndScene::shareAddress()
-{
-    return "https://ashvale.example.org/";
-}
-
 std::string MultiplayerEndScene::createShareFilename() const
 {
     return shareFilenameAt(std::time(nullptr));
@@ -1207,9 +1202,9 @@ void MultiplayerEndScene::shareGalleryPic(bool success, const std::string& path)
     }
     PauseOverlay::setIgnoreFlag(true);
     const std::string enemy = loser != nullptr ? loser->getName() : std::string();
+    // The game has no web address of its own to send along; the picture and the text speak for it.
     const std::string text =
-        qvutil::Language::getStringWithParams("T_MULTIPLAYER_SHARE_TEXT", "enemy", enemy.c_str(), nullptr) + "\n\n" +
-        shareAddress();
+        qvutil::Language::getStringWithParams("T_MULTIPLAYER_SHARE_TEXT", "enemy", enemy.c_str(), nullptr);
     qvutil::Framework::share(qvutil::Language::getString("T_MULTIPLAYER_SHARE_TEXT_HEADLINE"), text, path);
 }
 

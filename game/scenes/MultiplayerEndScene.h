@@ -125,8 +125,6 @@ public:
     static kite::KTSprite* frameSprite(const std::string& frame);
     // A label in the font and size class of the language.
     static kite::KTLabelTTF* textLabel(const std::string& text, int font, int size);
-    // The web address that follows the share text.
-    static const char* shareAddress();
 
 private:
     void payRewards(bool won, float prizePool);

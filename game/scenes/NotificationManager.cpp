@@ -1,5 +1,7 @@
 #include "game/scenes/NotificationManager.h"
 
+#include "framework/platform/ServiceOverlay.h"
+
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTSequence.h"
@@ -313,6 +315,10 @@ bool NotificationManager::isActive()
 
 bool NotificationManager::handleBackKey()
 {
+    // A service's own screen answers the back key itself; the scene below must not.
+    if (qvplatform::ServiceOverlay::isAnyShown()) {
+        return true;
+    }
     if (!isActive()) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "game/scenes/ShellApplication.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/platform/KTLog.h"
+#include "engine/platform/KTLogFilter.h"
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
@@ -149,11 +152,40 @@ void ShellApplication::configureDirector()
     // Each graphics set carries its number maps at its own scale, so the glyph sizes need no
     // extra factor on either.
     FONT_SIZE_FACTOR_NUMBER = 1.0f;
-    view->setDesignResolutionSize(480.0f, 320.0f, kite::kResolutionFixedHeight);
+    setDesignResolution(view);
+    const kite::KTSize& frame = view->getFrameSize();
+    const kite::KTSize& design = view->getDesignResolutionSize();
+    kite::KTLogFilter::notice("Ashvale: a window of %.0fx%.0f pixels showing %.0fx%.0f points, %s graphics%s",
+                              frame.width, frame.height, design.width, design.height,
+                              graphicsSet_ == GRAPHICS_SET_HD ? "HD" : "standard",
+                              kite::KTLogFilter::isVerbose() ? "" : " (--verbose shows the details)");
     director->setDisplayStats(false);
     director->setDepthTest(false);
     director->setProjection(kite::kKTDirectorProjection2D);
     director->setAnimationInterval(1.0 / 60);
+}
+
+kite::KTSize ShellApplication::designSizeForFrame(float width, float height)
+{
+    if (width <= 0.0f || height <= 0.0f) {
+        return kite::KTSize(kDesignWidth, kDesignHeight);
+    }
+    const float aspect = std::clamp(width / height, kNarrowestAspect, kWidestAspect);
+    return kite::KTSize(std::ceil(kDesignHeight * aspect), kDesignHeight);
+}
+
+void ShellApplication::setDesignResolution(kite::KTEGLView* view)
+{
+    const kite::KTSize& frame = view->getFrameSize();
+    const float aspect = frame.height > 0.0f ? frame.width / frame.height : 0.0f;
+    if (aspect >= kNarrowestAspect && aspect <= kWidestAspect) {
+        view->setDesignResolutionSize(kDesignWidth, kDesignHeight, kite::kResolutionFixedHeight);
+        return;
+    }
+    // The scenes are laid out for shapes from 4:3 to 16:9; a frame beyond them shows the nearest
+    // of those whole, with bands.
+    const kite::KTSize design = designSizeForFrame(frame.width, frame.height);
+    view->setDesignResolutionSize(design.width, design.height, kite::kResolutionShowAll);
 }
 
 bool ShellApplication::checkHDSupport(bool basic)

@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/KTGeometry.h"
 #include "engine/platform/KTApplication.h"
 #include "framework/services/expansion/ExpansionFileDelegate.h"
 #include "framework/services/moregames/MoreGamesDelegate.h"
 #include "game/scenes/ImagesLoader.h"
+
+namespace kite {
+class KTEGLView;
+}
 
 namespace ashvale {
 
@@ -54,6 +59,18 @@ public:
     static int runAutoplay(FILE* results);
     // The director, the window's design size and the graphics set with its search paths.
     static void configureDirector();
+
+    // The design area is 320 points high; its width follows the window's shape from 4:3 to 16:9.
+    static constexpr float kDesignWidth = 480.0f;
+    static constexpr float kDesignHeight = 320.0f;
+    static constexpr float kNarrowestAspect = 4.0f / 3.0f;
+    static constexpr float kWidestAspect = 16.0f / 9.0f;
+    // The design area of a frame (pixels): the fixed height, the width of the frame's shape
+    // brought into the range the scenes are laid out for.
+    static kite::KTSize designSizeForFrame(float width, float height);
+    // Sets the view's design resolution for its frame: the frame's own shape when the scenes are
+    // laid out for it, else the nearest shape shown whole with bands.
+    static void setDesignResolution(kite::KTEGLView* view);
 
 private:
     static bool applicationStarted_;

@@ -1,5 +1,6 @@
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/KTLetterbox.h"
 
 namespace kite {
 namespace {
@@ -72,6 +73,45 @@ TEST_F(KTEGLViewTest, EndingInsideAFrameStopsTheRunLoopSafely)
     caller_ = nullptr;
     EXPECT_FALSE(KTDirectorCaller::sharedDirectorCaller()->isMainLoopRunning());
     KTDirectorCaller::destroy();
+}
+
+TEST_F(KTEGLViewTest, AResizedFrameShowsTheDesignAreaWholeWithBandsInTheScenesEdgeColours)
+{
+    // A square design area in the 960 x 640 surface: scaled by 2, centred, bands left and right.
+    glView_->setDesignResolutionSize(320.0f, 320.0f, kResolutionShowAll);
+    glView_->resizeFrame(960.0f, 640.0f);
+    EXPECT_EQ(2.0f, glView_->getScaleX());
+    EXPECT_EQ(2.0f, glView_->getScaleY());
+    const KTRect& viewport = glView_->getViewPortRect();
+    EXPECT_EQ(160.0f, viewport.origin.x);
+    EXPECT_EQ(0.0f, viewport.origin.y);
+    EXPECT_EQ(640.0f, viewport.size.width);
+    EXPECT_EQ(640.0f, viewport.size.height);
+    EXPECT_EQ(320.0f, glView_->getDesignResolutionSize().width) << "the scenes keep their layout";
+
+    // The scene: a red left edge, a blue right edge, green between; the bands start black.
+    const auto fill = [](int x, int width, float r, float g, float b) {
+        glScissor(x, 0, width, 640);
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    glViewport(0, 0, 960, 640);
+    glEnable(GL_SCISSOR_TEST);
+    fill(0, 960, 0.0f, 0.0f, 0.0f);
+    fill(160, 640, 0.0f, 1.0f, 0.0f);
+    fill(160, 1, 1.0f, 0.0f, 0.0f);
+    fill(799, 1, 0.0f, 0.0f, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
+    KTLetterbox::sharedLetterbox()->drawBands(viewport, glView_->getFrameSize());
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+
+    const uint8_t dim = static_cast<uint8_t>(255 * KTLetterbox::kBrightness);
+    EXPECT_TRUE(pixelNear(readPixel(10, 320), {dim, 0, 0, 255}, 3));
+    EXPECT_TRUE(pixelNear(readPixel(159, 20), {dim, 0, 0, 255}, 3));
+    EXPECT_TRUE(pixelNear(readPixel(950, 600), {0, 0, dim, 255}, 3));
+    EXPECT_TRUE(pixelNear(readPixel(480, 320), {0, 255, 0, 255})) << "the scene itself is untouched";
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    KTLetterbox::purgeSharedLetterbox();
 }
 
 }  // namespace

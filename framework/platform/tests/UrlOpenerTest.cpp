@@ -55,5 +55,19 @@ TEST(UrlOpenerTest, OpenerGetsTheAddressAsItsOnlyArgumentWithoutAShell)
     std::filesystem::remove_all(folder);
 }
 
+TEST(UrlOpenerTest, BundlePagesArePlainNamesOfTheBundlesPagesFolder)
+{
+    const std::string privacy = UrlOpener::bundlePagePath(UrlOpener::kPrivacyPolicyPage);
+    EXPECT_EQ("/pages/privacy.html", privacy.substr(privacy.size() - std::string("/pages/privacy.html").size()));
+    EXPECT_TRUE(std::filesystem::path(privacy).is_absolute());
+    EXPECT_FALSE(UrlOpener::bundlePagePath(UrlOpener::kAboutPage).empty());
+    for (const char* refused : {"bundle:../privacy.html", "bundle:pages/privacy.html", "bundle:.html", "bundle:privacy",
+                                "bundle:missing.html", "bundle:privacy.html?x=1", "https://example.org/privacy.html",
+                                "file:///etc/passwd"}) {
+        EXPECT_EQ("", UrlOpener::bundlePagePath(refused)) << refused;
+    }
+    EXPECT_FALSE(UrlOpener::openAddress("bundle:../../etc/passwd.html"));
+}
+
 }  // namespace
 }  // namespace qvinternal

@@ -10,8 +10,8 @@ class FacebookLikeDialog : public DialogDecorator {
 public:
     static constexpr const char* kPlatformClass = "DialogBackendFacebookLike";
     static constexpr const char* kOldStateFile = "fb.cfg";
-    // The game's page on the social network.
-    static constexpr const char* kLikeUrl = "http://www.facebook.com/quantumvale.games";
+    // The game's own page: the about page of the bundle, opened as a local file.
+    static constexpr const char* kLikeUrl = "bundle:about.html";
 
     static const std::string BACKEND_KEY_ENABLE_DEBUG_LOGS;
     static const std::string BACKEND_KEY_TITLE;

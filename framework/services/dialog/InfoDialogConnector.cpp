@@ -33,8 +33,7 @@ void InfoDialogConnector::generateDefaultValues()
     defaultTitle = qvutil::Language::getString("T_INFO_HEADER");
     defaultBackButton = qvutil::Language::getString("T_INFO_OK");
     defaultPolicyButton = qvutil::Language::getString("T_INFO_PRIVACY_POLICY");
-    defaultPolicyUrl = std::string(kPolicyHost) + "/privacy/?app=" + qvutil::Framework::getPackageName() +
-                       "&lng=" + qvutil::Framework::getCurrentLocale().toString();
+    defaultPolicyUrl = kPolicyPage;
 }
 
 void InfoDialogConnector::updateBackendData()

@@ -8,8 +8,8 @@ namespace qvinternal {
 class InfoDialogConnector : public DialogDecorator {
 public:
     static constexpr const char* kPlatformClass = "DialogBackendInfo";
-    // The maker's privacy-policy pages.
-    static constexpr const char* kPolicyHost = "https://privacy.quantumvale.games";
+    // Our privacy policy, a page of the bundle opened as a local file.
+    static constexpr const char* kPolicyPage = "bundle:privacy.html";
 
     static const std::string BACKEND_KEY_ENABLE_DEBUG_LOGS;
     static const std::string BACKEND_KEY_TITLE;

@@ -243,9 +243,7 @@ TEST_F(DialogManagerTest, DecoratorsKeepConfiguredTextsFillTheRestAndSpeakTheCur
     EXPECT_EQ(qvutil::Language::getString("T_INFO_OK"), data["info.back.button"]);
     EXPECT_EQ(qvutil::Language::getString("T_INFO_PRIVACY_POLICY"), data["info.policy.button"]);
     EXPECT_EQ(Framework::getDefaultInfoText("Fonts"), data["info.message"]);
-    EXPECT_EQ("https://privacy.quantumvale.games/privacy/?app=" + Framework::getPackageName() +
-                  "&lng=" + Framework::getCurrentLocale().toString(),
-              data["info.policy.url"]);
+    EXPECT_EQ("bundle:privacy.html", data["info.policy.url"]) << "our own page in the bundle";
     EXPECT_EQ(qvutil::Language::getString("T_RATING_HEADER"), manager->getBackendData("RateMe")["rateme.title"]);
 
     // A rebuild after a change of language speaks the new one.

@@ -470,7 +470,7 @@ TEST_F(MainMenuTest, TheFourthGameServicesEntryOffersCloudSavingThenOpensItsSett
     profile->setCloudSaveEnabled(false);
     MainMenu* menu = show(true);
     advance(1.6f);
-    ASSERT_EQ(4u, menu->getFoldingMenu()->getButtons().size());
+    ASSERT_EQ(5u, menu->getFoldingMenu()->getButtons().size()) << "game centre, achievements, leaderboard, cloud, quests";
     MenuButton* cloud = menu->getFoldingMenu()->getButtons()[3];
     const bool navigating = menu->getControlHandler()->getIsActive();
 

@@ -95,6 +95,30 @@ TEST(GraphicsSetTest, TheHDSetNeedsALargerWindowMemoryAndTextures)
     EXPECT_GT(ShellApplication::getMegaMemorySize(), 0u) << "this machine reports its memory";
 }
 
+TEST(DesignSizeTest, TheDesignAreaFollowsTheWindowsShapeFromFourThirdsToSixteenNinths)
+{
+    struct Case {
+        float width;
+        float height;
+        float designWidth;
+    };
+    const Case cases[] = {
+        {960, 640, 480},   // 3:2, the window the game opens by default
+        {1024, 768, 427},  // 4:3
+        {1280, 800, 512},  // 16:10
+        {1280, 720, 569},  // 16:9
+        {1920, 1080, 569}, // 16:9 fullscreen
+        {2560, 800, 569},  // wider than 16:9: bands at the sides
+        {1280, 1024, 427}, // narrower than 4:3: bands above and below
+        {0, 0, 480},       // no frame yet
+    };
+    for (const Case& c : cases) {
+        const kite::KTSize design = ShellApplication::designSizeForFrame(c.width, c.height);
+        EXPECT_EQ(c.designWidth, design.width) << c.width << "x" << c.height;
+        EXPECT_EQ(320.0f, design.height) << c.width << "x" << c.height;
+    }
+}
+
 kite::KTDictionary* section(std::initializer_list<std::pair<const char*, kite::KTObject*>> entries)
 {
     kite::KTDictionary* dictionary = kite::KTDictionary::create();
@@ -359,6 +383,21 @@ TEST_F(StartupTest, TheSplashLoadsStepByStepAndLeavesAfterTwoAndAHalfSeconds)
     }
     EXPECT_EQ(1, menus);
     EXPECT_EQ(nullptr, dynamic_cast<SplashScene*>(director->getRunningScene()));
+}
+
+TEST_F(StartupTest, ACleanStartLogsNoWarning)
+{
+    // Sheets, text tables, sounds, services and the profile load as on a player's first start;
+    // what is looked for in several forms or is optional and absent is no warning.
+    SceneLinks::mainMenu = [](bool, bool) { return kite::KTScene::create(); };
+    testing::internal::CaptureStdout();
+    director->replaceScene(SplashScene::create());
+    for (int i = 0; i < 400 && !ShellApplication::isApplicationStarted(); ++i) {
+        frame(0.1);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ShellApplication::isApplicationStarted());
+    EXPECT_EQ(std::string::npos, log.find("Warning:")) << log;
 }
 
 TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)

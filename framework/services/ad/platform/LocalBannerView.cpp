@@ -1,6 +1,7 @@
 #include "framework/services/ad/platform/LocalBannerView.h"
 
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/platform/MainQueueTimer.h"
 #include "framework/services/interstitial/platform/AdvertOverlay.h"
 #include "framework/services/interstitial/platform/LocalAdNetwork.h"
@@ -33,7 +34,7 @@ bool LocalBannerView::initWithPlacement(const std::string& placementId, const ki
         return false;
     }
     this->placementId = placementId;
-    kite::KTLabelTTF* label = kite::KTLabelTTF::create("Advertisement", AdvertOverlay::kFontName, size.height * 0.4f);
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(qvutil::Language::getString("T_ADVERT_TITLE").c_str(), AdvertOverlay::kFontName, size.height * 0.4f);
     label->setPosition(kite::KTPoint(size.width / 2, size.height / 2));
     addChild(label);
     return true;

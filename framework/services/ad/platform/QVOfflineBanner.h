@@ -9,8 +9,8 @@ namespace qvplatform {
 // The picture the banner border shows while no advert is loaded; a touch opens its address.
 class QVOfflineBanner : public TouchableView {
 public:
-    // The maker's store page, opened when the module names no address of its own.
-    static constexpr const char* kDefaultUrl = "https://quantumvale.games/";
+    // The game's about page in the bundle, opened when the module names no address of its own.
+    static constexpr const char* kDefaultUrl = "bundle:about.html";
 
     // `bannerSize` (points) is the size the view keeps when the picture is missing.
     static QVOfflineBanner* createWithImage(const std::string& imageName, const kite::KTSize& bannerSize,

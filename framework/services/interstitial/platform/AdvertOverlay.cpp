@@ -1,25 +1,13 @@
 #include "framework/services/interstitial/platform/AdvertOverlay.h"
 
-#include "engine/base/KTTouch.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/platform/MainQueueTimer.h"
 
 #include <string>
 #include <utility>
 
 namespace qvplatform {
-
-namespace {
-
-kite::KTLabelTTF* addLabel(kite::KTNode* parent, const std::string& text, float size, float x, float y)
-{
-    kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), AdvertOverlay::kFontName, size);
-    label->setPosition(kite::KTPoint(x, y));
-    parent->addChild(label);
-    return label;
-}
-
-}  // namespace
 
 AdvertOverlay::~AdvertOverlay()
 {
@@ -42,7 +30,7 @@ AdvertOverlay* AdvertOverlay::create(const std::string& placementId, int videoSe
 bool AdvertOverlay::initWithPlacement(const std::string& placementId, int videoSeconds, int skipSeconds,
                                       Answer answer)
 {
-    if (!initWithColor(kite::ktColor4B{10, 12, 20, 255})) {
+    if (!initOverlay(kite::ktColor4B{10, 12, 20, 255})) {
         return false;
     }
     this->answer = std::move(answer);
@@ -54,17 +42,16 @@ bool AdvertOverlay::initWithPlacement(const std::string& placementId, int videoS
     kite::KTLayerColor* panel = kite::KTLayerColor::create(kite::ktColor4B{60, 90, 140, 255}, panelWidth, panelHeight);
     panel->setPosition(kite::KTPoint((size.width - panelWidth) / 2, (size.height - panelHeight) / 2));
     addChild(panel);
-    addLabel(panel, "Advertisement", 24.0f, panelWidth / 2, panelHeight * 0.7f);
-    addLabel(panel, placementId, 14.0f, panelWidth / 2, panelHeight * 0.5f);
-    addLabel(panel, kNote, 10.0f, panelWidth / 2, panelHeight * 0.3f);
-    countdown = addLabel(this, std::to_string(secondsLeft), 16.0f, size.width * 0.06f, size.height * 0.92f);
-    skipButton = addLabel(this, "Skip", 18.0f, size.width * 0.9f, size.height * 0.92f);
+    addLabel(panel, qvutil::Language::getString("T_ADVERT_TITLE"), 24.0f, kite::KTPoint(panelWidth / 2, panelHeight * 0.7f));
+    addLabel(panel, placementId, 14.0f, kite::KTPoint(panelWidth / 2, panelHeight * 0.5f));
+    addLabel(panel, qvutil::Language::getString("T_ADVERT_SIMULATED_NOTE"), 10.0f,
+             kite::KTPoint(panelWidth / 2, panelHeight * 0.3f));
+    const kite::KTPoint corner(size.width * 0.9f, size.height * 0.92f);
+    countdown = addLabel(this, std::to_string(secondsLeft), 16.0f, kite::KTPoint(size.width * 0.06f, corner.y));
+    skipButton = addButton(this, qvutil::Language::getString("T_ADVERT_SKIP"), 18.0f, corner);
     skipButton->setVisible(false);
-    closeButton = addLabel(this, "Close", 18.0f, size.width * 0.9f, size.height * 0.92f);
+    closeButton = addButton(this, qvutil::Language::getString("T_ADVERT_CLOSE"), 18.0f, corner);
     closeButton->setVisible(false);
-    setTouchMode(kite::kKTTouchesOneByOne);
-    setTouchPriority(kTouchPriority);
-    setTouchEnabled(true);
     scheduleTick();
     return true;
 }
@@ -75,7 +62,7 @@ void AdvertOverlay::onExit()
         tickTimer->invalidate();
         tickTimer.reset();
     }
-    KTLayerColor::onExit();
+    ServiceOverlay::onExit();
 }
 
 kite::KTLabelTTF* AdvertOverlay::getActiveButton() const
@@ -100,25 +87,17 @@ void AdvertOverlay::tick()
         countdown->setVisible(false);
         skipButton->setVisible(false);
         closeButton->setVisible(true);
+        refreshFocus();
         return;
     }
     countdown->setString(std::to_string(secondsLeft).c_str());
     skipButton->setVisible(secondsPlayed >= skipSeconds);
+    refreshFocus();
     scheduleTick();
 }
 
-bool AdvertOverlay::ktTouchBegan(kite::KTTouch* /*touch*/, kite::KTEvent* /*event*/)
+void AdvertOverlay::buttonPressed(kite::KTLabelTTF* button)
 {
-    // Modal: the game hears nothing while the advert plays.
-    return true;
-}
-
-void AdvertOverlay::ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* /*event*/)
-{
-    kite::KTLabelTTF* button = getActiveButton();
-    if (button == nullptr || !button->boundingBox().containsPoint(convertTouchToNodeSpace(touch))) {
-        return;
-    }
     finish(button == closeButton ? kFinishCompleted : kFinishSkipped);
 }
 

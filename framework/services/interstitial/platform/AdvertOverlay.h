@@ -1,33 +1,26 @@
 #pragma once
 
-#include "engine/base/KTLayerColor.h"
+#include "framework/platform/ServiceOverlay.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace kite {
-class KTLabelTTF;
-}
 
 namespace qvplatform {
 
 class MainQueueTimer;
 
 // The local ad network's full-screen advert: a countdown of the video's seconds, a Skip button once
-// the skip time has passed and a Close button at the end. It dims the whole screen over every scene,
-// takes every touch before the game does, answers once and removes itself. Its seconds are counted
-// on the main queue's timer.
-class AdvertOverlay : public kite::KTLayerColor {
+// the skip time has passed and a Close button at the end (Escape and B press whichever shows). It
+// covers the whole screen over every scene, takes every touch before the game does, answers once
+// and removes itself. Its seconds are counted on the main queue's timer.
+class AdvertOverlay : public ServiceOverlay {
 public:
     // The finish states of a shown advert.
     static constexpr int kFinishCompleted = 0;
     static constexpr int kFinishSkipped = 1;
     using Answer = std::function<void(int finishState)>;
 
-    static constexpr int kTouchPriority = -1024;
-    static constexpr const char* kFontName = "Helvetica";
-    static constexpr const char* kNote = "A simulated advert: nothing is tracked.";
 
     ~AdvertOverlay() override;
 
@@ -35,14 +28,16 @@ public:
     bool initWithPlacement(const std::string& placementId, int videoSeconds, int skipSeconds, Answer answer);
 
     void onExit() override;
-    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
-    void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
 
     int getSecondsLeft() const { return secondsLeft; }
     kite::KTLabelTTF* getSkipButton() const { return skipButton; }
     kite::KTLabelTTF* getCloseButton() const { return closeButton; }
     // The visible one of Skip and Close, else null.
     kite::KTLabelTTF* getActiveButton() const;
+
+protected:
+    void buttonPressed(kite::KTLabelTTF* button) override;
+    kite::KTLabelTTF* backButton() const override { return getActiveButton(); }
 
 private:
     void tick();

@@ -36,6 +36,11 @@ bool MoreGamesBackendRichMoreGames::initWithModuleIdentifier(const std::string& 
     while (!serverAddress.empty() && serverAddress.back() == '/') {
         serverAddress.pop_back();
     }
+    if (serverAddress.empty()) {
+        FrameworkWrapper::logError("MoreGamesBackendRichMoreGames(" + moduleIdentifier + "): no content server is named in \"" +
+                                   kServerKey + "\"");
+        return false;
+    }
     // Downloaded pages are unpacked and opened: they come over an authenticated connection only.
     if (serverAddress.compare(0, 8, "https://") != 0) {
         FrameworkWrapper::logError("MoreGamesBackendRichMoreGames(" + moduleIdentifier +

@@ -17,7 +17,9 @@ public:
     static constexpr const char* kClassName = "MoreGamesBackendRichMoreGames";
     static constexpr const char* kType = "richmoregames";
     static constexpr const char* kServerKey = "moregames.server.url";
-    static constexpr const char* kDefaultServer = "https://moregames.quantumvale.games";
+    // No default: the game has no content server of its own, so a module of this type needs its
+    // server named in its backend data.
+    static constexpr const char* kDefaultServer = "";
     // The user default holding the checksum of the content now unpacked.
     static constexpr const char* kChecksumKey = "mg_md5";
 

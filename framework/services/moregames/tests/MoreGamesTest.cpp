@@ -148,7 +148,7 @@ TEST_F(MoreGamesTest, OnlyAnHttpsContentServerIsAccepted)
         bool rich;
     };
     const Case cases[] = {{"http://127.0.0.1:1", false}, {"ftp://127.0.0.1", false}, {"127.0.0.1", false},
-                          {kClosedServer, true}};
+                          {"", false}, {kClosedServer, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
         qvutil::MoreGamesManager::purgeInstance();

@@ -1,5 +1,6 @@
 #include "framework/services/socialgaming/platform/AchievementHelper.h"
 
+#include "framework/core/Language.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/services/socialgaming/SocialGamingAchievement.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
@@ -268,9 +269,11 @@ void AchievementHelper::showAchievements()
     std::vector<GameServiceScreen::Row> rows;
     for (const auto& record : mAchievementCache) {
         const std::string& remote = record->remoteIdentifier();
-        rows.emplace_back(remote, percentText(service->achievementState(remote)));
+        const LocalGameService::Title title = service->achievementTitle(remote);
+        rows.emplace_back(title.description.empty() ? title.title : title.title + ": " + title.description,
+                          percentText(service->achievementState(remote)));
     }
-    if (!GameServiceScreen::presentWithDelegate("Achievements", rows, weak_from_this())) {
+    if (!GameServiceScreen::presentWithDelegate(qvutil::Language::getString("T_GAMESERVICE_ACHIEVEMENTS"), rows, weak_from_this())) {
         SocialGamingManager::fireOnSocialGamingUIClosed(moduleIdentifier());
     }
 }

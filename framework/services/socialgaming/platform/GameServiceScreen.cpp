@@ -1,10 +1,9 @@
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
 
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTTouch.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/core/Log.h"
-#include "framework/platform/FrameworkWrapper.h"
 
 #include <algorithm>
 
@@ -12,11 +11,11 @@ namespace qvplatform {
 
 namespace {
 
-kite::KTLabelTTF* addLabel(kite::KTNode* parent, const std::string& text, float size, kite::KTPoint position,
-                           kite::KTPoint anchor)
+kite::KTLabelTTF* addAnchoredLabel(kite::KTNode* parent, const std::string& text, float size, kite::KTPoint position,
+                                   float anchorX)
 {
     kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), GameServiceScreen::kFontName, size);
-    label->setAnchorPoint(anchor);
+    label->setAnchorPoint(kite::KTPoint(anchorX, 0.5f));
     label->setPosition(position);
     parent->addChild(label);
     return label;
@@ -41,23 +40,21 @@ GameServiceScreen* GameServiceScreen::create(const std::string& title, const std
 
 bool GameServiceScreen::initWithRows(const std::string& title, const std::vector<Row>& list, Finish done)
 {
-    if (!initWithColor(kite::ktColor4B{20, 24, 30, 235})) {
+    if (!initOverlay(kite::ktColor4B{20, 24, 30, 235})) {
         return false;
     }
     rows = list;
     finish = std::move(done);
     const kite::KTSize& size = getContentSize();
-    addLabel(this, title, 20.0f, kite::KTPoint(size.width / 2, size.height - 24.0f), kite::KTPoint(0.5f, 0.5f));
+    addLabel(this, title, 20.0f, kite::KTPoint(size.width / 2, size.height - 24.0f));
     rowLayer = kite::KTNode::create();
     addChild(rowLayer);
-    doneButton = addLabel(this, "Done", 18.0f, kite::KTPoint(size.width - 40.0f, size.height - 24.0f),
-                          kite::KTPoint(0.5f, 0.5f));
-    previousButton = addLabel(this, "<", 22.0f, kite::KTPoint(size.width * 0.4f, 18.0f), kite::KTPoint(0.5f, 0.5f));
-    nextButton = addLabel(this, ">", 22.0f, kite::KTPoint(size.width * 0.6f, 18.0f), kite::KTPoint(0.5f, 0.5f));
+    // Done first: it has the focus, so A closes the screen as B does.
+    doneButton = addButton(this, qvutil::Language::getString("T_GAMESERVICE_DONE"), 18.0f,
+                           kite::KTPoint(size.width - 40.0f, size.height - 24.0f));
+    previousButton = addButton(this, "<", 22.0f, kite::KTPoint(size.width * 0.4f, 18.0f));
+    nextButton = addButton(this, ">", 22.0f, kite::KTPoint(size.width * 0.6f, 18.0f));
     showPage(0);
-    setTouchMode(kite::kKTTouchesOneByOne);
-    setTouchPriority(kTouchPriority);
-    setTouchEnabled(true);
     return true;
 }
 
@@ -76,11 +73,12 @@ void GameServiceScreen::showPage(int index)
     const size_t first = static_cast<size_t>(page) * kRowsPerPage;
     for (size_t i = first; i < rows.size() && i < first + kRowsPerPage; ++i) {
         const float y = top - static_cast<float>(i - first) * step;
-        addLabel(rowLayer, rows[i].first, 12.0f, kite::KTPoint(20.0f, y), kite::KTPoint(0.0f, 0.5f));
-        addLabel(rowLayer, rows[i].second, 12.0f, kite::KTPoint(size.width - 20.0f, y), kite::KTPoint(1.0f, 0.5f));
+        addAnchoredLabel(rowLayer, rows[i].first, 12.0f, kite::KTPoint(20.0f, y), 0.0f);
+        addAnchoredLabel(rowLayer, rows[i].second, 12.0f, kite::KTPoint(size.width - 20.0f, y), 1.0f);
     }
     previousButton->setVisible(page > 0);
     nextButton->setVisible(page + 1 < getPageCount());
+    refreshFocus();
 }
 
 std::vector<std::string> GameServiceScreen::getShownRows() const
@@ -91,11 +89,6 @@ std::vector<std::string> GameServiceScreen::getShownRows() const
         shown.push_back(rows[i].first + "|" + rows[i].second);
     }
     return shown;
-}
-
-void GameServiceScreen::present()
-{
-    FrameworkWrapper::addSubView(this);
 }
 
 void GameServiceScreen::finishScreen()
@@ -116,21 +109,12 @@ void GameServiceScreen::dismiss()
     removeFromParentAndCleanup(true);
 }
 
-bool GameServiceScreen::ktTouchBegan(kite::KTTouch* /*touch*/, kite::KTEvent* /*event*/)
+void GameServiceScreen::buttonPressed(kite::KTLabelTTF* button)
 {
-    // Modal: the game hears nothing while the screen is up.
-    return true;
-}
-
-void GameServiceScreen::ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* /*event*/)
-{
-    const kite::KTPoint point = convertTouchToNodeSpace(touch);
-    if (doneButton->boundingBox().containsPoint(point)) {
+    if (button == doneButton) {
         finishScreen();
-    } else if (nextButton->isVisible() && nextButton->boundingBox().containsPoint(point)) {
-        showPage(page + 1);
-    } else if (previousButton->isVisible() && previousButton->boundingBox().containsPoint(point)) {
-        showPage(page - 1);
+    } else {
+        showPage(page + (button == nextButton ? 1 : -1));
     }
 }
 

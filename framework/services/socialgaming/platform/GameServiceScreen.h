@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/KTLayerColor.h"
+#include "framework/platform/ServiceOverlay.h"
 
 #include <functional>
 #include <memory>
@@ -8,23 +8,18 @@
 #include <utility>
 #include <vector>
 
-namespace kite {
-class KTLabelTTF;
-}
-
 namespace qvplatform {
 
 // The local game service's own screen, over every scene: a title, a list of rows of two columns
-// (a name and its progress or score) shown a page at a time, and Done. It takes every touch while
-// it is up; Done calls the finish function once (its delegate dismisses it).
-class GameServiceScreen : public kite::KTLayerColor {
+// (a name and its progress or score) shown a page at a time, the page buttons and Done. It takes
+// every touch while it is up; Escape and B are Done, the keyboard and the pad move the focus over
+// the buttons. Done calls the finish function once (its delegate dismisses it).
+class GameServiceScreen : public ServiceOverlay {
 public:
     using Row = std::pair<std::string, std::string>;
     using Finish = std::function<void(GameServiceScreen* screen)>;
 
-    static constexpr int kTouchPriority = -1024;
     static constexpr int kRowsPerPage = 10;
-    static constexpr const char* kFontName = "Helvetica";
 
     static GameServiceScreen* create(const std::string& title, const std::vector<Row>& rows, Finish finish);
     // Shows a screen whose Done goes to the delegate's gameCenterViewControllerDidFinish while the
@@ -47,14 +42,9 @@ public:
     }
     bool initWithRows(const std::string& title, const std::vector<Row>& rows, Finish finish);
 
-    // Shows the screen in the top layer of the window.
-    void present();
     // Done: the finish function, which dismisses the screen.
     void finishScreen();
     void dismiss();
-
-    bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
-    void ktTouchEnded(kite::KTTouch* touch, kite::KTEvent* event) override;
 
     int getPage() const { return page; }
     int getPageCount() const;
@@ -64,6 +54,10 @@ public:
     kite::KTLabelTTF* getDoneButton() const { return doneButton; }
     kite::KTLabelTTF* getNextButton() const { return nextButton; }
     kite::KTLabelTTF* getPreviousButton() const { return previousButton; }
+
+protected:
+    void buttonPressed(kite::KTLabelTTF* button) override;
+    kite::KTLabelTTF* backButton() const override { return doneButton; }
 
 private:
     std::vector<Row> rows;

@@ -251,6 +251,61 @@ void LocalGameService::loadQuestTable()
     }
 }
 
+void LocalGameService::loadTitles()
+{
+    if (titlesLoaded) {
+        return;
+    }
+    titlesLoaded = true;
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(kTitlesFile);
+    if (!files->isFileExist(path)) {
+        return;
+    }
+    kite::KTDictionary* data = kite::KTDictionary::createWithContentsOfFile(path.c_str());
+    std::map<std::string, Title> achievementsRead;
+    std::map<std::string, Title> leaderboardsRead;
+    if (data == nullptr || !readTitles(data, "achievements", achievementsRead) ||
+        !readTitles(data, "leaderboards", leaderboardsRead)) {
+        qvutil::logError(std::string("The titles file ") + kTitlesFile + " is not read; the screens show identifiers");
+        return;
+    }
+    achievementTitles = std::move(achievementsRead);
+    leaderboardTitles = std::move(leaderboardsRead);
+}
+
+bool LocalGameService::readTitles(kite::KTDictionary* data, const char* section, std::map<std::string, Title>& titles)
+{
+    auto* entries = dynamic_cast<kite::KTDictionary*>(data->objectForKey(section));
+    if (entries == nullptr) {
+        return false;
+    }
+    for (kite::KTDictElement* element = entries->firstElement(); element != nullptr; element = element->next()) {
+        auto* entry = dynamic_cast<kite::KTDictionary*>(element->getObject());
+        Title title;
+        if (entry == nullptr || !PropertyListFile::text(entry, "title", title.title) || title.title.empty() ||
+            !PropertyListFile::text(entry, "description", title.description)) {
+            return false;
+        }
+        titles[element->getStrKey()] = title;
+    }
+    return true;
+}
+
+LocalGameService::Title LocalGameService::achievementTitle(const std::string& identifier)
+{
+    loadTitles();
+    auto found = achievementTitles.find(identifier);
+    return found != achievementTitles.end() ? found->second : Title{identifier, ""};
+}
+
+LocalGameService::Title LocalGameService::leaderboardTitle(const std::string& identifier)
+{
+    loadTitles();
+    auto found = leaderboardTitles.find(identifier);
+    return found != leaderboardTitles.end() ? found->second : Title{identifier, ""};
+}
+
 bool LocalGameService::readQuestTable(kite::KTDictionary* data)
 {
     auto* list = dynamic_cast<kite::KTArray*>(data->objectForKey("quests"));
@@ -423,6 +478,20 @@ void LocalGameService::reportAchievements(const std::vector<LocalAchievement>& r
     }
     changed(FILE_ACHIEVEMENTS);
     MainQueue::async([completion]() { completion(""); });
+}
+
+void LocalGameService::resetAchievements(Completion completion)
+{
+    const Error error = authenticated ? "" : kNotSignedIn;
+    if (authenticated) {
+        achievements.erase(player.playerID);
+        changed(FILE_ACHIEVEMENTS);
+    }
+    MainQueue::async([completion, error]() {
+        if (completion) {
+            completion(error);
+        }
+    });
 }
 
 LocalAchievement LocalGameService::achievementState(const std::string& identifier) const

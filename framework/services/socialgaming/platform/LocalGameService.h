@@ -93,6 +93,8 @@ public:
     static constexpr const char* kPhotoFile = "photo.png";
     // The quest table of the bundle.
     static constexpr const char* kQuestTableFile = "GameServiceQuests.plist";
+    // Titles and descriptions of the achievements and leaderboards, in the bundle.
+    static constexpr const char* kTitlesFile = "GameServiceTitles.plist";
     static constexpr double kWriteInterval = 1.0;
     static constexpr int kGeneratedPhotoSize = 64;
     // The largest quest target and count.
@@ -124,6 +126,9 @@ public:
 
     void loadAchievements(AchievementsCompletion completion);
     void reportAchievements(const std::vector<LocalAchievement>& achievements, Completion completion);
+    // Clears every achievement of the signed-in player (the developer's reset); the completion may
+    // be empty.
+    void resetAchievements(Completion completion);
     // The signed-in player's state of the achievement, for the service's own screen.
     LocalAchievement achievementState(const std::string& identifier) const;
 
@@ -156,12 +161,24 @@ public:
     void flush();
     int getWriteCount() const { return writeCount; }
 
+    // The title and description of an achievement or leaderboard for the service's screens; the
+    // identifier itself and no description when the titles file does not name it.
+    struct Title {
+        std::string title;
+        std::string description;
+    };
+    Title achievementTitle(const std::string& identifier);
+    Title leaderboardTitle(const std::string& identifier);
+
 private:
     enum File : unsigned { FILE_IDENTITY = 1, FILE_ACHIEVEMENTS = 2, FILE_LEADERBOARDS = 4, FILE_QUESTS = 8 };
 
     // Reads a file of the service folder; one that cannot be read is set aside.
     void loadFile(const char* name, bool (LocalGameService::*reader)(kite::KTDictionary*));
     void loadQuestTable();
+    // Reads the titles file once; a missing or malformed one leaves the identifiers as titles.
+    void loadTitles();
+    static bool readTitles(kite::KTDictionary* data, const char* section, std::map<std::string, Title>& titles);
     // Makes the identity at the first sign-in, then answers the handler of `owner`, or every
     // handler for null.
     void signIn(const void* owner);
@@ -183,6 +200,9 @@ private:
     // Leaderboard id to player id to best score.
     std::map<std::string, std::map<std::string, LocalScore>> leaderboards;
     std::vector<LocalQuest> questTable;
+    bool titlesLoaded = false;
+    std::map<std::string, Title> achievementTitles;
+    std::map<std::string, Title> leaderboardTitles;
     // Player id to quest id to (state, count).
     std::map<std::string, std::map<std::string, std::pair<int, int>>> questProgress;
     unsigned dirtyFiles = 0;

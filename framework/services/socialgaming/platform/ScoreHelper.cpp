@@ -1,5 +1,6 @@
 #include "framework/services/socialgaming/platform/ScoreHelper.h"
 
+#include "framework/core/Language.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/services/socialgaming/SocialGamingTypes.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
@@ -228,17 +229,17 @@ void ScoreHelper::showLeaderboard(const std::string& identifier, unsigned /*cont
     LocalGameService::ScoreQuery query;
     query.timeScope = timeScopeFor(timescope);
     std::vector<GameServiceScreen::Row> rows;
-    std::string title = "Leaderboards";
+    std::string title = qvutil::Language::getString("T_GAMESERVICE_LEADERBOARDS");
     if (!identifier.empty()) {
         query.leaderboardID = getLeaderboardFromLocalId(identifier);
-        title = "Leaderboard";
+        title = service->leaderboardTitle(query.leaderboardID).title;
         addRows(rows, service->scoresFor(query));
     } else {
         // The overview: every leaderboard of the game, all time.
         query.timeScope = LocalGameService::TIME_SCOPE_ALL_TIME;
         for (const auto& mapping : mLeaderboardMappings) {
             query.leaderboardID = mapping.second;
-            rows.emplace_back(mapping.second, "");
+            rows.emplace_back(service->leaderboardTitle(mapping.second).title, "");
             addRows(rows, service->scoresFor(query));
         }
     }

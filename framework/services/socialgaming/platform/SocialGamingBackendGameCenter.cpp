@@ -1,6 +1,8 @@
 #include "framework/services/socialgaming/platform/SocialGamingBackendGameCenter.h"
 
+#include "framework/core/Language.h"
 #include "framework/platform/FrameworkWrapper.h"
+#include "framework/services/socialgaming/platform/GameServiceScreen.h"
 #include "framework/services/socialgaming/SocialGamingTypes.h"
 #include "framework/services/socialgaming/platform/AchievementHelper.h"
 #include "framework/services/socialgaming/platform/ScoreHelper.h"
@@ -234,7 +236,31 @@ void SocialGamingBackendGameCenter::showRequests()
 
 void SocialGamingBackendGameCenter::showQuests(const std::string& /*questId*/)
 {
-    SocialGamingManager::fireOnSocialGamingUIClosed(mModuleIdentifier);
+    // Each quest: its name and task, and how far it is.
+    std::vector<GameServiceScreen::Row> rows;
+    for (const LocalQuest& quest : LocalGameService::sharedInstance()->quests()) {
+        std::string state;
+        if (quest.state >= LocalGameService::QUEST_COMPLETED) {
+            state = qvutil::Language::getString("T_GAMESERVICE_QUEST_DONE");
+        } else if (quest.state == LocalGameService::QUEST_ACCEPTED) {
+            state = std::to_string(quest.count) + " / " + std::to_string(quest.target);
+        } else {
+            state = qvutil::Language::getString("T_GAMESERVICE_QUEST_OFFERED");
+        }
+        rows.emplace_back(quest.description.empty() ? quest.name : quest.name + ": " + quest.description, state);
+    }
+    // The answer goes to the module by name: the screen may outlive this backend.
+    const std::string module = mModuleIdentifier;
+    GameServiceScreen* screen = GameServiceScreen::create(
+        qvutil::Language::getString("T_GAMESERVICE_QUESTS"), rows, [module](GameServiceScreen* shown) {
+            shown->dismiss();
+            SocialGamingManager::fireOnSocialGamingUIClosed(module);
+        });
+    if (screen == nullptr) {
+        SocialGamingManager::fireOnSocialGamingUIClosed(mModuleIdentifier);
+        return;
+    }
+    screen->present();
 }
 
 bool SocialGamingBackendGameCenter::questFor(const std::string& questId, LocalQuest& quest) const

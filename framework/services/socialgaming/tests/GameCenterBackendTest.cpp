@@ -7,6 +7,7 @@
 #include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/NativeMessageReceiverInterface.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
@@ -389,6 +390,123 @@ TEST_F(GameCenterBackendTest, TheListScreensShowProgressAndScoresAndAnswerWhenCl
     ASSERT_EQ(1u, screen->getShownRows().size());
     EXPECT_EQ(0u, screen->getShownRows()[0].find("1. " + alias() + "|640   "));
     screen->finishScreen();
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+}
+
+}  // namespace
+}  // namespace qvutil
+
+namespace qvutil {
+namespace {
+
+void pressKey(kite::KTSDLView* view, SDL_Keycode key)
+{
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = key;
+        view->handleEvent(event);
+    }
+}
+
+TEST_F(GameCenterBackendTest, TheListScreensAnswerTheKeyboardAndThePad)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->setOpenGLView(glView_);
+    SocialGamingManager* manager = start();
+    manager->setAchievementProgress("inc", 5, false, "GC");
+    manager->sendScore("lb", 640, "GC");
+    frames(4);
+    recorder.take();
+
+    const auto shown = [director]() {
+        kite::KTNode* overlay = director->getOverlayNode();
+        return overlay != nullptr && overlay->getChildrenCount() > 0
+                   ? dynamic_cast<qvplatform::GameServiceScreen*>(overlay->getChildren()->lastObject())
+                   : nullptr;
+    };
+    // Escape is Done; the labels come from the string tables.
+    manager->showAchievements("GC");
+    frames(1);
+    qvplatform::GameServiceScreen* screen = shown();
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ(Language::getString("T_GAMESERVICE_DONE").c_str(), screen->getDoneButton()->getString());
+    EXPECT_EQ(screen->getDoneButton(), screen->getFocusedButton()) << "Done has the focus first";
+    pressKey(view_, SDLK_ESCAPE);
+    EXPECT_EQ(nullptr, shown());
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+
+    // Return presses the focused button, the arrows move the focus; the pad does the same.
+    manager->showLeaderboard("lb", SocialGamingTypes::LEADERBOARD_FRIENDS, kAllTime, "GC");
+    frames(1);
+    screen = shown();
+    ASSERT_NE(nullptr, screen);
+    pressKey(view_, SDLK_LEFT);
+    EXPECT_EQ(screen->getDoneButton(), screen->getFocusedButton()) << "the page buttons of one page are hidden";
+    screen->onGamepadButtonPressed("", nullptr, InputTypes::KEY_BUTTON_A);
+    EXPECT_EQ(nullptr, shown());
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+
+    manager->showLeaderboard("", SocialGamingTypes::LEADERBOARD_FRIENDS, kAllTime, "GC");
+    frames(1);
+    screen = shown();
+    ASSERT_NE(nullptr, screen);
+    screen->onGamepadButtonPressed("", nullptr, InputTypes::KEY_BUTTON_B);
+    EXPECT_EQ(nullptr, shown());
+    frames(1);
+    EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
+}
+
+TEST_F(GameCenterBackendTest, TheLocalResetClearsThePlayersAchievements)
+{
+    start()->setAchievementProgress("inc", 5, false, "GC");
+    frames(4);
+    LocalGameService* service = LocalGameService::sharedInstance();
+    ASSERT_GT(service->achievementState("inc").percentComplete, 0.0);
+    std::string answer = "unanswered";
+    service->resetAchievements([&answer](const LocalGameService::Error& error) { answer = error; });
+    frames(1);
+    EXPECT_EQ("", answer);
+    EXPECT_EQ(0.0, service->achievementState("inc").percentComplete);
+    EXPECT_FALSE(service->achievementState("inc").completed);
+}
+
+TEST_F(GameCenterBackendTest, TheScreensNameAchievementsAndBoardsByTheBundlesTitles)
+{
+    LocalGameService* service = LocalGameService::sharedInstance();
+    const LocalGameService::Title frenzy = service->achievementTitle("grp.com.qv.ashvalefree.frenzy");
+    EXPECT_EQ("Frenzy", frenzy.title);
+    EXPECT_EQ("Destroy ten enemies with one unit.", frenzy.description);
+    EXPECT_EQ("Experience", service->leaderboardTitle("grp.com.qv.ashvalefree.lb.xp").title);
+    // What the file does not name keeps its identifier.
+    EXPECT_EQ("inc", service->achievementTitle("inc").title);
+    EXPECT_EQ("", service->achievementTitle("inc").description);
+}
+
+TEST_F(GameCenterBackendTest, TheQuestListShowsEveryQuestAndClosesByEscape)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->setOpenGLView(glView_);
+    SocialGamingManager* manager = start();
+    frames(4);
+    recorder.take();
+    manager->showQuests("GC");
+    frames(1);
+    kite::KTNode* overlay = director->getOverlayNode();
+    ASSERT_NE(nullptr, overlay);
+    auto* screen = dynamic_cast<qvplatform::GameServiceScreen*>(overlay->getChildren()->lastObject());
+    ASSERT_NE(nullptr, screen);
+    const std::vector<qvplatform::LocalQuest> quests = LocalGameService::sharedInstance()->quests();
+    const size_t shown = std::min<size_t>(quests.size(), qvplatform::GameServiceScreen::kRowsPerPage);
+    ASSERT_EQ(shown, screen->getShownRows().size());
+    if (shown > 0) {
+        EXPECT_EQ(0u, screen->getShownRows()[0].find(quests[0].name)) << "each row names its quest";
+    }
+    pressKey(view_, SDLK_ESCAPE);
+    EXPECT_EQ(0u, overlay->getChildrenCount());
     frames(1);
     EXPECT_EQ(Strings{"GC guiFinished"}, recorder.take());
 }
