@@ -10,6 +10,8 @@
 #include <GLES2/gl2.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -64,19 +66,31 @@ void show(tour::TourDriver* app, kite::KTScene* scene)
     }
     app->poll([] { return !Utility::isUIBlocked(); }, kSettleFrames);
     app->step(kSettleFrames);
+    // An offscreen surface presents nothing, so the driver may still hold the settling frames'
+    // drawing: it is done before the first measured frame.
+    glFinish();
 }
 
 void drawFrames(benchmark::State& state, tour::TourDriver* app)
 {
     const double cpuBefore = processCpuSeconds();
+    const unsigned int framesBefore = kite::KTDirector::sharedDirector()->getTotalFrames();
+    double longest = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         app->step();
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         benchmark::DoNotOptimize(pixel);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // A stall (art loaded on first use, a shader compiled) shows here rather than in the mean only.
+    state.counters["longest_ms"] = longest;
     state.counters["cpu_ms"] = benchmark::Counter((processCpuSeconds() - cpuBefore) * 1000.0,
                                                   benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(
+        static_cast<double>(kite::KTDirector::sharedDirector()->getTotalFrames() - framesBefore),
+        benchmark::Counter::kAvgIterations);
 }
 
 tour::TourDriver* applicationOrSkip(benchmark::State& state)
