@@ -17,13 +17,21 @@ KTDirectorCaller* s_sharedDirectorCaller = nullptr;
 // A frame may start this early: the loop wakes up with some jitter, and waiting a whole extra
 // refresh for a few microseconds would halve the frame rate under vsync.
 constexpr double kEarlyTolerance = KTDirectorCaller::kRefreshPeriod / 2;
-// How long the loop sleeps when no frame rhythm runs, waiting for events.
+// How long the loop sleeps when no frame rhythm runs or nothing is shown, waiting for events.
 constexpr int kIdleWaitMilliseconds = 100;
 
 double steadySeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A minimised or hidden window shows nothing, so its frames are not drawn.
+bool viewIsShown(KTSDLView* view)
+{
+    view->makeCurrent();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    return window == nullptr || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
 }  // namespace
@@ -137,7 +145,16 @@ int KTDirectorCaller::runLoop()
         if (view != nullptr && !view->processEvents()) {
             break;
         }
-        if (quitRequested_ || tick()) {
+        if (quitRequested_) {
+            continue;
+        }
+        if (view != nullptr && !viewIsShown(view)) {
+            // Off screen the loop sleeps until an event comes; the services' replies still arrive.
+            qvutil_run_platform_main_queue();
+            SDL_WaitEventTimeout(nullptr, kIdleWaitMilliseconds);
+            continue;
+        }
+        if (tick()) {
             continue;
         }
         int waitMilliseconds = running_ ? static_cast<int>(std::ceil(secondsUntilNextFrame() * 1000.0))

@@ -56,6 +56,8 @@ void addUnitFrames()
     for (const char* name : {"RedUnit", "BlueUnit"}) {
         cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 96, 96)), name);
     }
+    // The coin a destroyed unit drops.
+    cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 16, 16)), "GoldAnimation");
 }
 
 // The computer left of the middle, the human side right of it, each on free land of a band of

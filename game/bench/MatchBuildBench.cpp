@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/bench/BenchStage.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "game/bench/LargestLevel.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -14,21 +16,6 @@
 
 namespace ashvale {
 namespace {
-
-// The level with the most tiles, then the most units.
-LevelData* largestLevel()
-{
-    LevelData* largest = nullptr;
-    auto size = [](const LevelData* level) {
-        return std::make_pair(level->getMapWidth() * level->getMapHeight(), level->getUnitData().size());
-    };
-    for (LevelData* level : LevelData::levelData) {
-        if (!level->getPlayerData().empty() && (largest == nullptr || size(level) > size(largest))) {
-            largest = level;
-        }
-    }
-    return largest;
-}
 
 void BM_BuildLargestMatch(benchmark::State& state)
 {
@@ -40,7 +27,7 @@ void BM_BuildLargestMatch(benchmark::State& state)
         state.SkipWithError("no level data in the bundle");
         return;
     }
-    LevelData* level = largestLevel();
+    LevelData* level = bench::largestLevel();
     if (level == nullptr) {
         state.SkipWithError("no level with sides");
         return;
@@ -69,6 +56,8 @@ void BM_BuildLargestMatch(benchmark::State& state)
     Utility::purgeApplicationContext();
     LevelData::releaseLevelData();
     CampaignData::releaseCampaignData();
+    // The bundle's frames would otherwise stand in for the stand-in sheets of the benchmarks after.
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
 }
 BENCHMARK(BM_BuildLargestMatch)->Unit(benchmark::kMillisecond);
 

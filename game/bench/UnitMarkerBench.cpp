@@ -29,7 +29,7 @@ namespace {
 constexpr int kSide = 20;
 constexpr int kUnits = 60;
 
-// White stand-ins for the tile, unit and marker frames and the bar and number images.
+// White stand-ins for the tile, unit, marker and coin frames and the bar and number images.
 void addStandInArt()
 {
     std::vector<unsigned char> white(96 * 96 * 4, 255);
@@ -49,7 +49,8 @@ void addStandInArt()
     }
     for (const char* name : {"triangleShot", "smallWings", "attackLeft", "triangleExtention1", "triangleExtention2",
                              "ammo icon", "fuel icon", "iconAttackActive", "iconSupplyActive", "iconCaptureActive",
-                             "iconRestockActive", "iconBoardActive", "iconBoardBunkerActive", "iconAlertActive"}) {
+                             "iconRestockActive", "iconBoardActive", "iconBoardBunkerActive", "iconAlertActive",
+                             "GoldAnimation"}) {
         add(name, 14, 14);
     }
     add("wing", 40, 16);

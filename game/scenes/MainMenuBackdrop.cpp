@@ -91,6 +91,9 @@ void MainMenu::addMenuBackground(kite::KTNode* node, bool withTank, LogoType log
     if (kite::KTSprite* sky =
             addSprite(node, "artworkBackground", kite::KTPoint(0.5f, 1.0f), kite::KTPoint(0.5f * w, h), 0)) {
         sky->setScaleX(1.5f * w / sky->getContentSize().width);
+        // The sky is opaque and drawn first: without blending a software renderer fills the
+        // whole screen for it at a fraction of the cost.
+        sky->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ZERO});
     }
     fitToWidth(addSprite(node, "artworkForest", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 2), w);
     fitToWidth(addSprite(node, "artworkGround", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 3), w);

@@ -75,6 +75,40 @@ TEST_F(KTSDLViewTest, FramesSteppedThroughTheDriverDrawOnTheSurface)
     EXPECT_EQ(960, view_->getWidth());
 }
 
+// Stands in for the person who brings the window back: from the timer thread it ends the run
+// loop and wakes it with an event.
+Uint32 endRunLoop(Uint32, void*)
+{
+    KTDirectorCaller::sharedDirectorCaller()->requestQuit();
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    return 0;
+}
+
+TEST_F(KTSDLViewTest, AHiddenWindowDrawsNothingUntilItShowsAgain)
+{
+    ClearingFrame frame;
+    caller_->setMainLoopDelegate(&frame);
+    caller_->startMainLoop();
+    view_->makeCurrent();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(nullptr, window);
+    SDL_HideWindow(window);
+    advanceClock(1.0);
+    const SDL_TimerID timer = SDL_AddTimer(20, endRunLoop, nullptr);
+    ASSERT_NE(0, timer);
+    EXPECT_EQ(0, caller_->runLoop());
+    EXPECT_EQ(0, frame.frames);
+
+    SDL_ShowWindow(window);
+    stepFrames(1);
+    EXPECT_EQ(1, frame.frames);
+    // The ended loop's driver goes; the next test gets a fresh one.
+    KTDirectorCaller::destroy();
+    caller_ = nullptr;
+}
+
 struct RecordedInput {
     std::string kind;
     int count;

@@ -1,0 +1,162 @@
+// Frames of the game's screens as a player sees them: the real application started headless as
+// the tour starts it (offscreen surface, manual clock of 1/60 s a frame), then the main menu, the
+// campaign level selection and a match on the largest map, each drawn frame after frame once its
+// entrance has settled. A frame ends with a one-pixel read-back so that the GL driver's work lands
+// in the measured time. "cpu_ms" is the process's CPU time per frame over all its threads: a
+// software GL fills the screen on threads of its own.
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScene.h"
+#include "game/bench/LargestLevel.h"
+#include "game/core/CampaignData.h"
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/match/MatchLauncher.h"
+#include "game/scenes/MainMenu.h"
+#include "game/scenes/tour/tests/TourDriver.h"
+
+namespace ashvale {
+namespace {
+
+// Entrances (intro animations, fades, slides) end within this many frames.
+constexpr int kSettleFrames = 300;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The application, started on first use and kept for the process; null when it cannot start.
+tour::TourDriver* application()
+{
+    static tour::TourDriver* driver = []() -> tour::TourDriver* {
+        char pattern[] = "/tmp/ashvale-screens-XXXXXX";
+        const char* home = mkdtemp(pattern);
+        if (home == nullptr) {
+            return nullptr;
+        }
+        auto* started = new tour::TourDriver(home, "", 1);
+        if (!started->start() || started->waitForScene<MainMenu>(600) == nullptr) {
+            return nullptr;
+        }
+        return started;
+    }();
+    return driver;
+}
+
+// Shows `scene` (unless null, which keeps the running one) and lets its entrance settle.
+void show(tour::TourDriver* app, kite::KTScene* scene)
+{
+    if (scene != nullptr) {
+        kite::KTDirector::sharedDirector()->replaceScene(scene);
+    }
+    app->poll([] { return !Utility::isUIBlocked(); }, kSettleFrames);
+    app->step(kSettleFrames);
+    // An offscreen surface presents nothing, so the driver may still hold the settling frames'
+    // drawing: it is done before the first measured frame.
+    glFinish();
+}
+
+void drawFrames(benchmark::State& state, tour::TourDriver* app)
+{
+    const double cpuBefore = processCpuSeconds();
+    const unsigned int framesBefore = kite::KTDirector::sharedDirector()->getTotalFrames();
+    double longest = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        app->step();
+        uint8_t pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        benchmark::DoNotOptimize(pixel);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    // A stall (art loaded on first use, a shader compiled) shows here rather than in the mean only.
+    state.counters["longest_ms"] = longest;
+    state.counters["cpu_ms"] = benchmark::Counter((processCpuSeconds() - cpuBefore) * 1000.0,
+                                                  benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(
+        static_cast<double>(kite::KTDirector::sharedDirector()->getTotalFrames() - framesBefore),
+        benchmark::Counter::kAvgIterations);
+}
+
+tour::TourDriver* applicationOrSkip(benchmark::State& state)
+{
+    tour::TourDriver* app = application();
+    if (app == nullptr) {
+        state.SkipWithError("the application did not reach its main menu");
+    }
+    return app;
+}
+
+void BM_MainMenuFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
+    show(app, onMenu ? nullptr : MainMenu::create(false, true));
+    drawFrames(state, app);
+}
+BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LevelSelectionFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    kite::KTScene* selection = MainMenu::createModeScene(0);
+    if (selection == nullptr) {
+        state.SkipWithError("no campaign level selection");
+        return;
+    }
+    show(app, selection);
+    drawFrames(state, app);
+}
+BENCHMARK(BM_LevelSelectionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargestMatchFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    LevelData* level = MatchLauncher::loadContent() ? bench::largestLevel() : nullptr;
+    if (level == nullptr) {
+        state.SkipWithError("no level with sides in the bundle");
+        return;
+    }
+    const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId());
+    StartSettings settings;
+    settings.gameMode = campaign != nullptr && campaign->multiplayer ? 1 : 0;
+    settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
+    settings.startGold = level->getMultiplayerMoneyDefault();
+    GameScene* match = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
+    if (match == nullptr) {
+        state.SkipWithError("the match could not be built");
+        return;
+    }
+    state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(level->getMapWidth()) + " x " +
+                   std::to_string(level->getMapHeight()));
+    show(app, match);
+    drawFrames(state, app);
+}
+BENCHMARK(BM_LargestMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace ashvale
