@@ -330,6 +330,16 @@ const KTCachedGlyph& CustomFont::glyph(char32_t code) const
     }
     KTCachedGlyph& glyph = glyphs[code];
     glyph.index = FT_Get_Char_Index(face, code);
+    if (glyph.index == 0 && code >= 0x20) {
+        // A letter the face lacks (Cyrillic in a Latin-only stand-in) comes from the system font at
+        // the same size rather than as a missing-glyph box; without an index it takes no kerning.
+        const CustomFont* fallback = CustomFontTextHelper::systemFont(pixelSize);
+        if (fallback != nullptr && fallback != this) {
+            glyph = fallback->glyph(code);
+            glyph.index = 0;
+            return glyph;
+        }
+    }
     if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) {
         return glyph;
     }

@@ -10,9 +10,7 @@
 
 namespace kite {
 
-namespace {
-
-const CustomFont* findFont(const char* fontName, int fontSize)
+const CustomFont* ktFindFont(const char* fontName, int fontSize)
 {
     const char* name = fontName ? fontName : "";
     if (const CustomFont* font = CustomFontTextHelper::platformFontWithName(name, fontSize)) {
@@ -26,6 +24,8 @@ const CustomFont* findFont(const char* fontName, int fontSize)
     }
     return CustomFontTextHelper::systemFont(fontSize);
 }
+
+namespace {
 
 CustomFontTextHelper::Alignment horizontalAlignment(int align)
 {
@@ -85,7 +85,7 @@ bool ktRasterizeText(const char* text, int width, int height, int align, const c
     if (!text) {
         return false;
     }
-    const CustomFont* font = findFont(fontName, fontSize);
+    const CustomFont* font = ktFindFont(fontName, fontSize);
     if (!font) {
         return false;
     }

@@ -23,6 +23,9 @@ struct KTTextBitmap {
 bool ktRasterizeText(const char* text, int width, int height, int align, const char* fontName, int fontSize,
                      int outlineSize, KTTextBitmap& out);
 
+// The font the rasteriser draws `fontName` with at `fontSize` pixels, by the order above.
+const CustomFont* ktFindFont(const char* fontName, int fontSize);
+
 // The size of `text` laid out within `constraint` (0 = unlimited), lines split at "\n".
 KTSize ktMeasureText(const char* text, const CustomFont& font, const KTSize& constraint);
 

@@ -65,6 +65,9 @@ public:
     static std::string getVendorName();
     static std::string getDeviceName();
     static Locale getCurrentLocale();
+    // The language the player chose over the environment's ("de", "ru", "en"); "" goes back to the
+    // environment's. The locale, the string table and the date formats follow it.
+    static void setPreferredLanguage(const std::string& language);
     static std::string getExternalStorageDirectory();
     static int getDisplayDensity();
     static int64_t getMemorySize();

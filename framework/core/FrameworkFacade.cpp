@@ -97,6 +97,11 @@ Locale Framework::getCurrentLocale()
     return Locale(qvinternal::Platform::getCurrentLocale());
 }
 
+void Framework::setPreferredLanguage(const std::string& language)
+{
+    qvinternal::Platform::setPreferredLanguage(language);
+}
+
 std::string Framework::getExternalStorageDirectory()
 {
     return qvinternal::Platform::getExternalStorageDirectory();

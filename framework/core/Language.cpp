@@ -36,6 +36,16 @@ const std::string& Language::getString(const std::string& key)
     return found == sharedInstance.strings->end() ? key : found->second;
 }
 
+std::vector<std::string> Language::getKeys()
+{
+    std::vector<std::string> keys;
+    keys.reserve(sharedInstance.strings->size());
+    for (const auto& entry : *sharedInstance.strings) {
+        keys.push_back(entry.first);
+    }
+    return keys;
+}
+
 std::string Language::getStringWithParams(const char* key, ...)
 {
     auto found = sharedInstance.strings->find(key);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qvutil {
 
@@ -27,6 +28,8 @@ public:
 
     // The stored text, or `key` itself when it has no entry.
     static const std::string& getString(const std::string& key);
+    // Every key of the table, in ascending order.
+    static std::vector<std::string> getKeys();
     // The text with placeholders filled from name/value pairs, ended by a null pointer:
     // getStringWithParams("T_GOLD", "GOLD", "5", nullptr).
     static std::string getStringWithParams(const char* key, ...);

@@ -137,6 +137,11 @@ std::string Platform::getCurrentLocale()
     return FrameworkWrapper_getCurrentLocale();
 }
 
+void Platform::setPreferredLanguage(const std::string& language)
+{
+    FrameworkWrapper_setPreferredLanguage(language);
+}
+
 bool Platform::isFeatureSupported(qvutil::Framework::Feature feature)
 {
     return (static_cast<int32_t>(feature) & sSupportedFeatures) != 0;

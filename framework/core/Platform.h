@@ -48,6 +48,7 @@ public:
     static int getPlatform();
     static std::string getRandomUUID();
     static std::string getCurrentLocale();
+    static void setPreferredLanguage(const std::string& language);
     static bool isFeatureSupported(qvutil::Framework::Feature feature);
     static int compareSDKVersion(const std::string& version);
     static bool isVibraSupported();

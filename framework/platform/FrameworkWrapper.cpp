@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -403,8 +404,25 @@ std::string FrameworkWrapper_getRandomUUID()
     return text;
 }
 
+static std::string& preferredLanguage()
+{
+    static std::string language;
+    return language;
+}
+
 std::string FrameworkWrapper_getCurrentLocale()
 {
+    const std::string& chosen = preferredLanguage();
+    if (!chosen.empty()) {
+        // The environment's country where it speaks the chosen language, else the language's home.
+        const LocaleParts environment = parseLocale(firstSetting({"LC_ALL", "LC_CTYPE", "LANG"}));
+        if (environment.language == chosen && !environment.country.empty()) {
+            return chosen + "_" + environment.country;
+        }
+        static const std::map<std::string, std::string> kHomeCountries = {{"de", "DE"}, {"en", "US"}, {"ru", "RU"}};
+        const auto home = kHomeCountries.find(chosen);
+        return chosen + "_" + (home != kHomeCountries.end() ? home->second : std::string("US"));
+    }
     LocaleParts preferred = parseLocale(firstSetting({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}));
     if (preferred.country.empty()) {
         preferred.country = parseLocale(firstSetting({"LC_ALL", "LC_CTYPE", "LANG"})).country;
@@ -413,6 +431,11 @@ std::string FrameworkWrapper_getCurrentLocale()
         return "en_US";
     }
     return preferred.language + "_" + preferred.country;
+}
+
+void FrameworkWrapper_setPreferredLanguage(const std::string& language)
+{
+    preferredLanguage() = language;
 }
 
 int FrameworkWrapper_compareSDKVersion(const char* version)
@@ -615,14 +638,25 @@ void FrameworkWrapper_openRateMe(const char* appIdentifier)
 
 void FrameworkWrapper_vibrate(double) {}
 
+// German and Russian write day.month.year whatever the system's time conventions (often only the C
+// ones are installed); other languages take the user's own.
+static const char* dateFormat(bool withTime)
+{
+    const std::string language = FrameworkWrapper_getCurrentLocale().substr(0, 2);
+    if (language == "de" || language == "ru") {
+        return withTime ? "%d.%m.%Y %H:%M:%S" : "%d.%m.%Y";
+    }
+    return withTime ? "%e %B %Y %X" : "%x";
+}
+
 std::string FrameworkWrapper_formatTimestampToLocalizedDate(int64_t seconds)
 {
-    return formatLocalTime(seconds, "%x");
+    return formatLocalTime(seconds, dateFormat(false));
 }
 
 std::string FrameworkWrapper_formatTimestampToLocalizedDateLong(int64_t seconds)
 {
-    return formatLocalTime(seconds, "%e %B %Y %X");
+    return formatLocalTime(seconds, dateFormat(true));
 }
 
 void FrameworkWrapper_requestNotificationPermission() {}

@@ -74,7 +74,11 @@ float FrameworkWrapper_getSafeAreaInsetBottom();
 std::string FrameworkWrapper_getExternalStorageDirectory();
 std::string FrameworkWrapper_getUniqueInstallationID();
 std::string FrameworkWrapper_getRandomUUID();
+// "language_COUNTRY" of the player's choice or else of the environment (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG); "en_US" when neither names one.
 std::string FrameworkWrapper_getCurrentLocale();
+// A language chosen over the environment's; "" clears the choice.
+void FrameworkWrapper_setPreferredLanguage(const std::string& language);
 int FrameworkWrapper_compareSDKVersion(const char* version);
 std::string FrameworkWrapper_getTempDirectory();
 int FrameworkWrapper_getViewState();

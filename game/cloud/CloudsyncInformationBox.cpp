@@ -10,6 +10,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/platform/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Framework.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
@@ -120,9 +121,10 @@ std::string CloudsyncInformationBox::formatDate(int64_t timestamp)
     if (localtime_r(&time, &local) == nullptr) {
         return std::string();
     }
-    char buffer[100];
-    const size_t length = std::strftime(buffer, sizeof(buffer), "%x %R", &local);
-    return std::string(buffer, length);
+    char buffer[16];
+    const size_t length = std::strftime(buffer, sizeof(buffer), "%R", &local);
+    const qvutil::Framework::TimePoint point{std::chrono::seconds(timestamp)};
+    return qvutil::Framework::formatTimestampToLocalizedDate(point) + " " + std::string(buffer, length);
 }
 
 void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)

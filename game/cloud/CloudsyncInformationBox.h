@@ -64,7 +64,7 @@ public:
 
     // Hours and minutes of a play time in seconds, at least two digits of hours: 3725 -> "01:02".
     static std::string formatPlaytime(int32_t seconds);
-    // The local date and time of seconds since the epoch, as the C locale's "%x %R".
+    // The local date of seconds since the epoch in the language's form, then the time as "%R".
     static std::string formatDate(int64_t timestamp);
 
 private:

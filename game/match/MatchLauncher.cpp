@@ -27,7 +27,7 @@ int MatchLauncher::levelFromArguments(int argc, const char* const* argv)
         return kDefaultLevel;
     }
     if (argc != 3 || std::strcmp(argv[1], "--level") != 0) {
-        kite::KTLog("Error: %s", "usage: ashvale [--level ID]");
+        kite::KTLog("Error: %s", "usage: ashvale [--language de|ru|en] [--level ID]");
         return -1;
     }
     char* end = nullptr;

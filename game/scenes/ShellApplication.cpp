@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/base/KTConfiguration.h"
@@ -62,14 +65,36 @@ Autoplay::Options autoplayOptions;
 
 bool ShellApplication::setCommandLine(int argc, const char* const* argv)
 {
-    autoplay = Autoplay::isRequested(argc, argv);
-    menuStart = argc <= 1;
+    // "--language de|ru|en" may stand anywhere and overrides the environment's language; the other
+    // arguments keep their order.
+    std::vector<const char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i == 0 || std::strcmp(argv[i], "--language") != 0) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        const std::string language = i + 1 < argc ? argv[++i] : "";
+        if (language != "de" && language != "ru" && language != "en") {
+            kite::KTLog("Error: ashvale: --language takes de, ru or en, not '%s'", language.c_str());
+            return false;
+        }
+        qvutil::Framework::setPreferredLanguage(language);
+    }
+    const int count = static_cast<int>(rest.size());
+    autoplay = Autoplay::isRequested(count, rest.data());
+    menuStart = count <= 1;
     if (autoplay) {
         Autoplay::catchStopSignals();
-        return Autoplay::parseArguments(argc, argv, autoplayOptions);
+        return Autoplay::parseArguments(count, rest.data(), autoplayOptions);
     }
-    levelId = MatchLauncher::levelFromArguments(argc, argv);
+    levelId = MatchLauncher::levelFromArguments(count, rest.data());
     return levelId >= 0;
+}
+
+void ShellApplication::loadStringTable()
+{
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, "l10n", qvutil::Locale::getDefault());
 }
 
 bool ShellApplication::applicationDidFinishLaunching()
@@ -91,8 +116,7 @@ bool ShellApplication::applicationDidFinishLaunching()
     }
     ProductData::fillSharedData();
     configureDirector();
-    qvutil::LanguageParserOSXStrings parser;
-    qvutil::Language::setup(&parser, "l10n", qvutil::Locale::getDefault());
+    loadStringTable();
     // The game service signs the local player in; the profile hears it, the quest handler hears
     // the quests.
     PlayerProfile::sharedInstance();

@@ -53,6 +53,9 @@ public:
     static uint64_t getKiloMemorySize() { return getMemorySize() >> 10; }
     // Reads the command line; false for arguments the game does not understand.
     static bool setCommandLine(int argc, const char* const* argv);
+    // Fills the string table for the current locale (the --language choice or the environment's)
+    // and hands its thousands separator to the number labels.
+    static void loadStringTable();
     // `--autoplay ...`: the application loads the content and opens no match; runAutoplay plays.
     static bool isAutoplay() { return autoplay; }
     // Plays the autoplay match and prints its lines; answers the program's exit code.

@@ -18,8 +18,6 @@
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
-#include "framework/core/LanguageParserOSXStrings.h"
-#include "framework/core/Locale.h"
 #include "framework/extensions/KTDictionaryExtensions.h"
 #include "framework/services/ad/AdManager.h"
 #include "framework/services/billing/BillingManager.h"
@@ -148,9 +146,7 @@ void SplashScene::update(float dt)
         state = STEP_TEXT;
         break;
     case STEP_TEXT: {
-        qvutil::LanguageParserOSXStrings* parser = new qvutil::LanguageParserOSXStrings();
-        qvutil::Language::setup(parser, "l10n", qvutil::Locale::getDefault());
-        delete parser;
+        ShellApplication::loadStringTable();
         if (label != nullptr) {
             label->setString(qvutil::Language::getString("T_GAME_LOADING").c_str());
         }

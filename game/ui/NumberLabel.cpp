@@ -168,14 +168,10 @@ kite::KTLabelAtlas* NumberLabel::entry(size_t index, const std::string& text, in
 void NumberLabel::updateLabel()
 {
     const int factor = sizeFactor();
-    std::string separator = getSeparatorText();
-    for (char& c : separator) {
-        if (c == '.') {
-            c = periodGlyph;
-        } else if (c == ',') {
-            c = commaGlyph;
-        }
-    }
+    // The maps hold a period and a comma; any other separator (the space Russian groups digits
+    // with) is a blank cell, which the map leaves empty.
+    const std::string text = getSeparatorText();
+    const std::string separator(1, text == "." ? periodGlyph : text == "," ? commaGlyph : ' ');
     // All groups of a negative value stand after the sign; the magnitude may exceed int.
     long long rest = std::llabs(static_cast<long long>(value));
     float x = 0.0f;

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kite {
 namespace {
@@ -71,6 +75,44 @@ TEST(TextRasterizer, PlatformNamesMapToShippedFonts)
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->isCustom());
     EXPECT_FALSE(CustomFontTextHelper::platformFontWithName("Helvetica", 16)->isCustom());
+}
+
+// Whether `font` draws `code` from a real glyph: its own, or the system font's when it lacks one.
+bool drawsLetter(const CustomFont& font, char32_t code)
+{
+    if (FT_Get_Char_Index(font.getFace(), code) != 0) {
+        return true;
+    }
+    const CustomFont* system = CustomFontTextHelper::systemFont(font.getPixelSize());
+    return system != nullptr && FT_Get_Char_Index(system->getFace(), code) != 0 &&
+           font.glyph(code).coverage == system->glyph(code).coverage && font.glyph(code).loaded;
+}
+
+TEST(TextRasterizer, EveryFaceDrawsGermanAndRussianLetters)
+{
+    const std::u32string letters = U"ÄÖÜäöüß„“«»—ЁЖЩЯёжщяЫы";
+    std::vector<const CustomFont*> faces;
+    for (const char* name : {"Helvetica", "Helvetica-Bold", "GillSans", "GillSans-Bold", "Marker Felt",
+                             "MarkerFelt-Thin", "MarkerFelt-Wide"}) {
+        faces.push_back(CustomFontTextHelper::platformFontWithName(name, 20));
+        ASSERT_NE(faces.back(), nullptr) << name;
+    }
+    // The shipped menu fonts (the bundle copies them from here).
+    for (const char* file : {"Vollkorn-Regular.ttf", "Vollkorn-Bold.ttf", "Vollkorn-Black.ttf"}) {
+        faces.push_back(CustomFontTextHelper::customFontWithName(
+            (std::string("/usr/share/fonts/truetype/vollkorn/") + file).c_str(), 20));
+        ASSERT_NE(faces.back(), nullptr) << file;
+    }
+    for (const CustomFont* face : faces) {
+        for (char32_t letter : letters) {
+            EXPECT_TRUE(drawsLetter(*face, letter))
+                << face->getFace()->family_name << " lacks U+" << std::hex << unsigned(letter);
+        }
+    }
+    // A fallen-back letter measures like the system font's.
+    const CustomFont* marker = CustomFontTextHelper::platformFontWithName("Marker Felt", 20);
+    EXPECT_EQ(CustomFontTextHelper::measureOneLine("Жж", *marker).width,
+              CustomFontTextHelper::measureOneLine("Жж", *CustomFontTextHelper::systemFont(20)).width);
 }
 
 TEST(TextRasterizer, WhiteCoverageInEveryByte)

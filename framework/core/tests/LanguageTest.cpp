@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qvutil {
 namespace {
@@ -64,6 +65,8 @@ TEST_F(LanguageTest, StatementsWithCommentsAndEscapes)
     EXPECT_EQ(Language::getString("T_QUOTES"), "say \"hi\" a;b");
     EXPECT_EQ(Language::getString("T_DROPPED"), "xyz");
     EXPECT_EQ(Language::getString("T_TRAILING"), "end\\");
+    const std::vector<std::string> keys = {"T_DROPPED", "T_INFO_OK", "T_LINES", "T_QUOTES", "T_TRAILING", "T_UMLAUT"};
+    EXPECT_EQ(Language::getKeys(), keys);
 }
 
 TEST_F(LanguageTest, MalformedStatementsFollowTheQuoteRule)

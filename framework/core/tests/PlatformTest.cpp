@@ -190,6 +190,29 @@ TEST_F(DeviceLocaleTest, DeviceLocaleTexts)
     }
 }
 
+TEST_F(DeviceLocaleTest, ChosenLanguageOverridesTheEnvironment)
+{
+    const struct {
+        const char* chosen;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {"de", "de_AT.UTF-8", "de_AT"},
+        {"ru", "en_GB.UTF-8", "ru_RU"},
+        {"de", "", "de_DE"},
+        {"en", "de_DE.UTF-8", "en_US"},
+        // No choice: the environment's LANGUAGE again.
+        {"", "de_DE.UTF-8", "fr_DE"},
+    };
+    setenv("LANGUAGE", "fr", 1);
+    for (const auto& entry : cases) {
+        setenv("LANG", entry.lang, 1);
+        Platform::setPreferredLanguage(entry.chosen);
+        EXPECT_EQ(entry.expected, Platform::getCurrentLocale()) << entry.chosen << " / " << entry.lang;
+    }
+    Platform::setPreferredLanguage("");
+}
+
 TEST(CompareSDKVersionTest, ComparesWithTheSystemVersionNumerically)
 {
     EXPECT_EQ(1, Platform::compareSDKVersion("0.1"));

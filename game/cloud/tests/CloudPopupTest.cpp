@@ -9,6 +9,7 @@
 
 #include "engine/text/KTLabelTTF.h"
 
+#include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
@@ -138,14 +139,29 @@ TEST(CloudInformationTextTest, PlayTimeAsHoursAndMinutes)
     }
 }
 
-TEST(CloudInformationTextTest, DateInTheLocalTimeOfTheCLocale)
+TEST(CloudInformationTextTest, DateInTheLocalTimeInTheFormOfTheLanguage)
 {
     const char* zone = std::getenv("TZ");
     const std::string saved = zone != nullptr ? zone : "";
     setenv("TZ", "UTC", 1);
     tzset();
-    EXPECT_EQ("01/01/70 00:00", CloudsyncInformationBox::formatDate(0));
-    EXPECT_EQ("09/09/01 01:46", CloudsyncInformationBox::formatDate(1000000000));
+    // English keeps the C locale's form (the only one sure to be installed); German and Russian
+    // write day.month.year.
+    const struct {
+        const char* language;
+        const char* epoch;
+        const char* billion;
+    } cases[] = {
+        {"en", "01/01/70 00:00", "09/09/01 01:46"},
+        {"de", "01.01.1970 00:00", "09.09.2001 01:46"},
+        {"ru", "01.01.1970 00:00", "09.09.2001 01:46"},
+    };
+    for (const auto& entry : cases) {
+        qvutil::Framework::setPreferredLanguage(entry.language);
+        EXPECT_EQ(entry.epoch, CloudsyncInformationBox::formatDate(0)) << entry.language;
+        EXPECT_EQ(entry.billion, CloudsyncInformationBox::formatDate(1000000000)) << entry.language;
+    }
+    qvutil::Framework::setPreferredLanguage("");
     if (zone != nullptr) {
         setenv("TZ", saved.c_str(), 1);
     } else {

@@ -321,7 +321,7 @@ private:
             }
         } else if (kind == "string-table") {
             if (isPattern(name)) {
-                skipped(entry, "optional per-language tables; l10n/en.strings is the fallback");
+                checkLanguageTables(entry);
             } else if (!exists(name)) {
                 missing(kind, name, "no such file in the bundle");
             }
@@ -616,6 +616,70 @@ private:
         } else {
             skipped(entry, "every registered sound is checked under sounds/ as an Ogg Vorbis file");
         }
+    }
+
+    // The table of `language` as the game loads it, key to text.
+    std::map<std::string, std::string> loadTable(const std::string& language)
+    {
+        qvutil::LanguageParserOSXStrings parser;
+        qvutil::Language::setup(&parser, "l10n", qvutil::Locale(language, ""));
+        std::map<std::string, std::string> table;
+        for (const std::string& key : qvutil::Language::getKeys()) {
+            table[key] = qvutil::Language::getString(key);
+        }
+        return table;
+    }
+
+    // Every other language's table holds exactly the keys of the English one, each with text and
+    // with the same placeholders: a missing key would show as the key itself, a lost placeholder
+    // as a gap in the sentence.
+    void checkLanguageTables(const InventoryEntry& entry)
+    {
+        const std::map<std::string, std::string> english = loadTable("en");
+        std::vector<std::string> languages;
+        std::error_code error;
+        for (const fs::directory_entry& file : fs::directory_iterator(root / "l10n", error)) {
+            const fs::path path = file.path();
+            if (path.extension() == ".strings" && path.stem() != "en") {
+                languages.push_back(path.stem().string());
+            }
+        }
+        std::sort(languages.begin(), languages.end());
+        for (const std::string& language : languages) {
+            const std::string table = "l10n/" + language + ".strings";
+            const std::map<std::string, std::string> texts = loadTable(language);
+            // A table the parser cannot read falls back to English without a word.
+            if (texts == english) {
+                missing(entry.kind, table, "not read: the game shows English instead");
+                continue;
+            }
+            for (const auto& text : english) {
+                const auto found = texts.find(text.first);
+                if (found == texts.end()) {
+                    missing(entry.kind, table, "no entry for " + text.first);
+                } else if (found->second.empty()) {
+                    missing(entry.kind, table, "empty text for " + text.first);
+                } else if (placeholders(found->second) != placeholders(text.second)) {
+                    missing(entry.kind, table, "placeholders of " + text.first + " differ from English");
+                }
+            }
+            for (const auto& text : texts) {
+                if (english.count(text.first) == 0) {
+                    missing(entry.kind, table, "key " + text.first + " is not in l10n/en.strings");
+                }
+            }
+        }
+        if (languages.empty()) {
+            skipped(entry, "no table besides l10n/en.strings");
+        }
+        // The checks after this one read the English table.
+        loadTable("en");
+    }
+
+    static std::multiset<std::string> placeholders(const std::string& text)
+    {
+        const std::vector<std::string> names = enclosed(text, "{", '}', kWord);
+        return std::multiset<std::string>(names.begin(), names.end());
     }
 
     void checkTextKey(const std::string& key, const std::string& kind)

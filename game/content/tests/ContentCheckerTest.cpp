@@ -109,6 +109,12 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
     copyFromBundle("fonts/Merriweather-Bold.ttf", bundle / "fonts/Merriweather-Bold.ttf");
     writeFile(bundle / "l10n/en.strings",
               "\"T_FIXTURE\" = \"{NR} kills of {SOMEONE}\";\n\"T_FIXTURE_NAME\" = \"{PLAYERNAME}\";\n");
+    // Other languages: one loses a placeholder, empties a text and adds a key; one lacks a key; one
+    // cannot be read at all.
+    writeFile(bundle / "l10n/de.strings", "\"T_FIXTURE\" = \"{NR} Abschüsse\";\n\"T_FIXTURE_NAME\" = \"\";\n"
+                                          "\"T_FIXTURE_EXTRA\" = \"mehr\";\n");
+    writeFile(bundle / "l10n/ru.strings", "\"T_FIXTURE\" = \"{SOMEONE}: {NR}\";\n");
+    writeFile(bundle / "l10n/fr.strings", "");
     writeFile(bundle / "config.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                        "<key>analytics</key><dict><key>popup.interval</key><string>3</string></dict>"
                                        "</dict></plist>\n");
@@ -184,6 +190,7 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         {"font-family", "Fixture Sans Nowhere", ""},
         {"string-table", "l10n/en.strings", ""},
         {"string-table", "l10n/xx.strings", ""},
+        {"string-table", "l10n/<lang>.strings", ""},
         {"text-key", "T_FIXTURE", ""},
         {"text-key", "T_FIXTURE_NAME", ""},
         {"text-key", "T_FIXTURE_LOST", ""},
@@ -234,6 +241,11 @@ TEST_F(ContentCheckerTest, FixtureBundleReportsExactlyTheNamesItLacks)
         "font-file fonts/Merriweather-Black.ttf: no font file the text rasterizer opens",
         "font-family Fixture Sans Nowhere: the text rasterizer resolves no font for the family",
         "string-table l10n/xx.strings: no such file in the bundle",
+        "string-table l10n/de.strings: placeholders of T_FIXTURE differ from English",
+        "string-table l10n/de.strings: empty text for T_FIXTURE_NAME",
+        "string-table l10n/de.strings: key T_FIXTURE_EXTRA is not in l10n/en.strings",
+        "string-table l10n/fr.strings: not read: the game shows English instead",
+        "string-table l10n/ru.strings: no entry for T_FIXTURE_NAME",
         "text-key T_FIXTURE_LOST: no entry in l10n/en.strings",
         "config-key rateme: not in config.plist",
         "data-file data/level_animations.dat: no such file in the bundle",

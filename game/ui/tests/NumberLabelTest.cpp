@@ -160,6 +160,11 @@ TEST_F(NumberLabelTest, ThePeriodOfTheLargeMapIsItsColonCell)
     label->reinit("gfx/numbers.PNG", "");
     EXPECT_EQ((std::vector<std::string>{"234", "<", "1"}), strings(label));
     EXPECT_EQ(1234, label->getValue());
+
+    // Russian groups with a no-break space: one blank cell, as wide as a separator cell.
+    useTexts({{"T_GAME_NRSEPERATOR", "\u00A0"}});
+    label->setValue(1234);
+    EXPECT_EQ((std::vector<std::string>{"234", " ", "1"}), strings(label));
 }
 
 TEST_F(NumberLabelTest, UpdateValueReportsAChange)

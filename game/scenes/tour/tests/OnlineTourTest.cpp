@@ -73,7 +73,13 @@ protected:
         ASSERT_TRUE(driver->start()) << driver->failure();
     }
 
-    void TearDown() override { driver.reset(); }
+    void TearDown() override
+    {
+        if (driver != nullptr) {
+            EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
+        }
+        driver.reset();
+    }
 
     template <class Scene>
     Scene* reach(const std::string& name, int frameLimit)

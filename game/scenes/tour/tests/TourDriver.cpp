@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "engine/base/KTArray.h"
@@ -22,9 +23,13 @@
 #include "engine/render/KTImage.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/CustomFontTextHelper.h"
+#include "engine/render/ktTextRasterizer.h"
 #include "engine/text/KTLabelProtocol.h"
+#include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/Locale.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
 #include "game/core/Utility.h"
@@ -129,8 +134,10 @@ bool TourDriver::start()
     static TourCalendar calendar;
     PlayerProfile::setClock(&calendar);
     kite::KTTime::setClock(manualClock);
-    const char* const arguments[] = {"ashvale"};
-    if (!ShellApplication::setCommandLine(1, arguments)) {
+    // ASHVALE_TOUR_LANGUAGE plays the tour in that language, as "--language" would.
+    const char* language = std::getenv("ASHVALE_TOUR_LANGUAGE");
+    const char* const arguments[] = {"ashvale", "--language", language};
+    if (!ShellApplication::setCommandLine(language != nullptr ? 3 : 1, arguments)) {
         return false;
     }
     controller_ = std::make_unique<AppController>();
@@ -388,13 +395,54 @@ void TourDriver::pressPad(SDL_GameControllerButton button)
 void TourDriver::shot(const std::string& name)
 {
     ++stop_;
+    char number[16];
+    std::snprintf(number, sizeof(number), "%02d", stop_);
+    measureLabels(std::string(number) + "-" + name);
     if (shots_.empty()) {
         return;
     }
-    char number[16];
-    std::snprintf(number, sizeof(number), "%02d", stop_);
     std::filesystem::create_directories(shots_);
     savePng((std::filesystem::path(shots_) / (std::string(number) + "-" + name + ".png")).string());
+}
+
+void TourDriver::measureLabels(const std::string& stop)
+{
+    // Texts are named by their key where a key shows them whole, else by the text itself.
+    std::map<std::string, std::string> keys;
+    for (const std::string& key : qvutil::Language::getKeys()) {
+        keys.emplace(qvutil::Language::getString(key), key);
+    }
+    const std::string language = qvutil::Locale::defaultLocale.getLanguage();
+    // Measured in pixels at the size the label draws its texture in.
+    const float scale = kite::KTDirector::sharedDirector()->getContentScaleFactor();
+    for (kite::KTNode* node : findAll([](kite::KTNode* node) { return dynamic_cast<kite::KTLabelTTF*>(node) != nullptr; })) {
+        auto* label = static_cast<kite::KTLabelTTF*>(node);
+        const kite::KTSize box(label->getDimensions().width * scale, label->getDimensions().height * scale);
+        const std::string text = label->getString() != nullptr ? label->getString() : "";
+        const kite::CustomFont* font = kite::ktFindFont(label->getFontName(), int(label->getFontSize() * scale));
+        if (box.width <= 0 || text.empty() || font == nullptr) {
+            continue;
+        }
+        const kite::KTSize needed = kite::CustomFontTextHelper::measureWrapped(text, *font, box.width);
+        // A pixel of rounding either way is no overflow.
+        if (needed.width > box.width + 1 || (box.height > 0 && needed.height > box.height + 1)) {
+            const auto key = keys.find(text);
+            std::ostringstream line;
+            line << stop << " (" << screen() << ") " << (key != keys.end() ? key->second : "\"" + text + "\"")
+                 << " [" << language << "]: needs " << needed.width << "x" << needed.height << " px, box "
+                 << box.width << "x" << box.height;
+            overflows_.push_back(line.str());
+        }
+    }
+}
+
+std::string TourDriver::overflowReport() const
+{
+    std::string report;
+    for (const std::string& line : overflows_) {
+        report += line + "\n";
+    }
+    return report;
 }
 
 bool TourDriver::savePng(const std::string& path) const

@@ -113,8 +113,13 @@ public:
     // Plugs a virtual pad in on first use, then presses and releases the button.
     void pressPad(SDL_GameControllerButton button);
 
-    // Saves the screen as "NN-name.png" in the shots folder (NN counts the stops) when one is set.
+    // Saves the screen as "NN-name.png" in the shots folder (NN counts the stops) when one is set,
+    // and measures the texts of the screen's boxed labels.
     void shot(const std::string& name);
+    // One line per boxed label whose text is wider than its box, or taller when the box has a
+    // height, at any stop so far: the stop, the screen, the text's key and the language; empty
+    // when every text fits.
+    std::string overflowReport() const;
     // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
     void numberStopsFrom(int stop) { stop_ = stop; }
     // The class of the running scene, for messages.
@@ -132,6 +137,7 @@ public:
 
 private:
     bool savePng(const std::string& path) const;
+    void measureLabels(const std::string& stop);
     kite::KTPoint windowPixel(const kite::KTPoint& designPoint) const;
     void finger(Uint32 type, const kite::KTPoint& pixel);
 
@@ -139,6 +145,7 @@ private:
     std::string shots_;
     unsigned long seed_;
     int stop_ = 0;
+    std::vector<std::string> overflows_;
     std::string failure_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<kite::testing::KTVirtualGamepad> pad_;

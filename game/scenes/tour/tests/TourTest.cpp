@@ -63,7 +63,13 @@ protected:
         ASSERT_TRUE(driver->start()) << driver->failure();
     }
 
-    void TearDown() override { driver.reset(); }
+    void TearDown() override
+    {
+        if (driver != nullptr) {
+            EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
+        }
+        driver.reset();
+    }
 
     // A stop: waits for the scene, lets its entrance settle and takes the picture.
     template <class Scene>
