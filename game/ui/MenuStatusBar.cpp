@@ -5,6 +5,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "game/map/HexMap.h"
 #include "game/profile/PlayerProfile.h"
@@ -63,7 +64,7 @@ bool MenuStatusBar::init()
     goldIcon->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     goldIcon->setScale(0.5f);
     addChild(goldIcon);
-    nameLabel = kite::KTLabelTTF::create("Player", LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+    nameLabel = kite::KTLabelTTF::create(qvutil::Language::getString("T_PLAYERNAME_DEFAULT").c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                          static_cast<float>(LanguageConfig::getFontSize(7)));
     nameLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
     addChild(nameLabel);

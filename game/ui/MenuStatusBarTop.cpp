@@ -2,6 +2,7 @@
 
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/NumberLabel.h"
@@ -53,7 +54,7 @@ bool MenuStatusBarTop::init()
     addChild(middle, 0);
 
     const float inset = edge.width * 0.4f;
-    nameLabel = kite::KTLabelTTF::create("Player", LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
+    nameLabel = kite::KTLabelTTF::create(qvutil::Language::getString("T_PLAYERNAME_DEFAULT").c_str(), LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
                                          static_cast<float>(LanguageConfig::getFontSize(7)));
     nameLabel->setAnchorPoint(kite::KTPoint(0.0f, 0.55f));
     nameLabel->setPosition(kite::KTPoint(inset, height * 0.5f));

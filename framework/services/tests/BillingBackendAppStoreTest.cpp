@@ -7,6 +7,9 @@
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/core/testing/SceneApplication.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
@@ -22,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,11 @@ TEST_F(BillingBackendAppStoreTest, ItemInformationArrivesPerProductThenComplete)
     const char* language = getenv("LANGUAGE");
     const std::string previous = language != nullptr ? language : "";
     setenv("LANGUAGE", "en_US", 1);
+    // The catalogue names its products by string-table keys: the player reads them in the table's
+    // language.
+    const std::string table = kite::KTFileUtils::sharedFileUtils()->fullPathForFilename("l10n/en.strings");
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, std::filesystem::path(table).parent_path().string(), qvutil::Locale::ENGLISH);
     BillingManager* manager = startShop("approve");
     heard.log.clear();
     manager->requestItemInformation("MyBilling");
@@ -192,6 +201,7 @@ TEST_F(BillingBackendAppStoreTest, ItemInformationArrivesPerProductThenComplete)
     ASSERT_EQ(1u, items.count(kPack3));
     EXPECT_EQ("Chest of Gold", items.at(kPack3).title);
     EXPECT_EQ("$4.99", items.at(kPack3).price);
+    qvutil::Language::setup(&parser, "/nonexistent", qvutil::Locale::ENGLISH);
     if (language != nullptr) {
         setenv("LANGUAGE", previous.c_str(), 1);
     } else {

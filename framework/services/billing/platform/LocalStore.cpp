@@ -5,6 +5,7 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
+#include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/MainQueue.h"
@@ -238,7 +239,7 @@ void LocalStore::addPayment(const StoreProduct& product, int quantity, const std
     } else if (kite::KTDirector::sharedDirector()->getOpenGLView() != nullptr) {
         // The sheet may answer after this store was dropped: the store of that moment takes it.
         FrameworkWrapper::addSubView(
-            StorePurchaseSheet::create(product.title, displayPrice, [product, quantity](bool bought) {
+            StorePurchaseSheet::create(qvutil::Language::getString(product.title), displayPrice, [product, quantity](bool bought) {
                 sharedStore()->answerPayment(product, quantity, bought, kErrorPaymentCancelled);
             }));
     } else {

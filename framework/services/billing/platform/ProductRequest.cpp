@@ -1,6 +1,7 @@
 #include "framework/services/billing/platform/ProductRequest.h"
 
 #include "engine/platform/KTLog.h"
+#include "framework/core/Language.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
@@ -84,7 +85,8 @@ void ProductRequest::didReceiveResponse(bool succeeded, const std::vector<StoreP
         for (const StoreProduct& product : products) {
             mItems[product.productIdentifier] = product;
             BillingManager::fireCreateNativeItemInformation(
-                mModuleIdentifier, delegate->getGameItemIdentifier(product.productIdentifier), product.title.c_str(),
+                mModuleIdentifier, delegate->getGameItemIdentifier(product.productIdentifier),
+                qvutil::Language::getString(product.title).c_str(),
                 formatPrice(product.price, product.currency, locale).c_str());
         }
         if (!invalidIdentifiers.empty()) {

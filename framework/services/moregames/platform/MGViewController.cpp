@@ -4,6 +4,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/UrlOpener.h"
 #include "framework/services/moregames/platform/MoreGamesBackendRichMoreGames.h"
@@ -66,17 +67,17 @@ void MGViewController::layOut()
         const float width = size.width * 0.2f;
         kite::KTLayerColor* button = kite::KTLayerColor::create(kite::ktColor4B{60, 140, 80, 255}, width, size.height);
         button->setPosition(kite::KTPoint(size.width - width, 0.0f));
-        kite::KTLabelTTF* label = kite::KTLabelTTF::create("Continue", kFontName, 20.0f);
+        kite::KTLabelTTF* label = kite::KTLabelTTF::create(qvutil::Language::getString("T_MOREGAMES_CONTINUE").c_str(), kFontName, 20.0f);
         label->setPosition(kite::KTPoint(width / 2, size.height / 2));
         button->addChild(label);
         mgContinueButton = button;
     }
     addChild(mgContinueButton);
     const float pageWidth = size.width - mgContinueButton->boundingBox().size.width;
-    kite::KTLabelTTF* title = kite::KTLabelTTF::create("More games", kFontName, 28.0f);
+    kite::KTLabelTTF* title = kite::KTLabelTTF::create(qvutil::Language::getString("T_MOREGAMES_TITLE").c_str(), kFontName, 28.0f);
     title->setPosition(kite::KTPoint(pageWidth / 2, size.height * 0.6f));
     addChild(title);
-    kite::KTLabelTTF* note = kite::KTLabelTTF::create("The page is open in your browser.", kFontName, 14.0f);
+    kite::KTLabelTTF* note = kite::KTLabelTTF::create(qvutil::Language::getString("T_MOREGAMES_BROWSER_NOTE").c_str(), kFontName, 14.0f);
     note->setPosition(kite::KTPoint(pageWidth / 2, size.height * 0.45f));
     addChild(note);
 }

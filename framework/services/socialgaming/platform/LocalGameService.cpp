@@ -5,6 +5,7 @@
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTImage.h"
+#include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/platform/PropertyListFile.h"
@@ -292,18 +293,23 @@ bool LocalGameService::readTitles(kite::KTDictionary* data, const char* section,
     return true;
 }
 
+LocalGameService::Title LocalGameService::translated(const Title& title)
+{
+    return Title{qvutil::Language::getString(title.title), qvutil::Language::getString(title.description)};
+}
+
 LocalGameService::Title LocalGameService::achievementTitle(const std::string& identifier)
 {
     loadTitles();
     auto found = achievementTitles.find(identifier);
-    return found != achievementTitles.end() ? found->second : Title{identifier, ""};
+    return found != achievementTitles.end() ? translated(found->second) : Title{identifier, ""};
 }
 
 LocalGameService::Title LocalGameService::leaderboardTitle(const std::string& identifier)
 {
     loadTitles();
     auto found = leaderboardTitles.find(identifier);
-    return found != leaderboardTitles.end() ? found->second : Title{identifier, ""};
+    return found != leaderboardTitles.end() ? translated(found->second) : Title{identifier, ""};
 }
 
 bool LocalGameService::readQuestTable(kite::KTDictionary* data)

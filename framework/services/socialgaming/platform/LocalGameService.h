@@ -167,10 +167,12 @@ public:
         std::string title;
         std::string description;
     };
+    // Titles and descriptions are string-table keys; these answer them in the player's language.
     Title achievementTitle(const std::string& identifier);
     Title leaderboardTitle(const std::string& identifier);
 
 private:
+    static Title translated(const Title& title);
     enum File : unsigned { FILE_IDENTITY = 1, FILE_ACHIEVEMENTS = 2, FILE_LEADERBOARDS = 4, FILE_QUESTS = 8 };
 
     // Reads a file of the service folder; one that cannot be read is set aside.

@@ -247,7 +247,9 @@ void SocialGamingBackendGameCenter::showQuests(const std::string& /*questId*/)
         } else {
             state = qvutil::Language::getString("T_GAMESERVICE_QUEST_OFFERED");
         }
-        rows.emplace_back(quest.description.empty() ? quest.name : quest.name + ": " + quest.description, state);
+        const std::string& name = qvutil::Language::getString(quest.name);
+        const std::string& description = qvutil::Language::getString(quest.description);
+        rows.emplace_back(description.empty() ? name : name + ": " + description, state);
     }
     // The answer goes to the module by name: the screen may outlive this backend.
     const std::string module = mModuleIdentifier;
@@ -278,7 +280,9 @@ void SocialGamingBackendGameCenter::fireQuestRecord(const LocalQuest& quest)
 {
     // The claim id is the quest's own: each quest is claimed once.
     auto reward = std::make_shared<const std::vector<char>>(quest.reward.begin(), quest.reward.end());
-    SocialGamingManager::fireOnQuestReceived(mModuleIdentifier, quest.identifier, quest.name, quest.description,
+    SocialGamingManager::fireOnQuestReceived(mModuleIdentifier, quest.identifier,
+                                             qvutil::Language::getString(quest.name),
+                                             qvutil::Language::getString(quest.description),
                                              quest.identifier, quest.count, quest.target, "", "", 0, 0, quest.state,
                                              reward);
 }

@@ -7,7 +7,10 @@
 #include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/text/KTLabelTTF.h"
+#include "engine/platform/KTFileUtils.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/NativeMessageReceiverInterface.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
@@ -474,13 +477,29 @@ TEST_F(GameCenterBackendTest, TheLocalResetClearsThePlayersAchievements)
     EXPECT_FALSE(service->achievementState("inc").completed);
 }
 
-TEST_F(GameCenterBackendTest, TheScreensNameAchievementsAndBoardsByTheBundlesTitles)
+TEST_F(GameCenterBackendTest, TheScreensNameAchievementsAndBoardsByTheBundlesTitlesInThePlayersLanguage)
 {
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* description;
+        const char* board;
+    };
     LocalGameService* service = LocalGameService::sharedInstance();
-    const LocalGameService::Title frenzy = service->achievementTitle("grp.com.qv.ashvalefree.frenzy");
-    EXPECT_EQ("Frenzy", frenzy.title);
-    EXPECT_EQ("Destroy ten enemies with one unit.", frenzy.description);
-    EXPECT_EQ("Experience", service->leaderboardTitle("grp.com.qv.ashvalefree.lb.xp").title);
+    for (const Case& c : {Case{"en", "Frenzy", "Destroy ten enemies with one unit.", "Experience"},
+                          Case{"de", "Raserei", "Vernichte zehn Feinde mit einer Einheit.", "Erfahrung"}}) {
+        SCOPED_TRACE(c.language);
+        const std::string table = kite::KTFileUtils::sharedFileUtils()->fullPathForFilename("l10n/en.strings");
+        LanguageParserOSXStrings parser;
+        Language::setup(&parser, std::filesystem::path(table).parent_path().string(),
+                        Locale::parse(c.language, Locale::ENGLISH));
+        const LocalGameService::Title frenzy = service->achievementTitle("grp.com.qv.ashvalefree.frenzy");
+        EXPECT_EQ(c.title, frenzy.title);
+        EXPECT_EQ(c.description, frenzy.description);
+        EXPECT_EQ(c.board, service->leaderboardTitle("grp.com.qv.ashvalefree.lb.xp").title);
+    }
+    LanguageParserOSXStrings parser;
+    Language::setup(&parser, "/nonexistent", Locale::ENGLISH);
     // What the file does not name keeps its identifier.
     EXPECT_EQ("inc", service->achievementTitle("inc").title);
     EXPECT_EQ("", service->achievementTitle("inc").description);
