@@ -6,9 +6,9 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 18, height = 12, depotX = 9, depotY = 6, enemyHqX = 16, enemyHqY = 6, holdRounds = 3,
-            earliestHold = 6, truckRound = 6, roundLimit = 9, counterRound = 2, counterX = 15, counterY = 6,
-            counterSquad = 7, truck = 18, panzer3 = 0, volksgrenadiers = 54, riflemen = 56, startX = 3, startY = 6}
+    return {width = 20, height = 13, depotX = 12, depotY = 6, enemyHqX = 18, enemyHqY = 7, holdRounds = 3,
+            earliestHold = 6, truckRound = 6, roundLimit = 9, counterRound = 2, counterX = 17, counterY = 6,
+            counterSquad = 7, truck = 18, panzer3 = 0, volksgrenadiers = 54, riflemen = 56, startX = 2, startY = 6}
 end
 
 -- Level triggers ----------------------------------------------------------------------------

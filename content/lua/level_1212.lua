@@ -6,8 +6,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 18, height = 12, depotX = 9, depotY = 6, hqX = 16, hqY = 6, startX = 3, startY = 6,
-            roundLimit = 11, reinforcementRound = 1, guardRound = 3, hurryRound = 7, guardX = 16, guardY = 8,
+    return {width = 22, height = 12, depotX = 5, depotY = 5, hqX = 19, hqY = 6, startX = 1, startY = 5,
+            roundLimit = 11, reinforcementRound = 1, guardRound = 3, hurryRound = 7, guardX = 17, guardY = 8,
             guardSquad = 8, staffBunker = 9, depot = 34, bunker = 8, t34 = 19, t70 = 32, riflemen = 56,
             panzer3 = 0}
 end

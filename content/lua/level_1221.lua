@@ -5,9 +5,9 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 20, height = 13, depotX = 10, depotY = 6, northBridgeX = 11, northBridgeY = 10,
-            southBridgeX = 10, southBridgeY = 2, enemyX = 16, enemyY = 6, startX = 3, startY = 6, roundLimit = 11,
-            counterRound = 3, lateRound = 7, counterX = 12, counterY = 2, counterSquad = 7, bunker = 8, panzer3 = 0,
+    return {width = 21, height = 14, depotX = 11, depotY = 7, northBridgeX = 10, northBridgeY = 10,
+            southBridgeX = 12, southBridgeY = 2, enemyX = 15, enemyY = 7, startX = 2, startY = 7, roundLimit = 11,
+            counterRound = 3, lateRound = 7, counterX = 14, counterY = 2, counterSquad = 7, bunker = 8, panzer3 = 0,
             depot = 34, volksgrenadiers = 54, panzerschreck = 55}
 end
 

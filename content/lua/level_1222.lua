@@ -6,8 +6,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 20, height = 13, depotX = 10, depotY = 6, enemyX = 17, enemyY = 6, holdRound = 8,
-            roundLimit = 9, firstWave = 1, factoryRound = 2, secondWave = 3, lastRound = 5, waveX = 17, waveY = 6,
+    return {width = 23, height = 13, depotX = 10, depotY = 6, enemyX = 19, enemyY = 6, holdRound = 8,
+            roundLimit = 9, firstWave = 1, factoryRound = 2, secondWave = 3, lastRound = 5, waveX = 20, waveY = 6,
             firstSquad = 7, tigerSquad = 8, depot = 34, t34 = 19, grenadiers = 2, panzer4 = 14, tiger = 4}
 end
 

@@ -6,8 +6,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 22, height = 14, villageX = 19, villageY = 10, hqX = 20, hqY = 7, startX = 3, startY = 7,
-            scoutRound = 8, roundLimit = 11, hillRound = 3, hurryRound = 6, huntersX = 20, huntersY = 8,
+    return {width = 24, height = 13, villageX = 21, villageY = 10, hqX = 20, hqY = 5, startX = 2, startY = 4,
+            scoutRound = 8, roundLimit = 11, hillRound = 3, hurryRound = 6, huntersX = 20, huntersY = 6,
             huntersSquad = 7, scoutCar = 23, scoutSquad = 5, panzer4 = 14, bunker = 8, motorcycle = 58}
 end
 

@@ -6,9 +6,9 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 22, height = 14, workshopX = 20, workshopY = 7, depotX = 11, depotY = 7, startX = 3,
-            startY = 7, roundLimit = 13, reinforcementRound = 2, reserveRound = 4, hurryRound = 9, prototypeX = 19,
-            prototypeY = 9, prototypeSquad = 9, reserveX = 17, reserveY = 10, reserveSquad = 7, workshop = 9,
+    return {width = 20, height = 15, workshopX = 17, workshopY = 9, depotX = 9, depotY = 7, startX = 2,
+            startY = 5, roundLimit = 13, reinforcementRound = 2, reserveRound = 4, hurryRound = 9, prototypeX = 16,
+            prototypeY = 10, prototypeSquad = 9, reserveX = 18, reserveY = 13, reserveSquad = 7, workshop = 9,
             depot = 34, tiger = 4, grenadiers = 2, t3485 = 52}
 end
 

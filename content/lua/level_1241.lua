@@ -6,9 +6,9 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 24, height = 15, postX = 12, postY = 7, hqX = 22, hqY = 7, startX = 4, startY = 7,
+    return {width = 25, height = 14, postX = 13, postY = 7, hqX = 23, hqY = 7, startX = 3, startY = 6,
             killsNeeded = 6, truckRound = 8, roundLimit = 11, firstWave = 1, secondWave = 4, lastRound = 8,
-            forestX = 21, forestY = 10, firstSquad = 7, roadX = 20, roadY = 7, secondSquad = 8, truck = 18,
+            forestX = 20, forestY = 10, firstSquad = 7, roadX = 21, roadY = 6, secondSquad = 8, truck = 18,
             grenadiers = 2, panzer4 = 14, panzerschreck = 55}
 end
 

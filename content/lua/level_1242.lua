@@ -7,9 +7,9 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 24, height = 15, postX = 12, postY = 7, hqX = 22, hqY = 7, startX = 3, startY = 7,
-            holdRound = 10, roundLimit = 13, firstWave = 2, secondWave = 5, lastRound = 9, firstX = 20, firstY = 11,
-            firstSquad = 7, secondX = 21, secondY = 4, secondSquad = 8, headquarters = 9, depot = 34, tiger = 4,
+    return {width = 26, height = 13, postX = 5, postY = 7, hqX = 24, hqY = 7, startX = 2, startY = 9,
+            holdRound = 10, roundLimit = 13, firstWave = 2, secondWave = 5, lastRound = 9, firstX = 22, firstY = 2,
+            firstSquad = 7, secondX = 22, secondY = 11, secondSquad = 8, headquarters = 9, depot = 34, tiger = 4,
             grenadiers = 2, panther = 50, yak9 = 26}
 end
 

@@ -5,7 +5,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
+    return {width = 27, height = 15, startX = 2, startY = 8, depotX = 13, depotY = 8, hqX = 25, hqY = 8,
             roundLimit = 13, kv = 24, kvRound = 9, su100 = 53}
 end
 
@@ -18,9 +18,9 @@ end
 -- The German squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 23, y = 2, units = {{type = 54, count = 2}, {type = 14, count = 1}},
+        [3] = {squad = 5, x = 20, y = 12, units = {{type = 54, count = 2}, {type = 14, count = 1}},
                text = "T_SOV_1251_COUNTER_1"},
-        [7] = {squad = 6, x = 23, y = 13, units = {{type = 60, count = 1}, {type = 2, count = 2}},
+        [7] = {squad = 6, x = 18, y = 2, units = {{type = 60, count = 1}, {type = 2, count = 2}},
                text = "T_SOV_1251_COUNTER_2"},
     }
 end

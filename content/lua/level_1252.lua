@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
+    return {width = 23, height = 17, startX = 1, startY = 8, depotX = 11, depotY = 9, hqX = 21, hqY = 8,
             roundLimit = 15, panther = 50}
 end
 
@@ -16,11 +16,11 @@ end
 -- The German squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [2] = {squad = 5, x = 23, y = 2, units = {{type = 2, count = 2}, {type = 14, count = 1}},
+        [2] = {squad = 5, x = 9, y = 14, units = {{type = 2, count = 2}, {type = 14, count = 1}},
                text = "T_SOV_1252_COUNTER_1"},
-        [5] = {squad = 6, x = 23, y = 13, units = {{type = 50, count = 1}, {type = 55, count = 2}},
+        [5] = {squad = 6, x = 16, y = 2, units = {{type = 50, count = 1}, {type = 55, count = 2}},
                text = "T_SOV_1252_COUNTER_2"},
-        [9] = {squad = 7, x = 23, y = 2, units = {{type = 4, count = 1}, {type = 54, count = 2}},
+        [9] = {squad = 7, x = 10, y = 14, units = {{type = 4, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1252_COUNTER_3"},
     }
 end

@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
-            junctionX = 21, junctionY = 3, batteryX = 19, batteryY = 13, roundLimit = 12}
+    return {width = 28, height = 16, startX = 3, startY = 12, depotX = 13, depotY = 10, hqX = 27, hqY = 2,
+            junctionX = 22, junctionY = 3, batteryX = 9, batteryY = 6, roundLimit = 12}
 end
 
 -- The junction's guard and the battery south of the river, each unit on its own tile.
@@ -20,11 +20,11 @@ end
 -- The German squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 25, y = 2, units = {{type = 60, count = 1}, {type = 2, count = 2}},
+        [3] = {squad = 5, x = 22, y = 1, units = {{type = 60, count = 1}, {type = 2, count = 2}},
                text = "T_SOV_1261_COUNTER_1"},
-        [6] = {squad = 6, x = 25, y = 14, units = {{type = 50, count = 1}, {type = 55, count = 1}},
+        [6] = {squad = 6, x = 14, y = 0, units = {{type = 50, count = 1}, {type = 55, count = 1}},
                text = "T_SOV_1261_COUNTER_2"},
-        [9] = {squad = 7, x = 25, y = 2, units = {{type = 14, count = 2}}, text = "T_SOV_1261_COUNTER_3"},
+        [9] = {squad = 7, x = 24, y = 3, units = {{type = 14, count = 2}}, text = "T_SOV_1261_COUNTER_3"},
     }
 end
 

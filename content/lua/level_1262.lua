@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
+    return {width = 25, height = 17, startX = 2, startY = 8, depotX = 7, depotY = 9, hqX = 23, hqY = 9,
             holdRound = 10, roundLimit = 13, tiger = 4}
 end
 
@@ -12,13 +12,13 @@ end
 -- group comes first and is an objective of its own.
 local function waves()
     return {
-        [2] = {squad = 5, x = 25, y = 3, units = {{type = 2, count = 2}, {type = 14, count = 1}},
+        [2] = {squad = 5, x = 21, y = 12, units = {{type = 2, count = 2}, {type = 14, count = 1}},
                text = "T_SOV_1262_WAVE_1"},
-        [4] = {squad = 6, x = 25, y = 13, units = {{type = 60, count = 1}, {type = 55, count = 1}},
+        [4] = {squad = 6, x = 16, y = 3, units = {{type = 60, count = 1}, {type = 55, count = 1}},
                text = "T_SOV_1262_WAVE_2"},
-        [6] = {squad = 7, x = 25, y = 8, hunted = {type = 4, count = 1}, units = {{type = 2, count = 2}},
+        [6] = {squad = 7, x = 22, y = 8, hunted = {type = 4, count = 1}, units = {{type = 2, count = 2}},
                text = "T_SOV_1262_WAVE_3"},
-        [8] = {squad = 8, x = 25, y = 3, units = {{type = 50, count = 1}, {type = 54, count = 2}},
+        [8] = {squad = 8, x = 20, y = 12, units = {{type = 50, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1262_WAVE_4"},
     }
 end

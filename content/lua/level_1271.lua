@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
-            columnX = 21, columnY = 15, roundLimit = 12, su85 = 61, su85Round = 10}
+    return {width = 31, height = 16, startX = 2, startY = 11, depotX = 17, depotY = 12, hqX = 30, hqY = 7,
+            columnX = 21, columnY = 3, roundLimit = 12, su85 = 61, su85Round = 10}
 end
 
 -- The column and its flak guard, each vehicle on its own tile.
@@ -21,10 +21,10 @@ end
 -- The German hunting parties the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 27, y = 2, units = {{type = 58, count = 2}, {type = 48, count = 1}},
+        [3] = {squad = 5, x = 29, y = 9, units = {{type = 58, count = 2}, {type = 48, count = 1}},
                text = "T_SOV_1271_HUNTERS_1"},
-        [6] = {squad = 6, x = 27, y = 15, units = {{type = 60, count = 2}}, text = "T_SOV_1271_HUNTERS_2"},
-        [8] = {squad = 7, x = 27, y = 2, units = {{type = 50, count = 1}, {type = 54, count = 2}},
+        [6] = {squad = 6, x = 15, y = 0, units = {{type = 60, count = 2}}, text = "T_SOV_1271_HUNTERS_2"},
+        [8] = {squad = 7, x = 30, y = 10, units = {{type = 50, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1271_HUNTERS_3"},
     }
 end

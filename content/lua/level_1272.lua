@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
+    return {width = 29, height = 18, startX = 2, startY = 8, depotX = 6, depotY = 11, hqX = 26, hqY = 9,
             roundLimit = 16, commandTank = 52}
 end
 
@@ -17,12 +17,12 @@ end
 -- The German squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [2] = {squad = 5, x = 27, y = 2, units = {{type = 14, count = 2}}, text = "T_SOV_1272_COUNTER_1"},
-        [5] = {squad = 6, x = 27, y = 16, units = {{type = 50, count = 2}, {type = 55, count = 1}},
+        [2] = {squad = 5, x = 28, y = 8, units = {{type = 14, count = 2}}, text = "T_SOV_1272_COUNTER_1"},
+        [5] = {squad = 6, x = 17, y = 0, units = {{type = 50, count = 2}, {type = 55, count = 1}},
                text = "T_SOV_1272_COUNTER_2"},
-        [8] = {squad = 7, x = 27, y = 2, units = {{type = 4, count = 1}, {type = 60, count = 1}},
+        [8] = {squad = 7, x = 20, y = 16, units = {{type = 4, count = 1}, {type = 60, count = 1}},
                text = "T_SOV_1272_COUNTER_3"},
-        [11] = {squad = 8, x = 27, y = 16, units = {{type = 54, count = 3}, {type = 62, count = 1}},
+        [11] = {squad = 8, x = 18, y = 1, units = {{type = 54, count = 3}, {type = 62, count = 1}},
                 text = "T_SOV_1272_COUNTER_4"},
     }
 end

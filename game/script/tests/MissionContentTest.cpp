@@ -385,11 +385,13 @@ function primariesAccomplished()
 end
 )";
 
-// The level source's size, starts, placed units and armies as a Lua table.
+// The level source's size (given, or that of its drawn rows), starts, placed units and armies as a
+// Lua table.
 std::string levelTable(const std::string& levelId)
 {
     const std::regex section(R"(\[(\w+) (\d+)\]\s*)");
     const std::regex size(R"(size = (\d+) (\d+)\s*)");
+    const std::regex row(R"(row = (\S+)\s*)");
     const std::regex start(R"(player = \w+ (\d+) (\d+)\s*)");
     const std::regex unit(R"(unit = (\w+) (\d+) (\d+) (\d+).*)");
     const std::regex armyLine(R"(army = (\d+) (.*))");
@@ -399,6 +401,8 @@ std::string levelTable(const std::string& levelId)
         std::string line;
         bool inside = false;
         std::string extent;
+        size_t rowWidth = 0;
+        int rowCount = 0;
         std::string starts;
         std::string units;
         std::string armies;
@@ -413,6 +417,9 @@ std::string levelTable(const std::string& levelId)
                 continue;
             } else if (std::regex_match(line, match, size)) {
                 extent = "width = " + match[1].str() + ", height = " + match[2].str();
+            } else if (std::regex_match(line, match, row)) {
+                rowWidth = match[1].length();
+                ++rowCount;
             } else if (std::regex_match(line, match, start)) {
                 starts += "{" + match[1].str() + ", " + match[2].str() + "}, ";
             } else if (std::regex_match(line, match, unit)) {
@@ -427,6 +434,9 @@ std::string levelTable(const std::string& levelId)
             }
         }
         if (inside) {
+            if (extent.empty() && rowCount > 0) {
+                extent = "width = " + std::to_string(rowWidth) + ", height = " + std::to_string(rowCount);
+            }
             return "{" + extent + ", starts = {" + starts + "}, units = {" + units + "}, armies = {" + armies + "}}";
         }
     }
