@@ -166,7 +166,8 @@ TEST_F(LevelDataToolTest, GeneratedFilesLoadBackIntoTheSameRecords)
             for (int y = 0; y < source->height; ++y) {
                 ASSERT_EQ(level->getTileIndex(x, y), source->tiles[x][y]);
                 ASSERT_EQ((*terrain)[x][y], content.terrainFrames[static_cast<size_t>(source->terrain[x][y])]);
-                const bool inArea = !source->missionAreas.empty() && source->missionAreas[0][x][y] != 0;
+                const bool inArea = std::any_of(source->missionAreas.begin(), source->missionAreas.end(),
+                                                [&](const Grid& area) { return area[x][y] != 0; });
                 ASSERT_EQ(level->getMissionIndex(x, y) >= 0, inArea);
             }
         }
