@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 24, height = 15, startX = 3, startY = 7, depotX = 12, depotY = 7, hqX = 22, hqY = 7,
+    return {width = 27, height = 15, startX = 2, startY = 12, depotX = 9, depotY = 7, hqX = 22, hqY = 8,
             roundLimit = 14, hummel = 15, hummelRound = 10, heavy = {19, 25}}
 end
 
@@ -16,11 +16,11 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 20, y = 12, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+        [3] = {squad = 5, x = 21, y = 1, units = {{type = 19, count = 1}, {type = 56, count = 2}},
                text = "T_GER_1142_COUNTER_1"},
-        [6] = {squad = 6, x = 20, y = 2, units = {{type = 52, count = 1}, {type = 17, count = 2}},
+        [6] = {squad = 6, x = 21, y = 12, units = {{type = 52, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1142_COUNTER_2"},
-        [9] = {squad = 7, x = 20, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 2}},
+        [9] = {squad = 7, x = 22, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 2}},
                text = "T_GER_1142_COUNTER_3"},
     }
 end
