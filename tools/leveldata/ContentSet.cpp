@@ -641,7 +641,13 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
         });
     };
     if (!rows.empty()) {
-        // Drawn maps: the first row of text is the top row of the map.
+        // Drawn maps: the first row of text is the top row of the map. A size line beside the rows
+        // must agree with them, or the level would silently come out at another size.
+        if (level.width != 0 && (level.width != static_cast<int>(rows.front().size()) ||
+                                 level.height != static_cast<int>(rows.size()))) {
+            return file.error(section.line, "the map rows do not match the level's size");
+        }
+        level.drawn = true;
         level.height = static_cast<int>(rows.size());
         level.width = static_cast<int>(rows.front().size());
         level.tiles.assign(static_cast<size_t>(level.width), std::vector<int>(static_cast<size_t>(level.height), 0));
@@ -720,6 +726,7 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
                 }
             }
             level.missionAreas.push_back(area);
+            level.objectives.push_back({x, y, radius});
         } else if (entry.key == "decoration") {
             DecorationSource decoration;
             const auto frame = words.empty() ? objectFrames.end()

@@ -18,6 +18,13 @@ struct DecorationSource {
     int y = 0;
 };
 
+// A mission area as the level file names it: a tile and the radius around it.
+struct ObjectiveSource {
+    int x = 0;
+    int y = 0;
+    int radius = 0;
+};
+
 using Grid = std::vector<std::vector<int>>;
 
 // Everything the level file holds for one level, ready to be written.
@@ -36,6 +43,9 @@ struct LevelSource {
     Grid terrain;
     // One grid per objective, true where its area lies.
     std::vector<Grid> missionAreas;
+    std::vector<ObjectiveSource> objectives;
+    // Whether the map was drawn in row lines rather than generated from a style and seed.
+    bool drawn = false;
     std::vector<LevelDataUnit> units;
     std::vector<DecorationSource> decorations;
     std::vector<int> reinforcements;

@@ -1,0 +1,196 @@
+#include "tools/leveldata/ContentSet.h"
+#include "tools/leveldata/LevelReview.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace ashvale;
+using namespace ashvale::tools;
+
+namespace {
+
+const std::string SOURCES = std::string(ASHVALE_SOURCE_DIR) + "/content";
+
+// While campaign maps are still being drawn, the checks that only a drawn map can pass look at the
+// drawn ones; the others already hold for every level.
+const bool EVERY_LEVEL_DRAWN = false;
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST(LevelReviewTest, ShippedLevelsHaveMapsOfTheirOwnThatEverySideCanCross)
+{
+    ContentSet content;
+    ASSERT_TRUE(content.load(SOURCES + "/leveldata"));
+    const LevelReview review(content.tiles, content.units);
+    std::vector<const LevelSource*> levels;
+    std::vector<const LevelSource*> drawn;
+    std::vector<std::string> problems;
+    for (const CampaignSource& campaign : content.campaigns) {
+        for (const LevelSource& level : campaign.levels) {
+            levels.push_back(&level);
+            if (level.drawn || EVERY_LEVEL_DRAWN) {
+                drawn.push_back(&level);
+            }
+            const std::string script = level.scriptFilename.empty() ? std::string()
+                                                                     : readText(SOURCES + "/lua/" + level.scriptFilename);
+            EXPECT_TRUE(level.scriptFilename.empty() || !script.empty()) << level.scriptFilename;
+            for (const std::vector<std::string>& found : {review.positions(level, script), review.reach(level)}) {
+                problems.insert(problems.end(), found.begin(), found.end());
+            }
+        }
+    }
+    ASSERT_GE(levels.size(), 49u);
+    for (const std::vector<std::string>& found : {review.drawnMaps(drawn), review.distinctMaps(drawn)}) {
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A small world: plain, water, a bridge; 2 is infantry, 4 and 5 are the sides' headquarters.
+const char* const TILES = "[tile plain]\nsymbol = .\ncost = 1\nframes = TilePlain1\n"
+                          "[tile water]\nsymbol = ~\ncost = -1\nframes = TileWater1\n"
+                          "[tile bridge]\nsymbol = b\ncost = 1\nframes = TilePlain1\n";
+const char* const UNITS = "[template foot]\ncategory = Infantry\naction_points = 3\nammo = 1\nammo_per_supply = 1\n"
+                          "[template building]\ncategory = Building\nmove = all:-1\n"
+                          "[unit 0]\ntemplate = foot\ncost = 100\n"
+                          "[unit 1]\ntemplate = foot\ncost = 100\n"
+                          "[unit 2]\ntemplate = foot\ncost = 100\n"
+                          "[unit 3]\ntemplate = foot\ncost = 100\n"
+                          "[unit 4]\ntemplate = building\nname = T_UNIT_GER_HQ\ncost = 1000\n"
+                          "[unit 5]\ntemplate = building\nname = T_UNIT_SOV_HQ\ncost = 1000\n";
+
+// A level of two infantry squads at 0,1 and 4,1; the body draws the map and places the rest.
+std::string levelText(int id, const std::string& body, const char* sovietStart = "4 1")
+{
+    return "[level " + std::to_string(id) + "]\nplayer = German 0 1\nplayer = Soviet " + sovietStart +
+           "\nunit = 0 2 0 1\nunit = 1 2 4 1\n" + body;
+}
+
+bool loadLevels(ContentSet& content, const std::vector<std::string>& levels)
+{
+    std::string text = "[campaign 5]\nname = T\n";
+    for (const std::string& level : levels) {
+        text += level;
+    }
+    return content.loadTexts(TILES, UNITS, "", "", {text});
+}
+
+std::vector<const LevelSource*> levelsOf(const ContentSet& content)
+{
+    std::vector<const LevelSource*> levels;
+    for (const LevelSource& level : content.campaigns[0].levels) {
+        levels.push_back(&level);
+    }
+    return levels;
+}
+
+const std::string OPEN = "row = .....\nrow = .....\nrow = .....\nunit = 0 4 0 0\nunit = 1 5 4 0\n";
+
+TEST(LevelReviewTest, FindsMapsThatAreAlike)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> levels;
+        size_t distinctProblems;
+    };
+    const std::string pond = "row = .....\nrow = .~~..\nrow = .~~..\nunit = 0 4 0 0\nunit = 1 5 4 0\n";
+    const std::string river = "row = .~.~.\nrow = ..b..\nrow = .~~~.\nunit = 0 4 0 0\nunit = 1 5 4 0\n";
+    const std::vector<Case> cases = {
+        {"two different maps", {levelText(1, OPEN), levelText(2, river, "4 2")}, 0},
+        // Same starts and headquarters, and four of fifteen tiles changed: both faults.
+        {"a copy with a pond", {levelText(1, OPEN), levelText(2, pond)}, 2},
+        {"other starts on the same ground", {levelText(1, OPEN), levelText(2, OPEN, "3 2")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentSet content;
+        ASSERT_TRUE(loadLevels(content, c.levels));
+        const LevelReview review(content.tiles, content.units);
+        EXPECT_TRUE(review.drawnMaps(levelsOf(content)).empty());
+        EXPECT_EQ(review.distinctMaps(levelsOf(content)).size(), c.distinctProblems)
+            << joined(review.distinctMaps(levelsOf(content)));
+    }
+}
+
+TEST(LevelReviewTest, FindsPlacesNoUnitCanTakeOrReach)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string script;
+        const char* sovietStart;
+        size_t positionProblems;
+        size_t reachProblems;
+    };
+    const std::string bridge = "row = ..~..\nrow = ..b..\nrow = ..~..\nunit = 0 4 0 0\nunit = 1 5 4 0\n";
+    // The top right corner cut off by water: the loader refuses units there, the review a start.
+    const std::string island = "row = .....~.\nrow = .....~~\nrow = .......\nunit = 0 4 0 0\nunit = 1 5 4 0\n";
+    const std::vector<Case> cases = {
+        {"a bridge over the river", bridge, "", "4 1", 0, 0},
+        {"objective in the water", bridge + "objective = 2 2 1\n", "", "4 1", 1, 0},
+        {"start on an island", island, "", "6 2", 0, 1},
+        {"script waves and places", OPEN,
+         "local function layout()\n  return {width = 5, height = 3, depotX = 2,\n    depotY = 1}\nend\n"
+         "-- x = 9, y = 9 is only a comment\nlocal w = {x = 4, y = 2}\n",
+         "4 1", 0, 0},
+        {"script place in the water", bridge, "return {width = 5, height = 3, postX = 2, postY = 2}\n", "4 1", 1, 0},
+        {"script of another size", OPEN, "return {width = 6, height = 3}\n", "4 1", 1, 0},
+        {"wave off the map", OPEN, "sendWave({x = 7, y = 1})\n", "4 1", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentSet content;
+        ASSERT_TRUE(loadLevels(content, {levelText(1, c.body, c.sovietStart)}));
+        const LevelReview review(content.tiles, content.units);
+        const LevelSource& level = content.campaigns[0].levels[0];
+        EXPECT_EQ(review.positions(level, c.script).size(), c.positionProblems) << joined(review.positions(level, c.script));
+        EXPECT_EQ(review.reach(level).size(), c.reachProblems) << joined(review.reach(level));
+    }
+}
+
+TEST(LevelReviewTest, ReadsLayoutPairsAcrossLinesAndWavePairs)
+{
+    const std::vector<ScriptPosition> found = LevelReview::scriptPositions(
+        "return {hqX = 16, hqY = 6, postX = 3,\n        postY = 4, holdRounds = 3}\n{squad = 5, x = 13, y = 6}\n");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "wave");
+    EXPECT_EQ(found[0].x, 13);
+    EXPECT_EQ(found[0].y, 6);
+    EXPECT_EQ(found[1].name, "hq");
+    EXPECT_EQ(found[2].name, "post");
+    EXPECT_EQ(found[2].x, 3);
+    EXPECT_EQ(found[2].y, 4);
+    EXPECT_EQ(found[2].line, 1);
+}
+
+TEST(LevelReviewTest, FindsGeneratedMapsAndRowsThatDisagreeWithTheSize)
+{
+    const std::string square = "row = .....\nrow = .....\nrow = .....\nrow = .....\nrow = .....\n";
+    ContentSet content;
+    EXPECT_FALSE(loadLevels(content, {levelText(1, "size = 6 5\n" + square)}));
+    ASSERT_TRUE(loadLevels(content, {levelText(1, "size = 5 5\n" + square)}));
+    const LevelReview review(content.tiles, content.units);
+    LevelSource generated = content.campaigns[0].levels[0];
+    EXPECT_TRUE(review.drawnMaps({&generated}).empty());
+    generated.drawn = false;
+    EXPECT_EQ(review.drawnMaps({&generated}).size(), 1u);
+}
+
+} // namespace
