@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 12, height = 8, depotX = 6, depotY = 4, hqX = 10, hqY = 4, roundLimit = 8, riflemen = 56,
+    return {width = 13, height = 9, depotX = 6, depotY = 4, hqX = 11, hqY = 4, roundLimit = 8, riflemen = 56,
             volksgrenadiers = 54}
 end
 

@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 14, height = 8, depotX = 7, depotY = 4, hqX = 12, hqY = 4, roundLimit = 12, truck = 3,
+    return {width = 15, height = 9, depotX = 7, depotY = 5, hqX = 13, hqY = 6, roundLimit = 12, truck = 3,
             truckRound = 6}
 end
 

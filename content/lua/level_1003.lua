@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 16, height = 8, depotX = 8, depotY = 4, holdRound = 5, roundLimit = 8, enemyHqX = 12,
+    return {width = 16, height = 10, depotX = 8, depotY = 6, holdRound = 5, roundLimit = 8, enemyHqX = 14,
             enemyHqY = 4, tank = 32}
 end
 

@@ -3,14 +3,14 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 18, height = 12, startX = 3, startY = 6, depotX = 9, depotY = 6, hqX = 16, hqY = 6,
+    return {width = 20, height = 13, startX = 2, startY = 6, depotX = 9, depotY = 6, hqX = 18, hqY = 7,
             roundLimit = 10, truck = 3, t70 = 32, truckRound = 8}
 end
 
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 13, y = 6, units = {{type = 56, count = 2}}, text = "T_GER_1111_COUNTER"},
+        [3] = {squad = 5, x = 16, y = 5, units = {{type = 56, count = 2}}, text = "T_GER_1111_COUNTER"},
     }
 end
 

@@ -3,16 +3,16 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 18, height = 12, startX = 3, startY = 6, depotX = 9, depotY = 6, hqX = 16, hqY = 6,
+    return {width = 22, height = 12, startX = 1, startY = 6, depotX = 4, depotY = 6, hqX = 20, hqY = 6,
             roundLimit = 12, hq = 28}
 end
 
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [4] = {squad = 5, x = 15, y = 3, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+        [4] = {squad = 5, x = 17, y = 9, units = {{type = 19, count = 1}, {type = 56, count = 2}},
                text = "T_GER_1112_COUNTER_1"},
-        [7] = {squad = 6, x = 15, y = 9, units = {{type = 57, count = 2}, {type = 56, count = 1}},
+        [7] = {squad = 6, x = 17, y = 2, units = {{type = 57, count = 2}, {type = 56, count = 1}},
                text = "T_GER_1112_COUNTER_2"},
     }
 end

@@ -4,14 +4,14 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 20, height = 13, startX = 3, startY = 6, depotX = 10, depotY = 6, postX = 17, postY = 4,
-            alarmX = 14, alarmY = 6, alarmRadius = 3, roundLimit = 10, panzer4 = 14, adlerRound = 7}
+    return {width = 21, height = 14, startX = 2, startY = 5, depotX = 9, depotY = 7, postX = 16, postY = 10,
+            alarmX = 13, alarmY = 7, alarmRadius = 3, roundLimit = 10, panzer4 = 14, adlerRound = 7}
 end
 
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [4] = {squad = 5, x = 18, y = 10, units = {{type = 56, count = 2}}, text = "T_GER_1121_COUNTER"},
+        [4] = {squad = 5, x = 18, y = 3, units = {{type = 56, count = 2}}, text = "T_GER_1121_COUNTER"},
     }
 end
 

@@ -4,17 +4,17 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 20, height = 13, startX = 3, startY = 6, depotX = 10, depotY = 6, hqX = 18, hqY = 6,
+    return {width = 23, height = 13, startX = 3, startY = 4, depotX = 11, depotY = 6, hqX = 20, hqY = 10,
             holdRound = 8, roundLimit = 11, t34 = 19}
 end
 
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [2] = {squad = 5, x = 17, y = 3, units = {{type = 56, count = 2}}, text = "T_GER_1122_WAVE_1"},
-        [4] = {squad = 6, x = 17, y = 9, units = {{type = 57, count = 1}, {type = 32, count = 1}},
+        [2] = {squad = 5, x = 16, y = 11, units = {{type = 56, count = 2}}, text = "T_GER_1122_WAVE_1"},
+        [4] = {squad = 6, x = 20, y = 2, units = {{type = 57, count = 1}, {type = 32, count = 1}},
                text = "T_GER_1122_WAVE_2"},
-        [6] = {squad = 7, x = 17, y = 6, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+        [6] = {squad = 7, x = 21, y = 6, units = {{type = 19, count = 1}, {type = 56, count = 2}},
                text = "T_GER_1122_WAVE_3"},
     }
 end

@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 22, height = 14, startX = 3, startY = 7, depotX = 11, depotY = 7, townX = 17, townY = 7,
-            hqX = 20, hqY = 7, roundLimit = 12, truck = 3, truckRound = 8, tiger = 4}
+    return {width = 24, height = 13, startX = 2, startY = 9, depotX = 10, depotY = 6, townX = 18, townY = 5,
+            hqX = 22, hqY = 4, roundLimit = 12, truck = 3, truckRound = 8, tiger = 4}
 end
 
 -- The garrison in front of the town: guards and an anti-tank gun, each spawned on its own tile.
@@ -16,9 +16,9 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [4] = {squad = 5, x = 19, y = 3, units = {{type = 56, count = 2}, {type = 32, count = 1}},
+        [4] = {squad = 5, x = 20, y = 10, units = {{type = 56, count = 2}, {type = 32, count = 1}},
                text = "T_GER_1131_COUNTER_1"},
-        [8] = {squad = 6, x = 19, y = 11, units = {{type = 19, count = 1}, {type = 57, count = 1}},
+        [8] = {squad = 6, x = 19, y = 1, units = {{type = 19, count = 1}, {type = 57, count = 1}},
                text = "T_GER_1131_COUNTER_2"},
     }
 end

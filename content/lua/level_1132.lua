@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 22, height = 14, startX = 3, startY = 7, depotX = 11, depotY = 7, pocketX = 10, pocketY = 10,
+    return {width = 25, height = 15, startX = 1, startY = 10, depotX = 8, depotY = 10, pocketX = 9, pocketY = 3,
             roundLimit = 13, surviveRound = 9, ringRound = 2, commandTank = 14, grenadiers = 2}
 end
 
@@ -17,8 +17,8 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 19, y = 11, units = {{type = 56, count = 2}}, text = "T_GER_1132_COUNTER_1"},
-        [6] = {squad = 6, x = 19, y = 3, units = {{type = 19, count = 1}, {type = 57, count = 1}},
+        [3] = {squad = 5, x = 20, y = 1, units = {{type = 56, count = 2}}, text = "T_GER_1132_COUNTER_1"},
+        [6] = {squad = 6, x = 20, y = 12, units = {{type = 19, count = 1}, {type = 57, count = 1}},
                text = "T_GER_1132_COUNTER_2"},
     }
 end

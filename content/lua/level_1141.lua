@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 24, height = 15, startX = 3, startY = 7, depotX = 12, depotY = 7, batteryX = 18, batteryY = 3,
-            hqX = 22, hqY = 7, roundLimit = 12}
+    return {width = 26, height = 14, startX = 2, startY = 3, depotX = 12, depotY = 6, batteryX = 17, batteryY = 10,
+            hqX = 23, hqY = 7, roundLimit = 12}
 end
 
 -- The battery north-east of the depot, each gun on its own tile.
@@ -17,8 +17,8 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [4] = {squad = 5, x = 21, y = 12, units = {{type = 19, count = 2}}, text = "T_GER_1141_COUNTER_1"},
-        [7] = {squad = 6, x = 21, y = 2, units = {{type = 17, count = 3}}, text = "T_GER_1141_COUNTER_2"},
+        [4] = {squad = 5, x = 22, y = 1, units = {{type = 19, count = 2}}, text = "T_GER_1141_COUNTER_1"},
+        [7] = {squad = 6, x = 22, y = 12, units = {{type = 17, count = 3}}, text = "T_GER_1141_COUNTER_2"},
     }
 end
 

@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 24, height = 15, startX = 3, startY = 7, depotX = 12, depotY = 7, hqX = 22, hqY = 7,
-            roundLimit = 14, hummel = 15, hummelRound = 10, heavy = {19, 25}}
+    return {width = 27, height = 15, startX = 2, startY = 12, depotX = 9, depotY = 7, hqX = 22, hqY = 8,
+            roundLimit = 14, hummel = 15, hummelRound = 10, heavy = {52, 24}}
 end
 
 -- The fortress guard around the headquarters, each unit on its own tile.
@@ -16,11 +16,11 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 20, y = 12, units = {{type = 19, count = 1}, {type = 56, count = 2}},
+        [3] = {squad = 5, x = 21, y = 1, units = {{type = 19, count = 1}, {type = 56, count = 2}},
                text = "T_GER_1142_COUNTER_1"},
-        [6] = {squad = 6, x = 20, y = 2, units = {{type = 52, count = 1}, {type = 17, count = 2}},
+        [6] = {squad = 6, x = 21, y = 12, units = {{type = 52, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1142_COUNTER_2"},
-        [9] = {squad = 7, x = 20, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 2}},
+        [9] = {squad = 7, x = 22, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 2}},
                text = "T_GER_1142_COUNTER_3"},
     }
 end
@@ -32,7 +32,7 @@ end
 
 local GUARD_SQUAD = 3
 
--- The heavy armour of the Soviet army at the start.
+-- The heavy armour: the army's T-34/85s and the fortress guard's KV-1.
 local function heavyArmour()
     local map = layout()
     local group = {}
@@ -50,6 +50,11 @@ function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
     missionlib.captureBase(0, true, "T_MISSION_1142_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
+    -- The guard's KV-1 belongs to the heavy armour, so it stands before the group is counted.
+    for _, guard in ipairs(fortressGuard()) do
+        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
+    end
+    ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
     missionlib.destroyGroup(1, false, "T_MISSION_1142_ARMOUR", heavyArmour())
     local hummel = missionlib.findUnits(map.width, map.height, 0, map.hummel)[1] or -1
     ScriptManager:storeValue("hummel", hummel)
@@ -59,10 +64,6 @@ function onGameStart()
     ScriptManager:setMissionXp(1, 100)
     ScriptManager:setMissionXp(2, 75)
     ScriptManager:setMedalReward(200)
-    for _, guard in ipairs(fortressGuard()) do
-        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
-    end
-    ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
     briefing()
 end
 
@@ -76,7 +77,7 @@ end
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("hummel") then
         ScriptManager:displaySubtitle("T_GER_1142_HUMMEL_LOST")
-    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 25 then
+    elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 24 then
         ScriptManager:displaySubtitle("T_GER_1142_KV_DOWN")
     end
 end

@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
-            columnX = 9, columnY = 13, departRound = 4, roundLimit = 12, puma = 48, pumaRound = 10}
+    return {width = 28, height = 15, startX = 3, startY = 11, depotX = 13, depotY = 9, hqX = 24, hqY = 6,
+            columnX = 10, columnY = 3, departRound = 4, roundLimit = 12, puma = 48, pumaRound = 10}
 end
 
 -- The column and its escort south of the depot, each unit spawned on its own tile.
@@ -20,8 +20,8 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 6, x = 22, y = 2, units = {{type = 32, count = 2}}, text = "T_GER_1151_COUNTER_1"},
-        [7] = {squad = 7, x = 22, y = 14, units = {{type = 19, count = 1}, {type = 17, count = 2}},
+        [3] = {squad = 6, x = 19, y = 13, units = {{type = 32, count = 2}}, text = "T_GER_1151_COUNTER_1"},
+        [7] = {squad = 7, x = 21, y = 1, units = {{type = 19, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1151_COUNTER_2"},
     }
 end

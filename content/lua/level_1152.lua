@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 26, height = 16, startX = 3, startY = 8, depotX = 13, depotY = 8, hqX = 24, hqY = 8,
-            pocketX = 12, pocketY = 14, huntRound = 1, roundLimit = 12, puma = 48, motorcycle = 58, kingTiger = 71}
+    return {width = 26, height = 16, startX = 2, startY = 12, depotX = 13, depotY = 10, hqX = 23, hqY = 9,
+            pocketX = 15, pocketY = 3, huntRound = 1, roundLimit = 12, puma = 48, motorcycle = 58, kingTiger = 71}
 end
 
 -- The hunters east of Reuter, each spawned on its own tile. They wait until huntRound.
@@ -16,7 +16,7 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [2] = {squad = 5, x = 10, y = 1, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+        [2] = {squad = 5, x = 9, y = 13, units = {{type = 17, count = 2}, {type = 57, count = 1}},
                text = "T_GER_1152_BLOCK"},
         [5] = {squad = 6, x = 23, y = 3, units = {{type = 31, count = 1}, {type = 19, count = 1}},
                text = "T_GER_1152_COUNTER"},

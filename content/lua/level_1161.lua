@@ -4,8 +4,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
-            lineX = 18, lineY = 8, batteryX = 23, batteryY = 3, roundLimit = 13, stuka = 12}
+    return {width = 30, height = 17, startX = 2, startY = 9, depotX = 14, depotY = 8, hqX = 27, hqY = 10,
+            lineX = 18, lineY = 8, batteryX = 24, batteryY = 13, roundLimit = 13, stuka = 12}
 end
 
 -- The dug-in guns of the line on the far bank and the rifle pits between them.
@@ -25,9 +25,9 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 6, x = 24, y = 14, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+        [3] = {squad = 6, x = 24, y = 2, units = {{type = 17, count = 2}, {type = 57, count = 1}},
                text = "T_GER_1161_COUNTER_1"},
-        [6] = {squad = 7, x = 24, y = 2, units = {{type = 19, count = 2}}, text = "T_GER_1161_COUNTER_2"},
+        [6] = {squad = 7, x = 23, y = 15, units = {{type = 19, count = 2}}, text = "T_GER_1161_COUNTER_2"},
         [9] = {squad = 8, x = 25, y = 12, units = {{type = 61, count = 1}, {type = 56, count = 2}},
                text = "T_GER_1161_COUNTER_3"},
     }

@@ -5,7 +5,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 28, height = 17, startX = 3, startY = 8, depotX = 14, depotY = 8, hqX = 26, hqY = 8,
+    return {width = 31, height = 16, startX = 2, startY = 7, depotX = 8, depotY = 7, hqX = 28, hqY = 9,
             holdRadius = 2, holdRound = 10, roundLimit = 14, tiger = 4, kingTiger = 71}
 end
 
@@ -18,9 +18,9 @@ end
 -- The Soviet squads the script sends at the crossing: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [2] = {squad = 5, x = 20, y = 15, units = {{type = 56, count = 2}, {type = 32, count = 1}},
+        [2] = {squad = 5, x = 20, y = 1, units = {{type = 56, count = 2}, {type = 32, count = 1}},
                text = "T_GER_1162_COUNTER_1"},
-        [5] = {squad = 6, x = 20, y = 1, units = {{type = 52, count = 1}, {type = 57, count = 2}},
+        [5] = {squad = 6, x = 20, y = 15, units = {{type = 52, count = 1}, {type = 57, count = 2}},
                text = "T_GER_1162_COUNTER_2"},
         [7] = {squad = 7, x = 24, y = 15, units = {{type = 27, count = 1}}, text = "T_GER_1162_AIR"},
         [8] = {squad = 8, x = 22, y = 14, units = {{type = 24, count = 1}, {type = 17, count = 2}},

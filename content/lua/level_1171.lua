@@ -5,8 +5,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
-            counterX = 25, counterY = 4, holdRadius = 2, holdRound = 9, roundLimit = 13, howitzer = 6,
+    return {width = 32, height = 17, startX = 4, startY = 4, depotX = 15, depotY = 9, hqX = 29, hqY = 7,
+            counterX = 25, counterY = 13, holdRadius = 2, holdRound = 9, roundLimit = 13, howitzer = 6,
             howitzersToLose = 2, kingTiger = 71}
 end
 
@@ -23,9 +23,9 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 5, x = 26, y = 15, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+        [3] = {squad = 5, x = 26, y = 3, units = {{type = 17, count = 2}, {type = 57, count = 1}},
                text = "T_GER_1171_COUNTER_1"},
-        [5] = {squad = 6, x = 26, y = 3, units = {{type = 19, count = 2}, {type = 56, count = 1}},
+        [5] = {squad = 6, x = 26, y = 15, units = {{type = 19, count = 2}, {type = 56, count = 1}},
                text = "T_GER_1171_COUNTER_2"},
         [7] = {squad = 7, x = 27, y = 14, units = {{type = 52, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1171_COUNTER_3"},

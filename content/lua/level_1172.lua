@@ -5,8 +5,8 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 30, height = 18, startX = 3, startY = 9, depotX = 15, depotY = 9, hqX = 28, hqY = 9,
-            postX = 5, postY = 9, standRound = 11, roundLimit = 14, tanksToDestroy = 6, command = 1,
+    return {width = 33, height = 16, startX = 6, startY = 7, depotX = 12, depotY = 8, hqX = 30, hqY = 8,
+            postX = 4, postY = 8, standRound = 11, roundLimit = 14, tanksToDestroy = 6, command = 1,
             bomber = 69}
 end
 
@@ -23,13 +23,13 @@ end
 -- The Soviet squads the script sends at the command half-track: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [2] = {squad = 5, x = 26, y = 15, units = {{type = 19, count = 2}, {type = 56, count = 2}},
+        [2] = {squad = 5, x = 26, y = 2, units = {{type = 19, count = 2}, {type = 56, count = 2}},
                text = "T_GER_1172_WAVE_1"},
-        [4] = {squad = 6, x = 26, y = 3, units = {{type = 52, count = 2}, {type = 57, count = 1}},
+        [4] = {squad = 6, x = 26, y = 14, units = {{type = 52, count = 2}, {type = 57, count = 1}},
                text = "T_GER_1172_WAVE_2"},
-        [6] = {squad = 7, x = 27, y = 15, units = {{type = 27, count = 1}, {type = 17, count = 2}},
+        [6] = {squad = 7, x = 27, y = 14, units = {{type = 27, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1172_WAVE_3"},
-        [8] = {squad = 8, x = 26, y = 9, units = {{type = 68, count = 1}, {type = 53, count = 1}},
+        [8] = {squad = 8, x = 26, y = 8, units = {{type = 68, count = 1}, {type = 53, count = 1}},
                text = "T_GER_1172_WAVE_4"},
     }
 end
