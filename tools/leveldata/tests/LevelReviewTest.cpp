@@ -15,10 +15,6 @@ namespace {
 
 const std::string SOURCES = std::string(ASHVALE_SOURCE_DIR) + "/content";
 
-// While campaign maps are still being drawn, the checks that only a drawn map can pass look at the
-// drawn ones; the others already hold for every level.
-const bool EVERY_LEVEL_DRAWN = false;
-
 std::string readText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -40,14 +36,10 @@ TEST(LevelReviewTest, ShippedLevelsHaveMapsOfTheirOwnThatEverySideCanCross)
     ASSERT_TRUE(content.load(SOURCES + "/leveldata"));
     const LevelReview review(content.tiles, content.units);
     std::vector<const LevelSource*> levels;
-    std::vector<const LevelSource*> drawn;
     std::vector<std::string> problems;
     for (const CampaignSource& campaign : content.campaigns) {
         for (const LevelSource& level : campaign.levels) {
             levels.push_back(&level);
-            if (level.drawn || EVERY_LEVEL_DRAWN) {
-                drawn.push_back(&level);
-            }
             const std::string script = level.scriptFilename.empty() ? std::string()
                                                                      : readText(SOURCES + "/lua/" + level.scriptFilename);
             EXPECT_TRUE(level.scriptFilename.empty() || !script.empty()) << level.scriptFilename;
@@ -57,7 +49,7 @@ TEST(LevelReviewTest, ShippedLevelsHaveMapsOfTheirOwnThatEverySideCanCross)
         }
     }
     ASSERT_GE(levels.size(), 49u);
-    for (const std::vector<std::string>& found : {review.drawnMaps(drawn), review.distinctMaps(drawn)}) {
+    for (const std::vector<std::string>& found : {review.drawnMaps(levels), review.distinctMaps(levels)}) {
         problems.insert(problems.end(), found.begin(), found.end());
     }
     EXPECT_TRUE(problems.empty()) << joined(problems);
