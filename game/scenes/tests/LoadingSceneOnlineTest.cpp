@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/core/Framework.h"
+#include "framework/core/Platform.h"
 #include "framework/services/multiplayer/MultiplayerConnector.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
@@ -16,6 +17,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
+#include "game/hud/PausePopup.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
 #include "game/scenes/DeepLinkHandler.h"
@@ -54,9 +56,10 @@ public:
                              const std::vector<qvutil::MultiplayerParticipantResult*>&) override
     {
     }
-    void sendTurnData(const std::string& matchId, const std::string&, unsigned long, const char*) override
+    void sendTurnData(const std::string& matchId, const std::string& participantId, unsigned long,
+                      const char*) override
     {
-        note("send " + matchId);
+        note("send " + matchId + " to " + participantId);
     }
     void requestAvatar(const std::string&, const std::string&, bool) override {}
     int getParticipantState(const std::string&, std::string participantId) override
@@ -253,6 +256,9 @@ TEST_F(LoadingSceneOnlineTest, ANewMatchStartsWithTheServiceAndFacesBothPlayers)
     step();
     ASSERT_EQ(ScriptedConnector::calls(),
               (std::vector<std::string>{"start 2 " + std::to_string(8 + 16 * (variant & 63))}));
+    EXPECT_EQ(qvinternal::Platform::getConfigurationKey("multiplayer.name", ""),
+              PlayerProfile::sharedInstance()->getName())
+        << "the other player sees the profile's name";
     EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
     EXPECT_EQ(text(loading->getSubtitle()), "T_AI_WAIT");
     ASSERT_NE(loading->getSpinner(), nullptr);
@@ -360,6 +366,36 @@ TEST_F(LoadingSceneOnlineTest, AnEndedMatchLeadsToTheResultScreenWithoutShowingT
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(loading->getGameScene(), nullptr) << "the match built for the result is let go";
     loading->release();
+}
+
+// A player who leaves in the middle of a turn keeps it: the match as it stands goes to the
+// service with the turn still at this player, so the turn resumes where it was left.
+TEST_F(LoadingSceneOnlineTest, LeavingThroughThePauseMenuStoresTheTurnWithThisPlayer)
+{
+    const std::vector<char> state = onlineState(1);
+    ASSERT_FALSE(state.empty());
+    std::vector<std::pair<int, int>> left;
+    PausePopup::setLeaveMatchHandler([&left](int mode, int faction) { left.emplace_back(mode, faction); });
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 0, 4, state)));
+    runTo(loading, LoadingSceneGame::STEP_READY, 60);
+    ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    tap();
+    for (int i = 0; i < 90 && director->getRunningScene() != match; ++i) {
+        step();
+    }
+    ASSERT_EQ(director->getRunningScene(), match);
+    ScriptedConnector::calls().clear();
+    PausePopup* popup = PausePopup::create(false);
+    ASSERT_NE(popup, nullptr);
+    popup->show(false);
+    step();
+    popup->onExitConfirm(nullptr);
+    step();
+    EXPECT_EQ(ScriptedConnector::calls(), (std::vector<std::string>{"send " + std::string(kMatch) + " to p-me"}));
+    EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{2, 0}}));
+    PausePopup::setLeaveMatchHandler(nullptr);
 }
 
 TEST_F(LoadingSceneOnlineTest, StoredVersionEightLoadsAndNineOffersTheUpdate)
