@@ -12,7 +12,6 @@
 #include <iostream>
 #include <string>
 
-#include "engine/base/KTDirector.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
@@ -22,12 +21,12 @@
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LoadingSceneGame.h"
-#include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerEndScene.h"
-#include "game/scenes/SceneLinks.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/scenes/tour/tests/TourDriver.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/RenamePlayerPopup.h"
 
 extern char** environ;
 
@@ -132,12 +131,40 @@ protected:
         return id;
     }
 
-    // No menu button leads online: the online level selection opens through the menu loading
-    // scene as an online match's loading leads back to it. Then a level, the side's flag and
-    // play, through the loading scene's versus screen into the match.
+    // The main menu's Online button opens its submenu; `key` names the submenu's button to tap.
+    void openOnlineSubmenu(const char* key)
+    {
+        MainMenu* menu = driver->waitForScene<MainMenu>(900);
+        ASSERT_NE(nullptr, menu) << driver->failure();
+        ASSERT_TRUE(driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the menu's entrance"))
+            << driver->failure();
+        ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_ONLINE")) << driver->failure();
+        ASSERT_TRUE(driver->waitFor(
+            [menu] { return menu->getOnlineSubmenu() != nullptr && !Utility::isUIBlocked(); }, 600,
+            "the online submenu"))
+            << driver->failure();
+        driver->step(10);
+        shot("online-submenu");
+        ASSERT_TRUE(driver->tapLabel(key)) << driver->failure();
+    }
+
+    // From the main menu as a player goes: Online, Start, a level, the side's flag and play, through
+    // the loading scene's versus screen into the match.
     void playOnline(const char* flag)
     {
-        kite::KTDirector::sharedDirector()->replaceScene(LoadingSceneMenu::createFromeMPEndscene(false, false));
+        openOnlineSubmenu("T_GAME_ONLINE_START");
+        // A new player is asked for a commander's name first; the offered one stands.
+        RenamePlayerPopup* rename = nullptr;
+        if (driver->poll(
+                [&rename] {
+                    rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+                    return rename != nullptr;
+                },
+                90)) {
+            driver->step(30);
+            shot("rename");
+            ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
+        }
         ASSERT_NE(nullptr, reach<LevelSelectionSceneOnlineMP>("selection", 900)) << driver->failure();
         ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
             << driver->failure();
@@ -179,11 +206,9 @@ protected:
         ASSERT_NE(nullptr, reach<MainMenu>("menu-after-turn", 900)) << driver->failure();
     }
 
-    // The lobby resumes what the service holds for this player (its turn, or a match ended).
-    void openLobby()
-    {
-        kite::KTDirector::sharedDirector()->replaceScene(SceneLinks::loadingTBMPLobby());
-    }
+    // The submenu's Continue button resumes what the service holds for this player (its turn, or a
+    // match ended).
+    void openLobby() { openOnlineSubmenu("T_GAME_ONLINE_CONTINUE"); }
 
     std::unique_ptr<TourDriver> driver;
     std::string matchFolder;
