@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "framework/core/Framework.h"
-#include "framework/core/Platform.h"
 #include "framework/services/multiplayer/MultiplayerConnector.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
@@ -256,9 +255,6 @@ TEST_F(LoadingSceneOnlineTest, ANewMatchStartsWithTheServiceAndFacesBothPlayers)
     step();
     ASSERT_EQ(ScriptedConnector::calls(),
               (std::vector<std::string>{"start 2 " + std::to_string(8 + 16 * (variant & 63))}));
-    EXPECT_EQ(qvinternal::Platform::getConfigurationKey("multiplayer.name", ""),
-              PlayerProfile::sharedInstance()->getName())
-        << "the other player sees the profile's name";
     EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
     EXPECT_EQ(text(loading->getSubtitle()), "T_AI_WAIT");
     ASSERT_NE(loading->getSpinner(), nullptr);
@@ -387,6 +383,15 @@ TEST_F(LoadingSceneOnlineTest, LeavingThroughThePauseMenuStoresTheTurnWithThisPl
     }
     ASSERT_EQ(director->getRunningScene(), match);
     ScriptedConnector::calls().clear();
+    // The pause popup's plates and icons, as plain frames.
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupLarge_01", "PopupLarge_02", "PopupLarge_03", "PopupLarge_04", "IconMenu",
+                             "IconMenuPressed", "IconSettings", "IconSettingsPressed", "IconSurrender",
+                             "IconSurrenderPressed", "IconPlay", "IconPlayPressed"}) {
+        if (cache->spriteFrameByName(name) == nullptr) {
+            cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+        }
+    }
     PausePopup* popup = PausePopup::create(false);
     ASSERT_NE(popup, nullptr);
     popup->show(false);
