@@ -1,6 +1,7 @@
-#ifndef ASHVALE_CLOUD_CLOUDFOLDERPOPUP_H
-#define ASHVALE_CLOUD_CLOUDFOLDERPOPUP_H
+#ifndef ASHVALE_UI_FOLDERPOPUP_H
+#define ASHVALE_UI_FOLDERPOPUP_H
 
+#include <functional>
 #include <string>
 
 #include "game/ui/Popup.h"
@@ -12,20 +13,26 @@ class KTTextFieldTTF;
 
 namespace ashvale {
 
-// Asks for the cloud folder: the folder a sync service keeps, shared by every copy of the game
-// that should see the same cloud save. The field starts with the folder in use. Confirming keeps
-// the typed folder when it can be written (an empty field goes back to the default folder) and
-// closes; a folder that cannot be written is named as such and the popup stays open. The close
-// callback runs once, either way.
-class CloudFolderPopup : public Popup {
+// Asks for a folder the game shares with other copies (the cloud folder a sync service keeps, the
+// match folder of online play). The field starts with the folder in use. Confirming hands the
+// typed folder to the chooser, which keeps it when it can be written (an empty field goes back to
+// the default folder), and closes; a folder the chooser refuses is named as such and the popup
+// stays open. The close callback runs once, either way.
+class FolderPopup : public Popup {
 public:
     // A path is longer than a player name.
     static constexpr int kMaxPathCharacters = 1024;
+    // Keeps the folder and answers true, or answers false and keeps the folder in use.
+    typedef std::function<bool(const std::string& folder)> Chooser;
 
-    CloudFolderPopup() = default;
+    FolderPopup() = default;
 
-    static CloudFolderPopup* create(kite::KTObject* target, kite::SEL_CallFunc closeCallback);
-    bool initPopup(kite::KTObject* target, kite::SEL_CallFunc closeCallback);
+    // The question and the refusal are text keys.
+    static FolderPopup* create(const std::string& questionKey, const std::string& refusalKey,
+                               const std::string& folder, Chooser chooser, kite::KTObject* target,
+                               kite::SEL_CallFunc closeCallback);
+    bool initPopup(const std::string& questionKey, const std::string& refusalKey, const std::string& folder,
+                   Chooser chooser, kite::KTObject* target, kite::SEL_CallFunc closeCallback);
 
     void onConfirmClicked(MenuButton* button);
     void dismiss() override;
@@ -39,6 +46,8 @@ public:
     static std::string typedFolder(const char* text);
 
 private:
+    Chooser chooser;
+    std::string refusalKey;
     kite::KTObject* closeTarget = nullptr;
     kite::SEL_CallFunc closeCallback = nullptr;
     kite::KTTextFieldTTF* textField = nullptr;
