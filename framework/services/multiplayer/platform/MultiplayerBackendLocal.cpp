@@ -90,8 +90,7 @@ bool MultiplayerBackendLocal::initWithModuleIdentifier(const std::string& module
 {
     mModuleIdentifier = moduleIdentifier;
     mEnableDebugLogs = FrameworkWrapper::getBooleanProperty("local.debug.logs", backendData, false);
-    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
-    setMatchFolder(setting.empty() ? defaultMatchFolder() : setting);
+    setMatchFolder(configuredFolder());
     debugLog("initWithModuleIdentifier", "match folder " + mFolder);
     return true;
 }
@@ -138,8 +137,16 @@ void MultiplayerBackendLocal::login()
     });
 }
 
+std::string MultiplayerBackendLocal::configuredFolder()
+{
+    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
+    return setting.empty() ? defaultMatchFolder() : setting;
+}
+
 void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
 {
+    // The player may have chosen another folder since the last sign-in.
+    setMatchFolder(configuredFolder());
     if (!qvinternal::Platform::createDictory(mFolder)) {
         qvutil::logError("Match folder " + mFolder + " cannot be made");
         MultiplayerManager::fireOnLoginFailure(mModuleIdentifier);

@@ -52,6 +52,8 @@ public:
     const std::string& matchFolder() const { return mFolder; }
     // With a trailing slash.
     void setMatchFolder(const std::string& folder);
+    // The folder the setting names, else the default; each sign-in looks there.
+    static std::string configuredFolder();
     // Signs in as this player instead of the local game service's.
     void setIdentity(const LocalPlayer& player);
     bool isSignedIn() const { return mSignedIn; }
