@@ -297,7 +297,8 @@ void MultiplayerBackendLocal::requestResumableMatches()
     mMatches.look();
     for (const std::string& matchId : mMatches.ids()) {
         const LocalMatchFile* match = mMatches.find(matchId);
-        if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0) {
+        // The menus show it as the number of matches waiting for this player.
+        if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
             ++count;
         }
     }

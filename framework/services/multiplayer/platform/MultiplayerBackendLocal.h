@@ -68,6 +68,7 @@ public:
     // ended while this one looked at the folder (once, so that its player sees the result); else
     // closes the lobby at once.
     void checkGames() override;
+    // Counts the running matches where it is this player's turn.
     void requestResumableMatches() override;
     void startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents, int64_t exclusiveMask,
                             int variant) override;

@@ -427,6 +427,12 @@ TEST_F(LocalMatchServiceTest, ThePendingMatchIsTheOneWaitingForThisPlayer)
     manager->login("B");
     frames(3);
     playerB.take();
+    // The menus' badge counts the matches waiting for each player.
+    manager->requestResumableMatches("A");
+    manager->requestResumableMatches("B");
+    frames(2);
+    EXPECT_EQ(Strings{"resumable 0"}, playerA.take());
+    EXPECT_EQ(Strings{"resumable 1"}, playerB.take());
     pending = manager->getPendingMatch("B");
     ASSERT_NE(nullptr, pending);
     EXPECT_EQ(id, pending->getMatchIdentifier());
