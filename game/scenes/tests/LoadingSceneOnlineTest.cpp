@@ -397,7 +397,10 @@ TEST_F(LoadingSceneOnlineTest, LeavingThroughThePauseMenuStoresTheTurnWithThisPl
     popup->show(false);
     step();
     popup->onExitConfirm(nullptr);
-    step();
+    // The popup's closing animation ends and takes it away.
+    for (int i = 0; i < 40; ++i) {
+        step();
+    }
     EXPECT_EQ(ScriptedConnector::calls(), (std::vector<std::string>{"send " + std::string(kMatch) + " to p-me"}));
     EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{2, 0}}));
     PausePopup::setLeaveMatchHandler(nullptr);
