@@ -6,11 +6,12 @@
 #include "framework/core/Language.h"
 #include "framework/core/Platform.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
-#include "game/cloud/CloudFolderPopup.h"
+#include "game/cloud/AshvaleCloudManager.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/FolderPopup.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Popup.h"
@@ -326,8 +327,10 @@ void CloudSyncSettingsPopup::onFolderClicked(MenuButton*)
     if (closed || failPopup != nullptr) {
         return;
     }
-    if (CloudFolderPopup* popup =
-            CloudFolderPopup::create(this, static_cast<kite::SEL_CallFunc>(&CloudSyncSettingsPopup::onFolderChosen))) {
+    if (FolderPopup* popup = FolderPopup::create(
+            "T_CLOUD_FOLDER_QUESTION", "T_CLOUD_FOLDER_NOT_WRITABLE", AshvaleCloudManager::getCloudFolder(),
+            &AshvaleCloudManager::useCloudFolder, this,
+            static_cast<kite::SEL_CallFunc>(&CloudSyncSettingsPopup::onFolderChosen))) {
         popup->show(true);
     }
 }

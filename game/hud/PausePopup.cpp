@@ -8,6 +8,8 @@
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "framework/services/multiplayer/MultiplayerTypes.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -19,6 +21,7 @@
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
@@ -276,6 +279,13 @@ void PausePopup::handleExitConfirm()
     }
     if (mode == 2 && !scene->isCompletedTBMPMatch()) {
         scene->savePlayerStats(false);
+        // The turn stays with this player: the stored match goes to the service so that the
+        // turn resumes where it was left, on this copy or another.
+        qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
+        if (match != nullptr && scene->getTurnHandler() != nullptr &&
+            match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN) {
+            scene->getTurnHandler()->sendTurnData(false, match->getActiveParticipantID());
+        }
     }
     int firstFaction = PLAYER_FRACTION_NEUTRAL;
     if (const LevelData* level = LevelData::getLevelDataById(scene->getLevelId())) {

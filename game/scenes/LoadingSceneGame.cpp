@@ -57,6 +57,8 @@ const float kPulseTime = 0.75f;
 const float kPulseScale = 0.88f;
 const float kMessageFadeTime = 0.3f;
 const float kSubtitleFontSize = 14.0f;
+// The local match service's setting for the name this player shows in the matches it opens or joins.
+const char* const kOnlineNameSetting = "multiplayer.name";
 const float kButtonHeight = 0.35f;
 const float kSubtitleHeight = 0.18f;
 const int kSpinnerZ = 15;
@@ -317,6 +319,8 @@ bool LoadingSceneGame::startOnlineMatch()
         fail("T_MULTIPLAYER_ERROR_STARTING");
         return false;
     }
+    // The other player sees the name this player chose in the game, not the account's.
+    qvinternal::Platform::setConfigurationKey(kOnlineNameSetting, PlayerProfile::sharedInstance()->getName());
     multiplayer->startTurnBasedGame(true, 1, 1, static_cast<unsigned long long>(faction), 8 + 16 * (variant & 63), "");
     return true;
 }

@@ -193,13 +193,17 @@ bool MainMenu::init(bool, bool skipIntro)
     addTank();
     addCloudAndFogRows();
 
-    const char* keys[2] = {"T_GAMEMODE_CAMPAIGN", "T_GAMEMODE_PASS_AND_PLAY"};
-    const char* icons[2] = {"IconSinglePlayer", "IconMultiPlayer"};
-    const float heights[2] = {0.35f, 0.18f};
-    for (int i = 0; i < 2; ++i) {
-        MainMenuButton* button = MainMenuButton::createMainMenuButton(
-            qvutil::Language::getString(keys[i]), icons[i], this,
-            static_cast<SEL_MenuButton>(&MainMenu::fadeOutMenuAndStartMode));
+    // The online button opens its submenu; the other two start their mode.
+    const char* keys[3] = {"T_GAMEMODE_CAMPAIGN", "T_GAMEMODE_PASS_AND_PLAY", "T_GAMEMODE_ONLINE"};
+    const char* icons[3] = {"IconSinglePlayer", "IconMultiPlayer", "IconGamecenter"};
+    const float heights[3] = {0.40f, 0.12f, 0.26f};
+    const SEL_MenuButton clicks[3] = {
+        static_cast<SEL_MenuButton>(&MainMenu::fadeOutMenuAndStartMode),
+        static_cast<SEL_MenuButton>(&MainMenu::fadeOutMenuAndStartMode),
+        static_cast<SEL_MenuButton>(static_cast<void (MainMenu::*)(MenuButton*)>(&MainMenu::openTBMPMenu))};
+    for (int i = 0; i < 3; ++i) {
+        MainMenuButton* button =
+            MainMenuButton::createMainMenuButton(qvutil::Language::getString(keys[i]), icons[i], this, clicks[i]);
         if (button == nullptr) {
             kite::KTLog("Error: MainMenu: the %s button could not be made", keys[i]);
             return false;
@@ -422,7 +426,8 @@ void MainMenu::linkFocusGraph(MenuButton* initial)
     MenuButton* bottomLeft = getBottomLeftButton();
     MenuButton* bottomRight = getBottomRightButton();
     std::vector<MenuButton*> middle;
-    for (MainMenuButton* button : modeButtons) {
+    // Top to bottom as they stand.
+    for (MainMenuButton* button : {modeButtons[0], modeButtons[2], modeButtons[1]}) {
         if (button != nullptr) {
             middle.push_back(button);
         }
@@ -536,6 +541,8 @@ void MainMenu::onEnter()
         sound->playBackgroundLoop("menu_loop", false, 1.75f);
     }
     qvutil::SocialGamingManager::sharedInstance()->addDelegate(this, "");
+    // The answers to the poll below count the matches waiting for this player.
+    qvutil::MultiplayerManager::sharedInstance()->addDelegate(static_cast<MyMultiplayerDelegate*>(this), "");
     requestResumableMatches(0.0f);
     Utility::resetBlockCount();
     Utility::incrementBlockCount();
@@ -574,6 +581,7 @@ void MainMenu::onExit()
     qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
     qvutil::DialogManager::sharedInstance()->removeDelegate(this, "");
     qvutil::SocialGamingManager::sharedInstance()->removeDelegate(this, "");
+    qvutil::MultiplayerManager::sharedInstance()->removeDelegate(static_cast<MyMultiplayerDelegate*>(this), "");
     controlHandler->unregisterAllButtons();
     stopControlHandler();
     kite::KTScene::onExit();

@@ -10,6 +10,7 @@
 #include "engine/base/KTScene.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "framework/services/input/InputDelegate.h"
+#include "game/match/MyMultiplayerDelegate.h"
 #include "game/scenes/MySocialgamingDelegate.h"
 
 namespace kite {
@@ -39,13 +40,14 @@ class SmokeSpawner;
 // 0 no logo, 1 the logo at the upper middle, 2 the logo fitted below the ad banner.
 typedef int LogoType;
 
-// The title scene: the painted battlefield with its firing and driving tanks, the logo, the two
-// game-mode buttons, the social links on the left, the game-services menu and the settings, info
+// The title scene: the painted battlefield with its firing and driving tanks, the logo, the three
+// game-mode buttons (campaign, online, pass and play), the social links on the left, the game-services menu and the settings, info
 // and gamepad-help buttons on the right. Everything is reachable with a controller.
 class MainMenu : public kite::KTScene,
                  public kite::KTKeypadDelegate,
                  public qvutil::InputDelegate,
                  public MySocialgamingDelegate,
+                 public MyMultiplayerDelegate,
                  public qvutil::DialogDelegate {
 public:
     // Level selection of a game mode (0 campaign, 1 pass-and-play, 2 online); null keeps the menu.
@@ -172,13 +174,13 @@ public:
     void updateOpenGamesLabel();
     void updateNewsLabel();
     void onClickedNews(MenuButton* pressed);
-    virtual void onLoginSuccess(const std::string& moduleId, qvutil::MultiplayerParticipant* player);
-    virtual void onResumableMatchesLoaded(const std::string& moduleId, int count);
-    virtual void onFailedToLoadResumableMatches(const std::string&) {}
-    virtual void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match);
-    virtual void onTurnbasedMatchRemoved(const std::string& moduleId, const std::string& matchId);
-    virtual void onInvitationReceived(const std::string& moduleId, qvutil::MultiplayerParticipant* player);
-    virtual void onInvitationRemoved(const std::string& moduleId, const std::string& invitationId);
+    void onLoginSuccess(const std::string& moduleId, qvutil::MultiplayerParticipant* player) override;
+    void onResumableMatchesLoaded(const std::string& moduleId, int count) override;
+    void onFailedToLoadResumableMatches(const std::string&) override {}
+    void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
+    void onTurnbasedMatchRemoved(const std::string& moduleId, const std::string& matchId) override;
+    void onInvitationReceived(const std::string& moduleId, qvutil::MultiplayerParticipant* player) override;
+    void onInvitationRemoved(const std::string& moduleId, const std::string& invitationId) override;
 
     // Input, dialog and social-gaming callbacks.
     void onDialogButtonClicked(const std::string& moduleId, int button) override;
@@ -203,6 +205,7 @@ public:
     kite::KTSprite* getNewsBadge() const { return newsBadge; }
     MainMenuButton* getCampaignButton() const { return modeButtons[0]; }
     MainMenuButton* getPassAndPlayButton() const { return modeButtons[1]; }
+    MainMenuButton* getOnlineButton() const { return modeButtons[2]; }
     MenuButtonSprite* getSettingsButton() const { return settingsButton; }
     MenuButtonSprite* getInfoButton() const { return infoButton; }
     MenuButtonSprite* getGamepadHelpButton() const { return gamepadHelpButton; }
@@ -258,7 +261,7 @@ private:
     MenuButtonSprite* infoButton = nullptr;
     MenuButtonSprite* gamepadHelpButton = nullptr;
     FoldingMenu* foldingMenu = nullptr;
-    // Campaign, pass-and-play, online; the online slot stays empty.
+    // Campaign, pass-and-play, online; on screen the online button sits between the other two.
     MainMenuButton* modeButtons[3] = {};
     MenuButton* pendingModeButton = nullptr;
     kite::KTSprite* logo = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/platform/KTLog.h"
 #include "engine/render/KTSprite.h"
@@ -28,6 +29,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/PauseOverlay.h"
 
@@ -167,12 +169,7 @@ void MainMenu::openOnlineSubmenu(float travel)
 
     MainMenuButton* campaign = modeButtons[0];
     MainMenuButton* passAndPlay = modeButtons[1];
-    // Without an online-mode button the Start button takes the place between the other two.
-    const kite::KTPoint startPlace =
-        modeButtons[2] != nullptr
-            ? modeButtons[2]->getPosition()
-            : kite::KTPoint((campaign->getPositionX() + passAndPlay->getPositionX()) / 2.0f,
-                            (campaign->getPositionY() + passAndPlay->getPositionY()) / 2.0f);
+    const kite::KTPoint startPlace = modeButtons[2]->getPosition();
     struct Entry {
         const char* key;
         const char* icon;
@@ -249,7 +246,16 @@ void MainMenu::onOpenTBMPMenuFinished()
     Utility::decrementBlockCount();
 }
 
-void MainMenu::onClickedMPLobby(MenuButton*) {}
+void MainMenu::onClickedMPLobby(MenuButton*)
+{
+    // The lobby resumes the match waiting for this player, or shows the result of one that ended.
+    if (NotificationManager::sharedInstance()->isActive() || !SceneLinks::loadingTBMPLobby) {
+        return;
+    }
+    if (kite::KTScene* lobby = SceneLinks::loadingTBMPLobby()) {
+        kite::KTDirector::sharedDirector()->replaceScene(lobby);
+    }
+}
 
 void MainMenu::placeBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label, MenuButton* holder, int count)
 {

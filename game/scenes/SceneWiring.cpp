@@ -7,6 +7,7 @@
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/LoadingSceneGame.h"
@@ -26,6 +27,9 @@ void SceneWiring::install()
         }
         if (mode == kModePassAndPlay) {
             return LevelSelectionSceneLocalMP::create(false);
+        }
+        if (mode == kModeOnline) {
+            return LevelSelectionSceneOnlineMP::create(false);
         }
         return nullptr;
     });

@@ -37,6 +37,7 @@
 #include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
+#include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/SceneWiring.h"
 #include "game/scenes/SplashScene.h"
@@ -157,6 +158,8 @@ void ShellApplication::onPlayButtonClicked(const std::string&)
     qvutil::MoreGamesManager::purgeInstance();
     // The splash brings the text tables, the services, the sheets and the profile up.
     SceneWiring::install();
+    // A turn that comes due after the splash (the service signs in late) opens as the splash's would.
+    DeepLinkHandler::init();
     kite::KTDirector::sharedDirector()->runWithScene(SplashScene::create());
 }
 
@@ -258,6 +261,7 @@ int ShellApplication::runAutoplay(FILE* results)
 
 void ShellApplication::applicationWillTerminate()
 {
+    DeepLinkHandler::purgeInstance();
     NotificationManager::purgeInstance();
     LevelData::releaseLevelData();
     CampaignData::releaseCampaignData();

@@ -1041,6 +1041,8 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
         cairo_line_to(cr, x + s * 0.42, y + s * 0.65);
         cairo_close_path(cr);
         cairo_fill(cr);
+    } else if (name == "none") {
+        // A plain plate, for a badge whose label is its content.
     } else {
         text(cr, name.substr(0, 2), cx, cy, s * 0.5, c);
     }

@@ -16,13 +16,13 @@
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
 #include "engine/text/KTTextFieldTTF.h"
-#include "game/cloud/CloudFolderPopup.h"
 #include "game/cloud/CloudSyncResolveConflictPopup.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/cloud/tests/CloudPopupTestSupport.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/ui/FolderPopup.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 
@@ -188,7 +188,7 @@ TEST_F(CloudFolderPopupTest, TheFolderButtonKeepsAWritableFolderAndReadsTheCloud
     EXPECT_EQ(INFO_BOX_STATE_INFORMATION, settings->getCloudBox()->getState());
 
     auto choose = [&](const std::string& typed) {
-        auto* chooser = dynamic_cast<CloudFolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+        auto* chooser = dynamic_cast<FolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
         if (chooser == nullptr) {
             ADD_FAILURE() << "no folder popup";
             return chooser;
@@ -199,7 +199,7 @@ TEST_F(CloudFolderPopupTest, TheFolderButtonKeepsAWritableFolderAndReadsTheCloud
     };
     settings->getFolderButton()->onClicked();
     step();
-    auto* chooser = dynamic_cast<CloudFolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    auto* chooser = dynamic_cast<FolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
     ASSERT_NE(nullptr, chooser);
     EXPECT_EQ(cloud.string(), chooser->getTextField()->getString());
 

@@ -16,6 +16,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
+#include "game/hud/PausePopup.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
 #include "game/scenes/DeepLinkHandler.h"
@@ -54,9 +55,10 @@ public:
                              const std::vector<qvutil::MultiplayerParticipantResult*>&) override
     {
     }
-    void sendTurnData(const std::string& matchId, const std::string&, unsigned long, const char*) override
+    void sendTurnData(const std::string& matchId, const std::string& participantId, unsigned long,
+                      const char*) override
     {
-        note("send " + matchId);
+        note("send " + matchId + " to " + participantId);
     }
     void requestAvatar(const std::string&, const std::string&, bool) override {}
     int getParticipantState(const std::string&, std::string participantId) override
@@ -360,6 +362,48 @@ TEST_F(LoadingSceneOnlineTest, AnEndedMatchLeadsToTheResultScreenWithoutShowingT
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(loading->getGameScene(), nullptr) << "the match built for the result is let go";
     loading->release();
+}
+
+// A player who leaves in the middle of a turn keeps it: the match as it stands goes to the
+// service with the turn still at this player, so the turn resumes where it was left.
+TEST_F(LoadingSceneOnlineTest, LeavingThroughThePauseMenuStoresTheTurnWithThisPlayer)
+{
+    const std::vector<char> state = onlineState(1);
+    ASSERT_FALSE(state.empty());
+    std::vector<std::pair<int, int>> left;
+    PausePopup::setLeaveMatchHandler([&left](int mode, int faction) { left.emplace_back(mode, faction); });
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 0, 4, state)));
+    runTo(loading, LoadingSceneGame::STEP_READY, 60);
+    ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    GameScene* match = loading->getGameScene();
+    ASSERT_NE(match, nullptr);
+    tap();
+    for (int i = 0; i < 90 && director->getRunningScene() != match; ++i) {
+        step();
+    }
+    ASSERT_EQ(director->getRunningScene(), match);
+    ScriptedConnector::calls().clear();
+    // The pause popup's plates and icons, as plain frames.
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupLarge_01", "PopupLarge_02", "PopupLarge_03", "PopupLarge_04", "IconMenu",
+                             "IconMenuPressed", "IconSettings", "IconSettingsPressed", "IconSurrender",
+                             "IconSurrenderPressed", "IconPlay", "IconPlayPressed"}) {
+        if (cache->spriteFrameByName(name) == nullptr) {
+            cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+        }
+    }
+    PausePopup* popup = PausePopup::create(false);
+    ASSERT_NE(popup, nullptr);
+    popup->show(false);
+    step();
+    popup->onExitConfirm(nullptr);
+    // The popup's closing animation ends and takes it away.
+    for (int i = 0; i < 40; ++i) {
+        step();
+    }
+    EXPECT_EQ(ScriptedConnector::calls(), (std::vector<std::string>{"send " + std::string(kMatch) + " to p-me"}));
+    EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{2, 0}}));
+    PausePopup::setLeaveMatchHandler(nullptr);
 }
 
 TEST_F(LoadingSceneOnlineTest, StoredVersionEightLoadsAndNineOffersTheUpdate)

@@ -302,7 +302,8 @@ TEST_F(MainMenuTest, IntroEnablesTheMenuAfterOneAndAHalfSeconds)
         EXPECT_EQ(0, Utility::getUIBlockCount());
         EXPECT_TRUE(menu->getControlHandler()->getIsStarted());
         EXPECT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getPendingSelection());
-        EXPECT_EQ(menu->getPassAndPlayButton(), menu->getCampaignButton()->getNextFocusDown());
+        EXPECT_EQ(menu->getOnlineButton(), menu->getCampaignButton()->getNextFocusDown());
+        EXPECT_EQ(menu->getPassAndPlayButton(), menu->getOnlineButton()->getNextFocusDown());
         EXPECT_EQ(menu->getInfoButton(), menu->getCampaignButton()->getNextFocusRight());
         EXPECT_FLOAT_EQ(480.0f, menu->getSettingsButton()->getPositionX());
     }
@@ -334,6 +335,47 @@ TEST_F(MainMenuTest, AModeButtonWaitsForTheNotificationLayerThenStartsItsMode)
     EXPECT_EQ(0, Utility::getUIBlockCount());
     frame();
     EXPECT_NE(static_cast<kite::KTScene*>(menu), director->getRunningScene());
+}
+
+// Online play is one tap on the menu away: its button opens the submenu, whose Start button leads
+// to the online level selection and whose Back button brings the mode buttons back.
+TEST_F(MainMenuTest, TheOnlineButtonOpensItsSubmenuWhoseStartLeadsToTheOnlineSelection)
+{
+    MainMenu* menu = show(true);
+    advance(0.5f);
+    MainMenuButton* online = menu->getOnlineButton();
+    ASSERT_NE(nullptr, online);
+    EXPECT_GT(menu->getCampaignButton()->getPositionY(), online->getPositionY());
+    EXPECT_GT(online->getPositionY(), menu->getPassAndPlayButton()->getPositionY());
+    EXPECT_EQ(255, online->getOpacity());
+
+    tap(online);
+    advance(0.8f);
+    kite::KTNode* submenu = menu->getOnlineSubmenu();
+    ASSERT_NE(nullptr, submenu);
+    auto* resume = dynamic_cast<MenuButton*>(submenu->getChildByTag(MainMenu::kContinueTag));
+    ASSERT_NE(nullptr, resume);
+    MenuButton* start = resume->getNextFocusDown();
+    ASSERT_NE(nullptr, start);
+    MenuButton* back = start->getNextFocusDown();
+    ASSERT_NE(nullptr, back);
+    EXPECT_FLOAT_EQ(online->getPositionY(), start->getPositionY()) << "Start takes the online button's place";
+    EXPECT_FALSE(online->getIsEnabled());
+
+    tap(back);
+    advance(0.8f);
+    EXPECT_EQ(nullptr, menu->getOnlineSubmenu());
+    EXPECT_TRUE(online->getIsEnabled());
+    EXPECT_TRUE(modes.empty());
+
+    tap(online);
+    advance(0.8f);
+    ASSERT_NE(nullptr, menu->getOnlineSubmenu());
+    start = dynamic_cast<MenuButton*>(menu->getOnlineSubmenu()->getChildByTag(MainMenu::kContinueTag))
+                ->getNextFocusDown();
+    tap(start);
+    advance(0.6f);
+    EXPECT_EQ(std::vector<int>{2}, modes);
 }
 
 TEST_F(MainMenuTest, AFirstStartAsksForANameThenStartsThePressedMode)

@@ -40,6 +40,7 @@
 #include "game/profile/SpecialRewards.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SharedData.h"
 #include "game/map/HexMap.h"
@@ -423,11 +424,14 @@ TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)
         frame(0.0);
         EXPECT_NE(nullptr, dynamic_cast<SplashScene*>(director->getRunningScene()));
         EXPECT_TRUE(PauseOverlay::getIgnoreFlag());
+        EXPECT_FALSE(DeepLinkHandler::init()) << "the start-up installed the pending-match hook";
         director->setOpenGLView(view);
         director->replaceScene(kite::KTScene::create());
         frame();
         application.applicationWillTerminate();
     }
+    EXPECT_TRUE(DeepLinkHandler::init()) << "the end took the hook away";
+    DeepLinkHandler::purgeInstance();
     valeshare::SharedData::purgeInstance();
     director->setContentScaleFactor(1.0f);
     FONT_SIZE_FACTOR_NUMBER = savedFactor;

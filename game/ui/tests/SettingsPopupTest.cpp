@@ -4,19 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/audio/SoundEngine.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/core/Platform.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+#include "engine/text/KTTextFieldTTF.h"
+#include "engine/text/KTLabelTTF.h"
 #include "game/core/Context.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/ui/BasicSettingsNode.h"
+#include "game/ui/FolderPopup.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Popup.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/RenamePlayerPopup.h"
 #include "game/ui/VolumeSlider.h"
 #include "game/ui/tests/SettingsTestSupport.h"
+#include "game/util/MatchFolder.h"
 
 namespace ashvale {
 namespace {
@@ -195,21 +206,29 @@ TEST_F(SettingsPanelTest, SettingsPopupFocusChain)
     EXPECT_EQ(sliders[0], sliders[1]->getNextFocusUp());
     EXPECT_EQ(sliders[2], sliders[1]->getNextFocusDown());
     EXPECT_EQ(sliders[1], sliders[2]->getNextFocusUp());
+    MenuButton* folder = popup->getMatchFolderButton();
     EXPECT_EQ(name, sliders[2]->getNextFocusDown());
     EXPECT_EQ(sliders[2], name->getNextFocusUp());
-    EXPECT_EQ(cancel, name->getNextFocusRight());
-    // The cancel button, the sliders and the change-name button take the focus; the name first,
+    EXPECT_EQ(folder, name->getNextFocusRight());
+    EXPECT_EQ(name, folder->getNextFocusLeft());
+    EXPECT_EQ(sliders[2], folder->getNextFocusUp());
+    EXPECT_EQ(cancel, folder->getNextFocusRight());
+    // The cancel button, the sliders and the row's two buttons take the focus; the name first,
     // as soon as a pad connects.
     ControlHandler* handler = popup->getControlHandler();
     ASSERT_NE(nullptr, handler);
-    EXPECT_EQ((std::vector<MenuButton*>{cancel, sliders[0], sliders[1], sliders[2], name}), handler->getButtons());
+    EXPECT_EQ((std::vector<MenuButton*>{cancel, sliders[0], sliders[1], sliders[2], name, folder}),
+              handler->getButtons());
     EXPECT_EQ(name, handler->getPendingSelection());
 
-    // Without the surround switch the change-name button sits centred under the panel.
-    EXPECT_FLOAT_EQ(0.5f, name->getAnchorPoint().x);
-    EXPECT_FLOAT_EQ(100.0f, name->getPositionX());
-    EXPECT_FLOAT_EQ(-28.0f, name->getPositionY());
-    EXPECT_EQ(-2, name->getTouchPriority());
+    // Without the surround switch the row of the change-name and match-folder buttons sits
+    // centred under the panel.
+    EXPECT_FLOAT_EQ(100.0f, (name->getPositionX() + folder->getPositionX() + folder->getContentSize().width) / 2.0f);
+    EXPECT_GT(folder->getPositionX(), name->getPositionX() + name->getContentSize().width);
+    for (MenuButton* button : {name, folder}) {
+        EXPECT_FLOAT_EQ(-28.0f, button->getPositionY());
+        EXPECT_EQ(-2, button->getTouchPriority());
+    }
 
     // The back key closes it like cancel.
     EXPECT_TRUE(popup->handleBackKey());
@@ -228,6 +247,44 @@ TEST_F(SettingsPanelTest, ChangeNameOpensTheRenamePopup)
     EXPECT_FALSE(popup->getSettingsNode()->getMusicSlider()->getIsEnabled());
     advance(0.5f);
     EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup());
+}
+
+// The match folder of online play is chosen in the game: a folder that takes files is kept in the
+// framework's settings, one that does not is refused and the folder in use stays.
+TEST_F(SettingsPanelTest, TheMatchFolderButtonKeepsAWritableFolder)
+{
+    qvutil::Framework::startup();
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
+    SettingsPopup* popup = SettingsPopup::create();
+    popup->show(true);
+    advance(0.5f);
+    popup->onMatchFolderButtonClicked(nullptr);
+    advance(0.5f);
+    FolderPopup* chooser = popup->getFolderPopup();
+    ASSERT_NE(nullptr, chooser);
+    EXPECT_EQ(chooser, NotificationManager::sharedInstance()->getTopPopup());
+    EXPECT_EQ(std::string(), chooser->getTextField()->getString()) << "the default folder is in use";
+
+    std::ofstream(std::filesystem::path(root) / "plain") << "x";
+    for (const std::string& refused : {root + "/plain/matches", std::string("relative/matches")}) {
+        chooser->getTextField()->setString(refused.c_str());
+        chooser->onConfirmClicked(nullptr);
+        EXPECT_EQ(qvutil::Language::getString("T_MATCH_FOLDER_NOT_WRITABLE"), chooser->getStatusLabel()->getString());
+        EXPECT_EQ(chooser, NotificationManager::sharedInstance()->getTopPopup()) << refused;
+        EXPECT_EQ("", MatchFolder::current()) << refused;
+    }
+    const std::string shared = root + "/shared/matches";
+    chooser->getTextField()->setString((" " + shared + " ").c_str());
+    chooser->onConfirmClicked(nullptr);
+    advance(0.5f);
+    EXPECT_NE(chooser, NotificationManager::sharedInstance()->getTopPopup());
+    EXPECT_TRUE(std::filesystem::is_directory(shared));
+    EXPECT_EQ(shared, MatchFolder::current());
+    EXPECT_EQ(shared, qvplatform::MultiplayerBackendLocal::configuredFolder()) << "the next sign-in looks there";
+
+    popup->fadeOutAndClose();
+    advance(0.5f);
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
 }
 
 } // namespace

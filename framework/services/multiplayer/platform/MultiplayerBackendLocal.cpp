@@ -1,5 +1,6 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
 #include "framework/core/Platform.h"
 #include "framework/platform/FrameworkWrapper.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <pwd.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,21 +19,16 @@ namespace qvplatform {
 
 namespace {
 
-// $HOME first, as the writable folder's home: a copy started with another home meets the
-// copies of that home.
-std::string homeFolder()
-{
-    const char* home = getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* account = getpwuid(getuid());
-    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
-}
-
 std::string asFolder(const std::string& path)
 {
     return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+// In the user's data folder: copies of the game of one user meet there, and nothing is made
+// outside it unless the player names another folder.
+std::string defaultMatchFolder()
+{
+    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + "matches";
 }
 
 std::string newMatchId()
@@ -95,8 +90,7 @@ bool MultiplayerBackendLocal::initWithModuleIdentifier(const std::string& module
 {
     mModuleIdentifier = moduleIdentifier;
     mEnableDebugLogs = FrameworkWrapper::getBooleanProperty("local.debug.logs", backendData, false);
-    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
-    setMatchFolder(setting.empty() ? homeFolder() + "/.ashvale/matches" : setting);
+    setMatchFolder(configuredFolder());
     debugLog("initWithModuleIdentifier", "match folder " + mFolder);
     return true;
 }
@@ -143,8 +137,16 @@ void MultiplayerBackendLocal::login()
     });
 }
 
+std::string MultiplayerBackendLocal::configuredFolder()
+{
+    const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
+    return setting.empty() ? defaultMatchFolder() : setting;
+}
+
 void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
 {
+    // The player may have chosen another folder since the last sign-in.
+    setMatchFolder(configuredFolder());
     if (!qvinternal::Platform::createDictory(mFolder)) {
         qvutil::logError("Match folder " + mFolder + " cannot be made");
         MultiplayerManager::fireOnLoginFailure(mModuleIdentifier);
@@ -264,16 +266,10 @@ void MultiplayerBackendLocal::report(const LocalMatchFile& match)
 void MultiplayerBackendLocal::checkGames()
 {
     if (mSignedIn) {
-        mMatches.look();
-        for (const std::string& matchId : mMatches.ids()) {
-            const LocalMatchFile* found = mMatches.find(matchId);
-            if (found != nullptr && !found->isOver() && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
-                const LocalMatchFile match = *found;
-                remember(match);
-                report(match);
-                MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);
-                return;
-            }
+        const std::string onTurn = reportMatchOnTurn();
+        if (!onTurn.empty()) {
+            MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, onTurn);
+            return;
         }
         while (!mEndedElsewhere.empty()) {
             const std::string matchId = *mEndedElsewhere.begin();
@@ -301,7 +297,8 @@ void MultiplayerBackendLocal::requestResumableMatches()
     mMatches.look();
     for (const std::string& matchId : mMatches.ids()) {
         const LocalMatchFile* match = mMatches.find(matchId);
-        if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0) {
+        // The menus show it as the number of matches waiting for this player.
+        if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
             ++count;
         }
     }
@@ -321,7 +318,7 @@ void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponent
     LocalMatchFile match;
     bool started = false;
     if (lock.isLocked()) {
-        const LocalMatchParticipant me{"", mPlayer.playerID, mPlayer.displayName, exclusiveMask, PARTICIPANT_ACTIVE};
+        const LocalMatchParticipant me{"", mPlayer.playerID, shownName(), exclusiveMask, PARTICIPANT_ACTIVE};
         mMatches.look();
         for (const std::string& matchId : mMatches.ids()) {
             const LocalMatchFile* candidate = mMatches.find(matchId);
@@ -563,9 +560,30 @@ int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, co
     return index >= 0 ? match->participants[index].state : PARTICIPANT_UNKNOWN;
 }
 
+std::string MultiplayerBackendLocal::reportMatchOnTurn()
+{
+    mMatches.look();
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* found = mMatches.find(matchId);
+        if (found != nullptr && !found->isOver() && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
+            const LocalMatchFile match = *found;
+            remember(match);
+            report(match);
+            return matchId;
+        }
+    }
+    return std::string();
+}
+
 std::string MultiplayerBackendLocal::getPendingMatch()
 {
-    return std::string();
+    return mSignedIn ? reportMatchOnTurn() : std::string();
+}
+
+std::string MultiplayerBackendLocal::shownName() const
+{
+    const std::string chosen = qvinternal::Platform::getConfigurationKey(kNameSetting, "");
+    return chosen.empty() ? mPlayer.displayName : chosen;
 }
 
 void MultiplayerBackendLocal::debugLog(const std::string& operation, const std::string& detail) const

@@ -16,9 +16,9 @@ namespace qvplatform {
 class MainQueueTimer;
 
 // The multiplayer backend of type "local": turn-based matches between the copies of the game of
-// this account, over a shared match folder (by default ".ashvale/matches" in the account's home
-// folder, so copies with their own writable folders meet; the setting "multiplayer.folder"
-// names another). The player is the local game service's. Automatch joins an open match of the
+// this account, over a shared match folder (by default "matches" in the user's data folder, which
+// the copies of one user share; the setting "multiplayer.folder" names another, such as a network
+// share or a folder synchronised between two machines). The player is the local game service's. Automatch joins an open match of the
 // same variant whose players chose another faction, else opens one its creator plays first.
 // While signed in the folder is looked at each second; a match of this player that another copy
 // changed is reported as received. Main thread only, but for the fire operations.
@@ -27,6 +27,9 @@ public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
     static constexpr const char* kBackendType = "local";
     static constexpr const char* kFolderSetting = "multiplayer.folder";
+    // The name this player shows in the matches it opens or joins; the game's own player name.
+    // Empty: the game service's name.
+    static constexpr const char* kNameSetting = "multiplayer.name";
     static constexpr double kPollInterval = 1.0;
 
     // Participant states of the match files (3, 4 and 6 as the game reads them).
@@ -49,6 +52,8 @@ public:
     const std::string& matchFolder() const { return mFolder; }
     // With a trailing slash.
     void setMatchFolder(const std::string& folder);
+    // The folder the setting names, else the default; each sign-in looks there.
+    static std::string configuredFolder();
     // Signs in as this player instead of the local game service's.
     void setIdentity(const LocalPlayer& player);
     bool isSignedIn() const { return mSignedIn; }
@@ -63,6 +68,7 @@ public:
     // ended while this one looked at the folder (once, so that its player sees the result); else
     // closes the lobby at once.
     void checkGames() override;
+    // Counts the running matches where it is this player's turn.
     void requestResumableMatches() override;
     void startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents, int64_t exclusiveMask,
                             int variant) override;
@@ -76,7 +82,8 @@ public:
     void cancelTurnBasedGame(const std::string& matchId) override;
     void finishTurnBasedGame(const std::string& matchId, const ByteBuffer& data, const Results& results) override;
     int getParticipantStatus(const std::string& matchId, const std::string& participantId) override;
-    // Matches reach this service only while it runs: nothing is ever pending.
+    // The first match of the folder where it is this player's turn, reported to the manager so
+    // that it can be opened at once; empty when signed out or when no match waits.
     std::string getPendingMatch() override;
 
     // One look at the folder: reports every match of this player whose revision moved on since it
@@ -86,6 +93,8 @@ public:
 
 private:
     void signIn(const LocalPlayer& player);
+    // Reports the first match waiting for this player and answers its id, or empty.
+    std::string reportMatchOnTurn();
     void schedulePoll();
     // The match records (24, then 25) as this player sees the match.
     void report(const LocalMatchFile& match);
@@ -94,6 +103,7 @@ private:
     bool endMatch(const std::string& matchId, LocalMatchFile& match);
     void remember(const LocalMatchFile& match) { mReported[match.matchId] = match.revision; }
     void debugLog(const std::string& operation, const std::string& detail) const;
+    std::string shownName() const;
 
     std::string mModuleIdentifier;
     std::string mFolder;

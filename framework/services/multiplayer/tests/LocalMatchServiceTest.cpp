@@ -1,5 +1,6 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "framework/core/Platform.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/MultiplayerManager.h"
@@ -380,21 +381,65 @@ TEST(LocalMatchFileTest, TwoProcessesWritingOneMatchKeepOneRevisionSequence)
     std::filesystem::remove_all(folder);
 }
 
-// A copy started with its own home (as the game's tests and tours run) meets the copies of that
-// home, not those of the account's home.
-TEST_F(LocalMatchServiceTest, WithoutTheSettingTheMatchFolderLivesInTheHomeFolder)
+// Without the setting the copies of one user meet in their data folder, and the game makes no
+// folder outside it.
+TEST_F(LocalMatchServiceTest, WithoutTheSettingTheMatchFolderLivesInTheDataFolder)
 {
-    const char* saved = getenv("HOME");
-    const std::string savedHome = saved != nullptr ? saved : "";
-    setenv("HOME", folder.substr(0, folder.size() - 1).c_str(), 1);
     qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, "");
     MultiplayerManager::purgeInstance();
     frames(2);
     manager = MultiplayerManager::sharedInstance();
     manager->createModule("C", "local", Framework::PLATFORM_ALL);
     manager->init();
-    EXPECT_EQ(folder + ".ashvale/matches/", backend("C")->matchFolder());
-    setenv("HOME", savedHome.c_str(), 1);
+    std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+    if (!writable.empty() && writable.back() != '/') {
+        writable += '/';
+    }
+    EXPECT_EQ(writable + "matches/", backend("C")->matchFolder());
+}
+
+// At start-up the game asks for the match where it is this player's turn; the answer is known to
+// the manager, so the match can be opened at once.
+TEST_F(LocalMatchServiceTest, ThePendingMatchIsTheOneWaitingForThisPlayer)
+{
+    EXPECT_EQ(nullptr, manager->getPendingMatch("A")) << "signed out";
+    signInBoth();
+    EXPECT_EQ(nullptr, manager->getPendingMatch("A"));
+    // The name the player chose in the game is the one the other copy sees.
+    qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kNameSetting, "Hauptmann Anna");
+    const std::string id = startAsA();
+    qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kNameSetting, "");
+    EXPECT_EQ("Hauptmann Anna", qvtest::name(manager->getPlayerFromParticipantId(id, "p0")));
+    TurnbasedMatch* pending = manager->getPendingMatch("A");
+    ASSERT_NE(nullptr, pending) << "its opener moves first";
+    EXPECT_EQ(id, pending->getMatchIdentifier());
+
+    sendTurn("A", id, "turn of A");
+    playerA.take();
+    EXPECT_EQ(nullptr, manager->getPendingMatch("A")) << "the turn went on";
+    EXPECT_EQ(nullptr, manager->getPendingMatch("B")) << "B has not joined";
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    frames(2);
+    playerB.take();
+    // A third copy, just started, finds the match waiting for B in the folder.
+    manager->logout("B");
+    frames(2);
+    manager->login("B");
+    frames(3);
+    playerB.take();
+    // The menus' badge counts the matches waiting for each player.
+    manager->requestResumableMatches("A");
+    manager->requestResumableMatches("B");
+    frames(2);
+    EXPECT_EQ(Strings{"resumable 0"}, playerA.take());
+    EXPECT_EQ(Strings{"resumable 1"}, playerB.take());
+    pending = manager->getPendingMatch("B");
+    ASSERT_NE(nullptr, pending);
+    EXPECT_EQ(id, pending->getMatchIdentifier());
+    EXPECT_EQ("turn of A", dataOf(pending));
+    EXPECT_EQ("Hauptmann Anna", qvtest::name(manager->getPlayerFromParticipantId(id, "p0")));
+    EXPECT_EQ("Bo", qvtest::name(manager->getPlayerFromParticipantId(id, "p1")));
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, pending->getGameState());
 }
 
 }  // namespace

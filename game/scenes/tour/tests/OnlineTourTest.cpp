@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/base/KTDirector.h"
+#include "engine/text/KTTextFieldTTF.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
@@ -22,12 +22,13 @@
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LoadingSceneGame.h"
-#include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerEndScene.h"
-#include "game/scenes/SceneLinks.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/scenes/tour/tests/TourDriver.h"
+#include "game/scenes/tour/tests/TourPlayer.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/RenamePlayerPopup.h"
 
 extern char** environ;
 
@@ -70,6 +71,7 @@ protected:
         const bool first = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "First";
         driver->numberStopsFrom(first ? kFirstCopyFirstStop : kSecondCopyFirstStop);
         side = first ? "german" : "soviet";
+        commander = first ? "Anna" : "Boris";
         ASSERT_TRUE(driver->start()) << driver->failure();
     }
 
@@ -132,12 +134,46 @@ protected:
         return id;
     }
 
-    // No menu button leads online: the online level selection opens through the menu loading
-    // scene as an online match's loading leads back to it. Then a level, the side's flag and
-    // play, through the loading scene's versus screen into the match.
-    void playOnline(const char* flag)
+    // The main menu's Online button opens its submenu; `key` names the submenu's button to tap.
+    void openOnlineSubmenu(const char* key)
     {
-        kite::KTDirector::sharedDirector()->replaceScene(LoadingSceneMenu::createFromeMPEndscene(false, false));
+        MainMenu* menu = driver->waitForScene<MainMenu>(900);
+        ASSERT_NE(nullptr, menu) << driver->failure();
+        ASSERT_TRUE(driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the menu's entrance"))
+            << driver->failure();
+        ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_ONLINE")) << driver->failure();
+        ASSERT_TRUE(driver->waitFor(
+            [menu] { return menu->getOnlineSubmenu() != nullptr && !Utility::isUIBlocked(); }, 600,
+            "the online submenu"))
+            << driver->failure();
+        driver->step(10);
+        shot("online-submenu");
+        ASSERT_TRUE(driver->tapLabel(key)) << driver->failure();
+    }
+
+    // From the main menu as a player goes: Online, Start, a level, the side's flag and play, through
+    // the loading scene's versus screen into the match.
+    void playOnline(const char* flag, const std::string& opponent = std::string())
+    {
+        openOnlineSubmenu("T_GAME_ONLINE_START");
+        // A new player is asked for a commander's name first: the offered one is erased and the
+        // copy's own typed, the name the other player sees.
+        RenamePlayerPopup* rename = nullptr;
+        if (driver->poll(
+                [&rename] {
+                    rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+                    return rename != nullptr;
+                },
+                90)) {
+            driver->step(30);
+            for (size_t i = std::string(rename->getTextField()->getString()).size(); i > 0; --i) {
+                driver->pressKey(SDLK_BACKSPACE);
+            }
+            driver->typeText(commander);
+            driver->step(10);
+            shot("rename");
+            ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
+        }
         ASSERT_NE(nullptr, reach<LevelSelectionSceneOnlineMP>("selection", 900)) << driver->failure();
         ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
             << driver->failure();
@@ -148,12 +184,12 @@ protected:
         driver->step(30);
         shot("faction-page");
         ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
-        enterMatch("versus");
+        enterMatch("versus", opponent);
     }
 
-    // The loading scene finds the match through the service and shows both players; its play
-    // button leads on.
-    void enterMatch(const std::string& name)
+    // The loading scene finds the match through the service and shows both players (the
+    // `opponent` by name once known); its play button leads on.
+    void enterMatch(const std::string& name, const std::string& opponent = std::string())
     {
         LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(900);
         ASSERT_NE(nullptr, loading) << driver->failure();
@@ -163,13 +199,19 @@ protected:
         driver->step(30);
         shot(name);
         EXPECT_NE(nullptr, driver->findFrame("Vs")) << "both players face each other";
+        EXPECT_NE(nullptr, driver->findLabel(commander)) << "this copy's player carries the profile's name";
+        if (!opponent.empty()) {
+            EXPECT_NE(nullptr, driver->findLabel(opponent)) << "the other copy's player by its profile's name";
+        }
         ASSERT_TRUE(driver->tap(loading->getFirstButton())) << driver->failure();
     }
 
-    // Ends the turn: the turn goes to the shared folder, and the overlay's button leads to the menu.
-    void endTurn()
+    // Plays a turn by taps (each unit moves toward the enemy and attacks one in reach) and ends
+    // it: the turn goes to the shared folder, and the overlay's button leads to the menu.
+    void playTurn()
     {
-        ASSERT_TRUE(driver->tapFrame("IconEndturn", 900)) << driver->failure();
+        TourPlayer player(*driver, "online-" + side);
+        ASSERT_TRUE(player.playOneTurn()) << player.failure();
         ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconPlay") != nullptr; }, 900,
                                     "the turn sent"))
             << driver->failure();
@@ -179,15 +221,14 @@ protected:
         ASSERT_NE(nullptr, reach<MainMenu>("menu-after-turn", 900)) << driver->failure();
     }
 
-    // The lobby resumes what the service holds for this player (its turn, or a match ended).
-    void openLobby()
-    {
-        kite::KTDirector::sharedDirector()->replaceScene(SceneLinks::loadingTBMPLobby());
-    }
+    // The submenu's Continue button resumes what the service holds for this player (its turn, or a
+    // match ended).
+    void openLobby() { openOnlineSubmenu("T_GAME_ONLINE_CONTINUE"); }
 
     std::unique_ptr<TourDriver> driver;
     std::string matchFolder;
     std::string side;
+    std::string commander;
 };
 
 bool hasPlayers(const qvplatform::LocalMatchFile& match)
@@ -202,7 +243,7 @@ TEST_F(OnlineTourRun, First)
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 720)) << driver->failure();
     playOnline("ToggleFlagGermanInactive");
     ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
-    endTurn();
+    playTurn();
 
     // The Soviet copy joins, plays its turn and hands the turn back.
     ASSERT_FALSE(waitForMatch(
@@ -214,8 +255,13 @@ TEST_F(OnlineTourRun, First)
                      .empty())
         << driver->failure();
     openLobby();
-    enterMatch("versus-again");
-    ASSERT_NE(nullptr, reach<GameScene>("second-turn", 1800)) << driver->failure();
+    enterMatch("versus-again", "Boris");
+    // The other copy's moves and attacks replay before this turn starts.
+    ASSERT_NE(nullptr, driver->waitForScene<GameScene>(1800)) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([] { return !Utility::isUIBlocked(); }, 3600, "the other copy's turn replayed"))
+        << driver->failure();
+    driver->step(30);
+    shot("second-turn");
     ASSERT_TRUE(driver->tapFrame("IconPause")) << driver->failure();
     ASSERT_TRUE(driver->tapFrame("IconSurrender")) << driver->failure();
     driver->step(30);
@@ -238,9 +284,9 @@ TEST_F(OnlineTourRun, Second)
                      "the first copy's opened match")
                      .empty())
         << driver->failure();
-    playOnline("ToggleFlagSovietInactive");
+    playOnline("ToggleFlagSovietInactive", "Anna");
     ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
-    endTurn();
+    playTurn();
 
     const std::string id = waitForMatch(
         [](const qvplatform::LocalMatchFile& match) { return match.isOver(); }, "the match ended by the first copy");
@@ -254,7 +300,7 @@ TEST_F(OnlineTourRun, Second)
         kOtherCopyFrameLimit, "the service's look at the ended match"))
         << driver->failure();
     openLobby();
-    enterMatch("versus-result");
+    enterMatch("versus-result", "Anna");
     MultiplayerEndScene* result = reach<MultiplayerEndScene>("result", 1800);
     ASSERT_NE(nullptr, result) << driver->failure();
     driver->step(600);

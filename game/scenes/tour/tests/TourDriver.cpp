@@ -379,6 +379,15 @@ void TourDriver::pressKey(SDL_Keycode key)
     step();
 }
 
+void TourDriver::typeText(const std::string& text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    text.copy(event.text.text, sizeof(event.text.text) - 1);
+    SDL_PushEvent(&event);
+    step();
+}
+
 void TourDriver::pressPad(SDL_GameControllerButton button)
 {
     if (pad_ == nullptr) {

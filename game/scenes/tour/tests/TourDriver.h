@@ -109,6 +109,8 @@ public:
     bool tapTile(HexMap* map, int column, int row);
     // A press and release of a key (SDL key code), one frame apart.
     void pressKey(SDL_Keycode key);
+    // Text typed into the field that has the keyboard, as one input of at most 31 bytes.
+    void typeText(const std::string& text);
     void pressEscape() { pressKey(SDLK_ESCAPE); }
     // Plugs a virtual pad in on first use, then presses and releases the button.
     void pressPad(SDL_GameControllerButton button);

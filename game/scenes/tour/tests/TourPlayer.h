@@ -33,6 +33,9 @@ public:
     // false when it is not over after `turnLimit` turns or a step fails (see `failure()`).
     // With a building given, the units that can capture make for it and take it.
     bool playUntilOver(int turnLimit, int buildingId = -1);
+    // Plays the next turn of a human side and ends it, as one player of an online match does;
+    // false when a step fails or the match ended before.
+    bool playOneTurn() { return waitForTurn() && playTurn(-1); }
     int getTurnsPlayed() const { return turnsPlayed; }
     const std::string& failure() const { return failure_.empty() ? driver.failure() : failure_; }
 

@@ -1,10 +1,11 @@
-#include "game/cloud/CloudFolderPopup.h"
+#include "game/ui/FolderPopup.h"
+
+#include <utility>
 
 #include "engine/base/KTDirector.h"
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "framework/core/Language.h"
-#include "game/cloud/AshvaleCloudManager.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
@@ -13,10 +14,12 @@
 
 namespace ashvale {
 
-CloudFolderPopup* CloudFolderPopup::create(kite::KTObject* target, kite::SEL_CallFunc callback)
+FolderPopup* FolderPopup::create(const std::string& questionKey, const std::string& refusalKey,
+                                 const std::string& folder, Chooser chooser, kite::KTObject* target,
+                                 kite::SEL_CallFunc callback)
 {
-    auto* popup = new CloudFolderPopup();
-    if (!popup->initPopup(target, callback)) {
+    auto* popup = new FolderPopup();
+    if (!popup->initPopup(questionKey, refusalKey, folder, std::move(chooser), target, callback)) {
         delete popup;
         return nullptr;
     }
@@ -24,15 +27,17 @@ CloudFolderPopup* CloudFolderPopup::create(kite::KTObject* target, kite::SEL_Cal
     return popup;
 }
 
-bool CloudFolderPopup::initPopup(kite::KTObject* target, kite::SEL_CallFunc callback)
+bool FolderPopup::initPopup(const std::string& questionKey, const std::string& refusal, const std::string& folder,
+                            Chooser folderChooser, kite::KTObject* target, kite::SEL_CallFunc callback)
 {
+    chooser = std::move(folderChooser);
+    refusalKey = refusal;
     closeTarget = target;
     closeCallback = callback;
     const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();
     const float width = screen.width / 2.0f;
-    TextfieldNode* field = TextfieldNode::create(qvutil::Language::getString("T_CLOUD_FOLDER_QUESTION"),
-                                                 AshvaleCloudManager::getCloudFolder(), width, this, nullptr,
-                                                 nullptr, nullptr, nullptr);
+    TextfieldNode* field = TextfieldNode::create(qvutil::Language::getString(questionKey), folder, width, this,
+                                                 nullptr, nullptr, nullptr, nullptr);
     statusLabel = kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                            float(LanguageConfig::getFontSize(0)), kite::KTSize(width, 0.0f),
                                            kite::kKTTextAlignmentCenter);
@@ -56,7 +61,7 @@ bool CloudFolderPopup::initPopup(kite::KTObject* target, kite::SEL_CallFunc call
     if (!Popup::initPopup(content, POPUP_SIZE_SMALL)) {
         return false;
     }
-    confirmButton = addButtonLeft(this, static_cast<SEL_MenuButton>(&CloudFolderPopup::onConfirmClicked),
+    confirmButton = addButtonLeft(this, static_cast<SEL_MenuButton>(&FolderPopup::onConfirmClicked),
                                   "IconConfirm");
     cancelButton = addCancelButton(nullptr, nullptr);
     linkOkAndCancel(confirmButton, cancelButton);
@@ -65,21 +70,21 @@ bool CloudFolderPopup::initPopup(kite::KTObject* target, kite::SEL_CallFunc call
     return true;
 }
 
-std::string CloudFolderPopup::typedFolder(const char* text)
+std::string FolderPopup::typedFolder(const char* text)
 {
     return RenamePlayerPopup::trimName(text != nullptr ? text : "");
 }
 
-void CloudFolderPopup::onConfirmClicked(MenuButton*)
+void FolderPopup::onConfirmClicked(MenuButton*)
 {
-    if (!AshvaleCloudManager::useCloudFolder(typedFolder(textField->getString()))) {
-        statusLabel->setString(qvutil::Language::getString("T_CLOUD_FOLDER_NOT_WRITABLE").c_str());
+    if (!chooser || !chooser(typedFolder(textField->getString()))) {
+        statusLabel->setString(qvutil::Language::getString(refusalKey).c_str());
         return;
     }
     dismiss();
 }
 
-void CloudFolderPopup::dismiss()
+void FolderPopup::dismiss()
 {
     Popup::dismiss();
     kite::KTObject* target = closeTarget;

@@ -1,0 +1,32 @@
+#include "game/util/MatchFolder.h"
+
+#include "framework/core/Log.h"
+#include "framework/core/Platform.h"
+#include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+
+namespace ashvale {
+
+std::string MatchFolder::current()
+{
+    return qvinternal::Platform::getConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
+}
+
+bool MatchFolder::use(const std::string& folder)
+{
+    // A shared folder must take files of ours, as the cloud folder must.
+    if (!folder.empty() && !qvplatform::CloudStorageBackendCloudKit::isUsableCloudFolder(folder)) {
+        qvutil::logError("The match folder " + folder + " cannot be written; the folder stays " +
+                         (current().empty() ? std::string("the default") : current()));
+        return false;
+    }
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, folder);
+    qvinternal::Platform::saveConfiguration();
+    qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+    multiplayer->logout("");
+    multiplayer->login("");
+    return true;
+}
+
+} // namespace ashvale

@@ -1,0 +1,21 @@
+#ifndef ASHVALE_UTIL_MATCHFOLDER_H
+#define ASHVALE_UTIL_MATCHFOLDER_H
+
+#include <string>
+
+namespace ashvale {
+
+// The folder where this copy meets other copies for online matches, as the player chooses it in
+// the game; kept in "framework.plist". Empty means the service's default folder.
+class MatchFolder {
+public:
+    static std::string current();
+    // Keeps `folder` (an absolute path this copy can write, made when missing; empty for the
+    // default) and signs the match service in again, so that it looks there from now on. A folder
+    // that cannot be written is refused with a log line and the folder in use stays.
+    static bool use(const std::string& folder);
+};
+
+} // namespace ashvale
+
+#endif
