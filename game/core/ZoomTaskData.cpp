@@ -2,9 +2,11 @@
 
 namespace ashvale {
 
-ZoomTaskData::ZoomTaskData(TaskIdentifier taskId, float zoomFactor, float centerX, float centerY)
-    : TaskData(taskId, zoomFactor, centerX), centerY(centerY)
+ZoomTaskData::ZoomTaskData(float factor, const kite::KTPoint& point)
+    : TaskData(kTaskPinchZoom, factor, 0.0f), centre(point)
 {
 }
+
+ZoomTaskData::~ZoomTaskData() = default;
 
 } // namespace ashvale

@@ -1,22 +1,23 @@
 #ifndef ASHVALE_CORE_ZOOMTASKDATA_H
 #define ASHVALE_CORE_ZOOMTASKDATA_H
 
+#include "engine/base/KTGeometry.h"
 #include "game/core/TaskData.h"
 
 namespace ashvale {
 
-// Pinch zoom: the zoom factor and the pinch centre's x travel as floats in the argument words,
-// the centre's y in a field of its own.
+// One pinch step for the map (task 15): the zoom factor in the first argument word and the
+// point, in GL coordinates, about which the map is scaled.
 class ZoomTaskData : public TaskData {
 public:
-    ZoomTaskData(TaskIdentifier taskId, float zoomFactor, float centerX, float centerY);
+    ZoomTaskData(float factor, const kite::KTPoint& centre);
+    ~ZoomTaskData() override;
 
-    float getZoomFactor() const { return getFloatArg1(); }
-    float getCenterX() const { return getFloatArg2(); }
-    float getCenterY() const { return centerY; }
+    float getFactor() const { return getFloatArg1(); }
+    const kite::KTPoint& getCentre() const { return centre; }
 
 private:
-    float centerY;
+    kite::KTPoint centre;
 };
 
 } // namespace ashvale

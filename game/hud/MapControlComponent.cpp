@@ -11,7 +11,7 @@
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
-#include "game/hud/ZoomTaskData.h"
+#include "game/core/ZoomTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"

@@ -6,7 +6,7 @@
 #include "game/core/GameObject.h"
 #include "game/core/TaskData.h"
 #include "game/hud/BaseInputComponent.h"
-#include "game/hud/ZoomTaskData.h"
+#include "game/core/ZoomTaskData.h"
 #include "game/match/Player.h"
 
 namespace ashvale {

@@ -13,7 +13,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/hud/TouchTimer.h"
-#include "game/hud/ZoomTaskData.h"
+#include "game/core/ZoomTaskData.h"
 
 namespace ashvale {
 

@@ -51,14 +51,13 @@ TEST_F(TaskDataTest, ArgumentWordsHoldIntsOrTheBitsOfFloats)
 
 TEST_F(TaskDataTest, ZoomCarriesItsFactorAndCentre)
 {
-    ZoomTaskData zoom(kTaskPinchZoom, 1.5f, 240.0f, 160.0f);
+    ZoomTaskData zoom(1.5f, kite::KTPoint(240.0f, 160.0f));
     EXPECT_EQ(zoom.getTaskId(), 15);
-    EXPECT_EQ(zoom.getZoomFactor(), 1.5f);
-    EXPECT_EQ(zoom.getCenterX(), 240.0f);
-    EXPECT_EQ(zoom.getCenterY(), 160.0f);
-    // A handler reading the words as ints gets the bit patterns.
+    EXPECT_EQ(zoom.getFactor(), 1.5f);
+    EXPECT_EQ(zoom.getCentre().x, 240.0f);
+    EXPECT_EQ(zoom.getCentre().y, 160.0f);
+    // A handler reading the first word as an int gets the factor's bit pattern.
     EXPECT_EQ(zoom.getArg1(), bitsOf(1.5f));
-    EXPECT_EQ(zoom.getArg2(), bitsOf(240.0f));
 }
 
 TEST_F(TaskDataTest, CombatFlagsAreTakenCounterAttackFirst)

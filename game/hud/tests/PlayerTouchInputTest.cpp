@@ -16,7 +16,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/hud/TouchTimer.h"
-#include "game/hud/ZoomTaskData.h"
+#include "game/core/ZoomTaskData.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {

@@ -19,7 +19,7 @@
 #include "game/hud/MapControlComponent.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/TouchTimer.h"
-#include "game/hud/ZoomTaskData.h"
+#include "game/core/ZoomTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"

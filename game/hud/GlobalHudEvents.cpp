@@ -1,0 +1,643 @@
+#include "game/hud/GlobalHud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/actions/KTActionEase.h"
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTBlink.h"
+#include "engine/actions/KTCallFunc.h"
+#include "engine/actions/KTDelayTime.h"
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTScaleTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/actions/KTSpawn.h"
+#include "engine/actions/KTTintTo.h"
+#include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTLayerColor.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/base/ktRetained.h"
+#include "engine/platform/KTLog.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelAtlas.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/audio/AudioPlayer.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/services/interstitial/InterstitialManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/LambdaAction.h"
+#include "game/core/Message.h"
+#include "game/core/MissionMessage.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/TwoPlayerMessage.h"
+#include "game/core/UnitInteractionMessage.h"
+#include "game/core/Utility.h"
+#include "game/core/UnitData.h"
+#include "game/core/UnitInteractionTaskData.h"
+#include "game/core/UnitMessage.h"
+#include "game/hud/ControllerButtonComponent.h"
+#include "game/hud/ControllerManager.h"
+#include "game/hud/IconScrollLayer.h"
+#include "game/hud/IconSelectionBar.h"
+#include "game/hud/InteractionButtonTooltip.h"
+#include "game/hud/ReinforcementChoice.h"
+#include "game/hud/PausePopup.h"
+#include "game/hud/TouchNode.h"
+#include "game/hud/GlobalHudShared.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/Quests.h"
+#include "game/scenes/LanguageConfig.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/scenes/SceneHelpers.h"
+#include "game/script/MissionLog.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptManager.h"
+#include "game/script/ScriptMission.h"
+#include "game/shop/AdBannerManager.h"
+#include "game/shop/ShopPopup.h"
+#include "game/shop/ShopScene.h"
+#include "game/sound/SoundFadeAction.h"
+#include "game/sound/SoundSystem.h"
+#include "game/ui/AutoScrollNode.h"
+#include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/MenuButtonToggleSprite.h"
+#include "game/ui/SoundComponent.h"
+#include "game/ui/SpriteFrameToggleComponent.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/TransportComponent.h"
+#include "game/units/Unit.h"
+#include "game/units/UnitCaptor.h"
+#include "game/units/UnitTransportable.h"
+#include "game/units/UnitUtils.h"
+#include "game/ui/NumberLabel.h"
+#include "game/ui/Popup.h"
+#include "game/ui/SpriteFrameComponent.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+using namespace globalhud;
+
+// Replay and cutscene visuals ------------------------------------------------------------------
+
+void GlobalHud::fadeInReplayVisualizations()
+{
+    replayIcon->setVisible(true);
+    replayIcon->setOpacity(0);
+    replayIcon->runAction(kite::KTFadeTo::create(0.25f, 255));
+    for (kite::KTSprite* gradient : replayGradients) {
+        gradient->setVisible(true);
+        gradient->setOpacity(0);
+        gradient->runAction(kite::KTFadeTo::create(0.25f, 128));
+    }
+    replayLayer->setVisible(true);
+    replayLayer->setColor(kite::ktColor3B{255, 255, 255});
+    replayLayer->setOpacity(255);
+    replayLayer->runAction(
+        kite::KTSpawn::createWithTwoActions(kite::KTFadeTo::create(0.25f, 76), kite::KTTintTo::create(0.25f, 136, 120, 66)));
+    if (isReplay()) {
+        showSkipReplayButton();
+    }
+    stopAllActions();
+    runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.25f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::showReplayVisualizations))));
+    showCutsceneBars();
+    SoundSystem* sound = SoundSystem::sharedInstance();
+    sound->stopActionByTag(kSoundFadeTag);
+    if (replaySound != nullptr) {
+        kite::KTAction* fade = SoundFadeAction::createFadeInAction(replaySound, 0.25f, true);
+        fade->setTag(kSoundFadeTag);
+        sound->runAction(fade);
+    }
+}
+
+void GlobalHud::showReplayVisualizations()
+{
+    replayIcon->runAction(kite::KTRepeatForever::create(kite::KTSequence::create(
+        kite::KTHide::create(), kite::KTDelayTime::create(0.3f), kite::KTShow::create(), kite::KTDelayTime::create(0.3f),
+        nullptr)));
+    replayFlickerIndex = 0;
+    replayLayer->runAction(kite::KTRepeatForever::create(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(0.1f),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::setNextReplayLayerOpacity)))));
+}
+
+void GlobalHud::setNextReplayLayerOpacity()
+{
+    replayFlickerIndex = replayFlickerIndex == 3 ? 0 : replayFlickerIndex + 1;
+    replayLayer->setOpacity(static_cast<uint8_t>(kReplayFlicker[replayFlickerIndex] * 19.125f + 76.5f));
+}
+
+void GlobalHud::fadeOutReplayVisualizations()
+{
+    replayIcon->stopAllActions();
+    replayIcon->runAction(
+        kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 0), kite::KTHide::create()));
+    for (kite::KTSprite* gradient : replayGradients) {
+        gradient->runAction(
+            kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 0), kite::KTHide::create()));
+    }
+    replayLayer->stopAllActions();
+    replayLayer->runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTSpawn::createWithTwoActions(kite::KTFadeTo::create(0.25f, 255),
+                                            kite::KTTintTo::create(0.25f, 255, 255, 255)),
+        kite::KTHide::create()));
+    hideCutsceneBars();
+    SoundSystem* sound = SoundSystem::sharedInstance();
+    sound->stopActionByTag(kSoundFadeTag);
+    if (replaySound != nullptr) {
+        kite::KTAction* fade = SoundFadeAction::createFadeOutAction(replaySound, 0.25f, true);
+        fade->setTag(kSoundFadeTag);
+        sound->runAction(fade);
+    }
+    stopAllActions();
+}
+
+void GlobalHud::showCutsceneBars()
+{
+    const kite::KTSize win = winSize();
+    cutsceneBarTop->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, win.height - kCutsceneBarHeight)));
+    cutsceneBarBottom->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, kCutsceneBarHeight)));
+}
+
+void GlobalHud::hideCutsceneBars()
+{
+    const kite::KTSize win = winSize();
+    cutsceneBarTop->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, win.height)));
+    cutsceneBarBottom->runAction(kite::KTMoveTo::create(kMoveTime, kite::KTPoint(0.0f, 0.0f)));
+}
+
+// Game events ----------------------------------------------------------------------------------
+
+void GlobalHud::onReplayStarted(const Message& message)
+{
+    replay = true;
+    const auto* players = dynamic_cast<const TwoPlayerMessage*>(&message);
+    if (Player* previous = players != nullptr ? dynamic_cast<Player*>(players->getPlayer2()) : nullptr) {
+        updateInfoBar(previous, nullptr);
+        updateResourceBar(previous, true);
+    }
+    hideInfoBar();
+    hideResourceBar(false);
+    hideTopControlsAtOnce();
+    if (endTurnPulse) {
+        runEndTurnPulse();
+    }
+    showSkipReplayButton();
+    if (Player* player = activePlayer()) {
+        if (player->checkForAtleastOneSelfDestroy()) {
+            runDelayed(0.85f, &GlobalHud::fadeInReplayVisualizations);
+        }
+        if (ActionRecorder::sharedInstance()->checkForAtLeastOneVisibleAction(player)) {
+            runDelayed(1.0f, &GlobalHud::fadeInReplayVisualizations);
+        }
+    }
+    removeSubtitle();
+    if (!tutorial) {
+        showSubtitle(qvutil::Language::getString("T_SUBTITLE_REPLAY"), 1, 3.0f, 0.5f);
+    }
+}
+
+void GlobalHud::showTurnSubtitle(Player* player)
+{
+    const int mode = scene != nullptr ? scene->getGameMode() : 0;
+    std::string text;
+    if (mode == 1) {
+        text = qvutil::Language::getStringWithParams(
+            std::string("T_MULTIPLAYER_WAITING_FOR_TURN"),
+            {{"ARMYNAME", Utility::getMultiplayerArmyName(player->getFraction())}});
+    } else if (mode == 0) {
+        const std::string name = profile() != nullptr ? profile()->getName()
+                                                      : qvutil::Language::getString("T_PLAYERNAME_DEFAULT");
+        text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"), {{"PLAYERNAME", name}});
+    } else {
+        // Online, only while the match is still open on both sides.
+        Player* opponent = player->getOpponent();
+        qvutil::TurnbasedMatch* online = scene != nullptr ? scene->getTBMPMatchData() : nullptr;
+        qvutil::MultiplayerParticipant* participant = online != nullptr ? online->getActiveParticipant() : nullptr;
+        if (participant == nullptr || player->noUnitsLeftMP() ||
+            (opponent != nullptr && (opponent->noUnitsLeftMP() || opponent->hasSurrendered()))) {
+            return;
+        }
+        text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"),
+                                                     {{"PLAYERNAME", participant->getPlayerName()}});
+    }
+    showSubtitle(text, 4, -1.0f, 0.5f);
+}
+
+void GlobalHud::allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)())
+{
+    if (allow && !allowed) {
+        allowed = true;
+        (this->*show)();
+    } else if (!allow && allowed) {
+        (this->*hide)();
+        allowed = false;
+    }
+}
+
+void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
+{
+    runAction(kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(delay), kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(call))));
+}
+
+void GlobalHud::handleEvent(const Message& message)
+{
+    switch (message.getEventID()) {
+    case kGameEventMatchStarted: {
+        runDelayed(0.0f, &GlobalHud::showMissionUpdates);
+        gameOver = false;
+        const int mode = scene != nullptr ? scene->getGameMode() : 0;
+        if (mode == 2) {
+            skipCutsceneButton->stopAllActions();
+            skipCutsceneButton->setIsEnabled(false);
+            skipCutsceneButton->setVisible(false);
+            skipCutsceneButton->setPositionX(winSize().width + skipCutsceneButton->getContentSize().width);
+        }
+        const Advertising& ads = advertising();
+        rewardedVideoReady = mode != 1 && ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+        if (mode != 1 && !rewardedVideoReady && ads.requestRewardInterstitial) {
+            ads.requestRewardInterstitial();
+        }
+        break;
+    }
+    case kGameEventHudReserved:
+        runDelayed(static_cast<float>(message.getArg1()), &GlobalHud::fadeOutReplayVisualizations);
+        break;
+    case kGameEventRewardedAdvertisementAvailable:
+        stopActionByTag(kRewardRetryTag);
+        if (freeGoldBar != nullptr) {
+            rewardedVideoReady = true;
+            updateResourceBar(activePlayer(), true);
+        }
+        break;
+    case kGameEventAdvertisementClosed:
+        if (freeGoldBar != nullptr) {
+            const Advertising& ads = advertising();
+            rewardedVideoReady = ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+            if (!rewardedVideoReady && ads.requestRewardInterstitial) {
+                ads.requestRewardInterstitial();
+            }
+            updateResourceBar(activePlayer(), true);
+        }
+        break;
+    case kGameEventAdvertisementNotReceived:
+        if (freeGoldBar == nullptr) {
+            break;
+        }
+        if (rewardedVideoReady) {
+            rewardedVideoReady = false;
+            updateResourceBar(activePlayer(), true);
+        }
+        if (getActionByTag(kRewardRetryTag) == nullptr) {
+            kite::KTAction* retry = kite::KTSequence::createWithTwoActions(
+                kite::KTDelayTime::create(300.0f),
+                kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::requestRewardInterstitial)));
+            retry->setTag(kRewardRetryTag);
+            runAction(retry);
+        }
+        break;
+    case kGameEventReplayStarted:
+        onReplayStarted(message);
+        break;
+    case kGameEventReplayEnded:
+        replay = false;
+        fadeOutReplayVisualizations();
+        showResourceBar();
+        hideSkipReplayButton();
+        showMenuButton();
+        showEndTurnButton();
+        showZoomButtons();
+        dismissSubtitle();
+        break;
+    case kGameEventAutoSequenceStarted:
+        if (cutscene) {
+            break;
+        }
+        cutscene = true;
+        hideTopControlsAtOnce();
+        endTurnButton->setScale(1.0f);
+        if (message.getArg1() == 0) {
+            showSkipCutsceneButton(false);
+        }
+        hideInfoBar();
+        hideResourceBar(true);
+        fadeInReplayVisualizations();
+        if (currentSubtitle != nullptr) {
+            currentSubtitle->stopAllActions();
+            currentSubtitle->setVisible(false);
+        }
+        break;
+    case kGameEventAutoSequenceEnded:
+        if (!cutscene) {
+            break;
+        }
+        cutscene = false;
+        if (Player* player = activePlayer();
+            player != nullptr && (shownLocalGold != player->getLocalGold() || shownGold != player->getGold())) {
+            setGoldNumbers(player);
+            updateResourceBar(player, true);
+        }
+        showMenuButton();
+        showEndTurnButton();
+        showZoomButtons();
+        if (message.getArg1() == 0) {
+            hideSkipCutsceneButton();
+        }
+        fadeOutReplayVisualizations();
+        showResourceBar();
+        showInfoBar();
+        updateInfoBar(activePlayer(), selectedUnit());
+        break;
+    case kGameEventTurnStarted: {
+        controlHandler->setSelection(nullptr);
+        if (focusedInteractionButton != nullptr) {
+            focusedInteractionButton->setHasFocus(false);
+            focusedInteractionButton = nullptr;
+        }
+        Player* player = activePlayer();
+        if (player == nullptr) {
+            break;
+        }
+        setGoldNumbers(player);
+        updateInfoBar(player, nullptr);
+        updateResourceBar(player, true);
+        if (!cutscene) {
+            showInfoBar();
+        }
+        removeSubtitle();
+        if (player->getIsAI()) {
+            break;
+        }
+        setupReinforcementInteractionButtons();
+        enableVisibleButtons();
+        // A turn start without a turn end before it (the first one, or a restored match) finds
+        // them registered already; the handler keeps one entry each.
+        for (MenuButtonToggleSprite* button : interactionButtons) {
+            controlHandler->registerButton(button);
+        }
+        if (!tutorial) {
+            showTurnSubtitle(player);
+        }
+        if (scene == nullptr || !scene->isMultiplayerMode()) {
+            showMissedMissions();
+        }
+        break;
+    }
+    case kGameEventTurnEnded:
+        controlHandler->unregisterAllButtons();
+        removeSubtitle();
+        break;
+    case kGameEventUiBlocked:
+        hideResourceBar(true);
+        hideMenuButton();
+        hideEndTurnButton();
+        hideZoomButtons();
+        infoBar->stopAllActions();
+        infoBar->runAction(kite::KTSequence::createWithTwoActions(
+            easedMove(kMoveTime, kite::KTPoint(infoBar->getPositionX(), -infoMiddle->getContentSize().height)),
+            kite::KTHide::create()));
+        if (currentSubtitle != nullptr) {
+            currentSubtitle->stopAllActions();
+            if (currentSubtitle->getTag() == 1) {
+                removeSubtitle();
+            } else {
+                currentSubtitle->setVisible(false);
+            }
+        }
+        hideInteractionButtons(false);
+        uiBlocked = true;
+        break;
+    case kGameEventUiFree:
+        uiBlocked = false;
+        showResourceBar();
+        showMenuButton();
+        showEndTurnButton();
+        showZoomButtons();
+        infoBar->setVisible(true);
+        infoBar->stopAllActions();
+        infoBar->runAction(easedMove(
+            0.3f, kite::KTPoint(infoBar->getPositionX(), borderUD() + qvutil::Framework::getSafeAreaInsetBottom())));
+        updateInteractionButtons(selectedUnit(), true);
+        if (currentSubtitle != nullptr) {
+            currentSubtitle->stopAllActions();
+            currentSubtitle->setVisible(true);
+            currentSubtitle->setOpacity(0);
+            currentSubtitle->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(0.5f),
+                                                                              kite::KTFadeTo::create(0.5f, 255)));
+        }
+        break;
+    case kGameEventSelectionChanged:
+        if (!replay) {
+            const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            Unit* unit = unitMessage != nullptr ? unitMessage->getUnit() : nullptr;
+            resetInteractionButtonStates(true);
+            if (unit == nullptr) {
+                hideInteractionButtons(false);
+            } else {
+                updateInteractionButtons(unit, false);
+                unit->getContext()->setInt("unit.interactionmode", -1);
+            }
+            updateInfoBar(activePlayer(), unit);
+        }
+        break;
+    case kGameEventCombatEnded:
+    case kGameEventSupplyEnded:
+    case kGameEventCaptureEnded:
+        if (const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message); interaction && !replay) {
+            Unit* unit = interaction->getActiveUnit();
+            if (unit != selectedUnit()) {
+                unit = interaction->getPassiveUnit();
+            }
+            if (unit != nullptr && !unit->isDead()) {
+                updateInteractionButtons(unit, false);
+            }
+        }
+        break;
+    case kGameEventMovementStarted:
+        if (const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            unitMessage && unitMessage->getUnit() != nullptr && !replay) {
+            hideInteractionButtons(false);
+        }
+        break;
+    case kGameEventMovementFinished:
+    case kGameEventFortified:
+    case kGameEventUnfortified:
+    case kGameEventCamouflaged:
+    case kGameEventCamouflageRemoved:
+    case kGameEventInstantSupply:
+        if (const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            unitMessage && unitMessage->getUnit() != nullptr && !replay) {
+            updateInteractionButtons(unitMessage->getUnit(), false);
+        }
+        break;
+    case kGameEventUnloadingFinished:
+        if (const auto* interaction = dynamic_cast<const UnitInteractionMessage*>(&message);
+            interaction && interaction->getActiveUnit() != nullptr && !replay) {
+            dismissTooltip();
+            updateInteractionButtons(interaction->getActiveUnit(), true);
+        }
+        break;
+    case kGameEventMapTileTouched:
+        if (currentSubtitle != nullptr && currentSubtitle->getType() == 4) {
+            dismissSubtitle();
+        }
+        break;
+    case kGameEventMissionStatusChanged:
+        if (const auto* missionMessage = dynamic_cast<const MissionMessage*>(&message)) {
+            if (missionUpdatesOn) {
+                showScriptMission(missionMessage->getMission());
+            }
+        }
+        break;
+    case kGameEventGameOver:
+        if (!gameOver) {
+            Utility::incrementBlockCount();
+            hideMenuButton();
+            hideEndTurnButton();
+            hideZoomButtons();
+            missionUpdatesOn = false;
+            gameOver = true;
+        }
+        break;
+    case kGameEventShowEndTurnButton:
+    case kGameEventHideEndTurnButton:
+        allowControl(endTurnAllowed, message.getEventID() == kGameEventShowEndTurnButton,
+                     &GlobalHud::showEndTurnButton, &GlobalHud::hideEndTurnButton);
+        break;
+    case kGameEventShowMenuButton:
+    case kGameEventHideMenuButton:
+        allowControl(menuAllowed, message.getEventID() == kGameEventShowMenuButton, &GlobalHud::showMenuButton,
+                     &GlobalHud::hideMenuButton);
+        break;
+    case kGameEventShowSkipCutsceneButton:
+        showSkipCutsceneButton(true);
+        break;
+    case kGameEventHideSkipCutsceneButton:
+        allowControl(skipCutsceneAllowed, false, nullptr, &GlobalHud::hideSkipCutsceneButton);
+        break;
+    case kGameEventShowSkipReplayButton:
+    case kGameEventHideSkipReplayButton:
+        allowControl(skipReplayAllowed, message.getEventID() == kGameEventShowSkipReplayButton,
+                     &GlobalHud::showSkipReplayButton, &GlobalHud::hideSkipReplayButton);
+        break;
+    case kGameEventShowZoomButtons:
+    case kGameEventHideZoomButtons:
+        allowControl(zoomAllowed, message.getEventID() == kGameEventShowZoomButtons, &GlobalHud::showZoomButtons,
+                     &GlobalHud::hideZoomButtons);
+        break;
+    case kGameEventStartHighlightEndTurnButton:
+        endTurnPulse = true;
+        if (endTurnButton->getIsEnabled()) {
+            endTurnButton->stopActionByTag(kEndTurnPulseTag);
+            runEndTurnPulse();
+        }
+        break;
+    case kGameEventStopHighlightEndTurnButton:
+        endTurnPulse = false;
+        endTurnButton->stopActionByTag(kEndTurnPulseTag);
+        endTurnButton->runAction(kite::KTScaleTo::create(0.1f, 1.0f));
+        break;
+    case kGameEventGoldChanged: {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        if (player != nullptr && player == activePlayer()) {
+            if (message.getArg1() == message.getArg2()) {
+                shownGold = targetGold = message.getArg1();
+                if (goldLabel != nullptr) {
+                    goldLabel->setValue(shownGold);
+                }
+                updateResourceBar(player, true);
+            } else {
+                targetGold = message.getArg1();
+                runDelayed(0.0f, &GlobalHud::countGold);
+            }
+        }
+        if (player != nullptr) {
+            player->setGoldSilent(message.getArg1());
+        }
+        adjustInteractionPrices();
+        break;
+    }
+    case kGameEventLocalGoldChanged: {
+        const auto* playerMessage = dynamic_cast<const PlayerMessage*>(&message);
+        Player* player = playerMessage != nullptr ? playerMessage->getPlayer() : nullptr;
+        if (player == nullptr || player != activePlayer()) {
+            adjustInteractionPrices();
+            break;
+        }
+        if (message.getArg1() == message.getArg2() || shownLocalGold < 1) {
+            shownLocalGold = targetLocalGold = message.getArg1();
+            if (goldLabel != nullptr) {
+                goldLabel->setValue(shownGold);
+            }
+            setLocalGoldLabel(shownLocalGold);
+            updateResourceBar(player, true);
+        } else {
+            targetLocalGold = message.getArg1();
+            runDelayed(0.0f, &GlobalHud::countLocalGold);
+        }
+        adjustInteractionPrices();
+        break;
+    }
+    case kGameEventPrizePoolIncreased:
+        if (prizePoolLabel != nullptr && prizePoolLabel->updateValue(message.getArg2())) {
+            prizePoolLabel->runAction(kite::KTSequence::createWithTwoActions(kite::KTScaleTo::create(0.1f, 2.0f),
+                                                                             kite::KTScaleTo::create(0.1f, 1.0f)));
+        }
+        break;
+    case kGameEventPurchaseFinished:
+        showResourceBar();
+        break;
+    case kGameEventEnableInteractionButton:
+        setInteractionBlocked(message.getArg1(), false);
+        break;
+    case kGameEventDisableInteractionButton:
+        setInteractionBlocked(message.getArg1(), true);
+        break;
+    case kGameEventEnableAllInteractionButtons:
+    case kGameEventDisableAllInteractionButtons:
+        blockedCommands.clear();
+        if (message.getEventID() == kGameEventDisableAllInteractionButtons) {
+            for (int command = 0; command < kInteractionButtonCount; ++command) {
+                blockedCommands.push_back(command);
+            }
+        }
+        if (Unit* unit = selectedUnit()) {
+            updateInteractionButtons(unit, true);
+        }
+        break;
+    case kGameEventStartHighlightInteractionButton:
+        startHighlightingInteractionButton(message.getArg1());
+        break;
+    case kGameEventStopHighlightInteractionButton:
+        stopHighlightingInteractionButton(message.getArg1());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace ashvale
