@@ -704,6 +704,7 @@ bool GameScene::takeParticipants()
 bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCoded)
 {
     SavegameHead head;
+    head.startSettings = startSettings;
     if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr, head)) {
         return false;
     }
@@ -837,7 +838,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     const std::string bytes = stream->readRest();
     if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), tbmpMatch != nullptr) ||
         !stream->initWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), stream->getPath())) {
-        return false;
+        return failSavegame(stream);
     }
     // The reader reports each failure with what it was reading.
     stream->setLogsFailures(false);

@@ -197,6 +197,12 @@ TEST_F(GameSceneTest, ThePathCostMarkerBobsWithTheSelectedUnitsMarker)
     kite::KTSpriteFrame* frameOfMarker = kite::KTSpriteFrame::createWithTexture(
         cache->spriteFrameByName("BlueUnit")->getTexture(), kite::KTRect(0.0f, 0.0f, 3.0f, 5.0f));
     cache->addSpriteFrame(frameOfMarker, "triangleCostGerman");
+    // The unit marker's triangle: the bob is a fifth of its height.
+    for (const char* side : {"triangleNeutral", "triangleGerman", "triangleSoviet"}) {
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(frameOfMarker->getTexture(),
+                                                                     kite::KTRect(0.0f, 0.0f, 20.0f, 20.0f)),
+                              side);
+    }
     writeTwoSideLevel();
     start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
     frames(2);

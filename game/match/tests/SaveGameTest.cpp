@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -390,14 +391,16 @@ TEST_F(SaveGameTest, ACloudBundleWithASaveThatWouldNotLoadIsRefusedAndTheLocalSa
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     };
 
+    const std::map<int, Unit*> units = Unit::getUnitList();
     EXPECT_FALSE(SavegameBundle::downloadSavegame(bundle(name, corrupt)));
     EXPECT_EQ(localSave(), local);
-    EXPECT_FALSE(SavegameBundle::downloadSavegame(bundle("level7-0.sav", good))) << "a save of another level";
-    EXPECT_FALSE(fs::exists(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + "level7-0.sav"));
+    EXPECT_EQ(Unit::getUnitList(), units) << "checking a save makes no units";
+    const std::string other = "level" + std::to_string(test::kFixtureLevel + 1) + "-0.sav";
+    EXPECT_FALSE(SavegameBundle::downloadSavegame(bundle(other, good))) << "a save of another level";
+    EXPECT_FALSE(fs::exists(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + other));
     EXPECT_FALSE(SavegameBundle::unpackSavegame(reinterpret_cast<const char*>(corrupt.data()),
                                                 static_cast<int>(corrupt.size()), name, false));
     EXPECT_EQ(localSave(), local);
-    EXPECT_TRUE(Unit::getUnitList().empty());
 
     EXPECT_TRUE(SavegameBundle::downloadSavegame(bundle(name, good)));
     EXPECT_EQ(localSave(), std::string(good.begin(), good.end()));

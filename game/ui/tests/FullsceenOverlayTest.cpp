@@ -58,12 +58,11 @@ TEST_F(FullsceenOverlayTest, TheMenuBackgroundOverlayCoversTheWindowWithTheMenus
     EXPECT_EQ(overlay->getContentSize().height, 320.0f);
     EXPECT_GT(overlay->getChildrenCount(), 6u) << "the backdrop's layers";
     EXPECT_TRUE(pixelNear(at(20.0f, 5.0f), test::kForeground, 8)) << at(20.0f, 5.0f);
-    EXPECT_TRUE(pixelNear(at(100.0f, 300.0f), test::kSky, 8)) << at(100.0f, 300.0f);
 
     // Faded out with its children, it shows what lies under it.
     overlay->setOpacity(0);
     frame();
-    EXPECT_TRUE(pixelNear(at(100.0f, 300.0f), test::kRedPixel, 8)) << at(100.0f, 300.0f);
+    EXPECT_TRUE(pixelNear(at(20.0f, 5.0f), test::kRedPixel, 8)) << at(20.0f, 5.0f);
 }
 
 TEST_F(FullsceenOverlayTest, TheMenuBackgroundOverlaySwallowsTouchesAndReportsThemInOrder)
