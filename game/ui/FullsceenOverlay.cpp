@@ -4,6 +4,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "engine/render/KTSprite.h"
 #include "framework/services/input/InputManager.h"
 #include "game/hud/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
@@ -44,6 +45,15 @@ bool FullsceenOverlay::initOverlayWithMenuBackground(kite::KTObject* target, kit
         return false;
     }
     MainMenu::addMenuBackground(this, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
+    // The menu draws its sky over whatever lies below (a destination factor of zero); the overlay
+    // fades in and out over the match, so here the sky blends as every other sprite does.
+    kite::KTArray* children = getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
+        if (sprite != nullptr && sprite->getBlendFunc().dst == 0) {
+            sprite->updateBlendFunc();
+        }
+    }
     return true;
 }
 

@@ -63,6 +63,7 @@ TEST_F(FullsceenOverlayTest, TheMenuBackgroundOverlayCoversTheWindowWithTheMenus
     overlay->setOpacity(0);
     frame();
     EXPECT_TRUE(pixelNear(at(20.0f, 5.0f), test::kRedPixel, 8)) << at(20.0f, 5.0f);
+    EXPECT_TRUE(pixelNear(at(100.0f, 270.0f), test::kRedPixel, 8)) << at(100.0f, 270.0f) << ", the sky faded too";
 }
 
 TEST_F(FullsceenOverlayTest, TheMenuBackgroundOverlaySwallowsTouchesAndReportsThemInOrder)
