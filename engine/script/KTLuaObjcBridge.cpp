@@ -7,14 +7,24 @@
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace kite {
 
 namespace {
 
 typedef std::map<std::string, std::map<std::string, KTLuaObjcBridge::StaticMethod>> MethodRegistry;
+
+// The states open with the bridge, the newest last: it serves the newest, and when a state made
+// for a moment closes, the one before it again.
+std::vector<lua_State*>& openStates()
+{
+    static std::vector<lua_State*> states;
+    return states;
+}
 
 MethodRegistry& registry()
 {
@@ -93,6 +103,7 @@ void KTLuaObjcBridge::removeAllStaticMethods()
 
 void KTLuaObjcBridge::luaopen_luaoc(lua_State* L)
 {
+    openStates().push_back(L);
     s_luaState = L;
     lua_newtable(L);
     lua_pushstring(L, "callStaticMethod");
@@ -103,9 +114,9 @@ void KTLuaObjcBridge::luaopen_luaoc(lua_State* L)
 
 void KTLuaObjcBridge::luaclose_luaoc(lua_State* L)
 {
-    if (s_luaState == L) {
-        s_luaState = nullptr;
-    }
+    std::vector<lua_State*>& states = openStates();
+    states.erase(std::remove(states.begin(), states.end(), L), states.end());
+    s_luaState = states.empty() ? nullptr : states.back();
 }
 
 int KTLuaObjcBridge::callObjcStaticMethod(lua_State* L)

@@ -35,7 +35,7 @@ public:
     static void removeAllStaticMethods();
 
     static void luaopen_luaoc(lua_State* L);
-    // Forgets the state when it is the bridge's, before it is closed.
+    // Forgets the state before it is closed; the bridge again serves the state opened before it.
     static void luaclose_luaoc(lua_State* L);
 
 protected:

@@ -8,6 +8,7 @@
 #include "game/cloud/CloudDataContainer.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/Utility.h"
+#include "game/match/SavegameCheck.h"
 #include "game/profile/PlayerProfile.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 namespace ashvale {
 
 const char* const SavegameBundle::PROFILE_FILE = "user.sav";
+SavegameBundle::SaveCheck SavegameBundle::saveCheck = &SavegameBundle::checkLevelSave;
 
 namespace {
 
@@ -147,6 +149,10 @@ bool SavegameBundle::unpackSavegame(const char* data, int size, const std::strin
         qvutil::logError("SavegameBundle: refused to write the file " + name);
         return false;
     }
+    if (name != PROFILE_FILE && !saveCheck(name, size > 0 ? std::string(data, static_cast<size_t>(size)) : std::string())) {
+        qvutil::logError("SavegameBundle: refused to write the damaged save " + name);
+        return false;
+    }
     if (!kite::KTFileUtils::writeFileAtomically(writablePath() + name, data, static_cast<size_t>(size))) {
         return false;
     }
@@ -241,6 +247,26 @@ bool SavegameBundle::readLegacy(const char* bytes, size_t size, std::vector<Clou
     return true;
 }
 
+void SavegameBundle::setSaveCheck(SaveCheck check)
+{
+    saveCheck = check != nullptr ? check : &SavegameBundle::checkLevelSave;
+}
+
+bool SavegameBundle::checkLevelSave(const std::string& name, const std::string& bytes)
+{
+    // "level<id>-0.sav": the name has been checked to be one of these.
+    const long named = std::strtol(name.c_str() + 5, nullptr, 10);
+    int levelId = -1;
+    if (!SavegameCheck::check(bytes, name, false, &levelId)) {
+        return false;
+    }
+    if (levelId != named) {
+        qvutil::logError("SavegameBundle: " + name + " holds a save of level " + std::to_string(levelId));
+        return false;
+    }
+    return true;
+}
+
 bool SavegameBundle::checkFiles(const std::vector<CloudSavegameData>& files)
 {
     std::set<std::string> names;
@@ -252,6 +278,10 @@ bool SavegameBundle::checkFiles(const std::vector<CloudSavegameData>& files)
         // Two versions of one save: which of them is the player's cannot be told.
         if (!names.insert(file.name).second) {
             qvutil::logError("SavegameBundle: the bundle holds " + file.name + " twice");
+            return false;
+        }
+        if (file.name != PROFILE_FILE && !saveCheck(file.name, std::string(file.data.begin(), file.data.end()))) {
+            qvutil::logError("SavegameBundle: the save " + file.name + " of the bundle is damaged");
             return false;
         }
         if (file.name == PROFILE_FILE && !file.data.empty()) {

@@ -38,14 +38,23 @@ public:
     static bool isBundleFileName(const std::string& name);
     // The files of a bundle, checked whole and nothing written: false, logged, when it is too
     // short, of neither format, cut short, names a file it may not hold or one twice, or holds a
-    // damaged profile. An empty profile (packed on a device that had none) is left out.
+    // damaged profile or a level save that cannot be continued. An empty profile (packed on a device that had none) is left out.
     static bool readBundle(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
+
+    // Whether a level save of a bundle can be continued: the save is read whole as the game would
+    // load it and must be of the level its name gives. Tests of the container put a stand-in
+    // here; null restores this one.
+    using SaveCheck = bool (*)(const std::string& name, const std::string& bytes);
+    static void setSaveCheck(SaveCheck check);
+    static bool checkLevelSave(const std::string& name, const std::string& bytes);
 
 private:
     static bool readCurrent(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
     static bool readLegacy(const char* bytes, size_t size, std::vector<CloudSavegameData>& files);
     static bool checkFiles(const std::vector<CloudSavegameData>& files);
     static bool reloadProfile();
+
+    static SaveCheck saveCheck;
 };
 
 } // namespace ashvale

@@ -124,6 +124,15 @@ bool DataInputStream::readBytes(void* destination, int64_t count, const char* it
     return true;
 }
 
+std::string DataInputStream::readRest()
+{
+    std::string bytes(static_cast<size_t>(remaining()), '\0');
+    if (!bytes.empty() && !readBytes(&bytes[0], static_cast<int64_t>(bytes.size()), "the rest of the file")) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
 int DataInputStream::readInt8()
 {
     int8_t value;

@@ -35,8 +35,13 @@ public:
     int64_t readInt64();
     float readFloat32();
     std::string readSizedString();
+    // Every byte left, at once: a reader that checks a whole file before using it reads the same
+    // bytes twice, and a file another process controls may change between two reads.
+    std::string readRest();
 
     std::istream* getIstream() const;
+    // The file, or the name given to bytes in memory.
+    const std::string& getPath() const { return path; }
     bool hasFailed() const;
     // What went wrong first; empty while the stream is good.
     const std::string& getFailureReason() const;

@@ -625,6 +625,11 @@ void Utility::resumeUiBlock()
     uiBlockCount = uiBlockCountPause;
 }
 
+void Utility::decrementPausedBlockCount()
+{
+    uiBlockCountPause = std::max(uiBlockCountPause - 1, 0);
+}
+
 void Utility::incrementControllerBlockCount()
 {
     ++controllerBlockCount;

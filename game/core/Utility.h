@@ -94,6 +94,9 @@ public:
     static void resetBlockCount();
     static void pauseUiBlock();
     static void resumeUiBlock();
+    // A blocker of a scene that has left the stage lets go: its block waits among the scene's
+    // suspended ones.
+    static void decrementPausedBlockCount();
 
     static void incrementControllerBlockCount();
     static void decrementControllerBlockCount();

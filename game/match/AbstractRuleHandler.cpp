@@ -56,7 +56,10 @@ void AbstractRuleHandler::triggerGameOver(Player* newWinner)
     if (scene->getGameMode() != 1) {
         // The end screen of the other modes takes the interface; the subtitle of the outcome is
         // the HUD's to show.
-        Utility::incrementBlockCount();
+        if (!holdsUiBlock) {
+            Utility::incrementBlockCount();
+            holdsUiBlock = true;
+        }
         GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
         for (GameEvent event : {kGameEventHideMenuButton, kGameEventHideEndTurnButton, kGameEventHideZoomButtons}) {
             dispatcher->sendMessage(Message(event, 0, 0));
@@ -73,6 +76,16 @@ void AbstractRuleHandler::triggerGameOver(Player* newWinner)
 void AbstractRuleHandler::dispose()
 {
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
+    // The block of a game over ends with its match, also when the player left before the end
+    // screen; off stage the scene keeps it among its suspended blocks.
+    if (holdsUiBlock) {
+        holdsUiBlock = false;
+        if (scene != nullptr && scene->isRunning()) {
+            Utility::decrementBlockCount();
+        } else {
+            Utility::decrementPausedBlockCount();
+        }
+    }
 }
 
 void AbstractRuleHandler::zoomOut(float)

@@ -35,6 +35,8 @@ protected:
     Player* winner;
     bool musicStarted;
     bool gameOverTriggered;
+    // The interface is blocked from the game over to the end screen.
+    bool holdsUiBlock = false;
     HexMap* map;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
@@ -810,41 +811,51 @@ bool ActionRecorder::read(DataInputStream* stream, int version)
 {
     actions.clear();
     snapshots.clear();
-    const int playerIndex = stream->readInt32();
+    Record record;
+    if (!readRecord(stream, version, record)) {
+        return false;
+    }
+    actions = std::move(record.actions);
+    randomState = record.randomState;
+    newUnitCount = record.newUnitCount;
+    snapshots = std::move(record.snapshots);
+    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        if (player != nullptr && player->getPlayerIndex() == record.playerIndex) {
+            recordedPlayer = player;
+        }
+    }
+    return true;
+}
+
+bool ActionRecorder::readRecord(DataInputStream* stream, int version, Record& record)
+{
+    record.playerIndex = stream->readInt32();
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / kActionBytes) {
         kite::KTLog("Error: ActionRecorder::read() - bad action count %d", count);
         return false;
     }
-    actions.resize(static_cast<size_t>(count));
-    for (RecordActionData& action : actions) {
+    record.actions.resize(static_cast<size_t>(count));
+    for (RecordActionData& action : record.actions) {
         for (int32_t* field : {&action.type, &action.activeId, &action.passiveId, &action.player, &action.x,
                                &action.y, &action.squadId, &action.aiState}) {
             *field = stream->readInt32();
         }
     }
-    randomState = static_cast<uint64_t>(stream->readInt64());
-    newUnitCount = stream->readInt32();
+    record.randomState = static_cast<uint64_t>(stream->readInt64());
+    record.newUnitCount = stream->readInt32();
     const int snapshotCount = stream->readInt32();
     if (stream->hasFailed() || snapshotCount < 0 || snapshotCount > stream->remaining() / kSnapshotMinBytes) {
         kite::KTLog("Error: ActionRecorder::read() - bad snapshot count %d", snapshotCount);
-        actions.clear();
         return false;
     }
-    snapshots.resize(static_cast<size_t>(snapshotCount));
-    for (SerializableUnit& snapshot : snapshots) {
+    record.snapshots.resize(static_cast<size_t>(snapshotCount));
+    for (SerializableUnit& snapshot : record.snapshots) {
         if (!snapshot.read(stream, version)) {
             kite::KTLog("Error: ActionRecorder::read() - bad unit snapshot");
-            actions.clear();
-            snapshots.clear();
             return false;
-        }
-    }
-    auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
-    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (player != nullptr && player->getPlayerIndex() == playerIndex) {
-            recordedPlayer = player;
         }
     }
     return true;

@@ -84,6 +84,16 @@ public:
     // data left; the recording is then left empty.
     bool read(DataInputStream* stream, int version);
 
+    // A saved recording as it was read, nothing else changed: a save is checked whole first.
+    struct Record {
+        int playerIndex = 0;
+        std::vector<RecordActionData> actions;
+        uint64_t randomState = 0;
+        int32_t newUnitCount = 0;
+        std::vector<SerializableUnit> snapshots;
+    };
+    static bool readRecord(DataInputStream* stream, int version, Record& record);
+
 private:
     void startReplay(Player* watchingPlayer, Player* previous);
     // Performs the first action and takes it off the list; whether it awaits an end event.

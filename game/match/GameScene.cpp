@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
@@ -44,6 +43,7 @@
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/OnlineParticipants.h"
+#include "game/match/SavegameCheck.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
@@ -68,16 +68,11 @@ namespace {
 // Above the map, below the player-switch overlay.
 const int kHudZOrder = 5000;
 
-const int kSaveVersion = 8;
-// A first field this large is the level id of a save game from before the version field.
-const int kFirstLevelIdWithoutVersion = 9000;
+const int kSaveVersion = SavegameCheck::kSaveVersion;
 // Online states of older versions move to the current one from this size on.
 const int kOldVersionSizeLimit = 131072;
-// The smallest records the reader can meet: a player's fixed fields, a unit snapshot's, a
-// participant entry's.
-const int64_t kPlayerMinBytes = 30;
-const int64_t kSnapshotMinBytes = 39;
-const int64_t kParticipantMinBytes = 6;
+const int64_t kPlayerMinBytes = SavegameCheck::kPlayerMinBytes;
+const int64_t kSnapshotMinBytes = SavegameCheck::kSnapshotMinBytes;
 
 void pauseRecursively(kite::KTNode* node, bool paused)
 {
@@ -708,58 +703,18 @@ bool GameScene::takeParticipants()
 
 bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCoded)
 {
-    const int first = stream->readInt32();
-    if (first >= kFirstLevelIdWithoutVersion) {
-        version = 1;
-        levelId = first;
-    } else {
-        version = first;
-        levelId = stream->readInt32();
-    }
-    if (stream->hasFailed()) {
+    SavegameHead head;
+    head.startSettings = startSettings;
+    if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr, head)) {
         return false;
     }
-    if (version < 1 || version > kSaveVersion) {
-        kite::KTLog("Error: GameScene: save game of unknown version %d", version);
-        return false;
-    }
-    if (version < 4) {
-        gameModeCoded = true;
-        startSettings = StartSettings();
-        startSettings.gameMode = stream->readInt32() == 1 ? 0 : 1;
-        prizePool = 0.0f;
-    } else {
-        startSettings.read(stream, version);
-        winningParticipantId = stream->readSizedString();
-        if (startSettings.gameMode == 2) {
-            const int count = stream->readInt32();
-            if (count < 0 || count > stream->remaining() / kParticipantMinBytes) {
-                kite::KTLog("Error: GameScene: save game with %d participants", count);
-                return false;
-            }
-            for (int i = 0; i < count; ++i) {
-                stream->readSizedString();
-                stream->readInt16();
-            }
-        }
-        prizePool = stream->readFloat32();
-        prizePoolClaimed = stream->readInt16() == 1;
-    }
-    if (stream->hasFailed()) {
-        return false;
-    }
-    if (startSettings.gameMode < 0 || startSettings.gameMode > 2) {
-        kite::KTLog("Error: GameScene: save game of game mode %d", startSettings.gameMode);
-        return false;
-    }
-    if (startSettings.gameMode == 2 && tbmpMatch == nullptr) {
-        kite::KTLog("Error: GameScene: online save game of level %d without an online match", levelId);
-        return false;
-    }
-    if (LevelData::getLevelDataById(levelId) == nullptr) {
-        kite::KTLog("Error: GameScene: save game of unknown level %d", levelId);
-        return false;
-    }
+    version = head.version;
+    levelId = head.levelId;
+    gameModeCoded = head.gameModeCoded;
+    startSettings = head.startSettings;
+    winningParticipantId = head.winningParticipantId;
+    prizePool = head.prizePool;
+    prizePoolClaimed = head.prizePoolClaimed;
     return true;
 }
 
@@ -809,7 +764,8 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
             return false;
         }
     }
-    if (!checkUnitRecords(records, counter)) {
+    if (!SavegameCheck::checkUnitRecords(records, counter, map->getMapWidth(), map->getMapHeight(),
+                                         static_cast<int>(players->count()))) {
         return false;
     }
     Unit::setCountUnitIDs(counter);
@@ -840,49 +796,6 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
     return true;
 }
 
-bool GameScene::checkUnitRecords(const std::vector<SerializableUnit>& records, int counter) const
-{
-    // Ids above the counter would be handed out again; a repeated id would replace a unit.
-    std::map<int, const SerializableUnit*> byId;
-    for (const SerializableUnit& record : records) {
-        if (record.unitId < 0 || record.unitId > counter || !byId.emplace(record.unitId, &record).second) {
-            kite::KTLog("Error: GameScene: save game with the unit id %d", record.unitId);
-            return false;
-        }
-    }
-    for (const SerializableUnit& record : records) {
-        if (record.health == -1) {
-            continue;
-        }
-        const bool carried = record.carrierId != -1;
-        const bool onMap = record.column >= 0 && record.row >= 0 && record.column < map->getMapWidth() &&
-                           record.row < map->getMapHeight();
-        const bool offMap = record.column == -1 && record.row == -1;
-        if (record.templateId < 0 || record.templateId >= sUnitDataSize || record.playerIndex < -1 ||
-            record.playerIndex >= static_cast<int>(players->count()) || (carried ? !offMap : !onMap)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt unit %d", record.unitId);
-            return false;
-        }
-        if (!carried) {
-            continue;
-        }
-        // A carried unit lies in a carrier that stands somewhere, and belongs to a side: its side
-        // holds it while it is off the map, where nothing else does.
-        const SerializableUnit* unit = &record;
-        for (size_t steps = 0; unit->carrierId != -1; ++steps) {
-            const auto carrier = byId.find(unit->carrierId);
-            if (steps >= records.size() || carrier == byId.end() || carrier->second->health == -1 ||
-                unit->playerIndex < 0) {
-                kite::KTLog("Error: GameScene: save game with unit %d carried by %d, which cannot hold it",
-                            record.unitId, record.carrierId);
-                return false;
-            }
-            unit = carrier->second;
-        }
-    }
-    return true;
-}
-
 bool GameScene::readScriptState(DataInputStream* stream, int version)
 {
     // The objectives of the save alone, not those of a match before it.
@@ -899,9 +812,6 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
             return false;
         }
     }
-    if (!callsOnlyLevelFunctions()) {
-        return false;
-    }
     if (!ActionRecorder::sharedInstance()->read(stream, version)) {
         return false;
     }
@@ -914,39 +824,6 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
     return true;
 }
 
-bool GameScene::callsOnlyLevelFunctions() const
-{
-    // The save names the functions its triggers and delayed calls run. A name the level data
-    // gives or a function of the mission script is fine, and an empty one calls nothing; anything
-    // else (say "dofile") would let the file choose what runs.
-    std::set<std::string> named;
-    for (const LevelDataTrigger& trigger : LevelData::getLevelDataById(levelId)->getTriggerData()) {
-        named.insert(trigger.functionName);
-    }
-    const ScriptManager* script = ScriptManager::sharedInstance();
-    auto callable = [&](const std::string& function) {
-        return function.empty() || named.count(function) != 0 ||
-               (script != nullptr && script->definesFunction(function));
-    };
-    for (const LevelDataTrigger* trigger : TriggerManager::sharedInstance()->getAllTriggers()) {
-        if (!callable(trigger->functionName)) {
-            kite::KTLog("Error: GameScene: save game with a trigger calling \"%s\", no function of level %d",
-                        trigger->functionName.c_str(), levelId);
-            return false;
-        }
-    }
-    for (unsigned int i = 0; i < players->count(); ++i) {
-        for (const std::string& function : dynamic_cast<Player*>(players->objectAtIndex(i))->getDelayedScriptFuncList()) {
-            if (!callable(function)) {
-                kite::KTLog("Error: GameScene: save game with a delayed call of \"%s\", no function of level %d",
-                            function.c_str(), levelId);
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
 {
     if (stream == nullptr) {
@@ -955,6 +832,13 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     }
     if (!init()) {
         return false;
+    }
+    // A refused save leaves no half-made match behind: the whole of it is read and checked
+    // before anything is made, and the match is then made from the same bytes.
+    const std::string bytes = stream->readRest();
+    if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), tbmpMatch != nullptr) ||
+        !stream->initWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), stream->getPath())) {
+        return failSavegame(stream);
     }
     // The reader reports each failure with what it was reading.
     stream->setLogsFailures(false);

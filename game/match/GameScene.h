@@ -178,9 +178,7 @@ private:
     // Keeps the online match and names it in the application context.
     void setTBMPMatch(qvutil::TurnbasedMatch* match);
     bool readUnits(DataInputStream* stream, int version);
-    bool checkUnitRecords(const std::vector<SerializableUnit>& records, int counter) const;
     bool readScriptState(DataInputStream* stream, int version);
-    bool callsOnlyLevelFunctions() const;
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.

@@ -1,6 +1,5 @@
 #include "game/match/MatchOverlay.h"
 
-#include "engine/base/KTDirector.h"
 #include "engine/menus/KTMenu.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/render/KTSprite.h"
@@ -25,29 +24,21 @@ MatchOverlay::MatchOverlay() : menu(nullptr) {}
 
 MatchOverlay::~MatchOverlay() = default;
 
-MatchOverlay* MatchOverlay::create()
+MatchOverlay* MatchOverlay::createWithMenuBackground(kite::KTObject* target, kite::SEL_CallFunc clicked,
+                                                     kite::SEL_CallFunc focusGained, kite::SEL_CallFunc focusLost)
 {
     auto* overlay = new MatchOverlay();
-    if (!overlay->init()) {
+    if (!overlay->initOverlayWithMenuBackground(target, clicked, focusGained, focusLost)) {
         overlay->release();
         return nullptr;
     }
+    // Its buttons are pressed through the owner's callbacks: the overlay swallows every touch.
+    overlay->menu = kite::KTMenu::create();
+    overlay->menu->setPosition(kite::KTPoint(0, 0));
+    overlay->menu->setTouchEnabled(false);
+    overlay->addChild(overlay->menu, 100);
     overlay->autorelease();
     return overlay;
-}
-
-bool MatchOverlay::init()
-{
-    const kite::KTSize size = kite::KTDirector::sharedDirector()->getWinSize();
-    if (!initWithColor(kite::ktColor4B{0, 0, 0, 255}, size.width, size.height)) {
-        return false;
-    }
-    setTouchMode(kite::kKTTouchesOneByOne);
-    setTouchEnabled(true);
-    menu = kite::KTMenu::create();
-    menu->setPosition(kite::KTPoint(0, 0));
-    addChild(menu, 100);
-    return true;
 }
 
 kite::KTLabelTTF* MatchOverlay::addLine(const std::string& text, float y, float fontSize, float width)
@@ -85,18 +76,6 @@ kite::KTMenuItemSprite* MatchOverlay::addButton(const std::string& normal, const
     button->setPosition(position);
     menu->addChild(button);
     return button;
-}
-
-bool MatchOverlay::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
-{
-    return isVisible();
-}
-
-void MatchOverlay::ktTouchEnded(kite::KTTouch*, kite::KTEvent*)
-{
-    if (clickHandler) {
-        clickHandler();
-    }
 }
 
 } // namespace ashvale

@@ -102,7 +102,6 @@ TurnHandler::~TurnHandler()
         roundLine->release();
     }
     if (overlay != nullptr) {
-        overlay->setClickHandler(nullptr);
         overlay->release();
     }
 }
@@ -127,14 +126,12 @@ bool TurnHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* players)
         qvutil::MultiplayerManager::sharedInstance()->addDelegate(this, "");
     }
 
-    overlay = MatchOverlay::create();
+    overlay = MatchOverlay::createWithMenuBackground(
+        this, static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerClicked),
+        static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerFocusGained),
+        static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerFocusLost));
     overlay->retain();
     overlay->setOpacity(0);
-    overlay->setClickHandler([this]() {
-        if (playButtonActive) {
-            onSwitchPlayerButtonClicked(playButton);
-        }
-    });
     const kite::KTSize size = overlay->getContentSize();
     headline = overlay->addLine(Utility::getLanguageString("T_SUBTITLE_NEXTROUND"), size.height * 0.175f, 14.0f, 0.0f);
     roundLine = overlay->addLine(Utility::getLanguageString("T_ROUND"), size.height * 0.075f, 14.0f, 0.0f);
@@ -348,6 +345,27 @@ void TurnHandler::enablePlayButton()
     auto* grow = kite::KTEaseSineOut::create(
         kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(0.75f, 1.0f), kite::KTFadeTo::create(0.75f, 255)));
     playButton->runAction(kite::KTRepeatForever::create(kite::KTSequence::createWithTwoActions(shrink, grow)));
+}
+
+void TurnHandler::onSwitchPlayerLayerClicked()
+{
+    if (playButtonActive) {
+        onSwitchPlayerButtonClicked(playButton);
+    }
+}
+
+void TurnHandler::onSwitchPlayerLayerFocusGained()
+{
+    if (playButtonActive) {
+        playButton->selected();
+    }
+}
+
+void TurnHandler::onSwitchPlayerLayerFocusLost()
+{
+    if (playButton != nullptr) {
+        playButton->unselected();
+    }
 }
 
 void TurnHandler::onSwitchPlayerButtonClicked(kite::KTObject*)

@@ -53,6 +53,10 @@ public:
     void enablePlayButton();
 
     void onSwitchPlayerButtonClicked(kite::KTObject* sender);
+    // The overlay's tap and focus reach its play button while the button can be pressed.
+    void onSwitchPlayerLayerClicked();
+    void onSwitchPlayerLayerFocusGained();
+    void onSwitchPlayerLayerFocusLost();
 
     // Sends the online match file as turn data; an empty participant passes the turn on. With
     // `scheduleTimeout`, a send unanswered for 10 s counts as delivered.

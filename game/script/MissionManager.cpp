@@ -130,7 +130,19 @@ void MissionManager::saveMissions(DataOutputStream* stream, int version)
 
 bool MissionManager::loadMissions(DataInputStream* stream, int version)
 {
-    medalXPOverride = stream->readInt32();
+    std::vector<ScriptMission*> read;
+    if (!readMissions(stream, version, medalXPOverride, read)) {
+        return false;
+    }
+    for (ScriptMission* mission : read) {
+        addMission(mission);
+    }
+    return true;
+}
+
+bool MissionManager::readMissions(DataInputStream* stream, int version, int& medalXp, std::vector<ScriptMission*>& read)
+{
+    medalXp = stream->readInt32();
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / kMissionMinBytes) {
         kite::KTLog("Error: MissionManager: save game with %d missions", count);
@@ -143,7 +155,7 @@ bool MissionManager::loadMissions(DataInputStream* stream, int version)
             kite::KTLog("Error: MissionManager: save game with a corrupt mission record %d", i);
             return false;
         }
-        addMission(mission);
+        read.push_back(mission);
     }
     return true;
 }

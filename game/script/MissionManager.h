@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/KTObject.h"
 
@@ -42,6 +43,8 @@ public:
     void saveMissions(DataOutputStream* stream, int version);
     // False, after one logged error, for a cut short or corrupt section.
     bool loadMissions(DataInputStream* stream, int version);
+    // The records of a saved mission section as autoreleased missions, nothing else changed.
+    static bool readMissions(DataInputStream* stream, int version, int& medalXp, std::vector<ScriptMission*>& read);
 
 private:
     MissionManager() = default;

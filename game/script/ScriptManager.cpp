@@ -206,7 +206,7 @@ bool ScriptManager::initWithGameScene(GameScene* scene, bool resumed)
 
     const LevelData* level = scene != nullptr ? LevelData::getLevelDataById(scene->getLevelId()) : nullptr;
     const std::string path = "lua/" + (level != nullptr ? level->getScriptFilename() : std::string());
-    if (!executeScriptFile(path, scriptEngine)) {
+    if (!executeScriptFile(path, scriptEngine->getLuaStack())) {
         // The match goes on without its mission: no trigger runs, but the values are still saved.
         kite::KTLog("Error: ScriptManager: the mission script %s did not run; the match goes on without it",
                     path.c_str());
@@ -223,12 +223,14 @@ bool ScriptManager::initWithGameScene(GameScene* scene, bool resumed)
     return true;
 }
 
-bool ScriptManager::executeScriptFile(const std::string& path, kite::KTLuaEngine* engine)
+bool ScriptManager::executeScriptFile(const std::string& path, kite::KTLuaStack* stack)
 {
     const std::string fullPath = kite::KTFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
     const size_t at = fullPath.find("/lua/");
-    engine->addSearchPath((at == std::string::npos ? fullPath : fullPath.substr(0, at)).c_str());
-    return engine->executeScriptFile(fullPath.c_str()) == 0;
+    stack->addSearchPath((at == std::string::npos ? fullPath : fullPath.substr(0, at)).c_str());
+    const bool ran = stack->executeScriptFile(fullPath.c_str()) == 0;
+    stack->clean();
+    return ran;
 }
 
 void ScriptManager::registerEvents()
@@ -661,7 +663,23 @@ void ScriptManager::save(DataOutputStream* stream) const
 
 bool ScriptManager::load(DataInputStream* stream, int version)
 {
-    storedValues.clear();
+    std::vector<std::pair<std::string, int>> delayed;
+    if (!readStoredValues(stream, version, storedValues, delayed)) {
+        return false;
+    }
+    for (const auto& function : delayed) {
+        if (Player* player = playerAt(function.second)) {
+            player->addDelayedScriptFunc(function.first);
+        }
+    }
+    return true;
+}
+
+bool ScriptManager::readStoredValues(DataInputStream* stream, int version, std::map<std::string, int>& values,
+                                     std::vector<std::pair<std::string, int>>& delayed)
+{
+    values.clear();
+    delayed.clear();
     const int count = stream->readInt32();
     if (stream->hasFailed() || count < 0 || count > stream->remaining() / kStoredValueMinBytes) {
         kite::KTLog("Error: ScriptManager: save game with %d stored script values", count);
@@ -671,18 +689,18 @@ bool ScriptManager::load(DataInputStream* stream, int version)
         const std::string key = stream->readSizedString();
         const int value = stream->readInt32();
         if (stream->hasFailed()) {
-            storedValues.clear();
+            values.clear();
             kite::KTLog("Error: ScriptManager: save game with a cut short stored script value %d", i);
             return false;
         }
-        storedValues.emplace(key, value);
+        values.emplace(key, value);
     }
     if (version >= kFirstVersionWithPlayerFunctions) {
         return true;
     }
     const int functions = stream->readInt32();
     if (stream->hasFailed() || functions < 0 || functions > stream->remaining() / kDelayedFunctionMinBytes) {
-        storedValues.clear();
+        values.clear();
         kite::KTLog("Error: ScriptManager: save game with %d delayed script functions", functions);
         return false;
     }
@@ -690,15 +708,36 @@ bool ScriptManager::load(DataInputStream* stream, int version)
         const std::string function = stream->readSizedString();
         const int playerIndex = stream->readInt32();
         if (stream->hasFailed()) {
-            storedValues.clear();
+            values.clear();
+            delayed.clear();
             kite::KTLog("Error: ScriptManager: save game with a cut short delayed script function %d", i);
             return false;
         }
-        if (Player* player = playerAt(playerIndex)) {
-            player->addDelayedScriptFunc(function);
-        }
+        delayed.emplace_back(function, playerIndex);
     }
     return true;
+}
+
+std::set<std::string> ScriptManager::functionsOfScript(const std::string& scriptFilename)
+{
+    // A state of its own: running the script's top level defines its functions and touches
+    // nothing of a match.
+    std::set<std::string> functions;
+    kite::KTLuaStack* stack = kite::KTLuaStack::create();
+    stack->addLuaLoader(tolua_Loader);
+    if (!executeScriptFile("lua/" + scriptFilename, stack)) {
+        kite::KTLog("Error: ScriptManager: the mission script %s did not run", scriptFilename.c_str());
+        return functions;
+    }
+    lua_State* L = stack->getLuaState();
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
+            functions.insert(lua_tostring(L, -2));
+        }
+        lua_pop(L, 1);
+    }
+    return functions;
 }
 
 bool ScriptManager::definesFunction(const std::string& name) const

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/KTNode.h"
 #include "game/core/IGameEventReceiver.h"
@@ -13,6 +16,7 @@ struct lua_State;
 
 namespace kite {
 class KTLuaEngine;
+class KTLuaStack;
 class KTSprite;
 }
 
@@ -44,7 +48,10 @@ public:
     static ScriptManager* sharedInstance();
     static void purgeInstance();
     // Adds the folder above the script's "/lua/" to the module path and runs it.
-    static bool executeScriptFile(const std::string& path, kite::KTLuaEngine* engine);
+    static bool executeScriptFile(const std::string& path, kite::KTLuaStack* stack);
+    // The Lua functions among the globals once the level's script (a file of the bundle's "lua"
+    // folder) has run in a state of its own; none when it does not run.
+    static std::set<std::string> functionsOfScript(const std::string& scriptFilename);
 
     ~ScriptManager() override;
 
@@ -175,6 +182,10 @@ public:
     void save(DataOutputStream* stream) const;
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
+    // The stored values and, in saves before player-held calls, the delayed calls with their
+    // player index, nothing else changed.
+    static bool readStoredValues(DataInputStream* stream, int version, std::map<std::string, int>& values,
+                                 std::vector<std::pair<std::string, int>>& delayed);
     // Whether the name is a function the mission script defined (a Lua function among the
     // globals): saves and match files may name nothing else, no library function of Lua.
     bool definesFunction(const std::string& name) const;

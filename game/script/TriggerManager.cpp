@@ -152,6 +152,19 @@ void TriggerManager::saveTriggers(DataOutputStream* stream) const
 bool TriggerManager::loadTriggers(DataInputStream* stream, int version)
 {
     clearAllTriggers();
+    std::vector<LevelDataTrigger> records;
+    if (!readTriggers(stream, version, records)) {
+        return false;
+    }
+    for (const LevelDataTrigger& record : records) {
+        triggers.push_back(new LevelDataTrigger(record));
+    }
+    return true;
+}
+
+bool TriggerManager::readTriggers(DataInputStream* stream, int version, std::vector<LevelDataTrigger>& records)
+{
+    records.clear();
     const int count = stream->readInt32();
     if (stream->hasFailed()) {
         kite::KTLog("Error: TriggerManager: the save game ends before its triggers");
@@ -180,11 +193,11 @@ bool TriggerManager::loadTriggers(DataInputStream* stream, int version)
         }
         if (stream->hasFailed()) {
             kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game is cut short", i, count);
-            deleteTriggers(false);
+            records.clear();
             return false;
         }
-        triggers.push_back(new LevelDataTrigger(type, parameters[0], parameters[1], parameters[2], parameters[3],
-                                                parameters[4], parameters[5], function, identifier, replay, stop));
+        records.emplace_back(type, parameters[0], parameters[1], parameters[2], parameters[3], parameters[4],
+                             parameters[5], function, identifier, replay, stop);
     }
     return true;
 }

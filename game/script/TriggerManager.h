@@ -74,6 +74,9 @@ public:
     // empty and answers false.
     void saveTriggers(DataOutputStream* stream) const;
     bool loadTriggers(DataInputStream* stream, int version);
+    // The records of a saved trigger section, nothing else changed: a save is checked whole
+    // before any of it is used.
+    static bool readTriggers(DataInputStream* stream, int version, std::vector<LevelDataTrigger>& records);
 
 private:
     TriggerManager();

@@ -4,22 +4,57 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "engine/render/KTSprite.h"
 #include "framework/services/input/InputManager.h"
 #include "game/hud/ControllerManager.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/MainMenu.h"
 
 namespace ashvale {
 
-FullsceenOverlay* FullsceenOverlay::overlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,
-                                                     kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
-                                                     kite::SEL_CallFunc focusLost)
+FullsceenOverlay* FullsceenOverlay::created(FullsceenOverlay* overlay, bool initialised)
 {
-    FullsceenOverlay* overlay = new FullsceenOverlay();
-    if (!overlay->initOverlayWithColor(colour, target, clicked, focusGained, focusLost)) {
+    if (!initialised) {
         delete overlay;
         return nullptr;
     }
     overlay->autorelease();
     return overlay;
+}
+
+FullsceenOverlay* FullsceenOverlay::overlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,
+                                                     kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
+                                                     kite::SEL_CallFunc focusLost)
+{
+    auto* overlay = new FullsceenOverlay();
+    return created(overlay, overlay->initOverlayWithColor(colour, target, clicked, focusGained, focusLost));
+}
+
+FullsceenOverlay* FullsceenOverlay::overlayWithMenuBackground(kite::KTObject* target, kite::SEL_CallFunc clicked,
+                                                              kite::SEL_CallFunc focusGained,
+                                                              kite::SEL_CallFunc focusLost)
+{
+    auto* overlay = new FullsceenOverlay();
+    return created(overlay, overlay->initOverlayWithMenuBackground(target, clicked, focusGained, focusLost));
+}
+
+bool FullsceenOverlay::initOverlayWithMenuBackground(kite::KTObject* target, kite::SEL_CallFunc clicked,
+                                                     kite::SEL_CallFunc focusGained, kite::SEL_CallFunc focusLost)
+{
+    if (!initOverlayWithColor(kite::ktColor4B{0, 0, 0, 255}, target, clicked, focusGained, focusLost)) {
+        return false;
+    }
+    MainMenu::addMenuBackground(this, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
+    // The menu draws its sky over whatever lies below (a destination factor of zero); the overlay
+    // fades in and out over the match, so here the sky blends as every other sprite does.
+    kite::KTArray* children = getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
+        if (sprite != nullptr && sprite->getBlendFunc().dst == 0) {
+            sprite->updateBlendFunc();
+        }
+    }
+    return true;
 }
 
 bool FullsceenOverlay::initOverlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,

@@ -11,6 +11,11 @@ namespace ashvale {
 // it reports to its owner through three optional callbacks.
 class FullsceenOverlay : public kite::KTLayerColor, public qvutil::InputDelegate {
 public:
+    // Opaque black under the main menu's animated battlefield.
+    static FullsceenOverlay* overlayWithMenuBackground(kite::KTObject* target, kite::SEL_CallFunc clicked,
+                                                       kite::SEL_CallFunc focusGained, kite::SEL_CallFunc focusLost);
+    bool initOverlayWithMenuBackground(kite::KTObject* target, kite::SEL_CallFunc clicked,
+                                       kite::SEL_CallFunc focusGained, kite::SEL_CallFunc focusLost);
     static FullsceenOverlay* overlayWithColor(const kite::ktColor4B& colour, kite::KTObject* target,
                                               kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
                                               kite::SEL_CallFunc focusLost);
@@ -41,6 +46,8 @@ public:
     static constexpr int kTouchPriority = -500;
 
 protected:
+    // The overlay autoreleased when it was initialised, else null.
+    static FullsceenOverlay* created(FullsceenOverlay* overlay, bool initialised);
     static bool isDirection(int keyCode) { return keyCode >= 1 && keyCode <= 4; }
     void call(kite::SEL_CallFunc callback);
     void click();

@@ -122,6 +122,23 @@ TEST_F(LuaBridgeTest, FunctionReferencesAndRetainCounts)
     lua_settop(L, 0);
 }
 
+// A state made for a moment (say to list a script's functions) and closed again leaves the bridge
+// serving the state that was open before it.
+TEST_F(LuaBridgeTest, ClosingAnotherStateLeavesTheBridgeWithTheStateBeforeIt)
+{
+    ASSERT_EQ(luaL_dostring(L, "return function() end"), 0);
+    const int id = KTLuaBridge::retainLuaFunction(L, -1, nullptr);
+    lua_settop(L, 0);
+    KTLuaStack* other = KTLuaStack::create();
+    other->retain();
+    KTPoolManager::sharedPoolManager()->pop();
+    KTPoolManager::sharedPoolManager()->push();
+    other->release();
+    EXPECT_EQ(KTLuaBridge::retainLuaFunctionById(id), 2);
+    EXPECT_EQ(KTLuaBridge::releaseLuaFunctionById(id), 1);
+    EXPECT_EQ(KTLuaBridge::releaseLuaFunctionById(id), 0);
+}
+
 KTObject* answerProfile(KTDictionary* arguments)
 {
     KTDictionary* answer = KTDictionary::create();

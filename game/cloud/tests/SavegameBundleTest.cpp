@@ -64,9 +64,14 @@ protected:
         sCampaignDataSize = 2;
         sCampaignData[0].levelIds = {3, 1};
         sCampaignData[1].levelIds = {7};
+        // The container is tested here, the saves in it with the match (SaveGameTest): a level
+        // save passes unless it reads "damaged".
+        SavegameBundle::setSaveCheck(
+            [](const std::string&, const std::string& bytes) { return bytes != "damaged"; });
     }
     void TearDown() override
     {
+        SavegameBundle::setSaveCheck(nullptr);
         CampaignData::releaseCampaignData();
         PlayerProfile::purgeInstance();
         test::ProfileTest::TearDown();
@@ -180,6 +185,7 @@ TEST_F(SavegameBundleTest, AHostileBundleIsRefusedWholeAndChangesNoFile)
         {"a damaged profile", Bundle().head(1).sized("user.sav").sized("abc").data},
         {"a legacy chain cut short", Bundle().raw("pad!").legacy("level3-0.sav", "3", "abc").data},
         {"one save twice", Bundle().head(2).sized("level3-0.sav").sized("a").sized("level3-0.sav").sized("b").data},
+        {"a later damaged save", Bundle().head(2).sized("level3-0.sav").sized("a").sized("level7-0.sav").sized("damaged").data},
     };
     const std::map<std::string, Bytes> before = folder();
     for (const Case& c : cases) {
@@ -195,6 +201,8 @@ TEST_F(SavegameBundleTest, AHostileBundleIsRefusedWholeAndChangesNoFile)
     }
     EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
     EXPECT_FALSE(SavegameBundle::unpackSavegame("x", 1, "../evil.sav", false));
+    EXPECT_FALSE(SavegameBundle::unpackSavegame("damaged", 7, "level3-0.sav", false));
+    EXPECT_EQ(before, folder());
     EXPECT_FALSE(SavegameBundle::downloadSavegame(nullptr));
 }
 

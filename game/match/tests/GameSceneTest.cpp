@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,8 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/menus/KTMenuItemSprite.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -12,6 +16,10 @@
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/TaskIdentifier.h"
+#include "game/core/Utility.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
@@ -180,6 +188,51 @@ TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
     // Once it shows, a tap anywhere on the overlay presses it.
     turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
     EXPECT_EQ(activePlayer(), side(1));
+}
+
+// The path-cost marker bobs up and down with the selected unit's markers, frame by frame.
+TEST_F(GameSceneTest, ThePathCostMarkerBobsWithTheSelectedUnitsMarker)
+{
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    kite::KTSpriteFrame* frameOfMarker = kite::KTSpriteFrame::createWithTexture(
+        cache->spriteFrameByName("BlueUnit")->getTexture(), kite::KTRect(0.0f, 0.0f, 3.0f, 5.0f));
+    cache->addSpriteFrame(frameOfMarker, "triangleCostGerman");
+    // The unit marker's triangle: the bob is a fifth of its height.
+    for (const char* side : {"triangleNeutral", "triangleGerman", "triangleSoviet"}) {
+        cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(frameOfMarker->getTexture(),
+                                                                     kite::KTRect(0.0f, 0.0f, 20.0f, 20.0f)),
+                              side);
+    }
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->scheduleTask(TaskData(kTaskTap));
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    auto* hud = dynamic_cast<HUDComponent*>(tank->getComponent("hud"));
+    ASSERT_NE(hud, nullptr);
+    hud->startIdleAnimation();
+    HexMap* map = scene->getMap();
+    map->showPathCostMarkerAt(2, 1, PLAYER_FRACTION_GERMAN, "3");
+    kite::KTSprite* marker = nullptr;
+    for (kite::KTObject* child : *map->getChildren()) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(child);
+        if (sprite != nullptr && sprite->isFrameDisplayed(frameOfMarker) && sprite->isVisible()) {
+            marker = sprite;
+        }
+    }
+    ASSERT_NE(marker, nullptr);
+    const float rest = map->getPixelCoordinates(2.0f, 1.0f).y;
+    float highest = 0.0f;
+    for (int i = 0; i < 90; ++i) {
+        frame();
+        const float delta = hud->getUpDownAnimCurrentDeltaY();
+        ASSERT_FLOAT_EQ(marker->getPositionY(), rest + delta) << "frame " << i;
+        highest = std::max(highest, std::fabs(delta));
+    }
+    EXPECT_GT(highest, 0.5f) << "the markers bobbed";
+    map->hidePathCostMarker();
 }
 
 TEST_F(GameSceneTest, TheLaunchedMatchStartsWithTheFirstSideAndTheLevelsMoney)

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,9 +14,14 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTUserDefault.h"
+#include "framework/core/KTData.h"
+#include "framework/core/KTDataOutputStreamBuffer.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
+#include "game/cloud/CloudDataContainer.h"
+#include "game/cloud/SavegameBundle.h"
+#include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/Utility.h"
@@ -32,7 +38,9 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AppServices.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/map/HexMap.h"
 #include "game/script/MissionManager.h"
+#include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/TriggerManager.h"
 #include "game/units/UnitFactory.h"
@@ -330,6 +338,75 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     start(load(good));
 }
 
+// The whole save is read before anything of the match is made: a save that fails late, in its
+// units, leaves no map, sides or context keys of a match that never was.
+TEST_F(SaveGameTest, ASaveWithACorruptUnitSectionMakesNothingOfTheMatch)
+{
+    playSomeTurns();
+    const std::vector<unsigned char> good = savedBytes(8);
+    closeMatch();
+    std::vector<unsigned char> bytes = good;
+    // The first unit's side.
+    bytes[unitCountAt(good) + 8 + 5] = 9;
+    ASSERT_EQ(HexMap::currentMap, nullptr);
+
+    EXPECT_EQ(load(bytes), nullptr);
+    Context* context = Utility::getApplicationContext();
+    EXPECT_EQ(context->get("player.list"), nullptr) << "no sides were made";
+    EXPECT_EQ(context->getContextForKey("game.mode"), nullptr);
+    EXPECT_EQ(HexMap::currentMap, nullptr) << "no map was made";
+    EXPECT_TRUE(Unit::getUnitList().empty());
+    EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    start(load(good));
+}
+
+// A cloud bundle's level saves replace the local ones only when each of them would load as
+// the level its name gives.
+TEST_F(SaveGameTest, ACloudBundleWithASaveThatWouldNotLoadIsRefusedAndTheLocalSaveStays)
+{
+    playSomeTurns();
+    const std::vector<unsigned char> good = savedBytes(8);
+    closeMatch();
+    std::vector<unsigned char> corrupt = good;
+    corrupt[unitCountAt(good) + 8 + 5] = 9;
+    const std::string name = "level" + std::to_string(test::kFixtureLevel) + "-0.sav";
+    auto bundle = [](const std::string& file, const std::vector<unsigned char>& save) {
+        CloudDataContainer container;
+        container.count = 1;
+        container.entries.emplace_back(file, std::vector<char>(save.begin(), save.end()));
+        qvutil::KTDataOutputStreamBuffer* stream = qvutil::KTDataOutputStreamBuffer::create();
+        for (char c : std::string("#head")) {
+            stream->writeChar(c);
+        }
+        container.write(stream);
+        return qvutil::KTData::create(stream->getBufferSize(), const_cast<char*>(stream->getBuffer()), true);
+    };
+    const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + name;
+    const std::string local = "the local save";
+    std::ofstream(path, std::ios::binary) << local;
+    auto localSave = [&] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+
+    const std::map<int, Unit*> units = Unit::getUnitList();
+    EXPECT_FALSE(SavegameBundle::downloadSavegame(bundle(name, corrupt)));
+    EXPECT_EQ(localSave(), local);
+    EXPECT_EQ(Unit::getUnitList(), units) << "checking a save makes no units";
+    const std::string other = "level" + std::to_string(test::kFixtureLevel + 1) + "-0.sav";
+    EXPECT_FALSE(SavegameBundle::downloadSavegame(bundle(other, good))) << "a save of another level";
+    EXPECT_FALSE(fs::exists(kite::KTFileUtils::sharedFileUtils()->getWritablePath() + other));
+    EXPECT_FALSE(SavegameBundle::unpackSavegame(reinterpret_cast<const char*>(corrupt.data()),
+                                                static_cast<int>(corrupt.size()), name, false));
+    EXPECT_EQ(localSave(), local);
+
+    EXPECT_TRUE(SavegameBundle::downloadSavegame(bundle(name, good)));
+    EXPECT_EQ(localSave(), std::string(good.begin(), good.end()));
+    start(GameScene::createWithSavegame(test::kFixtureLevel, 0, false));
+}
+
 // The unit records are checked against each other before the first unit is made. A carried unit
 // without a side was held by nothing off the map and freed while the unit list still named it.
 TEST_F(SaveGameTest, UnitRecordsThatContradictEachOtherFailTheLoad)
@@ -614,6 +691,26 @@ TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesNoRuleHandlerBehind)
     leaveMatch();
     EXPECT_EQ(handler->retainCount(), 1u) << "nothing of the match holds its rule handler";
     handler->release();
+    frames(8);
+    fs::remove(matchFile());
+}
+
+// The game over blocks the interface until its end screen; a player who leaves before that
+// takes the block along, so neither a later scene nor the next match starts blocked.
+TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesTheInterfaceUnblocked)
+{
+    signIn("me");
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    frames(2);
+    const int before = Utility::getUIBlockCount();
+    scene->getDestroyAllHandler()->triggerGameOver(side(0));
+    EXPECT_EQ(Utility::getUIBlockCount(), before + 1);
+    frames(30);
+    leaveMatch();
+    EXPECT_FALSE(Utility::isUIBlocked());
+    // What a match suspended on leaving the stage comes back when a match enters it.
+    Utility::resumeUiBlock();
+    EXPECT_EQ(Utility::getUIBlockCount(), before);
     frames(8);
     fs::remove(matchFile());
 }
