@@ -153,7 +153,13 @@ void AiPlayer::handleEvent(const Message& message)
 void AiPlayer::onOwnUnitCreated(Unit* unit)
 {
     std::map<int, Unit*>& squads = aiData->getSquads();
-    if (squads.count(unit->getSquadId()) != 0) {
+    auto squad = squads.find(unit->getSquadId());
+    if (squad != squads.end()) {
+        // A leader made during an event (a script's wave) hears of units made later in the same
+        // event only once it returns: it takes them here.
+        if (SquadLeader* leader = leaderComponentOf(squad->second)) {
+            leader->onUnitCreated(unit);
+        }
         return;
     }
     squads[unit->getSquadId()] = unit;

@@ -6,8 +6,8 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
@@ -45,6 +45,7 @@
 #include "game/match/NeutralHandler.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/SerializableUnit.h"
+#include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
@@ -351,13 +352,11 @@ bool GameScene::placeUnits(int level)
         if (carrier == nullptr || cargo == nullptr) {
             continue;
         }
-        auto* hold = dynamic_cast<TransportComponent*>(carrier->getTransportComp());
-        if (hold == nullptr || !hold->loadUnit(cargo)) {
+        if (!TransportComponent::placeAboard(cargo, carrier)) {
             kite::KTLog("Error: GameScene: level %d puts more units into unit %d than it can carry", level,
                         record.unitId);
             return false;
         }
-        cargo->setTransportingUnit(carrier);
     }
     return true;
 }
@@ -828,13 +827,22 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
         }
         unit->fromSerializable(record);
     }
+    // The first unit of a squad made here leads it for now; the saved leaders take over.
+    for (const SerializableUnit& record : records) {
+        if (record.health != -1 && SquadLeader::recordsALeader(record)) {
+            SquadLeader::restoreLeadership(Unit::getUnitByID(record.unitId), record);
+        }
+    }
     for (const SerializableUnit& record : records) {
         if (record.health == -1 || record.carrierId == -1) {
             continue;
         }
-        // The carrier's transport component loads the unit here once transport exists.
         Unit* unit = Unit::getUnitByID(record.unitId);
-        unit->setTransportingUnit(Unit::getUnitByID(record.carrierId));
+        if (!TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId))) {
+            kite::KTLog("Error: GameScene: save game puts unit %d into unit %d, which cannot carry it", record.unitId,
+                        record.carrierId);
+            return false;
+        }
         unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
     }
     return true;

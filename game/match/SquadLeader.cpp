@@ -134,6 +134,41 @@ void SquadLeader::calculateAI()
     release();
 }
 
+bool SquadLeader::recordsALeader(const SerializableUnit& record)
+{
+    return (record.scriptTileColumn != -1 && record.scriptTileRow != -1) ||
+           (record.defendedTileColumn >= 1 && record.defendedTileRow >= 1);
+}
+
+void SquadLeader::restoreLeadership(Unit* unit, const SerializableUnit& record)
+{
+    Unit* current = unit != nullptr ? unit->getSquadLeader() : nullptr;
+    auto* component = current != nullptr ? dynamic_cast<SquadLeader*>(current->getSquadLeaderComp()) : nullptr;
+    if (component == nullptr || !recordsALeader(record)) {
+        return;
+    }
+    auto member = std::find(component->members.begin(), component->members.end(), unit);
+    if (member == component->members.end()) {
+        return;
+    }
+    component->retain();
+    *member = current;
+    unit->setSquadLeader(nullptr);
+    for (Unit* other : component->members) {
+        other->setSquadLeader(unit);
+    }
+    current->setSquadLeaderComp(nullptr);
+    unit->setSquadLeaderComp(component);
+    component->addTasksForLeader(unit);
+    if (AiData* data = aiDataOf(unit->getPlayer())) {
+        data->getSquads()[unit->getSquadId()] = unit;
+    }
+    HexMap* map = unit->getMap();
+    component->scriptTile = map != nullptr ? map->getTile(record.scriptTileColumn, record.scriptTileRow) : nullptr;
+    component->onLoad(&record);
+    component->release();
+}
+
 void SquadLeader::dropFrom(Unit* unit)
 {
     if (unit->getID() == actingUnitId) {
@@ -182,11 +217,13 @@ void SquadLeader::removeUnitFromSquad(Unit* unit)
         release();
         return;
     }
-    // Anti-aircraft units lead only when nothing else is left.
-    auto chosen = members.end() - 1;
-    for (auto candidate = members.rbegin(); candidate != members.rend(); ++candidate) {
+    // Anti-aircraft units lead only when nothing else is left. The first member in the list takes
+    // over, as it would when the match is loaded (units are made in id order and the first of a
+    // squad leads), so that a loaded match goes on with the same leaders.
+    auto chosen = members.begin();
+    for (auto candidate = members.begin(); candidate != members.end(); ++candidate) {
         if ((*candidate)->getCategory() != UNIT_CATEGORY_ANTI_AIRPLANES) {
-            chosen = candidate.base() - 1;
+            chosen = candidate;
             break;
         }
     }

@@ -30,6 +30,13 @@ public:
     void calculateAI();
     void removeUnitFromSquad(Unit* unit);
     void addTasksForLeader(Unit* newLeader);
+    // A loaded unit whose record holds what only a leader keeps (a script tile or a defended
+    // tile) led its squad when the match was saved: it leads again, with those tiles, and the
+    // unit that took the lead while the units were made becomes a member in its place.
+    static void restoreLeadership(Unit* unit, const SerializableUnit& record);
+    static bool recordsALeader(const SerializableUnit& record);
+    // Takes a new unit of the squad's side and id as a member.
+    void onUnitCreated(Unit* unit);
 
     int getChangeTo() const { return changeTo; }
     void setChangeTo(int stateId) { changeTo = stateId; }
@@ -49,7 +56,6 @@ public:
 private:
     void onSave(SerializableUnit* record);
     void onLoad(const SerializableUnit* record);
-    void onUnitCreated(Unit* unit);
     void dropFrom(Unit* unit);
 
     Unit* leader;

@@ -35,6 +35,7 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/TriggerManager.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {
@@ -56,6 +57,8 @@ struct MatchState {
     std::vector<SerializableUnit> units;
     std::vector<int> placeholders;
     std::vector<int> carriers;
+    // The units in each unit's hold, by id.
+    std::vector<std::vector<int>> holds;
     size_t actions = 0;
     int xp = 0;
     unsigned long seed = 0;
@@ -105,6 +108,13 @@ protected:
             result.units.push_back(entry.second->toSerializable());
             Unit* carrier = entry.second->getTransportingUnit();
             result.carriers.push_back(carrier != nullptr ? carrier->getID() : -1);
+            std::vector<int> held;
+            if (auto* hold = dynamic_cast<TransportComponent*>(entry.second->getTransportComp())) {
+                for (Unit* cargo : hold->getLoadedUnits()) {
+                    held.push_back(cargo->getID());
+                }
+            }
+            result.holds.push_back(held);
         }
         result.actions = ActionRecorder::sharedInstance()->getActions().size();
         result.xp = scene->getXp();
@@ -131,6 +141,7 @@ protected:
         EXPECT_EQ(a.unitCounter, b.unitCounter);
         EXPECT_EQ(a.placeholders, b.placeholders);
         EXPECT_EQ(a.carriers, b.carriers);
+        EXPECT_EQ(a.holds, b.holds);
         EXPECT_EQ(a.actions, b.actions);
         EXPECT_EQ(a.xp, b.xp);
         EXPECT_EQ(a.seed, b.seed);
@@ -355,16 +366,11 @@ TEST_F(SaveGameTest, UnitRecordsThatContradictEachOtherFailTheLoad)
     const size_t placeholder = find([](const SerializableUnit& r) { return r.health == -1; });
     const size_t tank = find([](const SerializableUnit& r) { return r.unitId == 3; });
     ASSERT_LT(std::max({carrier, placeholder, tank}), records.size());
-    // An infantry loaded into the truck, with the next id.
-    SerializableUnit loaded = records[tank];
-    loaded.unitId = counter + 1;
-    loaded.templateId = test::kInfantry;
-    loaded.playerIndex = records[carrier].playerIndex;
-    loaded.carrierId = records[carrier].unitId;
-    loaded.column = -1;
-    loaded.row = -1;
-    const size_t cargo = records.size();
-    records.push_back(loaded);
+    // The unit the level loads into the truck.
+    const size_t cargo = find([&](const SerializableUnit& r) {
+        return r.health != -1 && r.carrierId == records[carrier].unitId;
+    });
+    ASSERT_LT(cargo, records.size());
 
     auto saveWith = [&](const std::function<void(std::vector<SerializableUnit>&)>& change) {
         std::vector<SerializableUnit> units = records;
