@@ -42,8 +42,20 @@ function(add_layer target folder)
     string(REPLACE "/" "_" test_name "${owner}_tests")
     add_executable(${test_name} ${test_sources})
     target_compile_options(${test_name} PRIVATE -Wall -Wextra)
-    target_compile_definitions(${test_name} PRIVATE
-        ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # Only the sources that name a fixture folder, or include a test support header that may, get
+    # its absolute path, so the other test objects are the same in every checkout and come from the
+    # compiler cache.
+    set(path_users "")
+    foreach(file ${test_sources})
+      file(STRINGS ${file} uses REGEX "ASHVALE_(TEST_DATA|SOURCE)_DIR|TestSupport\\.h" LIMIT_COUNT 1)
+      if(uses)
+        list(APPEND path_users ${file})
+      endif()
+    endforeach()
+    if(path_users)
+      set_property(SOURCE ${path_users} APPEND PROPERTY COMPILE_DEFINITIONS
+          ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
     target_link_libraries(${test_name} PRIVATE ${target} GTest::gmock)
     if(EXISTS ${dir}/main.cpp)
       target_link_libraries(${test_name} PRIVATE GTest::gtest)
