@@ -582,6 +582,10 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     ActionRecorder::sharedInstance()->write(stream, version);
     stream->writeInt32(xp);
     stream->writeInt64(Utility::getRandomSeed());
+    // Older versions keep their exact layout for the peers that read them.
+    if (version >= kSaveVersion) {
+        SquadLeader::writeSquads(stream);
+    }
 }
 
 GameScene* GameScene::createWithSavegame(int levelId, int spot, bool aiShow)
@@ -791,7 +795,7 @@ bool GameScene::readPlayers(DataInputStream* stream, int version, bool gameModeC
     return true;
 }
 
-bool GameScene::readUnits(DataInputStream* stream, int version)
+bool GameScene::readUnits(DataInputStream* stream, int version, std::map<int32_t, SerializableUnit>& loaded)
 {
     Unit::resetUnitList();
     const int count = stream->readInt32();
@@ -826,12 +830,7 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
             return false;
         }
         unit->fromSerializable(record);
-    }
-    // The first unit of a squad made here leads it for now; the saved leaders take over.
-    for (const SerializableUnit& record : records) {
-        if (record.health != -1 && SquadLeader::recordsALeader(record)) {
-            SquadLeader::restoreLeadership(Unit::getUnitByID(record.unitId), record);
-        }
+        loaded[record.unitId] = record;
     }
     for (const SerializableUnit& record : records) {
         if (record.health == -1 || record.carrierId == -1) {
@@ -1006,7 +1005,13 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     map->getContext()->setParent(context);
     map->setScale(0.75f);
     addChild(map);
-    if (!readUnits(stream, version) || !readScriptState(stream, version)) {
+    std::map<int32_t, SerializableUnit> loaded;
+    if (!readUnits(stream, version, loaded) || !readScriptState(stream, version)) {
+        return failSavegame(stream);
+    }
+    // Saves of this version made before squads were saved end here; their squads stay as the
+    // units formed them.
+    if (version >= kSaveVersion && stream->remaining() > 0 && !SquadLeader::readSquads(stream, loaded)) {
         return failSavegame(stream);
     }
     buildScene();

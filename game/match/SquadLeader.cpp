@@ -1,9 +1,12 @@
 #include "game/match/SquadLeader.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
@@ -134,39 +137,93 @@ void SquadLeader::calculateAI()
     release();
 }
 
-bool SquadLeader::recordsALeader(const SerializableUnit& record)
+void SquadLeader::writeSquads(DataOutputStream* stream)
 {
-    return (record.scriptTileColumn != -1 && record.scriptTileRow != -1) ||
-           (record.defendedTileColumn >= 1 && record.defendedTileRow >= 1);
+    std::vector<SquadLeader*> squads;
+    for (const auto& entry : Unit::getUnitList()) {
+        auto* squad = entry.second != nullptr ? dynamic_cast<SquadLeader*>(entry.second->getSquadLeaderComp()) : nullptr;
+        if (squad != nullptr && !squad->dissolved && squad->leader == entry.second) {
+            squads.push_back(squad);
+        }
+    }
+    stream->writeInt32(static_cast<int32_t>(squads.size()));
+    for (SquadLeader* squad : squads) {
+        stream->writeInt32(squad->leader->getID());
+        stream->writeInt32(static_cast<int32_t>(squad->members.size()));
+        for (Unit* member : squad->members) {
+            stream->writeInt32(member->getID());
+        }
+    }
 }
 
-void SquadLeader::restoreLeadership(Unit* unit, const SerializableUnit& record)
+bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records)
 {
-    Unit* current = unit != nullptr ? unit->getSquadLeader() : nullptr;
-    auto* component = current != nullptr ? dynamic_cast<SquadLeader*>(current->getSquadLeaderComp()) : nullptr;
-    if (component == nullptr || !recordsALeader(record)) {
-        return;
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 8) {
+        kite::KTLog("Error: SquadLeader: save game with %d squads", count);
+        return false;
     }
-    auto member = std::find(component->members.begin(), component->members.end(), unit);
-    if (member == component->members.end()) {
-        return;
+    std::set<Unit*> placed;
+    for (int i = 0; i < count; ++i) {
+        const int32_t leaderId = stream->readInt32();
+        const int size = stream->readInt32();
+        if (stream->hasFailed() || size < 0 || size > stream->remaining() / 4) {
+            kite::KTLog("Error: SquadLeader: save game squad %d with %d members", i, size);
+            return false;
+        }
+        Unit* leader = Unit::getUnitByID(leaderId);
+        std::vector<Unit*> members;
+        bool sound = leader != nullptr && records.count(leaderId) != 0 && placed.insert(leader).second;
+        for (int m = 0; m < size; ++m) {
+            Unit* member = Unit::getUnitByID(stream->readInt32());
+            sound = sound && member != nullptr && member->getPlayer() == leader->getPlayer() &&
+                    member->getSquadId() == leader->getSquadId() && placed.insert(member).second;
+            members.push_back(member);
+        }
+        // The squad the load formed around the leader's squad id: its leader holds the component.
+        Unit* current = sound ? (leader->isSquadLeader() ? leader : leader->getSquadLeader()) : nullptr;
+        auto* squad = current != nullptr ? dynamic_cast<SquadLeader*>(current->getSquadLeaderComp()) : nullptr;
+        if (stream->hasFailed() || squad == nullptr) {
+            kite::KTLog("Error: SquadLeader: save game squad of unit %d does not match its units", leaderId);
+            return false;
+        }
+        squad->takeSquad(leader, members, records.at(leaderId));
     }
-    component->retain();
-    *member = current;
-    unit->setSquadLeader(nullptr);
-    for (Unit* other : component->members) {
-        other->setSquadLeader(unit);
+    return true;
+}
+
+void SquadLeader::takeSquad(Unit* newLeader, const std::vector<Unit*>& newMembers, const SerializableUnit& record)
+{
+    retain();
+    // Units the load put into the squad that had left it by the save leave it again.
+    for (Unit* unit : members) {
+        if (unit != newLeader && std::find(newMembers.begin(), newMembers.end(), unit) == newMembers.end()) {
+            unit->setSquadLeader(nullptr);
+            unit->setAiStateComp(nullptr);
+        }
     }
-    current->setSquadLeaderComp(nullptr);
-    unit->setSquadLeaderComp(component);
-    component->addTasksForLeader(unit);
-    if (AiData* data = aiDataOf(unit->getPlayer())) {
-        data->getSquads()[unit->getSquadId()] = unit;
+    Unit* previous = leader;
+    if (previous != newLeader) {
+        previous->setSquadLeaderComp(nullptr);
+        if (std::find(newMembers.begin(), newMembers.end(), previous) == newMembers.end()) {
+            previous->setAiStateComp(nullptr);
+        }
+        newLeader->setSquadLeader(nullptr);
+        newLeader->setSquadLeaderComp(this);
+        addTasksForLeader(newLeader);
+        if (AiData* data = aiDataOf(newLeader->getPlayer())) {
+            data->getSquads()[newLeader->getSquadId()] = newLeader;
+        }
     }
-    HexMap* map = unit->getMap();
-    component->scriptTile = map != nullptr ? map->getTile(record.scriptTileColumn, record.scriptTileRow) : nullptr;
-    component->onLoad(&record);
-    component->release();
+    members = newMembers;
+    for (Unit* member : members) {
+        member->setSquadLeader(newLeader);
+        if (member->getAiStateComp() == nullptr) {
+            giveState(member, newLeader->getAiState());
+        }
+    }
+    onLoad(&record);
+    release();
 }
 
 void SquadLeader::dropFrom(Unit* unit)
@@ -217,13 +274,11 @@ void SquadLeader::removeUnitFromSquad(Unit* unit)
         release();
         return;
     }
-    // Anti-aircraft units lead only when nothing else is left. The first member in the list takes
-    // over, as it would when the match is loaded (units are made in id order and the first of a
-    // squad leads), so that a loaded match goes on with the same leaders.
-    auto chosen = members.begin();
-    for (auto candidate = members.begin(); candidate != members.end(); ++candidate) {
+    // Anti-aircraft units lead only when nothing else is left.
+    auto chosen = members.end() - 1;
+    for (auto candidate = members.rbegin(); candidate != members.rend(); ++candidate) {
         if ((*candidate)->getCategory() != UNIT_CATEGORY_ANTI_AIRPLANES) {
-            chosen = candidate;
+            chosen = candidate.base() - 1;
             break;
         }
     }

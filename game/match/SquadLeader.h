@@ -2,6 +2,7 @@
 #define ASHVALE_MATCH_SQUADLEADER_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "game/core/Component.h"
@@ -9,6 +10,8 @@
 
 namespace ashvale {
 
+class DataInputStream;
+class DataOutputStream;
 class HexTile;
 class SerializableUnit;
 class Unit;
@@ -30,11 +33,14 @@ public:
     void calculateAI();
     void removeUnitFromSquad(Unit* unit);
     void addTasksForLeader(Unit* newLeader);
-    // A loaded unit whose record holds what only a leader keeps (a script tile or a defended
-    // tile) led its squad when the match was saved: it leads again, with those tiles, and the
-    // unit that took the lead while the units were made becomes a member in its place.
-    static void restoreLeadership(Unit* unit, const SerializableUnit& record);
-    static bool recordsALeader(const SerializableUnit& record);
+    // Every squad's leader and members in their order. Loaded units form squads by id (the
+    // first of a squad leads), which is not how a squad stands once its leader was lost: a save
+    // carries the squads so that the loaded match goes on with the same leaders deciding first.
+    static void writeSquads(DataOutputStream* stream);
+    // Puts the squads written by writeSquads back over those the load formed; `records` are the
+    // loaded units' records by id (a leader's defended tile). False, with a log line, when the
+    // squads name units that are not there or that cannot form the squad.
+    static bool readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records);
     // Takes a new unit of the squad's side and id as a member.
     void onUnitCreated(Unit* unit);
 
@@ -57,6 +63,8 @@ private:
     void onSave(SerializableUnit* record);
     void onLoad(const SerializableUnit* record);
     void dropFrom(Unit* unit);
+    // Makes `newLeader` lead this squad with exactly `newMembers`, in that order.
+    void takeSquad(Unit* newLeader, const std::vector<Unit*>& newMembers, const SerializableUnit& record);
 
     Unit* leader;
     std::vector<Unit*> members;

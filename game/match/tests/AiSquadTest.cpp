@@ -168,22 +168,22 @@ TEST_F(AiSquadTest, ALeaderDyingInItsDecisionHandsOverAndIsReleasedAfterThePass)
         }
     };
     computer->calculateAI();
-    EXPECT_EQ(computer->getSquadLeader(2), first);
-    EXPECT_EQ(first->getSquadLeaderComp(), component);
+    EXPECT_EQ(computer->getSquadLeader(2), second);
+    EXPECT_EQ(second->getSquadLeaderComp(), component);
     EXPECT_EQ(leader->getSquadLeaderComp(), nullptr);
     EXPECT_EQ(leader->getAiStateComp(), nullptr);
-    // The other member goes on; the new leader leads the control pass.
-    EXPECT_EQ(log.ids, (std::vector<int>{leader->getID(), second->getID(), first->getID(), second->getID()}));
+    // The first remaining member goes on; the new leader leads the control pass.
+    EXPECT_EQ(log.ids, (std::vector<int>{leader->getID(), first->getID(), second->getID(), first->getID()}));
 }
 
-TEST_F(AiSquadTest, ADeadLeaderPassesOnToTheFirstMemberThatIsNoAntiAircraftUnit)
+TEST_F(AiSquadTest, ADeadLeaderPassesOnToTheLastMemberThatIsNoAntiAircraftUnit)
 {
     sUnitData[kInfantry].category = UNIT_CATEGORY_ANTI_AIRPLANES;
     struct Case {
         std::vector<int> memberTypes;
         int newLeader;
     };
-    const Case cases[] = {{{kTank, kInfantry, kInfantry}, 0}, {{kInfantry, kTank, kInfantry}, 1}, {{kInfantry, kInfantry}, 0}};
+    const Case cases[] = {{{kTank, kInfantry, kInfantry}, 0}, {{kInfantry, kTank, kInfantry}, 1}, {{kInfantry, kInfantry}, 1}};
     int squad = 1;
     for (const Case& c : cases) {
         Unit* leader = member(kTank, 0, squad - 1, squad);
