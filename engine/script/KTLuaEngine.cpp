@@ -386,8 +386,21 @@ bool KTLuaEngine::executeFunction(const std::string& name)
         delete parameter;
     }
     parameters.clear();
-    const int status = lua_resume(coroutine, count);
+    const int status = resume(coroutine, count);
     return settle(reference, coroutine, status, "Error executing function " + name + ": ");
+}
+
+int KTLuaEngine::resume(lua_State* coroutine, int count)
+{
+    const bool outermost = runDepth++ == 0;
+    if (outermost && runObserver) {
+        runObserver(true);
+    }
+    const int status = lua_resume(coroutine, count);
+    if (--runDepth == 0 && runObserver) {
+        runObserver(false);
+    }
+    return status;
 }
 
 bool KTLuaEngine::settle(int reference, lua_State* coroutine, int status, const std::string& failure)
@@ -416,7 +429,7 @@ void KTLuaEngine::resumeWaiting(int reference)
     if (coroutine == nullptr || lua_status(coroutine) != LUA_YIELD) {
         return;
     }
-    const int status = lua_resume(coroutine, 0);
+    const int status = resume(coroutine, 0);
     settle(reference, coroutine, status, "Lua Error on resuming thread: ");
 }
 

@@ -4,6 +4,7 @@
 #include "engine/base/KTScriptSupport.h"
 #include "engine/script/KTLuaStack.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ public:
     bool isValidHandle(int handle) const;
     // Wakes every coroutine that waits for time, whatever it has left.
     void skipEngine();
+    // Called with true before script code starts or resumes and with false after it yields or
+    // ends; nested runs report only the outermost. An empty function removes the observer.
+    void setRunObserver(std::function<void(bool starting)> observer) { runObserver = std::move(observer); }
 
 protected:
     KTLuaEngine() = default;
@@ -101,12 +105,16 @@ private:
     void resumeWaiting(int reference);
     // Files a coroutine by its last resume: a yield waits, an end or a failure releases it.
     bool settle(int reference, lua_State* coroutine, int status, const std::string& failure);
+    // lua_resume with the run observer told.
+    int resume(lua_State* coroutine, int count);
 
     KTLuaStack* stack = nullptr;
     std::map<int, double> waits;
     std::vector<LuaParameter*> parameters;
     std::map<int, lua_State*> handles;
     bool skipping = false;
+    std::function<void(bool)> runObserver;
+    int runDepth = 0;
 };
 
 } // namespace kite

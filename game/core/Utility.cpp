@@ -573,6 +573,12 @@ Player* Utility::getProfilePlayer()
     return nullptr;
 }
 
+int Utility::visualDraw(int n)
+{
+    static qvutil::Rand visuals;
+    return n > 0 ? visuals.inRange(0, n - 1) : 0;
+}
+
 unsigned long Utility::generateRandomSeed()
 {
     return static_cast<unsigned long>(std::time(nullptr));

@@ -82,6 +82,9 @@ public:
     // The player the device's owner plays in the running match; null in local matches.
     static Player* getProfilePlayer();
 
+    // A draw from 0 to n - 1 (0 when n < 1) for what is only seen: explosions, smoke, menus.
+    // Visuals have a generator of their own, so that drawing them never changes a match.
+    static int visualDraw(int n);
     static unsigned long generateRandomSeed();
     static void setRandomSeed(unsigned long seed);
     static unsigned long getRandomSeed();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "engine/actions/KTDelayTime.h"
@@ -33,6 +34,9 @@
 #include "game/match/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/GameServiceReports.h"
+#include "game/units/AbstractAttack.h"
+#include "game/units/SupplyComponent.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
 
@@ -68,6 +72,48 @@ int playerIndexOf(Unit* unit)
     return unit != nullptr && unit->getPlayer() != nullptr ? unit->getPlayer()->getPlayerIndex() : -1;
 }
 
+// The record fields a script may change, numbered in this order by the script state records:
+// the numbers, then the flags, then the lists.
+int32_t SerializableUnit::*const kNumberFields[] = {
+    &SerializableUnit::playerIndex,      &SerializableUnit::health,           &SerializableUnit::fuel,
+    &SerializableUnit::ammunition,       &SerializableUnit::supplyLoad,       &SerializableUnit::carrierId,
+    &SerializableUnit::killedUnits,      &SerializableUnit::column,           &SerializableUnit::row,
+    &SerializableUnit::actionPoints,     &SerializableUnit::numAttacks,       &SerializableUnit::turnsLeft,
+    &SerializableUnit::numTransports,    &SerializableUnit::missionId,        &SerializableUnit::squadId,
+    &SerializableUnit::aiState,          &SerializableUnit::scriptTileColumn, &SerializableUnit::scriptTileRow,
+    &SerializableUnit::defendedTileColumn, &SerializableUnit::defendedTileRow, &SerializableUnit::defenseRadius};
+bool SerializableUnit::*const kFlagFields[] = {&SerializableUnit::isFortified, &SerializableUnit::isCamouflaged,
+                                               &SerializableUnit::attackableByAI};
+std::vector<int32_t> SerializableUnit::*const kListFields[] = {&SerializableUnit::spottedBy,
+                                                               &SerializableUnit::removedReinforcements};
+const int kNumberCount = static_cast<int>(sizeof(kNumberFields) / sizeof(kNumberFields[0]));
+const int kFlagCount = static_cast<int>(sizeof(kFlagFields) / sizeof(kFlagFields[0]));
+const int kFieldCount = kNumberCount + kFlagCount + static_cast<int>(sizeof(kListFields) / sizeof(kListFields[0]));
+// A list field longer than this in a recording is refused: the lists hold sides and bases.
+const int32_t kMaxListLength = 256;
+
+std::vector<int32_t> fieldValues(const SerializableUnit& record, int field)
+{
+    if (field < kNumberCount) {
+        return {record.*kNumberFields[field]};
+    }
+    if (field < kNumberCount + kFlagCount) {
+        return {record.*kFlagFields[field - kNumberCount] ? 1 : 0};
+    }
+    return record.*kListFields[field - kNumberCount - kFlagCount];
+}
+
+void setField(SerializableUnit& record, int field, const std::vector<int32_t>& values)
+{
+    if (field < kNumberCount) {
+        record.*kNumberFields[field] = values.empty() ? 0 : values.front();
+    } else if (field < kNumberCount + kFlagCount) {
+        record.*kFlagFields[field - kNumberCount] = !values.empty() && values.front() != 0;
+    } else {
+        record.*kListFields[field - kNumberCount - kFlagCount] = values;
+    }
+}
+
 } // namespace
 
 ActionRecorder* ActionRecorder::sharedInstance()
@@ -93,11 +139,24 @@ bool ActionRecorder::isReplayingNow()
     return sInstance != nullptr && sInstance->replaying;
 }
 
+void ActionRecorder::noteScriptRun(bool starting)
+{
+    if (sInstance == nullptr) {
+        return;
+    }
+    if (starting) {
+        sInstance->scriptStarting();
+    } else {
+        sInstance->scriptEnded();
+    }
+}
+
 ActionRecorder::ActionRecorder()
     : recordingEnabled(false), replaying(false), skipping(false), recordedPlayer(nullptr), watcher(nullptr),
       previousPlayer(nullptr), currentUnit(nullptr), currentOtherUnit(nullptr), replayStartScale(1.0f),
       cameraStep(false), awaitedEvent(-1),
-      randomState(0), newUnitCount(0), awaitedActive(-1), awaitedPassive(-1)
+      randomState(0), newUnitCount(0), awaitedActive(-1), awaitedPassive(-1), scriptRunning(false),
+      actionsBeforeScript(0)
 {
 }
 
@@ -139,6 +198,108 @@ void ActionRecorder::recordAction(const RecordActionData& action)
 void ActionRecorder::clearRecording()
 {
     actions.clear();
+    actionsBeforeScript = 0;
+}
+
+void ActionRecorder::scriptStarting()
+{
+    if (!recordingEnabled || replaying) {
+        return;
+    }
+    scriptRunning = true;
+    actionsBeforeScript = actions.size();
+    beforeScript.clear();
+    for (const auto& entry : Unit::getUnitList()) {
+        if (entry.second != nullptr) {
+            beforeScript.emplace(entry.first, entry.second->toSerializable());
+        }
+    }
+}
+
+void ActionRecorder::scriptEnded()
+{
+    if (!scriptRunning) {
+        return;
+    }
+    scriptRunning = false;
+    // A unit that acted in a recorded action during the run replays that action; its record
+    // would put the action's effects in place before the action.
+    std::set<int32_t> acting;
+    for (size_t i = std::min(actionsBeforeScript, actions.size()); i < actions.size(); ++i) {
+        if (actions[i].type != kUnitCreated && actions[i].type != kScriptState) {
+            acting.insert(actions[i].activeId);
+            acting.insert(actions[i].passiveId);
+        }
+    }
+    for (const auto& entry : Unit::getUnitList()) {
+        auto before = beforeScript.find(entry.first);
+        if (entry.second == nullptr || before == beforeScript.end() || acting.count(entry.first) != 0) {
+            continue;
+        }
+        const SerializableUnit now = entry.second->toSerializable();
+        for (int field = 0; field < kFieldCount; ++field) {
+            const std::vector<int32_t> values = fieldValues(now, field);
+            if (values == fieldValues(before->second, field)) {
+                continue;
+            }
+            RecordActionData change;
+            change.type = kScriptState;
+            change.activeId = entry.first;
+            change.passiveId = field;
+            change.y = static_cast<int32_t>(values.size());
+            change.squadId = now.squadId;
+            change.aiState = now.aiState;
+            if (values.empty()) {
+                recordAction(change);
+            }
+            for (size_t i = 0; i < values.size(); ++i) {
+                change.player = values[i];
+                change.x = static_cast<int32_t>(i);
+                recordAction(change);
+            }
+        }
+    }
+    beforeScript.clear();
+}
+
+void ActionRecorder::applyScriptState()
+{
+    const int32_t id = actions.front().activeId;
+    std::map<int, std::vector<int32_t>> fields;
+    size_t count = 0;
+    bool sound = true;
+    while (count < actions.size() && actions[count].type == kScriptState && actions[count].activeId == id) {
+        const RecordActionData& change = actions[count++];
+        sound = sound && change.passiveId >= 0 && change.passiveId < kFieldCount && change.y >= 0 &&
+                change.y <= kMaxListLength && change.x < change.y;
+        if (sound) {
+            std::vector<int32_t>& values = fields[change.passiveId];
+            values.resize(static_cast<size_t>(change.y));
+            if (change.x >= 0) {
+                values[static_cast<size_t>(change.x)] = change.player;
+            }
+        }
+    }
+    actions.erase(actions.begin(), actions.begin() + static_cast<long>(count));
+    Unit* unit = Unit::getUnitByID(id);
+    if (unit == nullptr || !sound) {
+        kite::KTLog("Error: ActionRecorder: a script state record of unit %d cannot be applied", id);
+        return;
+    }
+    SerializableUnit record = unit->toSerializable();
+    for (const auto& field : fields) {
+        setField(record, field.first, field.second);
+    }
+    Unit* carrier = unit->getTransportingUnit();
+    if (carrier != nullptr && carrier->getID() != record.carrierId) {
+        if (auto* hold = dynamic_cast<TransportComponent*>(carrier->getTransportComp())) {
+            hold->unloadUnit(unit);
+        }
+    }
+    unit->fromSerializable(record);
+    if (record.carrierId != -1 && unit->getTransportingUnit() != Unit::getUnitByID(record.carrierId)) {
+        TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId));
+    }
 }
 
 void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x,
@@ -308,6 +469,10 @@ void ActionRecorder::handleEvent(const Message& message)
         recordAction(created);
         awaitedEvent = -1;
         ++newUnitCount;
+        // A replay makes it as it was made; what the script does to it next is script state.
+        if (scriptRunning) {
+            beforeScript[unit->getID()] = unit->toSerializable();
+        }
         break;
     }
     case kGameEventSurrender: {
@@ -364,6 +529,9 @@ void ActionRecorder::saveCurrentState()
 {
     randomState = Utility::getRandomSeed();
     Utility::setRandomSeed(static_cast<unsigned long>(randomState));
+    // The snapshot holds every unit made so far (a script's units of the match start too): only
+    // those made after it are new to the recorded turn.
+    newUnitCount = 0;
     snapshots.clear();
     for (const auto& entry : Unit::getUnitList()) {
         if (entry.second != nullptr) {
@@ -447,12 +615,12 @@ void ActionRecorder::restoreCurrentState()
         }
         factory->destroyUnit(unit);
     }
+    // The holds are rebuilt from the snapshots: cargo unloaded during the turn boards again and
+    // cargo loaded during it leaves.
+    TransportComponent::emptyAllHolds();
     for (const auto& pair : cargo) {
         Unit* unit = Unit::getUnitByID(pair.first);
-        Unit* carrier = Unit::getUnitByID(pair.second);
-        if (unit != nullptr && carrier != nullptr && unit != carrier) {
-            // The carrier's transport component loads the unit here once transport exists.
-            unit->setTransportingUnit(carrier);
+        if (unit != nullptr && TransportComponent::placeAboard(unit, Unit::getUnitByID(pair.second))) {
             unit->scheduleTask(TaskData(kTaskRefresh));
         }
     }
@@ -471,6 +639,10 @@ bool ActionRecorder::checkIfActionIsVisible(Player* player, const RecordActionDa
 {
     if (action.type == kSurrender) {
         return true;
+    }
+    // Script state shows nothing by itself and starts no replay.
+    if (action.type == kScriptState) {
+        return false;
     }
     if (visibleTo(player, Unit::getUnitByID(action.activeId))) {
         return true;
@@ -667,9 +839,26 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         return true;
     }
     case kFullRefill:
+        if (auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp())) {
+            stock->fillSupplyLoad();
+        }
+        if (auto* weapon = dynamic_cast<AbstractAttack*>(unit->getCombatComp())) {
+            weapon->fillAmmunition();
+        }
+        if (unit->consumesFuel()) {
+            unit->fillFuel();
+        }
+        unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
+        return false;
     case kInstantSupplySingle:
     case kInstantSupplyFill:
-        // The refills belong to the supply rules; until they exist the unit is only refreshed.
+        // What was bought is bought again; the gold stays as the recorded turn left it.
+        if (action.type == kInstantSupplyFill) {
+            unit->performInstantSupplyFill();
+        } else {
+            unit->performInstantSupplySingle();
+        }
+        unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
         unit->scheduleTask(TaskData(kTaskRefresh));
         return false;
     case kUnitRemoved:
@@ -708,6 +897,11 @@ void ActionRecorder::replayNextRecordedAction()
         return;
     }
     context->modify("animation.speed", Float::createWithValue(skipping ? 0.0f : 1.0f));
+    if (actions.front().type == kScriptState) {
+        applyScriptState();
+        replayNextRecordedAction();
+        return;
+    }
     const RecordActionData action = actions.front();
     Unit* unit = Unit::getUnitByID(action.activeId);
     Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);

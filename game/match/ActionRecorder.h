@@ -1,7 +1,9 @@
 #ifndef ASHVALE_MATCH_ACTIONRECORDER_H
 #define ASHVALE_MATCH_ACTIONRECORDER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/base/KTNode.h"
@@ -39,12 +41,18 @@ public:
         kUnitCreated = 14,
         kUnitRemoved = 15,
         kSurrender = 16,
+        // One value of a unit's record as a script left it: the passive field names the record
+        // field, player holds the value, x its place in the field and y the field's length.
+        kScriptState = 17,
     };
 
     static ActionRecorder* sharedInstance();
     static void purgeInstance();
     // Whether a recorded turn is being replayed; false without a recorder.
     static bool isReplayingNow();
+    // The script engine reports each run of script code: what a run changes in units outside
+    // the recorded actions is recorded as script state, so that a replay does it too.
+    static void noteScriptRun(bool starting);
 
     ActionRecorder();
     ~ActionRecorder() override;
@@ -104,6 +112,10 @@ private:
     void recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x, int y,
                           int awaited);
     void clearRecording();
+    void scriptStarting();
+    void scriptEnded();
+    // Applies the run of script state records of one unit at the front of the list.
+    void applyScriptState();
     // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.
     bool mayRecord(Unit* actor);
 
@@ -125,6 +137,11 @@ private:
     // The units of the action whose end is awaited.
     int32_t awaitedActive;
     int32_t awaitedPassive;
+    // While script code runs in a recorded turn: the units' records before it and the number of
+    // actions recorded then.
+    bool scriptRunning;
+    std::map<int32_t, SerializableUnit> beforeScript;
+    size_t actionsBeforeScript;
 };
 
 } // namespace ashvale

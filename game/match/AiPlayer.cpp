@@ -12,6 +12,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
@@ -129,9 +130,14 @@ void AiPlayer::handleEvent(const Message& message)
         break;
     case kGameEventUnitDestroyed:
     case kGameEventUnitRemoved:
+        // A unit that goes is forgotten even in a replay (it may be made anew); what a replay
+        // shows is what the computer already saw in the turn itself, so its picture of the map
+        // stays as that turn left it.
         if (!gameOver) {
             aiData->removeUnitFromMap(unit);
-            updateStrategicMap();
+            if (!ActionRecorder::isReplayingNow()) {
+                updateStrategicMap();
+            }
         }
         break;
     case kGameEventGameOver:
@@ -141,7 +147,7 @@ void AiPlayer::handleEvent(const Message& message)
     case kGameEventMovementFinished:
     case kGameEventCaptureEnded:
     case kGameEventCamouflageRemoved:
-        if (!gameOver) {
+        if (!gameOver && !ActionRecorder::isReplayingNow()) {
             updateStrategicMap();
         }
         break;
@@ -153,7 +159,13 @@ void AiPlayer::handleEvent(const Message& message)
 void AiPlayer::onOwnUnitCreated(Unit* unit)
 {
     std::map<int, Unit*>& squads = aiData->getSquads();
-    if (squads.count(unit->getSquadId()) != 0) {
+    auto squad = squads.find(unit->getSquadId());
+    if (squad != squads.end()) {
+        // A leader made during an event (a script's wave) hears of units made later in the same
+        // event only once it returns: it takes them here.
+        if (SquadLeader* leader = leaderComponentOf(squad->second)) {
+            leader->onUnitCreated(unit);
+        }
         return;
     }
     squads[unit->getSquadId()] = unit;

@@ -334,7 +334,8 @@ void Autoplay::handleEvent(const Message& message)
         char text[96];
         std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
                       replayTarget);
-        check("replay", reached == replayTarget ? std::string() : std::string(text));
+        check("replay", reached == replayTarget ? std::string()
+                                                : std::string(text) + firstDifference(replayUnits, unitStates()));
         break;
     }
     case kGameEventGameOver:
@@ -378,32 +379,69 @@ std::string Autoplay::unitCounts() const
     return std::to_string(counts[0]) + "," + std::to_string(counts[1]);
 }
 
-uint64_t Autoplay::stateHash(GameScene* scene, bool withTurnCounters)
+Autoplay::UnitStates Autoplay::unitStates()
 {
-    Fnv64 hash;
+    UnitStates states;
     for (const auto& entry : Unit::getUnitList()) {
-        hash.add(entry.first);
+        std::vector<int64_t>& values = states[entry.first];
         if (entry.second == nullptr) {
-            hash.add(-1);
+            values.push_back(-1);
             continue;
         }
         const SerializableUnit record = entry.second->toSerializable();
-        for (int64_t value :
-             {int64_t(record.unitId), int64_t(record.templateId), int64_t(record.playerIndex), int64_t(record.health),
-              int64_t(record.fuel), int64_t(record.ammunition), int64_t(record.supplyLoad), int64_t(record.carrierId),
-              int64_t(record.isFortified), int64_t(record.isCamouflaged), int64_t(record.killedUnits),
-              int64_t(record.column), int64_t(record.row), int64_t(record.actionPoints), int64_t(record.numAttacks),
-              int64_t(record.turnsLeft), int64_t(record.numTransports), int64_t(record.missionId),
-              int64_t(record.squadId), int64_t(record.aiState), int64_t(record.scriptTileColumn),
-              int64_t(record.scriptTileRow), int64_t(record.defendedTileColumn), int64_t(record.defendedTileRow),
-              int64_t(record.defenseRadius), int64_t(record.attackableByAI)}) {
-            hash.add(value);
-        }
+        values = {record.unitId, record.templateId, record.playerIndex, record.health, record.fuel, record.ammunition,
+                  record.supplyLoad, record.carrierId, record.isFortified, record.isCamouflaged, record.killedUnits,
+                  record.column, record.row, record.actionPoints, record.numAttacks, record.turnsLeft,
+                  record.numTransports, record.missionId, record.squadId, record.aiState, record.scriptTileColumn,
+                  record.scriptTileRow, record.defendedTileColumn, record.defendedTileRow, record.defenseRadius,
+                  record.attackableByAI};
         for (const std::vector<int32_t>* list : {&record.spottedBy, &record.removedReinforcements}) {
-            hash.add(static_cast<int64_t>(list->size()));
-            for (int32_t value : *list) {
-                hash.add(value);
+            values.push_back(static_cast<int64_t>(list->size()));
+            values.insert(values.end(), list->begin(), list->end());
+        }
+    }
+    return states;
+}
+
+std::string Autoplay::firstDifference(const UnitStates& expected, const UnitStates& found)
+{
+    static const char* const kFields[] = {
+        "id",          "template",   "owner",         "health",         "fuel",           "ammunition",
+        "supply load", "carrier",    "fortified",     "camouflaged",    "kills",          "column",
+        "row",         "action points", "attacks",    "airborne turns", "transports",     "mission",
+        "squad",       "ai state",   "script column", "script row",     "defended column", "defended row",
+        "defense radius", "attackable by ai"};
+    for (const auto& entry : expected) {
+        auto other = found.find(entry.first);
+        if (other == found.end()) {
+            return "; unit " + std::to_string(entry.first) + " is gone";
+        }
+        const std::vector<int64_t>& a = entry.second;
+        const std::vector<int64_t>& b = other->second;
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+            if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
+                const size_t named = sizeof(kFields) / sizeof(kFields[0]);
+                return "; unit " + std::to_string(entry.first) + " " + (i < named ? kFields[i] : "lists") + " " +
+                       (i < b.size() ? std::to_string(b[i]) : "none") + " instead of " +
+                       (i < a.size() ? std::to_string(a[i]) : "none");
             }
+        }
+    }
+    for (const auto& entry : found) {
+        if (expected.count(entry.first) == 0) {
+            return "; unit " + std::to_string(entry.first) + " is new";
+        }
+    }
+    return std::string();
+}
+
+uint64_t Autoplay::stateHash(GameScene* scene, bool withTurnCounters)
+{
+    Fnv64 hash;
+    for (const auto& entry : unitStates()) {
+        hash.add(entry.first);
+        for (int64_t value : entry.second) {
+            hash.add(value);
         }
     }
     kite::KTArray* players = scene->getPlayers();
@@ -484,6 +522,15 @@ void Autoplay::checkUnits()
                 fail(name + " stands on no tile");
             } else if (!tile->hasUnit(unit)) {
                 fail(name + " is not held by its tile " + tileText(tile));
+            }
+        }
+    }
+    for (const auto& entry : Unit::getUnitList()) {
+        auto* hold = entry.second != nullptr ? dynamic_cast<TransportComponent*>(entry.second->getTransportComp())
+                                             : nullptr;
+        for (Unit* cargo : hold != nullptr ? hold->getLoadedUnits() : std::vector<Unit*>()) {
+            if (listed.count(cargo) == 0 || cargo->getTransportingUnit() != entry.second) {
+                fail("the hold of unit " + std::to_string(entry.first) + " holds a unit not carried by it");
             }
         }
     }
@@ -594,6 +641,7 @@ void Autoplay::checkSave(uint64_t hash)
         check("save", "the save cannot be written to " + savePath);
         return;
     }
+    const UnitStates saved = unitStates();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
         check("save", "writing the save to " + savePath + " failed");
@@ -611,7 +659,7 @@ void Autoplay::checkSave(uint64_t hash)
     const uint64_t after = stateHash(scene);
     char text[96];
     std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
-    check("save", after == hash ? std::string() : std::string(text));
+    check("save", after == hash ? std::string() : std::string(text) + firstDifference(saved, unitStates()));
 }
 
 void Autoplay::endOfSideTurn()
@@ -621,6 +669,7 @@ void Autoplay::endOfSideTurn()
     const int round = turns->getRound() + 1;
     const uint64_t hash = stateHash(scene);
     replayTarget = stateHash(scene, false);
+    replayUnits = unitStates();
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);
     out << "turn " << sideTurns << " round " << round << " side " << endingSide << " units " << unitCounts()
@@ -665,8 +714,6 @@ int Autoplay::run()
     }
     repeatedDecisions = AiState::getRepeatedDecisionCount();
     Utility::setRandomSeed(options.seed);
-    // Gold drops still draw from the C library's generator.
-    std::srand(static_cast<unsigned int>(options.seed));
     GameScene::setAutoplay(true);
     GameScene::setAutoplayReplays(options.checkReplay);
     AiState::setDirectPlanning(options.directPlanning);

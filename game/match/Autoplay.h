@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,13 @@ public:
 
 private:
     enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted };
+    // The values of each unit's snapshot record that the hash takes, by unit id.
+    using UnitStates = std::map<int, std::vector<int64_t>>;
+
+    static UnitStates unitStates();
+    // The first unit value that differs, as "; unit N FIELD found instead of expected"; empty when
+    // none does.
+    static std::string firstDifference(const UnitStates& expected, const UnitStates& found);
 
     // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
     int prepareLevel();
@@ -101,6 +109,7 @@ private:
     bool turnEnded;
     // The hash of the last side-turn without its turn counters, which a replay of it must end on.
     uint64_t replayTarget;
+    UnitStates replayUnits;
     bool aiFrameNext;
     double aiMilliseconds;
     Reason reason;

@@ -26,6 +26,10 @@ struct FactionTypes {
     int ground[6];
     int fighter;
 };
+// The ground pool's truck, which starts with the pool's first infantry aboard: saves and replays
+// of a generated match then carry cargo.
+const int kTruckSlot = 5;
+const int kCargoSlot = 0;
 const FactionTypes kGerman = {9, {54, 55, 2, 14, 14, 3}, 11};
 const FactionTypes kSoviet = {28, {56, 57, 17, 19, 19, 18}, 26};
 
@@ -183,6 +187,9 @@ LevelData* AutoplayLevel::generate(int width, int height, int units, unsigned lo
             unit.unitId = nextId++;
             unit.squadId = role.squad;
             unit.aiState = role.state;
+            if (role.slot == kTruckSlot) {
+                unit.carriedUnitType = types.ground[kCargoSlot];
+            }
             level->units.push_back(unit);
         }
     }

@@ -9,7 +9,8 @@ class LevelData;
 
 // Two-side levels made from a seed for autoplay (`gen:WxH:U`): a German base on the left, a
 // Soviet base on the right, a road between them and the same army on both sides, its aircraft
-// in squads of their own, one squad defending the base and the rest attacking.
+// in squads of their own, one squad defending the base and the rest attacking; its trucks start
+// loaded with infantry.
 class AutoplayLevel {
 public:
     // The id under which a generated level enters the level table.

@@ -5,8 +5,8 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTScheduler.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTLog.h"
@@ -45,6 +45,7 @@
 #include "game/match/OnlineParticipants.h"
 #include "game/match/SavegameCheck.h"
 #include "game/match/SerializableUnit.h"
+#include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
@@ -346,13 +347,11 @@ bool GameScene::placeUnits(int level)
         if (carrier == nullptr || cargo == nullptr) {
             continue;
         }
-        auto* hold = dynamic_cast<TransportComponent*>(carrier->getTransportComp());
-        if (hold == nullptr || !hold->loadUnit(cargo)) {
+        if (!TransportComponent::placeAboard(cargo, carrier)) {
             kite::KTLog("Error: GameScene: level %d puts more units into unit %d than it can carry", level,
                         record.unitId);
             return false;
         }
-        cargo->setTransportingUnit(carrier);
     }
     return true;
 }
@@ -578,6 +577,10 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     ActionRecorder::sharedInstance()->write(stream, version);
     stream->writeInt32(xp);
     stream->writeInt64(Utility::getRandomSeed());
+    // Older versions keep their exact layout for the peers that read them.
+    if (version >= kSaveVersion) {
+        SquadLeader::writeSquads(stream);
+    }
 }
 
 GameScene* GameScene::createWithSavegame(int levelId, int spot, bool aiShow)
@@ -747,7 +750,7 @@ bool GameScene::readPlayers(DataInputStream* stream, int version, bool gameModeC
     return true;
 }
 
-bool GameScene::readUnits(DataInputStream* stream, int version)
+bool GameScene::readUnits(DataInputStream* stream, int version, std::map<int32_t, SerializableUnit>& loaded)
 {
     Unit::resetUnitList();
     const int count = stream->readInt32();
@@ -783,14 +786,18 @@ bool GameScene::readUnits(DataInputStream* stream, int version)
             return false;
         }
         unit->fromSerializable(record);
+        loaded[record.unitId] = record;
     }
     for (const SerializableUnit& record : records) {
         if (record.health == -1 || record.carrierId == -1) {
             continue;
         }
-        // The carrier's transport component loads the unit here once transport exists.
         Unit* unit = Unit::getUnitByID(record.unitId);
-        unit->setTransportingUnit(Unit::getUnitByID(record.carrierId));
+        if (!TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId))) {
+            kite::KTLog("Error: GameScene: save game puts unit %d into unit %d, which cannot carry it", record.unitId,
+                        record.carrierId);
+            return false;
+        }
         unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
     }
     return true;
@@ -882,7 +889,13 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     map->getContext()->setParent(context);
     map->setScale(0.75f);
     addChild(map);
-    if (!readUnits(stream, version) || !readScriptState(stream, version)) {
+    std::map<int32_t, SerializableUnit> loaded;
+    if (!readUnits(stream, version, loaded) || !readScriptState(stream, version)) {
+        return failSavegame(stream);
+    }
+    // Saves of this version made before squads were saved end here; their squads stay as the
+    // units formed them.
+    if (version >= kSaveVersion && stream->remaining() > 0 && !SquadLeader::readSquads(stream, loaded)) {
         return failSavegame(stream);
     }
     buildScene();

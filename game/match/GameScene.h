@@ -2,6 +2,7 @@
 #define ASHVALE_MATCH_GAMESCENE_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,7 +178,8 @@ private:
     bool takeParticipants();
     // Keeps the online match and names it in the application context.
     void setTBMPMatch(qvutil::TurnbasedMatch* match);
-    bool readUnits(DataInputStream* stream, int version);
+    // Makes the saved units; `loaded` receives the record of each unit made, by id.
+    bool readUnits(DataInputStream* stream, int version, std::map<int32_t, SerializableUnit>& loaded);
     bool readScriptState(DataInputStream* stream, int version);
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);

@@ -187,7 +187,42 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
     }
     stream->readInt32();
     stream->readInt64();
-    return !stream->hasFailed();
+    if (stream->hasFailed()) {
+        return false;
+    }
+    // Saves of this version made before squads were saved end here.
+    return version < kSaveVersion || stream->remaining() == 0 || checkSquads(stream, units);
+}
+
+bool SavegameCheck::checkSquads(DataInputStream* stream, const std::vector<SerializableUnit>& records)
+{
+    std::set<int32_t> ids;
+    for (const SerializableUnit& record : records) {
+        ids.insert(record.unitId);
+    }
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 8) {
+        kite::KTLog("Error: GameScene: save game with %d squads", count);
+        return false;
+    }
+    std::set<int32_t> placed;
+    for (int i = 0; i < count; ++i) {
+        const int32_t leader = stream->readInt32();
+        const int size = stream->readInt32();
+        if (stream->hasFailed() || size < 0 || size > stream->remaining() / 4 || ids.count(leader) == 0 ||
+            !placed.insert(leader).second) {
+            kite::KTLog("Error: GameScene: save game with a corrupt squad %d", i);
+            return false;
+        }
+        for (int m = 0; m < size; ++m) {
+            const int32_t member = stream->readInt32();
+            if (stream->hasFailed() || ids.count(member) == 0 || !placed.insert(member).second) {
+                kite::KTLog("Error: GameScene: save game with a corrupt squad %d", i);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool SavegameCheck::checkUnitRecords(const std::vector<SerializableUnit>& records, int counter, int mapWidth,

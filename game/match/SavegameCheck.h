@@ -51,6 +51,8 @@ public:
     // Unit records that a match can be made of: ids unique and within the counter, known unit
     // types and sides, on the map or carried, a carried unit off the map with a side in a
     // carrier that stands somewhere, no carrier cycles.
+    // The squads block that ends a save: every leader and member a unit of the save, each once.
+    static bool checkSquads(DataInputStream* stream, const std::vector<SerializableUnit>& records);
     static bool checkUnitRecords(const std::vector<SerializableUnit>& records, int counter, int mapWidth,
                                  int mapHeight, int playerCount);
 

@@ -1,9 +1,12 @@
 #include "game/match/SquadLeader.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
@@ -131,6 +134,95 @@ void SquadLeader::calculateAI()
         currentIndex = -1;
     }
     done = true;
+    release();
+}
+
+void SquadLeader::writeSquads(DataOutputStream* stream)
+{
+    std::vector<SquadLeader*> squads;
+    for (const auto& entry : Unit::getUnitList()) {
+        auto* squad = entry.second != nullptr ? dynamic_cast<SquadLeader*>(entry.second->getSquadLeaderComp()) : nullptr;
+        if (squad != nullptr && !squad->dissolved && squad->leader == entry.second) {
+            squads.push_back(squad);
+        }
+    }
+    stream->writeInt32(static_cast<int32_t>(squads.size()));
+    for (SquadLeader* squad : squads) {
+        stream->writeInt32(squad->leader->getID());
+        stream->writeInt32(static_cast<int32_t>(squad->members.size()));
+        for (Unit* member : squad->members) {
+            stream->writeInt32(member->getID());
+        }
+    }
+}
+
+bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records)
+{
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 8) {
+        kite::KTLog("Error: SquadLeader: save game with %d squads", count);
+        return false;
+    }
+    std::set<Unit*> placed;
+    for (int i = 0; i < count; ++i) {
+        const int32_t leaderId = stream->readInt32();
+        const int size = stream->readInt32();
+        if (stream->hasFailed() || size < 0 || size > stream->remaining() / 4) {
+            kite::KTLog("Error: SquadLeader: save game squad %d with %d members", i, size);
+            return false;
+        }
+        Unit* leader = Unit::getUnitByID(leaderId);
+        std::vector<Unit*> members;
+        bool sound = leader != nullptr && records.count(leaderId) != 0 && placed.insert(leader).second;
+        for (int m = 0; m < size; ++m) {
+            Unit* member = Unit::getUnitByID(stream->readInt32());
+            sound = sound && member != nullptr && member->getPlayer() == leader->getPlayer() &&
+                    member->getSquadId() == leader->getSquadId() && placed.insert(member).second;
+            members.push_back(member);
+        }
+        // The squad the load formed around the leader's squad id: its leader holds the component.
+        Unit* current = sound ? (leader->isSquadLeader() ? leader : leader->getSquadLeader()) : nullptr;
+        auto* squad = current != nullptr ? dynamic_cast<SquadLeader*>(current->getSquadLeaderComp()) : nullptr;
+        if (stream->hasFailed() || squad == nullptr) {
+            kite::KTLog("Error: SquadLeader: save game squad of unit %d does not match its units", leaderId);
+            return false;
+        }
+        squad->takeSquad(leader, members, records.at(leaderId));
+    }
+    return true;
+}
+
+void SquadLeader::takeSquad(Unit* newLeader, const std::vector<Unit*>& newMembers, const SerializableUnit& record)
+{
+    retain();
+    // Units the load put into the squad that had left it by the save leave it again.
+    for (Unit* unit : members) {
+        if (unit != newLeader && std::find(newMembers.begin(), newMembers.end(), unit) == newMembers.end()) {
+            unit->setSquadLeader(nullptr);
+            unit->setAiStateComp(nullptr);
+        }
+    }
+    Unit* previous = leader;
+    if (previous != newLeader) {
+        previous->setSquadLeaderComp(nullptr);
+        if (std::find(newMembers.begin(), newMembers.end(), previous) == newMembers.end()) {
+            previous->setAiStateComp(nullptr);
+        }
+        newLeader->setSquadLeader(nullptr);
+        newLeader->setSquadLeaderComp(this);
+        addTasksForLeader(newLeader);
+        if (AiData* data = aiDataOf(newLeader->getPlayer())) {
+            data->getSquads()[newLeader->getSquadId()] = newLeader;
+        }
+    }
+    members = newMembers;
+    for (Unit* member : members) {
+        member->setSquadLeader(newLeader);
+        if (member->getAiStateComp() == nullptr) {
+            giveState(member, newLeader->getAiState());
+        }
+    }
+    onLoad(&record);
     release();
 }
 

@@ -2,6 +2,7 @@
 #define ASHVALE_MATCH_SQUADLEADER_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "game/core/Component.h"
@@ -9,6 +10,8 @@
 
 namespace ashvale {
 
+class DataInputStream;
+class DataOutputStream;
 class HexTile;
 class SerializableUnit;
 class Unit;
@@ -30,6 +33,16 @@ public:
     void calculateAI();
     void removeUnitFromSquad(Unit* unit);
     void addTasksForLeader(Unit* newLeader);
+    // Every squad's leader and members in their order. Loaded units form squads by id (the
+    // first of a squad leads), which is not how a squad stands once its leader was lost: a save
+    // carries the squads so that the loaded match goes on with the same leaders deciding first.
+    static void writeSquads(DataOutputStream* stream);
+    // Puts the squads written by writeSquads back over those the load formed; `records` are the
+    // loaded units' records by id (a leader's defended tile). False, with a log line, when the
+    // squads name units that are not there or that cannot form the squad.
+    static bool readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records);
+    // Takes a new unit of the squad's side and id as a member.
+    void onUnitCreated(Unit* unit);
 
     int getChangeTo() const { return changeTo; }
     void setChangeTo(int stateId) { changeTo = stateId; }
@@ -49,8 +62,9 @@ public:
 private:
     void onSave(SerializableUnit* record);
     void onLoad(const SerializableUnit* record);
-    void onUnitCreated(Unit* unit);
     void dropFrom(Unit* unit);
+    // Makes `newLeader` lead this squad with exactly `newMembers`, in that order.
+    void takeSquad(Unit* newLeader, const std::vector<Unit*>& newMembers, const SerializableUnit& record);
 
     Unit* leader;
     std::vector<Unit*> members;

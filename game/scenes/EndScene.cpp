@@ -1018,8 +1018,8 @@ void EndScene::shake(float)
     if (!shaking) {
         return;
     }
-    const float dx = horizontalShake ? static_cast<float>(std::rand() % 3) - 1.5f : 0.0f;
-    const float dy = verticalShake ? static_cast<float>(std::rand() % 3) - 1.5f : 0.0f;
+    const float dx = horizontalShake ? static_cast<float>(Utility::visualDraw(3)) - 1.5f : 0.0f;
+    const float dy = verticalShake ? static_cast<float>(Utility::visualDraw(3)) - 1.5f : 0.0f;
     for (kite::KTNode* node : {upperContainer, lowerContainer, leftContainer, rightContainer}) {
         node->setPosition(kite::KTPoint(node->getPositionX() - shakeOffsetX + dx, node->getPositionY() - shakeOffsetY + dy));
     }
@@ -1192,11 +1192,11 @@ void EndScene::resetXPBar()
         bullet->setTag(0);
         const int width = std::max(1, static_cast<int>(0.4f * w.width));
         const int height = std::max(1, static_cast<int>(bullet->getContentSize().height));
-        bullet->setStartMovment(static_cast<float>(std::rand() % width) - 0.2f * w.width,
-                                7.0f * static_cast<float>(std::rand() % height), 1000.0f, false);
+        bullet->setStartMovment(static_cast<float>(Utility::visualDraw(width)) - 0.2f * w.width,
+                                7.0f * static_cast<float>(Utility::visualDraw(height)), 1000.0f, false);
         bullet->startJump();
         bullet->runAction(sequence(
-            {kite::KTRotateBy::create(1.5f, static_cast<float>(std::rand() % 540 - 270)),
+            {kite::KTRotateBy::create(1.5f, static_cast<float>(Utility::visualDraw(540) - 270)),
              kite::KTCallFuncO::create(this, static_cast<kite::SEL_CallFuncO>(&EndScene::removeSprite), bullet)}));
     }
     const float u = static_cast<float>(unit);
@@ -1254,15 +1254,15 @@ void EndScene::updateStars()
 void EndScene::spawnParticles(int count, kite::KTPoint at)
 {
     for (int i = 0; i < count; ++i) {
-        const std::string name = "Spark" + std::to_string(std::rand() % 3 + 1);
+        const std::string name = "Spark" + std::to_string(Utility::visualDraw(3) + 1);
         KTPhysicSprite* spark = physicSprite(name.c_str());
         const int r = std::max(1, static_cast<int>(spark->getContentSize().width * 17.5f));
         spark->setPosition(at);
-        const float c = static_cast<float>(std::rand() % 40 + 25) * 0.01f;
+        const float c = static_cast<float>(Utility::visualDraw(40) + 25) * 0.01f;
         spark->setVisible(false);
         spark->setBlendFunc(kAdditive);
-        spark->setStartMovment(static_cast<float>(std::rand() % r - r / 2), static_cast<float>(std::rand() % r - r / 2),
-                               120.0f, true);
+        spark->setStartMovment(static_cast<float>(Utility::visualDraw(r) - r / 2),
+                               static_cast<float>(Utility::visualDraw(r) - r / 2), 120.0f, true);
         rankPlate->addChild(spark);
         spark->runAction(sequence(
             {kite::KTDelayTime::create(0.3f), kite::KTShow::create(),

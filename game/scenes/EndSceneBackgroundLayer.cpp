@@ -10,6 +10,7 @@
 #include "engine/render/KTSprite.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/core/Utility.h"
 
 namespace ashvale {
 
@@ -33,7 +34,7 @@ kite::KTSprite* retainedSprite(const char* frame)
 // -1.5, -0.5 or 0.5.
 float jitter()
 {
-    return static_cast<float>(std::rand() % 3) - 1.5f;
+    return static_cast<float>(Utility::visualDraw(3)) - 1.5f;
 }
 
 } // namespace

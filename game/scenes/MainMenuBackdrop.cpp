@@ -32,6 +32,7 @@
 #include "game/shop/AdBannerManager.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
+#include "game/core/Utility.h"
 
 namespace ashvale {
 
@@ -240,9 +241,9 @@ void MainMenu::addCloudAndFogRows()
         kite::KTSprite* bank = fog.empty() ? probeFog : kite::KTSprite::createWithSpriteFrameName("artworkFog");
         // Every fog bank after the first breathes.
         if (!fog.empty()) {
-            const float wait = float(std::rand() % 10 + 5) * 0.1f;
-            const float scaleX = float(std::rand() % 5 + 7) * 0.1f;
-            const float scaleY = float(std::rand() % 5 + 7) * 0.1f;
+            const float wait = float(Utility::visualDraw(10) + 5) * 0.1f;
+            const float scaleX = float(Utility::visualDraw(5) + 7) * 0.1f;
+            const float scaleY = float(Utility::visualDraw(5) + 7) * 0.1f;
             bank->runAction(kite::KTRepeatForever::create(kite::KTSequence::create(
                 kite::KTDelayTime::create(wait), kite::KTScaleTo::create(2.0f, scaleX, scaleY),
                 kite::KTDelayTime::create(0.5f), kite::KTScaleTo::create(2.0f, 0.5f), nullptr)));
@@ -425,7 +426,7 @@ void MainMenu::startExplosion(float delay)
     blast->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     const char* sound = nullptr;
     int z = 2;
-    switch (std::rand() % 3) {
+    switch (Utility::visualDraw(3)) {
     case 1:
         blast->setPosition(kite::KTPoint(0.75f * win.width, 0.16f * win.height));
         blast->setScale(0.55f);

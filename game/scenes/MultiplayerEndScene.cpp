@@ -50,6 +50,7 @@
 #include "game/ui/NumberLabel.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/SpriteFrameComponent.h"
+#include "game/core/Utility.h"
 
 namespace ashvale {
 
@@ -1006,20 +1007,20 @@ void MultiplayerEndScene::startRefundAnimation()
 void MultiplayerEndScene::spawnParticles(int count, const kite::KTPoint& point)
 {
     for (int i = 0; i < count; ++i) {
-        const int n = std::rand() % 3 + 1;
+        const int n = Utility::visualDraw(3) + 1;
         KTPhysicSprite* spark = KTPhysicSprite::spriteWithSpriteFrameName(("Spark" + std::to_string(n)).c_str());
         if (spark == nullptr) {
             continue;
         }
         spark->setPosition(point);
-        const float c = static_cast<float>(std::rand() % 40 + 25) * 0.01f;
+        const float c = static_cast<float>(Utility::visualDraw(40) + 25) * 0.01f;
         spark->setScale(c);
         spark->setVisible(false);
         spark->setBlendFunc(kite::ktBlendFunc{1, 1});
         // A spark without width gets no spread rather than a division by zero.
         const int g = std::max(static_cast<int>(spark->getContentSize().width * 17.5f), 1);
-        const int vx = std::rand() % g - g / 2;
-        const int vy = std::rand() % g - g / 2;
+        const int vx = Utility::visualDraw(g) - g / 2;
+        const int vy = Utility::visualDraw(g) - g / 2;
         spark->setStartMovment(static_cast<float>(vx), static_cast<float>(vy), 120.0f, true);
         spark->runAction(kite::KTSequence::create(
             kite::KTDelayTime::create(0.0f), kite::KTShow::create(),

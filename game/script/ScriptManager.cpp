@@ -202,6 +202,8 @@ bool ScriptManager::initWithGameScene(GameScene* scene, bool resumed)
     scriptEngine = kite::KTLuaEngine::defaultEngine();
     scriptEngine->retain();
     kite::KTScriptEngineManager::sharedManager()->setScriptEngine(scriptEngine);
+    // What the script does to units in a recorded turn goes into the recording.
+    scriptEngine->setRunObserver(&ActionRecorder::noteScriptRun);
     scriptEngine->addLuaLoader(tolua_Loader);
 
     const LevelData* level = scene != nullptr ? LevelData::getLevelDataById(scene->getLevelId()) : nullptr;

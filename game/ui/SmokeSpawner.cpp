@@ -8,6 +8,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/actions/KTTintTo.h"
 #include "game/ui/KTPhysicSprite.h"
+#include "game/core/Utility.h"
 
 namespace ashvale {
 
@@ -58,19 +59,19 @@ void SmokeSpawner::update(float dt)
 void SmokeSpawner::launch(KTPhysicSprite* puff)
 {
     puff->stopAllActions();
-    const float horizontal = 15.0f + static_cast<float>(std::rand() % 5);
-    const float vertical = 40.0f + static_cast<float>(std::rand() % 2);
+    const float horizontal = 15.0f + static_cast<float>(Utility::visualDraw(5));
+    const float vertical = 40.0f + static_cast<float>(Utility::visualDraw(2));
     puff->setStartMovment(horizontal, vertical, 2.0f, false);
-    const uint8_t shade = static_cast<uint8_t>(std::rand() % 50);
+    const uint8_t shade = static_cast<uint8_t>(Utility::visualDraw(50));
     puff->setColor(kite::ktColor3B{static_cast<uint8_t>(190 + shade), static_cast<uint8_t>(170 + shade),
                                    static_cast<uint8_t>(150 + shade)});
-    puff->setRotation(static_cast<float>(std::rand() % 360));
+    puff->setRotation(static_cast<float>(Utility::visualDraw(360)));
     puff->setScale(0.75f);
-    const float growTime = 6.0f + 0.1f * static_cast<float>(std::rand() % 60);
+    const float growTime = 6.0f + 0.1f * static_cast<float>(Utility::visualDraw(60));
     kite::KTFiniteTimeAction* grow = kite::KTScaleTo::create(growTime, 1.5f);
-    const float turn = static_cast<float>(std::rand() % 360) - 180.0f;
+    const float turn = static_cast<float>(Utility::visualDraw(360)) - 180.0f;
     kite::KTFiniteTimeAction* spin = kite::KTRotateBy::create(10.0f, turn);
-    const float darkenTime = 6.0f + 0.1f * static_cast<float>(std::rand() % 60);
+    const float darkenTime = 6.0f + 0.1f * static_cast<float>(Utility::visualDraw(60));
     kite::KTFiniteTimeAction* darken = kite::KTTintTo::create(darkenTime, 90, 71, 54);
     puff->runAction(kite::KTSpawn::create(grow, spin, darken, nullptr));
     puff->setPosition(getPosition());

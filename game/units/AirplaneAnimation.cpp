@@ -26,6 +26,7 @@
 #include "game/core/TaskData.h"
 #include "game/units/AirplaneShadowModifier.h"
 #include "game/units/Unit.h"
+#include "game/core/Utility.h"
 
 namespace ashvale {
 
@@ -134,8 +135,8 @@ bool AirplaneAnimation::initForAirplane(Unit* unit, const std::string& spriteNam
         owner->addTaskHandler(task, this);
     }
 
-    // Cosmetic: drawn from the C library's generator, not the match's seeded one.
-    hoverPeriod = 0.45f + 0.01f * static_cast<float>(std::rand() % 10);
+    // Cosmetic: drawn from the visuals' generator, not the match's seeded one.
+    hoverPeriod = 0.45f + 0.01f * static_cast<float>(Utility::visualDraw(10));
     const kite::KTSize size = sprite != nullptr ? sprite->getContentSize() : kite::KTSize();
     const float w = size.width;
     const float h = size.height;

@@ -53,6 +53,28 @@ void TransportComponent::unloadUnit(Unit* cargo)
     }
 }
 
+bool TransportComponent::placeAboard(Unit* cargo, Unit* carrier)
+{
+    auto* hold = carrier != nullptr && carrier != cargo ? dynamic_cast<TransportComponent*>(carrier->getTransportComp())
+                                                        : nullptr;
+    if (hold == nullptr || !hold->loadUnit(cargo)) {
+        return false;
+    }
+    cargo->setTransportingUnit(carrier);
+    return true;
+}
+
+void TransportComponent::emptyAllHolds()
+{
+    for (const auto& entry : Unit::getUnitList()) {
+        auto* hold = entry.second != nullptr ? dynamic_cast<TransportComponent*>(entry.second->getTransportComp())
+                                             : nullptr;
+        if (hold != nullptr) {
+            hold->loadedUnits.clear();
+        }
+    }
+}
+
 bool TransportComponent::hasSpace() const
 {
     return static_cast<int>(loadedUnits.size()) < getMaxLoad();

@@ -25,6 +25,13 @@ public:
     bool loadUnit(Unit* cargo);
     void unloadUnit(Unit* cargo);
     bool hasSpace() const;
+    // Puts the cargo aboard the carrier as level placement, spawns, loads and replays do: into the
+    // carrier's hold and with the carrier as its transporting unit. False, with the cargo left as
+    // it was, when the carrier has no hold or no room.
+    static bool placeAboard(Unit* cargo, Unit* carrier);
+    // Empties the hold of every listed unit that has one; the cargo keeps its carrier until it is
+    // placed again.
+    static void emptyAllHolds();
 
 private:
     Unit* unit;

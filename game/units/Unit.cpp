@@ -1122,14 +1122,16 @@ void Unit::performInstantSupplyFill()
 
 int Unit::getCalculatedGoldDrop()
 {
-    const int roll = std::rand() % 100;
+    // The match's generator: the gold steers later turns, and a replay of the kill draws the
+    // same amount again.
+    const int roll = random.inRange(0, 99);
     if (roll >= goldDropChance) {
         return 0;
     }
     if (goldDropMin >= goldDropMax) {
         return goldDropMin;
     }
-    return goldDropMin + std::rand() % (goldDropMax - goldDropMin);
+    return goldDropMin + random.inRange(0, goldDropMax - goldDropMin - 1);
 }
 
 int Unit::getNextTileX(int column, int direction)
@@ -1268,12 +1270,13 @@ void Unit::fromSerializable(const SerializableUnit& record)
             owner->addUnit(this);
         }
         setPlayer(owner);
-        // A building that changed hands shows the colours of its owner at the snapshot.
+        setPreviousPlayer(owner);
+        // A restored capture shows the owner of the record, not the one the building had since.
         if (auto* flag = dynamic_cast<FractionFlag*>(getComponent("fraction_flag"))) {
-            flag->set(owner != nullptr ? owner->getFraction() : PLAYER_FRACTION_NEUTRAL, "");
+            flag->set(owner != nullptr ? owner->getFraction() : PLAYER_FRACTION_NEUTRAL, std::string());
         }
-        if (auto* hud = dynamic_cast<HUDComponent*>(getComponent("hud"))) {
-            hud->updateFraction();
+        if (auto* markers = dynamic_cast<HUDComponent*>(getComponent("hud"))) {
+            markers->updateFraction();
         }
     }
     setCurrentHealth(record.health);
@@ -1289,8 +1292,13 @@ void Unit::fromSerializable(const SerializableUnit& record)
     if (auto* stock = dynamic_cast<SupplyComponent*>(supplyComp)) {
         stock->setCurrentSupplyLoad(record.supplyLoad);
     }
-    if (auto* leader = dynamic_cast<SquadLeader*>(squadLeaderComp)) {
-        leader->setScriptTile(map != nullptr ? map->getTile(record.scriptTileColumn, record.scriptTileRow) : nullptr);
+    // A former leader brought back by a replay hands its script tile to the squad's leader now.
+    auto* leader = dynamic_cast<SquadLeader*>(squadLeaderComp);
+    if (leader == nullptr && squadLeader != nullptr) {
+        leader = dynamic_cast<SquadLeader*>(squadLeader->getSquadLeaderComp());
+    }
+    if (leader != nullptr && map != nullptr && record.scriptTileColumn != -1 && record.scriptTileRow != -1) {
+        leader->setScriptTile(map->getTile(record.scriptTileColumn, record.scriptTileRow));
     }
 
     // A unit moved off its tile since the record was taken no longer stands there.

@@ -118,7 +118,7 @@ int UnitAttackable::getExplosionIndex(Unit* attackingUnit)
     if (explosionCountOf(attackingUnit) > 1) {
         return kBigExplosion;
     }
-    const double r = static_cast<double>(std::rand()) * std::ldexp(1.0, -31);
+    const double r = 0.001 * Utility::visualDraw(1000);
     if (r < 0.4) {
         return 0;
     }
@@ -173,7 +173,7 @@ void UnitAttackable::startImpactAnimation(Unit* attackingUnit, Unit* defendingUn
         } else if (attackingUnit->getAttackMode() == 4) {
             scale = 80;
         } else if (count != 1) {
-            scale = 70 + std::rand() % 30;
+            scale = 70 + Utility::visualDraw(30);
         }
         int spot = 0;
         if (count == 1) {
@@ -181,7 +181,7 @@ void UnitAttackable::startImpactAnimation(Unit* attackingUnit, Unit* defendingUn
             spot = spotForRoll(roll, weapon != nullptr ? weapon->getDamageRandomizationMin() : 0, spots);
         } else if (spots > 0) {
             for (int draw = 0; draw < 50; ++draw) {
-                spot = std::rand() % spots;
+                spot = Utility::visualDraw(spots);
                 bool taken = false;
                 for (int previous : used) {
                     taken = taken || previous == spot;

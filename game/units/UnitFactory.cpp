@@ -364,8 +364,7 @@ std::vector<Unit*> UnitFactory::createPlayerUnitsWithUnitTemplate(int count, int
             unit = createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), typeId, playerIndex, -1, -1, squadId,
                                                     aiState);
             if (unit != nullptr) {
-                static_cast<TransportComponent*>(carrier->getTransportComp())->loadUnit(unit);
-                unit->setTransportingUnit(carrier);
+                TransportComponent::placeAboard(unit, carrier);
             }
         } else {
             unit = createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), typeId, playerIndex,

@@ -13,6 +13,7 @@
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/units/TransportComponent.h"
 
 namespace ashvale {
 namespace {
@@ -153,6 +154,81 @@ TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActions
     EXPECT_FALSE(recorder->hasActions());
     EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"),
               1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+}
+
+TEST_F(ActionRecorderTest, AReplayPutsTheTurnsCargoBackIntoItsCarriersHold)
+{
+    startMatch();
+    Unit* truck = Unit::getUnitByID(7);
+    auto* hold = dynamic_cast<TransportComponent*>(truck->getTransportComp());
+    ASSERT_NE(hold, nullptr);
+    ASSERT_EQ(hold->getLoadedUnits().size(), 1u);
+    Unit* cargo = hold->getLoadedUnits().front();
+    // The turn as played: the infantry got off.
+    hold->unloadUnit(cargo);
+    cargo->setTransportingUnit(nullptr);
+    for (int replay = 0; replay < 2; ++replay) {
+        SCOPED_TRACE(replay);
+        send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+        recorder->skip();
+        EXPECT_EQ(hold->getLoadedUnits(), std::vector<Unit*>{cargo});
+        EXPECT_EQ(cargo->getTransportingUnit(), truck);
+    }
+}
+
+TEST_F(ActionRecorderTest, WhatAScriptDidInTheTurnIsReplayedInItsPlace)
+{
+    startMatch();
+    Unit* tank = Unit::getUnitByID(3);
+    const int health = tank->getCurrentHealth();
+    ActionRecorder::noteScriptRun(true);
+    tank->setCurrentHealth(health - 3);
+    ActionRecorder::noteScriptRun(false);
+    // A script run that changes nothing records nothing.
+    ActionRecorder::noteScriptRun(true);
+    ActionRecorder::noteScriptRun(false);
+    unitEvent(kGameEventFortificationStarted, 3);
+    unitEvent(kGameEventFortified, 3);
+    EXPECT_EQ(types(), (std::vector<int>{ActionRecorder::kScriptState, ActionRecorder::kFortify}));
+
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    EXPECT_EQ(tank->getCurrentHealth(), health);
+    recorder->skip();
+    EXPECT_EQ(tank->getCurrentHealth(), health - 3);
+}
+
+// A turn that starts with the tank nearly destroyed buys it an instant supply; the replay buys
+// it again.
+TEST_F(ActionRecorderTest, AReplayedInstantSupplyOfOnePackageBuysItAgain)
+{
+    startMatch();
+    Unit* tank = Unit::getUnitByID(3);
+    tank->setCurrentHealth(1);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
+    tank->performInstantSupplySingle();
+    const int bought = tank->getCurrentHealth();
+    ASSERT_GT(bought, 1);
+    unitEvent(kGameEventInstantSupply, 3, 0);
+    EXPECT_EQ(types(), std::vector<int>{ActionRecorder::kInstantSupplySingle});
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    EXPECT_EQ(tank->getCurrentHealth(), 1);
+    recorder->skip();
+    EXPECT_EQ(tank->getCurrentHealth(), bought);
+}
+
+TEST_F(ActionRecorderTest, AReplayedInstantSupplyFillFillsAgain)
+{
+    startMatch();
+    Unit* tank = Unit::getUnitByID(3);
+    tank->setCurrentHealth(1);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
+    tank->performInstantSupplyFill();
+    unitEvent(kGameEventInstantSupply, 3, 1);
+    EXPECT_EQ(types(), std::vector<int>{ActionRecorder::kInstantSupplyFill});
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    EXPECT_EQ(tank->getCurrentHealth(), 1);
+    recorder->skip();
+    EXPECT_EQ(tank->getCurrentHealth(), tank->getMaxHealth());
 }
 
 } // namespace

@@ -26,10 +26,12 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/Utility.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/SerializableUnit.h"
+#include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -43,6 +45,7 @@
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/TriggerManager.h"
+#include "game/units/TransportComponent.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {
@@ -64,6 +67,8 @@ struct MatchState {
     std::vector<SerializableUnit> units;
     std::vector<int> placeholders;
     std::vector<int> carriers;
+    // The units in each unit's hold, by id.
+    std::vector<std::vector<int>> holds;
     size_t actions = 0;
     int xp = 0;
     unsigned long seed = 0;
@@ -113,6 +118,13 @@ protected:
             result.units.push_back(entry.second->toSerializable());
             Unit* carrier = entry.second->getTransportingUnit();
             result.carriers.push_back(carrier != nullptr ? carrier->getID() : -1);
+            std::vector<int> held;
+            if (auto* hold = dynamic_cast<TransportComponent*>(entry.second->getTransportComp())) {
+                for (Unit* cargo : hold->getLoadedUnits()) {
+                    held.push_back(cargo->getID());
+                }
+            }
+            result.holds.push_back(held);
         }
         result.actions = ActionRecorder::sharedInstance()->getActions().size();
         result.xp = scene->getXp();
@@ -139,6 +151,7 @@ protected:
         EXPECT_EQ(a.unitCounter, b.unitCounter);
         EXPECT_EQ(a.placeholders, b.placeholders);
         EXPECT_EQ(a.carriers, b.carriers);
+        EXPECT_EQ(a.holds, b.holds);
         EXPECT_EQ(a.actions, b.actions);
         EXPECT_EQ(a.xp, b.xp);
         EXPECT_EQ(a.seed, b.seed);
@@ -243,6 +256,45 @@ TEST_F(SaveGameTest, EveryVersionLoadsBackWhatItsLayoutHolds)
     }
 }
 
+TEST_F(SaveGameTest, AComputerSquadComesBackWithTheLeaderAndOrderItHad)
+{
+    // One computer squad of four tanks: the first leads until it is lost, then the last member.
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, test::kTank, 0, 0, 1);
+    for (int id : {10, 11, 12, 13}) {
+        addUnit(id, test::kTank, 1, id - 8, 3);
+    }
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    frames(2);
+    auto* computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(10));
+    frames(2);
+    const auto squad = [](Unit* leader) {
+        std::vector<int> ids{leader != nullptr ? leader->getID() : -1};
+        auto* component = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr;
+        for (Unit* member : component != nullptr ? component->getSquadMembers() : std::vector<Unit*>{}) {
+            ids.push_back(member->getID());
+            EXPECT_EQ(member->getSquadLeader(), leader) << member->getID();
+        }
+        return ids;
+    };
+    ASSERT_EQ(squad(computer->getSquadLeader(0)), (std::vector<int>{13, 11, 12}));
+
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(squad(computer->getSquadLeader(0)), (std::vector<int>{13, 11, 12}));
+    EXPECT_EQ(Unit::getUnitByID(11)->getSquadLeaderComp(), nullptr) << "the unit that led while loading hands over";
+    for (int id : {11, 12, 13}) {
+        EXPECT_NE(Unit::getUnitByID(id)->getAiStateComp(), nullptr) << id;
+    }
+}
+
 TEST_F(SaveGameTest, ANewMatchOfAScriptedLevelStartsWithTheLevelsTriggers)
 {
     // The fixture's level with a script file name and one turn-start trigger in place of none.
@@ -298,6 +350,8 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     const size_t playerCountAt = 25;
     const size_t unitCountAt = SaveGameTest::unitCountAt(good);
     const size_t firstUnitAt = unitCountAt + 8;
+    // The save ends with the computer squads: here none, their count alone.
+    const size_t squadsAt = good.size() - 4;
     closeMatch();
 
     auto patched = [&](size_t at, std::vector<unsigned char> with) {
@@ -310,7 +364,7 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
         const char* name;
         std::vector<unsigned char> bytes;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"empty", {}},
         {"version 9", patched(0, {0, 0, 0, 9})},
         {"version 0", patched(0, {0, 0, 0, 0})},
@@ -327,8 +381,13 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
         {"cut in the head", cut(10)},
         {"cut in the players", cut(playerCountAt + 20)},
         {"cut in the units", cut(firstUnitAt + 30)},
-        {"cut before the random state", cut(good.size() - 4)},
+        {"cut before the random state", cut(squadsAt - 4)},
+        {"cut in the squads", cut(squadsAt + 2)},
+        {"a squad past the end", patched(squadsAt, {0, 0, 0, 1})},
     };
+    std::vector<unsigned char> missingLeader = patched(squadsAt, {0, 0, 0, 1});
+    missingLeader.insert(missingLeader.end(), {0, 0, 0, 99, 0, 0, 0, 0});
+    cases.push_back({"a squad led by a unit that is not there", missingLeader});
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.bytes), nullptr) << c.name;
         kite::KTPoolManager::sharedPoolManager()->pop();
@@ -432,16 +491,11 @@ TEST_F(SaveGameTest, UnitRecordsThatContradictEachOtherFailTheLoad)
     const size_t placeholder = find([](const SerializableUnit& r) { return r.health == -1; });
     const size_t tank = find([](const SerializableUnit& r) { return r.unitId == 3; });
     ASSERT_LT(std::max({carrier, placeholder, tank}), records.size());
-    // An infantry loaded into the truck, with the next id.
-    SerializableUnit loaded = records[tank];
-    loaded.unitId = counter + 1;
-    loaded.templateId = test::kInfantry;
-    loaded.playerIndex = records[carrier].playerIndex;
-    loaded.carrierId = records[carrier].unitId;
-    loaded.column = -1;
-    loaded.row = -1;
-    const size_t cargo = records.size();
-    records.push_back(loaded);
+    // The unit the level loads into the truck.
+    const size_t cargo = find([&](const SerializableUnit& r) {
+        return r.health != -1 && r.carrierId == records[carrier].unitId;
+    });
+    ASSERT_LT(cargo, records.size());
 
     auto saveWith = [&](const std::function<void(std::vector<SerializableUnit>&)>& change) {
         std::vector<SerializableUnit> units = records;

@@ -188,9 +188,11 @@ bool TourPlayer::act(int unitId, int buildingId)
     if (building != nullptr && building->getPlayer() == unit->getPlayer()) {
         building = nullptr;
     }
-    // Out of ammunition: a package bought through the bar, as long as the gold lasts.
+    // Out of ammunition: one package bought through the bar, while the gold lasts.
     IAttackStats* weapon = unit->getCombatComp();
-    if (weapon != nullptr && weapon->getCurrentAmmunition() == 0 && usable(hud()->getInteractionButtons(5))) {
+    if (weapon != nullptr && weapon->getCurrentAmmunition() == 0 && supplied.count(unitId) == 0 &&
+        usable(hud()->getInteractionButtons(5))) {
+        supplied.insert(unitId);
         driver.tap(hud()->getInteractionButtons(5));
         driver.step(10);
         if (!settle()) {
@@ -204,6 +206,16 @@ bool TourPlayer::act(int unitId, int buildingId)
             for (Unit* enemy : unit->getPlayer()->getOpponent()->getActiveUnits()) {
                 if (enemy->getTile() != nullptr && enemy->getTile()->getIsCapturable()) {
                     target = enemy;
+                }
+            }
+            // A neutral building the display offers is taken too: its depot supplies its owner.
+            HexMap* field = map();
+            for (int y = 0; target == nullptr && y < field->getMapHeight(); ++y) {
+                for (int x = 0; target == nullptr && x < field->getMapWidth(); ++x) {
+                    HexTile* tile = field->getTile(x, y);
+                    if (tile != nullptr && tile->getIsCapturable() && tile->hasUnits()) {
+                        target = dynamic_cast<Unit*>(tile->getUnits().front());
+                    }
                 }
             }
         }

@@ -9,6 +9,7 @@
 // hand-over between the sides of pass and play is tapped through as well.
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "game/scenes/tour/tests/TourDriver.h"
@@ -68,6 +69,9 @@ private:
     std::string name;
     std::string failure_;
     int turnsPlayed = 0;
+    // Units already bought a package: a package also heals, so two units trading blows that
+    // both buy one whenever their ammunition runs out would heal each other's hits for ever.
+    std::set<int> supplied;
     bool handOverShown = false;
     bool captureShown = false;
 };
