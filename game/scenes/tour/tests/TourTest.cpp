@@ -67,6 +67,7 @@ protected:
     {
         if (driver != nullptr) {
             EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
+            EXPECT_EQ("", driver->layoutReport()) << "overlapping buttons or texts cut by the window";
         }
         driver.reset();
     }
