@@ -49,7 +49,7 @@ std::string RankPopup::progressText(int xp)
         return qvutil::Language::getStringWithParams("T_RANK_POPUP_TOP", "XP", gathered.c_str(), nullptr);
     }
     const std::string missing = NumberLabel::groupedText(Utility::getXpForRank(rank + 1) - xp);
-    const std::string next = Utility::getLanguageString("T_RANK_" + std::to_string(rank + 1));
+    const std::string next = qvutil::Language::getString("T_RANK_" + std::to_string(rank + 1));
     return qvutil::Language::getStringWithParams("T_RANK_POPUP_NEXT", "XP", gathered.c_str(), "MISSING",
                                                  missing.c_str(), "RANK", next.c_str(), nullptr);
 }
@@ -61,7 +61,7 @@ bool RankPopup::initRankPopup()
     kite::KTNode* content = kite::KTNode::create();
     RankSprite* insignia = RankSprite::createWithProfileData();
     kite::KTLabelTTF* name = line(profile->getName(), 26.0f);
-    kite::KTLabelTTF* rank = line(Utility::getLanguageString("T_RANK_" + std::to_string(Utility::getRank(xp))), 22.0f);
+    kite::KTLabelTTF* rank = line(qvutil::Language::getString("T_RANK_" + std::to_string(Utility::getRank(xp))), 22.0f);
     kite::KTLabelTTF* progress = line(progressText(xp), 18.0f);
     if (name == nullptr || rank == nullptr || progress == nullptr) {
         return false;
