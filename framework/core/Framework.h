@@ -64,6 +64,9 @@ public:
     static std::string getRandomUUID();
     static std::string getVendorName();
     static std::string getDeviceName();
+    // The name the owner gave the computer, for texts a player reads (the model name is a machine
+    // identifier such as "x86_64").
+    static std::string getComputerName();
     static Locale getCurrentLocale();
     // The language the player chose over the environment's ("de", "ru", "en"); "" goes back to the
     // environment's. The locale, the string table and the date formats follow it.

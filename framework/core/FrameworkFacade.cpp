@@ -92,6 +92,11 @@ std::string Framework::getDeviceName()
     return qvinternal::Platform::getModelName();
 }
 
+std::string Framework::getComputerName()
+{
+    return qvinternal::Platform::getComputerName();
+}
+
 Locale Framework::getCurrentLocale()
 {
     return Locale(qvinternal::Platform::getCurrentLocale());

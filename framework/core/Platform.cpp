@@ -19,6 +19,7 @@ namespace qvinternal {
 std::string Platform::sPackageName;
 std::string Platform::sVersionNumber;
 std::string Platform::sVendorName;
+std::string Platform::sComputerName;
 std::string Platform::sModelName;
 int32_t Platform::sDisplayDensity = 0;
 int64_t Platform::sSystemMemory = 0;
@@ -43,6 +44,7 @@ void Platform::onStartApplication()
     sPackageName = FrameworkWrapper_getPackageName();
     sVersionNumber = FrameworkWrapper_getVersionNumber();
     sVendorName = FrameworkWrapper_getVendorName();
+    sComputerName = FrameworkWrapper_getComputerName();
     sModelName = FrameworkWrapper_getDeviceName();
     sDisplayDensity = FrameworkWrapper_getDisplayDensity();
     sSystemMemory = FrameworkWrapper_getMemorySize();

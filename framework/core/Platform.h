@@ -37,6 +37,7 @@ public:
     static const std::string& getVersionNumber() { return sVersionNumber; }
     static const std::string& getUniqueInstallationID() { return sInstallationId; }
     static const std::string& getVendorName() { return sVendorName; }
+    static const std::string& getComputerName() { return sComputerName; }
     static const std::string& getModelName() { return sModelName; }
     static const std::string& getExternalStorageDirectory() { return sExternalStorageDirectory; }
     static const std::string& getExternalImageDirectory() { return sExternalImageDirectory; }
@@ -97,6 +98,7 @@ private:
     static std::string sPackageName;
     static std::string sVersionNumber;
     static std::string sVendorName;
+    static std::string sComputerName;
     static std::string sModelName;
     static int32_t sDisplayDensity;
     static int64_t sSystemMemory;

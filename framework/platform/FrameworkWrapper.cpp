@@ -335,6 +335,18 @@ std::string FrameworkWrapper_getDeviceName()
     return uname(&names) == 0 ? names.machine : "unknown";
 }
 
+std::string FrameworkWrapper_getComputerName()
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0 || host[0] == '\0') {
+        return "Linux";
+    }
+    std::string name(host);
+    // The short name is the one the owner knows the computer by.
+    const size_t dot = name.find('.');
+    return dot == 0 ? std::string("Linux") : name.substr(0, dot);
+}
+
 int FrameworkWrapper_getDisplayDensity()
 {
     // A phone's density at scale 1: the game takes the phone's paths on this platform.

@@ -66,6 +66,7 @@ std::string FrameworkWrapper_getPackageName();
 std::string FrameworkWrapper_getVersionNumber();
 std::string FrameworkWrapper_getVendorName();
 std::string FrameworkWrapper_getDeviceName();
+std::string FrameworkWrapper_getComputerName();
 int FrameworkWrapper_getDisplayDensity();
 int64_t FrameworkWrapper_getMemorySize();
 int FrameworkWrapper_getSDKVersion();

@@ -14,6 +14,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/Spinner.h"
 #include "game/ui/SpriteFrameComponent.h"
 #include "game/ui/StretchBox.h"
@@ -131,7 +132,7 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
 {
     kite::KTLabelTTF* timeLabel = createLabel(formatPlaytime(static_cast<int32_t>(meta.playtime)), 22, kTextColor);
     kite::KTLabelTTF* dateLabel = createLabel(formatDate(meta.timestamp), 22, kTextColor);
-    kite::KTLabelTTF* goldLabel = createLabel(std::to_string(meta.gold), 22, kTextColor);
+    kite::KTLabelTTF* goldLabel = createLabel(NumberLabel::groupedText(meta.gold), 22, kTextColor);
     kite::KTLabelTTF* deviceLabel = createLabel(meta.deviceName, 22, kTextColor);
     kite::KTLabelTTF* rankLabel = createLabel(meta.rankText, 22, kTextColor);
 

@@ -156,7 +156,7 @@ SnapshotMetaData SnapshotMetaData::fromLocal()
     meta.playerName = profile->getName();
     meta.gold = profile->getGold();
     meta.rankText = Utility::getLanguageString("T_RANK_" + std::to_string(Utility::getRank(profile->getXp())));
-    meta.deviceName = qvutil::Framework::getDeviceName();
+    meta.deviceName = qvutil::Framework::getComputerName();
     meta.appVersion = qvutil::Framework::getVersionNumber();
     return meta;
 }

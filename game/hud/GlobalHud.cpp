@@ -367,9 +367,13 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     pauseButton->setPosition(kite::KTPoint(border.width, top));
     endTurnButton->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
     endTurnButton->setPosition(kite::KTPoint(win.width - border.width, top));
+    // The skip buttons take the row below the end-turn button: the end-turn button comes back when
+    // a replay or cutscene ends, and a second tap on skip there would end the player's turn unseen.
     for (MenuButtonSprite* skip : {skipReplayButton, skipCutsceneButton}) {
         skip->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-        skip->setPosition(kite::KTPoint(win.width + skip->getContentSize().width, top));
+        skip->setPosition(kite::KTPoint(win.width + skip->getContentSize().width,
+                                        skipControlsY(top, endTurnButton->getContentSize().height,
+                                                      skip->getContentSize().height)));
     }
     setButtonControllerFocus();
 
@@ -408,6 +412,11 @@ float GlobalHud::topControlsY(float winHeight, float bannerHeight, float topBord
         return top - (goldBarHeight + 5.0f);
     }
     return top - 55.0f;
+}
+
+float GlobalHud::skipControlsY(float topY, float endTurnHeight, float skipHeight)
+{
+    return topY - (endTurnHeight + skipHeight) * 0.5f - kSkipRowGap;
 }
 
 MenuButtonSprite* GlobalHud::createTopButton(const char* frame, const char* pressed, const char* selected,

@@ -70,6 +70,7 @@ public:
     static constexpr int kFreeGoldUnblockTag = 98763219;
     static constexpr int kSoundFadeTag = 10;
     static constexpr int kSubtitleZOrder = 50;
+    static constexpr float kStoppedMoveNoticeTime = 3.0f;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
     static constexpr int kMaxReinforcementButtons = 18;
@@ -86,6 +87,9 @@ public:
     // takes the window's top, else 55 points below the top.
     static float topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,
                               float goldBarHeight);
+    // The height of the skip buttons' centres: a row below the end-turn button, never on it.
+    static float skipControlsY(float topY, float endTurnHeight, float skipHeight);
+    static constexpr float kSkipRowGap = 8.0f;
 
     static GlobalHud* createWithContext(GameScene* scene, Context* context, int levelId);
     bool initWithContext(GameScene* scene, Context* context, int levelId);
@@ -270,6 +274,8 @@ private:
     void allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)());
     void onReplayStarted(const Message& message);
     void showTurnSubtitle(Player* player);
+    // Tells the player on turn why their unit's walk ended early.
+    void announceStoppedMove(Unit* unit);
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;

@@ -86,6 +86,7 @@
 #include "game/units/SupplyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitMovement.h"
 #include "game/units/UnitCaptor.h"
 #include "game/units/UnitTransportable.h"
 #include "game/units/UnitUtils.h"
@@ -216,6 +217,28 @@ void GlobalHud::onReplayStarted(const Message& message)
     removeSubtitle();
     if (!tutorial) {
         showSubtitle(qvutil::Language::getString("T_SUBTITLE_REPLAY"), 1, 3.0f, 0.5f);
+    }
+}
+
+void GlobalHud::announceStoppedMove(Unit* unit)
+{
+    Player* owner = unit->getPlayer();
+    if (owner == nullptr || owner->getIsAI() || !unit->getIsMyTurn()) {
+        return;
+    }
+    for (Component* component : unit->getComponents()) {
+        const auto* movement = dynamic_cast<const UnitMovement*>(component);
+        if (movement == nullptr || movement->getResult() != UnitMovement::kResultStopped) {
+            continue;
+        }
+        // A walk cut short by what the fog hid would otherwise look like a fault of the game.
+        const char* key = movement->getStopCause() == UnitMovement::kStopAmbush     ? "T_SUBTITLE_MOVE_AMBUSH"
+                          : movement->getStopCause() == UnitMovement::kStopSighting ? "T_SUBTITLE_MOVE_SPOTTED"
+                                                                                    : nullptr;
+        if (key != nullptr) {
+            showSubtitle(qvutil::Language::getString(key), Subtitle::kTypeWarning, kStoppedMoveNoticeTime, 0.0f);
+        }
+        return;
     }
 }
 
@@ -483,6 +506,12 @@ void GlobalHud::handleEvent(const Message& message)
         }
         break;
     case kGameEventMovementFinished:
+        if (const auto* unitMessage = dynamic_cast<const UnitMessage*>(&message);
+            unitMessage && unitMessage->getUnit() != nullptr && !replay) {
+            announceStoppedMove(unitMessage->getUnit());
+            updateInteractionButtons(unitMessage->getUnit(), false);
+        }
+        break;
     case kGameEventFortified:
     case kGameEventUnfortified:
     case kGameEventCamouflaged:

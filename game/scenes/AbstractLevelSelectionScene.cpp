@@ -40,6 +40,7 @@
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuStatusBarTop.h"
+#include "game/ui/RankPopup.h"
 #include "game/ui/RankSprite.h"
 #include "game/ui/SpriteFrameComponent.h"
 
@@ -638,6 +639,16 @@ void AbstractLevelSelectionScene::onBackButtonClicked(MenuButton*)
     }
 }
 
+void AbstractLevelSelectionScene::onRankClicked(MenuButton*)
+{
+    if (NotificationManager::sharedInstance()->isActive()) {
+        return;
+    }
+    if (RankPopup* popup = RankPopup::create()) {
+        popup->show(true);
+    }
+}
+
 void AbstractLevelSelectionScene::onShopButtonClicked(MenuButton*)
 {
     CampaignBox* box = levelSelectorNode != nullptr ? levelSelectorNode->getCurrentCampaignBox() : nullptr;
@@ -734,6 +745,7 @@ void AbstractLevelSelectionScene::onEnter()
     director->getKeypadDispatcher()->addDelegate(this);
     director->getTouchDispatcher()->setIsMultiTouchEnabled(false);
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    rankButton = nullptr;
     if (rankSprite != nullptr) {
         rankSprite->removeFromParentAndCleanup(true);
         rankSprite->release();
@@ -747,6 +759,12 @@ void AbstractLevelSelectionScene::onEnter()
         rankSprite->setPosition(kite::KTPoint(w.width / 2.0f, firstEnter ? w.height : w.height - kRankOffset));
         rankSprite->setScale(kRankScale);
         addChild(rankSprite, kZTop);
+        rankButton = new MenuButton();
+        rankButton->autorelease();
+        rankButton->setContentSize(rankSprite->getContentSize());
+        rankButton->setTarget(this);
+        rankButton->setClickCallback(static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onRankClicked));
+        rankSprite->addChild(rankButton);
     }
     statusBar->updateFromProfile();
     Utility::incrementBlockCount();

@@ -70,6 +70,8 @@ public:
     virtual void hideSelector();
     virtual void onBackButtonClicked(MenuButton* button);
     virtual void onShopButtonClicked(MenuButton* button);
+    // The rank insignia opens the player's service record.
+    void onRankClicked(MenuButton* button);
     virtual void onSelectorShowAnimationFinished();
     virtual void onExitAnimationStart();
     virtual void onExitAnimationFinished();
@@ -113,6 +115,7 @@ public:
 
     kite::KTSprite* getHeader() const { return header; }
     kite::KTSprite* getRankSprite() const { return rankSprite; }
+    MenuButton* getRankButton() const { return rankButton; }
     kite::KTSprite* getLeftArrow() const { return leftArrow; }
     kite::KTSprite* getRightArrow() const { return rightArrow; }
     MenuButton* getMenuButton() const { return menuButton; }
@@ -140,6 +143,8 @@ protected:
     GameMode gameMode = GAME_MODE_ONLINE;
     kite::KTSprite* header = nullptr;
     kite::KTSprite* rankSprite = nullptr;
+    // Covers the insignia, a child of it: the campaign cards under it never see its touches.
+    MenuButton* rankButton = nullptr;
     kite::KTSprite* leftArrow = nullptr;
     kite::KTSprite* rightArrow = nullptr;
     AbstractLevelSelectorNode* levelSelectorNode = nullptr;

@@ -60,6 +60,20 @@ std::string NumberLabel::getSeparatorText()
     return text == kSeparatorKey ? std::string(",") : text;
 }
 
+std::string NumberLabel::groupedText(int64_t value)
+{
+    const std::string digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+    const std::string separator = getSeparatorText();
+    std::string text = value < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += separator;
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
 NumberLabel* NumberLabel::create(const std::string& file, const std::string& prefix)
 {
     auto* label = new NumberLabel();

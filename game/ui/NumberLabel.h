@@ -1,6 +1,7 @@
 #ifndef ASHVALE_UI_NUMBERLABEL_H
 #define ASHVALE_UI_NUMBERLABEL_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     // The thousands separator of the current language: its text for "T_GAME_NRSEPERATOR", ","
     // when the language has none.
     static std::string getSeparatorText();
+    // The value as text in groups of three digits with that separator, for plain text labels.
+    static std::string groupedText(int64_t value);
 
     kite::KTNode* getContainer() const { return container; }
     const std::vector<kite::KTLabelAtlas*>& getGroupLabels() const { return groupLabels; }

@@ -259,6 +259,7 @@ void UnitMovement::startMovement(bool actionFollows, bool isGuarded)
     path->retain();
     currentTile = unit->getTile();
     sightedUnit = nullptr;
+    stopCause = kStopNone;
     stopRequested = false;
 
     unit->scheduleTask(TaskData(kTaskMovementStarted));
@@ -414,6 +415,7 @@ bool UnitMovement::shouldWalkOn(HexTile* next)
         }
         result = kResultStopped;
         if (sightedUnit != nullptr) {
+            stopCause = kStopSighting;
             moveCameraBetween(sightedUnit);
         }
         return false;
@@ -439,8 +441,8 @@ bool UnitMovement::isStoppedByUnitAhead(HexTile* next)
     Unit* ahead = firstUnitOf(next);
     const bool enemyAhead = ahead != nullptr && ahead->getPlayer() != unit->getPlayer();
     if (isHiddenEnemy(ahead, unit)) {
-        // An ambush.
         result = kResultStopped;
+        stopCause = kStopAmbush;
     } else if (!isAircraft(unit) && !isAircraft(ahead)) {
         if (enemyAhead) {
             result = kResultStopped;

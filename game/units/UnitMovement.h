@@ -30,6 +30,14 @@ public:
         kResultOutOfFuel = 3,
         kResultPlaneWarned = 4,
     };
+    // What stopped a walk short, told to the player who ordered it.
+    enum StopCause : int {
+        kStopNone = 0,
+        // An enemy came into sight on the way.
+        kStopSighting = 1,
+        // A hidden enemy stood on the path.
+        kStopAmbush = 2,
+    };
 
     UnitMovement();
     ~UnitMovement() override;
@@ -57,6 +65,7 @@ public:
 
     bool isMoving() const { return path != nullptr; }
     int getResult() const { return result; }
+    StopCause getStopCause() const { return stopCause; }
     float getSoundFadeTime() const { return soundFadeTime; }
 
 private:
@@ -84,6 +93,7 @@ private:
     bool directionChanged;
     bool skipping;
     Unit* sightedUnit;
+    StopCause stopCause = kStopNone;
     HexMap* map;
 };
 

@@ -148,7 +148,8 @@ TEST_F(SnapshotMetaDataLocalTest, TheLocalStateComesFromTheProfileAndTheFramewor
     EXPECT_EQ("Eve", meta.playerName);
     EXPECT_EQ(321, meta.gold);
     EXPECT_EQ("T_RANK_2", meta.rankText);
-    EXPECT_EQ(qvutil::Framework::getDeviceName(), meta.deviceName);
+    // The dialog shows the computer's own name, never the processor's identifier.
+    EXPECT_EQ(qvutil::Framework::getComputerName(), meta.deviceName);
     EXPECT_EQ(qvutil::Framework::getVersionNumber(), meta.appVersion);
 }
 

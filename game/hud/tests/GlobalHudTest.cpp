@@ -178,9 +178,28 @@ TEST_F(GlobalHudTest, TopControlsSitFiftyFivePointsLowerWithoutBannerOrBorder)
     EXPECT_FLOAT_EQ(pause->getPositionX(), 0.0f);
     EXPECT_FLOAT_EQ(endTurn->getPositionY(), top - 55.0f);
     EXPECT_FLOAT_EQ(endTurn->getPositionX(), win.width);
-    // The skip buttons wait outside the window at the same height.
-    EXPECT_GT(hud->getSkipReplayButton()->getPositionX(), win.width);
-    EXPECT_FLOAT_EQ(hud->getSkipReplayButton()->getPositionY(), top - 55.0f);
+    // The skip buttons wait outside the window a row lower.
+    for (MenuButtonSprite* skip : {hud->getSkipReplayButton(), hud->getSkipCutsceneButton()}) {
+        EXPECT_GT(skip->getPositionX(), win.width);
+        EXPECT_LT(skip->getPositionY(), endTurn->getPositionY());
+    }
+}
+
+TEST_F(GlobalHudTest, ASkipTapNeverLandsOnTheEndTurnButton)
+{
+    startMatch(0, false);
+    hud->showSkipCutsceneButton(true);
+    advance(1.0f);
+    MenuButtonSprite* endTurn = hud->getEndTurnButton();
+    MenuButtonSprite* skip = hud->getSkipCutsceneButton();
+    ASSERT_TRUE(endTurn->isVisible());
+    ASSERT_TRUE(skip->isVisible());
+    const kite::KTRect area = skip->boundingBox();
+    EXPECT_FALSE(area.intersectsRect(endTurn->boundingBox()));
+    EXPECT_GE(area.getMinY(), 0.0f);
+    EXPECT_LE(area.getMaxX(), director->getWinSize().width + 0.5f);
+    // Both skip buttons come in on the same row.
+    EXPECT_FLOAT_EQ(hud->getSkipReplayButton()->getPositionY(), skip->getPositionY());
 }
 
 TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesTheTop)

@@ -50,6 +50,7 @@
 #include "game/ui/NumberLabel.h"
 #include "game/ui/MenuStatusBarTop.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/ui/RankPopup.h"
 #include "game/ui/Popup.h"
 #include "game/ui/VolumeSlider.h"
 #include "game/scenes/tests/CampaignFileBuilder.h"
@@ -668,6 +669,40 @@ TEST_F(LevelSelectionTest, HeaderAndButtonsSlideInAndTheShopButtonLeadsToTheShop
     seconds(0.5f);
     EXPECT_EQ(shops, std::vector<int>{GAME_MODE_PASS_AND_PLAY}) << "one exit, to the shop";
     EXPECT_EQ(mainMenus, 0);
+}
+
+TEST_F(LevelSelectionTest, TheRankInsigniaOpensTheServiceRecordAndNothingBelowIt)
+{
+    sheet.addFrame("Corporal", 120, 60);
+    sheet.addFrame("RanksStar1", 10, 10);
+    LevelSelectionSceneLocalMP* selection = enterPassAndPlay();
+    kite::KTSprite* insignia = selection->getRankSprite();
+    ASSERT_NE(insignia, nullptr);
+    ASSERT_NE(selection->getRankButton(), nullptr);
+    // The insignia hangs below the header, over the top of the cards.
+    const kite::KTRect area = insignia->boundingBox();
+    const float y = area.getMinY() + 5.0f;
+    ASSERT_LT(y, 320.0f - 62.0f) << "the tap lands where the cards are";
+    CampaignBox* box = selection->getLevelSelectorNode()->getCurrentCampaignBox();
+    const unsigned page = selection->getLevelSelectorNode()->getCurrentIndex();
+    touch(Phase::Began, 0, area.getMidX(), y);
+    touch(Phase::Ended, 0, area.getMidX(), y);
+    seconds(0.7f);
+    EXPECT_NE(dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup()), nullptr);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_EQ(selection->getLevelSelectorNode()->getCurrentIndex(), page);
+}
+
+TEST(RankPopupTextTest, TheRecordNamesWhatTheNextRankAsks)
+{
+    qvutil::Language& table = qvutil::Language::sharedInstance;
+    table.parserCallback("T_RANK_1", "Sergeant");
+    table.parserCallback("T_RANK_POPUP_NEXT", "{XP}/{MISSING}/{RANK}");
+    table.parserCallback("T_RANK_POPUP_TOP", "{XP} top");
+    table.parserCallback("T_GAME_NRSEPERATOR", ",");
+    EXPECT_EQ("250/750/Sergeant", RankPopup::progressText(250));
+    const int general = Utility::getXpForRank(6);
+    EXPECT_EQ(NumberLabel::groupedText(general + 5) + " top", RankPopup::progressText(general + 5));
 }
 
 TEST_F(LevelSelectionTest, AConnectingControllerIsRememberedByItsOwnIdentifier)

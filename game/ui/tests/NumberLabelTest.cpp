@@ -167,6 +167,24 @@ TEST_F(NumberLabelTest, ThePeriodOfTheLargeMapIsItsColonCell)
     EXPECT_EQ((std::vector<std::string>{"234", " ", "1"}), strings(label));
 }
 
+TEST_F(NumberLabelTest, GroupedTextSeparatesThousandsInTheLanguagesWay)
+{
+    struct Case {
+        const char* separator;
+        int64_t value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {",", 0, "0"},           {",", 999, "999"},           {",", 1000, "1,000"},
+        {",", 25300, "25,300"},  {",", 1234567, "1,234,567"}, {",", -4500, "-4,500"},
+        {".", 25300, "25.300"},  {"\u00A0", 25300, "25\u00A0300"},
+    };
+    for (const Case& c : cases) {
+        useTexts({{"T_GAME_NRSEPERATOR", c.separator}});
+        EXPECT_EQ(c.expected, NumberLabel::groupedText(c.value)) << c.value << " with " << c.separator;
+    }
+}
+
 TEST_F(NumberLabelTest, UpdateValueReportsAChange)
 {
     NumberLabel* label = NumberLabel::create("gfx/numbers.PNG", "");

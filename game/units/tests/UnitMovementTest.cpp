@@ -57,6 +57,16 @@ public:
         }
     }
     int getPriority() override { return 10; }
+    // Why the last walk stopped short, as the player is told.
+    UnitMovement::StopCause cause() const
+    {
+        for (Component* component : unit->getComponents()) {
+            if (const auto* movement = dynamic_cast<const UnitMovement*>(component)) {
+                return movement->getStopCause();
+            }
+        }
+        return UnitMovement::kStopNone;
+    }
     Unit* unit;
     std::vector<int> results;
     int refused = 0;
@@ -178,6 +188,7 @@ TEST_F(UnitMovementTest, ASightedEnemyStopsAGuardedWalkOnTheTileItWasSeenFrom)
     // (3, 0) is the first tile from which (3, 1) is in sight.
     EXPECT_EQ(at(tank), std::make_pair(3, 0));
     EXPECT_EQ(results.results, std::vector<int>{UnitMovement::kResultStopped});
+    EXPECT_EQ(results.cause(), UnitMovement::kStopSighting);
     EXPECT_TRUE(player(0)->canSeeEnemyUnit(enemy));
     EXPECT_EQ(tank->getCurrentActionPoints(), 10 - (2 + 3 + 1));
 
@@ -185,6 +196,7 @@ TEST_F(UnitMovementTest, ASightedEnemyStopsAGuardedWalkOnTheTileItWasSeenFrom)
     orderMove(tank, 5, 0);
     walkToTheEnd(tank);
     EXPECT_EQ(at(tank), std::make_pair(5, 0));
+    EXPECT_EQ(results.cause(), UnitMovement::kStopNone) << "a finished walk has nothing to explain";
 }
 
 TEST_F(UnitMovementTest, ASightingOnASharedTileStopsTheWalkOneTileLater)
@@ -219,6 +231,7 @@ TEST_F(UnitMovementTest, AGuardedWalkStopsBeforeAnEnemyAndAnUnguardedOneDoesNot)
     // Through its own side's tank, then no further than the enemy.
     EXPECT_EQ(at(tank), std::make_pair(1, 0));
     EXPECT_EQ(results.results, std::vector<int>{UnitMovement::kResultStopped});
+    EXPECT_EQ(results.cause(), UnitMovement::kStopNone) << "the enemy stood in plain sight";
 
     map->getTile(2, 0)->removeUnit(enemy);
     map->getTile(3, 0)->addUnit(enemy);

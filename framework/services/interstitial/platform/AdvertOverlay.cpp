@@ -16,10 +16,10 @@ AdvertOverlay::~AdvertOverlay()
     }
 }
 
-AdvertOverlay* AdvertOverlay::create(const std::string& placementId, int videoSeconds, int skipSeconds, Answer answer)
+AdvertOverlay* AdvertOverlay::create(int videoSeconds, int skipSeconds, Answer answer)
 {
     auto* overlay = new AdvertOverlay();
-    if (!overlay->initWithPlacement(placementId, videoSeconds, skipSeconds, std::move(answer))) {
+    if (!overlay->initWithSeconds(videoSeconds, skipSeconds, std::move(answer))) {
         delete overlay;
         return nullptr;
     }
@@ -27,8 +27,7 @@ AdvertOverlay* AdvertOverlay::create(const std::string& placementId, int videoSe
     return overlay;
 }
 
-bool AdvertOverlay::initWithPlacement(const std::string& placementId, int videoSeconds, int skipSeconds,
-                                      Answer answer)
+bool AdvertOverlay::initWithSeconds(int videoSeconds, int skipSeconds, Answer answer)
 {
     if (!initOverlay(kite::ktColor4B{10, 12, 20, 255})) {
         return false;
@@ -43,7 +42,6 @@ bool AdvertOverlay::initWithPlacement(const std::string& placementId, int videoS
     panel->setPosition(kite::KTPoint((size.width - panelWidth) / 2, (size.height - panelHeight) / 2));
     addChild(panel);
     addLabel(panel, qvutil::Language::getString("T_ADVERT_TITLE"), 24.0f, kite::KTPoint(panelWidth / 2, panelHeight * 0.7f));
-    addLabel(panel, placementId, 14.0f, kite::KTPoint(panelWidth / 2, panelHeight * 0.5f));
     addLabel(panel, qvutil::Language::getString("T_ADVERT_SIMULATED_NOTE"), 10.0f,
              kite::KTPoint(panelWidth / 2, panelHeight * 0.3f));
     const kite::KTPoint corner(size.width * 0.9f, size.height * 0.92f);

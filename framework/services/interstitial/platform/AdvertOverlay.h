@@ -24,8 +24,9 @@ public:
 
     ~AdvertOverlay() override;
 
-    static AdvertOverlay* create(const std::string& placementId, int videoSeconds, int skipSeconds, Answer answer);
-    bool initWithPlacement(const std::string& placementId, int videoSeconds, int skipSeconds, Answer answer);
+    // The placement's identifier is the network's business, never the player's: the advert shows none.
+    static AdvertOverlay* create(int videoSeconds, int skipSeconds, Answer answer);
+    bool initWithSeconds(int videoSeconds, int skipSeconds, Answer answer);
 
     void onExit() override;
 

@@ -105,7 +105,7 @@ void LocalAdNetwork::show(const std::string& placementId, AdNetworkReceiver* rec
     loaded[placementId] = false;
     const AdPlacementSettings& settings = settingsOf(placementId);
     // The advert may end after the network was dropped; the receiver outlives it.
-    AdvertOverlay* advert = AdvertOverlay::create(placementId, settings.videoSeconds, settings.skipSeconds,
+    AdvertOverlay* advert = AdvertOverlay::create(settings.videoSeconds, settings.skipSeconds,
                                                   [placementId, receiver](int finishState) {
                                                       receiver->onShowComplete(placementId, finishState);
                                                   });

@@ -9,6 +9,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 namespace qvtest {
 namespace {
 
@@ -26,6 +29,17 @@ public:
             return nullptr;
         }
         return dynamic_cast<AdvertOverlay*>(host->getChildren()->lastObject());
+    }
+
+    // Every text the advert shows, its panels' included.
+    static void collectTexts(kite::KTNode* node, std::vector<std::string>& texts)
+    {
+        if (auto* label = dynamic_cast<kite::KTLabelTTF*>(node)) {
+            texts.emplace_back(label->getString());
+        }
+        for (unsigned int i = 0; i < node->getChildrenCount(); ++i) {
+            collectTexts(static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(i)), texts);
+        }
     }
 
     void tap(AppController& controller, kite::KTLabelTTF* button)
@@ -65,6 +79,11 @@ TEST_F(InterstitialPlayerTest, AVideoWatchedToTheEndEarnsItsRewardASkippedOneOnl
         ASSERT_NE(nullptr, advert);
         EXPECT_EQ("present " + kRewarded, heard.log.back());
         EXPECT_FALSE(manager->isInterstitialReady(kRewarded));
+        std::vector<std::string> texts;
+        collectTexts(advert, texts);
+        for (const std::string& text : texts) {
+            EXPECT_EQ(std::string::npos, text.find("Rewarded_iOS")) << "the ad unit reached the screen";
+        }
         // Nothing to press before the skip time.
         for (int second = 0; second < 4; ++second) {
             wait(1.0);

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/base/KTAffineTransform.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTPointExtension.h"
 #include "engine/base/KTTime.h"
@@ -37,6 +39,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButton.h"
 
 namespace ashvale {
 namespace tour {
@@ -407,6 +410,7 @@ void TourDriver::shot(const std::string& name)
     char number[16];
     std::snprintf(number, sizeof(number), "%02d", stop_);
     measureLabels(std::string(number) + "-" + name);
+    checkLayout(std::string(number) + "-" + name);
     if (shots_.empty()) {
         return;
     }
@@ -443,6 +447,78 @@ void TourDriver::measureLabels(const std::string& stop)
             overflows_.push_back(line.str());
         }
     }
+}
+
+void TourDriver::checkLayout(const std::string& stop)
+{
+    const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
+    const kite::KTRect screenArea(0, 0, window.width, window.height);
+    auto worldArea = [](kite::KTNode* node) {
+        const kite::KTSize& size = node->getContentSize();
+        return kite::KTRectApplyAffineTransform(kite::KTRect(0, 0, size.width, size.height),
+                                                node->nodeToWorldTransform());
+    };
+    auto describeNode = [](kite::KTNode* node, const kite::KTRect& area) {
+        std::ostringstream out;
+        const kite::KTNode& shown = *node;
+        out << className(typeid(shown)) << " at " << area.origin.x << "," << area.origin.y << " " << area.size.width
+            << "x" << area.size.height;
+        return out.str();
+    };
+    // A touch goes to one of two overlapping buttons only: the other is out of reach there. A
+    // sliver of a point is the rounding of adjoining buttons. Alerts over the scene are compared
+    // among themselves: the scene's buttons under them wait behind their grey layer.
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    for (kite::KTNode* root : {director->getNotificationNode(), static_cast<kite::KTNode*>(director->getRunningScene())}) {
+        if (root == nullptr) {
+            continue;
+        }
+        std::vector<kite::KTNode*> usable;
+        collect(root, root,
+                [](kite::KTNode* node) {
+                    auto* button = dynamic_cast<MenuButton*>(node);
+                    return button != nullptr && button->getIsEnabled() && button->getContentSize().width > 0 &&
+                           button->getContentSize().height > 0;
+                },
+                usable);
+        std::vector<std::pair<kite::KTNode*, kite::KTRect>> buttons;
+        for (kite::KTNode* node : usable) {
+            buttons.emplace_back(node, worldArea(node));
+        }
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                const kite::KTRect& a = buttons[i].second;
+                const kite::KTRect& b = buttons[j].second;
+                const float wide = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+                const float high = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+                if (wide > 1.0f && high > 1.0f) {
+                    layoutFaults_.push_back(stop + " (" + screen() + ") buttons overlap: " +
+                                            describeNode(buttons[i].first, a) + " and " +
+                                            describeNode(buttons[j].first, b));
+                }
+            }
+        }
+    }
+    // Texts that slide in from outside are not faults; one cut by the window's edge is.
+    for (kite::KTNode* node : findAll([](kite::KTNode* node) { return dynamic_cast<kite::KTLabelTTF*>(node) != nullptr; })) {
+        auto* label = static_cast<kite::KTLabelTTF*>(node);
+        const kite::KTRect area = worldArea(node);
+        const bool inside = screenArea.getMinX() <= area.getMinX() + 1 && area.getMaxX() <= screenArea.getMaxX() + 1 &&
+                            screenArea.getMinY() <= area.getMinY() + 1 && area.getMaxY() <= screenArea.getMaxY() + 1;
+        if (!inside && label->getString() != nullptr && label->getString()[0] != '\0') {
+            layoutFaults_.push_back(stop + " (" + screen() + ") text leaves the window: \"" + label->getString() +
+                                    "\" " + describeNode(node, area));
+        }
+    }
+}
+
+std::string TourDriver::layoutReport() const
+{
+    std::string report;
+    for (const std::string& line : layoutFaults_) {
+        report += line + "\n";
+    }
+    return report;
 }
 
 std::string TourDriver::overflowReport() const

@@ -122,6 +122,9 @@ public:
     // height, at any stop so far: the stop, the screen, the text's key and the language; empty
     // when every text fits.
     std::string overflowReport() const;
+    // One line per pair of usable buttons whose touch areas overlap, and per text that crosses
+    // the window's edge, at any stop so far; empty when every screen is clear.
+    std::string layoutReport() const;
     // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
     void numberStopsFrom(int stop) { stop_ = stop; }
     // The class of the running scene, for messages.
@@ -140,6 +143,7 @@ public:
 private:
     bool savePng(const std::string& path) const;
     void measureLabels(const std::string& stop);
+    void checkLayout(const std::string& stop);
     kite::KTPoint windowPixel(const kite::KTPoint& designPoint) const;
     void finger(Uint32 type, const kite::KTPoint& pixel);
 
@@ -148,6 +152,7 @@ private:
     unsigned long seed_;
     int stop_ = 0;
     std::vector<std::string> overflows_;
+    std::vector<std::string> layoutFaults_;
     std::string failure_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<kite::testing::KTVirtualGamepad> pad_;
