@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -23,6 +25,7 @@
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/MainMenuButton.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/tour/tests/TourDriver.h"
 #include "game/scenes/tour/tests/TourPlayer.h"
@@ -188,7 +191,25 @@ TEST_F(TourRun, First)
     // Cloud: the game-services tabs fold out, the fourth offers cloud saving the first time; yes
     // finds the local cloud folder empty and uploads this device's saves to it.
     EXPECT_TRUE(driver->cloudFiles().empty()) << "the cloud folder holds nothing before the first upload";
-    ASSERT_TRUE(driver->tapFrame("IconGamecenter")) << driver->failure();
+    // The game-services tab; the Online mode button shows the same icon.
+    kite::KTSpriteFrame* services = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("IconGamecenter");
+    const auto servicesTab = [this, services]() -> kite::KTNode* {
+        const auto shown = [services](kite::KTNode* node) {
+            auto* sprite = dynamic_cast<kite::KTSprite*>(node);
+            return sprite != nullptr && sprite->isFrameDisplayed(services);
+        };
+        for (kite::KTNode* node : driver->findAll(shown)) {
+            kite::KTNode* up = node;
+            while (up != nullptr && dynamic_cast<MainMenuButton*>(up) == nullptr) {
+                up = up->getParent();
+            }
+            if (up == nullptr) {
+                return node;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(driver->tapWhenShown(servicesTab, 300, "the game-services tab")) << driver->failure();
     ASSERT_TRUE(driver->tapFrame("IconCloudSave")) << driver->failure();
     ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_CLOUD_FIRST_START") != nullptr; }, 300,
                                 "the cloud offer"))
