@@ -8,6 +8,7 @@
 #include "framework/platform/LocalNotifications.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/platform/WindowOptions.h"
+#include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "game/scenes/ShellApplication.h"
 
 #include <algorithm>
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
     const auto optionsEnd = std::remove(firstOption, arguments.end(), std::string("--verbose"));
     kite::KTLogFilter::setVerbose(optionsEnd != arguments.end());
     arguments.erase(optionsEnd, arguments.end());
+    // Files in the shared match folder are written by other copies, maybe over a network share:
+    // the game reads them beside its frames.
+    qvplatform::LocalMatchFolder::setBackgroundReads(true);
     const qvplatform::WindowOptions window = qvplatform::WindowOptions::take(arguments);
     if (window.failed) {
         kite::KTLog("Error: ashvale: %s", window.error.c_str());

@@ -1,8 +1,11 @@
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 
 #include "framework/core/Log.h"
+#include "framework/core/WorkerThread.h"
+#include "framework/platform/MainQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,7 +21,30 @@ bool endsWith(const std::string& name, const char* suffix)
     return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
 }
 
+std::atomic<bool> sBackgroundReads{false};
+
 }  // namespace
+
+LocalMatchFolder::LocalMatchFolder() : mInbox(std::make_shared<Inbox>())
+{
+    mInbox->owner = this;
+}
+
+LocalMatchFolder::~LocalMatchFolder()
+{
+    std::lock_guard<std::mutex> lock(mInbox->mutex);
+    mInbox->owner = nullptr;
+}
+
+void LocalMatchFolder::setBackgroundReads(bool enabled)
+{
+    sBackgroundReads = enabled;
+}
+
+bool LocalMatchFolder::backgroundReads()
+{
+    return sBackgroundReads;
+}
 
 bool LocalMatchFolder::Stamp::operator==(const Stamp& other) const
 {
@@ -40,6 +66,29 @@ void LocalMatchFolder::forget()
 
 void LocalMatchFolder::look()
 {
+    list(false);
+}
+
+void LocalMatchFolder::startLook(Done done)
+{
+    list(sBackgroundReads);
+    if (mReading == 0) {
+        if (done) {
+            done();
+        }
+    } else if (done) {
+        mWaiting.push_back(std::move(done));
+    }
+}
+
+void LocalMatchFolder::waitForReads()
+{
+    std::unique_lock<std::mutex> lock(mInbox->mutex);
+    mInbox->idle.wait(lock, [this]() { return mInbox->running == 0; });
+}
+
+void LocalMatchFolder::list(bool inBackground)
+{
     std::vector<std::string> listed;
     if (DIR* folder = opendir(mPath.c_str())) {
         while (const dirent* entry = readdir(folder)) {
@@ -57,7 +106,7 @@ void LocalMatchFolder::look()
     std::sort(listed.begin(), listed.end());
     mIds.clear();
     for (const std::string& id : listed) {
-        if (refresh(id)) {
+        if (refresh(id, inBackground)) {
             mIds.push_back(id);
         }
     }
@@ -73,7 +122,7 @@ const LocalMatchFile* LocalMatchFolder::lookAt(const std::string& matchId)
         return nullptr;
     }
     const bool listed = std::binary_search(mIds.begin(), mIds.end(), matchId);
-    if (!refresh(matchId)) {
+    if (!refresh(matchId, false)) {
         if (listed) {
             mIds.erase(std::lower_bound(mIds.begin(), mIds.end(), matchId));
         }
@@ -91,7 +140,7 @@ const LocalMatchFile* LocalMatchFolder::find(const std::string& matchId) const
     return entry != mEntries.end() && entry->second.readable ? &entry->second.match : nullptr;
 }
 
-bool LocalMatchFolder::refresh(const std::string& matchId)
+bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
 {
     const std::string path = LocalMatchFile::pathFor(mPath, matchId);
     struct stat info;
@@ -107,10 +156,20 @@ bool LocalMatchFolder::refresh(const std::string& matchId)
     stamp.nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
     stamp.mode = static_cast<unsigned>(info.st_mode);
     auto known = mEntries.find(matchId);
-    if (known != mEntries.end() && known->second.stamp == stamp) {
+    if (known != mEntries.end() &&
+        (known->second.stamp == stamp || (inBackground && known->second.reading && known->second.readingStamp == stamp))) {
         return true;
     }
     Entry& entry = mEntries[matchId];
+    const bool readable = S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= LocalMatchFile::kMaxFileSize;
+    if (inBackground && readable) {
+        // The match answers as it was until the worker's read is in.
+        entry.reading = true;
+        entry.readingStamp = stamp;
+        readInBackground(matchId, stamp);
+        return true;
+    }
+    entry.reading = false;
     entry.stamp = stamp;
     entry.readable = false;
     entry.match = LocalMatchFile();
@@ -122,6 +181,73 @@ bool LocalMatchFolder::refresh(const std::string& matchId)
         entry.readable = entry.match.read(mPath, matchId, nullptr);
     }
     return true;
+}
+
+void LocalMatchFolder::readInBackground(const std::string& matchId, const Stamp& stamp)
+{
+    ++mReading;
+    {
+        std::lock_guard<std::mutex> lock(mInbox->mutex);
+        ++mInbox->running;
+    }
+    std::weak_ptr<Inbox> inbox = mInbox;
+    const std::string folder = mPath;
+    qvutil::WorkerThread::sharedInstance()->scheduleFunction([inbox, folder, matchId, stamp]() {
+        Inbox::Read read;
+        read.matchId = matchId;
+        read.stamp = stamp;
+        read.readable = read.match.read(folder, matchId, nullptr);
+        std::shared_ptr<Inbox> box = inbox.lock();
+        if (!box) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(box->mutex);
+        box->reads.push_back(std::move(read));
+        MainQueue::async([inbox]() {
+            std::shared_ptr<Inbox> owned = inbox.lock();
+            LocalMatchFolder* owner = nullptr;
+            if (owned) {
+                std::lock_guard<std::mutex> ownerLock(owned->mutex);
+                owner = owned->owner;
+            }
+            if (owner != nullptr) {
+                owner->collect();
+            }
+        });
+        --box->running;
+        box->idle.notify_all();
+    });
+}
+
+void LocalMatchFolder::collect()
+{
+    std::vector<Inbox::Read> reads;
+    {
+        std::lock_guard<std::mutex> lock(mInbox->mutex);
+        reads.swap(mInbox->reads);
+    }
+    if (reads.empty()) {
+        return;
+    }
+    for (Inbox::Read& read : reads) {
+        --mReading;
+        auto entry = mEntries.find(read.matchId);
+        // A file that changed again, went away or was read since is left to that.
+        if (entry == mEntries.end() || !entry->second.reading || !(entry->second.readingStamp == read.stamp)) {
+            continue;
+        }
+        entry->second.reading = false;
+        entry->second.stamp = read.stamp;
+        entry->second.readable = read.readable;
+        entry->second.match = std::move(read.match);
+    }
+    if (mReading == 0) {
+        std::vector<Done> waiting;
+        waiting.swap(mWaiting);
+        for (Done& done : waiting) {
+            done();
+        }
+    }
 }
 
 void LocalMatchFolder::removeStaleTemporaries() const

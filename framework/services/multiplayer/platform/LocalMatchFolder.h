@@ -2,8 +2,12 @@
 
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,14 +18,36 @@ namespace qvplatform {
 // when it changed since the last look (another inode, size or modification time), anything but
 // a regular file of a match's size is refused unopened, and a damaged file is told about once,
 // when it is first seen so. Main thread only.
+//
+// A look started with `startLook` reads the changed files on the worker thread when background
+// reads are on (the game turns them on at start): a file of a match's largest size, or one on a
+// slow network share, then never holds up a frame. What was read reaches the folder through the
+// main queue; until then a changed match answers as it was and a new one is not found yet.
 class LocalMatchFolder {
 public:
+    using Done = std::function<void()>;
+
+    LocalMatchFolder();
+    ~LocalMatchFolder();
+    LocalMatchFolder(const LocalMatchFolder&) = delete;
+    LocalMatchFolder& operator=(const LocalMatchFolder&) = delete;
+
+    // Off by default: every read then happens in the look that finds the change.
+    static void setBackgroundReads(bool enabled);
+    static bool backgroundReads();
+
     // With a trailing slash; forgets what was seen of the last folder.
     void setPath(const std::string& folder);
     const std::string& path() const { return mPath; }
 
-    // Lists the folder's match files and reads those that changed.
+    // Lists the folder's match files and reads those that changed, before it returns.
     void look();
+    // Lists the folder's match files and has those that changed read; `done` runs on the main
+    // thread once every read started so far has reached the folder (at once when none is left).
+    void startLook(Done done);
+    // Blocks until the reads on the worker are finished; they reach the folder with the next run
+    // of the main queue. For tests and for shutting down.
+    void waitForReads();
     // Looks at one match file only; the match as `find` then answers it.
     const LocalMatchFile* lookAt(const std::string& matchId);
     // Every match file's id at the last look, sorted, damaged ones too.
@@ -49,12 +75,38 @@ private:
         Stamp stamp;
         bool readable = false;
         LocalMatchFile match;
+        // A read on the worker of the file as it was stamped then.
+        bool reading = false;
+        Stamp readingStamp;
+    };
+    // What the worker hands back; shared so that a read finishing after the folder is gone
+    // finds no owner.
+    struct Inbox {
+        struct Read {
+            std::string matchId;
+            Stamp stamp;
+            bool readable = false;
+            LocalMatchFile match;
+        };
+        std::mutex mutex;
+        std::condition_variable idle;
+        std::vector<Read> reads;
+        int running = 0;
+        LocalMatchFolder* owner = nullptr;
     };
 
-    // Updates the entry of a listed id; false when the file is gone.
-    bool refresh(const std::string& matchId);
+    void list(bool inBackground);
+    // Updates the entry of a listed id; false when the file is gone. A changed file is read
+    // here unless `inBackground`.
+    bool refresh(const std::string& matchId, bool inBackground);
+    void readInBackground(const std::string& matchId, const Stamp& stamp);
+    // Takes in what the worker read; runs the waiting `done`s once nothing is being read.
+    void collect();
 
     std::string mPath;
+    std::shared_ptr<Inbox> mInbox;
+    int mReading = 0;
+    std::vector<Done> mWaiting;
     std::map<std::string, Entry> mEntries;
     std::vector<std::string> mIds;
 };

@@ -165,7 +165,18 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
         }
     }
     mMatches.forget();
-    mMatches.look();
+    // The sign-in is told once the folder has been read, so that what follows it (the match
+    // waiting for this player, the menu's count) sees every match.
+    const int signIn = ++mSignIns;
+    mMatches.startLook([this, signIn]() {
+        if (mSignedIn && signIn == mSignIns) {
+            finishSignIn();
+        }
+    });
+}
+
+void MultiplayerBackendLocal::finishSignIn()
+{
     for (const std::string& matchId : mMatches.ids()) {
         const LocalMatchFile* match = mMatches.find(matchId);
         if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0) {
@@ -186,6 +197,7 @@ void MultiplayerBackendLocal::logout()
     }
     mSignedIn = false;
     mLoginPending = false;
+    ++mSignIns;
     MultiplayerManager::fireOnLogoutSuccess(mModuleIdentifier);
 }
 
@@ -209,7 +221,14 @@ void MultiplayerBackendLocal::poll()
     if (!mSignedIn) {
         return;
     }
-    mMatches.look();
+    mMatches.startLook([this]() { reportChanges(); });
+}
+
+void MultiplayerBackendLocal::reportChanges()
+{
+    if (!mSignedIn) {
+        return;
+    }
     // Copies: a delegate told of a match may look at the folder again.
     const std::vector<std::string> ids = mMatches.ids();
     for (const std::string& matchId : ids) {
@@ -293,16 +312,17 @@ void MultiplayerBackendLocal::requestResumableMatches()
         MultiplayerManager::fireOnRequestResumableMatchesFailure(mModuleIdentifier);
         return;
     }
-    int count = 0;
-    mMatches.look();
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
-        // The menus show it as the number of matches waiting for this player.
-        if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
-            ++count;
+    mMatches.startLook([this]() {
+        int count = 0;
+        for (const std::string& matchId : mMatches.ids()) {
+            const LocalMatchFile* match = mMatches.find(matchId);
+            // The menus show it as the number of matches waiting for this player.
+            if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
+                ++count;
+            }
         }
-    }
-    MultiplayerManager::fireOnRequestResumableMatchesSuccess(mModuleIdentifier, count);
+        MultiplayerManager::fireOnRequestResumableMatchesSuccess(mModuleIdentifier, count);
+    });
 }
 
 void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents,

@@ -87,12 +87,15 @@ public:
     std::string getPendingMatch() override;
 
     // One look at the folder: reports every match of this player whose revision moved on since it
-    // was last reported, and every such match whose file went away. Files that did not change
+    // was last reported, and every such match whose file went away, once the changed files are
+    // read (on the worker when the folder reads in the background). Files that did not change
     // since the last look are not read.
     void poll();
 
 private:
     void signIn(const LocalPlayer& player);
+    void finishSignIn();
+    void reportChanges();
     // Reports the first match waiting for this player and answers its id, or empty.
     std::string reportMatchOnTurn();
     void schedulePoll();
@@ -112,6 +115,8 @@ private:
     bool mLoginPending = false;
     bool mSignedIn = false;
     LocalPlayer mPlayer;
+    // Counts sign-ins and sign-outs: a sign-in whose folder read ends after a sign-out is dropped.
+    int mSignIns = 0;
     std::shared_ptr<MainQueueTimer> mTimer;
     // Match id to the revision last reported to the manager.
     std::map<std::string, int64_t> mReported;

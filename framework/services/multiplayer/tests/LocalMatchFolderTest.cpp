@@ -1,6 +1,7 @@
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/platform/MainQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ protected:
     void TearDown() override
     {
         LocalMatchFolderLock::setWaitLimit(LocalMatchFolderLock::kDefaultWaitLimit);
+        LocalMatchFolder::setBackgroundReads(false);
         fs::remove_all(root);
     }
 
@@ -131,6 +133,50 @@ TEST_F(LocalMatchFolderTest, AnUnchangedFileIsNotReadAgainAndDamageIsToldOnce)
     view.look();
     EXPECT_FALSE(view.contains("kept"));
     EXPECT_EQ(nullptr, view.lookAt("kept"));
+}
+
+// The game reads changed files on the worker: a look returns before the reads, the folder answers
+// as it was until they come in through the main queue, and a folder gone meanwhile is left alone.
+TEST_F(LocalMatchFolderTest, BackgroundReadsReachTheFolderThroughTheMainQueue)
+{
+    LocalMatchFolder::setBackgroundReads(true);
+    put(matchOf("kept", 1));
+    view.look();
+    put(matchOf("kept", 2));
+    put(matchOf("fresh", 1));
+    int done = 0;
+    view.startLook([&done]() { ++done; });
+    view.startLook([&done]() { ++done; });
+    EXPECT_EQ(0, done);
+    EXPECT_EQ(1, view.find("kept")->revision);
+    EXPECT_EQ(nullptr, view.find("fresh"));
+    EXPECT_TRUE(view.contains("fresh"));
+
+    view.waitForReads();
+    EXPECT_EQ(0, done) << "reads reach the folder on the main thread only";
+    MainQueue::run();
+    EXPECT_EQ(2, done);
+    EXPECT_EQ(2, view.find("kept")->revision);
+    ASSERT_NE(nullptr, view.find("fresh"));
+    view.startLook([&done]() { ++done; });
+    EXPECT_EQ(3, done) << "nothing changed, nothing to wait for";
+
+    // A look that reads in place takes over from a read still on its way.
+    put(matchOf("kept", 3));
+    view.startLook({});
+    put(matchOf("kept", 4));
+    EXPECT_EQ(4, view.lookAt("kept")->revision);
+    view.waitForReads();
+    MainQueue::run();
+    EXPECT_EQ(4, view.find("kept")->revision);
+
+    {
+        LocalMatchFolder gone;
+        gone.setPath(folder);
+        gone.startLook([]() { ADD_FAILURE() << "a folder that is gone is told nothing"; });
+        gone.waitForReads();
+    }
+    MainQueue::run();
 }
 
 // Dates past 2262 do not fit nanoseconds in 64 bits; dates before 1970 are negative.

@@ -17,6 +17,7 @@
 #include "framework/services/multiplayer/MultiplayerTypes.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/scenes/LevelButton.h"
@@ -64,6 +65,8 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                "<key>multiplayer.folder</key><string>"
             << matchFolder << "</string>\n</dict>\n</plist>\n";
+        // Each copy reads the folder beside its frames, as the game does.
+        qvplatform::LocalMatchFolder::setBackgroundReads(true);
         // The share sheet (a mail on the desktop) opens nothing.
         setenv("ASHVALE_URL_OPENER", "true", 1);
         const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
