@@ -144,6 +144,7 @@ bool TourDriver::start()
         return false;
     }
     controller_ = std::make_unique<AppController>();
+    controller_->setWindowOptions(window_);
     if (!controller_->didFinishLaunching(create_application_instance, nullptr)) {
         failure_ = "no window could be opened";
         controller_.reset();

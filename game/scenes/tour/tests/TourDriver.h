@@ -22,6 +22,7 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTNode.h"
 #include "engine/base/KTScene.h"
+#include "framework/platform/WindowOptions.h"
 
 class AppController;
 
@@ -47,6 +48,8 @@ public:
     TourDriver(const TourDriver&) = delete;
     TourDriver& operator=(const TourDriver&) = delete;
 
+    // The window `start` opens, as the program's window options give it.
+    void setWindowOptions(const qvplatform::WindowOptions& window) { window_ = window; }
     // Opens the window and launches the application as the program does without arguments.
     bool start();
     // Ends it in the program's order: the application, the framework, the queued work, the window.
@@ -154,6 +157,7 @@ private:
     std::vector<std::string> overflows_;
     std::vector<std::string> layoutFaults_;
     std::string failure_;
+    qvplatform::WindowOptions window_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<kite::testing::KTVirtualGamepad> pad_;
 };

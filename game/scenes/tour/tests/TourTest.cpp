@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <iostream>
 #include <string>
 
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "framework/platform/ServiceOverlay.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -26,9 +29,15 @@
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MainMenuButton.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/tour/tests/TourDriver.h"
 #include "game/scenes/tour/tests/TourPlayer.h"
+#include "game/shop/ShopItem.h"
+#include "game/shop/ShopData.h"
+#include "game/shop/ShopScene.h"
+#include "game/ui/QuestPopup.h"
+#include "game/ui/RenamePlayerPopup.h"
 #include "game/units/Unit.h"
 
 extern char** environ;
@@ -40,6 +49,16 @@ namespace {
 constexpr unsigned long kSeed = 1;
 // The second run's pictures follow the first run's.
 constexpr int kSecondRunFirstStop = 50;
+// The window shapes' pictures come after both copies of the online tour.
+constexpr int kShapesRunFirstStop = 100;
+// The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
+// 3:2, a 16:9 window and the 4:3 of fullscreen on a 4:3 display. The offscreen driver draws into
+// a surface of the first size only, so the tour does not resize a running window.
+const struct {
+    const char* name;
+    int width;
+    int height;
+} kShapes[] = {{"3x2", 960, 640}, {"16x9", 1280, 720}, {"4x3", 1024, 768}};
 // The first campaign's first two levels.
 constexpr int kFirstLevel = 1111;
 constexpr int kSecondLevel = 1112;
@@ -60,8 +79,18 @@ protected:
         }
         const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
         driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
-        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "Second") {
+        const std::string run = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (run == "Second") {
             driver->numberStopsFrom(kSecondRunFirstStop);
+        } else if (run == "Shapes") {
+            const char* shape = std::getenv("ASHVALE_TOUR_SHAPE");
+            shapeIndex = shape != nullptr ? std::atoi(shape) : 0;
+            ASSERT_TRUE(shapeIndex >= 0 && shapeIndex < int(std::size(kShapes)));
+            qvplatform::WindowOptions window;
+            window.width = kShapes[shapeIndex].width;
+            window.height = kShapes[shapeIndex].height;
+            driver->setWindowOptions(window);
+            driver->numberStopsFrom(kShapesRunFirstStop + 10 * shapeIndex);
         }
         ASSERT_TRUE(driver->start()) << driver->failure();
     }
@@ -104,6 +133,62 @@ protected:
             auto* button = dynamic_cast<LevelButton*>(node);
             return button != nullptr && button->getLevelId() == levelId;
         }));
+    }
+
+    // The main menu's game-services tab; the Online mode button shows the same icon.
+    kite::KTNode* servicesTab() const
+    {
+        kite::KTSpriteFrame* services =
+            kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("IconGamecenter");
+        const auto shown = [services](kite::KTNode* node) {
+            auto* sprite = dynamic_cast<kite::KTSprite*>(node);
+            return sprite != nullptr && sprite->isFrameDisplayed(services);
+        };
+        for (kite::KTNode* node : driver->findAll(shown)) {
+            kite::KTNode* up = node;
+            while (up != nullptr && dynamic_cast<MainMenuButton*>(up) == nullptr) {
+                up = up->getParent();
+            }
+            if (up == nullptr) {
+                return node;
+            }
+        }
+        return nullptr;
+    }
+
+    // Taps `open`, waits for the service screen it opens, keeps its picture and closes it with
+    // Escape as a desktop player would.
+    bool escapeServiceScreen(const std::function<bool()>& open, const std::string& name)
+    {
+        if (!open() ||
+            !driver->waitFor([] { return qvplatform::ServiceOverlay::isAnyShown(); }, 300, "the screen " + name)) {
+            return false;
+        }
+        driver->step(20);
+        driver->shot(name);
+        driver->pressEscape();
+        return driver->waitFor([] { return !qvplatform::ServiceOverlay::isAnyShown(); }, 120,
+                               "Escape closing " + name);
+    }
+
+    // The quest list's closing brings the open quests' notices, one after another, each taking
+    // the next touch: a player taps them away.
+    bool dismissQuestNotices()
+    {
+        // Done once none has come for three seconds.
+        int quiet = 0;
+        for (int look = 0; look < 60 && quiet < 6; ++look) {
+            driver->step(30);
+            QuestPopup* shown = driver->findClass<QuestPopup>();
+            quiet = shown == nullptr ? quiet + 1 : 0;
+            if (shown != nullptr) {
+                driver->tap(shown);
+            }
+        }
+        if (quiet < 6) {
+            ADD_FAILURE() << "quest notices keep coming";
+        }
+        return quiet >= 6;
     }
 
     // Escape until the main menu shows.
@@ -182,6 +267,7 @@ protected:
     }
 
     std::unique_ptr<TourDriver> driver;
+    int shapeIndex = 0;
 };
 
 TEST_F(TourRun, First)
@@ -191,25 +277,8 @@ TEST_F(TourRun, First)
     // Cloud: the game-services tabs fold out, the fourth offers cloud saving the first time; yes
     // finds the local cloud folder empty and uploads this device's saves to it.
     EXPECT_TRUE(driver->cloudFiles().empty()) << "the cloud folder holds nothing before the first upload";
-    // The game-services tab; the Online mode button shows the same icon.
-    kite::KTSpriteFrame* services = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("IconGamecenter");
-    const auto servicesTab = [this, services]() -> kite::KTNode* {
-        const auto shown = [services](kite::KTNode* node) {
-            auto* sprite = dynamic_cast<kite::KTSprite*>(node);
-            return sprite != nullptr && sprite->isFrameDisplayed(services);
-        };
-        for (kite::KTNode* node : driver->findAll(shown)) {
-            kite::KTNode* up = node;
-            while (up != nullptr && dynamic_cast<MainMenuButton*>(up) == nullptr) {
-                up = up->getParent();
-            }
-            if (up == nullptr) {
-                return node;
-            }
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(driver->tapWhenShown(servicesTab, 300, "the game-services tab")) << driver->failure();
+    ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
+        << driver->failure();
     ASSERT_TRUE(driver->tapFrame("IconCloudSave")) << driver->failure();
     ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_CLOUD_FIRST_START") != nullptr; }, 300,
                                 "the cloud offer"))
@@ -338,6 +407,70 @@ TEST_F(TourRun, Second)
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
 }
 
+// One of the desktop's window shapes. The main menu's edge buttons show whole, every service
+// screen (the game service's lists, the store's purchase sheet) closes with Escape, and F11 takes
+// the window to fullscreen and back.
+TEST_F(TourRun, Shapes)
+{
+    const std::string name = kShapes[shapeIndex].name;
+    ASSERT_NE(nullptr, reach<MainMenu>(name + "-main-menu", 720)) << driver->failure();
+    const kite::KTSize design = kite::KTDirector::sharedDirector()->getWinSize();
+    EXPECT_NEAR(float(kShapes[shapeIndex].width) / float(kShapes[shapeIndex].height), design.width / design.height,
+                0.02f)
+        << "the design area takes the window's shape";
+    ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot(name + "-services-tabs");
+    for (const char* tab : {"IconAchievements", "IconLeaderboard", "IconMenu"}) {
+        EXPECT_TRUE(escapeServiceScreen([this, tab] { return driver->tapFrame(tab); }, name + "-" + tab))
+            << driver->failure();
+    }
+    ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
+        << driver->failure();
+    ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
+    ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
+    // A new player is asked for a commander's name once; the offered one stands.
+    RenamePlayerPopup* rename = nullptr;
+    if (driver->poll(
+            [&rename] {
+                rename = dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+                return rename != nullptr;
+            },
+            90)) {
+        driver->step(30);
+        driver->shot(name + "-name");
+        ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
+    }
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play", 300)) << driver->failure();
+    ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconShop")) << driver->failure();
+    ASSERT_NE(nullptr, reach<ShopScene>(name + "-shop", 600)) << driver->failure();
+    // A gold pack's price button asks the store, whose sheet comes up over the shop.
+    const auto goldPack = [this]() -> kite::KTNode* {
+        for (kite::KTNode* node :
+             driver->findAll([](kite::KTNode* n) { return dynamic_cast<ShopItem*>(n) != nullptr; })) {
+            auto* item = static_cast<ShopItem*>(node);
+            if (item->getItemIdentifier() != std::string(ShopItemData::kLikeItem)) {
+                return item->getBuyButton();
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_TRUE(escapeServiceScreen([this, goldPack] { return driver->tapWhenShown(goldPack, 300, "a gold pack"); },
+                                    name + "-purchase-sheet"))
+        << driver->failure();
+    ASSERT_TRUE(backToMainMenu()) << driver->failure();
+
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(nullptr, window);
+    for (const bool fullscreen : {true, false}) {
+        driver->pressKey(SDLK_F11);
+        driver->step(10);
+        EXPECT_EQ(fullscreen, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) << "F11";
+    }
+}
+
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
 bool runChild(const std::string& test, const std::string& home)
 {
@@ -353,6 +486,22 @@ bool runChild(const std::string& test, const std::string& home)
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
+{
+    if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
+        GTEST_SKIP() << "a run of the tour";
+    }
+    char pattern[] = "/tmp/ashvale-shapes-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string home = pattern;
+    for (size_t shape = 0; shape < std::size(kShapes); ++shape) {
+        setenv("ASHVALE_TOUR_SHAPE", std::to_string(shape).c_str(), 1);
+        EXPECT_TRUE(runChild("Shapes", home)) << "the run in the window shape " << kShapes[shape].name << " failed";
+    }
+    unsetenv("ASHVALE_TOUR_SHAPE");
+    std::filesystem::remove_all(home);
 }
 
 TEST(Tour, PlaysThroughTheGameThenAgainOnTheProfileItLeft)
