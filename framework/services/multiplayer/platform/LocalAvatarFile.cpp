@@ -5,6 +5,7 @@
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -83,7 +84,20 @@ bool LocalAvatarFile::write(const std::string& folder, const std::string& player
     // The encoder picks PNG by the name.
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".png";
     kite::KTImage* encoder = new kite::KTImage();
+    // The screens show players in round frames: what lies outside the circle is left clear.
     std::vector<unsigned char> pixels = image.pixels;
+    const float centreX = image.width / 2.0f;
+    const float centreY = image.height / 2.0f;
+    const float radius = std::min(centreX, centreY);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const float dx = x + 0.5f - centreX;
+            const float dy = y + 0.5f - centreY;
+            if (dx * dx + dy * dy > radius * radius) {
+                std::fill_n(pixels.begin() + (static_cast<size_t>(y) * image.width + x) * 4, 4, 0);
+            }
+        }
+    }
     const bool written = encoder->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
                                                     kite::KTImage::kFmtRawData, image.width, image.height) &&
                          encoder->saveToFile(temporary.c_str(), false);

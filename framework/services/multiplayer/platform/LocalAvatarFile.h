@@ -24,7 +24,8 @@ struct LocalAvatarFile {
     static bool check(const char* bytes, size_t size, const std::string& source);
     // The checked bytes of the player's picture; false (logged, but for a missing file) otherwise.
     static bool read(const std::string& folder, const std::string& playerId, std::vector<char>& bytes);
-    // Encodes the picture as PNG through a temporary of this writer's own, renamed into place.
+    // Encodes the picture, cut round, as PNG through a temporary of this writer's own, renamed
+    // into place.
     static bool write(const std::string& folder, const std::string& playerId, const LocalImage& image);
 };
 

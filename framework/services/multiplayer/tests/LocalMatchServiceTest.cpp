@@ -1,6 +1,7 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 
 #include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTImage.h"
 #include "framework/core/Platform.h"
 #include "framework/services/multiplayer/platform/LocalAvatarFile.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
@@ -595,6 +596,18 @@ TEST(LocalAvatarFileTest, OnlyAPngOfAFittingSizeInARegularFileIsHandedOn)
     ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "good", picture));
     std::vector<char> good;
     ASSERT_TRUE(qvplatform::LocalAvatarFile::read(folder, "good", good));
+    // Shared round, as the screens frame it.
+    picture.width = 8;
+    picture.height = 8;
+    picture.pixels.assign(8 * 8 * 4, 0xff);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "round", picture));
+    std::vector<char> round;
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::read(folder, "round", round));
+    kite::KTImage* decoded = new kite::KTImage();
+    ASSERT_TRUE(decoded->initWithImageData(round.data(), static_cast<int>(round.size())));
+    EXPECT_EQ(0, decoded->getData()[3]) << "a corner";
+    EXPECT_EQ(255, decoded->getData()[(4 * 8 + 4) * 4 + 3]) << "the middle";
+    decoded->release();
     picture.width = qvplatform::LocalAvatarFile::kMaxSide + 1;
     picture.pixels.assign(static_cast<size_t>(picture.width) * 2 * 4, 0xff);
     EXPECT_FALSE(qvplatform::LocalAvatarFile::write(folder, "wide", picture)) << "this copy shares none too large";
