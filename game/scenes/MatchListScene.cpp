@@ -27,10 +27,12 @@ namespace {
 
 // The folder changes under other copies; the list follows it this often.
 constexpr float kPollInterval = 1.0f;
-constexpr float kRowHeight = 50.0f;
+constexpr float kRowHeight = 56.0f;
 // The first row's centre below the top edge, under the title.
 constexpr float kFirstRowOffset = 66.0f;
 constexpr float kButtonLine = 22.0f;
+// Above everything the menu backdrop puts on the scene.
+constexpr int kListZ = 100;
 
 kite::KTLabelTTF* listLabel(const std::string& text, int sizeClass, kite::ktColor3B colour)
 {
@@ -118,20 +120,20 @@ bool MatchListScene::init()
     if (SceneLinks::menuBackground) {
         SceneLinks::menuBackground(this, true, 0, false, false);
     }
-    addChild(kite::KTLayerColor::create(kite::ktColor4B{20, 18, 12, 170}, w.width, w.height));
+    addChild(kite::KTLayerColor::create(kite::ktColor4B{20, 18, 12, 170}, w.width, w.height), kListZ);
 
     kite::KTLabelTTF* title = listLabel(qvutil::Language::getString("T_ONLINE_LIST_TITLE"), 11, {255, 244, 214});
     if (title != nullptr) {
         title->setPosition(kite::KTPoint(w.width / 2.0f, w.height - 24.0f));
-        addChild(title, 1);
+        addChild(title, kListZ + 1);
     }
     rowLayer = kite::KTNode::create();
-    addChild(rowLayer, 1);
+    addChild(rowLayer, kListZ + 1);
     emptyText = listLabel(qvutil::Language::getString("T_ONLINE_LIST_EMPTY"), 2, {255, 244, 214});
     if (emptyText != nullptr) {
         emptyText->setPosition(kite::KTPoint(w.width / 2.0f, w.height / 2.0f));
         emptyText->setVisible(false);
-        addChild(emptyText, 1);
+        addChild(emptyText, kListZ + 1);
     }
 
     auto button = [this](const std::string& text, SEL_MenuButton click) {
@@ -141,7 +143,7 @@ bool MatchListScene::init()
             "ButtonLongEdgeSmallPressed", "ButtonLongBodySmallPressed", label, this, click, kite::KTSize(0.0f, 0.0f));
         if (made != nullptr) {
             made->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-            addChild(made, 2);
+            addChild(made, kListZ + 2);
         }
         return made;
     };
@@ -300,21 +302,22 @@ float MatchListScene::addRowText(int slot, const std::string& text, const std::s
     kite::KTLayerColor* plate =
         kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 110}, w.width - 24.0f, kRowHeight - 6.0f);
     plate->setPosition(kite::KTPoint(12.0f, y - (kRowHeight - 6.0f) / 2.0f));
+    // The text has the top line to itself; the state shares the lower one with the buttons.
     rowLayer->addChild(plate);
     row.text = listLabel(text, 2, {255, 244, 214});
     row.state = listLabel(state, 13, {226, 196, 120});
     if (row.text != nullptr) {
         row.text->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        row.text->setPosition(kite::KTPoint(20.0f, y + 9.0f));
+        row.text->setPosition(kite::KTPoint(20.0f, y + 12.0f));
         rowLayer->addChild(row.text);
     }
     if (row.state != nullptr) {
         row.state->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        row.state->setPosition(kite::KTPoint(20.0f, y - 10.0f));
+        row.state->setPosition(kite::KTPoint(20.0f, y - 12.0f));
         rowLayer->addChild(row.state);
     }
     rows.push_back(row);
-    return y;
+    return y - 10.0f;
 }
 
 MenuButton* MatchListScene::addRowButton(const char* key, SEL_MenuButton click, float y, float& right)

@@ -80,7 +80,7 @@ private:
     void clearRows();
     void listMatches();
     void listPlayers();
-    // A row's plate and its two lines at `slot`; answers the row's centre line.
+    // A row's plate and its two lines at `slot`; answers the line of the row's buttons.
     float addRowText(int slot, const std::string& text, const std::string& state);
     // A button of the row, right of the earlier ones.
     MenuButton* addRowButton(const char* key, SEL_MenuButton click, float y, float& right);
