@@ -1,6 +1,7 @@
 // A match file of the shared match folder, as another copy of the game (or anything else with
 // access to the folder) may have left it: the whole input is the file. What is accepted must
-// write back to the same bytes.
+// write back to the same bytes when it is of the version this program writes, and an older one
+// must write a file that reads back as the same match.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     qvplatform::LocalMatchFile file;
-    if (file.decode(reinterpret_cast<const char*>(data), size, "fuzz input") &&
-        file.encode() != std::vector<char>(data, data + size)) {
-        std::abort();
+    if (file.decode(reinterpret_cast<const char*>(data), size, "fuzz input")) {
+        const std::vector<char> written = file.encode();
+        const bool newest = size >= 8 && data[4] == 2 && data[5] == 0 && data[6] == 0 && data[7] == 0;
+        qvplatform::LocalMatchFile again;
+        if ((newest && written != std::vector<char>(data, data + size)) ||
+            !again.decode(written.data(), written.size(), "fuzz output") || again.encode() != written) {
+            std::abort();
+        }
     }
     kite::KTPoolManager::purgePoolManager();
     return 0;

@@ -43,6 +43,7 @@
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/OnlineParticipants.h"
+#include "game/match/OnlineStakes.h"
 #include "game/match/SavegameCheck.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
@@ -197,6 +198,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
                         match->getMatchIdentifier().c_str());
             return false;
         }
+        // Both stakes are in the pot from the start; the pot travels with the match data.
+        prizePool = float(OnlineStakes::startingPot(level));
     }
     const LevelData* data = LevelData::getLevelDataById(level);
     if (data == nullptr) {

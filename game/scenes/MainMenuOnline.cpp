@@ -21,6 +21,7 @@
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
@@ -32,6 +33,7 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/util/MatchFolder.h"
 
 namespace ashvale {
 
@@ -151,6 +153,10 @@ void MainMenu::closeOnlineSubmenu(float travel)
 
 void MainMenu::openOnlineSubmenu(float travel)
 {
+    // A match started from here is open to anyone: an invitation chosen earlier and left is dropped.
+    if (std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service()) {
+        service->setInvitee({});
+    }
     for (MainMenuButton* button : modeButtons) {
         if (button == nullptr) {
             continue;

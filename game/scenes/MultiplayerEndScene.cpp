@@ -33,6 +33,7 @@
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/match/OnlineStakes.h"
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
@@ -226,14 +227,24 @@ bool MultiplayerEndScene::initScene(qvutil::TurnbasedMatch* finished, bool won, 
 void MultiplayerEndScene::payRewards(bool won, float prizePool)
 {
     goldPot = static_cast<int32_t>(prizePool + 0.5f);
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    const std::string& matchId = match->getMatchIdentifier();
+    const std::string participant = localPlayer->getTBMPParticipantId();
+    // The claimed flag travels in the match data, which the winner's copy may have written; this
+    // device's own mark keeps its player's side from being settled twice, whatever the data says.
+    const bool settled = OnlineStakes::isSettled(matchId, participant);
+    const int stake = OnlineStakes::stakeOf(levelId);
     if (!won) {
+        if (!settled && stake > 0) {
+            profile->addGold(-std::min(stake, std::max(0, profile->getGold())));
+            OnlineStakes::markSettled(matchId, participant);
+            profile->save();
+        }
         return;
     }
-    // The claimed flag travels in the match's local state file: it keeps one device from paying
-    // twice, it is no ledger anyone else trusts.
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
-    for (const std::string& participant : match->getParticipantsIDs()) {
-        if (match->getParticipantState(participant) == kParticipantLeft) {
+    prizePoolClaimed = prizePoolClaimed || settled;
+    for (const std::string& other : match->getParticipantsIDs()) {
+        if (match->getParticipantState(other) == kParticipantLeft) {
             if (!prizePoolClaimed) {
                 profile->addGold(localPlayer->getSpentGold());
                 refunded = true;
@@ -246,9 +257,14 @@ void MultiplayerEndScene::payRewards(bool won, float prizePool)
         return;
     }
     Achievements::onPlayerWinsTBMPMatch();
+    // A match the other player left is called off: the stakes stay where they were.
+    if (!refunded) {
+        profile->addGold(-stake);
+    }
     if (goldPot >= 1) {
         profile->addGold(goldPot);
     }
+    OnlineStakes::markSettled(matchId, participant);
     profile->save();
 }
 

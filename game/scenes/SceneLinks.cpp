@@ -11,5 +11,6 @@ std::function<LevelPopupBase*(int, GameMode, CampaignBox*)> SceneLinks::levelPop
 std::function<kite::KTScene*(GameMode, int, int, int)> SceneLinks::loadingMenu;
 std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> SceneLinks::loadingOnlineMatch;
 std::function<kite::KTScene*()> SceneLinks::loadingTBMPLobby;
+std::function<kite::KTScene*()> SceneLinks::onlineLevelSelection;
 
 } // namespace ashvale

@@ -39,8 +39,10 @@ struct SceneLinks {
     static std::function<kite::KTScene*(GameMode, int faction, int campaignId, int levelId)> loadingMenu;
     // The match loading scene of an online match the multiplayer service holds pending.
     static std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> loadingOnlineMatch;
-    // The match loading scene that opens the online lobby.
+    // The online lobby: the list of this player's matches.
     static std::function<kite::KTScene*()> loadingTBMPLobby;
+    // The online level selection, where a new match starts.
+    static std::function<kite::KTScene*()> onlineLevelSelection;
 };
 
 } // namespace ashvale

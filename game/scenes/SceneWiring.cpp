@@ -13,6 +13,7 @@
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/MatchListScene.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/script/ScriptManager.h"
 #include "game/shop/ShopScene.h"
@@ -56,7 +57,9 @@ void SceneWiring::install()
     SceneLinks::loadingOnlineMatch = [](qvutil::TurnbasedMatch* match) -> kite::KTScene* {
         return LoadingSceneGame::createWithTBMPMatch(match);
     };
-    SceneLinks::loadingTBMPLobby = []() -> kite::KTScene* { return LoadingSceneGame::createWithTBMPLobby(); };
+    // The lobby is the list of this player's matches in the match folder.
+    SceneLinks::loadingTBMPLobby = []() -> kite::KTScene* { return MatchListScene::create(); };
+    SceneLinks::onlineLevelSelection = []() -> kite::KTScene* { return LevelSelectionSceneOnlineMP::create(false); };
     SceneLinks::loadingMenu = [](GameMode mode, int faction, int campaignId, int levelId) -> kite::KTScene* {
         return LoadingSceneMenu::create(mode, static_cast<SelectedFaction>(faction), campaignId, levelId);
     };

@@ -5,6 +5,7 @@
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+#include "framework/services/multiplayer/platform/MultiplayerManager.h"
 
 namespace ashvale {
 
@@ -27,6 +28,12 @@ bool MatchFolder::use(const std::string& folder)
     multiplayer->logout("");
     multiplayer->login("");
     return true;
+}
+
+std::shared_ptr<qvplatform::MultiplayerBackendLocal> MatchFolder::service()
+{
+    return std::dynamic_pointer_cast<qvplatform::MultiplayerBackendLocal>(
+        qvplatform::MultiplayerManager::backendFor("MultiplayerPlugin"));
 }
 
 } // namespace ashvale

@@ -1,7 +1,12 @@
 #ifndef ASHVALE_UTIL_MATCHFOLDER_H
 #define ASHVALE_UTIL_MATCHFOLDER_H
 
+#include <memory>
 #include <string>
+
+namespace qvplatform {
+class MultiplayerBackendLocal;
+}
 
 namespace ashvale {
 
@@ -14,6 +19,8 @@ public:
     // default) and signs the match service in again, so that it looks there from now on. A folder
     // that cannot be written is refused with a log line and the folder in use stays.
     static bool use(const std::string& folder);
+    // The match service of the game's multiplayer module; null when another backend runs it.
+    static std::shared_ptr<qvplatform::MultiplayerBackendLocal> service();
 };
 
 } // namespace ashvale

@@ -26,11 +26,14 @@
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/Context.h"
+#include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/OnlineStakes.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/EndSceneBackgroundLayer.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/tests/CampaignFileBuilder.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
@@ -163,9 +166,20 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    MultiplayerEndScene* create(bool won, float pot, bool claimed)
+    MultiplayerEndScene* create(bool won, float pot, bool claimed, int levelId = 7)
     {
-        return MultiplayerEndScene::create(match, won, local, 7, settings, pot, claimed);
+        return MultiplayerEndScene::create(match, won, local, levelId, settings, pot, claimed);
+    }
+
+    // This device forgets that it settled the match.
+    void forgetSettlements()
+    {
+        const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+        for (const auto& entry : std::filesystem::directory_iterator(writable)) {
+            if (entry.path().extension() == ".settled") {
+                std::filesystem::remove(entry.path());
+            }
+        }
     }
 
     MultiplayerEndScene* show(bool won, float pot = 100.0f, bool claimed = false)
@@ -230,6 +244,7 @@ TEST_F(MultiplayerEndSceneTest, RewardsFollowTheResultTheClaimAndALeaver)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EndScreenConnector::leaver() = c.leaverGone ? "p-other" : "";
+        forgetSettlements();
         PlayerProfile::purgeInstance();
         std::filesystem::remove(saveFile);
         PlayerProfile* profile = PlayerProfile::sharedInstance();
@@ -249,6 +264,52 @@ TEST_F(MultiplayerEndSceneTest, RewardsFollowTheResultTheClaimAndALeaver)
         // Never shown: its waiting timeline would keep it alive.
         scene->cleanup();
     }
+}
+
+TEST_F(MultiplayerEndSceneTest, BothStakesArePaidOnceOnEachDeviceWhateverTheMatchDataClaims)
+{
+    const std::vector<unsigned char> bytes = test::levelFile({{5, true, true, {{51, 1, false, 0, 200, 50}}}});
+    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "stakes.dat"));
+    EXPECT_EQ(100, OnlineStakes::startingPot(51));
+    EXPECT_EQ(0, OnlineStakes::startingPot(52)) << "an unknown level is played for nothing";
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    struct Case {
+        const char* name;
+        bool won;
+        bool claimed;
+        bool leaverGone;
+        int goldBefore;
+        int goldAfter;
+        int barStart;
+    };
+    // A pot of 130: both stakes of 50 and 30 from what was bought during the match.
+    const Case cases[] = {
+        {"lost", false, false, false, 500, 450, 500},
+        {"lost, the winner's data says claimed", false, true, false, 500, 450, 500},
+        {"lost with less than the stake", false, false, false, 20, 0, 20},
+        {"won", true, false, false, 500, 580, 450},
+        {"won, the opponent left", true, false, true, 500, 575, 500},
+    };
+    local->addLocalGold(-75);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndScreenConnector::leaver() = c.leaverGone ? "p-other" : "";
+        forgetSettlements();
+        profile->setGold(c.goldBefore);
+        MultiplayerEndScene* scene = create(c.won, 130.0f, c.claimed, 51);
+        ASSERT_NE(nullptr, scene);
+        EXPECT_EQ(c.goldAfter, profile->getGold());
+        if (c.won) {
+            EXPECT_EQ(c.barStart, scene->getResourceLabel()->getValue());
+        }
+        scene->cleanup();
+        // Shown again (the match list's result button): this side is settled already.
+        scene = create(c.won, 130.0f, false, 51);
+        ASSERT_NE(nullptr, scene);
+        EXPECT_EQ(c.goldAfter, profile->getGold());
+        scene->cleanup();
+    }
+    LevelData::releaseLevelData();
 }
 
 TEST_F(MultiplayerEndSceneTest, TheGoldBarStartsBeforeTheRewardAndCountsUpWithTheFlight)

@@ -46,7 +46,8 @@ int openLockFile(const std::string& path)
 }
 
 const char kTag[4] = {'A', 'V', 'M', 'T'};
-const uint32_t kVersion = 1;
+// Version 2 adds the turn count and each player's removal; version 1 files are still read.
+const uint32_t kVersion = 2;
 
 class Writer {
 public:
@@ -145,6 +146,54 @@ private:
 
 }  // namespace
 
+bool readFolderFile(const std::string& path, size_t maxSize, const std::string& kind, std::vector<char>& bytes,
+                    bool* missing)
+{
+    bytes.clear();
+    if (missing != nullptr) {
+        *missing = false;
+    }
+    // O_NONBLOCK: opening a FIFO planted under the file's name must not wait for a writer.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (missing != nullptr && errno == ENOENT) {
+            *missing = true;
+            return false;
+        }
+        qvutil::logError(kind + " " + path + (errno == ELOOP ? " is a symlink; skipped" : " cannot be read"));
+        return false;
+    }
+    struct stat info;
+    bool good = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (!good) {
+        qvutil::logError(kind + " " + path + " is not a regular file; skipped");
+    } else if (static_cast<uint64_t>(info.st_size) > maxSize) {
+        qvutil::logError(kind + " " + path + " is larger than it can be; skipped");
+        good = false;
+    } else {
+        // One byte more than the size told: a file that grew meanwhile is read as damaged.
+        bytes.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t done = 0;
+        ssize_t step = 0;
+        while (done < bytes.size() && (step = ::read(descriptor, bytes.data() + done, bytes.size() - done)) != 0) {
+            if (step < 0 && errno == EINTR) {
+                continue;
+            }
+            if (step < 0) {
+                break;
+            }
+            done += static_cast<size_t>(step);
+        }
+        good = step >= 0;
+        bytes.resize(done);
+        if (!good) {
+            qvutil::logError(kind + " " + path + " cannot be read");
+        }
+    }
+    ::close(descriptor);
+    return good;
+}
+
 bool LocalMatchFile::isValidId(const std::string& id)
 {
     if (id.empty() || id.size() > 64) {
@@ -171,6 +220,7 @@ std::vector<char> LocalMatchFile::encode() const
     writer.i32(status);
     writer.i32(activeIndex);
     writer.u32(previousMatchData ? 1 : 0);
+    writer.i64(turns);
     writer.u32(static_cast<uint32_t>(participants.size()));
     for (const LocalMatchParticipant& participant : participants) {
         writer.text(participant.participantId);
@@ -178,6 +228,7 @@ std::vector<char> LocalMatchFile::encode() const
         writer.text(participant.displayName);
         writer.i64(participant.factionMask);
         writer.i32(participant.state);
+        writer.u32(participant.removed ? 1 : 0);
     }
     writer.u32(static_cast<uint32_t>(data.size()));
     writer.bytes(data.data(), data.size());
@@ -193,10 +244,11 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
     uint32_t flag = 0;
     uint32_t count = 0;
     bool good = reader.bytes(tag, sizeof(tag)) && std::memcmp(tag, kTag, sizeof(tag)) == 0 && reader.u32(version) &&
-                version == kVersion && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
+                (version == 1 || version == kVersion) && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
                 reader.i64(made.revision) && made.revision >= 0 && reader.i32(made.variant) &&
                 reader.i32(made.status) && made.status >= STATUS_OPEN && made.status <= STATUS_FINISHED &&
-                reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 && reader.u32(count) && count >= 1 &&
+                reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 &&
+                (version == 1 || (reader.i64(made.turns) && made.turns >= 0)) && reader.u32(count) && count >= 1 &&
                 count <= kMaxParticipants && made.activeIndex >= 0 && made.activeIndex < static_cast<int>(count);
     made.previousMatchData = flag == 1;
     for (uint32_t index = 0; good && index < count; ++index) {
@@ -206,6 +258,9 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
                reader.text(participant.playerId, kMaxTextLength) &&
                reader.text(participant.displayName, kMaxTextLength) && reader.i64(participant.factionMask) &&
                reader.i32(participant.state);
+        uint32_t removed = 0;
+        good = good && (version == 1 || (reader.u32(removed) && removed <= 1));
+        participant.removed = removed == 1;
         made.participants.push_back(participant);
     }
     uint32_t dataSize = 0;
@@ -266,45 +321,8 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
         return false;
     }
     const std::string path = pathFor(folder, matchId);
-    // O_NONBLOCK: opening a FIFO planted under the match's name must not wait for a writer.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (missing != nullptr && errno == ENOENT) {
-            *missing = true;
-            return false;
-        }
-        qvutil::logError("Match file " + path + (errno == ELOOP ? " is a symlink; skipped" : " cannot be read"));
-        return false;
-    }
-    struct stat info;
     std::vector<char> bytes;
-    bool good = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    if (!good) {
-        qvutil::logError("Match file " + path + " is not a regular file; skipped");
-    } else if (static_cast<uint64_t>(info.st_size) > kMaxFileSize) {
-        qvutil::logError("Match file " + path + " is larger than a match can be; skipped");
-        good = false;
-    } else {
-        // One byte more than the size told: a file that grew meanwhile is read as damaged.
-        bytes.resize(static_cast<size_t>(info.st_size) + 1);
-        size_t done = 0;
-        ssize_t step = 0;
-        while (done < bytes.size() && (step = ::read(descriptor, bytes.data() + done, bytes.size() - done)) != 0) {
-            if (step < 0 && errno == EINTR) {
-                continue;
-            }
-            if (step < 0) {
-                break;
-            }
-            done += static_cast<size_t>(step);
-        }
-        good = step >= 0;
-        bytes.resize(done);
-        if (!good) {
-            qvutil::logError("Match file " + path + " cannot be read");
-        }
-    }
-    ::close(descriptor);
+    const bool good = readFolderFile(path, kMaxFileSize, "Match file", bytes, missing);
     if (!good || !decode(bytes.data(), bytes.size(), path)) {
         return false;
     }

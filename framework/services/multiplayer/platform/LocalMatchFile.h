@@ -7,6 +7,13 @@
 
 namespace qvplatform {
 
+// Reads a file of the shared folder, which other processes control: a regular file only (a
+// symlink, FIFO or device is refused unopened or without a read that could block), of at most
+// `maxSize` bytes, checked before reading. False with one error line naming `kind` and the path;
+// `missing` (when given) tells an absent file from a refused one, which is not logged.
+bool readFolderFile(const std::string& path, size_t maxSize, const std::string& kind, std::vector<char>& bytes,
+                    bool* missing);
+
 // One participant slot of a local match; an open slot has an empty player id.
 struct LocalMatchParticipant {
     std::string participantId;
@@ -14,6 +21,8 @@ struct LocalMatchParticipant {
     std::string displayName;
     int64_t factionMask = 0;
     int state = 0;
+    // The player took the ended match off his list; the file goes when every player has.
+    bool removed = false;
 };
 
 // One match of the shared match folder, "<id>.match": written by any copy of the game of this
@@ -37,6 +46,8 @@ struct LocalMatchFile {
     int activeIndex = 0;
     bool previousMatchData = false;
     int64_t revision = 0;
+    // Turns handed on so far; the match list shows the round from it.
+    int64_t turns = 0;
     std::vector<LocalMatchParticipant> participants;
     std::vector<char> data;
 

@@ -6,6 +6,7 @@
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/MainQueueTimer.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
+#include "framework/services/multiplayer/platform/LocalAvatarFile.h"
 #include "framework/services/multiplayer/platform/MultiplayerManager.h"
 
 #include <algorithm>
@@ -158,6 +159,7 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     // What is in the folder now is known; only later changes arrive as received matches.
     mReported.clear();
     mEndedElsewhere.clear();
+    mInvitations.clear();
     {
         LocalMatchFolderLock lock(mFolder);
         if (lock.isLocked()) {
@@ -183,8 +185,14 @@ void MultiplayerBackendLocal::finishSignIn()
             remember(*match);
         }
     }
+    // The other copies show this player with the game service's picture.
+    LocalImage picture;
+    LocalGameService* gameService = LocalGameService::existingInstance();
+    if (gameService != nullptr && gameService->photoFor(mPlayer.playerID, picture)) {
+        LocalAvatarFile::write(mFolder, mPlayer.playerID, picture);
+    }
     MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, "", mPlayer.playerID, "",
-                                                     mPlayer.displayName, "");
+                                                     mPlayer.displayName, avatarReference(mPlayer.playerID));
     MultiplayerManager::fireOnLoginSuccess(mModuleIdentifier, mPlayer.playerID);
     schedulePoll();
 }
@@ -233,7 +241,17 @@ void MultiplayerBackendLocal::reportChanges()
     const std::vector<std::string> ids = mMatches.ids();
     for (const std::string& matchId : ids) {
         const LocalMatchFile* found = mMatches.find(matchId);
-        if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0) {
+        if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || removedByPlayer(*found)) {
+            continue;
+        }
+        if (keptFor(*found)) {
+            if (isInvitedTo(*found) && mInvitations.insert(matchId).second) {
+                // The invitation comes from the player who opened the match.
+                const LocalMatchParticipant& host = found->participants[0];
+                MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, "", host.playerId, "",
+                                                                 host.displayName, "");
+                MultiplayerManager::fireOnInvitationReceived(mModuleIdentifier, host.playerId);
+            }
             continue;
         }
         auto reported = mReported.find(matchId);
@@ -247,6 +265,15 @@ void MultiplayerBackendLocal::reportChanges()
             mEndedElsewhere.insert(matchId);
         }
         MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    }
+    for (auto entry = mInvitations.begin(); entry != mInvitations.end();) {
+        const LocalMatchFile* match = mMatches.find(*entry);
+        if (match == nullptr || !isInvitedTo(*match)) {
+            MultiplayerManager::fireOnInvitationRemoved(mModuleIdentifier, *entry);
+            entry = mInvitations.erase(entry);
+        } else {
+            ++entry;
+        }
     }
     for (auto entry = mReported.begin(); entry != mReported.end();) {
         if (!mMatches.contains(entry->first)) {
@@ -278,7 +305,8 @@ void MultiplayerBackendLocal::report(const LocalMatchFile& match)
                                              match.previousMatchData);
     for (const LocalMatchParticipant& participant : match.participants) {
         MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, match.matchId, participant.playerId,
-                                                         participant.participantId, participant.displayName, "");
+                                                         participant.participantId, participant.displayName,
+                                                         avatarReference(participant.playerId));
     }
 }
 
@@ -317,7 +345,9 @@ void MultiplayerBackendLocal::requestResumableMatches()
         for (const std::string& matchId : mMatches.ids()) {
             const LocalMatchFile* match = mMatches.find(matchId);
             // The menus show it as the number of matches waiting for this player.
-            if (match != nullptr && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
+            if (match != nullptr &&
+                ((!keptFor(*match) && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) ||
+                 isInvitedTo(*match))) {
                 ++count;
             }
         }
@@ -339,8 +369,13 @@ void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponent
     bool started = false;
     if (lock.isLocked()) {
         const LocalMatchParticipant me{"", mPlayer.playerID, shownName(), exclusiveMask, PARTICIPANT_ACTIVE};
+        // An invitation opens a match of its own, with the place kept for the invited player.
+        const bool inviting = !mInvitee.playerId.empty() && mInvitee.playerId != mPlayer.playerID;
+        const LocalMatchParticipant second{"p1", inviting ? mInvitee.playerId : "", inviting ? mInvitee.displayName : "",
+                                           0, PARTICIPANT_MATCHING};
+        mInvitee = KnownPlayer();
         mMatches.look();
-        for (const std::string& matchId : mMatches.ids()) {
+        for (const std::string& matchId : inviting ? std::vector<std::string>() : mMatches.ids()) {
             const LocalMatchFile* candidate = mMatches.find(matchId);
             if (candidate == nullptr || !joinable(*candidate, mPlayer.playerID, exclusiveMask, variant)) {
                 continue;
@@ -369,7 +404,7 @@ void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponent
                 open.variant = variant;
                 open.status = LocalMatchFile::STATUS_OPEN;
                 open.activeIndex = 0;
-                open.participants = {me, {"p1", "", "", 0, PARTICIPANT_MATCHING}};
+                open.participants = {me, second};
                 open.participants[0].participantId = "p0";
                 return true;
             }, match);
@@ -402,6 +437,9 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         }
         running.data = data ? *data : std::vector<char>();
         running.previousMatchData = false;
+        if (next != me) {
+            ++running.turns;
+        }
         running.activeIndex = next;
         return true;
     }, match);
@@ -414,10 +452,23 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
     MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
 }
 
+std::string MultiplayerBackendLocal::avatarReference(const std::string& playerId) const
+{
+    struct stat info;
+    const std::string name = LocalAvatarFile::nameFor(playerId);
+    return !playerId.empty() && ::lstat((mFolder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? name
+                                                                                                         : std::string();
+}
+
 void MultiplayerBackendLocal::requestAvatar(const std::string& playerId, const std::string& /*avatarReference*/,
                                             bool /*flag*/)
 {
-    debugLog("requestAvatar", "no picture for " + playerId);
+    std::vector<char> picture;
+    if (!LocalAvatarFile::read(mFolder, playerId, picture)) {
+        debugLog("requestAvatar", "no picture for " + playerId);
+    }
+    // An empty answer lets the waiting screens give up on it.
+    MultiplayerManager::createAvatar(mModuleIdentifier, playerId, picture);
 }
 
 bool MultiplayerBackendLocal::canRematch(const std::string& matchId)
@@ -585,7 +636,8 @@ std::string MultiplayerBackendLocal::reportMatchOnTurn()
     mMatches.look();
     for (const std::string& matchId : mMatches.ids()) {
         const LocalMatchFile* found = mMatches.find(matchId);
-        if (found != nullptr && !found->isOver() && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
+        if (found != nullptr && !found->isOver() && !keptFor(*found) &&
+            found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
             const LocalMatchFile match = *found;
             remember(match);
             report(match);
@@ -598,6 +650,186 @@ std::string MultiplayerBackendLocal::reportMatchOnTurn()
 std::string MultiplayerBackendLocal::getPendingMatch()
 {
     return mSignedIn ? reportMatchOnTurn() : std::string();
+}
+
+bool MultiplayerBackendLocal::removedByPlayer(const LocalMatchFile& match) const
+{
+    const int me = match.indexOfPlayer(mPlayer.playerID);
+    return me >= 0 && match.participants[me].removed;
+}
+
+std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
+{
+    std::vector<LocalMatchFile> matches;
+    if (!mSignedIn) {
+        return matches;
+    }
+    // The list shows the folder as read so far; what changed is read beside the frames and shows
+    // at the list's next look.
+    mMatches.startLook({});
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0 && !removedByPlayer(*match) &&
+            (!keptFor(*match) || isInvitedTo(*match))) {
+            matches.push_back(*match);
+        }
+    }
+    const auto rank = [this](const LocalMatchFile& match) {
+        if (isInvitedTo(match)) {
+            return 0;
+        }
+        if (match.isOver()) {
+            return 4;
+        }
+        if (match.status == LocalMatchFile::STATUS_OPEN) {
+            return 3;
+        }
+        return match.indexOfPlayer(mPlayer.playerID) == match.activeIndex ? 1 : 2;
+    };
+    std::stable_sort(matches.begin(), matches.end(),
+                     [&rank](const LocalMatchFile& a, const LocalMatchFile& b) { return rank(a) < rank(b); });
+    return matches;
+}
+
+void MultiplayerBackendLocal::showMatch(const std::string& matchId)
+{
+    const LocalMatchFile* found = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
+    if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || keptFor(*found)) {
+        qvutil::logError("Match " + matchId + " is not one of this player's");
+        MultiplayerManager::fireOnResumeMatchFailure(mModuleIdentifier, false);
+        return;
+    }
+    const LocalMatchFile match = *found;
+    remember(match);
+    report(match);
+    mEndedElsewhere.erase(matchId);
+    MultiplayerManager::fireOnResumeMatchSuccess(mModuleIdentifier, matchId);
+}
+
+bool MultiplayerBackendLocal::removeMatch(const std::string& matchId)
+{
+    if (!mSignedIn) {
+        return false;
+    }
+    LocalMatchFolderLock lock(mFolder);
+    LocalMatchFile match;
+    const bool removed = lock.isLocked() && LocalMatchFile::updateLocked(mFolder, matchId, false, [this](LocalMatchFile& ended) {
+        const int me = ended.indexOfPlayer(mPlayer.playerID);
+        if (!ended.isOver() || me < 0 || ended.participants[me].removed) {
+            return false;
+        }
+        ended.participants[me].removed = true;
+        return true;
+    }, match);
+    if (!removed) {
+        qvutil::logError("Match " + matchId + " cannot be removed: it runs, or is not this player's");
+        return false;
+    }
+    mReported.erase(matchId);
+    mEndedElsewhere.erase(matchId);
+    const bool everyoneRemoved = std::all_of(match.participants.begin(), match.participants.end(),
+                                             [](const LocalMatchParticipant& participant) {
+                                                 return participant.playerId.empty() || participant.removed;
+                                             });
+    if (everyoneRemoved && std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) != 0) {
+        qvutil::logError("Match file of " + matchId + " cannot be deleted");
+    }
+    mMatches.lookAt(matchId);
+    return true;
+}
+
+std::vector<MultiplayerBackendLocal::KnownPlayer> MultiplayerBackendLocal::knownPlayers()
+{
+    std::map<std::string, std::string> names;
+    if (mSignedIn) {
+        mMatches.startLook({});
+        for (const std::string& matchId : mMatches.ids()) {
+            if (const LocalMatchFile* match = mMatches.find(matchId)) {
+                for (const LocalMatchParticipant& participant : match->participants) {
+                    if (!participant.playerId.empty() && participant.playerId != mPlayer.playerID &&
+                        participant.state != PARTICIPANT_MATCHING) {
+                        names[participant.playerId] = participant.displayName;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<KnownPlayer> players;
+    for (const auto& entry : names) {
+        players.push_back({entry.first, entry.second});
+    }
+    std::stable_sort(players.begin(), players.end(), [](const KnownPlayer& a, const KnownPlayer& b) {
+        return a.displayName < b.displayName;
+    });
+    return players;
+}
+
+bool MultiplayerBackendLocal::keptFor(const LocalMatchFile& match) const
+{
+    const int me = match.indexOfPlayer(mPlayer.playerID);
+    return me >= 0 && match.status == LocalMatchFile::STATUS_OPEN && match.participants[me].state == PARTICIPANT_MATCHING;
+}
+
+bool MultiplayerBackendLocal::isInvitedTo(const LocalMatchFile& match) const
+{
+    return keptFor(match) && !match.data.empty();
+}
+
+bool MultiplayerBackendLocal::answerInvitation(const std::string& matchId,
+                                               const std::function<void(LocalMatchFile&, int)>& answer,
+                                               LocalMatchFile& match)
+{
+    const bool answered = mSignedIn && LocalMatchFile::update(mFolder, matchId, false, [&](LocalMatchFile& invited) {
+        if (!isInvitedTo(invited)) {
+            return false;
+        }
+        answer(invited, invited.indexOfPlayer(mPlayer.playerID));
+        return true;
+    }, match);
+    if (!answered) {
+        qvutil::logError("No invitation of this player waits in match " + matchId);
+        return false;
+    }
+    mMatches.lookAt(matchId);
+    dropInvitation(matchId);
+    return true;
+}
+
+void MultiplayerBackendLocal::dropInvitation(const std::string& matchId)
+{
+    if (mInvitations.erase(matchId) != 0) {
+        MultiplayerManager::fireOnInvitationRemoved(mModuleIdentifier, matchId);
+    }
+}
+
+bool MultiplayerBackendLocal::acceptInvitation(const std::string& matchId)
+{
+    LocalMatchFile accepted;
+    const bool done = answerInvitation(matchId, [this](LocalMatchFile& match, int me) {
+        int64_t taken = 0;
+        for (const LocalMatchParticipant& participant : match.participants) {
+            taken |= participant.factionMask;
+        }
+        LocalMatchParticipant& place = match.participants[me];
+        place.displayName = shownName();
+        place.factionMask = (taken & 1) == 0 ? 1 : 2;
+        place.state = PARTICIPANT_ACTIVE;
+        match.status = hasOpenSlot(match) ? LocalMatchFile::STATUS_OPEN : LocalMatchFile::STATUS_ACTIVE;
+    }, accepted);
+    if (done) {
+        remember(accepted);
+        report(accepted);
+    }
+    return done;
+}
+
+bool MultiplayerBackendLocal::declineInvitation(const std::string& matchId)
+{
+    LocalMatchFile declined;
+    return answerInvitation(matchId, [](LocalMatchFile& match, int me) {
+        const std::string participantId = match.participants[me].participantId;
+        match.participants[me] = {participantId, "", "", 0, PARTICIPANT_MATCHING};
+    }, declined);
 }
 
 std::string MultiplayerBackendLocal::shownName() const

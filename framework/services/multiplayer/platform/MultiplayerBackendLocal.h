@@ -6,10 +6,12 @@
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qvplatform {
 
@@ -21,7 +23,8 @@ class MainQueueTimer;
 // share or a folder synchronised between two machines). The player is the local game service's. Automatch joins an open match of the
 // same variant whose players chose another faction, else opens one its creator plays first.
 // While signed in the folder is looked at each second; a match of this player that another copy
-// changed is reported as received. Main thread only, but for the fire operations.
+// changed is reported as received. Each player's picture is shared in the folder too. Main
+// thread only, but for the fire operations.
 class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
 public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
@@ -57,6 +60,7 @@ public:
     // Signs in as this player instead of the local game service's.
     void setIdentity(const LocalPlayer& player);
     bool isSignedIn() const { return mSignedIn; }
+    const std::string& playerId() const { return mPlayer.playerID; }
 
     bool initWithModuleIdentifier(const std::string& moduleIdentifier, const BackendData& backendData) override;
     void setup() override;
@@ -74,7 +78,7 @@ public:
                             int variant) override;
     // Refused (9) unless this player holds the turn of a running match.
     void sendTurnData(const std::string& matchId, const std::string& participantId, const ByteBuffer& data) override;
-    // The players of the folder have no pictures: their records carry no avatar reference.
+    // The player's picture as the folder holds it (callback 26); empty when it has none fit to show.
     void requestAvatar(const std::string& playerId, const std::string& avatarReference, bool flag) override;
     bool canRematch(const std::string& matchId) override;
     void requestRematch(const std::string& matchId) override;
@@ -86,9 +90,41 @@ public:
     // that it can be opened at once; empty when signed out or when no match waits.
     std::string getPendingMatch() override;
 
+    // Every match of this player in the folder that he has not removed: the invitations first,
+    // then the matches waiting for him, those waiting for the other player, those waiting for a
+    // second player, and the ended ones; each group by id.
+    std::vector<LocalMatchFile> playerMatches();
+    // Opens a match of this player as the lobby does, whoever holds the turn, ended or not:
+    // reported, then resumed (10), else the resume fails (11).
+    void showMatch(const std::string& matchId);
+    // Takes an ended match off this player's list; its file goes once every player has taken it
+    // off. False for a running match or one that is not his.
+    bool removeMatch(const std::string& matchId);
+
+    // A player met in the folder: one who plays or played a match in it.
+    struct KnownPlayer {
+        std::string playerId;
+        std::string displayName;
+    };
+    // The players of the folder's matches but this one, by name.
+    std::vector<KnownPlayer> knownPlayers();
+    // The next match this player starts is offered to this player only, not to anyone; the
+    // next start uses it up. An empty id offers it to anyone again.
+    void setInvitee(const KnownPlayer& player) { mInvitee = player; }
+    const KnownPlayer& invitee() const { return mInvitee; }
+    // Whether the match waits for this player's answer to an invitation: its first turn is
+    // played and his place is kept for him.
+    bool isInvitedTo(const LocalMatchFile& match) const;
+    // Takes the kept place with the faction the inviting player left free; the match then runs
+    // as any other. False when no invitation of this player waits in it.
+    bool acceptInvitation(const std::string& matchId);
+    // Gives the kept place up: the match waits for anyone, as an automatch one does.
+    bool declineInvitation(const std::string& matchId);
+
     // One look at the folder: reports every match of this player whose revision moved on since it
     // was last reported, and every such match whose file went away, once the changed files are
-    // read (on the worker when the folder reads in the background). Files that did not change
+    // read (on the worker when the folder reads in the background); an invitation is reported
+    // once as received (22) and once as removed (23) when it is answered or gone. Files that did not change
     // since the last look are not read.
     void poll();
 
@@ -104,9 +140,19 @@ private:
     int gameStateFor(const LocalMatchFile& match) const;
     // Leaves or cancels; an open match nobody joined is removed.
     bool endMatch(const std::string& matchId, LocalMatchFile& match);
+    bool removedByPlayer(const LocalMatchFile& match) const;
+    // Whether the match keeps a place for this player who has not answered its invitation.
+    bool keptFor(const LocalMatchFile& match) const;
+    // Answers the invitation of `matchId` with `answer` (given the match and this player's place)
+    // under the folder's lock; the match as written is left in `match`.
+    bool answerInvitation(const std::string& matchId, const std::function<void(LocalMatchFile&, int)>& answer,
+                          LocalMatchFile& match);
+    void dropInvitation(const std::string& matchId);
     void remember(const LocalMatchFile& match) { mReported[match.matchId] = match.revision; }
     void debugLog(const std::string& operation, const std::string& detail) const;
     std::string shownName() const;
+    // The name of the player's picture in the folder; empty when there is none.
+    std::string avatarReference(const std::string& playerId) const;
 
     std::string mModuleIdentifier;
     std::string mFolder;
@@ -124,6 +170,9 @@ private:
     LocalMatchFolder mMatches;
     // Matches of this player another copy ended, not yet resumed.
     std::set<std::string> mEndedElsewhere;
+    // Matches whose invitation of this player was reported, not yet answered.
+    std::set<std::string> mInvitations;
+    KnownPlayer mInvitee;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 

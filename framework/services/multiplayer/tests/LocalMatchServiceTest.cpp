@@ -1,8 +1,11 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 
 #include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTImage.h"
 #include "framework/core/Platform.h"
+#include "framework/services/multiplayer/platform/LocalAvatarFile.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/socialgaming/platform/LocalGameService.h"
 #include "framework/services/multiplayer/platform/MultiplayerManager.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 
@@ -440,6 +443,228 @@ TEST_F(LocalMatchServiceTest, ThePendingMatchIsTheOneWaitingForThisPlayer)
     EXPECT_EQ("Hauptmann Anna", qvtest::name(manager->getPlayerFromParticipantId(id, "p0")));
     EXPECT_EQ("Bo", qvtest::name(manager->getPlayerFromParticipantId(id, "p1")));
     EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, pending->getGameState());
+}
+
+}  // namespace
+}  // namespace qvutil
+
+namespace qvutil {
+namespace {
+
+TEST_F(LocalMatchServiceTest, TheMatchListOrdersByWhoPlaysAndAnEndedMatchGoesWhenBothRemovedIt)
+{
+    signInBoth();
+    const std::string played = startAsA();
+    sendTurn("A", played, "turn 1");
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    frames(2);
+    sendTurn("B", played, "turn 2");
+    playerA.take();
+    playerB.take();
+    const std::string open = startAsA();
+    manager->startTurnBasedGame(true, 1, 1, 1, 8 + 16 * 5, "B");
+    frames(2);
+    const std::string waiting = playerB.take().back().substr(std::string("initialized ").size());
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 5, "A");
+    frames(2);
+    playerA.take();
+
+    auto list = [](const std::string& module) {
+        Strings ids;
+        for (const LocalMatchFile& match : backend(module)->playerMatches()) {
+            ids.push_back(match.matchId + ":" + std::to_string(match.turns));
+        }
+        return ids;
+    };
+    // A holds the turn of the first match and waits in the third; B the other way round.
+    EXPECT_EQ(Strings({played + ":2", waiting + ":0", open + ":0"}), list("A"));
+    EXPECT_EQ(Strings({waiting + ":0", played + ":2"}), list("B"));
+
+    // The list opens a match on the other's turn, to watch it.
+    backend("B")->showMatch(played);
+    frames(2);
+    EXPECT_EQ(Strings{"resumed " + played}, playerB.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, manager->getMatch(played)->getGameState());
+    backend("B")->showMatch("nothere");
+    frames(2);
+    EXPECT_EQ(Strings{"failedResume 0"}, playerB.take());
+
+    EXPECT_FALSE(backend("A")->removeMatch(played)) << "a running match stays";
+    manager->leaveTurnBasedGame(played, "A");
+    frames(2);
+    playerA.take();
+    EXPECT_TRUE(backend("A")->removeMatch(played));
+    EXPECT_FALSE(backend("A")->removeMatch(played));
+    EXPECT_EQ(Strings({waiting + ":0", open + ":0"}), list("A"));
+    EXPECT_TRUE(std::filesystem::exists(LocalMatchFile::pathFor(folder, played))) << "B has not seen its end";
+    tick();
+    EXPECT_TRUE(playerA.take().empty()) << "what A removed is not reported to A";
+    const Strings seen = playerB.take();
+    EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), "received " + played)) << "A left it";
+    EXPECT_TRUE(backend("B")->removeMatch(played));
+    EXPECT_FALSE(std::filesystem::exists(LocalMatchFile::pathFor(folder, played)));
+    EXPECT_EQ(Strings{waiting + ":0"}, list("B"));
+}
+
+TEST_F(LocalMatchServiceTest, AnInvitationIsReceivedOnceAndAcceptedOrDeclinedThroughTheFolder)
+{
+    signInBoth();
+    // A met B in an earlier match, so B is among A's players.
+    const std::string earlier = startAsA();
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    frames(2);
+    playerB.take();
+    ASSERT_EQ(1u, backend("A")->knownPlayers().size());
+    EXPECT_EQ("Bo", backend("A")->knownPlayers()[0].displayName);
+    EXPECT_TRUE(backend("B")->knownPlayers().size() == 1 && backend("B")->knownPlayers()[0].playerId == "L:a");
+
+    auto invite = [this]() {
+        backend("A")->setInvitee({"L:b", "Bo"});
+        const std::string id = startAsA();
+        EXPECT_TRUE(backend("A")->invitee().playerId.empty()) << "one start uses the invitation up";
+        tick();
+        EXPECT_TRUE(playerB.take().empty()) << "no invitation before its first turn is played";
+        sendTurn("A", id, "first turn");
+        playerA.take();
+        tick();
+        EXPECT_EQ(Strings{"invitation Anna"}, playerB.take());
+        tick();
+        EXPECT_TRUE(playerB.take().empty()) << "told once";
+        return id;
+    };
+    const std::string declined = invite();
+    // B's list shows the invitation first.
+    EXPECT_EQ(declined, backend("B")->playerMatches().at(0).matchId);
+    manager->requestResumableMatches("B");
+    frames(2);
+    EXPECT_EQ(Strings{"resumable 1"}, playerB.take()) << "the invitation waits for B's answer";
+
+    EXPECT_TRUE(backend("B")->declineInvitation(declined));
+    frames(2);
+    EXPECT_EQ(Strings{"invitationRemoved " + declined}, playerB.take());
+    EXPECT_FALSE(backend("B")->acceptInvitation(declined));
+    LocalMatchFile open;
+    ASSERT_TRUE(open.read(folder, declined, nullptr));
+    EXPECT_EQ(LocalMatchFile::STATUS_OPEN, open.status);
+    EXPECT_TRUE(open.participants[1].playerId.empty()) << "the place is open to anyone now";
+
+    const std::string accepted = invite();
+    EXPECT_TRUE(backend("B")->acceptInvitation(accepted));
+    frames(2);
+    EXPECT_EQ(Strings{"invitationRemoved " + accepted}, playerB.take());
+    TurnbasedMatch* match = manager->getMatch(accepted);
+    ASSERT_NE(nullptr, match);
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, match->getGameState());
+    EXPECT_EQ("first turn", dataOf(match));
+    ASSERT_TRUE(open.read(folder, accepted, nullptr));
+    EXPECT_EQ(LocalMatchFile::STATUS_ACTIVE, open.status);
+    EXPECT_EQ(2, open.participants[1].factionMask) << "the side A left free";
+    sendTurn("B", accepted, "B's turn");
+    EXPECT_EQ(Strings{"sent " + accepted}, playerB.take());
+    tick();
+    EXPECT_EQ(Strings{"received " + accepted}, playerA.take());
+}
+
+TEST_F(LocalMatchServiceTest, APlayersPictureInTheFolderIsNamedInHisRecordsAndReadBackChecked)
+{
+    qvplatform::LocalImage picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels.assign(3 * 2 * 4, 0x80);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "L:b", picture));
+    signInBoth();
+    const std::string id = startAsA();
+    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    frames(2);
+    EXPECT_EQ(qvplatform::LocalAvatarFile::nameFor("L:b"),
+              manager->getPlayerFromParticipantId(id, "p1")->getAvatarReference());
+    EXPECT_EQ("", manager->getPlayerFromParticipantId(id, "p0")->getAvatarReference()) << "Anna has no picture";
+    std::vector<char> bytes;
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::read(folder, "L:b", bytes));
+    EXPECT_EQ("\x89PNG", std::string(bytes.data(), 4));
+    EXPECT_FALSE(qvplatform::LocalAvatarFile::read(folder, "L:a", bytes)) << "none written";
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(LocalAvatarFileTest, OnlyAPngOfAFittingSizeInARegularFileIsHandedOn)
+{
+    const std::string folder = makeFolder();
+    qvplatform::LocalImage picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.pixels.assign(16, 0xff);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "good", picture));
+    std::vector<char> good;
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::read(folder, "good", good));
+    // Shared round, as the screens frame it.
+    picture.width = 8;
+    picture.height = 8;
+    picture.pixels.assign(8 * 8 * 4, 0xff);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "round", picture));
+    std::vector<char> round;
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::read(folder, "round", round));
+    kite::KTImage* decoded = new kite::KTImage();
+    ASSERT_TRUE(decoded->initWithImageData(round.data(), static_cast<int>(round.size())));
+    EXPECT_EQ(0, decoded->getData()[3]) << "a corner";
+    EXPECT_EQ(255, decoded->getData()[(4 * 8 + 4) * 4 + 3]) << "the middle";
+    decoded->release();
+    picture.width = qvplatform::LocalAvatarFile::kMaxSide + 1;
+    picture.pixels.assign(static_cast<size_t>(picture.width) * 2 * 4, 0xff);
+    EXPECT_FALSE(qvplatform::LocalAvatarFile::write(folder, "wide", picture)) << "this copy shares none too large";
+
+    auto plant = [&folder](const std::string& player, const std::string& bytes) {
+        std::ofstream(folder + qvplatform::LocalAvatarFile::nameFor(player), std::ios::binary) << bytes;
+    };
+    std::string huge(good.begin(), good.end());
+    huge[18] = 0x10;  // 4098 pixels wide
+    plant("huge", huge);
+    plant("gif", "GIF89a and the rest");
+    plant("cut", std::string(good.begin(), good.begin() + 12));
+    plant("long", std::string(good.begin(), good.end()) + std::string(qvplatform::LocalAvatarFile::kMaxFileSize, 'x'));
+    std::filesystem::create_symlink(folder + qvplatform::LocalAvatarFile::nameFor("good"),
+                                    folder + qvplatform::LocalAvatarFile::nameFor("link"));
+    ASSERT_EQ(0, mkfifo((folder + qvplatform::LocalAvatarFile::nameFor("fifo")).c_str(), 0600));
+    for (const char* player : {"huge", "gif", "cut", "long", "link", "fifo", "absent"}) {
+        SCOPED_TRACE(player);
+        std::vector<char> bytes;
+        EXPECT_FALSE(qvplatform::LocalAvatarFile::read(folder, player, bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(LocalMatchFileTest, AFileOfTheFirstVersionIsReadWithoutTurnsOrRemovals)
+{
+    LocalMatchFile match;
+    match.matchId = "m1";
+    match.turns = 4;
+    match.participants = {{"p0", "L:a", "Anna", 1, 2, true}, {"p1", "L:b", "Bo", 2, 2, false}};
+    std::vector<char> bytes = match.encode();
+    LocalMatchFile read;
+    ASSERT_TRUE(read.decode(bytes.data(), bytes.size(), "v2"));
+    EXPECT_EQ(4, read.turns);
+    EXPECT_TRUE(read.participants[0].removed);
+    EXPECT_FALSE(read.participants[1].removed);
+
+    // The same match as the first version wrote it: no turn count, no removal flags.
+    std::vector<char> first(bytes.begin(), bytes.begin() + 4);
+    const char one[4] = {1, 0, 0, 0};
+    first.insert(first.end(), one, one + 4);
+    const size_t head = 4 + 4 + 4 + 2 + 8 + 4 * 4;
+    first.insert(first.end(), bytes.begin() + 8, bytes.begin() + head);
+    size_t at = head + 8;
+    first.insert(first.end(), bytes.begin() + at, bytes.begin() + at + 4);
+    at += 4;
+    for (int participant = 0; participant < 2; ++participant) {
+        const size_t size = 4 + 2 + 4 + 3 + 4 + (participant == 0 ? 4 : 2) + 8 + 4;
+        first.insert(first.end(), bytes.begin() + at, bytes.begin() + at + size);
+        at += size + 4;
+    }
+    first.insert(first.end(), bytes.begin() + at, bytes.end());
+    ASSERT_TRUE(read.decode(first.data(), first.size(), "v1"));
+    EXPECT_EQ(0, read.turns);
+    EXPECT_FALSE(read.participants[0].removed);
+    EXPECT_EQ("Bo", read.participants[1].displayName);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/match/GameScene.h"
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
+#include "game/scenes/MatchListScene.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerEndScene.h"
@@ -224,9 +225,14 @@ protected:
         ASSERT_NE(nullptr, reach<MainMenu>("menu-after-turn", 900)) << driver->failure();
     }
 
-    // The submenu's Continue button resumes what the service holds for this player (its turn, or a
-    // match ended).
-    void openLobby() { openOnlineSubmenu("T_GAME_ONLINE_CONTINUE"); }
+    // The submenu's Continue button lists this player's matches; the row's button `key` (play on
+    // this player's turn, the result of an ended match) opens the only one.
+    void openLobby(const char* key)
+    {
+        openOnlineSubmenu("T_GAME_ONLINE_CONTINUE");
+        ASSERT_NE(nullptr, reach<MatchListScene>("match-list", 900)) << driver->failure();
+        ASSERT_TRUE(driver->tapLabel(key)) << driver->failure();
+    }
 
     std::unique_ptr<TourDriver> driver;
     std::string matchFolder;
@@ -257,7 +263,7 @@ TEST_F(OnlineTourRun, First)
                      "the other copy's turn")
                      .empty())
         << driver->failure();
-    openLobby();
+    openLobby("T_ONLINE_LIST_PLAY");
     enterMatch("versus-again", "Boris");
     // The other copy's moves and attacks replay before this turn starts.
     ASSERT_NE(nullptr, driver->waitForScene<GameScene>(1800)) << driver->failure();
@@ -302,7 +308,7 @@ TEST_F(OnlineTourRun, Second)
         },
         kOtherCopyFrameLimit, "the service's look at the ended match"))
         << driver->failure();
-    openLobby();
+    openLobby("T_ONLINE_LIST_RESULT");
     enterMatch("versus-result", "Anna");
     MultiplayerEndScene* result = reach<MultiplayerEndScene>("result", 1800);
     ASSERT_NE(nullptr, result) << driver->failure();

@@ -1,0 +1,542 @@
+#include "game/scenes/MatchListScene.h"
+
+#include <algorithm>
+
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
+#include "engine/base/KTLayerColor.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/platform/KTLog.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+#include "game/core/LevelData.h"
+#include "game/match/StartSettings.h"
+#include "game/match/TurnDataHead.h"
+#include "game/scenes/LanguageConfig.h"
+#include "game/scenes/SceneHelpers.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/core/DataInputStream.h"
+#include "game/util/MatchFolder.h"
+
+namespace ashvale {
+
+namespace {
+
+// The folder changes under other copies; the list follows it this often.
+constexpr float kPollInterval = 1.0f;
+constexpr float kRowHeight = 56.0f;
+// The first row's centre below the top edge, under the title.
+constexpr float kFirstRowOffset = 66.0f;
+constexpr float kButtonLine = 22.0f;
+// Above everything the menu backdrop puts on the scene.
+constexpr int kListZ = 100;
+
+kite::KTLabelTTF* listLabel(const std::string& text, int sizeClass, kite::ktColor3B colour)
+{
+    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
+        text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(FontSize(sizeClass))));
+    if (label != nullptr) {
+        label->setColor(colour);
+    }
+    return label;
+}
+
+std::string stateText(const qvplatform::LocalMatchFile& match, int me)
+{
+    using Local = qvplatform::MultiplayerBackendLocal;
+    if (match.status == qvplatform::LocalMatchFile::STATUS_OPEN) {
+        return qvutil::Language::getString("T_ONLINE_LIST_WAITING_FOR_PLAYER");
+    }
+    if (!match.isOver()) {
+        return qvutil::Language::getString(me == match.activeIndex ? "T_ONLINE_LIST_YOUR_TURN"
+                                                                   : "T_ONLINE_LIST_THEIR_TURN");
+    }
+    switch (match.participants[me].state) {
+    case Local::PARTICIPANT_WON:
+        return qvutil::Language::getString("T_ONLINE_LIST_WON");
+    case Local::PARTICIPANT_DRAWN:
+        return qvutil::Language::getString("T_ONLINE_LIST_DRAWN");
+    case Local::PARTICIPANT_LEFT:
+        return qvutil::Language::getString("T_ONLINE_LIST_LEFT");
+    default:
+        return qvutil::Language::getString("T_ONLINE_LIST_LOST");
+    }
+}
+
+} // namespace
+
+int MatchListScene::levelOf(const qvplatform::LocalMatchFile& match)
+{
+    // Read once a revision: the list is laid out every second, and a head that cannot be read
+    // is told about once.
+    auto known = levels.find(match.matchId);
+    if (known != levels.end() && known->second.first == match.revision) {
+        return known->second.second;
+    }
+    int levelId = 0;
+    if (!match.data.empty()) {
+        DataInputStream* stream = DataInputStream::createWithData(
+            reinterpret_cast<const unsigned char*>(match.data.data()), match.data.size(), "match " + match.matchId);
+        TurnDataHead head;
+        if (stream != nullptr) {
+            if (head.read(stream) && !head.isNewerThanSupported()) {
+                levelId = head.levelId;
+            }
+            stream->close();
+        }
+    }
+    levels[match.matchId] = {match.revision, levelId};
+    return levelId;
+}
+
+MatchListScene::MatchListScene()
+    : rowLayer(nullptr), emptyText(nullptr), backButton(nullptr), inviteButton(nullptr), nextButton(nullptr),
+      previousButton(nullptr), choosingInvitee(false), matchCount(0), page(0), opening(false)
+{
+}
+
+MatchListScene::~MatchListScene() = default;
+
+MatchListScene* MatchListScene::create()
+{
+    auto* scene = new MatchListScene();
+    if (scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool MatchListScene::init()
+{
+    if (!KTScene::init()) {
+        return false;
+    }
+    const kite::KTSize w = winSize();
+    if (SceneLinks::menuBackground) {
+        SceneLinks::menuBackground(this, true, 0, false, false);
+    }
+    addChild(kite::KTLayerColor::create(kite::ktColor4B{20, 18, 12, 170}, w.width, w.height), kListZ);
+
+    kite::KTLabelTTF* title = listLabel(qvutil::Language::getString("T_ONLINE_LIST_TITLE"), 11, {255, 244, 214});
+    if (title != nullptr) {
+        title->setPosition(kite::KTPoint(w.width / 2.0f, w.height - 24.0f));
+        addChild(title, kListZ + 1);
+    }
+    rowLayer = kite::KTNode::create();
+    addChild(rowLayer, kListZ + 1);
+    emptyText = listLabel(qvutil::Language::getString("T_ONLINE_LIST_EMPTY"), 2, {255, 244, 214});
+    if (emptyText != nullptr) {
+        emptyText->setPosition(kite::KTPoint(w.width / 2.0f, w.height / 2.0f));
+        emptyText->setVisible(false);
+        addChild(emptyText, kListZ + 1);
+    }
+
+    auto button = [this](const std::string& text, SEL_MenuButton click) {
+        kite::KTLabelTTF* label = listLabel(text, 1, {244, 236, 198});
+        MenuButtonSpriteWithLabel* made = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
+            "ButtonLongEdgeSmall", "ButtonLongBodySmall", "ButtonLongEdgeSmallSelect", "ButtonLongBodySmallSelect",
+            "ButtonLongEdgeSmallPressed", "ButtonLongBodySmallPressed", label, this, click, kite::KTSize(0.0f, 0.0f));
+        if (made != nullptr) {
+            made->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+            addChild(made, kListZ + 2);
+        }
+        return made;
+    };
+    backButton = button(qvutil::Language::getString("T_ONLINE_LIST_BACK"),
+                        static_cast<SEL_MenuButton>(&MatchListScene::onBackClicked));
+    inviteButton = button(qvutil::Language::getString("T_ONLINE_LIST_INVITE_PLAYER"),
+                          static_cast<SEL_MenuButton>(&MatchListScene::onInviteClicked));
+    previousButton = button("<", static_cast<SEL_MenuButton>(&MatchListScene::onPreviousPageClicked));
+    nextButton = button(">", static_cast<SEL_MenuButton>(&MatchListScene::onNextPageClicked));
+    if (backButton == nullptr || inviteButton == nullptr || previousButton == nullptr || nextButton == nullptr) {
+        kite::KTLog("Error: MatchListScene: its buttons could not be made");
+        return false;
+    }
+    backButton->setPosition(kite::KTPoint(w.width * 0.36f, kButtonLine));
+    inviteButton->setPosition(kite::KTPoint(w.width * 0.64f, kButtonLine));
+    previousButton->setPosition(kite::KTPoint(w.width * 0.1f, kButtonLine));
+    nextButton->setPosition(kite::KTPoint(w.width * 0.9f, kButtonLine));
+    return true;
+}
+
+void MatchListScene::onEnter()
+{
+    KTScene::onEnter();
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    director->getKeypadDispatcher()->addDelegate(this);
+    qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+    multiplayer->addDelegate(this, "");
+    if (multiplayer->getActivePlayer("") == nullptr) {
+        multiplayer->login("");
+    }
+    schedule(static_cast<kite::SEL_SCHEDULE>(&MatchListScene::pollFolder), kPollInterval);
+    refresh();
+}
+
+void MatchListScene::onExit()
+{
+    unschedule(static_cast<kite::SEL_SCHEDULE>(&MatchListScene::pollFolder));
+    kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
+    qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
+    KTScene::onExit();
+}
+
+int MatchListScene::getPageCount() const
+{
+    return std::max(1, (matchCount + kRowsPerPage - 1) / kRowsPerPage);
+}
+
+void MatchListScene::clearRows()
+{
+    rowLayer->removeAllChildrenWithCleanup(true);
+    rows.clear();
+}
+
+void MatchListScene::refresh()
+{
+    clearRows();
+    if (choosingInvitee) {
+        listPlayers();
+    } else {
+        listMatches();
+    }
+    if (emptyText != nullptr) {
+        emptyText->setString(
+            qvutil::Language::getString(choosingInvitee ? "T_ONLINE_LIST_NO_PLAYERS" : "T_ONLINE_LIST_EMPTY").c_str());
+        emptyText->setVisible(matchCount == 0);
+    }
+    previousButton->setVisible(page > 0);
+    previousButton->setIsEnabled(page > 0);
+    nextButton->setVisible(page + 1 < getPageCount());
+    nextButton->setIsEnabled(page + 1 < getPageCount());
+    inviteButton->setVisible(!choosingInvitee);
+    inviteButton->setIsEnabled(!choosingInvitee);
+}
+
+void MatchListScene::listMatches()
+{
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    const std::vector<qvplatform::LocalMatchFile> matches =
+        service ? service->playerMatches() : std::vector<qvplatform::LocalMatchFile>();
+    matchCount = static_cast<int>(matches.size());
+    page = std::min(page, getPageCount() - 1);
+    const int first = page * kRowsPerPage;
+    for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
+        const qvplatform::LocalMatchFile& match = matches[index];
+        const int me = match.indexOfPlayer(service->playerId());
+        std::string opponent;
+        for (const qvplatform::LocalMatchParticipant& participant : match.participants) {
+            if (participant.playerId != service->playerId() && !participant.playerId.empty()) {
+                opponent = participant.displayName;
+            }
+        }
+        if (opponent.empty()) {
+            opponent = qvutil::Language::getString("T_ONLINE_LIST_NO_OPPONENT");
+        }
+        LevelData* level = LevelData::getLevelDataById(levelOf(match));
+        const std::string levelName =
+            level != nullptr ? qvutil::Language::getString(level->getNameMacro()) : std::string("-");
+        const int players = std::max<int>(1, static_cast<int>(match.participants.size()));
+        const std::string round = qvutil::Language::getStringWithParams(
+            "T_ONLINE_LIST_ROUND", "ROUND", std::to_string(match.turns / players + 1).c_str(), nullptr);
+        const bool invited = service->isInvitedTo(match);
+        const std::string state =
+            invited ? qvutil::Language::getString("T_ONLINE_LIST_INVITATION") : stateText(match, me);
+        const float y = addRowText(index - first, opponent + "  -  " + levelName + "  -  " + round, state);
+        Row& row = rows.back();
+        row.matchId = match.matchId;
+        float right = winSize().width - 18.0f;
+        if (invited) {
+            row.decline = addRowButton("T_ONLINE_LIST_DECLINE",
+                                       static_cast<SEL_MenuButton>(&MatchListScene::onDeclineClicked), y, right);
+            row.accept = addRowButton("T_ONLINE_LIST_ACCEPT",
+                                      static_cast<SEL_MenuButton>(&MatchListScene::onAcceptClicked), y, right);
+            continue;
+        }
+        if (match.isOver()) {
+            row.remove = addRowButton("T_ONLINE_LIST_REMOVE",
+                                      static_cast<SEL_MenuButton>(&MatchListScene::onRemoveClicked), y, right);
+            if (level != nullptr && qvutil::MultiplayerManager::sharedInstance()->canRematch(match.matchId, "")) {
+                row.rematch = addRowButton("T_MULTIPLAYER_REMATCH",
+                                           static_cast<SEL_MenuButton>(&MatchListScene::onRematchClicked), y, right);
+            }
+        }
+        const char* openKey = match.isOver() ? "T_ONLINE_LIST_RESULT"
+                              : (match.status != qvplatform::LocalMatchFile::STATUS_OPEN && me == match.activeIndex)
+                                  ? "T_ONLINE_LIST_PLAY"
+                                  : "T_ONLINE_LIST_VIEW";
+        row.open = addRowButton(openKey, static_cast<SEL_MenuButton>(&MatchListScene::onOpenClicked), y, right);
+    }
+}
+
+void MatchListScene::listPlayers()
+{
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    const std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer> players =
+        service ? service->knownPlayers() : std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer>();
+    matchCount = static_cast<int>(players.size());
+    page = std::min(page, getPageCount() - 1);
+    const int first = page * kRowsPerPage;
+    for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
+        const float y = addRowText(index - first, players[index].displayName,
+                                   qvutil::Language::getString("T_ONLINE_LIST_MET_HERE"));
+        Row& row = rows.back();
+        row.playerId = players[index].playerId;
+        row.playerName = players[index].displayName;
+        float right = winSize().width - 18.0f;
+        row.invite = addRowButton("T_ONLINE_LIST_INVITE",
+                                  static_cast<SEL_MenuButton>(&MatchListScene::onInviteeClicked), y, right);
+    }
+}
+
+float MatchListScene::addRowText(int slot, const std::string& text, const std::string& state)
+{
+    const kite::KTSize w = winSize();
+    const float y = w.height - kFirstRowOffset - kRowHeight * float(slot);
+    Row row;
+    kite::KTLayerColor* plate =
+        kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 110}, w.width - 24.0f, kRowHeight - 6.0f);
+    plate->setPosition(kite::KTPoint(12.0f, y - (kRowHeight - 6.0f) / 2.0f));
+    // The text has the top line to itself; the state shares the lower one with the buttons.
+    rowLayer->addChild(plate);
+    row.text = listLabel(text, 2, {255, 244, 214});
+    row.state = listLabel(state, 13, {226, 196, 120});
+    if (row.text != nullptr) {
+        row.text->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        row.text->setPosition(kite::KTPoint(20.0f, y + 12.0f));
+        rowLayer->addChild(row.text);
+    }
+    if (row.state != nullptr) {
+        row.state->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        row.state->setPosition(kite::KTPoint(20.0f, y - 12.0f));
+        rowLayer->addChild(row.state);
+    }
+    rows.push_back(row);
+    return y - 10.0f;
+}
+
+MenuButton* MatchListScene::addRowButton(const char* key, SEL_MenuButton click, float y, float& right)
+{
+    kite::KTLabelTTF* label = listLabel(qvutil::Language::getString(key), 1, {244, 236, 198});
+    MenuButtonSpriteWithLabel* made = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
+        "ButtonLongEdgeSmall", "ButtonLongBodySmall", "ButtonLongEdgeSmallSelect", "ButtonLongBodySmallSelect",
+        "ButtonLongEdgeSmallPressed", "ButtonLongBodySmallPressed", label, this, click, kite::KTSize(0.0f, 0.0f));
+    if (made == nullptr) {
+        return nullptr;
+    }
+    made->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    made->setPosition(kite::KTPoint(right, y));
+    right -= made->getContentSize().width + 6.0f;
+    rowLayer->addChild(made);
+    return made;
+}
+
+MatchListScene::Row* MatchListScene::rowOf(MenuButton* button)
+{
+    for (Row& row : rows) {
+        if (button != nullptr && (row.open == button || row.rematch == button || row.remove == button ||
+                                  row.accept == button || row.decline == button || row.invite == button)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+void MatchListScene::onOpenClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service) {
+        return;
+    }
+    opening = true;
+    service->showMatch(row->matchId);
+}
+
+void MatchListScene::onRematchClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service || !SceneLinks::loadingGame) {
+        return;
+    }
+    for (const qvplatform::LocalMatchFile& match : service->playerMatches()) {
+        if (match.matchId != row->matchId) {
+            continue;
+        }
+        StartSettings settings;
+        settings.rematchMatchId = match.matchId;
+        if (kite::KTScene* loading = SceneLinks::loadingGame(levelOf(match), settings, false)) {
+            opening = true;
+            kite::KTDirector::sharedDirector()->replaceScene(loading);
+        }
+        return;
+    }
+}
+
+void MatchListScene::onRemoveClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service) {
+        return;
+    }
+    // The row goes with its buttons: the tapped one must outlive this call.
+    button->retain();
+    button->autorelease();
+    service->removeMatch(row->matchId);
+    refresh();
+}
+
+void MatchListScene::onBackClicked(MenuButton* button)
+{
+    if (choosingInvitee) {
+        if (button != nullptr) {
+            button->retain();
+            button->autorelease();
+        }
+        choosingInvitee = false;
+        page = 0;
+        refresh();
+        return;
+    }
+    if (kite::KTScene* menu = SceneLinks::mainMenu ? SceneLinks::mainMenu(true, false) : nullptr) {
+        kite::KTDirector::sharedDirector()->replaceScene(menu);
+    }
+}
+
+void MatchListScene::onAcceptClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service) {
+        return;
+    }
+    if (!service->acceptInvitation(row->matchId)) {
+        refresh();
+        return;
+    }
+    // Accepted, it is a match like any other, on this player's turn.
+    opening = true;
+    service->showMatch(row->matchId);
+}
+
+void MatchListScene::onDeclineClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service) {
+        return;
+    }
+    button->retain();
+    button->autorelease();
+    service->declineInvitation(row->matchId);
+    refresh();
+}
+
+void MatchListScene::onInviteClicked(MenuButton* button)
+{
+    if (opening || choosingInvitee) {
+        return;
+    }
+    button->retain();
+    button->autorelease();
+    choosingInvitee = true;
+    page = 0;
+    refresh();
+}
+
+void MatchListScene::onInviteeClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service || !SceneLinks::onlineLevelSelection) {
+        return;
+    }
+    // The level, the side and the first turn are chosen as for any new match; the match then
+    // waits for this player only.
+    service->setInvitee({row->playerId, row->playerName});
+    if (kite::KTScene* selection = SceneLinks::onlineLevelSelection()) {
+        opening = true;
+        kite::KTDirector::sharedDirector()->replaceScene(selection);
+    }
+}
+
+void MatchListScene::keyBackClicked()
+{
+    onBackClicked(nullptr);
+}
+
+void MatchListScene::onNextPageClicked(MenuButton* button)
+{
+    if (page + 1 < getPageCount()) {
+        button->retain();
+        button->autorelease();
+        ++page;
+        refresh();
+    }
+}
+
+void MatchListScene::onPreviousPageClicked(MenuButton* button)
+{
+    if (page > 0) {
+        button->retain();
+        button->autorelease();
+        --page;
+        refresh();
+    }
+}
+
+void MatchListScene::pollFolder(float)
+{
+    if (!opening) {
+        refresh();
+    }
+}
+
+void MatchListScene::onResumeTurnBasedGame(const std::string&, Match* match)
+{
+    if (!opening || match == nullptr) {
+        return;
+    }
+    kite::KTScene* loading = SceneLinks::loadingOnlineMatch ? SceneLinks::loadingOnlineMatch(match) : nullptr;
+    if (loading == nullptr) {
+        opening = false;
+        return;
+    }
+    kite::KTDirector::sharedDirector()->replaceScene(loading);
+}
+
+void MatchListScene::onFailedToResumeTurnBasedGame(const std::string&, bool)
+{
+    opening = false;
+    refresh();
+}
+
+void MatchListScene::onTurnbasedMatchReceived(const std::string&, Match*)
+{
+    if (!opening) {
+        refresh();
+    }
+}
+
+void MatchListScene::onTurnbasedMatchRemoved(const std::string&, const std::string&)
+{
+    if (!opening) {
+        refresh();
+    }
+}
+
+void MatchListScene::onLoginSuccess(const std::string&, Participant*)
+{
+    if (!opening) {
+        refresh();
+    }
+}
+
+} // namespace ashvale

@@ -1,0 +1,261 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Platform.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+#include "game/profile/tests/RewardVideoTestSupport.h"
+#include "game/scenes/MatchListScene.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/ui/MenuButton.h"
+#include "game/util/MatchFolder.h"
+
+namespace ashvale {
+namespace {
+
+using qvplatform::LocalMatchFile;
+using qvplatform::MultiplayerBackendLocal;
+
+// This copy's player "L:me" (Mia) on the shipped match service over a match folder the test
+// fills as other copies would; the list's links to other scenes are recorded.
+class MatchListSceneTest : public test::RewardVideoTest {
+protected:
+    void SetUp() override
+    {
+        RewardVideoTest::SetUp();
+        // The rows as the player reads them.
+        const std::filesystem::path resources =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+        qvutil::Language::setup(&strings, (resources / "l10n").string(), qvutil::Locale("en", "US"));
+        for (const char* look : {"", "Select", "Pressed"}) {
+            frames->addFrame((std::string("ButtonLongEdgeSmall") + look).c_str(), 8, 28);
+            frames->addFrame((std::string("ButtonLongBodySmall") + look).c_str(), 16, 28);
+        }
+        folder = root + "/matches/";
+        qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, folder);
+        qvutil::MultiplayerManager::purgeInstance();
+        qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+        multiplayer->init();
+        ASSERT_TRUE(MatchFolder::service() != nullptr);
+        MatchFolder::service()->setIdentity({"L:me", "Mia"});
+        multiplayer->login("");
+        step();
+        step();
+        ASSERT_TRUE(MatchFolder::service()->isSignedIn());
+        SceneLinks::loadingOnlineMatch = [this](qvutil::TurnbasedMatch* match) {
+            opened.push_back(match->getMatchIdentifier());
+            return kite::KTScene::create();
+        };
+        SceneLinks::mainMenu = [this](bool, bool) {
+            ++menus;
+            return kite::KTScene::create();
+        };
+        SceneLinks::onlineLevelSelection = [this]() {
+            ++selections;
+            return kite::KTScene::create();
+        };
+    }
+
+    void TearDown() override
+    {
+        director->replaceScene(kite::KTScene::create());
+        step();
+        SceneLinks::loadingOnlineMatch = nullptr;
+        SceneLinks::mainMenu = nullptr;
+        SceneLinks::onlineLevelSelection = nullptr;
+        qvutil::MultiplayerManager::purgeInstance();
+        qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, "");
+        qvutil::Language::setup(&strings, "", qvutil::Locale("en", "US"));
+        RewardVideoTest::TearDown();
+    }
+
+    // A match of Mia against `opponent` (empty: nobody joined yet); `active` holds the turn.
+    void write(const std::string& id, const std::string& opponent, int status, int active, int myState = 2,
+               int turns = 0)
+    {
+        LocalMatchFile written;
+        ASSERT_TRUE(LocalMatchFile::update(folder, id, true, [&](LocalMatchFile& match) {
+            match.status = status;
+            match.activeIndex = active;
+            match.turns = turns;
+            match.participants = {{"p0", "L:me", "Mia", 1, myState},
+                                  {"p1", opponent.empty() ? "" : "L:" + opponent, opponent, 2, 2}};
+            return true;
+        }, written));
+    }
+
+    // Bo opened a match, played its first turn and keeps the other place for Mia.
+    void invitation(const std::string& id)
+    {
+        LocalMatchFile written;
+        ASSERT_TRUE(LocalMatchFile::update(folder, id, true, [](LocalMatchFile& match) {
+            match.status = LocalMatchFile::STATUS_OPEN;
+            match.activeIndex = 1;
+            match.turns = 1;
+            match.data = {'t', 'u', 'r', 'n'};
+            match.participants = {{"p0", "L:Bo", "Bo", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
+                                  {"p1", "L:me", "Mia", 0, MultiplayerBackendLocal::PARTICIPANT_MATCHING}};
+            return true;
+        }, written));
+    }
+
+    MatchListScene* show()
+    {
+        MatchListScene* list = MatchListScene::create();
+        EXPECT_NE(nullptr, list);
+        director->replaceScene(list);
+        step();
+        return list;
+    }
+
+    static std::vector<std::string> lines(const MatchListScene* list)
+    {
+        std::vector<std::string> shown;
+        for (const MatchListScene::Row& row : list->getRows()) {
+            shown.push_back(row.matchId + " | " + row.text->getString() + " | " + row.state->getString() + " | " +
+                            (row.rematch != nullptr ? "rematch " : "") + (row.remove != nullptr ? "remove" : ""));
+        }
+        return shown;
+    }
+
+    qvutil::LanguageParserOSXStrings strings;
+    std::string folder;
+    std::vector<std::string> opened;
+    int menus = 0;
+    int selections = 0;
+};
+
+TEST_F(MatchListSceneTest, RowsShowEveryMatchOfThePlayerAndTheirButtonsOpenAndRemoveThem)
+{
+    write("ended", "Bo", LocalMatchFile::STATUS_FINISHED, 0, MultiplayerBackendLocal::PARTICIPANT_WON, 9);
+    write("theirs", "Cy", LocalMatchFile::STATUS_ACTIVE, 1, 2, 3);
+    write("mine", "Bo", LocalMatchFile::STATUS_ACTIVE, 0, 2, 4);
+    write("open", "", LocalMatchFile::STATUS_OPEN, 0);
+    LocalMatchFile foreign;
+    ASSERT_TRUE(LocalMatchFile::update(folder, "foreign", true, [](LocalMatchFile& match) {
+        match.participants = {{"p0", "L:x", "Xu", 1, 2}, {"p1", "L:y", "Yo", 2, 2}};
+        return true;
+    }, foreign));
+
+    MatchListScene* list = show();
+    EXPECT_EQ(std::vector<std::string>({"mine | Bo  -  -  -  Round 3 | Your turn | ",
+                                        "theirs | Cy  -  -  -  Round 2 | Your opponent's turn | ",
+                                        "open | No opponent yet  -  -  -  Round 1 | Waiting for a second player | ",
+                                        "ended | Bo  -  -  -  Round 5 | Won | remove"}),
+              lines(list));
+    EXPECT_FALSE(list->getEmptyText()->isVisible());
+    EXPECT_FALSE(list->getNextPageButton()->isVisible());
+
+    // Removing the ended match takes its row away; the file stays until Bo removed it too.
+    tapNode(list->getRows()[3].remove);
+    step();
+    ASSERT_EQ(3u, list->getRows().size());
+    LocalMatchFile ended;
+    ASSERT_TRUE(ended.read(folder, "ended", nullptr));
+    EXPECT_TRUE(ended.participants[0].removed);
+
+    // The other's turn opens to look at, as the play button opens Mia's.
+    tapNode(list->getRows()[1].open);
+    run(0.2);
+    ASSERT_EQ(std::vector<std::string>{"theirs"}, opened);
+    ASSERT_EQ(qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN,
+              qvutil::MultiplayerManager::sharedInstance()->getMatch("theirs")->getGameState());
+}
+
+TEST_F(MatchListSceneTest, TheListFollowsTheFolderPagesThroughManyMatchesAndGoesBack)
+{
+    MatchListScene* list = show();
+    EXPECT_TRUE(list->getRows().empty());
+    EXPECT_TRUE(list->getEmptyText()->isVisible());
+
+    // Another copy's new matches appear within a poll.
+    for (int index = 0; index < MatchListScene::kRowsPerPage + 2; ++index) {
+        write("m" + std::to_string(index), "Bo", LocalMatchFile::STATUS_ACTIVE, 0);
+    }
+    run(1.1);
+    EXPECT_EQ(static_cast<size_t>(MatchListScene::kRowsPerPage), list->getRows().size());
+    EXPECT_EQ(2, list->getPageCount());
+    EXPECT_FALSE(list->getPreviousPageButton()->isVisible());
+    tapNode(list->getNextPageButton());
+    step();
+    EXPECT_EQ(1, list->getPage());
+    ASSERT_EQ(2u, list->getRows().size());
+    EXPECT_EQ("m5", list->getRows()[1].matchId);
+    EXPECT_FALSE(list->getNextPageButton()->isVisible());
+    tapNode(list->getPreviousPageButton());
+    step();
+    EXPECT_EQ(0, list->getPage());
+
+    tapNode(list->getBackButton());
+    step();
+    EXPECT_EQ(1, menus);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MatchListSceneTest, AnInvitationIsDeclinedOrAcceptedFromItsRowAndInviteKeepsTheNextMatchForAPlayer)
+{
+    invitation("declined");
+    invitation("accepted");
+    write("ended", "Cy", LocalMatchFile::STATUS_FINISHED, 0, MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED);
+    MatchListScene* list = show();
+    ASSERT_EQ(std::vector<std::string>({"accepted | Bo  -  -  -  Round 1 | Invites you to a match | ",
+                                        "declined | Bo  -  -  -  Round 1 | Invites you to a match | ",
+                                        "ended | Cy  -  -  -  Round 1 | Lost | remove"}),
+              lines(list));
+    EXPECT_EQ(nullptr, list->getRows()[0].open) << "an invitation is answered before it is played";
+
+    tapNode(list->getRows()[1].decline);
+    step();
+    ASSERT_EQ(2u, list->getRows().size());
+    LocalMatchFile declined;
+    ASSERT_TRUE(declined.read(folder, "declined", nullptr));
+    EXPECT_TRUE(declined.participants[1].playerId.empty()) << "the place is open to anyone";
+
+    tapNode(list->getRows()[0].accept);
+    run(0.2);
+    ASSERT_EQ(std::vector<std::string>{"accepted"}, opened);
+    LocalMatchFile accepted;
+    ASSERT_TRUE(accepted.read(folder, "accepted", nullptr));
+    EXPECT_EQ(LocalMatchFile::STATUS_ACTIVE, accepted.status);
+    EXPECT_EQ(2, accepted.participants[1].factionMask);
+}
+
+TEST_F(MatchListSceneTest, InviteListsThePlayersMetInTheFolderAndTheChosenOneGetsTheNextMatch)
+{
+    write("ended", "Cy", LocalMatchFile::STATUS_FINISHED, 0, MultiplayerBackendLocal::PARTICIPANT_WON);
+    write("mine", "Bo", LocalMatchFile::STATUS_ACTIVE, 0);
+    MatchListScene* list = show();
+    tapNode(list->getInviteButton());
+    step();
+    ASSERT_TRUE(list->isChoosingInvitee());
+    ASSERT_EQ(2u, list->getRows().size());
+    EXPECT_EQ("Bo", list->getRows()[0].playerName);
+    EXPECT_EQ("Cy", list->getRows()[1].playerName);
+    EXPECT_FALSE(list->getInviteButton()->isVisible());
+
+    // Back leads to the matches first, then to the menu.
+    tapNode(list->getBackButton());
+    step();
+    EXPECT_FALSE(list->isChoosingInvitee());
+    EXPECT_EQ(2u, list->getRows().size());
+    EXPECT_EQ(0, menus);
+
+    tapNode(list->getInviteButton());
+    step();
+    tapNode(list->getRows()[1].invite);
+    step();
+    EXPECT_EQ(1, selections);
+    EXPECT_EQ("L:Cy", MatchFolder::service()->invitee().playerId);
+}
+
+} // namespace
+} // namespace ashvale
