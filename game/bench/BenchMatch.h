@@ -24,15 +24,17 @@
 namespace ashvale {
 namespace bench {
 
-// The tile frame the map measures its tiles by.
-inline void addTileFrame()
+// White stand-ins for the tile frame the map measures its tiles by and the coin every unit's gold
+// animation is made with.
+inline void addStandInFrames()
 {
     std::vector<unsigned char> white(64 * 72 * 4, 255);
     auto* texture = new kite::KTTexture2D();
     texture->initWithData(white.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 64, 72, kite::KTSize(64.0f, 72.0f));
     texture->autorelease();
-    kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
-        kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+    kite::KTSpriteFrameCache* frames = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    frames->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 64, 72)), "TileSnow1");
+    frames->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 14, 14)), "GoldAnimation");
 }
 
 // A square fixture map of two human sides (German on turn, Soviet) shown on the bench stage, with

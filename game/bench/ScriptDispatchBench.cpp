@@ -31,7 +31,7 @@ void BM_EnteredTileDispatch(benchmark::State& state)
     if (stage == nullptr) {
         return;
     }
-    bench::addTileFrame();
+    bench::addStandInFrames();
     bench::BenchMatch match(stage, kSide, [](int, int) { return 0; }, "script-dispatch.dat", 0.5f);
     Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(1, test::kTank, 0, 15, 15, 2, 0);
     // No game scene: the manager runs no level script, so the bench gives it the one function.

@@ -32,7 +32,7 @@ void BM_TurnSwitch(benchmark::State& state)
     if (stage == nullptr) {
         return;
     }
-    bench::addTileFrame();
+    bench::addStandInFrames();
     // Road with a tenth of forest, which blocks sight.
     std::mt19937 random(20261213u);
     std::vector<int> terrain(static_cast<size_t>(kSide * kSide));

@@ -37,6 +37,7 @@
 #include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/BackdropCache.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuStatusBarTop.h"
@@ -94,8 +95,11 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     loadTextures();
     const kite::KTSize w = winSize();
 
-    kite::KTNode* background = kite::KTNode::create();
-    background->setContentSize(w);
+    // Nothing of the battlefield moves here: drawn once, it costs one opaque fill a frame.
+    BackdropCache* background = BackdropCache::create(w);
+    if (background == nullptr) {
+        return false;
+    }
     background->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     background->setPosition(kite::KTPoint(0.0f, 0.0f));
     if (SceneLinks::menuBackground) {

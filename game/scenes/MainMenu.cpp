@@ -43,6 +43,7 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/BackdropCache.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FoldingMenu.h"
 #include "game/ui/PauseOverlay.h"
@@ -169,7 +170,13 @@ bool MainMenu::init(bool, bool skipIntro)
     // On stage with the menu, so that its per-frame update runs.
     addChild(controlHandler);
 
-    addMenuBackground(this, false, 0, false, false);
+    // The far layers never move: drawn once, they cost one opaque fill a frame.
+    backdrop = BackdropCache::create(win);
+    if (backdrop != nullptr) {
+        addChild(backdrop, 0);
+    }
+    addMenuBackground(backdrop != nullptr ? static_cast<kite::KTNode*>(backdrop) : this, this, win, false, 0, false,
+                      false);
     addGradient();
 
     logo = kite::KTSprite::createWithSpriteFrameName("Logo");

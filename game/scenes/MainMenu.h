@@ -29,6 +29,7 @@ class TurnbasedMatch;
 
 namespace ashvale {
 
+class BackdropCache;
 class ControlHandler;
 class FoldingMenu;
 class MainMenuButton;
@@ -77,6 +78,10 @@ public:
 
     // Backdrop shared by the menus, the loading scenes and the result screens.
     static void addMenuBackground(kite::KTNode* node, bool withTank, LogoType logo, bool withClouds, bool withFog);
+    // The same backdrop with its sky, mountains and forest in `back` and the nearer layers in
+    // `front`, both of `size`: the menu draws its moving parts between the two.
+    static void addMenuBackground(kite::KTNode* back, kite::KTNode* front, const kite::KTSize& size, bool withTank,
+                                  LogoType logo, bool withClouds, bool withFog);
     static void fadeInEaseSineOut(kite::KTNode* node, float delay, float duration);
     static void fadeInEaseSineIn(kite::KTNode* node, float delay, float duration);
     static void fadeOutEaseSineOut(kite::KTNode* node, float delay, float duration);
@@ -215,6 +220,7 @@ public:
     const std::vector<kite::KTSprite*>& getClouds() const { return clouds; }
     const std::vector<kite::KTSprite*>& getFog() const { return fog; }
     float getFireTimer() const { return fireTimer; }
+    BackdropCache* getBackdrop() const { return backdrop; }
     float getDriveTimer() const { return driveTimer; }
     float getExplosionTimer() const { return explosionTimer; }
 
@@ -278,6 +284,8 @@ private:
     kite::KTSprite* newsBadge = nullptr;
     kite::KTLabelTTF* newsLabel = nullptr;
 
+    // The far, still layers drawn once into a texture; lightning is drawn into it too.
+    BackdropCache* backdrop = nullptr;
     kite::KTSprite* gradients[4] = {};
     SmokeSpawner* smoke = nullptr;
     kite::KTSprite* tankBody = nullptr;

@@ -30,6 +30,7 @@
 #include "framework/extensions/KTActionSuicide.h"
 #include "game/scenes/MainMenu.h"
 #include "game/shop/AdBannerManager.h"
+#include "game/ui/BackdropCache.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/core/Utility.h"
@@ -81,25 +82,32 @@ kite::KTSprite* firstFrameSprite(kite::KTAnimation* animation)
 
 void MainMenu::addMenuBackground(kite::KTNode* node, bool withTank, LogoType logoType, bool withClouds, bool withFog)
 {
-    if (node == nullptr) {
+    if (node != nullptr) {
+        addMenuBackground(node, node, node->getContentSize(), withTank, logoType, withClouds, withFog);
+    }
+}
+
+void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const kite::KTSize& win, bool withTank,
+                                 LogoType logoType, bool withClouds, bool withFog)
+{
+    if (back == nullptr || node == nullptr) {
         return;
     }
-    const kite::KTSize win = node->getContentSize();
     const float w = win.width;
     const float h = win.height;
 
     fitToWidth(addSprite(node, "artworkForeground", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 6), w);
     if (kite::KTSprite* sky =
-            addSprite(node, "artworkBackground", kite::KTPoint(0.5f, 1.0f), kite::KTPoint(0.5f * w, h), 0)) {
+            addSprite(back, "artworkBackground", kite::KTPoint(0.5f, 1.0f), kite::KTPoint(0.5f * w, h), 0)) {
         sky->setScaleX(1.5f * w / sky->getContentSize().width);
         // The sky is opaque and drawn first: without blending a software renderer fills the
         // whole screen for it at a fraction of the cost.
         sky->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ZERO});
     }
-    fitToWidth(addSprite(node, "artworkForest", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 2), w);
+    fitToWidth(addSprite(back, "artworkForest", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 2), w);
     fitToWidth(addSprite(node, "artworkGround", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 3), w);
     addSprite(node, "artworkWreck", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.125f * w, 0.155f * h), 4);
-    fitToWidth(addSprite(node, "artworkMountains", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 1), w);
+    fitToWidth(addSprite(back, "artworkMountains", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 1), w);
 
     if (withClouds) {
         for (float x : {0.0f, 0.5f * w, w}) {
@@ -454,7 +462,8 @@ void MainMenu::startExplosion(float delay)
 void MainMenu::startLightning(float delay)
 {
     kite::KTLayerColor* flash = kite::KTLayerColor::create(kite::ktColor4B{255, 255, 255, 0});
-    addChild(flash, 0);
+    // Over the sky, behind the mountains.
+    (backdrop != nullptr ? static_cast<kite::KTNode*>(backdrop) : this)->addChild(flash, 0);
     flash->runAction(kite::KTSequence::create(
         kite::KTDelayTime::create(delay), kite::KTFadeTo::create(0.0f, 150), kite::KTFadeTo::create(0.1f, 0),
         kite::KTDelayTime::create(0.1f), kite::KTFadeTo::create(0.0f, 75), kite::KTFadeTo::create(0.1f, 0),

@@ -206,7 +206,11 @@ bool ScriptManager::initWithGameScene(GameScene* scene, bool resumed)
     scriptEngine->setRunObserver(&ActionRecorder::noteScriptRun);
     scriptEngine->addLuaLoader(tolua_Loader);
 
-    const LevelData* level = scene != nullptr ? LevelData::getLevelDataById(scene->getLevelId()) : nullptr;
+    // Without a match (benchmarks, fuzzers) the manager runs only what it is handed: no mission.
+    if (scene == nullptr) {
+        return true;
+    }
+    const LevelData* level = LevelData::getLevelDataById(scene->getLevelId());
     const std::string path = "lua/" + (level != nullptr ? level->getScriptFilename() : std::string());
     if (!executeScriptFile(path, scriptEngine->getLuaStack())) {
         // The match goes on without its mission: no trigger runs, but the values are still saved.

@@ -29,6 +29,7 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/ProductData.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/BackdropCache.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/QuestPopupServices.h"
 #include "game/ui/FoldingMenu.h"
@@ -204,12 +205,16 @@ TEST_F(MainMenuTest, AnExplosionPlaysOnceAndTakesItselfAway)
 {
     MainMenu* menu = show(true);
     frame();
+    ASSERT_NE(nullptr, menu->getBackdrop());
     const unsigned int before = menu->getChildrenCount();
+    const unsigned int backdropBefore = menu->getBackdrop()->getChildrenCount();
     menu->startExplosion(0.0f);
-    // The blast sprite and the lightning layer.
-    EXPECT_EQ(before + 2, menu->getChildrenCount());
+    // The blast sprite on the menu, the lightning layer over the sky, behind the mountains.
+    EXPECT_EQ(before + 1, menu->getChildrenCount());
+    EXPECT_EQ(backdropBefore + 1, menu->getBackdrop()->getChildrenCount());
     advance(0.5f);
     EXPECT_EQ(before, menu->getChildrenCount());
+    EXPECT_EQ(backdropBefore, menu->getBackdrop()->getChildrenCount());
 }
 
 TEST_F(MainMenuTest, ARecycledCloudReentersLeftOfTheLeftmostOne)

@@ -1,0 +1,134 @@
+#include "game/ui/BackdropCache.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTActionInstant.h"
+#include "engine/actions/KTSequence.h"
+#include "game/ui/tests/UiSceneTest.h"
+
+namespace ashvale {
+namespace {
+
+using test::Pixel;
+
+constexpr Pixel kBlue = {0, 0, 255, 255};
+constexpr Pixel kWhite = {255, 255, 255, 255};
+// Half green over the red sky; the surface keeps the alpha the blend leaves.
+constexpr Pixel kHill = {127, 128, 0, 191};
+
+struct Point {
+    float x;
+    float y;
+};
+
+// Inside the red sky, the half-covering green hill, the white sun at the top right, and a strip at
+// the left that a backdrop moved to the right leaves to what lies below.
+const std::vector<Point> kProbes = {{240.0f, 300.0f}, {100.0f, 60.0f}, {430.0f, 280.0f}, {20.0f, 10.0f},
+                                    {300.0f, 100.0f}};
+
+class BackdropCacheTest : public test::UiSceneTest {
+protected:
+    // An opaque sky, a half-transparent hill, a sun.
+    static void addLayers(kite::KTNode* node)
+    {
+        node->addChild(solid(test::kRedPixel, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+        kite::KTLayerColor* hill = solid(test::kGreenPixel, 0.0f, 0.0f, 480.0f, 120.0f);
+        hill->setOpacity(128);
+        node->addChild(hill, 1);
+        node->addChild(solid(kWhite, 400.0f, 260.0f, 60.0f, 40.0f), 2);
+    }
+
+    std::vector<Pixel> probe()
+    {
+        std::vector<Pixel> seen;
+        for (const Point& p : kProbes) {
+            seen.push_back(at(p.x, p.y));
+        }
+        return seen;
+    }
+
+    void expectPicture(const std::vector<Pixel>& expected, const char* when)
+    {
+        const std::vector<Pixel> seen = probe();
+        for (size_t i = 0; i < kProbes.size(); ++i) {
+            EXPECT_TRUE(pixelNear(seen[i], expected[i], 2))
+                << when << " at (" << kProbes[i].x << ", " << kProbes[i].y << "): " << seen[i];
+        }
+    }
+
+    BackdropCache* addCache(kite::KTNode* parent)
+    {
+        BackdropCache* cache = BackdropCache::create(kite::KTSize(480.0f, 320.0f));
+        parent->addChild(cache, 1);
+        return cache;
+    }
+};
+
+// The texture shows what the layers drew, blended as they were, wherever its parent puts it.
+TEST_F(BackdropCacheTest, ShowsTheSamePictureAsItsLayersDrawnDirectly)
+{
+    for (float shift : {0.0f, 60.0f}) {
+        scene->removeAllChildrenWithCleanup(true);
+        scene->addChild(solid(kBlue, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+        kite::KTNode* holder = kite::KTNode::create();
+        holder->setPosition(kite::KTPoint(shift, 0.0f));
+        scene->addChild(holder, 1);
+        kite::KTNode* plain = kite::KTNode::create();
+        addLayers(plain);
+        holder->addChild(plain);
+        frame();
+        const std::vector<Pixel> direct = probe();
+        EXPECT_TRUE(pixelNear(direct[3], shift > 0.0f ? kBlue : kHill, 3)) << direct[3];
+
+        holder->removeChild(plain, true);
+        BackdropCache* cache = addCache(holder);
+        addLayers(cache);
+        frame();
+        expectPicture(direct, shift > 0.0f ? "moved" : "in place");
+        frame();
+        frame();
+        expectPicture(direct, "from the texture");
+        EXPECT_EQ(1u, cache->getRedrawCount()) << "still layers are drawn once";
+    }
+}
+
+// A layer that fades is drawn again each frame until its fade has ended; then the texture is kept.
+// A layer taken away leaves the picture at once.
+TEST_F(BackdropCacheTest, ALayerThatRunsAnActionOrLeavesIsDrawnAgain)
+{
+    BackdropCache* cache = addCache(scene);
+    addLayers(cache);
+    kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+    flash->setOpacity(0);
+    cache->addChild(flash, 5);
+    frame();
+    const unsigned int still = cache->getRedrawCount();
+    frame();
+    EXPECT_EQ(still, cache->getRedrawCount());
+
+    flash->runAction(kite::KTSequence::create(kite::KTFadeTo::create(0.1f, 255), kite::KTFadeTo::create(0.1f, 0),
+                                              kite::KTRemoveSelf::create(true), nullptr));
+    frame();
+    frame(0.1);
+    EXPECT_TRUE(pixelNear(at(240.0f, 300.0f), kWhite, 3)) << at(240.0f, 300.0f);
+    frame(0.05);
+    const Pixel half = at(240.0f, 300.0f);
+    EXPECT_GT(half.g, 60) << half;
+    EXPECT_LT(half.g, 200) << half;
+    for (int i = 0; i < 4; ++i) {
+        frame(0.05);
+    }
+    EXPECT_EQ(1u, cache->getChildrenCount() - 2u) << "the flash took itself away";
+    expectPicture({test::kRedPixel, kHill, kWhite, kHill, kHill},
+                  "after the flash");
+    const unsigned int after = cache->getRedrawCount();
+    frame();
+    frame();
+    EXPECT_EQ(after, cache->getRedrawCount()) << "still again";
+}
+
+} // namespace
+} // namespace ashvale
