@@ -201,14 +201,9 @@ TEST(MissionContentTest, LevelTriggersNameFunctionsOfTheirScripts)
     EXPECT_EQ(tutorialLevels, 3);
 }
 
-// Every level of the tutorial and of the fourteen campaigns names its own script, and the script
-// exists, so the checks above skip none of them.
-TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
+// Every campaign level, the tutorial included.
+std::vector<std::string> campaignLevels()
 {
-    std::map<std::string, std::string> scripts;
-    for (const LevelScript& level : levelScripts()) {
-        scripts[level.level] = level.script;
-    }
     std::vector<std::string> levels = {"1001", "1002", "1003"};
     for (int side : {11, 12}) {
         for (int campaign = 1; campaign <= 7; ++campaign) {
@@ -217,7 +212,18 @@ TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
             }
         }
     }
-    for (const std::string& level : levels) {
+    return levels;
+}
+
+// Every level of the tutorial and of the fourteen campaigns names its own script, and the script
+// exists, so the checks above skip none of them.
+TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
+{
+    std::map<std::string, std::string> scripts;
+    for (const LevelScript& level : levelScripts()) {
+        scripts[level.level] = level.script;
+    }
+    for (const std::string& level : campaignLevels()) {
         ASSERT_EQ(scripts.count(level), 1u) << "level " << level << " names no script";
         EXPECT_EQ(scripts[level], "level_" + level + ".lua");
         EXPECT_TRUE(fs::exists(kContent / "lua" / scripts[level])) << scripts[level];
@@ -269,7 +275,7 @@ function mock.load(level)
         for _ = 1, a[3] do place(a[1], a[2], level.starts[a[1] + 1][1], level.starts[a[1] + 1][2]) end
     end
 end
-Unit = {}
+Unit = setmetatable({}, {__index = function() return function() end end})
 function Unit:getUnitById(id) return mock.units[id] end
 function Unit:getUnitAt(x, y) return unitAt(x, y) end
 local manager = {}
@@ -284,6 +290,7 @@ function manager:noUnitsLeft(player)
     for _, unit in pairs(mock.units) do if unit.player == player then return false end end
     return true
 end
+manager.isOutOfForces = manager.noUnitsLeft
 function manager:spawnUnit(player, template, x, y) return place(player, template, x, y) end
 function manager:spawnUnits(player, template, x, y, squad, state, count)
     for _ = 1, count do place(player, template, x, y) end
@@ -374,6 +381,22 @@ function simulate(acting)
         if mock.ended then return round end
         turnStart(1, round)
         if mock.ended then return round end
+    end
+    return -1
+end
+-- Plays the first round idly, then every unit of the person dies during the computer's turn: the
+-- round the match ended in, or -1.
+function simulateWipeOut()
+    call("onGameStart")
+    turnStart(0, 0)
+    turnStart(1, 0)
+    for _, unit in pairs(mock.units) do
+        if unit.player == 0 then destroy(unit) end
+    end
+    for round = 1, 40 do
+        turnStart(0, round)
+        if mock.ended then return round end
+        turnStart(1, round)
     end
     return -1
 end
@@ -475,6 +498,30 @@ TEST(MissionContentTest, SovietMissionsAreWonByMeetingTheirObjectivesAndLostByWa
     }
 }
 
+// A person whose whole army is destroyed loses at the next turn start instead of ending turns
+// until the round limit.
+TEST(MissionContentTest, EveryMissionIsLostWhenThePersonHasNoUnitLeft)
+{
+    for (const std::string& levelId : campaignLevels()) {
+        SCOPED_TRACE("level " + levelId);
+        const std::string level = levelTable(levelId);
+        ASSERT_FALSE(level.empty());
+        ScriptState state;
+        ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+        ASSERT_EQ(state.run(kContent / "lua" / ("level_" + levelId + ".lua")), "");
+        const std::string play = "mock.load(" + level + ")\nendRound = simulateWipeOut()\n"
+                                 "won = primariesAccomplished()\nerrors = table.concat(mock.errors, '\\n')";
+        ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+        lua_getglobal(state.L, "errors");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_getglobal(state.L, "endRound");
+        EXPECT_EQ(lua_tonumber(state.L, -1), 1) << "the mission went on without an army";
+        lua_getglobal(state.L, "won");
+        EXPECT_FALSE(lua_toboolean(state.L, -1));
+        lua_pop(state.L, 3);
+    }
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();
@@ -499,7 +546,8 @@ TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 }
 
 // Trigger calls name an identifier before their replay flag; popups go through the library, which
-// shows one only while none may be open; nothing blocks inside pcall, where a yield cannot cross.
+// shows one only while none may be open, and so do subtitles, which wait for the briefing; nothing
+// blocks inside pcall, where a yield cannot cross.
 TEST(MissionContentTest, LevelScriptsKeepTheCallingRules)
 {
     const std::regex trigger(R"(ScriptManager:addOn\w+\(([^)]*)\))");
@@ -517,6 +565,9 @@ TEST(MissionContentTest, LevelScriptsKeepTheCallingRules)
             EXPECT_TRUE(std::regex_search(arguments, identified)) << (*it)[0] << " has no identifier before its flag";
         }
         EXPECT_EQ(source.find("ScriptManager:displayPopup"), std::string::npos) << "a popup outside missionlib.popup";
+        // A subtitle shown past the library would replace the briefing's line.
+        EXPECT_EQ(source.find("ScriptManager:displaySubtitle("), std::string::npos)
+            << "a subtitle outside missionlib.subtitle";
         EXPECT_EQ(source.find("pcall"), std::string::npos);
     }
     // Most levels leave their triggers to the library; the rule is still seen at work.
