@@ -400,6 +400,24 @@ function simulateWipeOut()
     end
     return -1
 end
+-- Starts the mission, then destroys the person's units one by one, last the one whose id the
+-- script stored under `keptKey`: how many died until the match ended, and how many there were.
+function simulateLossesUntil(keptKey)
+    call("onGameStart")
+    turnStart(0, 0)
+    local kept = mock.values[keptKey]
+    local victims = {}
+    for id, unit in pairs(mock.units) do
+        if unit.player == 0 and id ~= kept then victims[#victims + 1] = unit end
+    end
+    table.sort(victims, function(a, b) return a.id < b.id end)
+    victims[#victims + 1] = mock.units[kept]
+    for count, unit in ipairs(victims) do
+        destroy(unit)
+        if mock.ended then return count, #victims end
+    end
+    return -1, #victims
+end
 function primariesAccomplished()
     for _, mission in pairs(mock.missions) do
         if mission.primary and mission.status ~= 3 then return false end
@@ -519,6 +537,33 @@ TEST(MissionContentTest, EveryMissionIsLostWhenThePersonHasNoUnitLeft)
         lua_getglobal(state.L, "won");
         EXPECT_FALSE(lua_toboolean(state.L, -1));
         lua_pop(state.L, 3);
+    }
+}
+
+// Missions lost with one unit of the person: the loss of any other leaves them running, that of
+// the unit ends them at once.
+TEST(MissionContentTest, MissionsThatKeepAUnitAreLostWithThatUnitOnly)
+{
+    const std::pair<const char*, const char*> kept[] = {
+        {"1132", "command"}, {"1152", "reuter"}, {"1172", "post"}, {"1272", "command"}};
+    for (const auto& [levelId, keptKey] : kept) {
+        SCOPED_TRACE(std::string("level ") + levelId);
+        ScriptState state;
+        ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+        ASSERT_EQ(state.run(kContent / "lua" / (std::string("level_") + levelId + ".lua")), "");
+        const std::string play = "mock.load(" + levelTable(levelId) + ")\ndeaths, units = simulateLossesUntil('" +
+                                 keptKey + "')\nwon = primariesAccomplished()\n"
+                                 "errors = table.concat(mock.errors, '\\n')";
+        ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+        lua_getglobal(state.L, "errors");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_getglobal(state.L, "deaths");
+        lua_getglobal(state.L, "units");
+        EXPECT_GT(lua_tonumber(state.L, -1), 1);
+        EXPECT_EQ(lua_tonumber(state.L, -2), lua_tonumber(state.L, -1)) << "lost before the kept unit died";
+        lua_getglobal(state.L, "won");
+        EXPECT_FALSE(lua_toboolean(state.L, -1));
+        lua_pop(state.L, 4);
     }
 }
 
