@@ -1,4 +1,4 @@
--- Soviet campaign 2, mission 2, "The Bridgehead": the army holds the river depot on the east bank
+-- Soviet campaign 2, mission 2, "The Far Bank": the army holds the river depot on the east bank
 -- of the Sosna against two German attack waves, the second led by a Tiger.
 -- Won when the person's troops hold the depot at the start of the hold round; lost when they do
 -- not, or when round 10 begins first.

@@ -567,6 +567,23 @@ TEST(MissionContentTest, MissionsThatKeepAUnitAreLostWithThatUnitOnly)
     }
 }
 
+// The level selection and the mission log tell levels apart by their names, in every language.
+TEST(MissionContentTest, EveryCampaignLevelHasItsOwnName)
+{
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::string table = readFile(kContent / "l10n" / (std::string(language) + ".strings"));
+        std::map<std::string, std::string> levelOfName;
+        for (const std::string& level : campaignLevels()) {
+            const std::regex entry("\"T_LEVEL_" + level + "_NAME\"\\s*=\\s*\"([^\"]*)\"");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(table, match, entry)) << "level " << level << " has no name";
+            const auto [named, fresh] = levelOfName.emplace(match[1], level);
+            EXPECT_TRUE(fresh) << "levels " << named->second << " and " << level << " are both \"" << match[1] << "\"";
+        }
+    }
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();
