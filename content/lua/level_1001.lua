@@ -30,14 +30,14 @@ function onTurnStart(player, turn, round)
     if round == 0 then
         teachMoving()
     elseif round == 1 then
-        ScriptManager:displaySubtitle("T_TUT_1001_ATTACK")
+        missionlib.subtitle("T_TUT_1001_ATTACK")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and ScriptManager:getValue("firstKill") ~= 1 then
         ScriptManager:storeValue("firstKill", 1)
-        ScriptManager:displaySubtitle("T_TUT_1001_KILL")
+        missionlib.subtitle("T_TUT_1001_KILL")
     end
 end
 
@@ -47,7 +47,7 @@ function onUnitSelected(unit)
         ScriptManager:storeValue("lesson", 2)
         local map = layout()
         ScriptManager:moveFingerToTile(unit:getX() + 1, unit:getY())
-        ScriptManager:displaySubtitle("T_TUT_1001_MOVE")
+        missionlib.subtitle("T_TUT_1001_MOVE")
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
     end
 end
@@ -60,7 +60,7 @@ end
 
 -- A continued match reminds the person of the goal.
 function onGameResume()
-    ScriptManager:displaySubtitle("T_TUT_1001_GOAL")
+    missionlib.subtitle("T_TUT_1001_GOAL")
 end
 
 -- Story -------------------------------------------------------------------------------------
@@ -75,7 +75,7 @@ function briefing()
 end
 
 function onBriefingRead()
-    ScriptManager:displaySubtitle("T_TUT_1001_GOAL")
+    missionlib.subtitle("T_TUT_1001_GOAL")
 end
 
 -- The first lesson: only the pupil's tile and its surroundings answer touches.
@@ -98,14 +98,14 @@ function onPupilMoved(x, y, player, templateId, unitId)
     ScriptManager:storeValue("lesson", 3)
     ScriptManager:enableAllTiles()
     missionlib.stopPointing()
-    ScriptManager:displaySubtitle("T_TUT_1001_MOVED")
+    missionlib.subtitle("T_TUT_1001_MOVED")
     ScriptManager:startHighlightingEndTurnButton()
 end
 
 function onFirstAttack(attacker, target)
     ScriptManager:removeTrigger("attack")
     ScriptManager:stopHighlightingEndTurnButton()
-    ScriptManager:displaySubtitle("T_TUT_1001_ATTACKED")
+    missionlib.subtitle("T_TUT_1001_ATTACKED")
 end
 
 function onControllerConnected()
@@ -113,14 +113,14 @@ function onControllerConnected()
     if ScriptManager:getValue("lesson") == 1 and Unit:getUnitById(pupil) ~= nil then
         missionlib.pointAt(pupil, "T_TUT_CONTROLLER")
     else
-        ScriptManager:displaySubtitle("T_TUT_CONTROLLER")
+        missionlib.subtitle("T_TUT_CONTROLLER")
     end
 end
 
 function onObjectiveDone(id)
     if id == 0 then
         local map = layout()
-        ScriptManager:displaySubtitle("T_TUT_1001_DEPOT")
+        missionlib.subtitle("T_TUT_1001_DEPOT")
         missionlib.reachTile(2, true, "T_MISSION_1001_HQ", 0, map.hqX, map.hqY, 1)
         ScriptManager:setMissionXp(2, 100)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
@@ -128,9 +128,9 @@ function onObjectiveDone(id)
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_TUT_1001_WON")
+    missionlib.subtitle("T_TUT_1001_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_TUT_1001_LOST")
+    missionlib.subtitle("T_TUT_1001_LOST")
 end

@@ -35,7 +35,7 @@ function onTurnStart(player, turn, round)
     if round == 0 then
         local map = layout()
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
-        ScriptManager:displaySubtitle("T_TUT_1002_CAPTURE")
+        missionlib.subtitle("T_TUT_1002_CAPTURE")
     elseif round == 1 and Unit:getUnitById(ScriptManager:getValue("truck")) ~= nil then
         missionlib.pointAt(ScriptManager:getValue("truck"), "T_TUT_1002_TRUCK")
     end
@@ -43,7 +43,7 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("truck") then
-        ScriptManager:displaySubtitle("T_TUT_1002_TRUCK_LOST")
+        missionlib.subtitle("T_TUT_1002_TRUCK_LOST")
     end
 end
 
@@ -58,10 +58,10 @@ function onUnitSelected(unit)
     if unit:getId() == ScriptManager:getValue("truck") then
         missionlib.stopPointing()
         ScriptManager:startHighlightingInteractionButton(press.supply)
-        ScriptManager:displaySubtitle("T_TUT_1002_SUPPLY")
+        missionlib.subtitle("T_TUT_1002_SUPPLY")
     elseif ScriptManager:getValue("boardedOnce") ~= 1 and ScriptManager:getValue("suppliedOnce") == 1 then
         ScriptManager:startHighlightingInteractionButton(press.board)
-        ScriptManager:displaySubtitle("T_TUT_1002_BOARD")
+        missionlib.subtitle("T_TUT_1002_BOARD")
     end
 end
 
@@ -71,7 +71,7 @@ end
 
 -- A continued match reminds the person of the goal.
 function onGameResume()
-    ScriptManager:displaySubtitle("T_TUT_1002_GOAL")
+    missionlib.subtitle("T_TUT_1002_GOAL")
 end
 
 -- Story -------------------------------------------------------------------------------------
@@ -88,7 +88,7 @@ end
 function onObjectiveDone(id)
     if id == 0 then
         local map = layout()
-        ScriptManager:displaySubtitle("T_TUT_1002_CAPTURED")
+        missionlib.subtitle("T_TUT_1002_CAPTURED")
         missionlib.reachTile(2, true, "T_MISSION_1002_ADVANCE", 0, map.hqX, map.hqY, 2)
         ScriptManager:setMissionXp(2, 100)
         ScriptManager:revealFogOfWar(map.hqX, map.hqY, 2, true)
@@ -99,24 +99,24 @@ function onSupplied(supplier, target)
     ScriptManager:removeTrigger("supplied")
     ScriptManager:storeValue("suppliedOnce", 1)
     ScriptManager:stopHighlightingInteractionButton(buttons().supply)
-    ScriptManager:displaySubtitle("T_TUT_1002_SUPPLIED")
+    missionlib.subtitle("T_TUT_1002_SUPPLIED")
 end
 
 function onBoarded(passenger, truck)
     ScriptManager:removeTrigger("boarded")
     ScriptManager:storeValue("boardedOnce", 1)
     ScriptManager:stopHighlightingInteractionButton(buttons().board)
-    ScriptManager:displaySubtitle("T_TUT_1002_BOARDED")
+    missionlib.subtitle("T_TUT_1002_BOARDED")
 end
 
 function onControllerConnected()
-    ScriptManager:displaySubtitle("T_TUT_CONTROLLER")
+    missionlib.subtitle("T_TUT_CONTROLLER")
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_TUT_1002_WON")
+    missionlib.subtitle("T_TUT_1002_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_TUT_1002_LOST")
+    missionlib.subtitle("T_TUT_1002_LOST")
 end

@@ -35,16 +35,16 @@ function onTurnStart(player, turn, round)
     local map = layout()
     if round == 0 then
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
-        ScriptManager:displaySubtitle("T_TUT_1003_MOVE")
+        missionlib.subtitle("T_TUT_1003_MOVE")
     elseif round == 1 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_TUT_1003_GOLD")
+        missionlib.subtitle("T_TUT_1003_GOLD")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_TUT_1003_LOSS")
+        missionlib.subtitle("T_TUT_1003_LOSS")
     end
 end
 
@@ -60,14 +60,14 @@ function onUnitSelected(unit)
     if ScriptManager:getValue("fortifyShown") ~= 1 then
         ScriptManager:storeValue("fortifyShown", 1)
         ScriptManager:startHighlightingInteractionButton(press.fortify)
-        ScriptManager:displaySubtitle("T_TUT_1003_FORTIFY")
+        missionlib.subtitle("T_TUT_1003_FORTIFY")
     elseif ScriptManager:getValue("camouflageShown") ~= 1 then
         ScriptManager:storeValue("camouflageShown", 1)
         ScriptManager:startHighlightingInteractionButton(press.camouflage)
-        ScriptManager:displaySubtitle("T_TUT_1003_CAMOUFLAGE")
+        missionlib.subtitle("T_TUT_1003_CAMOUFLAGE")
     elseif missionlib.isOpen(1) then
         ScriptManager:startHighlightingInteractionButton(press.firstReinforcement)
-        ScriptManager:displaySubtitle("T_TUT_1003_BUY")
+        missionlib.subtitle("T_TUT_1003_BUY")
     end
 end
 
@@ -80,7 +80,7 @@ end
 
 -- A continued match reminds the person of the goal.
 function onGameResume()
-    ScriptManager:displaySubtitle("T_TUT_1003_GOAL")
+    missionlib.subtitle("T_TUT_1003_GOAL")
 end
 
 -- Story -------------------------------------------------------------------------------------
@@ -103,17 +103,17 @@ end
 
 function onEnemyNearDepot(x, y, squadId, unitId)
     ScriptManager:removeTrigger("warning")
-    ScriptManager:displaySubtitle("T_TUT_1003_WARNING")
+    missionlib.subtitle("T_TUT_1003_WARNING")
 end
 
 function onControllerConnected()
-    ScriptManager:displaySubtitle("T_TUT_CONTROLLER")
+    missionlib.subtitle("T_TUT_CONTROLLER")
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_TUT_1003_WON")
+    missionlib.subtitle("T_TUT_1003_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_TUT_1003_LOST")
+    missionlib.subtitle("T_TUT_1003_LOST")
 end

@@ -43,10 +43,10 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("truck") then
-        ScriptManager:displaySubtitle("T_GER_1111_TRUCK_LOST")
+        missionlib.subtitle("T_GER_1111_TRUCK_LOST")
     elseif unit:getPlayerId() == 1 and ScriptManager:getValue("firstKill") ~= 1 then
         ScriptManager:storeValue("firstKill", 1)
-        ScriptManager:displaySubtitle("T_GER_1111_FIRST_KILL")
+        missionlib.subtitle("T_GER_1111_FIRST_KILL")
     end
 end
 
@@ -65,14 +65,14 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_GER_1111_T70_DONE")
+        missionlib.subtitle("T_GER_1111_T70_DONE")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1111_WON")
+    missionlib.subtitle("T_GER_1111_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1111_LOST")
+    missionlib.subtitle("T_GER_1111_LOST")
 end

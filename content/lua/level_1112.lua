@@ -56,7 +56,7 @@ end
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
         ScriptManager:storeValue("firstLoss", 1)
-        ScriptManager:displaySubtitle("T_GER_1112_FIRST_LOSS")
+        missionlib.subtitle("T_GER_1112_FIRST_LOSS")
     end
 end
 
@@ -74,17 +74,17 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_GER_1112_HQ_REACHED")
+        missionlib.subtitle("T_GER_1112_HQ_REACHED")
     elseif id == 2 then
         ScriptManager:gainGold(0, 200)
-        ScriptManager:displaySubtitle("T_GER_1112_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1112_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1112_WON")
+    missionlib.subtitle("T_GER_1112_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1112_LOST")
+    missionlib.subtitle("T_GER_1112_LOST")
 end

@@ -49,7 +49,7 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("adler") then
-        ScriptManager:displaySubtitle("T_GER_1121_ADLER_LOST")
+        missionlib.subtitle("T_GER_1121_ADLER_LOST")
     end
 end
 
@@ -60,7 +60,7 @@ function onSpotted(x, y, squadId, unitId)
     ScriptManager:spawnUnit(1, 23, map.postX + 1, map.postY, ALARM_SQUAD, missionlib.DEFEND)
     ScriptManager:spawnUnits(1, 56, map.postX, map.postY + 1, ALARM_SQUAD, missionlib.DEFEND, 2)
     ScriptManager:setGuardArea(1, ALARM_SQUAD, map.postX, map.postY, 2)
-    ScriptManager:displaySubtitle("T_GER_1121_SPOTTED")
+    missionlib.subtitle("T_GER_1121_SPOTTED")
 end
 
 -- Story -------------------------------------------------------------------------------------
@@ -78,15 +78,15 @@ end
 
 function onObjectiveDone(id)
     if id == 2 then
-        ScriptManager:displaySubtitle("T_GER_1121_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1121_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
     ScriptManager:revealFogOfWar(layout().postX, layout().postY, 4, true)
-    ScriptManager:displaySubtitle("T_GER_1121_WON")
+    missionlib.subtitle("T_GER_1121_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1121_LOST")
+    missionlib.subtitle("T_GER_1121_LOST")
 end

@@ -47,13 +47,13 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == layout().t34 then
-        ScriptManager:displaySubtitle("T_GER_1122_T34_BURNING")
+        missionlib.subtitle("T_GER_1122_T34_BURNING")
     end
 end
 
 function onEnemyAtDepot(x, y, squadId, unitId)
     ScriptManager:removeTrigger("warning")
-    ScriptManager:displaySubtitle("T_GER_1122_WARNING")
+    missionlib.subtitle("T_GER_1122_WARNING")
 end
 
 -- Story -------------------------------------------------------------------------------------
@@ -71,14 +71,14 @@ end
 function onObjectiveDone(id)
     if id == 1 then
         ScriptManager:gainGold(0, 250)
-        ScriptManager:displaySubtitle("T_GER_1122_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1122_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1122_WON")
+    missionlib.subtitle("T_GER_1122_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1122_LOST")
+    missionlib.subtitle("T_GER_1122_LOST")
 end

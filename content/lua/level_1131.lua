@@ -67,7 +67,7 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("truck") then
-        ScriptManager:displaySubtitle("T_GER_1131_TRUCK_LOST")
+        missionlib.subtitle("T_GER_1131_TRUCK_LOST")
     end
 end
 
@@ -99,13 +99,13 @@ function onObjectiveDone(id)
     end
     missionlib.destroyGroup(2, true, "T_MISSION_1131_GARRISON", guards)
     ScriptManager:setMissionXp(2, 200)
-    ScriptManager:displaySubtitle("T_GER_1131_DEPOT_TAKEN")
+    missionlib.subtitle("T_GER_1131_DEPOT_TAKEN")
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1131_WON")
+    missionlib.subtitle("T_GER_1131_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1131_LOST")
+    missionlib.subtitle("T_GER_1131_LOST")
 end

@@ -70,7 +70,7 @@ function onTurnStart(player, turn, round)
         Unit:changeSquadState(1, RING_SQUAD, missionlib.MOVE_AGGRESSIVE)
         local x, y = pocketTarget()
         ScriptManager:setTargetTile(1, RING_SQUAD, x, y)
-        ScriptManager:displaySubtitle("T_GER_1132_RING_CLOSING")
+        missionlib.subtitle("T_GER_1132_RING_CLOSING")
         return
     end
     local x, y = pocketTarget()
@@ -79,7 +79,7 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 19 then
-        ScriptManager:displaySubtitle("T_GER_1132_T34_BURNING")
+        missionlib.subtitle("T_GER_1132_T34_BURNING")
     end
 end
 
@@ -97,23 +97,23 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_GER_1132_RING_BROKEN")
+        missionlib.subtitle("T_GER_1132_RING_BROKEN")
     elseif id == 2 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_GER_1132_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1132_DEPOT_TAKEN")
     end
 end
 
 function onObjectiveFailed(id)
     if id == 0 then
-        ScriptManager:displaySubtitle("T_GER_1132_COMMAND_LOST")
+        missionlib.subtitle("T_GER_1132_COMMAND_LOST")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1132_WON")
+    missionlib.subtitle("T_GER_1132_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1132_LOST")
+    missionlib.subtitle("T_GER_1132_LOST")
 end

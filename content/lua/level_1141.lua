@@ -59,10 +59,10 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 20 then
-        ScriptManager:displaySubtitle("T_GER_1141_KATYUSHA")
+        missionlib.subtitle("T_GER_1141_KATYUSHA")
     elseif unit:getPlayerId() == 0 and ScriptManager:getValue("firstLoss") ~= 1 then
         ScriptManager:storeValue("firstLoss", 1)
-        ScriptManager:displaySubtitle("T_GER_1141_FIRST_LOSS")
+        missionlib.subtitle("T_GER_1141_FIRST_LOSS")
     end
 end
 
@@ -82,17 +82,17 @@ end
 function onObjectiveDone(id)
     if id == 1 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_GER_1141_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1141_DEPOT_TAKEN")
     elseif id == 2 then
         ScriptManager:revealFogOfWar(layout().hqX, layout().hqY, 3, true)
-        ScriptManager:displaySubtitle("T_GER_1141_HQ_REACHED")
+        missionlib.subtitle("T_GER_1141_HQ_REACHED")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1141_WON")
+    missionlib.subtitle("T_GER_1141_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1141_LOST")
+    missionlib.subtitle("T_GER_1141_LOST")
 end

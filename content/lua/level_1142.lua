@@ -76,9 +76,9 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("hummel") then
-        ScriptManager:displaySubtitle("T_GER_1142_HUMMEL_LOST")
+        missionlib.subtitle("T_GER_1142_HUMMEL_LOST")
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 24 then
-        ScriptManager:displaySubtitle("T_GER_1142_KV_DOWN")
+        missionlib.subtitle("T_GER_1142_KV_DOWN")
     end
 end
 
@@ -96,14 +96,14 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_GER_1142_ARMOUR_DONE")
+        missionlib.subtitle("T_GER_1142_ARMOUR_DONE")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1142_WON")
+    missionlib.subtitle("T_GER_1142_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1142_LOST")
+    missionlib.subtitle("T_GER_1142_LOST")
 end

@@ -75,7 +75,7 @@ function onTurnStart(player, turn, round)
         Unit:changeSquadState(1, ESCORT_SQUAD, missionlib.MOVE_AGGRESSIVE)
         ScriptManager:setTargetTile(1, COLUMN_SQUAD, map.hqX, map.hqY)
         ScriptManager:setTargetTile(1, ESCORT_SQUAD, map.hqX - 1, map.hqY + 1)
-        ScriptManager:displaySubtitle("T_GER_1151_DEPARTING")
+        missionlib.subtitle("T_GER_1151_DEPARTING")
         return
     end
     missionlib.wavesAndStory(round, waves(), story(), 1, missionlib.MOVE_AGGRESSIVE, map.depotX, map.depotY)
@@ -83,15 +83,15 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("reuter") then
-        ScriptManager:displaySubtitle("T_GER_1151_REUTER_HIT")
+        missionlib.subtitle("T_GER_1151_REUTER_HIT")
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 18 and missionlib.isOpen(0) then
-        ScriptManager:displaySubtitle("T_GER_1151_LORRY_BURNING")
+        missionlib.subtitle("T_GER_1151_LORRY_BURNING")
     end
 end
 
 function onColumnEscaped(x, y, squadId, unitId)
     if missionlib.isOpen(0) then
-        ScriptManager:displaySubtitle("T_GER_1151_ESCAPED")
+        missionlib.subtitle("T_GER_1151_ESCAPED")
         missionlib.fail(0)
     end
 end
@@ -112,14 +112,14 @@ end
 function onObjectiveDone(id)
     if id == 1 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_GER_1151_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1151_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1151_WON")
+    missionlib.subtitle("T_GER_1151_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1151_LOST")
+    missionlib.subtitle("T_GER_1151_LOST")
 end

@@ -73,7 +73,7 @@ function onTurnStart(player, turn, round)
     local map = layout()
     if round >= map.huntRound and missionlib.once("hunting") then
         Unit:changeSquadState(1, HUNTER_SQUAD, missionlib.MOVE_AGGRESSIVE)
-        ScriptManager:displaySubtitle("T_GER_1152_HUNT")
+        missionlib.subtitle("T_GER_1152_HUNT")
     end
     if ScriptManager:getValue("hunting") == 1 then
         local x, y = reuterTile()
@@ -85,10 +85,10 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("reuter") then
-        ScriptManager:displaySubtitle("T_GER_1152_REUTER_LOST")
+        missionlib.subtitle("T_GER_1152_REUTER_LOST")
         missionlib.fail(0)
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 52 then
-        ScriptManager:displaySubtitle("T_GER_1152_HUNTER_DOWN")
+        missionlib.subtitle("T_GER_1152_HUNTER_DOWN")
     end
 end
 
@@ -112,17 +112,17 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_GER_1152_HUNTERS_DONE")
+        missionlib.subtitle("T_GER_1152_HUNTERS_DONE")
     elseif id == 2 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().kingTiger)
-        ScriptManager:displaySubtitle("T_GER_1152_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1152_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1152_WON")
+    missionlib.subtitle("T_GER_1152_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1152_LOST")
+    missionlib.subtitle("T_GER_1152_LOST")
 end

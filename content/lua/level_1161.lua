@@ -88,9 +88,9 @@ end
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and (unit:getTemplateId() == 30 or unit:getTemplateId() == 21) and
         missionlib.isOpen(0) then
-        ScriptManager:displaySubtitle("T_GER_1161_GUN_DOWN")
+        missionlib.subtitle("T_GER_1161_GUN_DOWN")
     elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
-        ScriptManager:displaySubtitle("T_GER_1161_FIRST_LOSS")
+        missionlib.subtitle("T_GER_1161_FIRST_LOSS")
     end
 end
 
@@ -109,17 +109,17 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_GER_1161_KATYUSHAS_DONE")
+        missionlib.subtitle("T_GER_1161_KATYUSHAS_DONE")
     elseif id == 2 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().stuka)
-        ScriptManager:displaySubtitle("T_GER_1161_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1161_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1161_WON")
+    missionlib.subtitle("T_GER_1161_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1161_LOST")
+    missionlib.subtitle("T_GER_1161_LOST")
 end

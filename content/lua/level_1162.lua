@@ -72,9 +72,9 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("kessler") then
-        ScriptManager:displaySubtitle("T_GER_1162_KESSLER_HIT")
+        missionlib.subtitle("T_GER_1162_KESSLER_HIT")
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 24 then
-        ScriptManager:displaySubtitle("T_GER_1162_KV_DOWN")
+        missionlib.subtitle("T_GER_1162_KV_DOWN")
     end
 end
 
@@ -93,17 +93,17 @@ end
 
 function onObjectiveDone(id)
     if id == 0 then
-        ScriptManager:displaySubtitle("T_GER_1162_HQ_TAKEN")
+        missionlib.subtitle("T_GER_1162_HQ_TAKEN")
     elseif id == 2 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().kingTiger)
-        ScriptManager:displaySubtitle("T_GER_1162_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1162_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1162_WON")
+    missionlib.subtitle("T_GER_1162_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1162_LOST")
+    missionlib.subtitle("T_GER_1162_LOST")
 end

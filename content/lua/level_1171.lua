@@ -104,10 +104,10 @@ function onUnitDestroyed(unit)
         if lost >= layout().howitzersToLose then
             missionlib.fail(GUNS)
         else
-            ScriptManager:displaySubtitle("T_GER_1171_HOWITZER_LOST")
+            missionlib.subtitle("T_GER_1171_HOWITZER_LOST")
         end
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 22 and missionlib.isOpen(2) then
-        ScriptManager:displaySubtitle("T_GER_1171_COUNTER_GUN_DOWN")
+        missionlib.subtitle("T_GER_1171_COUNTER_GUN_DOWN")
     end
 end
 
@@ -129,23 +129,23 @@ function onObjectiveDone(id)
     if id == POSITION then
         missionlib.accomplish(GUNS)
     elseif id == 2 then
-        ScriptManager:displaySubtitle("T_GER_1171_COUNTER_DONE")
+        missionlib.subtitle("T_GER_1171_COUNTER_DONE")
     elseif id == 3 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().kingTiger)
-        ScriptManager:displaySubtitle("T_GER_1171_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1171_DEPOT_TAKEN")
     end
 end
 
 function onObjectiveFailed(id)
     if id == GUNS then
-        ScriptManager:displaySubtitle("T_GER_1171_GUNS_LOST")
+        missionlib.subtitle("T_GER_1171_GUNS_LOST")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1171_WON")
+    missionlib.subtitle("T_GER_1171_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1171_LOST")
+    missionlib.subtitle("T_GER_1171_LOST")
 end

@@ -89,7 +89,7 @@ function onUnitDestroyed(unit)
     if tanks >= layout().tanksToDestroy then
         missionlib.accomplish(TANKS)
     elseif unit:getTemplateId() == 68 then
-        ScriptManager:displaySubtitle("T_GER_1172_IS2_DOWN")
+        missionlib.subtitle("T_GER_1172_IS2_DOWN")
     end
 end
 
@@ -108,25 +108,25 @@ end
 
 function onObjectiveDone(id)
     if id == TANKS then
-        ScriptManager:displaySubtitle("T_GER_1172_TANKS_DONE")
+        missionlib.subtitle("T_GER_1172_TANKS_DONE")
     elseif id == 2 then
-        ScriptManager:displaySubtitle("T_GER_1172_SU85_DONE")
+        missionlib.subtitle("T_GER_1172_SU85_DONE")
     elseif id == 3 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().bomber)
-        ScriptManager:displaySubtitle("T_GER_1172_DEPOT_TAKEN")
+        missionlib.subtitle("T_GER_1172_DEPOT_TAKEN")
     end
 end
 
 function onObjectiveFailed(id)
     if id == POST then
-        ScriptManager:displaySubtitle("T_GER_1172_POST_LOST")
+        missionlib.subtitle("T_GER_1172_POST_LOST")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_GER_1172_WON")
+    missionlib.subtitle("T_GER_1172_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_GER_1172_LOST")
+    missionlib.subtitle("T_GER_1172_LOST")
 end

@@ -38,19 +38,19 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
-        ScriptManager:displaySubtitle("T_SOV_1211_ROUND_1")
+        missionlib.subtitle("T_SOV_1211_ROUND_1")
     elseif round == map.counterRound then
         counterAttack("T_SOV_1211_ROUND_3")
     elseif round == map.counterRound + 2 then
-        ScriptManager:displaySubtitle("T_SOV_1211_ROUND_5")
+        missionlib.subtitle("T_SOV_1211_ROUND_5")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1211_LOSS")
+        missionlib.subtitle("T_SOV_1211_LOSS")
     elseif unit:getPlayerId() == 1 then
-        ScriptManager:displaySubtitle("T_SOV_1211_KILL")
+        missionlib.subtitle("T_SOV_1211_KILL")
     end
 end
 
@@ -90,16 +90,16 @@ function onObjectiveDone(id)
         if ScriptManager:getValue("counter") ~= 1 then
             counterAttack("T_SOV_1211_COUNTER")
         else
-            ScriptManager:displaySubtitle("T_SOV_1211_REACHED")
+            missionlib.subtitle("T_SOV_1211_REACHED")
         end
     end
 end
 
 function onMissionWon()
     ScriptManager:hideMarkerAt(layout().depotX, layout().depotY)
-    ScriptManager:displaySubtitle("T_SOV_1211_WON")
+    missionlib.subtitle("T_SOV_1211_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1211_LOST")
+    missionlib.subtitle("T_SOV_1211_LOST")
 end

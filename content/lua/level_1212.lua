@@ -42,7 +42,7 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
-        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_1")
+        missionlib.subtitle("T_SOV_1212_ROUND_1")
     elseif round == map.reinforcementRound and missionlib.once("reinforced") then
         missionlib.sendWave(0, missionlib.ATTACK, {squad = 1, x = map.startX, y = map.startY,
                                            units = {{type = map.t70}, {type = map.riflemen}}, text = "T_SOV_1212_ROUND_2"})
@@ -50,15 +50,15 @@ function onTurnStart(player, turn, round)
         -- A tank comes back to guard the staff bunker.
         ScriptManager:spawnUnit(1, map.panzer3, map.guardX, map.guardY, map.guardSquad, missionlib.DEFEND)
         ScriptManager:setGuardArea(1, map.guardSquad, map.hqX, map.hqY, 2)
-        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_4")
+        missionlib.subtitle("T_SOV_1212_ROUND_4")
     elseif round == map.hurryRound then
-        ScriptManager:displaySubtitle("T_SOV_1212_ROUND_8")
+        missionlib.subtitle("T_SOV_1212_ROUND_8")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1212_LOSS")
+        missionlib.subtitle("T_SOV_1212_LOSS")
     end
 end
 
@@ -77,14 +77,14 @@ end
 function onObjectiveDone(id)
     if id == 1 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), layout().t34)
-        ScriptManager:displaySubtitle("T_SOV_1212_DEPOT")
+        missionlib.subtitle("T_SOV_1212_DEPOT")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1212_WON")
+    missionlib.subtitle("T_SOV_1212_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1212_LOST")
+    missionlib.subtitle("T_SOV_1212_LOST")
 end

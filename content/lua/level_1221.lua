@@ -39,7 +39,7 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.northBridgeX, map.northBridgeY)
-        ScriptManager:displaySubtitle("T_SOV_1221_ROUND_1")
+        missionlib.subtitle("T_SOV_1221_ROUND_1")
     elseif round == map.counterRound and missionlib.once("counter") then
         -- The raid over the southern bridge goes for the army's starting point.
         missionlib.sendWave(1, missionlib.ATTACK_AGGRESSIVE,
@@ -47,7 +47,7 @@ function onTurnStart(player, turn, round)
                              units = {{type = map.volksgrenadiers, count = 2}, {type = map.panzerschreck}},
                              text = "T_SOV_1221_ROUND_4"}, map.startX, map.startY)
     elseif round == map.lateRound then
-        ScriptManager:displaySubtitle("T_SOV_1221_ROUND_8")
+        missionlib.subtitle("T_SOV_1221_ROUND_8")
     end
 end
 
@@ -55,11 +55,11 @@ function onUnitDestroyed(unit)
     local map = layout()
     local template = unit:getTemplateId()
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1221_LOSS")
+        missionlib.subtitle("T_SOV_1221_LOSS")
     elseif unit:getPlayerId() == 1 and (template == map.bunker or template == map.panzer3) and
         ScriptManager:getValue("oneDown") ~= 1 then
         ScriptManager:storeValue("oneDown", 1)
-        ScriptManager:displaySubtitle("T_SOV_1221_ONE_DOWN")
+        missionlib.subtitle("T_SOV_1221_ONE_DOWN")
     end
 end
 
@@ -79,14 +79,14 @@ function onObjectiveDone(id)
     if id == 1 then
         local map = layout()
         ScriptManager:hideMarkerAt(map.northBridgeX, map.northBridgeY)
-        ScriptManager:displaySubtitle("T_SOV_1221_BRIDGE")
+        missionlib.subtitle("T_SOV_1221_BRIDGE")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1221_WON")
+    missionlib.subtitle("T_SOV_1221_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1221_LOST")
+    missionlib.subtitle("T_SOV_1221_LOST")
 end

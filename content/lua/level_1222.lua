@@ -1,4 +1,4 @@
--- Soviet campaign 2, mission 2, "The Bridgehead": the army holds the river depot on the east bank
+-- Soviet campaign 2, mission 2, "The Far Bank": the army holds the river depot on the east bank
 -- of the Sosna against two German attack waves, the second led by a Tiger.
 -- Won when the person's troops hold the depot at the start of the hold round; lost when they do
 -- not, or when round 10 begins first.
@@ -36,24 +36,24 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.depotX, map.depotY)
-        ScriptManager:displaySubtitle("T_SOV_1222_ROUND_1")
+        missionlib.subtitle("T_SOV_1222_ROUND_1")
     elseif round == map.firstWave and missionlib.once("wave1") then
         missionlib.sendWave(1, missionlib.ATTACK, {squad = map.firstSquad, x = map.waveX, y = map.waveY,
                                            units = {{type = map.grenadiers, count = 2}, {type = map.panzer4}},
                                            text = "T_SOV_1222_ROUND_2"}, map.depotX, map.depotY)
     elseif round == map.factoryRound and missionlib.once("factory") then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), map.t34)
-        ScriptManager:displaySubtitle("T_SOV_1222_ROUND_3")
+        missionlib.subtitle("T_SOV_1222_ROUND_3")
     elseif round == map.secondWave and missionlib.once("wave2") then
         sendTiger()
     elseif round == map.lastRound then
-        ScriptManager:displaySubtitle("T_SOV_1222_ROUND_6")
+        missionlib.subtitle("T_SOV_1222_ROUND_6")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1222_LOSS")
+        missionlib.subtitle("T_SOV_1222_LOSS")
     end
 end
 
@@ -78,19 +78,19 @@ function sendTiger()
         missionlib.destroyGroup(2, false, "T_MISSION_1222_TIGER", {tiger:getId()})
         ScriptManager:setMissionXp(2, 100)
     end
-    ScriptManager:displaySubtitle("T_SOV_1222_ROUND_4")
+    missionlib.subtitle("T_SOV_1222_ROUND_4")
 end
 
 function onObjectiveDone(id)
     if id == 2 then
-        ScriptManager:displaySubtitle("T_SOV_1222_TIGER_DEAD")
+        missionlib.subtitle("T_SOV_1222_TIGER_DEAD")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1222_WON")
+    missionlib.subtitle("T_SOV_1222_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1222_LOST")
+    missionlib.subtitle("T_SOV_1222_LOST")
 end

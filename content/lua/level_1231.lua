@@ -40,20 +40,20 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.villageX, map.villageY)
-        ScriptManager:displaySubtitle("T_SOV_1231_ROUND_1")
+        missionlib.subtitle("T_SOV_1231_ROUND_1")
     elseif round == map.hillRound then
-        ScriptManager:displaySubtitle("T_SOV_1231_ROUND_4")
+        missionlib.subtitle("T_SOV_1231_ROUND_4")
     elseif round == map.hurryRound and missionlib.isOpen(1) then
-        ScriptManager:displaySubtitle("T_SOV_1231_ROUND_7")
+        missionlib.subtitle("T_SOV_1231_ROUND_7")
     elseif ScriptManager:getValue("hunters") == 1 then
         ScriptManager:storeValue("hunters", 2)
-        ScriptManager:displaySubtitle("T_SOV_1231_HUNTERS")
+        missionlib.subtitle("T_SOV_1231_HUNTERS")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1231_LOSS")
+        missionlib.subtitle("T_SOV_1231_LOSS")
     end
 end
 
@@ -84,14 +84,14 @@ end
 
 function onObjectiveFailed(id)
     if id == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1231_SCOUT_LOST")
+        missionlib.subtitle("T_SOV_1231_SCOUT_LOST")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1231_WON")
+    missionlib.subtitle("T_SOV_1231_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1231_LOST")
+    missionlib.subtitle("T_SOV_1231_LOST")
 end

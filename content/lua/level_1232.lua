@@ -40,7 +40,7 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.workshopX, map.workshopY)
-        ScriptManager:displaySubtitle("T_SOV_1232_ROUND_1")
+        missionlib.subtitle("T_SOV_1232_ROUND_1")
     elseif round == map.reinforcementRound and missionlib.once("reinforced") then
         missionlib.sendWave(0, missionlib.ATTACK, {squad = 1, x = map.startX, y = map.startY, units = {{type = map.t3485}},
                                            text = "T_SOV_1232_ROUND_3"})
@@ -49,13 +49,13 @@ function onTurnStart(player, turn, round)
                                            units = {{type = map.grenadiers, count = 2}}, text = "T_SOV_1232_ROUND_5"},
                             map.depotX, map.depotY)
     elseif round == map.hurryRound and missionlib.isOpen(0) then
-        ScriptManager:displaySubtitle("T_SOV_1232_ROUND_10")
+        missionlib.subtitle("T_SOV_1232_ROUND_10")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1232_LOSS")
+        missionlib.subtitle("T_SOV_1232_LOSS")
     end
 end
 
@@ -73,17 +73,17 @@ end
 
 function onObjectiveDone(id)
     if id == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1232_PROTOTYPE_DEAD")
+        missionlib.subtitle("T_SOV_1232_PROTOTYPE_DEAD")
     elseif id == 1 then
         ScriptManager:hideMarkerAt(layout().workshopX, layout().workshopY)
-        ScriptManager:displaySubtitle("T_SOV_1232_WORKSHOP")
+        missionlib.subtitle("T_SOV_1232_WORKSHOP")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1232_WON")
+    missionlib.subtitle("T_SOV_1232_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1232_LOST")
+    missionlib.subtitle("T_SOV_1232_LOST")
 end

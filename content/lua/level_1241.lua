@@ -38,7 +38,7 @@ function onTurnStart(player, turn, round)
     end
     if round == 0 then
         ScriptManager:showMarkerAt(map.postX, map.postY)
-        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_1")
+        missionlib.subtitle("T_SOV_1241_ROUND_1")
     elseif round == map.firstWave and missionlib.once("wave1") then
         missionlib.sendWave(1, missionlib.ATTACK_AGGRESSIVE, {squad = map.firstSquad, x = map.forestX, y = map.forestY,
                                                       units = {{type = map.grenadiers, count = 2}},
@@ -48,14 +48,14 @@ function onTurnStart(player, turn, round)
                                            units = {{type = map.panzer4}, {type = map.panzerschreck}},
                                            text = "T_SOV_1241_ROUND_5"}, map.postX, map.postY)
     elseif round == map.lastRound and missionlib.isOpen(0) then
-        ScriptManager:displaySubtitle("T_SOV_1241_ROUND_9")
+        missionlib.subtitle("T_SOV_1241_ROUND_9")
     end
 end
 
 -- Every German unit destroyed counts towards the attrition objective.
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1241_LOSS")
+        missionlib.subtitle("T_SOV_1241_LOSS")
         return
     end
     if unit:getPlayerId() ~= 1 or not missionlib.isOpen(0) then
@@ -67,7 +67,7 @@ function onUnitDestroyed(unit)
     if kills >= layout().killsNeeded then
         missionlib.accomplish(0)
     else
-        ScriptManager:displaySubtitle("T_SOV_1241_KILL")
+        missionlib.subtitle("T_SOV_1241_KILL")
     end
 end
 
@@ -91,14 +91,14 @@ end
 
 function onObjectiveFailed(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_SOV_1241_TRUCK_LOST")
+        missionlib.subtitle("T_SOV_1241_TRUCK_LOST")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1241_WON")
+    missionlib.subtitle("T_SOV_1241_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1241_LOST")
+    missionlib.subtitle("T_SOV_1241_LOST")
 end

@@ -44,7 +44,7 @@ function onTurnStart(player, turn, round)
     if round == 0 then
         ScriptManager:showMarkerAt(map.postX, map.postY)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)
-        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_1")
+        missionlib.subtitle("T_SOV_1242_ROUND_1")
     elseif round == map.firstWave and missionlib.once("wave1") then
         missionlib.sendWave(1, missionlib.ATTACK, {squad = map.firstSquad, x = map.firstX, y = map.firstY,
                                            units = {{type = map.grenadiers}, {type = map.panther}},
@@ -54,13 +54,13 @@ function onTurnStart(player, turn, round)
                                            units = {{type = map.tiger}}, text = "T_SOV_1242_ROUND_6"},
                             map.postX, map.postY)
     elseif round == map.lastRound then
-        ScriptManager:displaySubtitle("T_SOV_1242_ROUND_10")
+        missionlib.subtitle("T_SOV_1242_ROUND_10")
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 0 then
-        ScriptManager:displaySubtitle("T_SOV_1242_LOSS")
+        missionlib.subtitle("T_SOV_1242_LOSS")
     end
 end
 
@@ -83,20 +83,20 @@ function onPostCaptured(captor, base)
     local map = layout()
     ScriptManager:addReinforcementsToBase(base:getId(), map.yak9)
     ScriptManager:hideMarkerAt(map.postX, map.postY)
-    ScriptManager:displaySubtitle("T_SOV_1242_POST")
+    missionlib.subtitle("T_SOV_1242_POST")
 end
 
 function onObjectiveDone(id)
     if id == 0 then
         ScriptManager:hideMarkerAt(layout().hqX, layout().hqY)
-        ScriptManager:displaySubtitle("T_SOV_1242_HQ")
+        missionlib.subtitle("T_SOV_1242_HQ")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1242_WON")
+    missionlib.subtitle("T_SOV_1242_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1242_LOST")
+    missionlib.subtitle("T_SOV_1242_LOST")
 end

@@ -71,9 +71,9 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("kv") then
-        ScriptManager:displaySubtitle("T_SOV_1251_KV_LOST")
+        missionlib.subtitle("T_SOV_1251_KV_LOST")
     elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
-        ScriptManager:displaySubtitle("T_SOV_1251_FIRST_LOSS")
+        missionlib.subtitle("T_SOV_1251_FIRST_LOSS")
     end
 end
 
@@ -95,19 +95,19 @@ function onObjectiveDone(id)
     if id == 0 then
         ScriptManager:addReinforcementsToBase(ScriptManager:getValue("depot"), map.su100)
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_SOV_1251_DEPOT_TAKEN")
+        missionlib.subtitle("T_SOV_1251_DEPOT_TAKEN")
     elseif id == 1 then
-        ScriptManager:displaySubtitle("T_SOV_1251_REARGUARD_DONE")
+        missionlib.subtitle("T_SOV_1251_REARGUARD_DONE")
     elseif id == 3 then
         ScriptManager:revealFogOfWar(map.hqX, map.hqY, 3, true)
-        ScriptManager:displaySubtitle("T_SOV_1251_SCOUTED")
+        missionlib.subtitle("T_SOV_1251_SCOUTED")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1251_WON")
+    missionlib.subtitle("T_SOV_1251_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1251_LOST")
+    missionlib.subtitle("T_SOV_1251_LOST")
 end

@@ -64,9 +64,9 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 4 then
-        ScriptManager:displaySubtitle("T_SOV_1252_TIGER_DOWN")
+        missionlib.subtitle("T_SOV_1252_TIGER_DOWN")
     elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
-        ScriptManager:displaySubtitle("T_SOV_1252_FIRST_LOSS")
+        missionlib.subtitle("T_SOV_1252_FIRST_LOSS")
     end
 end
 
@@ -84,17 +84,17 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_SOV_1252_PANTHERS_DONE")
+        missionlib.subtitle("T_SOV_1252_PANTHERS_DONE")
     elseif id == 2 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_SOV_1252_DEPOT_TAKEN")
+        missionlib.subtitle("T_SOV_1252_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1252_WON")
+    missionlib.subtitle("T_SOV_1252_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1252_LOST")
+    missionlib.subtitle("T_SOV_1252_LOST")
 end

@@ -73,9 +73,9 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 15 then
-        ScriptManager:displaySubtitle("T_SOV_1261_HUMMEL_DOWN")
+        missionlib.subtitle("T_SOV_1261_HUMMEL_DOWN")
     elseif unit:getPlayerId() == 0 and missionlib.once("firstLoss") then
-        ScriptManager:displaySubtitle("T_SOV_1261_FIRST_LOSS")
+        missionlib.subtitle("T_SOV_1261_FIRST_LOSS")
     end
 end
 
@@ -94,17 +94,17 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:displaySubtitle("T_SOV_1261_BATTERY_DONE")
+        missionlib.subtitle("T_SOV_1261_BATTERY_DONE")
     elseif id == 2 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_SOV_1261_DEPOT_TAKEN")
+        missionlib.subtitle("T_SOV_1261_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1261_WON")
+    missionlib.subtitle("T_SOV_1261_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1261_LOST")
+    missionlib.subtitle("T_SOV_1261_LOST")
 end

@@ -67,19 +67,19 @@ function onTurnStart(player, turn, round)
         end
         missionlib.sendWave(1, missionlib.MOVE_AGGRESSIVE, wave, map.depotX, map.depotY)
     elseif story()[round] ~= nil then
-        ScriptManager:displaySubtitle(story()[round])
+        missionlib.subtitle(story()[round])
     end
 end
 
 function onUnitDestroyed(unit)
     if unit:getPlayerId() == 1 and unit:getTemplateId() == 50 then
-        ScriptManager:displaySubtitle("T_SOV_1262_PANTHER_DOWN")
+        missionlib.subtitle("T_SOV_1262_PANTHER_DOWN")
     end
 end
 
 function onEnemyAtCrossing(x, y, squadId, unitId)
     ScriptManager:removeTrigger("warning")
-    ScriptManager:displaySubtitle("T_SOV_1262_WARNING")
+    missionlib.subtitle("T_SOV_1262_WARNING")
 end
 
 -- Story -------------------------------------------------------------------------------------
@@ -97,16 +97,16 @@ end
 function onObjectiveDone(id)
     if id == 1 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_SOV_1262_DEPOT_TAKEN")
+        missionlib.subtitle("T_SOV_1262_DEPOT_TAKEN")
     elseif id == 2 then
-        ScriptManager:displaySubtitle("T_SOV_1262_TIGER_DONE")
+        missionlib.subtitle("T_SOV_1262_TIGER_DONE")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1262_WON")
+    missionlib.subtitle("T_SOV_1262_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1262_LOST")
+    missionlib.subtitle("T_SOV_1262_LOST")
 end

@@ -77,9 +77,9 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("su85") then
-        ScriptManager:displaySubtitle("T_SOV_1271_SU85_LOST")
+        missionlib.subtitle("T_SOV_1271_SU85_LOST")
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 3 and missionlib.once("spotted") then
-        ScriptManager:displaySubtitle("T_SOV_1271_SPOTTED")
+        missionlib.subtitle("T_SOV_1271_SPOTTED")
     end
 end
 
@@ -99,14 +99,14 @@ end
 function onObjectiveDone(id)
     if id == 2 then
         ScriptManager:gainGold(0, 300)
-        ScriptManager:displaySubtitle("T_SOV_1271_DEPOT_TAKEN")
+        missionlib.subtitle("T_SOV_1271_DEPOT_TAKEN")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1271_WON")
+    missionlib.subtitle("T_SOV_1271_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1271_LOST")
+    missionlib.subtitle("T_SOV_1271_LOST")
 end

@@ -74,10 +74,10 @@ end
 
 function onUnitDestroyed(unit)
     if unit:getId() == ScriptManager:getValue("command") then
-        ScriptManager:displaySubtitle("T_SOV_1272_COMMAND_LOST")
+        missionlib.subtitle("T_SOV_1272_COMMAND_LOST")
         missionlib.fail(1)
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 4 then
-        ScriptManager:displaySubtitle("T_SOV_1272_TIGER_DOWN")
+        missionlib.subtitle("T_SOV_1272_TIGER_DOWN")
     end
 end
 
@@ -99,14 +99,14 @@ function onObjectiveDone(id)
     if id == 0 then
         missionlib.accomplish(1)
     elseif id == 2 then
-        ScriptManager:displaySubtitle("T_SOV_1272_ELEFANTS_DONE")
+        missionlib.subtitle("T_SOV_1272_ELEFANTS_DONE")
     end
 end
 
 function onMissionWon()
-    ScriptManager:displaySubtitle("T_SOV_1272_WON")
+    missionlib.subtitle("T_SOV_1272_WON")
 end
 
 function onMissionLost()
-    ScriptManager:displaySubtitle("T_SOV_1272_LOST")
+    missionlib.subtitle("T_SOV_1272_LOST")
 end

@@ -34,6 +34,9 @@
 --   missionlib.setRoundLimit(round)
 --       When the person's turn of that round starts, every objective still open fails and the
 --       match ends: no mission goes on forever.
+--   Every mission is also lost when the person's turn starts with no unit left, or with only
+--   buildings and too little gold to buy a unit (ScriptManager:isOutOfForces): the library
+--   watches this for each level that opens an objective.
 --   missionlib.accomplish(id), missionlib.fail(id)
 --       Sets the status (setMissionStatus) and calls the level's optional global
 --       onObjectiveDone(id) or onObjectiveFailed(id), which may open the next objectives. When a
@@ -63,6 +66,9 @@
 --       The opening cutscene, which the person may skip. Steps run in order and each waits until
 --       it is done: a table {x, y, seconds} moves the camera to the tile (zoom 1) in that time, a
 --       text key shows that subtitle until it is read.
+--   missionlib.subtitle(textKey)
+--       Shows the subtitle; while the briefing runs, the last one asked for waits for its end.
+--       Level scripts show their subtitles through it.
 --   missionlib.once(name)
 --       True only the first time it is asked for that stored flag (which it then sets), so a
 --       continued match does not repeat what the flag guards.
@@ -75,7 +81,8 @@
 --       first turn of their round (flag "wave<round>"); on any other turn a round of story
 --       (round -> text key) shows its subtitle.
 --   missionlib.failIfNoUnits(player, ids)
---       When the player has no unit left, fails the objectives of the list and answers true.
+--       When the player is out of forces (as above), fails the objectives of the list and answers
+--       true: a level's own turn start skips its story then.
 --   missionlib.ATTACK, DEFEND, ATTACK_AGGRESSIVE, MOVE_AGGRESSIVE
 --       The computer's squad states the levels give their squads (1, 2, 6 and 9).
 --
@@ -437,7 +444,25 @@ function missionlib_onUnitDestroyed(unit)
     end
 end
 
+-- Fails every open objective and ends the mission lost.
+local function loseAll()
+    for id = 0, MAX_OBJECTIVES - 1 do
+        if missionlib.isOpen(id) then
+            ScriptManager:setMissionStatus(id, STATUS_FAILED)
+        end
+    end
+    finish(false)
+end
+
 function missionlib_onTurnStart(player, turn, round)
+    if ScriptManager:getValue("ml.ended") == 1 then
+        return
+    end
+    -- Pressing end turn with nothing left to command would only wait for the round limit.
+    if player == 0 and ScriptManager:isOutOfForces(0) then
+        loseAll()
+        return
+    end
     for id = 0, MAX_OBJECTIVES - 1 do
         if missionlib.isOpen(id) then
             local kind = get("kind", id)
@@ -453,12 +478,7 @@ function missionlib_onTurnStart(player, turn, round)
     end
     local limit = ScriptManager:getValue("ml.limit")
     if player == 0 and limit >= 0 and round >= limit and ScriptManager:getValue("ml.ended") ~= 1 then
-        for id = 0, MAX_OBJECTIVES - 1 do
-            if missionlib.isOpen(id) then
-                ScriptManager:setMissionStatus(id, STATUS_FAILED)
-            end
-        end
-        finish(false)
+        loseAll()
     end
 end
 
@@ -473,7 +493,7 @@ function missionlib.pointAt(unitId, textKey)
         ScriptManager:showFingerAtUnit(unitId, 0.5)
     end
     if textKey ~= nil then
-        ScriptManager:displaySubtitle(textKey)
+        missionlib.subtitle(textKey)
     end
 end
 
@@ -530,7 +550,10 @@ end
 
 local CAMERA_ZOOM = 1.0
 
+-- The briefing waits on its steps, and the first turn starts meanwhile: a subtitle of that turn
+-- would replace the line being read, so it is held until the briefing ends.
 function missionlib.briefing(steps)
+    missionlib.briefingRunning = true
     ScriptManager:startCutscene()
     ScriptManager:enableSkipCutsceneButton()
     for _, step in ipairs(steps) do
@@ -542,6 +565,27 @@ function missionlib.briefing(steps)
     end
     ScriptManager:disableSkipCutsceneButton()
     ScriptManager:stopCutscene()
+    missionlib.briefingRunning = nil
+    -- A skipped briefing shows no subtitle until the skip is over.
+    if missionlib.heldSubtitle ~= nil then
+        ScriptManager:continueAfterCutscene("missionlib_showHeldSubtitle")
+    end
+end
+
+function missionlib_showHeldSubtitle()
+    local held = missionlib.heldSubtitle
+    missionlib.heldSubtitle = nil
+    if held ~= nil then
+        ScriptManager:displaySubtitle(held)
+    end
+end
+
+function missionlib.subtitle(textKey)
+    if missionlib.briefingRunning then
+        missionlib.heldSubtitle = textKey
+    else
+        ScriptManager:displaySubtitle(textKey)
+    end
 end
 
 function missionlib.once(name)
@@ -559,7 +603,7 @@ function missionlib.sendWave(player, state, wave, targetX, targetY)
     if targetX ~= nil then
         ScriptManager:setTargetTile(player, wave.squad, targetX, targetY)
     end
-    ScriptManager:displaySubtitle(wave.text)
+    missionlib.subtitle(wave.text)
 end
 
 function missionlib.wavesAndStory(round, waves, story, player, state, targetX, targetY)
@@ -567,12 +611,12 @@ function missionlib.wavesAndStory(round, waves, story, player, state, targetX, t
     if wave ~= nil and missionlib.once("wave" .. round) then
         missionlib.sendWave(player, state, wave, targetX, targetY)
     elseif story[round] ~= nil then
-        ScriptManager:displaySubtitle(story[round])
+        missionlib.subtitle(story[round])
     end
 end
 
 function missionlib.failIfNoUnits(player, ids)
-    if not ScriptManager:noUnitsLeft(player) then
+    if not ScriptManager:isOutOfForces(player) then
         return false
     end
     for _, id in ipairs(ids) do

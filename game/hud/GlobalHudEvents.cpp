@@ -409,8 +409,9 @@ void GlobalHud::handleEvent(const Message& message)
         updateResourceBar(player, true);
         if (!cutscene) {
             showInfoBar();
+            // A briefing running at the first turn start keeps its line.
+            removeSubtitle();
         }
-        removeSubtitle();
         if (player->getIsAI()) {
             break;
         }
@@ -421,7 +422,7 @@ void GlobalHud::handleEvent(const Message& message)
         for (MenuButtonToggleSprite* button : interactionButtons) {
             controlHandler->registerButton(button);
         }
-        if (!tutorial) {
+        if (!tutorial && !cutscene) {
             showTurnSubtitle(player);
         }
         if (scene == nullptr || !scene->isMultiplayerMode()) {

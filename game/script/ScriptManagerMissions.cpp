@@ -456,6 +456,16 @@ int tolua_ScriptManager_noUnitsLeft(lua_State* L)
     return 1;
 }
 
+// Beaten for a mission: no unit left, or only buildings and too little gold to buy from them.
+int tolua_ScriptManager_isOutOfForces(lua_State* L)
+{
+    checkManager(L, "n", "#ferror in function 'ScriptManager.isOutOfForces'.");
+    Player* player = ScriptManager::playerAt(toInt(L, 2));
+    lua_pushboolean(L, player != nullptr &&
+                           (player->noUnitsLeft() || (player->onlyBaseLeft() && !player->canBuyAnyUnit())));
+    return 1;
+}
+
 // Gold, experience, fog and sound.
 
 int tolua_ScriptManager_gainGold(lua_State* L)
@@ -515,6 +525,7 @@ const luaL_Reg kMissionFunctions[] = {
     {"getCurrentRound", tolua_ScriptManager_getCurrentRound},
     {"getCurrentTurn", tolua_ScriptManager_getCurrentTurn},
     {"noUnitsLeft", tolua_ScriptManager_noUnitsLeft},
+    {"isOutOfForces", tolua_ScriptManager_isOutOfForces},
     {"gainGold", tolua_ScriptManager_gainGold},
     {"gainXP", tolua_ScriptManager_gainXP},
     {"revealFogOfWar", tolua_ScriptManager_revealFogOfWar},

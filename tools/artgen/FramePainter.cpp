@@ -1208,9 +1208,19 @@ void paintShape(cairo_t* cr, double w, double h, const FrameSpec& f)
             cairo_stroke(cr);
         }
     } else if (shape == "finger") {
-        roundedRect(cr, w * 0.3, h * 0.05, w * 0.22, h * 0.55, w * 0.11);
-        cairo_fill(cr);
-        roundedRect(cr, w * 0.2, h * 0.45, w * 0.6, h * 0.5, w * 0.2);
+        // A hand pointing down: the hint anchors the frame at the fingertip, near its lower left
+        // corner (23 percent across, 6 percent up), so the tip and its outline end there.
+        const auto hand = [&] {
+            roundedRect(cr, w * 0.12, h * 0.42, w * 0.22, h * 0.5, w * 0.11);
+            roundedRect(cr, w * 0.08, h * 0.04, w * 0.84, h * 0.46, w * 0.2);
+        };
+        // The outline's inner half goes under the fill, so the finger and the fist read as one.
+        set(cr, shade(c, 0.5), alpha);
+        cairo_set_line_width(cr, s * 0.1);
+        hand();
+        cairo_stroke(cr);
+        set(cr, c, alpha);
+        hand();
         cairo_fill(cr);
     } else if (shape == "rect") {
         cairo_rectangle(cr, 0, 0, w, h);

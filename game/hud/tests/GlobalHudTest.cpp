@@ -1023,6 +1023,23 @@ TEST_F(HudEventTest, AComputerTurnStartUpdatesTheBarsOnly)
     EXPECT_EQ(hud->getCurrentSubtitle(), nullptr);
 }
 
+// A mission's briefing runs as its first turn starts: the turn neither removes the briefing's
+// line nor puts its own notice over it.
+TEST_F(HudEventTest, ATurnStartDuringABriefingLeavesItsSubtitle)
+{
+    startMatch(0, true);
+    advance(0.5f);
+    Utility::getApplicationContext()->set("active.player", side(0));
+    send(kGameEventAutoSequenceStarted, 0, 0, nullptr);
+    hud->showSubtitle("Briefing", 3, -1.0f, 0.0f);
+    Subtitle* briefing = hud->getCurrentSubtitle();
+    ASSERT_NE(briefing, nullptr);
+    send(kGameEventTurnStarted, 0, 0, side(0));
+    EXPECT_EQ(hud->getCurrentSubtitle(), briefing);
+    send(kGameEventAutoSequenceEnded, 0, 0, nullptr);
+    Utility::resetBlockCount();
+}
+
 TEST_F(HudEventTest, AGoldChangeCountsTheLabelAndGreysThePricesOutOfReach)
 {
     startMatch(1, true);

@@ -201,14 +201,9 @@ TEST(MissionContentTest, LevelTriggersNameFunctionsOfTheirScripts)
     EXPECT_EQ(tutorialLevels, 3);
 }
 
-// Every level of the tutorial and of the fourteen campaigns names its own script, and the script
-// exists, so the checks above skip none of them.
-TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
+// Every campaign level, the tutorial included.
+std::vector<std::string> campaignLevels()
 {
-    std::map<std::string, std::string> scripts;
-    for (const LevelScript& level : levelScripts()) {
-        scripts[level.level] = level.script;
-    }
     std::vector<std::string> levels = {"1001", "1002", "1003"};
     for (int side : {11, 12}) {
         for (int campaign = 1; campaign <= 7; ++campaign) {
@@ -217,7 +212,18 @@ TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
             }
         }
     }
-    for (const std::string& level : levels) {
+    return levels;
+}
+
+// Every level of the tutorial and of the fourteen campaigns names its own script, and the script
+// exists, so the checks above skip none of them.
+TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
+{
+    std::map<std::string, std::string> scripts;
+    for (const LevelScript& level : levelScripts()) {
+        scripts[level.level] = level.script;
+    }
+    for (const std::string& level : campaignLevels()) {
         ASSERT_EQ(scripts.count(level), 1u) << "level " << level << " names no script";
         EXPECT_EQ(scripts[level], "level_" + level + ".lua");
         EXPECT_TRUE(fs::exists(kContent / "lua" / scripts[level])) << scripts[level];
@@ -269,7 +275,7 @@ function mock.load(level)
         for _ = 1, a[3] do place(a[1], a[2], level.starts[a[1] + 1][1], level.starts[a[1] + 1][2]) end
     end
 end
-Unit = {}
+Unit = setmetatable({}, {__index = function() return function() end end})
 function Unit:getUnitById(id) return mock.units[id] end
 function Unit:getUnitAt(x, y) return unitAt(x, y) end
 local manager = {}
@@ -284,6 +290,7 @@ function manager:noUnitsLeft(player)
     for _, unit in pairs(mock.units) do if unit.player == player then return false end end
     return true
 end
+manager.isOutOfForces = manager.noUnitsLeft
 function manager:spawnUnit(player, template, x, y) return place(player, template, x, y) end
 function manager:spawnUnits(player, template, x, y, squad, state, count)
     for _ = 1, count do place(player, template, x, y) end
@@ -376,6 +383,40 @@ function simulate(acting)
         if mock.ended then return round end
     end
     return -1
+end
+-- Plays the first round idly, then every unit of the person dies during the computer's turn: the
+-- round the match ended in, or -1.
+function simulateWipeOut()
+    call("onGameStart")
+    turnStart(0, 0)
+    turnStart(1, 0)
+    for _, unit in pairs(mock.units) do
+        if unit.player == 0 then destroy(unit) end
+    end
+    for round = 1, 40 do
+        turnStart(0, round)
+        if mock.ended then return round end
+        turnStart(1, round)
+    end
+    return -1
+end
+-- Starts the mission, then destroys the person's units one by one, last the one whose id the
+-- script stored under `keptKey`: how many died until the match ended, and how many there were.
+function simulateLossesUntil(keptKey)
+    call("onGameStart")
+    turnStart(0, 0)
+    local kept = mock.values[keptKey]
+    local victims = {}
+    for id, unit in pairs(mock.units) do
+        if unit.player == 0 and id ~= kept then victims[#victims + 1] = unit end
+    end
+    table.sort(victims, function(a, b) return a.id < b.id end)
+    victims[#victims + 1] = mock.units[kept]
+    for count, unit in ipairs(victims) do
+        destroy(unit)
+        if mock.ended then return count, #victims end
+    end
+    return -1, #victims
 end
 function primariesAccomplished()
     for _, mission in pairs(mock.missions) do
@@ -475,6 +516,109 @@ TEST(MissionContentTest, SovietMissionsAreWonByMeetingTheirObjectivesAndLostByWa
     }
 }
 
+// A person whose whole army is destroyed loses at the next turn start instead of ending turns
+// until the round limit.
+TEST(MissionContentTest, EveryMissionIsLostWhenThePersonHasNoUnitLeft)
+{
+    for (const std::string& levelId : campaignLevels()) {
+        SCOPED_TRACE("level " + levelId);
+        const std::string level = levelTable(levelId);
+        ASSERT_FALSE(level.empty());
+        ScriptState state;
+        ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+        ASSERT_EQ(state.run(kContent / "lua" / ("level_" + levelId + ".lua")), "");
+        const std::string play = "mock.load(" + level + ")\nendRound = simulateWipeOut()\n"
+                                 "won = primariesAccomplished()\nerrors = table.concat(mock.errors, '\\n')";
+        ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+        lua_getglobal(state.L, "errors");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_getglobal(state.L, "endRound");
+        EXPECT_EQ(lua_tonumber(state.L, -1), 1) << "the mission went on without an army";
+        lua_getglobal(state.L, "won");
+        EXPECT_FALSE(lua_toboolean(state.L, -1));
+        lua_pop(state.L, 3);
+    }
+}
+
+// Missions lost with one unit of the person: the loss of any other leaves them running, that of
+// the unit ends them at once.
+TEST(MissionContentTest, MissionsThatKeepAUnitAreLostWithThatUnitOnly)
+{
+    const std::pair<const char*, const char*> kept[] = {
+        {"1132", "command"}, {"1152", "reuter"}, {"1172", "post"}, {"1272", "command"}};
+    for (const auto& [levelId, keptKey] : kept) {
+        SCOPED_TRACE(std::string("level ") + levelId);
+        ScriptState state;
+        ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+        ASSERT_EQ(state.run(kContent / "lua" / (std::string("level_") + levelId + ".lua")), "");
+        const std::string play = "mock.load(" + levelTable(levelId) + ")\ndeaths, units = simulateLossesUntil('" +
+                                 keptKey + "')\nwon = primariesAccomplished()\n"
+                                 "errors = table.concat(mock.errors, '\\n')";
+        ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+        lua_getglobal(state.L, "errors");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_getglobal(state.L, "deaths");
+        lua_getglobal(state.L, "units");
+        EXPECT_GT(lua_tonumber(state.L, -1), 1);
+        EXPECT_EQ(lua_tonumber(state.L, -2), lua_tonumber(state.L, -1)) << "lost before the kept unit died";
+        lua_getglobal(state.L, "won");
+        EXPECT_FALSE(lua_toboolean(state.L, -1));
+        lua_pop(state.L, 4);
+    }
+}
+
+// The level selection and the mission log tell levels apart by their names, in every language.
+TEST(MissionContentTest, EveryCampaignLevelHasItsOwnName)
+{
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::string table = readFile(kContent / "l10n" / (std::string(language) + ".strings"));
+        std::map<std::string, std::string> levelOfName;
+        for (const std::string& level : campaignLevels()) {
+            const std::regex entry("\"T_LEVEL_" + level + "_NAME\"\\s*=\\s*\"([^\"]*)\"");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(table, match, entry)) << "level " << level << " has no name";
+            const auto [named, fresh] = levelOfName.emplace(match[1], level);
+            EXPECT_TRUE(fresh) << "levels " << named->second << " and " << level << " are both \"" << match[1] << "\"";
+        }
+    }
+}
+
+// A wave's subtitle that says where it comes from names the part of the map it spawns in: row 0
+// is the north edge, the last row the south edge (a third of the map each way).
+TEST(MissionContentTest, WaveSubtitlesNameTheEdgeTheWaveComesFrom)
+{
+    const std::string table = readFile(kContent / "l10n" / "en.strings");
+    const std::regex size(R"(width = (\d+), height = (\d+))");
+    const std::regex wave(R"re(x = (\d+), y = (\d+),[^\n]*?(?:\n[^\n]*?)??text = "(\w+)")re");
+    int named = 0;
+    for (const fs::path& file : scriptFiles()) {
+        const std::string source = readFile(file);
+        std::smatch extent;
+        if (!std::regex_search(source, extent, size)) {
+            continue;
+        }
+        const int height = std::stoi(extent[2]);
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), wave); it != std::sregex_iterator(); ++it) {
+            const std::string key = (*it)[3];
+            std::smatch entry;
+            const std::regex line("\"" + key + "\"\\s*=\\s*\"([^\"]*)\"");
+            ASSERT_TRUE(std::regex_search(table, entry, line)) << key;
+            const std::string text = entry[1];
+            const bool north = std::regex_search(text, std::regex(R"(\bnorth)"));
+            const bool south = std::regex_search(text, std::regex(R"(\bsouth)"));
+            if (north == south) {
+                continue;
+            }
+            ++named;
+            const int y = std::stoi((*it)[2]);
+            SCOPED_TRACE(file.filename().string() + " " + key + ": " + text);
+            EXPECT_TRUE(north ? y * 3 < height : y * 3 > height * 2) << "the wave starts in row " << y << " of " << height;
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();
@@ -499,7 +643,8 @@ TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 }
 
 // Trigger calls name an identifier before their replay flag; popups go through the library, which
-// shows one only while none may be open; nothing blocks inside pcall, where a yield cannot cross.
+// shows one only while none may be open, and so do subtitles, which wait for the briefing; nothing
+// blocks inside pcall, where a yield cannot cross.
 TEST(MissionContentTest, LevelScriptsKeepTheCallingRules)
 {
     const std::regex trigger(R"(ScriptManager:addOn\w+\(([^)]*)\))");
@@ -517,6 +662,9 @@ TEST(MissionContentTest, LevelScriptsKeepTheCallingRules)
             EXPECT_TRUE(std::regex_search(arguments, identified)) << (*it)[0] << " has no identifier before its flag";
         }
         EXPECT_EQ(source.find("ScriptManager:displayPopup"), std::string::npos) << "a popup outside missionlib.popup";
+        // A subtitle shown past the library would replace the briefing's line.
+        EXPECT_EQ(source.find("ScriptManager:displaySubtitle("), std::string::npos)
+            << "a subtitle outside missionlib.subtitle";
         EXPECT_EQ(source.find("pcall"), std::string::npos);
     }
     // Most levels leave their triggers to the library; the rule is still seen at work.

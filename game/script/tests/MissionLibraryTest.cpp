@@ -19,6 +19,9 @@
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptPopup.h"
+#include "game/script/Subtitle.h"
+#include "game/script/tests/SubtitleTestFrames.h"
+#include "game/hud/GlobalHud.h"
 #include "game/script/TriggerManager.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/tests/PopupTestFrames.h"
@@ -41,6 +44,9 @@ function onObjectiveDone(id)
     if id == 2 then
         missionlib.reachTile(3, true, "T_MISSION_NEXT", 0, 2, 2, 0)
     end
+end
+function onBriefing()
+    missionlib.briefing({"T_BRIEF_FIRST", "T_BRIEF_SECOND"})
 end
 function onMissionWon() won = (won or 0) + 1 end
 function onMissionLost() lost = (lost or 0) + 1 end
@@ -195,6 +201,61 @@ TEST_F(MissionLibraryTest, ABaseCountsWhenTheRightSideCapturesItAndAPopupWaitsFo
     // The shown popup leaves with the notification layer.
     NotificationManager::sharedInstance()->cleanup();
     NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
+}
+
+// The person's side (the tank alone) is wiped out: the next turn of the person ends the mission
+// lost; the computer side's turn does not.
+TEST_F(MissionLibraryTest, APersonWithNoUnitLeftLosesTheMissionAtTheirNextTurn)
+{
+    ASSERT_EQ(run("missionlib_onTurnStart(0, 0, 0) missionlib_onTurnStart(1, 1, 0)"), "");
+    EXPECT_EQ(gameState(), 1);
+    Unit* tank = Unit::getUnitByID(3);
+    tank->reduceHealth(tank->getCurrentHealth());
+    ASSERT_EQ(run("missionlib_onTurnStart(1, 1, 0)"), "");
+    EXPECT_EQ(gameState(), 1);
+    ASSERT_EQ(run("missionlib_onTurnStart(0, 2, 1)"), "");
+    EXPECT_EQ(status(0), 2);
+    EXPECT_EQ(status(1), 2);
+    EXPECT_EQ(global("lost"), 1);
+    EXPECT_EQ(global("won"), 0);
+    EXPECT_EQ(gameState(), 2);
+}
+
+// The first turn starts while the briefing waits on its first line: a subtitle of that turn waits
+// for the briefing's end, read to the last line or skipped, instead of replacing the line; later
+// subtitles show at once.
+TEST_F(MissionLibraryTest, TheBriefingKeepsItsLinesAndShowsTheTurnsSubtitleAfterIt)
+{
+    test::SubtitleTestFrames subtitleFrames;
+    const auto shown = [this] {
+        Subtitle* subtitle = hud() != nullptr ? hud()->getCurrentSubtitle() : nullptr;
+        return subtitle != nullptr ? subtitle->getString() : std::string();
+    };
+    // The match's own turn-start subtitle has come and gone.
+    frames(60);
+    for (const bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "skipped" : "read");
+        // The game-start trigger runs the briefing as a coroutine; the one that continues after a
+        // cutscene does the same.
+        manager->continueAfterCutscene("onBriefing");
+        frames(2);
+        EXPECT_EQ(shown(), "T_BRIEF_FIRST");
+        ASSERT_EQ(run("missionlib.subtitle('T_ROUND_ONE')"), "");
+        frames(2);
+        EXPECT_EQ(shown(), "T_BRIEF_FIRST");
+        if (skip) {
+            manager->skipCutscene();
+            frames(2);
+        } else {
+            for (int frame = 0; frame < 60 * 60 && shown() != "T_ROUND_ONE"; ++frame) {
+                frames(1);
+            }
+        }
+        EXPECT_EQ(shown(), "T_ROUND_ONE");
+        ASSERT_EQ(run("missionlib.subtitle('T_ROUND_TWO')"), "");
+        EXPECT_EQ(shown(), "T_ROUND_TWO");
+    }
     Utility::resetBlockCount();
 }
 

@@ -42,6 +42,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "game/units/Unit.h"
+#include "game/core/UnitData.h"
 #include "game/units/UnitFactory.h"
 
 namespace ashvale {
@@ -560,6 +561,7 @@ const BindingCase kBindingCases[] = {
     {"ScriptManager", "getCurrentRound", "", 0, "error in function 'ScriptManager.getCurrentRound'."},
     {"ScriptManager", "getCurrentTurn", "", 0, "error in function 'ScriptManager.getCurrentTurn'."},
     {"ScriptManager", "noUnitsLeft", "0", 1, "error in function 'ScriptManager.noUnitsLeft'."},
+    {"ScriptManager", "isOutOfForces", "0", 1, "error in function 'ScriptManager.isOutOfForces'."},
     {"ScriptManager", "preparePopupText", "", 0, "error in function 'ScriptManager.preparePopupText'."},
     {"ScriptManager", "addPopupTextParameter", "'KEY', 'value'", 2,
      "error in function 'ScriptManager.addPopupTextParameter'."},
@@ -949,7 +951,8 @@ TEST_F(ScriptInterfaceTest, TheScriptManagerTableHasAllItsFunctions)
     const auto rows = std::count_if(std::begin(kBindingCases), std::end(kBindingCases), [](const BindingCase& c) {
         return std::string(c.table) == "ScriptManager";
     });
-    EXPECT_EQ(rows, 130);
+    // The interface's 130 functions and isOutOfForces, which the mission library asks.
+    EXPECT_EQ(rows, 131);
 }
 
 // Every event of the listed numbers that reaches the dispatcher, as "number(first,second)".
@@ -1230,6 +1233,48 @@ TEST_F(ScriptInterfaceTest, ForcesFunctionsReachTheComputerSideTheBasesAndTheAiS
     context->modify("active.player", human);
     EXPECT_EQ(log.lines, std::vector<std::string>{"7(0,0)"});
     EXPECT_EQ(log.lastPlayer, computer);
+}
+
+// A mission is lost by a side that can no longer field a unit: none left, or only buildings with
+// too little gold to buy the level's cheapest reinforcement.
+TEST_F(ScriptInterfaceTest, ASideIsOutOfForcesWithoutUnitsOrGoldToBuyOne)
+{
+    useScriptedLevel("fixture.lua", {0, 0, 0, 0});
+    writeTwoSideLevel();
+    const int reinforcement = test::kInfantry;
+    level->setReinforcementCount(1);
+    level->setReinforcementData(&reinforcement);
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    Player* computer = side(1);
+    const int price = 150;
+    sUnitData[test::kInfantry].cost = price;
+    const std::string ask = "return {ScriptManager:isOutOfForces(0), ScriptManager:isOutOfForces(1), "
+                            "ScriptManager:isOutOfForces(9)}";
+    auto answers = [&] {
+        EXPECT_EQ(run(ask), "");
+        std::vector<bool> found;
+        lua_getglobal(state(), "result");
+        for (int i = 1; i <= 3; ++i) {
+            lua_rawgeti(state(), -1, i);
+            found.push_back(lua_toboolean(state(), -1));
+            lua_pop(state(), 1);
+        }
+        lua_pop(state(), 1);
+        return found;
+    };
+    // The computer side keeps a base and an unarmed truck: gold for a purchase keeps it in the match.
+    computer->setGoldSilent(price);
+    computer->setLocalGold(0);
+    EXPECT_EQ(answers(), (std::vector<bool>{false, false, false}));
+    computer->setGoldSilent(price - 1);
+    EXPECT_EQ(answers(), (std::vector<bool>{false, true, false}));
+    // The human side's only unit dies.
+    Unit* tank = Unit::getUnitByID(3);
+    tank->reduceHealth(tank->getCurrentHealth());
+    EXPECT_EQ(answers(), (std::vector<bool>{true, true, false}));
 }
 
 // The finger, the rings and the controller hint on a running match.
