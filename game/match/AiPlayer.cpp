@@ -207,12 +207,15 @@ void AiPlayer::calculateAI()
     std::map<int, Unit*>& squads = aiData->getSquads();
     for (;;) {
         int attacking = 0;
+        // Aircraft cannot take ground: a side whose attack rests on them alone sends its reserves.
+        int attackingOnGround = 0;
         for (const auto& entry : squads) {
             const int state = entry.second->getAiState();
             SquadLeader* component = leaderComponentOf(entry.second);
             if ((state == AiState::kAttack || state == AiState::kAirplane || state == AiState::kAttackAggressive) &&
                 component != nullptr && component->hasCombatUnits()) {
                 ++attacking;
+                attackingOnGround += state != AiState::kAirplane ? 1 : 0;
             }
         }
         Unit* acting = nullptr;
@@ -240,7 +243,7 @@ void AiPlayer::calculateAI()
                 // A squad that is gone cannot be joined: the request is dropped and the squad acts.
                 component->setMergeWith(-1);
             }
-        } else if (attacking == 0 && acting->getAiState() == AiState::kWait) {
+        } else if (attackingOnGround == 0 && isReserve(acting)) {
             changeSquadState(squadId, AiState::kAttackAggressive);
         } else if (attacking == 1 && acting->getAiState() == AiState::kAttack) {
             // The last attacking squad stops weighing threats.
@@ -261,6 +264,16 @@ void AiPlayer::calculateAI()
         }
     }
     release();
+}
+
+bool AiPlayer::isReserve(Unit* leader)
+{
+    // A squad that defends no guard area of the mission only stands by: with no attack left, a
+    // side that keeps it at home can never end the match.
+    SquadLeader* component = leaderComponentOf(leader);
+    const int state = leader->getAiState();
+    return component != nullptr && component->hasCombatUnits() &&
+           (state == AiState::kWait || (state == AiState::kDefend && component->getDefendedTile() == nullptr));
 }
 
 void AiPlayer::onAiCalculationStart(float)
