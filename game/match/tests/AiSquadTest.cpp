@@ -15,6 +15,7 @@ namespace {
 
 using test::kInfantry;
 using test::kTank;
+using test::kTruck;
 
 // Notes every unit AI pass (task 100) by unit id; `onPass` may act inside the decision.
 class PassLog : public ITaskHandler {
