@@ -7,6 +7,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAttackStats.h"
+#include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
@@ -268,12 +269,21 @@ void AiPlayer::calculateAI()
 
 bool AiPlayer::isReserve(Unit* leader)
 {
-    // A squad that defends no guard area of the mission only stands by: with no attack left, a
-    // side that keeps it at home can never end the match.
     SquadLeader* component = leaderComponentOf(leader);
+    if (component == nullptr || !component->hasCombatUnits()) {
+        return false;
+    }
     const int state = leader->getAiState();
-    return component != nullptr && component->hasCombatUnits() &&
-           (state == AiState::kWait || (state == AiState::kDefend && component->getDefendedTile() == nullptr));
+    if (state == AiState::kWait) {
+        return true;
+    }
+    // Without a mission script to give it orders, a squad that defends no guard area only stands
+    // by: with no attack left, a side that kept it at home could never end the match. A mission's
+    // defenders hold until its script sends them.
+    HexMap* map = HexMap::currentMap;
+    LevelData* level = map != nullptr ? LevelData::getLevelDataById(map->getLevelId()) : nullptr;
+    return state == AiState::kDefend && component->getDefendedTile() == nullptr && level != nullptr &&
+           level->getScriptFilename().empty();
 }
 
 void AiPlayer::onAiCalculationStart(float)

@@ -45,8 +45,8 @@ private:
     bool isActivePlayer() const;
     void scheduleFinish();
     void onOwnUnitCreated(Unit* unit);
-    // Whether the squad led by the unit stands by at home: it waits, or defends without a guard
-    // area; one without arms is no reserve.
+    // Whether the squad led by the unit stands by at home: it waits, or, outside a mission,
+    // defends without a guard area; one without arms is no reserve.
     static bool isReserve(Unit* leader);
 
     bool gameOver;
