@@ -26,6 +26,7 @@
 #include "game/hud/MapControlComponent.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/PlayerTouchInputComponent.h"
+#include "game/map/FireTileMemo.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
@@ -93,6 +94,7 @@ HexMap::~HexMap()
     }
     // A map let go of without the scene's teardown must not stay a receiver of events.
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    FireTileMemo::forget(this);
     if (currentMap == this) {
         currentMap = nullptr;
     }

@@ -241,10 +241,11 @@ Unit* AiData::getKnownUnitAt(int x, int y) const
     return cell != nullptr ? cell->knownUnit : nullptr;
 }
 
-std::vector<Unit*> AiData::getAttackers(int x, int y) const
+const std::vector<Unit*>& AiData::getAttackers(int x, int y) const
 {
+    static const std::vector<Unit*> none;
     const Cell* cell = cellAt(x, y);
-    return cell != nullptr ? cell->attackers : std::vector<Unit*>();
+    return cell != nullptr ? cell->attackers : none;
 }
 
 kite::KTPoint AiData::getLinkedTile(int x, int y) const

@@ -52,8 +52,8 @@ public:
 
     IMapUnit* getKnownUnit(int column, int row) override;
     Unit* getKnownUnitAt(int x, int y) const;
-    // A copy: decisions may change the grid while they read it.
-    std::vector<Unit*> getAttackers(int x, int y) const;
+    // The grid's own list: a reader that may change the grid while it walks the list copies it.
+    const std::vector<Unit*>& getAttackers(int x, int y) const;
     kite::KTPoint getLinkedTile(int x, int y) const;
     int getWidth() const { return width; }
     int getHeight() const { return height; }

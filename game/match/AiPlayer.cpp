@@ -7,6 +7,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAttackStats.h"
+#include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
@@ -207,12 +208,15 @@ void AiPlayer::calculateAI()
     std::map<int, Unit*>& squads = aiData->getSquads();
     for (;;) {
         int attacking = 0;
+        // Aircraft cannot take ground: a side whose attack rests on them alone sends its reserves.
+        int attackingOnGround = 0;
         for (const auto& entry : squads) {
             const int state = entry.second->getAiState();
             SquadLeader* component = leaderComponentOf(entry.second);
             if ((state == AiState::kAttack || state == AiState::kAirplane || state == AiState::kAttackAggressive) &&
                 component != nullptr && component->hasCombatUnits()) {
                 ++attacking;
+                attackingOnGround += state != AiState::kAirplane ? 1 : 0;
             }
         }
         Unit* acting = nullptr;
@@ -240,7 +244,7 @@ void AiPlayer::calculateAI()
                 // A squad that is gone cannot be joined: the request is dropped and the squad acts.
                 component->setMergeWith(-1);
             }
-        } else if (attacking == 0 && acting->getAiState() == AiState::kWait) {
+        } else if (attackingOnGround == 0 && isReserve(acting)) {
             changeSquadState(squadId, AiState::kAttackAggressive);
         } else if (attacking == 1 && acting->getAiState() == AiState::kAttack) {
             // The last attacking squad stops weighing threats.
@@ -261,6 +265,25 @@ void AiPlayer::calculateAI()
         }
     }
     release();
+}
+
+bool AiPlayer::isReserve(Unit* leader)
+{
+    SquadLeader* component = leaderComponentOf(leader);
+    if (component == nullptr || !component->hasCombatUnits()) {
+        return false;
+    }
+    const int state = leader->getAiState();
+    if (state == AiState::kWait) {
+        return true;
+    }
+    // Without a mission script to give it orders, a squad that defends no guard area only stands
+    // by: with no attack left, a side that kept it at home could never end the match. A mission's
+    // defenders hold until its script sends them.
+    HexMap* map = HexMap::currentMap;
+    LevelData* level = map != nullptr ? LevelData::getLevelDataById(map->getLevelId()) : nullptr;
+    return state == AiState::kDefend && component->getDefendedTile() == nullptr && level != nullptr &&
+           level->getScriptFilename().empty();
 }
 
 void AiPlayer::onAiCalculationStart(float)

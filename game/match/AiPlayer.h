@@ -45,6 +45,9 @@ private:
     bool isActivePlayer() const;
     void scheduleFinish();
     void onOwnUnitCreated(Unit* unit);
+    // Whether the squad led by the unit stands by at home: it waits, or, outside a mission,
+    // defends without a guard area; one without arms is no reserve.
+    static bool isReserve(Unit* leader);
 
     bool gameOver;
     AiData* aiData;

@@ -21,6 +21,7 @@
 #include "game/match/StatePassive.h"
 #include "game/match/StateRetreat.h"
 #include "game/match/StateScouting.h"
+#include "game/match/SquadLeader.h"
 #include "game/match/StateWait.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/Unit.h"
@@ -383,7 +384,7 @@ HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) con
     for (const auto& entry : Unit::getUnitList()) {
         Unit* other = entry.second;
         if (other == nullptr || other->getTile() == nullptr || !isEnemy(other) ||
-            !Utility::canTechnicallyAttack(unit, other)) {
+            !Utility::canTechnicallyAttack(targetingUnit(), other)) {
             continue;
         }
         const float otherValue = value(other);
@@ -394,6 +395,19 @@ HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) con
         }
     }
     return chosen != nullptr ? chosen->getTile() : nullptr;
+}
+
+Unit* AiState::targetingUnit() const
+{
+    auto* squad = unit->getCombatComp() == nullptr ? dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp()) : nullptr;
+    if (squad != nullptr) {
+        for (Unit* member : squad->getSquadMembers()) {
+            if (member->getCombatComp() != nullptr) {
+                return member;
+            }
+        }
+    }
+    return unit;
 }
 
 Unit* AiState::chooseSafeTarget()

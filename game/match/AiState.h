@@ -105,6 +105,9 @@ protected:
     // Among all enemies the unit can technically attack: the lowest value, a visible one
     // preferred to a hidden unit that is no base; null when there is none.
     HexTile* nearestEnemyTile(const std::function<float(Unit*)>& value) const;
+    // Whose weapon decides what the unit may pick as a target: its own, or, for an unarmed unit
+    // that leads a squad (a truck), the first armed member's, so that the squad still has a goal.
+    Unit* targetingUnit() const;
     // The last enemy in reach (narrowed by sight lines for direct fire) that cannot hurt the unit
     // in return: it cannot strike back, the shot kills it, or its return damage is 0.
     Unit* chooseSafeTarget();

@@ -274,12 +274,16 @@ void SquadLeader::removeUnitFromSquad(Unit* unit)
         release();
         return;
     }
-    // Anti-aircraft units lead only when nothing else is left.
+    // Anti-aircraft units lead only when nothing else is left, and unarmed units (a base, a
+    // truck) only when no armed one is: the leader picks the squad's target from what it can
+    // attack, so an unarmed leader would leave its squad without one for good.
+    auto rank = [](Unit* candidate) {
+        return candidate->getCategory() == UNIT_CATEGORY_ANTI_AIRPLANES ? 0 : candidate->getCombatComp() == nullptr ? 1 : 2;
+    };
     auto chosen = members.end() - 1;
     for (auto candidate = members.rbegin(); candidate != members.rend(); ++candidate) {
-        if ((*candidate)->getCategory() != UNIT_CATEGORY_ANTI_AIRPLANES) {
+        if (rank(*candidate) > rank(*chosen)) {
             chosen = candidate.base() - 1;
-            break;
         }
     }
     Unit* newLeader = *chosen;

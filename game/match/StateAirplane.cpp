@@ -91,7 +91,9 @@ bool StateAirplane::isWithinFuel(HexTile* tile)
     IAirplaneState* aircraft = unit->getAirplaneComp();
     HexTile* airfield = aircraft->getNearestFriendlyAirfield();
     if (airfield == nullptr) {
-        return false;
+        // Nowhere to land: the computer's aircraft are refuelled every turn, and one that kept
+        // to where an airfield would be in reach would never move again.
+        return true;
     }
     const int distance = PathFinder::getDistance(airfield->getMapPositionX(), airfield->getMapPositionY(),
                                                  tile->getMapPositionX(), tile->getMapPositionY());
@@ -123,7 +125,10 @@ int StateAirplane::calculateTileValue(AiData* data, HexTile* tile, HexTile* targ
     float threat = 0.0f;
     for (Unit* attacker : data->getAttackers(x, y)) {
         IAttackStats* weapon = attacker->getCombatComp();
-        if (weapon != nullptr && weapon->getCurrentAmmunition() >= 1 && Utility::canTechnicallyAttack(attacker, unit)) {
+        // The hunted unit's fire is the price of the hunt: aircraft that kept out of each other's
+        // reach would circle for ever.
+        if (weapon != nullptr && weapon->getCurrentAmmunition() >= 1 && attacker->getTile() != target &&
+            Utility::canTechnicallyAttack(attacker, unit)) {
             threat += static_cast<float>(Utility::calculateDamage(attacker, unit, false, false, false));
         }
     }

@@ -79,13 +79,14 @@ HexTile* StateAttack::chooseTarget(AiData* data)
     HexTile* chosenTile = nullptr;
     HexTile* scoutingTile = nullptr;
     float best = aggressive ? 500.0f : 25.0f;
+    Unit* weapon = targetingUnit();
     {
         PlanningScope scope(this, true);
         for (int x = 0; x < data->getWidth(); ++x) {
             for (int y = 0; y < data->getHeight(); ++y) {
                 Unit* known = data->getKnownUnitAt(x, y);
                 HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
-                if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(unit, known)) {
+                if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(weapon, known)) {
                     continue;
                 }
                 const int pathCost = planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y);
@@ -93,7 +94,7 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                 if (known->isBase()) {
                     for (HexTile* around : map->getTilesInRadius(tile, 3, false)) {
                         Unit* standing = firstUnitOf(around);
-                        if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing)) {
+                        if (isEnemy(standing) && Utility::canTechnicallyAttack(weapon, standing)) {
                             value += static_cast<float>(around->getUnits().size());
                         }
                     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/IAttackStats.h"
+#include "game/core/TileCategory.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -34,7 +35,19 @@ bool isAntiAircraft(Unit* unit)
 
 } // namespace
 
-StateDefend::StateDefend() : coversTarget(false), blocksPath(false) {}
+StateDefend::StateDefend() : coversTarget(false), blocksPath(false), zoneShotsCounted(false) {}
+
+StateDefend::ZoneShotScope::ZoneShotScope(StateDefend* defending) : state(defending)
+{
+    state->countZoneShots();
+    state->zoneShotsCounted = true;
+}
+
+StateDefend::ZoneShotScope::~ZoneShotScope()
+{
+    state->zoneShotsCounted = false;
+    state->zoneShots.clear();
+}
 
 void StateDefend::endAiTurn()
 {
@@ -59,8 +72,12 @@ AiState::Next StateDefend::decide()
     if (unit->getCurrentActionPoints() >= 1) {
         // A fortified unit gives up its works only for a clearly better tile.
         const int margin = unit->getIsFortified() ? 50 : 0;
-        if (moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, margin),
-                       1)) {
+        HexTile* best = nullptr;
+        {
+            ZoneShotScope shots(this);
+            best = bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, margin);
+        }
+        if (moveToTile(best, 1)) {
             return Next::kDecideAgain;
         }
     }
@@ -153,7 +170,7 @@ int StateDefend::scoreVictim(AiData* data, Unit* foe, HexTile* target)
                             ? Utility::calculateDamage(foe, unit, false, false, false)
                             : 0;
     if (target != nullptr) {
-        const std::vector<Unit*> attackers = data->getAttackers(target->getMapPositionX(), target->getMapPositionY());
+        const std::vector<Unit*>& attackers = data->getAttackers(target->getMapPositionX(), target->getMapPositionY());
         if (std::find(attackers.begin(), attackers.end(), foe) != attackers.end()) {
             damage = static_cast<int>(static_cast<float>(damage) * 1.5f);
         }
@@ -180,37 +197,71 @@ bool StateDefend::isBlockingTile(AiData* data, HexTile* tile)
     return !partner->hasUnits() || (standing != nullptr && standing->getPlayer() != unit->getPlayer());
 }
 
-int StateDefend::zoneValue(SquadLeader* squad, HexTile* tile, int pathSize)
+void StateDefend::countZoneShots()
 {
+    zoneShots.clear();
+    auto* squad = dynamic_cast<SquadLeader*>(unit->getSquadLeaderCompFromLeader());
     HexTile* defended = squad != nullptr ? squad->getDefendedTile() : nullptr;
-    if (defended == nullptr) {
-        return pathSize > 4 ? -100 : 0;
+    IAttackStats* weapon = unit->getCombatComp();
+    if (defended == nullptr || weapon == nullptr || map == nullptr) {
+        return;
     }
     const int radius = squad->getDefenseRadius();
-    const int distance = PathFinder::getDistance(tile->getMapPositionX(), tile->getMapPositionY(),
-                                                 defended->getMapPositionX(), defended->getMapPositionY());
-    int zone = distance <= radius ? 200 : -200 * (distance - radius);
-    IAttackStats* weapon = unit->getCombatComp();
-    if (weapon == nullptr || map == nullptr) {
-        return zone;
-    }
     const std::vector<HexTile*> area = map->getTilesInRadius(defended, radius, true);
-    if (std::find(area.begin(), area.end(), tile) == area.end()) {
-        return zone;
-    }
-    // Every unit near the guard area that this tile lets the unit fire at.
     for (HexTile* near : map->getTilesInRadius(defended, radius + weapon->getFiringRange(), true)) {
         Unit* standing = firstUnitOf(near);
         if (standing == nullptr || standing == unit || !Utility::canTechnicallyAttack(unit, standing)) {
             continue;
         }
-        const std::vector<HexTile*> reach =
-            unit->getFireTilesFrom(standing->getMapPositionX(), standing->getMapPositionY(), true);
-        if (std::find(reach.begin(), reach.end(), tile) != reach.end()) {
-            zone += 110;
+        for (HexTile* tile : unit->getFireTilesFrom(standing->getMapPositionX(), standing->getMapPositionY(), true)) {
+            if (std::find(area.begin(), area.end(), tile) != area.end()) {
+                ++zoneShots[tile];
+            }
         }
     }
-    return zone;
+}
+
+bool StateDefend::isFarFromTarget(HexTile* tile, HexTile* target, int pathCost)
+{
+    if (target == nullptr || pathCost < 0) {
+        return false;
+    }
+    const int x = tile->getMapPositionX();
+    const int y = tile->getMapPositionY();
+    const int targetX = target->getMapPositionX();
+    const int targetY = target->getMapPositionY();
+    // The path ends next to the target and each step costs at least 1 where every tile does:
+    // the distance and the cost bound the steps, and only in between is the path walked.
+    if (PathFinder::getDistance(x, y, targetX, targetY) - 1 > 4) {
+        return true;
+    }
+    bool everyStepCosts = true;
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        everyStepCosts = everyStepCosts && unit->getMovementCost(category) != 0;
+    }
+    if (everyStepCosts && pathCost <= 4) {
+        return false;
+    }
+    Path* path = planningPath(x, y, targetX, targetY);
+    return path != nullptr && path->getPathSize() > 4;
+}
+
+int StateDefend::zoneValue(SquadLeader* squad, HexTile* tile, HexTile* target, int pathCost)
+{
+    HexTile* defended = squad != nullptr ? squad->getDefendedTile() : nullptr;
+    if (defended == nullptr) {
+        return isFarFromTarget(tile, target, pathCost) ? -100 : 0;
+    }
+    if (!zoneShotsCounted) {
+        ZoneShotScope shots(this);
+        return zoneValue(squad, tile, target, pathCost);
+    }
+    const int radius = squad->getDefenseRadius();
+    const int distance = PathFinder::getDistance(tile->getMapPositionX(), tile->getMapPositionY(),
+                                                 defended->getMapPositionX(), defended->getMapPositionY());
+    const int zone = distance <= radius ? 200 : -200 * (distance - radius);
+    auto shots = zoneShots.find(tile);
+    return shots != zoneShots.end() ? zone + 110 * shots->second : zone;
 }
 
 int StateDefend::calculateTileValue(AiData* data, HexTile* tile, HexTile* target)
@@ -221,16 +272,14 @@ int StateDefend::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
     const int x = tile->getMapPositionX();
     const int y = tile->getMapPositionY();
     bool nearTarget = false;
-    int pathCost = 0;
-    int pathSize = 0;
+    // -1: no path.
+    int pathCost = -1;
     if (target != nullptr) {
         const int targetX = target->getMapPositionX();
         const int targetY = target->getMapPositionY();
         nearTarget = coversTarget && PathFinder::getDistance(x, y, targetX, targetY) < 2;
-        Path* path = Path::createPathWithStartTileToTargetTile(unit, x, y, targetX, targetY, false, data, false);
-        if (path != nullptr) {
-            pathCost = path->getPathCost();
-            pathSize = path->getPathSize();
+        if (!planningCost(x, y, targetX, targetY, pathCost)) {
+            pathCost = -1;
         }
     }
     int threat = 0;
@@ -251,8 +300,8 @@ int StateDefend::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
     value += 5 * tile->getSightRangeBonus();
     value += block ? 150 : 0;
     value += nearTarget ? 500 : 0;
-    value += zoneValue(dynamic_cast<SquadLeader*>(unit->getSquadLeaderCompFromLeader()), tile, pathSize);
-    value += pathCost < unit->getMaxActionPoints() ? 20 * pathCost : 0;
+    value += zoneValue(dynamic_cast<SquadLeader*>(unit->getSquadLeaderCompFromLeader()), tile, target, pathCost);
+    value += pathCost > 0 && pathCost < unit->getMaxActionPoints() ? 20 * pathCost : 0;
     value -= threatLoss;
     return value;
 }

@@ -1,6 +1,8 @@
 #ifndef ASHVALE_MATCH_STATEDEFEND_H
 #define ASHVALE_MATCH_STATEDEFEND_H
 
+#include <unordered_map>
+
 #include "game/match/AiState.h"
 
 namespace ashvale {
@@ -35,11 +37,32 @@ private:
     // the target. Returns that tile.
     HexTile* chooseProtectedUnit(AiData* data);
     Unit* chooseVictim(AiData* data, HexTile* target);
-    int zoneValue(SquadLeader* squad, HexTile* tile, int pathSize);
+    int zoneValue(SquadLeader* squad, HexTile* tile, HexTile* target, int pathCost);
     bool isBlockingTile(AiData* data, HexTile* tile);
+    // Whether the unit's planning path from the tile to next to the target takes more than four
+    // steps; pathCost is that path's cost, -1 without a path.
+    bool isFarFromTarget(HexTile* tile, HexTile* target, int pathCost);
+    // Counts, for each tile of the guard area, the units near the area that the unit could fire
+    // at from there. What it counts stays the same while the unit weighs tiles, so a weighing
+    // counts it once.
+    void countZoneShots();
+
+    // The counts of countZoneShots while a weighing runs.
+    class ZoneShotScope {
+    public:
+        explicit ZoneShotScope(StateDefend* state);
+        ~ZoneShotScope();
+        ZoneShotScope(const ZoneShotScope&) = delete;
+        ZoneShotScope& operator=(const ZoneShotScope&) = delete;
+
+    private:
+        StateDefend* state;
+    };
 
     bool coversTarget;
     bool blocksPath;
+    bool zoneShotsCounted;
+    std::unordered_map<HexTile*, int> zoneShots;
 };
 
 } // namespace ashvale

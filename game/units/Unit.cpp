@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/actions/KTActionInstant.h"
 #include "engine/actions/KTFadeTo.h"
@@ -16,6 +17,7 @@
 #include "game/core/Component.h"
 #include "game/core/Context.h"
 #include "game/core/IAirplaneState.h"
+#include "game/core/IRulesMap.h"
 #include "game/core/TileCategory.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -28,6 +30,7 @@
 #include "game/core/Utility.h"
 #include "game/hud/FractionFlag.h"
 #include "game/hud/HUDComponent.h"
+#include "game/map/FireTileMemo.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -901,16 +904,27 @@ bool Unit::hasSpaceAroundIt(int typeId)
 
 std::vector<HexTile*> Unit::getFireTilesFrom(int column, int row, bool includeOrigin)
 {
-    std::vector<HexTile*> tiles;
     auto* weapon = dynamic_cast<AbstractAttack*>(getCombatComp());
     if (weapon == nullptr || map == nullptr) {
-        return tiles;
+        return {};
     }
     const int range = weapon->getFiringRange();
+    const bool direct = weapon->getHasDirectFiring();
+    // The rays are cast on the rules map; only its own answers may be kept.
+    const bool keep = static_cast<IRulesMap*>(map) == IRulesMap::currentMap && column >= 0 && column < 0x10000 &&
+                      row >= 0 && row < 0x10000 && range >= 0 && range < 0x100;
+    const uint64_t key = static_cast<uint64_t>(column) | static_cast<uint64_t>(row) << 16 |
+                         static_cast<uint64_t>(range) << 32 | static_cast<uint64_t>(direct) << 40 |
+                         static_cast<uint64_t>(direct && getCategory() == UNIT_CATEGORY_AIRPLANES) << 41 |
+                         static_cast<uint64_t>(direct && includeOrigin) << 42;
+    if (const std::vector<HexTile*>* kept = keep ? FireTileMemo::find(map, key) : nullptr) {
+        return *kept;
+    }
+    std::vector<HexTile*> tiles;
     int* candidates = PathFinder::getTilesInRange(column, row, range);
     int* list = candidates;
     int* narrowed = nullptr;
-    if (weapon->getHasDirectFiring()) {
+    if (direct) {
         narrowed = Utility::calculateFireTiles(
             this, range, kite::KTPoint(static_cast<float>(column), static_cast<float>(row)), candidates, includeOrigin);
         list = narrowed;
@@ -922,7 +936,7 @@ std::vector<HexTile*> Unit::getFireTilesFrom(int column, int row, bool includeOr
     }
     delete[] narrowed;
     delete[] candidates;
-    return tiles;
+    return keep ? FireTileMemo::keep(map, key, std::move(tiles)) : tiles;
 }
 
 bool Unit::nextTo(Unit* unit)

@@ -89,7 +89,7 @@ TEST_F(AiAirplaneStateTest, ALandedAircraftRefuelsOnItsBasesLandingTileOnlyWhenS
     }
 }
 
-TEST_F(AiAirplaneStateTest, ATileBeyondTheFuelToAFriendlyAirfieldScoresZero)
+TEST_F(AiAirplaneStateTest, ATileBeyondTheFuelToAFriendlyAirfieldScoresZeroAndWithoutAirfieldNoneIs)
 {
     startAirMatch(14, 3);
     Unit* aircraft = placeAircraft(2, 1);
@@ -113,7 +113,8 @@ TEST_F(AiAirplaneStateTest, ATileBeyondTheFuelToAFriendlyAirfieldScoresZero)
     }
     plane.warned = false;
     plane.airfield = nullptr;
-    EXPECT_EQ(state->calculateTileValue(data, map->getTile(3, 1), nullptr), 0) << "no airfield at all";
+    // With nowhere to land the fuel bounds nothing: the aircraft would otherwise stay where it is.
+    EXPECT_EQ(state->calculateTileValue(data, map->getTile(13, 1), nullptr), 400) << "no airfield at all";
 }
 
 TEST_F(AiAirplaneStateTest, AnAirfieldOnTheWayIsValuedAsIfTheTargetWereOutOfReach)

@@ -15,6 +15,7 @@ namespace {
 
 using test::kInfantry;
 using test::kTank;
+using test::kTruck;
 
 // Notes every unit AI pass (task 100) by unit id; `onPass` may act inside the decision.
 class PassLog : public ITaskHandler {
@@ -176,14 +177,19 @@ TEST_F(AiSquadTest, ALeaderDyingInItsDecisionHandsOverAndIsReleasedAfterThePass)
     EXPECT_EQ(log.ids, (std::vector<int>{leader->getID(), first->getID(), second->getID(), first->getID()}));
 }
 
-TEST_F(AiSquadTest, ADeadLeaderPassesOnToTheLastMemberThatIsNoAntiAircraftUnit)
+TEST_F(AiSquadTest, ADeadLeaderPassesOnToTheLastArmedMemberThenToAnUnarmedOneAndToAntiAircraftLast)
 {
     sUnitData[kInfantry].category = UNIT_CATEGORY_ANTI_AIRPLANES;
     struct Case {
         std::vector<int> memberTypes;
         int newLeader;
     };
-    const Case cases[] = {{{kTank, kInfantry, kInfantry}, 0}, {{kInfantry, kTank, kInfantry}, 1}, {{kInfantry, kInfantry}, 1}};
+    // A truck picks no target: leading, it would hold its squad back for good.
+    const Case cases[] = {{{kTank, kInfantry, kInfantry}, 0},
+                          {{kInfantry, kTank, kInfantry}, 1},
+                          {{kInfantry, kInfantry}, 1},
+                          {{kTank, kTruck}, 0},
+                          {{kTruck, kInfantry}, 0}};
     int squad = 1;
     for (const Case& c : cases) {
         Unit* leader = member(kTank, 0, squad - 1, squad);
