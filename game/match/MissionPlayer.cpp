@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "engine/base/KTArray.h"
+#include "engine/platform/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -161,12 +163,13 @@ void MissionPlayer::playTurn(AiPlayer* player)
     std::vector<Unit*> own = unitsOnMap(player);
     HexTile* centre = own.empty() ? nullptr : own.front()->getTile();
     const std::vector<Goal> goals = readGoals(centre);
-    std::vector<Unit*> bases;
+    std::vector<Unit*> goalBases;
     for (const Goal& goal : goals) {
         if (goal.kind == Kind::kCapture && goal.unit != nullptr) {
-            bases.push_back(goal.unit);
+            goalBases.push_back(goal.unit);
         }
     }
+    std::vector<Unit*> bases = goalBases;
     // Any other base in reach is gold and a place to buy at.
     for (const auto& entry : Unit::getUnitList()) {
         Unit* unit = entry.second;
@@ -175,15 +178,31 @@ void MissionPlayer::playTurn(AiPlayer* player)
             bases.push_back(unit);
         }
     }
-    captureBases(player, bases);
+    if (captureBases(player, bases) == 0 && !goalBases.empty()) {
+        // Units that cannot capture may stand in the captors' way (a bridge, a pass): they step aside.
+        for (Unit* base : goalBases) {
+            makeWay(player, base);
+        }
+        captureBases(player, goalBases);
+    }
     HexTile* target = chooseTarget(goals);
     buyReinforcements(player, target);
-    directSquads(player, target);
-    // A unit to keep alive stays out of the fight: it holds its ground and fires only from there.
+    std::vector<Unit*> guarded;
+    std::string read;
     for (const Goal& goal : goals) {
-        if (goal.kind == Kind::kKeepAlive && goal.unit != nullptr && goal.unit->getPlayer() == player &&
-            goal.unit->getAiState() != AiState::kWait) {
-            goal.unit->setAiStateComp(AiState::createStateWithId(AiState::kWait, goal.unit, 0));
+        // Only a unit whose loss loses the mission is held back: a secondary one serves the primary goals.
+        if (goal.kind == Kind::kKeepAlive && goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player) {
+            guarded.push_back(goal.unit);
+        }
+        read += " " + std::to_string(goal.id) + ":" + std::to_string(static_cast<int>(goal.kind));
+    }
+    kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
+                target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
+    directSquads(player, target, guarded);
+    // A unit to keep alive stays out of the fight.
+    for (Unit* unit : guarded) {
+        if (unit->getAiState() != AiState::kPassive) {
+            unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
         }
     }
 }
@@ -214,6 +233,41 @@ int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
         }
     }
     return started;
+}
+
+void MissionPlayer::makeWay(Player* player, Unit* base)
+{
+    HexTile* there = base->getTile();
+    if (there == nullptr) {
+        return;
+    }
+    for (Unit* unit : unitsOnMap(player)) {
+        if (unit->getCanCapture() || unit->isBase() || unit->getCurrentActionPoints() < 1 ||
+            distance(unit->getTile(), there) != 1) {
+            continue;
+        }
+        // The free tile of the unit's reach nearest the base but not beside it.
+        unit->scheduleTask(TaskData(kTaskMovementRange, 2, 0));
+        auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
+        HexTile* best = nullptr;
+        for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
+            auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
+            if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits() && distance(tile, there) >= 2 &&
+                (best == nullptr || distance(tile, there) < distance(best, there))) {
+                best = tile;
+            }
+        }
+        Path* path = best != nullptr ? Path::createPathToTargetTile(unit, best->getMapPositionX(),
+                                                                    best->getMapPositionY(), true, false, false, 1)
+                                     : nullptr;
+        if (path == nullptr || !path->getHasPath() || path->getPathSize() < 1 ||
+            path->getPathCost() > unit->getCurrentActionPoints()) {
+            continue;
+        }
+        unit->getContext()->set("unit.path", path);
+        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
+        unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    }
 }
 
 void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
@@ -256,7 +310,7 @@ void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
     }
 }
 
-void MissionPlayer::directSquads(AiPlayer* player, HexTile* target)
+void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::vector<Unit*>& guarded)
 {
     const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
     for (const auto& entry : std::map<int, Unit*>(player->getAiData()->getSquads())) {
@@ -271,7 +325,8 @@ void MissionPlayer::directSquads(AiPlayer* player, HexTile* target)
             threatened = threatened || (there != nullptr && !enemy->isBase() && distance(here, there) <= kEngageDistance);
         }
         const int state = target == nullptr || threatened ? AiState::kAttackAggressive : AiState::kMoveAggressive;
-        if (leader->getAiState() != state) {
+        // A guarded leader stood passive: its squad's state is set anew.
+        if (leader->getAiState() != state || std::find(guarded.begin(), guarded.end(), leader) != guarded.end()) {
             player->changeSquadState(entry.first, state);
         }
         player->setTargetTile(entry.first, target);

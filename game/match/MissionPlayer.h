@@ -54,12 +54,15 @@ private:
     // Starts a capture of each base in the list that a unit reaches this turn, as the capture
     // button does; answers how many started.
     int captureBases(Player* side, const std::vector<Unit*>& bases);
+    // Moves the side's units beside the base that cannot capture it to the nearest free tile of
+    // their reach that is not beside it.
+    void makeWay(Player* side, Unit* base);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);
     // Sends every squad at the target, or at the enemy when there is none or the enemy stands
-    // in the way.
-    void directSquads(AiPlayer* side, HexTile* target);
+    // in the way; the guarded units are then kept out of the fight.
+    void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded);
 
     int side;
 };
