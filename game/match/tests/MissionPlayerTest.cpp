@@ -76,7 +76,7 @@ protected:
     }
 
     // Autoplays the fixture level with the mission player; answers the result line.
-    std::string play(int maxRounds)
+    std::string play(int maxRounds, int expectedExit = Autoplay::kExitEnded)
     {
         Autoplay::Options options;
         options.level = std::to_string(kFixtureLevel);
@@ -86,7 +86,7 @@ protected:
         FILE* file = std::tmpfile();
         {
             Autoplay autoplay(options, file);
-            EXPECT_EQ(autoplay.run(), Autoplay::kExitEnded);
+            EXPECT_EQ(autoplay.run(), expectedExit);
         }
         std::string result;
         for (const std::string& line : linesOf(file)) {
@@ -140,6 +140,12 @@ TEST_F(MissionPlayerTest, OpenObjectivesAreReadWithTheirPlacesPrimaryFirst)
         EXPECT_EQ(goals[i].unit != nullptr ? goals[i].unit->getID() : -1, expected[i].unitId) << i;
     }
     EXPECT_EQ(MissionPlayer::chooseTarget(goals), map->getTile(4, 2));
+}
+
+TEST_F(MissionPlayerTest, ALevelWithoutAMissionIsRefused)
+{
+    writeTwoSideLevel();
+    EXPECT_EQ(play(2, Autoplay::kExitBadArguments), "");
 }
 
 TEST_F(MissionPlayerTest, TheSideIsSentToTheTileToReachAndWins)
