@@ -36,6 +36,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
+#include "game/match/MissionPlayer.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
 #include "game/match/StartSettings.h"
@@ -91,7 +92,7 @@ const float kFrameStep = 1.0f / 60.0f;
 const int kMaxFramesPerSideTurn = 18000;
 const char* const kUsage =
     "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
-    "[--direct-planning]";
+    "[--direct-planning] [--mission-player]";
 
 class Fnv64 {
 public:
@@ -182,6 +183,8 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.checkReplay = true;
         } else if (option == "--direct-planning") {
             options.directPlanning = true;
+        } else if (option == "--mission-player") {
+            options.missionPlayer = true;
         } else {
             kite::KTLog("Error: ashvale: the autoplay argument '%s' is not understood", option.c_str());
             good = false;
@@ -203,6 +206,7 @@ Autoplay::Autoplay(const Options& chosen, FILE* stream)
 
 Autoplay::~Autoplay()
 {
+    missionPlayer.reset();
     stopMatch();
     GameScene::setAutoplay(false);
     GameScene::setAutoplayReplays(false);
@@ -250,6 +254,10 @@ int Autoplay::prepareLevel()
         return -1;
     }
     campaign = !level->getScriptFilename().empty();
+    if (options.missionPlayer && !campaign) {
+        kite::KTLog("Error: ashvale: level %s has no mission for --mission-player to play", options.level.c_str());
+        return -1;
+    }
     return level->getId();
 }
 
@@ -722,6 +730,9 @@ int Autoplay::run()
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventGameOver, 200);
+    if (options.missionPlayer) {
+        missionPlayer = std::make_unique<MissionPlayer>(0);
+    }
     if (!startMatch(createMatch())) {
         kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
         return kExitBadArguments;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,16 +14,19 @@
 namespace ashvale {
 
 class GameScene;
+class MissionPlayer;
 class Player;
 
-// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]`: a
+// `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]
+// [--mission-player]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
 // a frame until the rules end it or R rounds have passed. A level with a mission script is played
 // as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
 // a player would, and the script's end of the match ends the run. Each side-turn prints a line with
 // the living units and a hash of the match state, and is checked; the same binary, level and seed
 // print the same lines, the `time` lines aside, also with --direct-planning (the computer's
-// planning costs each from its own path searches).
+// planning costs each from its own path searches). With --mission-player the person's side of a
+// campaign level plays for its mission's objectives (MissionPlayer) instead.
 class Autoplay : public IGameEventReceiver {
 public:
     struct Options {
@@ -32,6 +36,7 @@ public:
         bool checkSave = false;
         bool checkReplay = false;
         bool directPlanning = false;
+        bool missionPlayer = false;
     };
 
     // Exit codes of the command.
@@ -119,6 +124,7 @@ private:
     int popupsAccepted;
     std::vector<std::vector<double>> sideTimes;
     std::string savePath;
+    std::unique_ptr<MissionPlayer> missionPlayer;
 };
 
 } // namespace ashvale

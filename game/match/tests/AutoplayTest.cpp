@@ -67,6 +67,7 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
         {{"ashvale", "--autoplay", "gen:20x16:8", "--seed", "1", "--max-rounds", "7", "--check-save", "--check-replay"},
          true},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--direct-planning"}, true},
+        {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player"}, true},
         {{"ashvale", "--autoplay", "17700"}, false},
         {{"ashvale", "--autoplay", "--seed", "3"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "-3"}, false},

@@ -1,0 +1,336 @@
+#include "game/match/MissionPlayer.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <string>
+
+#include "engine/base/KTArray.h"
+#include "engine/platform/KTLog.h"
+#include "game/core/Context.h"
+#include "game/core/GameEvent.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/TaskData.h"
+#include "game/core/UnitData.h"
+#include "game/core/UnitInteractionTaskData.h"
+#include "game/hud/ReinforcementChoice.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/map/Path.h"
+#include "game/map/PathFinder.h"
+#include "game/match/AiData.h"
+#include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
+#include "game/script/MissionManager.h"
+#include "game/script/ScriptManager.h"
+#include "game/script/ScriptMission.h"
+#include "game/units/BuyComponent.h"
+#include "game/units/UnitUtils.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+namespace {
+
+// Enemies this close to a squad are fought before the squad marches on.
+const int kEngageDistance = 4;
+
+int distance(HexTile* a, HexTile* b)
+{
+    return PathFinder::getDistance(a->getMapPositionX(), a->getMapPositionY(), b->getMapPositionX(),
+                                   b->getMapPositionY());
+}
+
+// A value the mission library stored for an objective ("ml.<name>.<id>"), -1 when there is none.
+int stored(const char* name, int id)
+{
+    ScriptManager* script = ScriptManager::sharedInstance();
+    return script != nullptr ? script->getValue(std::string("ml.") + name + "." + std::to_string(id)) : -1;
+}
+
+Unit* livingUnit(int id)
+{
+    Unit* unit = id >= 0 ? Unit::getUnitByID(id) : nullptr;
+    return unit != nullptr && !unit->isDead() ? unit : nullptr;
+}
+
+HexTile* tileAt(int x, int y)
+{
+    return HexMap::currentMap != nullptr ? HexMap::currentMap->getTile(x, y) : nullptr;
+}
+
+bool isWeapon(int unitType)
+{
+    return unitType >= 0 && unitType < sUnitDataSize && sUnitData[unitType].combat.damage > 0;
+}
+
+} // namespace
+
+MissionPlayer::MissionPlayer(int playedSide) : side(playedSide)
+{
+    GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventStartAiCalculation, 150);
+}
+
+MissionPlayer::~MissionPlayer()
+{
+    if (GameEventDispatcher::isAvailable()) {
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    }
+}
+
+void MissionPlayer::handleEvent(const Message& message)
+{
+    const auto* about = dynamic_cast<const PlayerMessage*>(&message);
+    auto* player = about != nullptr ? dynamic_cast<AiPlayer*>(about->getPlayer()) : nullptr;
+    if (message.getEventID() == kGameEventStartAiCalculation && player != nullptr &&
+        player->getPlayerIndex() == side) {
+        playTurn(player);
+    }
+}
+
+std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
+{
+    std::vector<Goal> goals;
+    MissionManager* missions = MissionManager::sharedInstance();
+    for (const auto& entry : missions->getMissions()) {
+        ScriptMission* mission = entry.second;
+        if (mission == nullptr || mission->getStatus() != SCRIPT_MISSION_IN_PROGRESS) {
+            continue;
+        }
+        Goal goal;
+        goal.id = entry.first;
+        goal.primary = mission->getIsPrimary();
+        const int kind = stored("kind", goal.id);
+        goal.kind = kind >= 0 && kind <= static_cast<int>(Kind::kKeepAlive) ? static_cast<Kind>(kind) : Kind::kCustom;
+        switch (goal.kind) {
+        case Kind::kReach:
+        case Kind::kHold:
+            goal.tile = tileAt(stored("x", goal.id), stored("y", goal.id));
+            break;
+        case Kind::kCapture:
+        case Kind::kKeepAlive:
+            goal.unit = livingUnit(stored("unit", goal.id));
+            goal.tile = goal.kind == Kind::kCapture && goal.unit != nullptr ? goal.unit->getTile() : nullptr;
+            break;
+        case Kind::kDestroy: {
+            // The nearest unit of the group still standing.
+            int best = INT_MAX;
+            for (int index = 1; index <= stored("count", goal.id); ++index) {
+                Unit* unit = livingUnit(stored(("unit" + std::to_string(index)).c_str(), goal.id));
+                HexTile* tile = unit != nullptr ? unit->getTile() : nullptr;
+                const int away = tile != nullptr && near != nullptr ? distance(tile, near) : INT_MAX - 1;
+                if (tile != nullptr && away < best) {
+                    best = away;
+                    goal.tile = tile;
+                    goal.unit = unit;
+                }
+            }
+            break;
+        }
+        case Kind::kCustom:
+            break;
+        }
+        goals.push_back(goal);
+    }
+    std::stable_partition(goals.begin(), goals.end(), [](const Goal& goal) { return goal.primary; });
+    return goals;
+}
+
+HexTile* MissionPlayer::chooseTarget(const std::vector<Goal>& goals)
+{
+    for (const Goal& goal : goals) {
+        if (goal.tile != nullptr) {
+            return goal.tile;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Unit*> MissionPlayer::unitsOnMap(Player* player)
+{
+    std::vector<Unit*> found;
+    for (Unit* unit : player->getActiveUnits()) {
+        if (!unit->isDead() && unit->getTile() != nullptr && unit->getTransportingUnit() == nullptr) {
+            found.push_back(unit);
+        }
+    }
+    return found;
+}
+
+void MissionPlayer::playTurn(AiPlayer* player)
+{
+    std::vector<Unit*> own = unitsOnMap(player);
+    HexTile* centre = own.empty() ? nullptr : own.front()->getTile();
+    const std::vector<Goal> goals = readGoals(centre);
+    std::vector<Unit*> goalBases;
+    for (const Goal& goal : goals) {
+        if (goal.kind == Kind::kCapture && goal.unit != nullptr) {
+            goalBases.push_back(goal.unit);
+        }
+    }
+    std::vector<Unit*> bases = goalBases;
+    // Any other base in reach is gold and a place to buy at.
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* unit = entry.second;
+        if (unit != nullptr && !unit->isDead() && unit->getIsCapturable() && unit->getPlayer() != player &&
+            std::find(bases.begin(), bases.end(), unit) == bases.end()) {
+            bases.push_back(unit);
+        }
+    }
+    if (captureBases(player, bases) == 0 && !goalBases.empty()) {
+        // Units that cannot capture may stand in the captors' way (a bridge, a pass): they step aside.
+        for (Unit* base : goalBases) {
+            makeWay(player, base);
+        }
+        captureBases(player, goalBases);
+    }
+    HexTile* target = chooseTarget(goals);
+    buyReinforcements(player, target);
+    std::vector<Unit*> guarded;
+    std::string read;
+    for (const Goal& goal : goals) {
+        // Only a unit whose loss loses the mission is held back: a secondary one serves the primary goals.
+        if (goal.kind == Kind::kKeepAlive && goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player) {
+            guarded.push_back(goal.unit);
+        }
+        read += " " + std::to_string(goal.id) + ":" + std::to_string(static_cast<int>(goal.kind));
+    }
+    kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
+                target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
+    directSquads(player, target, guarded);
+    // A unit to keep alive stays out of the fight.
+    for (Unit* unit : guarded) {
+        if (unit->getAiState() != AiState::kPassive) {
+            unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
+        }
+    }
+}
+
+int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
+{
+    int started = 0;
+    std::vector<Unit*> busy;
+    for (Unit* base : bases) {
+        if (base->getIsHidden() || base->getTile() == nullptr || base->getIsSurrounded(true, true)) {
+            continue;
+        }
+        for (Unit* captor : unitsOnMap(player)) {
+            if (!captor->getCanCapture() || captor->getCurrentActionPoints() < 1 ||
+                std::find(busy.begin(), busy.end(), captor) != busy.end()) {
+                continue;
+            }
+            Path* path = Path::createPathToTargetUnit(captor, base);
+            if (path == nullptr || !path->getHasPath() || path->getPathCost() > captor->getCurrentActionPoints() ||
+                (captor->consumesFuel() && path->getPathSize() > captor->getCurrentFuel())) {
+                continue;
+            }
+            busy.push_back(captor);
+            captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
+            captor->scheduleTask(TaskData(kTaskFinishInstantly));
+            ++started;
+            break;
+        }
+    }
+    return started;
+}
+
+void MissionPlayer::makeWay(Player* player, Unit* base)
+{
+    HexTile* there = base->getTile();
+    if (there == nullptr) {
+        return;
+    }
+    for (Unit* unit : unitsOnMap(player)) {
+        if (unit->getCanCapture() || unit->isBase() || unit->getCurrentActionPoints() < 1 ||
+            distance(unit->getTile(), there) != 1) {
+            continue;
+        }
+        // The free tile of the unit's reach nearest the base but not beside it.
+        unit->scheduleTask(TaskData(kTaskMovementRange, 2, 0));
+        auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
+        HexTile* best = nullptr;
+        for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
+            auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
+            if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits() && distance(tile, there) >= 2 &&
+                (best == nullptr || distance(tile, there) < distance(best, there))) {
+                best = tile;
+            }
+        }
+        Path* path = best != nullptr ? Path::createPathToTargetTile(unit, best->getMapPositionX(),
+                                                                    best->getMapPositionY(), true, false, false, 1)
+                                     : nullptr;
+        if (path == nullptr || !path->getHasPath() || path->getPathSize() < 1 ||
+            path->getPathCost() > unit->getCurrentActionPoints()) {
+            continue;
+        }
+        unit->getContext()->set("unit.path", path);
+        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
+        unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    }
+}
+
+void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
+{
+    HexMap* map = HexMap::currentMap;
+    if (map == nullptr) {
+        return;
+    }
+    for (Unit* base : unitsOnMap(player)) {
+        if (!base->isBase()) {
+            continue;
+        }
+        const std::vector<int> list = ReinforcementChoice::getReinforcementData(player, map->getLevelId());
+        for (bool bought = true; bought;) {
+            bought = false;
+            int choice = -1;
+            for (size_t index = 0; index < list.size(); ++index) {
+                const int type = list[index];
+                if (isWeapon(type) && ReinforcementChoice::canAfford(base, type) &&
+                    ReinforcementChoice::hasRoomFor(base, type) &&
+                    (choice < 0 || UnitUtils::getPrice(type) > UnitUtils::getPrice(list[static_cast<size_t>(choice)]))) {
+                    choice = static_cast<int>(index);
+                }
+            }
+            if (choice < 0 || !ReinforcementChoice::chooseReinforcement(base, choice)) {
+                break;
+            }
+            std::vector<HexTile*> tiles = BuyComponent::findPlacementTiles(base, list[static_cast<size_t>(choice)]);
+            if (target != nullptr) {
+                std::stable_sort(tiles.begin(), tiles.end(), [target](HexTile* a, HexTile* b) {
+                    return distance(a, target) < distance(b, target);
+                });
+            }
+            // The placement tap of the HUD: the base decides on the tile it was told of.
+            base->getContext()->set("selection.handled", nullptr);
+            base->scheduleTask(TaskData(kTaskTileTapped, tiles.front()->getMapPositionX(),
+                                        tiles.front()->getMapPositionY()));
+            bought = true;
+        }
+    }
+}
+
+void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::vector<Unit*>& guarded)
+{
+    const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
+    for (const auto& entry : std::map<int, Unit*>(player->getAiData()->getSquads())) {
+        Unit* leader = entry.second;
+        HexTile* here = leader != nullptr ? leader->getTile() : nullptr;
+        if (here == nullptr) {
+            continue;
+        }
+        bool threatened = false;
+        for (Unit* enemy : enemies) {
+            HexTile* there = enemy->getTile();
+            threatened = threatened || (there != nullptr && !enemy->isBase() && distance(here, there) <= kEngageDistance);
+        }
+        const int state = target == nullptr || threatened ? AiState::kAttackAggressive : AiState::kMoveAggressive;
+        // A guarded leader stood passive: its squad's state is set anew.
+        if (leader->getAiState() != state || std::find(guarded.begin(), guarded.end(), leader) != guarded.end()) {
+            player->changeSquadState(entry.first, state);
+        }
+        player->setTargetTile(entry.first, target);
+    }
+}
+
+} // namespace ashvale

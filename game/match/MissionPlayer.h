@@ -1,0 +1,72 @@
+#ifndef ASHVALE_MATCH_MISSIONPLAYER_H
+#define ASHVALE_MATCH_MISSIONPLAYER_H
+
+#include <vector>
+
+#include "game/core/IGameEventReceiver.h"
+
+namespace ashvale {
+
+class AiPlayer;
+class HexTile;
+class Player;
+class Unit;
+
+// The person's side of a campaign match played for its mission (`--mission-player`): at the start
+// of each of the side's turns it reads the open objectives and the targets the mission library
+// stored for them, buys reinforcements at its bases and captures the bases it is sent to as the
+// HUD's buttons would, and then sends the side's squads at the objective; the computer's own path
+// finding, moves and attacks carry the orders out. A side with nothing to reach goes for the
+// enemy.
+class MissionPlayer : public IGameEventReceiver {
+public:
+    // What an objective of the mission library asks for, by the kind it stores.
+    enum class Kind { kCustom = 0, kReach = 1, kHold = 2, kDestroy = 3, kCapture = 4, kKeepAlive = 5 };
+
+    // One open objective as the player reads it: where to go (null when it names no place) and
+    // the unit it is about (the base to take, the unit to keep alive), if any.
+    struct Goal {
+        int id = -1;
+        bool primary = false;
+        Kind kind = Kind::kCustom;
+        HexTile* tile = nullptr;
+        Unit* unit = nullptr;
+    };
+
+    explicit MissionPlayer(int side);
+    ~MissionPlayer() override;
+    MissionPlayer(const MissionPlayer&) = delete;
+    MissionPlayer& operator=(const MissionPlayer&) = delete;
+
+    void handleEvent(const Message& message) override;
+
+    // The open objectives of the running match, primary ones first, each in id order; `near` is
+    // the tile from which the nearest unit of a group to destroy is chosen.
+    static std::vector<Goal> readGoals(HexTile* near);
+    // The tile the side should make for: the first goal with a place, else null.
+    static HexTile* chooseTarget(const std::vector<Goal>& goals);
+    // One turn's orders for the side, given before the computer moves its units.
+    void playTurn(AiPlayer* side);
+
+private:
+    // The side's units standing on the map, in unit order.
+    static std::vector<Unit*> unitsOnMap(Player* side);
+    // Starts a capture of each base in the list that a unit reaches this turn, as the capture
+    // button does; answers how many started.
+    int captureBases(Player* side, const std::vector<Unit*>& bases);
+    // Moves the side's units beside the base that cannot capture it to the nearest free tile of
+    // their reach that is not beside it.
+    void makeWay(Player* side, Unit* base);
+    // Buys what the gold allows at every own base, the strongest unit first, placed on the free
+    // tile nearest the target.
+    void buyReinforcements(Player* side, HexTile* target);
+    // Sends every squad at the target, or at the enemy when there is none or the enemy stands
+    // in the way; the guarded units are then kept out of the fight.
+    void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded);
+
+    int side;
+};
+
+} // namespace ashvale
+
+#endif

@@ -1,0 +1,176 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/platform/KTFileUtils.h"
+#include "game/match/Autoplay.h"
+#include "game/match/MissionPlayer.h"
+#include "game/match/tests/GameSceneFixture.h"
+#include "game/script/TriggerManager.h"
+
+namespace ashvale {
+namespace test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> linesOf(FILE* file)
+{
+    std::vector<std::string> lines;
+    std::rewind(file);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), file) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Campaign matches of the 6 x 5 fixture map whose mission, written on the shared library, each
+// test gives: the German side (0) is the person's.
+class MissionPlayerTest : public GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-missionplayer-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        fs::create_directories(root + "/res/lua");
+        fs::copy_file(fs::path(ASHVALE_SOURCE_DIR) / "content" / "lua" / "missionlib.lua",
+                      root + "/res/lua/missionlib.lua");
+        kite::KTFileUtils::sharedFileUtils()->addSearchPath((root + "/res").c_str());
+        GameSceneTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        GameSceneTest::TearDown();
+        kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+        files->removeSearchPath((root + "/res").c_str());
+        files->purgeCachedEntries();
+        fs::remove_all(root);
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // The level with the mission whose game start runs `objectives`; German tank 3 at (1,1),
+    // Soviet base 5 at (3,3) and truck 7 at (4,2) unless the test adds others first.
+    void writeMission(const std::string& objectives)
+    {
+        std::ofstream(root + "/res/lua/mission.lua")
+            << "require \"lua.missionlib\"\nfunction onStart()\n" << objectives << "\nend\n";
+        useScriptedLevel("mission.lua", {0, 0, 0, 0});
+        level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
+                                             false);
+    }
+
+    // Autoplays the fixture level with the mission player; answers the result line.
+    std::string play(int maxRounds, int expectedExit = Autoplay::kExitEnded)
+    {
+        Autoplay::Options options;
+        options.level = std::to_string(kFixtureLevel);
+        options.seed = 1;
+        options.maxRounds = maxRounds;
+        options.missionPlayer = true;
+        FILE* file = std::tmpfile();
+        {
+            Autoplay autoplay(options, file);
+            EXPECT_EQ(autoplay.run(), expectedExit);
+        }
+        std::string result;
+        for (const std::string& line : linesOf(file)) {
+            EXPECT_EQ(line.find("check "), std::string::npos) << line;
+            if (line.compare(0, 7, "result ") == 0) {
+                result = line;
+            }
+        }
+        std::fclose(file);
+        return result;
+    }
+
+    std::string root;
+};
+
+TEST_F(MissionPlayerTest, OpenObjectivesAreReadWithTheirPlacesPrimaryFirst)
+{
+    writeMission("missionlib.keepAlive(0, false, \"T_A\", 3, 4)\n"
+                 "missionlib.destroyGroup(1, true, \"T_B\", {7})\n"
+                 "missionlib.captureBase(2, true, \"T_C\", 0, 5)\n"
+                 "missionlib.reachTile(3, false, \"T_D\", 0, 5, 0, 1)\n"
+                 "missionlib.holdArea(4, true, \"T_E\", 0, 2, 4, 1, 3)\n"
+                 "missionlib.objective(5, false, \"T_F\")\n"
+                 "missionlib.reachTile(6, false, \"T_G\", 0, 0, 4, 0)\n"
+                 "missionlib.fail(6)");
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    HexMap* map = scene->getMap();
+    const std::vector<MissionPlayer::Goal> goals = MissionPlayer::readGoals(map->getTile(1, 1));
+    struct Expected {
+        int id;
+        bool primary;
+        MissionPlayer::Kind kind;
+        HexTile* tile;
+        int unitId;
+    };
+    const Expected expected[] = {
+        {1, true, MissionPlayer::Kind::kDestroy, map->getTile(4, 2), 7},
+        {2, true, MissionPlayer::Kind::kCapture, map->getTile(3, 3), 5},
+        {4, true, MissionPlayer::Kind::kHold, map->getTile(2, 4), -1},
+        {0, false, MissionPlayer::Kind::kKeepAlive, nullptr, 3},
+        {3, false, MissionPlayer::Kind::kReach, map->getTile(5, 0), -1},
+        {5, false, MissionPlayer::Kind::kCustom, nullptr, -1},
+    };
+    ASSERT_EQ(goals.size(), sizeof(expected) / sizeof(expected[0]));
+    for (size_t i = 0; i < goals.size(); ++i) {
+        EXPECT_EQ(goals[i].id, expected[i].id) << i;
+        EXPECT_EQ(goals[i].primary, expected[i].primary) << i;
+        EXPECT_EQ(goals[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(goals[i].tile, expected[i].tile) << i;
+        EXPECT_EQ(goals[i].unit != nullptr ? goals[i].unit->getID() : -1, expected[i].unitId) << i;
+    }
+    EXPECT_EQ(MissionPlayer::chooseTarget(goals), map->getTile(4, 2));
+}
+
+TEST_F(MissionPlayerTest, ALevelWithoutAMissionIsRefused)
+{
+    writeTwoSideLevel();
+    EXPECT_EQ(play(2, Autoplay::kExitBadArguments), "");
+}
+
+TEST_F(MissionPlayerTest, TheSideIsSentToTheTileToReachAndWins)
+{
+    writeMission("missionlib.setRoundLimit(6)\nmissionlib.reachTile(0, true, \"T_REACH\", 0, 0, 4, 0)");
+    writeTwoSideLevel();
+    const std::string result = play(8);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
+TEST_F(MissionPlayerTest, AnInfantryNextToTheBaseCapturesItAndWins)
+{
+    writeMission("missionlib.setRoundLimit(4)\nmissionlib.captureBase(0, true, \"T_CAPTURE\", 0, 5)");
+    sUnitData[kInfantry].canCapture = true;
+    sUnitData[kBase].isCapturable = true;
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 0);
+    addUnit(3, kInfantry, 0, 1, 3);
+    addUnit(5, kBase, 1, 3, 3);
+    addUnit(7, kTank, 1, 4, 0);
+    const std::string result = play(6);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
+} // namespace test
+} // namespace ashvale
