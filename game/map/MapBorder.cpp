@@ -66,13 +66,14 @@ int piecesFor(float length, float pieceLength)
 kite::KTRect MapBorder::framedArea(const HexGeometry& geometry, int mapWidth, int mapHeight)
 {
     // Even rows reach half a tile left of column 0's centre; odd rows, when there are any, half a
-    // tile right of the last column's. Hexagons have their points at the top and bottom.
+    // tile right of the last column's. The bottom and top strips run over the edge rows' points,
+    // which their art is drawn for.
     const float half = geometry.getHalfTileWidth();
-    const float radius = geometry.getTileRadius();
     const float left = -half;
     const float right = static_cast<float>(mapWidth) * geometry.getTileWidth() - (mapHeight > 1 ? 0.0f : half);
-    const float bottom = -radius;
-    const float top = static_cast<float>(mapHeight - 1) * geometry.getRowHeight() + radius;
+    const float bottom = geometry.getTileHeight() / 4.0f;
+    const float top = std::ceil(static_cast<float>(mapHeight) * geometry.getRowHeight() + geometry.getExtraTileHeight()) -
+                      geometry.getTileHeight();
     return kite::KTRect(left, bottom, right - left, top - bottom);
 }
 
@@ -100,8 +101,8 @@ bool MapBorder::initWithContext(Context* context)
     kite::KTSpriteBatchNode* batch = kite::KTSpriteBatchNode::createWithTexture(sheet);
 
     const float tileW = map->getTileWidth();
-    // The frame lies around every tile, whole: maps use their outer columns and rows (headquarters
-    // stand there), so no tile of the map may sit under the border or its black fill.
+    // The frame lies around every column, whole: maps use their outer columns (headquarters stand
+    // there), so no tile may sit under the side border or its black fill.
     const kite::KTRect framed = framedArea(map->getGeometry(), map->getMapWidth(), map->getMapHeight());
     const float left = framed.getMinX();
     const float bottom = framed.getMinY();

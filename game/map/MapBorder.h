@@ -16,8 +16,8 @@ public:
     static MapBorder* createWithContext(Context* context);
     bool initWithContext(Context* context) override;
 
-    // The rectangle of map space the border frames: every tile of a map of the given size whole,
-    // the odd rows' half-tile shift included.
+    // The rectangle of map space the border frames: every column of a map of the given size whole,
+    // the odd rows' half-tile shift included; the bottom and top strips cover the edge rows' points.
     static kite::KTRect framedArea(const HexGeometry& geometry, int mapWidth, int mapHeight);
 };
 

@@ -10,9 +10,9 @@
 namespace ashvale {
 namespace {
 
-// The border frames every tile whole (maps put headquarters in their outer columns), and no wider:
-// each side of the frame touches a tile.
-TEST(MapBorderTest, TheFramedAreaHoldsEveryTileWholeAndTouchesEachSide)
+// The side borders frame every column whole (maps put headquarters in their outer columns), and no
+// wider: each side touches a tile. The bottom and top strips cover the edge rows' points only.
+TEST(MapBorderTest, TheFramedAreaHoldsEveryColumnWhole)
 {
     HexGeometry geometry;
     geometry.calculateTileDimensions(36.0f, 64.0f);
@@ -33,8 +33,10 @@ TEST(MapBorderTest, TheFramedAreaHoldsEveryTileWholeAndTouchesEachSide)
         }
         EXPECT_FLOAT_EQ(frame.getMinX(), minX) << width << "x" << height;
         EXPECT_FLOAT_EQ(frame.getMaxX(), maxX) << width << "x" << height;
-        EXPECT_FLOAT_EQ(frame.getMinY(), minY) << width << "x" << height;
-        EXPECT_FLOAT_EQ(frame.getMaxY(), maxY) << width << "x" << height;
+        EXPECT_GT(frame.getMinY(), minY) << width << "x" << height;
+        EXPECT_LT(frame.getMinY(), minY + 2.0f * r) << width << "x" << height << ", the bottom row shows above the strip";
+        EXPECT_LT(frame.getMaxY(), maxY) << width << "x" << height;
+        EXPECT_GT(frame.getMaxY(), maxY - 2.0f * r) << width << "x" << height << ", the top row shows below the strip";
     }
 }
 
