@@ -109,7 +109,9 @@ void PausePopup::onMainNodeClicked(MenuButton*)
         return;
     }
     kite::KTNode* content = nullptr;
-    if (showTitle && MissionManager::sharedInstance()->getCountStartedMissions() == 0) {
+    const bool noObjectives = MissionManager::sharedInstance()->getCountStartedMissions() == 0;
+    GameScene* scene = runningGameScene();
+    if (showTitle && noObjectives) {
         content = kite::KTNodeRGBA::create();
         content->setContentSize(contentArea);
         kite::KTLabelTTF* title = kite::KTLabelTTF::create(qvutil::Language::getString("T_GAME_PAUSE_MENU").c_str(),
@@ -118,6 +120,11 @@ void PausePopup::onMainNodeClicked(MenuButton*)
         title->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         title->setPosition(kite::KTPoint(contentArea.width * 0.5f, contentArea.height * 0.45f));
         content->addChild(title);
+    } else if (noObjectives && scene != nullptr && scene->getGameMode() != 0) {
+        // Pass-and-play and online matches run no mission script: the destroy-all rule decides
+        // them, and the objectives box says so instead of standing empty.
+        content = MissionLog::createSingleMissionBox(qvutil::Language::getString("T_PAUSE_GOAL_DESTROY_ALL"), true,
+                                                     false, MissionManager::sharedInstance()->getMissions());
     } else {
         content = MissionLog::create(skinTop->getScaleX());
     }

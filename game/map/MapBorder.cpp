@@ -9,6 +9,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTextureCache.h"
 #include "framework/core/Log.h"
+#include "game/map/HexGeometry.h"
 #include "game/map/HexMap.h"
 
 namespace ashvale {
@@ -62,6 +63,20 @@ int piecesFor(float length, float pieceLength)
 
 } // namespace
 
+kite::KTRect MapBorder::framedArea(const HexGeometry& geometry, int mapWidth, int mapHeight)
+{
+    // Even rows reach half a tile left of column 0's centre; odd rows, when there are any, half a
+    // tile right of the last column's. The bottom and top strips run over the edge rows' points,
+    // which their art is drawn for.
+    const float half = geometry.getHalfTileWidth();
+    const float left = -half;
+    const float right = static_cast<float>(mapWidth) * geometry.getTileWidth() - (mapHeight > 1 ? 0.0f : half);
+    const float bottom = geometry.getTileHeight() / 4.0f;
+    const float top = std::ceil(static_cast<float>(mapHeight) * geometry.getRowHeight() + geometry.getExtraTileHeight()) -
+                      geometry.getTileHeight();
+    return kite::KTRect(left, bottom, right - left, top - bottom);
+}
+
 MapBorder* MapBorder::createWithContext(Context* context)
 {
     auto* border = new MapBorder();
@@ -86,22 +101,18 @@ bool MapBorder::initWithContext(Context* context)
     kite::KTSpriteBatchNode* batch = kite::KTSpriteBatchNode::createWithTexture(sheet);
 
     const float tileW = map->getTileWidth();
-    const float tileH = map->getTileHeight();
-    const float rowH = map->getRowHeight();
-    const float extraH = map->getExtraTileHeight();
-    const int w = map->getMapWidth();
-    const int h = map->getMapHeight();
-    const float mapW = std::ceil(static_cast<float>(w) * tileW + tileW / 2.0f);
-    const float mapH = std::ceil(static_cast<float>(h) * rowH + extraH);
-    const float left = tileW / 2.0f;
-    const float bottom = tileH / 4.0f;
-    const float top = mapH - tileH;
-    const float right = mapW - tileW - 2.0f;
+    // The frame lies around every column, whole: maps use their outer columns (headquarters stand
+    // there), so no tile may sit under the side border or its black fill.
+    const kite::KTRect framed = framedArea(map->getGeometry(), map->getMapWidth(), map->getMapHeight());
+    const float left = framed.getMinX();
+    const float bottom = framed.getMinY();
+    const float top = framed.getMaxY();
+    const float right = framed.getMaxX();
     const kite::KTSize down = untrimmedSize("BorderDown");
     const float edgeRightWidth = untrimmedSize("BorderDownEdgeRight").width;
     const kite::KTSize empty = untrimmedSize("BorderEmpty");
 
-    const int leftCount = piecesFor(mapH - tileH, empty.width);
+    const int leftCount = piecesFor(top - bottom, empty.width);
     for (int i = 0; i < leftCount; ++i) {
         // The last piece ends exactly at the top side whatever the remainder.
         const float y = i == leftCount - 1 ? top - empty.width : bottom + static_cast<float>(i) * empty.width;
@@ -109,12 +120,12 @@ bool MapBorder::initWithContext(Context* context)
     }
     addBlack(batch, empty.height, down.height, kite::KTPoint(1.0f, 1.0f), kite::KTPoint(left, bottom));
     addPiece(batch, "TinyPiece", kite::KTPoint(1.0f, 1.0f), kite::KTPoint(left + 0.8f, bottom));
-    const int topCount = piecesFor(mapW - 2.0f * tileW + tileW / 2.0f, empty.width);
+    const int topCount = piecesFor(right - left, empty.width);
     for (int i = 0; i < topCount; ++i) {
         addPiece(batch, "BorderEmpty", kite::KTPoint(0.0f, 0.0f),
                  kite::KTPoint(left + static_cast<float>(i) * empty.width, top));
     }
-    const int rightCount = piecesFor(mapH - tileH + down.height, empty.height);
+    const int rightCount = piecesFor(top - bottom + down.height, empty.height);
     for (int i = 0; i < rightCount; ++i) {
         const bool last = i == rightCount - 1;
         kite::KTSprite* piece =
@@ -140,13 +151,13 @@ bool MapBorder::initWithContext(Context* context)
     addPiece(batch, "BorderDownEdgeRight", kite::KTPoint(1.0f, 1.0f), kite::KTPoint(right + 27.0f, bottom));
     addPiece(batch, "BorderDownEdgeLeft", kite::KTPoint(0.0f, 1.0f), kite::KTPoint(left, bottom));
     addBlack(batch, empty.height, empty.height, kite::KTPoint(1.0f, 0.0f), kite::KTPoint(left, top));
-    const float fillHeight = mapH + down.height + empty.height;
+    const float fillHeight = top - bottom + 2.0f * down.height + 2.0f * empty.height;
     addBlack(batch, tileW, fillHeight, kite::KTPoint(1.0f, 0.0f),
              kite::KTPoint(left - empty.height + 1.0f, bottom - down.height));
     addBlack(batch, tileW, fillHeight, kite::KTPoint(0.0f, 0.0f),
              kite::KTPoint(right + empty.width - 1.0f, bottom - down.height));
 
-    map->addChild(batch, 3 * w * h - 2);
+    map->addChild(batch, 3 * map->getMapWidth() * map->getMapHeight() - 2);
     return true;
 }
 

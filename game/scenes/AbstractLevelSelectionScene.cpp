@@ -62,6 +62,8 @@ constexpr float kButtonSlideTime = 0.4f;
 constexpr float kArrowFadeTime = 0.2f;
 constexpr float kSceneFadeTime = 1.0f;
 constexpr float kRankScale = 0.8f;
+// Above the cards' buttons (the faction tiles take touches at -2).
+constexpr int kRankTouchPriority = -3;
 constexpr float kWobbleTime = 1.0f;
 constexpr float kWobbleScale = 1.07f;
 constexpr float kStickThreshold = 0.2f;
@@ -766,6 +768,8 @@ void AbstractLevelSelectionScene::onEnter()
         rankButton = new MenuButton();
         rankButton->autorelease();
         rankButton->setContentSize(rankSprite->getContentSize());
+        // The insignia hangs over the top of the cards (Boot Camp's among them): a tap on it is its own.
+        rankButton->setTouchPriority(kRankTouchPriority);
         rankButton->setTarget(this);
         rankButton->setClickCallback(static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onRankClicked));
         rankSprite->addChild(rankButton);

@@ -174,9 +174,13 @@ bool LevelPopup::initWithLevelId(int levelId, GameMode mode, kite::KTObject* tar
     if (saveAvailable) {
         restartButton = makeButton("ButtonLS", "ButtonLSPressed", "ButtonLSSelect", "IconRestart",
                                    "IconRestartPressed", static_cast<SEL_MenuButton>(&LevelPopup::onRestartClicked));
-        restartButton->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
+        // In the middle of the room between back and play: at a fixed distance from play it ran
+        // into the back button on the narrow plate.
+        const float room = backButton->getContentSize().width + kButtonInset;
+        restartButton->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
         restartButton->setPosition(
-            kite::KTPoint(size.width - playButton->getContentSize().width - 2.0f * kButtonInset, kButtonBottom));
+            kite::KTPoint((room + size.width - kButtonInset - playButton->getContentSize().width) / 2.0f,
+                          kButtonBottom));
         backButton->setNextFocusRight(restartButton);
         restartButton->setNextFocusLeft(backButton);
         restartButton->setNextFocusRight(playButton);

@@ -324,7 +324,14 @@ void MainMenu::addOptionsMenu()
         button->addButtonComponent(icon);
         const kite::KTSize size = button->getContentSize();
         button->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
-        button->setPosition(kite::KTPoint(width + size.width, top - (size.height - 1.0f) * float(i + 2)));
+        // The column hangs below the game-service row: a button reaching into the row's tabs
+        // would take touches meant for them.
+        float columnTop = top - (size.height - 1.0f);
+        if (foldingMenu != nullptr) {
+            columnTop = std::min(columnTop, foldingMenu->getPositionY() -
+                                                foldingMenu->getAnchorPoint().y * foldingMenu->getContentSize().height);
+        }
+        button->setPosition(kite::KTPoint(width + size.width, columnTop - size.height - (size.height - 1.0f) * float(i)));
         addChild(button, 9);
         button->retain();
         *options[i].slot = button;

@@ -119,7 +119,10 @@ void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const k
         const float band = 0.53f * h - banner;
         if (kite::KTSprite* logo = addSprite(node, "Logo", kite::KTPoint(0.5f, 0.5f),
                                              kite::KTPoint(0.5f * w, h - banner - band / 2.0f), 10)) {
-            logo->setScale(1.1f * band / logo->getContentSize().height);
+            // Fitted into the band, but never drawn above its own size: on a window with no banner
+            // the band is far taller than the title plate, which then overran the window's sides.
+            // Unscaled, it matches the plate the main menu shows.
+            logo->setScale(std::min(1.1f * band / logo->getContentSize().height, 1.0f));
         }
     } else if (logoType == 1) {
         addSprite(node, "Logo", kite::KTPoint(0.5f, 0.5f), kite::KTPoint(0.5f * w, 0.73f * h), 10);

@@ -102,6 +102,8 @@ bool FoldingMenu::init(const std::vector<std::string>& iconFrames, const std::ve
 
         if (i > 0) {
             MenuButton* previous = buttons.back();
+            // Neighbours overlap for their slanted edge; the strip belongs to the tab drawn over it.
+            button->setTouchPriority(previous->getTouchPriority() - 1);
             button->setNextFocusLeft(previous);
             previous->setNextFocusRight(button);
         }

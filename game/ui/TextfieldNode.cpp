@@ -5,6 +5,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "game/scenes/LanguageConfig.h"
+#include "game/ui/Popup.h"
 
 namespace ashvale {
 
@@ -45,6 +46,8 @@ bool TextfieldNode::initWith(const std::string& prompt, const std::string& text,
     if (textField == nullptr || promptLabel == nullptr) {
         return false;
     }
+    // The prompt sits on the popup's light paper: it takes the popup's text colour, not the label's white.
+    promptLabel->setColor(Popup::TEXT_COLOR_DEFAULT);
     textField->setMaxCharSize(kMaxCharacters);
     textField->setColor(kite::ktBLACK);
     textField->setString(text.c_str());

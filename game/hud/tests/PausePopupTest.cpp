@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -10,7 +12,9 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelProtocol.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
@@ -227,6 +231,34 @@ TEST_F(PausePopupTest, TheMainPageShowsTheStartedObjectives)
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->isFrameDisplayed(
         kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("MissionFrameGoldTop2")));
+}
+
+// A pass-and-play match has no mission script: its objectives box names what wins it instead of
+// standing empty.
+TEST_F(PausePopupTest, APassAndPlayMatchNamesItsGoalInTheObjectivesBox)
+{
+    qvutil::Language::sharedInstance.parserCallback("T_PAUSE_GOAL_DESTROY_ALL", "Destroy every enemy unit.");
+    startMatch(1);
+    PausePopup* popup = open();
+    auto* log = dynamic_cast<MissionLog*>(popup->getCurrentContentNode());
+    ASSERT_NE(log, nullptr);
+    std::vector<std::string> texts;
+    std::function<void(kite::KTNode*)> read = [&](kite::KTNode* node) {
+        if (auto* label = dynamic_cast<kite::KTLabelProtocol*>(node)) {
+            texts.push_back(label->getString());
+        }
+        kite::KTArray* children = node->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            read(static_cast<kite::KTNode*>(children->objectAtIndex(i)));
+        }
+    };
+    read(log);
+    const std::string goal = qvutil::Language::getString("T_PAUSE_GOAL_DESTROY_ALL");
+    EXPECT_NE(goal, "T_PAUSE_GOAL_DESTROY_ALL");
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text, goal);
+    }
 }
 
 TEST_F(PausePopupTest, ExitAsksFirstAndBackReturnsToTheMainPage)

@@ -23,6 +23,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
+#include "game/map/MapBorder.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -233,7 +234,8 @@ TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
     kite::KTSpriteFrame* side = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("BorderEmpty");
     ASSERT_NE(side, nullptr);
     const kite::KTSize empty = side->getOriginalSize();
-    const float fillRight = map->getTileWidth() / 2.0f - empty.height + 1.0f;
+    const float left = MapBorder::framedArea(map->getGeometry(), kWidth, kHeight).getMinX();
+    const float fillRight = left - empty.height + 1.0f;
     const float middleY = static_cast<float>(kHeight) * map->getRowHeight() / 2.0f;
     for (float x : {fillRight - map->getTileWidth() + 2.0f, fillRight - map->getTileWidth() / 2.0f, fillRight - 2.0f}) {
         const kite::KTPoint at = map->convertToWorldSpace(kite::KTPoint(x, middleY));
@@ -244,9 +246,8 @@ TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
     }
     const kite::KTPoint beyond = map->convertToWorldSpace(kite::KTPoint(fillRight - map->getTileWidth() - 8.0f, middleY));
     EXPECT_EQ(pointPixel(beyond.x, beyond.y).a, 0);
-    // The side column itself lets the edge tiles show through.
-    const kite::KTPoint edge = map->convertToWorldSpace(kite::KTPoint(map->getTileWidth() / 2.0f - 3.0f,
-                                                                      map->getPixelCoordinates(0, 2).y));
+    // Column 0 of an even row is drawn whole, right of the side column.
+    const kite::KTPoint edge = map->convertToWorldSpace(kite::KTPoint(left + 3.0f, map->getPixelCoordinates(0, 2).y));
     EXPECT_GT(pointPixel(edge.x, edge.y).r, 100);
 }
 
@@ -263,8 +264,9 @@ TEST_F(HexMapRenderTest, LowerLeftCornerJoinsTheBottomStripToTheEdgeTiles)
     ASSERT_NE(frames->spriteFrameByName("BorderDown"), nullptr);
     const float sideWidth = frames->spriteFrameByName("BorderEmpty")->getOriginalSize().height;
     const float stripHeight = frames->spriteFrameByName("BorderDown")->getOriginalSize().height;
-    const float left = map->getTileWidth() / 2.0f;
-    const float bottom = map->getTileHeight() / 4.0f;
+    const kite::KTRect framed = MapBorder::framedArea(map->getGeometry(), kWidth, kHeight);
+    const float left = framed.getMinX();
+    const float bottom = framed.getMinY();
     // Where the black beyond the left side ends and the edge tiles begin.
     const float tilesLeft = left - sideWidth + 1.0f;
     auto shown = [&](float x, float y) {

@@ -822,6 +822,11 @@ TEST_F(LevelPopupTest, ResultsByModeSaveAndPage)
         ASSERT_NE(popup, nullptr) << c.what;
         EXPECT_EQ(popup->getButtons().size(), c.buttons) << c.what;
         EXPECT_EQ(popup->getButtons().back(), static_cast<MenuButton*>(popup->getPlayButton())) << c.what;
+        // Side by side, none over another.
+        const std::vector<MenuButton*>& row = popup->getButtons();
+        for (size_t i = 0; i + 1 < row.size(); ++i) {
+            EXPECT_LE(row[i]->boundingBox().getMaxX(), row[i + 1]->boundingBox().getMinX()) << c.what << ", button " << i;
+        }
         popup->retain();
         for (Step step : c.steps) {
             if (step == PLAY) {
@@ -1077,6 +1082,30 @@ TEST_F(FactionChoiceTest, ContinueGoesToTheSaveTheNextUnlockedOrTheLastLevel)
         std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
                                 Utility::getSavegameFileName(21, 0));
     }
+}
+
+// The Boot Camp tile reaches under the rank insignia: a tap on the insignia opens the service
+// record, not Boot Camp.
+TEST_F(FactionChoiceTest, TheRankInsigniaOverTheBootCampTileOpensTheServiceRecord)
+{
+    sheet.addFrame("Corporal", 120, 60);
+    sheet.addFrame("RanksStar1", 10, 10);
+    LevelSelectionSceneSP* scene = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+    ASSERT_NE(scene, nullptr);
+    director->replaceScene(scene);
+    seconds(2.5f);
+    ASSERT_NE(scene->getFactionSelectionNode(), nullptr);
+    ASSERT_NE(scene->getRankSprite(), nullptr);
+    const kite::KTRect insignia = scene->getRankSprite()->boundingBox();
+    const kite::KTRect card = scene->getFactionSelectionNode()->getTutorialTile()->boundingBox();
+    const kite::KTPoint tap(insignia.getMidX(), insignia.getMinY() + 5.0f);
+    ASSERT_TRUE(card.containsPoint(tap)) << "the insignia hangs over the tile";
+
+    touch(Phase::Began, 0, tap.x, tap.y);
+    touch(Phase::Ended, 0, tap.x, tap.y);
+    seconds(0.7f);
+    EXPECT_NE(dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup()), nullptr);
+    EXPECT_NE(scene->getFactionSelectionNode(), nullptr) << "Boot Camp was not chosen";
 }
 
 TEST_F(FactionChoiceTest, CampaignScenePagesBetweenTheChoiceAndTheSidesPagers)

@@ -155,6 +155,28 @@ TEST_F(FoldingMenuTest, FoldsOutByTheHiddenButtonsAndBackAgain)
     EXPECT_FALSE(firstEdgeShown(menu));
 }
 
+// Unfolded, neighbouring tabs overlap by three points for their slanted edge; a tap on the strip
+// goes to the tab drawn over it, never to the one below.
+TEST_F(FoldingMenuTest, TheOverlapOfNeighbouringTabsTouchesTheUpperTab)
+{
+    FoldingMenu* menu = makeMenu();
+    ASSERT_NE(nullptr, menu);
+    menu->moveOut();
+    settle();
+    const auto& buttons = menu->getButtons();
+    ASSERT_EQ(3u, buttons.size());
+    const std::vector<std::string> expected[2] = {{"second"}, {"third"}};
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        const kite::KTRect upper = buttons[i]->boundingBox();
+        const kite::KTPoint strip =
+            buttons[i]->getParent()->convertToWorldSpace(kite::KTPoint(upper.getMinX() + 1.5f, upper.getMidY()));
+        clicks.lines.clear();
+        touch(test::Phase::Began, 1, strip.x, strip.y);
+        touch(test::Phase::Ended, 1, strip.x, strip.y);
+        EXPECT_EQ(expected[i - 1], clicks.lines) << "the strip between tabs " << i - 1 << " and " << i;
+    }
+}
+
 TEST_F(FoldingMenuTest, GamepadReachesOnlyTheButtonsThatShow)
 {
     FoldingMenu* menu = makeMenu();

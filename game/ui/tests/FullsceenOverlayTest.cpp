@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/actions/KTFadeTo.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/tests/MainMenuTestFrames.h"
 
@@ -64,6 +66,33 @@ TEST_F(FullsceenOverlayTest, TheMenuBackgroundOverlayCoversTheWindowWithTheMenus
     frame();
     EXPECT_TRUE(pixelNear(at(20.0f, 5.0f), test::kRedPixel, 8)) << at(20.0f, 5.0f);
     EXPECT_TRUE(pixelNear(at(100.0f, 270.0f), test::kRedPixel, 8)) << at(100.0f, 270.0f) << ", the sky faded too";
+}
+
+// The hand-over screen shows the title plate as the main menu does, whole: with or without a banner
+// it is never enlarged past its own size and never cut by the window.
+TEST_F(FullsceenOverlayTest, TheTitlePlateKeepsTheMainMenusSizeInsideTheWindow)
+{
+    kite::KTSpriteFrame* logoFrame = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("Logo");
+    ASSERT_NE(logoFrame, nullptr);
+    for (bool ads : {true, false}) {
+        PlayerProfile::sharedInstance()->setHasAds(ads);
+        FullsceenOverlay* overlay = menuOverlay();
+        ASSERT_NE(overlay, nullptr);
+        kite::KTSprite* logo = nullptr;
+        for (kite::KTObject* child : *overlay->getChildren()) {
+            auto* sprite = dynamic_cast<kite::KTSprite*>(child);
+            if (sprite != nullptr && sprite->isFrameDisplayed(logoFrame)) {
+                logo = sprite;
+            }
+        }
+        ASSERT_NE(logo, nullptr) << "ads " << ads;
+        EXPECT_FLOAT_EQ(logo->getScale(), 1.0f) << "ads " << ads;
+        const kite::KTRect box = logo->boundingBox();
+        EXPECT_GE(box.getMinX(), 0.0f) << "ads " << ads;
+        EXPECT_LE(box.getMaxX(), 480.0f) << "ads " << ads;
+        EXPECT_LE(box.getMaxY(), 320.0f) << "ads " << ads;
+        EXPECT_NEAR(logo->getPositionY(), 0.73f * 320.0f, 0.02f * 320.0f) << "ads " << ads << ", where the menu has it";
+    }
 }
 
 TEST_F(FullsceenOverlayTest, TheMenuBackgroundOverlaySwallowsTouchesAndReportsThemInOrder)

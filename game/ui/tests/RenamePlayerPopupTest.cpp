@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/base/KTIMEDispatcher.h"
+#include "engine/base/KTArray.h"
+#include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/TextfieldNode.h"
@@ -117,6 +119,22 @@ TEST_F(RenamePlayerPopupTest, ButtonsAreFocusNeighboursAndTheFrameSitsHigh)
     EXPECT_EQ(popup->getCancelButton(), popup->getOkButton()->getNextFocusRight());
     EXPECT_EQ(popup->getOkButton(), popup->getCancelButton()->getNextFocusLeft());
     EXPECT_FLOAT_EQ(240.0f, popup->getPopupPositionY());
+}
+
+// The prompt and the name are dark on the popup's light paper, never white on cream.
+TEST_F(RenamePlayerPopupTest, ThePromptAndTheNameAreDarkOnThePaper)
+{
+    kite::KTNode* container = popup->getTextField()->getParent();
+    ASSERT_NE(nullptr, container);
+    int labels = 0;
+    for (kite::KTObject* child : *container->getChildren()) {
+        if (auto* label = dynamic_cast<kite::KTLabelTTF*>(child)) {
+            ++labels;
+            const kite::ktColor3B colour = label->getColor();
+            EXPECT_LT(colour.r + colour.g + colour.b, 3 * 128) << label->getString();
+        }
+    }
+    EXPECT_EQ(2, labels) << "the prompt and the field";
 }
 
 TEST_F(RenamePlayerPopupTest, ATapOutsideTheButtonsReopensTheKeyboardAndIsSwallowed)

@@ -10,9 +10,6 @@
 #include "framework/platform/MainQueue.h"
 #include "framework/platform/PropertyListFile.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,16 +24,15 @@ namespace {
 
 const char* const kSwitchedOff = "The local game service is switched off";
 const char* const kNotSignedIn = "The local player is not signed in";
+const char* const kDefaultAliasKey = "T_PLAYERNAME_DEFAULT";
 
-std::string loginName()
+// A desktop has no game-service nickname. The account's login name is no player name (often
+// "root" or a work login, shown to opponents and on boards), so the local player starts with the
+// game's own default name.
+std::string defaultAlias()
 {
-    if (const passwd* account = getpwuid(getuid())) {
-        if (account->pw_name != nullptr && account->pw_name[0] != '\0') {
-            return account->pw_name;
-        }
-    }
-    const char* user = getenv("USER");
-    return user != nullptr && user[0] != '\0' ? user : "Player";
+    const std::string name = qvutil::Language::getString(kDefaultAliasKey);
+    return name.empty() || name == kDefaultAliasKey ? "Player" : name;
 }
 
 std::string newPlayerID()
@@ -400,7 +396,7 @@ void LocalGameService::signIn(const void* owner)
 {
     authenticated = enabled;
     if (enabled && player.playerID.empty()) {
-        player = {newPlayerID(), loginName()};
+        player = {newPlayerID(), defaultAlias()};
         changed(FILE_IDENTITY);
     }
     const Error error = authenticated ? "" : kSwitchedOff;

@@ -56,7 +56,7 @@ struct LocalQuest {
 };
 
 // The game service of this platform, in place of the phone's: one local player (an id made at the
-// first sign-in, the account's login name as alias), achievements, leaderboards, a photo and
+// first sign-in, the game's default player name as alias), achievements, leaderboards, a photo and
 // quests, kept as property lists in the folder "gameservice" of the writable folder. Answers come
 // in a later main-queue task, as a network service's would. Changes are written at most once a
 // second and once more when the service is released at exit. Main thread only.

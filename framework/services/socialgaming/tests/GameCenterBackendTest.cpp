@@ -15,10 +15,15 @@
 #include "framework/core/NativeMessageReceiverInterface.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
 #include "framework/services/socialgaming/platform/LocalGameService.h"
+
+#include <pwd.h>
+#include <unistd.h>
 #include "framework/services/socialgaming/platform/SocialGamingManager.h"
 #include "framework/services/socialgaming/tests/SocialGamingTestSupport.h"
 
 #include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +136,11 @@ TEST_F(GameCenterBackendTest, TheFirstStartSignsInTheLocalPlayerAndKeepsTheIdent
     const qvplatform::LocalPlayer player = LocalGameService::sharedInstance()->localPlayer();
     EXPECT_EQ(0u, player.playerID.rfind("L:", 0));
     EXPECT_FALSE(player.displayName.empty());
+    // Named as the game names a new player (no string table here), never after the desktop account.
+    EXPECT_EQ("Player", player.displayName);
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(nullptr, account);
+    EXPECT_NE(std::string(account->pw_name), player.displayName);
     EXPECT_EQ(Strings{"GC login " + player.displayName}, recorder.take());
     SocialGamingManager::purgeInstance();
     LocalGameService::purgeInstance();

@@ -37,6 +37,8 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/AbstractLevelSelectorNode.h"
+#include "game/scenes/CampaignBox.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
@@ -468,7 +470,10 @@ void TourDriver::checkLayout(const std::string& stop)
     };
     // A touch goes to one of two overlapping buttons only: the other is out of reach there. A
     // sliver of a point is the rounding of adjoining buttons. Alerts over the scene are compared
-    // among themselves: the scene's buttons under them wait behind their grey layer.
+    // among themselves: the scene's buttons under them wait behind their grey layer. A button
+    // drawn over another (a tab over its neighbour's edge, the rank insignia over a card) takes
+    // the touches there by a higher priority; only buttons of the same priority leave the
+    // dispatcher to pick one by the order they came on stage.
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     for (kite::KTNode* root : {director->getNotificationNode(), static_cast<kite::KTNode*>(director->getRunningScene())}) {
         if (root == nullptr) {
@@ -492,7 +497,9 @@ void TourDriver::checkLayout(const std::string& stop)
                 const kite::KTRect& b = buttons[j].second;
                 const float wide = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
                 const float high = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
-                if (wide > 1.0f && high > 1.0f) {
+                const int priorityA = static_cast<MenuButton*>(buttons[i].first)->getTouchPriority();
+                const int priorityB = static_cast<MenuButton*>(buttons[j].first)->getTouchPriority();
+                if (wide > 1.0f && high > 1.0f && priorityA == priorityB) {
                     layoutFaults_.push_back(stop + " (" + screen() + ") buttons overlap: " +
                                             describeNode(buttons[i].first, a) + " and " +
                                             describeNode(buttons[j].first, b));
@@ -500,8 +507,23 @@ void TourDriver::checkLayout(const std::string& stop)
             }
         }
     }
+    // A neighbour card of the campaign pager peeks in at the window's edge to invite a swipe; its
+    // title is read once the card is the current one.
+    auto onPeekingCard = [](kite::KTNode* node) {
+        CampaignBox* box = nullptr;
+        for (kite::KTNode* up = node->getParent(); up != nullptr; up = up->getParent()) {
+            if (box == nullptr) {
+                box = dynamic_cast<CampaignBox*>(up);
+            } else if (auto* pager = dynamic_cast<AbstractLevelSelectorNode*>(up)) {
+                return pager->getCurrentCampaignBox() != box;
+            }
+        }
+        return false;
+    };
     // Texts that slide in from outside are not faults; one cut by the window's edge is.
-    for (kite::KTNode* node : findAll([](kite::KTNode* node) { return dynamic_cast<kite::KTLabelTTF*>(node) != nullptr; })) {
+    for (kite::KTNode* node : findAll([&](kite::KTNode* node) {
+             return dynamic_cast<kite::KTLabelTTF*>(node) != nullptr && !onPeekingCard(node);
+         })) {
         auto* label = static_cast<kite::KTLabelTTF*>(node);
         const kite::KTRect area = worldArea(node);
         const bool inside = screenArea.getMinX() <= area.getMinX() + 1 && area.getMaxX() <= screenArea.getMaxX() + 1 &&

@@ -99,13 +99,7 @@ protected:
     {
         if (driver != nullptr) {
             EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
-            // Listed, not yet failed: the pager's neighbour cards and the folding game-service tabs
-            // still show here; the list is the work left on the screens.
-            const std::string layout = driver->layoutReport();
-            if (!layout.empty()) {
-                std::cout << "== overlapping buttons or texts cut by the window\n" << layout;
-                RecordProperty("layout_faults", layout);
-            }
+            EXPECT_EQ("", driver->layoutReport()) << "overlapping buttons or texts cut by the window";
         }
         driver.reset();
     }
