@@ -50,6 +50,9 @@ ActionRecorder* sInstance = nullptr;
 const int64_t kActionBytes = 32;
 // The smallest unit snapshot of any layout: the fixed fields of the compact one.
 const int64_t kSnapshotMinBytes = 39;
+// The longest a replayed action may take to end (the longest walks take a few seconds).
+const float kAwaitLimit = 30.0f;
+const int kAwaitTag = 0x5e11;
 
 // The end event that finishes a recorded action of types 1 to 10.
 int awaitedEndOf(int type)
@@ -155,7 +158,8 @@ ActionRecorder::ActionRecorder()
     : recordingEnabled(false), replaying(false), skipping(false), recordedPlayer(nullptr), watcher(nullptr),
       previousPlayer(nullptr), currentUnit(nullptr), currentOtherUnit(nullptr), replayStartScale(1.0f),
       cameraStep(false), awaitedEvent(-1),
-      randomState(0), newUnitCount(0), awaitedActive(-1), awaitedPassive(-1), scriptRunning(false),
+      randomState(0), newUnitCount(0), awaitedActive(-1), awaitedPassive(-1), walkStarted(false),
+      refusedActions(0), scriptRunning(false),
       actionsBeforeScript(0)
 {
 }
@@ -177,6 +181,7 @@ bool ActionRecorder::init()
                             56, 36, 84, 83, 30, 21}) {
         dispatcher->registerEventReceiver(this, event, 0);
     }
+    dispatcher->registerEventReceiver(this, kGameEventMovementStarted, 0);
     dispatcher->registerEventReceiver(this, kGameEventReplayStarted, -100);
     dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 50);
     dispatcher->registerEventReceiver(this, kGameEventUnitDestroyedItself, -100);
@@ -377,6 +382,11 @@ void ActionRecorder::handleEvent(const Message& message)
             }
         }
         break;
+    case kGameEventMovementStarted:
+        if (replaying && unitOf(message) == currentUnit) {
+            walkStarted = true;
+        }
+        break;
     case kGameEventEnteredTile: {
         Unit* unit = unitOf(message);
         if (unit != nullptr && mayRecord(unit)) {
@@ -502,6 +512,7 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventCamouflageRemoved:
     case kGameEventUnitDestroyedItself:
         if (event == awaitedEvent) {
+            stopActionByTag(kAwaitTag);
             if (replaying && !skipping) {
                 float delay = 0.1f;
                 if (event == kGameEventCombatEnded) {
@@ -746,6 +757,7 @@ void ActionRecorder::startReplay(Player* watchingPlayer, Player* previous)
     watcher = watchingPlayer;
     previousPlayer = previous;
     replaying = true;
+    refusedActions = 0;
     restoreCurrentState();
     newUnitCount = 0;
     HexMap* map = matchMap(this);
@@ -791,11 +803,16 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
             ++steps;
         }
         actions.erase(actions.begin(), actions.begin() + static_cast<long>(steps));
-        if (unit != nullptr && path != nullptr) {
-            unit->getContext()->set("unit.path", path);
-            unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 1));
+        if (unit == nullptr || path == nullptr) {
+            return false;
         }
-        return unit != nullptr;
+        unit->getContext()->set("unit.path", path);
+        walkStarted = false;
+        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 1));
+        if (!walkStarted) {
+            noteRefused(action, "walk");
+        }
+        return walkStarted;
     }
     actions.erase(actions.begin());
     if (unit == nullptr && action.type != kSurrender) {
@@ -893,7 +910,7 @@ void ActionRecorder::replayNextRecordedAction()
         context->modify("animation.speed",
                         Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
         GameEventDispatcher::sharedInstance()->sendMessage(
-            PlayerMessage(kGameEventReplayEnded, skipped ? 1 : 0, 0, watcher));
+            PlayerMessage(kGameEventReplayEnded, skipped ? 1 : 0, refusedActions, watcher));
         return;
     }
     context->modify("animation.speed", Float::createWithValue(skipping ? 0.0f : 1.0f));
@@ -964,6 +981,8 @@ void ActionRecorder::replayNextRecordedAction()
     if (action.type <= kSelfDestruction && awaits) {
         awaitedEvent = action.type == kMoveStep ? kGameEventMovementFinished : awaitedEndOf(action.type);
         if (visible && !skipping) {
+            awaitedAction = action;
+            awaitEnd();
             return;
         }
         awaitedEvent = -1;
@@ -981,6 +1000,37 @@ void ActionRecorder::replayNextRecordedAction()
     } else {
         replayNextRecordedAction();
     }
+}
+
+void ActionRecorder::awaitEnd()
+{
+    stopActionByTag(kAwaitTag);
+    kite::KTAction* limit = kite::KTSequence::createWithTwoActions(
+        kite::KTDelayTime::create(kAwaitLimit), ostrevia::LambdaDelayedAction::create([this]() { onAwaitTimedOut(); }));
+    limit->setTag(kAwaitTag);
+    runAction(limit);
+}
+
+void ActionRecorder::onAwaitTimedOut()
+{
+    if (!replaying || awaitedEvent == -1) {
+        return;
+    }
+    noteRefused(awaitedAction, "action");
+    awaitedEvent = -1;
+    for (Unit* involved : {currentUnit, currentOtherUnit}) {
+        if (involved != nullptr) {
+            involved->scheduleTask(TaskData(kTaskFinishInstantly));
+        }
+    }
+    replayNextRecordedAction();
+}
+
+void ActionRecorder::noteRefused(const RecordActionData& action, const char* what)
+{
+    ++refusedActions;
+    kite::KTLog("Error: ActionRecorder: the recorded %s (type %d) of unit %d at %d,%d did not play again", what,
+                action.type, action.activeId, action.x, action.y);
 }
 
 void ActionRecorder::write(DataOutputStream* stream, int version) const

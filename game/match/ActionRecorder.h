@@ -118,6 +118,11 @@ private:
     void applyScriptState();
     // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.
     bool mayRecord(Unit* actor);
+    // Waits for the end event of the action just performed, within a limit: an action whose end
+    // never comes counts as refused and the replay goes on.
+    void awaitEnd();
+    void onAwaitTimedOut();
+    void noteRefused(const RecordActionData& action, const char* what);
 
     bool recordingEnabled;
     bool replaying;
@@ -137,6 +142,11 @@ private:
     // The units of the action whose end is awaited.
     int32_t awaitedActive;
     int32_t awaitedPassive;
+    // Whether the replayed unit's walk started; a walk the rules refuse never ends.
+    bool walkStarted;
+    // The recorded actions of the running replay that could not be played again.
+    int32_t refusedActions;
+    RecordActionData awaitedAction;
     // While script code runs in a recorded turn: the units' records before it and the number of
     // actions recorded then.
     bool scriptRunning;

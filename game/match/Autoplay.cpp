@@ -342,8 +342,13 @@ void Autoplay::handleEvent(const Message& message)
         char text[96];
         std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
                       replayTarget);
-        check("replay", reached == replayTarget ? std::string()
-                                                : std::string(text) + firstDifference(replayUnits, unitStates()));
+        std::string detail = reached == replayTarget ? std::string()
+                                                     : std::string(text) + firstDifference(replayUnits, unitStates());
+        if (message.getArg2() > 0) {
+            detail = std::to_string(message.getArg2()) + " recorded actions did not play again" +
+                     (detail.empty() ? std::string() : "; " + detail);
+        }
+        check("replay", detail);
         break;
     }
     case kGameEventGameOver:

@@ -583,6 +583,9 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     // Older versions keep their exact layout for the peers that read them.
     if (version >= kSaveVersion) {
         SquadLeader::writeSquads(stream);
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            dynamic_cast<Player*>(players->objectAtIndex(i))->writeSquadData(stream);
+        }
     }
 }
 
@@ -900,6 +903,14 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     // units formed them.
     if (version >= kSaveVersion && stream->remaining() > 0 && !SquadLeader::readSquads(stream, loaded)) {
         return failSavegame(stream);
+    }
+    // Saves made before the squad targets were saved end here.
+    for (unsigned int i = 0; version >= kSaveVersion && stream->remaining() > 0 && i < players->count(); ++i) {
+        std::vector<SquadBufferStore> targets;
+        if (!Player::readSquadData(stream, targets)) {
+            return failSavegame(stream);
+        }
+        dynamic_cast<Player*>(players->objectAtIndex(i))->setSquadData(targets);
     }
     buildScene();
     context->setInt("game.state", 1);

@@ -278,6 +278,34 @@ void Player::addSquadData(int squadId, int x, int y)
     squadBuffer.push_back(SquadBufferStore{squadId, x, y});
 }
 
+void Player::writeSquadData(DataOutputStream* stream) const
+{
+    stream->writeInt32(static_cast<int32_t>(squadBuffer.size()));
+    for (const SquadBufferStore& entry : squadBuffer) {
+        stream->writeInt32(entry.squadId);
+        stream->writeInt32(entry.x);
+        stream->writeInt32(entry.y);
+    }
+}
+
+bool Player::readSquadData(DataInputStream* stream, std::vector<SquadBufferStore>& entries)
+{
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
+        kite::KTLog("Error: Player: save game with %d squad targets", count);
+        return false;
+    }
+    entries.clear();
+    for (int i = 0; i < count; ++i) {
+        SquadBufferStore entry{};
+        entry.squadId = stream->readInt32();
+        entry.x = stream->readInt32();
+        entry.y = stream->readInt32();
+        entries.push_back(entry);
+    }
+    return !stream->hasFailed();
+}
+
 void Player::addUnit(Unit* unit)
 {
     if (unit == nullptr) {

@@ -120,6 +120,11 @@ public:
     void addSquadData(int squadId, int x, int y);
     void clearSquadData() { squadBuffer.clear(); }
     const std::vector<SquadBufferStore>& getSquadData() const { return squadBuffer; }
+    // The squad targets a script gave that wait for the next turn: a save keeps them.
+    void writeSquadData(DataOutputStream* stream) const;
+    // False, logged, when the count does not fit the data left.
+    static bool readSquadData(DataInputStream* stream, std::vector<SquadBufferStore>& entries);
+    void setSquadData(const std::vector<SquadBufferStore>& entries) { squadBuffer = entries; }
 
     // Units and sight.
     int countUnits() const { return static_cast<int>(units.size()); }

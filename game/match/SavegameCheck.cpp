@@ -190,8 +190,20 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
     if (stream->hasFailed()) {
         return false;
     }
-    // Saves of this version made before squads were saved end here.
-    return version < kSaveVersion || stream->remaining() == 0 || checkSquads(stream, units);
+    // Saves of this version made before squads, or before the squad targets, were saved end here.
+    if (version < kSaveVersion || stream->remaining() == 0) {
+        return true;
+    }
+    if (!checkSquads(stream, units)) {
+        return false;
+    }
+    std::vector<SquadBufferStore> targets;
+    for (int i = 0; i < playerCount && stream->remaining() > 0; ++i) {
+        if (!Player::readSquadData(stream, targets)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SavegameCheck::checkSquads(DataInputStream* stream, const std::vector<SerializableUnit>& records)

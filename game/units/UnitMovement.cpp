@@ -199,6 +199,11 @@ bool UnitMovement::checkStartMovement()
     if (walk == nullptr || walk->getPathSize() < 1 || !walk->getHasPath()) {
         return false;
     }
+    // A replayed walk was walked already: what would refuse it now (a friend on the tile where a
+    // unit ahead stopped it, an aircraft warned on its first try) does not hold it back.
+    if (ActionRecorder::isReplayingNow()) {
+        return true;
+    }
     HexTile* first = walk->front();
     IAirplaneState* airplane = unit->getAirplaneComp();
     if (airplane != nullptr && first->getWarnPlane() && first->hasUnits() && !airplane->alreadyWarned()) {

@@ -7,6 +7,8 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
@@ -124,8 +126,14 @@ class ReplayEndLog : public IGameEventReceiver {
 public:
     ReplayEndLog() { GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventReplayEnded, 3000); }
     ~ReplayEndLog() override { GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this); }
-    void handleEvent(const Message& message) override { ends.push_back(message.getArg1()); }
+    void handleEvent(const Message& message) override
+    {
+        ends.push_back(message.getArg1());
+        refused.push_back(message.getArg2());
+    }
     std::vector<int> ends;
+    // The count of recorded actions each replay could not play again.
+    std::vector<int> refused;
 };
 
 TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActionsAgain)
@@ -154,6 +162,59 @@ TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActions
     EXPECT_FALSE(recorder->hasActions());
     EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"),
               1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+}
+
+// A walk that a unit ahead stopped on a friend's tile is walked again, although a walk onto a
+// held tile would not start in play.
+TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)
+{
+    startMatch();
+    Unit* truck = Unit::getUnitByID(7);
+    HexMap* map = scene->getMap();
+    HexTile* start = truck->getTile();
+    HexTile* base = Unit::getUnitByID(5)->getTile();
+    start->removeUnit(truck);
+    truck->setMapPosition(base->getMapPositionX(), base->getMapPositionY());
+    base->addUnit(truck);
+    unitEvent(kGameEventEnteredTile, 7);
+    ASSERT_EQ(types(), std::vector<int>{ActionRecorder::kMoveStep});
+
+    ReplayEndLog log;
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    EXPECT_EQ(truck->getTile(), start);
+    recorder->skip();
+    EXPECT_EQ(log.refused, std::vector<int>{0});
+    EXPECT_EQ(truck->getTile(), map->getTile(base->getMapPositionX(), base->getMapPositionY()));
+    EXPECT_TRUE(base->hasUnit(truck));
+}
+
+// Recorded actions that cannot be played again (the base neither walks nor fortifies) end the
+// replay all the same and are counted in its end, skipped or watched.
+TEST_F(ActionRecorderTest, ARecordedActionThatCannotPlayAgainEndsTheReplayAndIsCounted)
+{
+    startMatch();
+    unitEvent(kGameEventEnteredTile, 5);
+    unitEvent(kGameEventFortificationStarted, 5);
+    ASSERT_EQ(types(), (std::vector<int>{ActionRecorder::kMoveStep, ActionRecorder::kFortify}));
+    const std::vector<RecordActionData> recorded = recorder->getActions();
+
+    ReplayEndLog log;
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    recorder->skip();
+    EXPECT_EQ(log.refused, std::vector<int>{1});
+
+    // The turn the replay's end starts comes first.
+    frames(2);
+    for (const RecordActionData& action : recorded) {
+        recorder->recordAction(action);
+    }
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    // A minute of frames: the watched fortification's end never comes.
+    for (int i = 0; i < 3600 && recorder->isReplaying(); ++i) {
+        frame();
+    }
+    EXPECT_FALSE(recorder->isReplaying());
+    EXPECT_EQ(log.refused, (std::vector<int>{1, 2}));
 }
 
 TEST_F(ActionRecorderTest, AReplayPutsTheTurnsCargoBackIntoItsCarriersHold)

@@ -295,6 +295,22 @@ TEST_F(SaveGameTest, AComputerSquadComesBackWithTheLeaderAndOrderItHad)
     }
 }
 
+// A script's squad target waits in the computer's buffer for the next turn; a save between keeps it.
+TEST_F(SaveGameTest, ScriptSquadTargetsWaitingForTheNextTurnComeBackWithTheSave)
+{
+    playSomeTurns();
+    side(1)->addSquadData(0, 2, 3);
+    side(1)->addSquadData(4, 1, 1);
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    const std::vector<SquadBufferStore>& targets = side(1)->getSquadData();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(std::vector<int>({targets[0].squadId, targets[0].x, targets[0].y, targets[1].squadId}),
+              std::vector<int>({0, 2, 3, 4}));
+    EXPECT_TRUE(side(0)->getSquadData().empty());
+}
+
 TEST_F(SaveGameTest, ANewMatchOfAScriptedLevelStartsWithTheLevelsTriggers)
 {
     // The fixture's level with a script file name and one turn-start trigger in place of none.
@@ -350,8 +366,10 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     const size_t playerCountAt = 25;
     const size_t unitCountAt = SaveGameTest::unitCountAt(good);
     const size_t firstUnitAt = unitCountAt + 8;
-    // The save ends with the computer squads: here none, their count alone.
-    const size_t squadsAt = good.size() - 4;
+    // The save ends with the computer squads and each side's waiting squad targets: here none,
+    // their counts alone.
+    const size_t targetsAt = good.size() - 8;
+    const size_t squadsAt = targetsAt - 4;
     closeMatch();
 
     auto patched = [&](size_t at, std::vector<unsigned char> with) {
@@ -384,6 +402,8 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
         {"cut before the random state", cut(squadsAt - 4)},
         {"cut in the squads", cut(squadsAt + 2)},
         {"a squad past the end", patched(squadsAt, {0, 0, 0, 1})},
+        {"squad targets past the end", patched(targetsAt + 4, {0, 0, 0, 1})},
+        {"a negative squad target count", patched(targetsAt, {0xff, 0xff, 0xff, 0xff})},
     };
     std::vector<unsigned char> missingLeader = patched(squadsAt, {0, 0, 0, 1});
     missingLeader.insert(missingLeader.end(), {0, 0, 0, 99, 0, 0, 0, 0});
