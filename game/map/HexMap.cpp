@@ -444,10 +444,30 @@ void HexMap::hidePathCostMarker()
 void HexMap::setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool animated)
 {
     PathFinder::forEachTileInRange(x, y, radius, [&](int column, int row) {
-        if (HexTile* tile = getTile(column, row)) {
-            tile->setHasFogOfWar(hasFog, animated);
+        HexTile* tile = getTile(column, row);
+        if (tile == nullptr) {
+            return;
         }
+        if (!hasFog) {
+            ++revealCounts[tile];
+        } else {
+            // Fogging where no clearing was made would take away what the units see.
+            const auto found = revealCounts.find(tile);
+            if (found == revealCounts.end()) {
+                return;
+            }
+            if (--found->second == 0) {
+                revealCounts.erase(found);
+            }
+        }
+        tile->setHasFogOfWar(hasFog, animated);
     });
+}
+
+int HexMap::getRevealCount(const HexTile* tile) const
+{
+    const auto found = revealCounts.find(tile);
+    return found != revealCounts.end() ? found->second : 0;
 }
 
 void HexMap::recalculateFogOfWar()
@@ -457,6 +477,11 @@ void HexMap::recalculateFogOfWar()
             if (HexTile* tile = getTile(x, y)) {
                 tile->resetFogOfWar();
             }
+        }
+    }
+    for (const auto& entry : revealCounts) {
+        for (int i = 0; i < entry.second; ++i) {
+            entry.first->setHasFogOfWar(false, false);
         }
     }
     // A copy: a unit's update may change the list.

@@ -1,6 +1,8 @@
 #ifndef ASHVALE_MAP_HEXMAP_H
 #define ASHVALE_MAP_HEXMAP_H
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,9 +80,15 @@ public:
     void showPathCostMarkerAt(int x, int y, PlayerFraction faction, const std::string& text);
     void hidePathCostMarker();
 
+    // Clears (or fogs again) an area by the mission script's word. The clearings are kept apart
+    // from the units' sight so a recalculation keeps them and a fogging takes back only what a
+    // clearing raised.
     void setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool animated);
+    // How many of the script's clearings hold the tile's fog count up, beside the units seeing it.
+    int getRevealCount(const HexTile* tile) const;
     FogOfWarLayer* getFogOfWarLayer() const { return fogLayer; }
-    // Fogs every tile at once, then every unit lifts its sight again (task 101, by id).
+    // Fogs every tile at once, keeps the script's clearings, then every unit lifts its sight
+    // again (task 101, by id).
     void recalculateFogOfWar();
 
     // The camera action (tag 1) that centres the tile; the caller runs it on the map.
@@ -113,6 +121,7 @@ private:
     HexGrid grid;
     FogOfWarLayer* fogLayer;
     MapControlComponent* mapControl;
+    std::map<HexTile*, int, std::less<>> revealCounts;
 };
 
 } // namespace ashvale

@@ -633,9 +633,12 @@ void Autoplay::checkFog()
                     ++seeing;
                 }
             }
-            if (tile->getVisibilityCount() != seeing) {
+            // The mission script's clearings hold the count up besides the side's own sight.
+            const int revealed = map->getRevealCount(tile);
+            if (tile->getVisibilityCount() != seeing + revealed) {
                 detail = "tile " + tileText(tile) + " counts " + std::to_string(tile->getVisibilityCount()) +
-                         " viewers, " + std::to_string(seeing) + " of the side see it";
+                         " viewers, " + std::to_string(seeing) + " of the side see it and " +
+                         std::to_string(revealed) + " clearings of the script";
             }
         }
     }
