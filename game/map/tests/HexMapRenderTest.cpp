@@ -334,6 +334,49 @@ TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
     test::removeTileTable();
 }
 
+// A mission clearing holds the fog count up beside the units' sight: a recalculation keeps it, and
+// fogging an area takes back only the clearings made there, never what a unit sees.
+TEST_F(HexMapRenderTest, ScriptClearingsOutliveARecalculationAndFoggingTakesBackOnlyThem)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    HexTile* centre = map->getTile(2, 2);
+    const std::vector<HexTile*> area = map->getTilesInRadius(centre, 1, true);
+    ASSERT_EQ(area.size(), 7u);
+    HexTile* outside = map->getTile(0, 0);
+
+    map->setAreaHasFogOfWar(2, 2, 1, false, false);
+    for (HexTile* tile : area) {
+        EXPECT_FALSE(tile->getHasFogOfWar()) << tile->getMapPositionX() << "," << tile->getMapPositionY();
+        EXPECT_EQ(map->getRevealCount(tile), 1);
+    }
+    EXPECT_EQ(map->getRevealCount(outside), 0);
+
+    // A unit's sight on the centre and on the outside tile; the recalculation forgets it (no
+    // unit is left to lift it again) but not the clearing.
+    centre->setHasFogOfWar(false, false);
+    outside->setHasFogOfWar(false, false);
+    EXPECT_EQ(centre->getVisibilityCount(), 2);
+    map->recalculateFogOfWar();
+    EXPECT_EQ(centre->getVisibilityCount(), 1);
+    EXPECT_FALSE(centre->getHasFogOfWar());
+    EXPECT_TRUE(outside->getHasFogOfWar());
+
+    outside->setHasFogOfWar(false, false);
+    map->setAreaHasFogOfWar(0, 0, 1, true, false);
+    EXPECT_EQ(outside->getVisibilityCount(), 1) << "fogging where nothing was cleared keeps the unit's sight";
+    EXPECT_FALSE(outside->getHasFogOfWar());
+
+    map->setAreaHasFogOfWar(2, 2, 1, true, false);
+    for (HexTile* tile : area) {
+        EXPECT_TRUE(tile->getHasFogOfWar()) << tile->getMapPositionX() << "," << tile->getMapPositionY();
+        EXPECT_EQ(tile->getVisibilityCount(), 0);
+        EXPECT_EQ(map->getRevealCount(tile), 0);
+    }
+    test::removeTileTable();
+}
+
 TEST_F(HexMapRenderTest, PathsFollowTheSearchAndAreWalkedFromTheFront)
 {
     test::installTileTable();
