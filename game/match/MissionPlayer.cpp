@@ -199,8 +199,9 @@ void MissionPlayer::playTurn(AiPlayer* player)
     kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
     directSquads(player, target, guarded);
-    // A unit to keep alive stays out of the fight.
+    // A unit to keep alive stays out of the fight: it steps back from the enemy first.
     for (Unit* unit : guarded) {
+        withdraw(player, unit);
         if (unit->getAiState() != AiState::kPassive) {
             unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
         }
@@ -235,6 +236,34 @@ int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
     return started;
 }
 
+std::vector<HexTile*> MissionPlayer::freeTilesInReach(Unit* unit)
+{
+    std::vector<HexTile*> tiles;
+    unit->scheduleTask(TaskData(kTaskMovementRange, 2, 0));
+    auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
+    for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
+        auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
+        if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits()) {
+            tiles.push_back(tile);
+        }
+    }
+    return tiles;
+}
+
+bool MissionPlayer::moveTo(Unit* unit, HexTile* tile)
+{
+    Path* path = Path::createPathToTargetTile(unit, tile->getMapPositionX(), tile->getMapPositionY(), true, false,
+                                              false, 1);
+    if (path == nullptr || !path->getHasPath() || path->getPathSize() < 1 ||
+        path->getPathCost() > unit->getCurrentActionPoints()) {
+        return false;
+    }
+    unit->getContext()->set("unit.path", path);
+    unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
+    unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    return true;
+}
+
 void MissionPlayer::makeWay(Player* player, Unit* base)
 {
     HexTile* there = base->getTile();
@@ -247,26 +276,43 @@ void MissionPlayer::makeWay(Player* player, Unit* base)
             continue;
         }
         // The free tile of the unit's reach nearest the base but not beside it.
-        unit->scheduleTask(TaskData(kTaskMovementRange, 2, 0));
-        auto* range = dynamic_cast<kite::KTArray*>(unit->getContext()->get("movement.range"));
         HexTile* best = nullptr;
-        for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
-            auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-            if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits() && distance(tile, there) >= 2 &&
-                (best == nullptr || distance(tile, there) < distance(best, there))) {
+        for (HexTile* tile : freeTilesInReach(unit)) {
+            if (distance(tile, there) >= 2 && (best == nullptr || distance(tile, there) < distance(best, there))) {
                 best = tile;
             }
         }
-        Path* path = best != nullptr ? Path::createPathToTargetTile(unit, best->getMapPositionX(),
-                                                                    best->getMapPositionY(), true, false, false, 1)
-                                     : nullptr;
-        if (path == nullptr || !path->getHasPath() || path->getPathSize() < 1 ||
-            path->getPathCost() > unit->getCurrentActionPoints()) {
-            continue;
+        if (best != nullptr) {
+            moveTo(unit, best);
         }
-        unit->getContext()->set("unit.path", path);
-        unit->scheduleTask(TaskData(kTaskMoveAlongPath, 0, 0));
-        unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    }
+}
+
+void MissionPlayer::withdraw(AiPlayer* player, Unit* unit)
+{
+    // How near the nearest enemy that can fight stands to a tile.
+    const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
+    auto threat = [&enemies](HexTile* tile) {
+        int nearest = INT_MAX;
+        for (Unit* enemy : enemies) {
+            if (enemy->getTile() != nullptr && !enemy->isBase()) {
+                nearest = std::min(nearest, distance(tile, enemy->getTile()));
+            }
+        }
+        return nearest;
+    };
+    HexTile* here = unit->getTile();
+    if (here == nullptr || unit->getCurrentActionPoints() < 1 || threat(here) > kEngageDistance) {
+        return;
+    }
+    HexTile* best = here;
+    for (HexTile* tile : freeTilesInReach(unit)) {
+        if (threat(tile) > threat(best)) {
+            best = tile;
+        }
+    }
+    if (best != here) {
+        moveTo(unit, best);
     }
 }
 

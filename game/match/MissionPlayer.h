@@ -54,9 +54,16 @@ private:
     // Starts a capture of each base in the list that a unit reaches this turn, as the capture
     // button does; answers how many started.
     int captureBases(Player* side, const std::vector<Unit*>& bases);
+    // The free tiles the unit reaches this turn.
+    static std::vector<HexTile*> freeTilesInReach(Unit* unit);
+    // Moves the unit to the tile when it gets there this turn; answers whether it goes.
+    static bool moveTo(Unit* unit, HexTile* tile);
     // Moves the side's units beside the base that cannot capture it to the nearest free tile of
     // their reach that is not beside it.
     void makeWay(Player* side, Unit* base);
+    // Takes a unit to keep alive that stands within reach of the enemy to the tile of its reach
+    // farthest from the nearest enemy.
+    void withdraw(AiPlayer* side, Unit* unit);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);

@@ -172,5 +172,29 @@ TEST_F(MissionPlayerTest, AnInfantryNextToTheBaseCapturesItAndWins)
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
 }
 
+TEST_F(MissionPlayerTest, AUnitToKeepAliveStepsBackFromTheEnemyBeforeItStandsPassive)
+{
+    // Objective 1 reads where the tank stands when the Soviet turn starts: gone from the tile
+    // beside the enemy tank, the mission is won in round 2.
+    writeMission("missionlib.keepAlive(0, true, \"T_KEEP\", 3, 2)\n"
+                 "missionlib.objective(1, true, \"T_STEPPED_BACK\")\n"
+                 "missionlib.setRoundLimit(3)");
+    std::ofstream(root + "/res/lua/mission.lua", std::ios::app)
+        << "function onTurn(player, turn, round)\n"
+           "    local unit = Unit:getUnitAt(1, 1)\n"
+           "    if round == 1 and (unit == nil or unit:getId() ~= 3) then missionlib.accomplish(1)\n"
+           "    elseif round == 1 then missionlib.fail(1) end\n"
+           "end\n";
+    level->getTriggerData().emplace_back(TriggerManager::kTurnStart, 1, -1, -1, -1, -1, -1, "onTurn", "", false,
+                                         false);
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, kTank, 0, 1, 1);
+    addUnit(7, kTank, 1, 2, 1);
+    const std::string result = play(4);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
 } // namespace test
 } // namespace ashvale
