@@ -651,6 +651,41 @@ TEST_F(InteractionButtonTest, LeavingALitSupplyButtonForAnotherPaysNothing)
     EXPECT_EQ(owner->getCombinedGold(), 5000 - fill);
 }
 
+TEST_F(InteractionButtonTest, APlayerBuysAPackageWithTwoTapsOnTheBar)
+{
+    UnitData& tankType = sUnitData[test::kTank];
+    tankType.consumesFuel = true;
+    tankType.maxFuel = 100;
+    tankType.fuelPerSupply = 30;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentFuel(0);
+    Player* owner = tank->getPlayer();
+    owner->setGoldSilent(5000);
+    owner->setLocalGold(0);
+    match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_TRUE(toggle(5)->isVisible());
+    const int cost = tank->getInstantSupplySinglePackageCosts();
+    auto tap = [this] {
+        const kite::KTSize size = toggle(5)->getContentSize();
+        const kite::KTPoint at = toggle(5)->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
+        touch(test::Phase::Began, 1, at.x, at.y);
+        touch(test::Phase::Ended, 1, at.x, at.y);
+        advance(0.1f);
+    };
+    tap();
+    EXPECT_TRUE(toggle(5)->isActive());
+    EXPECT_EQ(owner->getCombinedGold(), 5000);
+    EXPECT_EQ(tank->getCurrentFuel(), 0);
+    tap();
+    EXPECT_FALSE(toggle(5)->isActive());
+    EXPECT_EQ(owner->getCombinedGold(), 5000 - cost);
+    EXPECT_EQ(tank->getCurrentFuel(), 30);
+}
+
 TEST_F(InteractionButtonTest, SwitchingToSupplyFirstReleasesTheAttack)
 {
     startMatch(1, true);
