@@ -794,10 +794,14 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
         // supply truck's crate nor as a missing picture.
         cairo_rectangle(cr, x + s * 0.06, y + s * 0.22, s * 0.68, s * 0.56);
         cairo_stroke(cr);
-        cairo_move_to(cr, x + s * 0.06, y + s * 0.41);
-        cairo_line_to(cr, x + s * 0.74, y + s * 0.41);
-        cairo_move_to(cr, x + s * 0.06, y + s * 0.59);
-        cairo_line_to(cr, x + s * 0.74, y + s * 0.59);
+        cairo_move_to(cr, x + s * 0.2, y + s * 0.22);
+        cairo_line_to(cr, x + s * 0.2, y + s * 0.78);
+        cairo_move_to(cr, x + s * 0.6, y + s * 0.22);
+        cairo_line_to(cr, x + s * 0.6, y + s * 0.78);
+        cairo_move_to(cr, x + s * 0.4, y + s * 0.36);
+        cairo_line_to(cr, x + s * 0.4, y + s * 0.64);
+        cairo_move_to(cr, x + s * 0.28, y + s * 0.5);
+        cairo_line_to(cr, x + s * 0.52, y + s * 0.5);
         cairo_stroke(cr);
         cairo_arc(cr, x + s * 0.74, y + s * 0.74, s * 0.22, 0, 2 * M_PI);
         set(cr, colour("gold"));
