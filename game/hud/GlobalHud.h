@@ -199,6 +199,7 @@ public:
     const std::vector<int32_t>& getBlockedCommands() const { return blockedCommands; }
     const std::vector<int32_t>& getHighlightedCommands() const { return highlightedCommands; }
     int getShownReinforcementCount() const { return reinforcementCount; }
+    InteractionCommand getArmedSupplyCommand() const { return armedSupplyCommand; }
 
     // Subtitles, tooltips and mission boxes.
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
@@ -258,6 +259,9 @@ private:
     void clickOff(MenuButtonToggleSprite* button);
     void enterInteractionMode(Unit* unit, InteractionCommand command, int subKind);
     void leaveInteractionMode(Unit* unit, InteractionCommand command, int subKind);
+    // The first tap on an instant supply button names its price; the second pays.
+    void armInstantSupply(Unit* unit, MenuButtonToggleSprite* button, bool full);
+    bool isSupplyConfirmation(Unit* unit, InteractionCommand command) const;
     void payInstantSupply(Unit* unit, MenuButtonToggleSprite* button, bool full);
     void clickReinforcementButton(Unit* unit, MenuButtonToggleSprite* button, InteractionCommand command);
     int interactionSubKind(InteractionCommand command);
@@ -351,6 +355,9 @@ private:
     std::array<MenuButtonToggleSprite*, kInteractionButtonCount> interactionButtons;
     std::map<std::string, SpriteFrameToggleComponent*> interactionIcons;
     std::vector<MenuButtonToggleSpriteGroup*> toggleGroups;
+    // The instant supply button waiting for its confirming tap, and its unit; -1 when none.
+    InteractionCommand armedSupplyCommand = -1;
+    int armedSupplyUnit = -1;
     std::vector<int32_t> blockedCommands;
     std::vector<int32_t> highlightedCommands;
     std::vector<int> reinforcementTypes;

@@ -30,6 +30,7 @@
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/StrUtil.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
@@ -502,6 +503,9 @@ void GlobalHud::showInteractionButtons(Unit* unit)
 
 void GlobalHud::hideInteractionButtons(bool resetToggles)
 {
+    if (resetToggles) {
+        armedSupplyCommand = -1;
+    }
     for (MenuButtonToggleSprite* button : interactionButtons) {
         if (resetToggles) {
             button->toggle(false);
@@ -537,6 +541,7 @@ void GlobalHud::updateInteractionButtons(Unit* unit, bool resetToggles)
 
 void GlobalHud::resetInteractionButtonStates(bool clearFocus)
 {
+    armedSupplyCommand = -1;
     for (MenuButtonToggleSprite* button : interactionButtons) {
         button->toggle(false);
     }
@@ -594,6 +599,41 @@ void GlobalHud::leaveInteractionMode(Unit* unit, InteractionCommand command, int
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventInteractionModeLeft, command, 0, unit));
 }
 
+void GlobalHud::armInstantSupply(Unit* unit, MenuButtonToggleSprite* button, bool full)
+{
+    const int command = full ? 6 : 5;
+    const int cost = full ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts();
+    setCostText(command, cost);
+    Player* owner = unit->getPlayer();
+    if (owner == nullptr || owner->getCombinedGold() < cost) {
+        armedSupplyCommand = -1;
+        showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD_RESUPPLY"));
+        clickOff(button);
+        return;
+    }
+    // Gold is spent only by a second tap on the lit button, so a stray tap costs nothing.
+    armedSupplyCommand = command;
+    armedSupplyUnit = unit->getID();
+    std::string text = qvutil::Language::getString(full ? "T_INTERACTIVE_BUTTON_SUPPLY_FULL_CONFIRM"
+                                                        : "T_INTERACTIVE_BUTTON_SUPPLY_SINGLE_CONFIRM");
+    qvutil::StrUtil::replace(text, "{GOLD}", std::to_string(cost));
+    showTooltip(text, command, unit->getID());
+}
+
+bool GlobalHud::isSupplyConfirmation(Unit* unit, InteractionCommand command) const
+{
+    if (armedSupplyCommand != command || armedSupplyUnit != unit->getID()) {
+        return false;
+    }
+    // A button switched off because another of its group came on was not tapped by the player.
+    for (MenuButtonToggleSprite* member : toggleGroups.front()->members) {
+        if (member->getTag() != command && member->isActive()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void GlobalHud::payInstantSupply(Unit* unit, MenuButtonToggleSprite* button, bool full)
 {
     const int command = full ? 6 : 5;
@@ -619,7 +659,6 @@ void GlobalHud::payInstantSupply(Unit* unit, MenuButtonToggleSprite* button, boo
         Quests::onUnitSupplied(unit);
     }
     setCostText(command, cost);
-    clickOff(button);
     ControllerManager* controllers = ControllerManager::sharedInstance();
     if (controllers != nullptr && controllers->connected) {
         button->setHasFocus(true);
@@ -685,6 +724,10 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
                 key = "T_INTERACTIVE_BUTTON_SELECT";
             } else if (command == 3) {
                 key = "T_INTERACTIVE_BUTTON_ATTACK_SELECT";
+            } else if (command == 0) {
+                key = "T_INTERACTIVE_BUTTON_FORTIFY";
+            } else if (command == 1) {
+                key = "T_INTERACTIVE_BUTTON_CAMOUFLAGE";
             } else if (command >= kFirstUnboardButton && command < kFirstUnboardButton + kUnboardSlots) {
                 key = "T_INTERACTIVE_BUTTON_PLACE_UNIT";
             } else if (command >= kFirstReinforcementButton && command < kFirstReinforcementButton + reinforcementCount) {
@@ -701,9 +744,13 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
     const int subKind = interactionSubKind(command);
     if (command == 5 || command == 6) {
         if (button->isActive()) {
-            payInstantSupply(unit, button, command == 6);
+            armInstantSupply(unit, button, command == 6);
             return;
         }
+        if (isSupplyConfirmation(unit, command)) {
+            payInstantSupply(unit, button, command == 6);
+        }
+        armedSupplyCommand = -1;
     } else if (command == 0 || command == 1) {
         if (button->isActive()) {
             Player* owner = unit->getPlayer();

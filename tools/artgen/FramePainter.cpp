@@ -789,13 +789,36 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
         cairo_curve_to(cr, x + s * 0.1, y + s * 0.2, x + s * 0.6, y + s * 0.1, x + s * 0.88, y + s * 0.12);
         cairo_curve_to(cr, x + s * 0.9, y + s * 0.5, x + s * 0.7, y + s * 0.85, x + s * 0.15, y + s * 0.85);
         cairo_fill(cr);
-    } else if (name == "supply" || name == "stock" || name == "restock" || name == "crate") {
+    } else if (name == "stock") {
+        // Supplies bought with gold: a planked crate and a coin, so it reads neither as the
+        // supply truck's crate nor as a missing picture.
+        cairo_rectangle(cr, x + s * 0.06, y + s * 0.22, s * 0.68, s * 0.56);
+        cairo_stroke(cr);
+        cairo_move_to(cr, x + s * 0.2, y + s * 0.22);
+        cairo_line_to(cr, x + s * 0.2, y + s * 0.78);
+        cairo_move_to(cr, x + s * 0.6, y + s * 0.22);
+        cairo_line_to(cr, x + s * 0.6, y + s * 0.78);
+        cairo_move_to(cr, x + s * 0.4, y + s * 0.36);
+        cairo_line_to(cr, x + s * 0.4, y + s * 0.64);
+        cairo_move_to(cr, x + s * 0.28, y + s * 0.5);
+        cairo_line_to(cr, x + s * 0.52, y + s * 0.5);
+        cairo_stroke(cr);
+        cairo_arc(cr, x + s * 0.74, y + s * 0.74, s * 0.22, 0, 2 * M_PI);
+        set(cr, colour("gold"));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, s * 0.07);
+        set(cr, colour("dark"));
+        cairo_stroke(cr);
+        cairo_move_to(cr, x + s * 0.74, y + s * 0.64);
+        cairo_line_to(cr, x + s * 0.74, y + s * 0.84);
+        cairo_stroke(cr);
+    } else if (name == "supply" || name == "restock" || name == "crate") {
         cairo_rectangle(cr, x + s * 0.15, y + s * 0.3, s * 0.7, s * 0.55);
         cairo_stroke(cr);
         cairo_move_to(cr, x + s * 0.15, y + s * 0.3);
         cairo_line_to(cr, x + s * 0.85, y + s * 0.85);
         cairo_stroke(cr);
-        if (name != "stock" && name != "crate") {
+        if (name != "crate") {
             cairo_move_to(cr, cx, y + s * 0.02);
             cairo_line_to(cr, cx, y + s * 0.24);
             cairo_move_to(cr, cx - s * 0.11, y + s * 0.13);

@@ -588,7 +588,7 @@ TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
     }
 }
 
-TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePot)
+TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePotOnTheConfirmingTap)
 {
     startMatch(1, true);
     Unit* tank = selectOwnTank();
@@ -598,15 +598,92 @@ TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePot)
     owner->setGoldSilent(cost + 7);
     owner->setLocalGold(0);
     const float pot = match->getPrizePool();
+    hud->removeSubtitle();
+    // The first tap lights the button and names the price in a tooltip, paying nothing.
+    toggle(5)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), cost + 7);
+    EXPECT_TRUE(toggle(5)->isActive());
+    EXPECT_EQ(hud->getArmedSupplyCommand(), 5);
+    EXPECT_EQ(hud->getTooltipCommand(), 5);
+    auto* tooltip = dynamic_cast<InteractionButtonTooltip*>(hud->getCurrentSubtitle());
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(tooltip->getInteractionCommand(), 5);
+    // The second tap on the lit button buys.
     toggle(5)->onClicked();
     EXPECT_EQ(owner->getCombinedGold(), 7);
     EXPECT_FLOAT_EQ(match->getPrizePool(), pot + float(cost) * 0.9f);
-    // The purchase is one click: the button is off again.
     EXPECT_FALSE(toggle(5)->isActive());
-    // Too little gold for a second package: nothing is paid.
+    EXPECT_EQ(hud->getArmedSupplyCommand(), -1);
+    // Too little gold for a second package: the first tap offers the shop and pays nothing.
     toggle(5)->onClicked();
     EXPECT_EQ(owner->getCombinedGold(), 7);
     EXPECT_FALSE(toggle(5)->isActive());
+    EXPECT_EQ(hud->getArmedSupplyCommand(), -1);
+}
+
+TEST_F(InteractionButtonTest, LeavingALitSupplyButtonForAnotherPaysNothing)
+{
+    UnitData& tankType = sUnitData[test::kTank];
+    tankType.consumesFuel = true;
+    tankType.maxFuel = 100;
+    tankType.fuelPerSupply = 30;
+    startMatch(1, true);
+    Unit* tank = selectOwnTank();
+    Player* owner = tank->getPlayer();
+    owner->setGoldSilent(5000);
+    owner->setLocalGold(0);
+    tank->setCurrentFuel(0);
+    hud->updateInteractionButtons(tank, true);
+    ASSERT_TRUE(toggle(6)->isVisible());
+    toggle(5)->onClicked();
+    // Another button of the same group switches the lit one off: no purchase.
+    toggle(6)->onClicked();
+    EXPECT_FALSE(toggle(5)->isActive());
+    EXPECT_EQ(hud->getArmedSupplyCommand(), 6);
+    EXPECT_EQ(owner->getCombinedGold(), 5000);
+    // Refreshing the bar forgets the lit button: a later tap lights it again.
+    hud->updateInteractionButtons(tank, true);
+    EXPECT_EQ(hud->getArmedSupplyCommand(), -1);
+    const int fill = tank->getInstantSupplyFillPackageCosts();
+    toggle(6)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), 5000);
+    toggle(6)->onClicked();
+    EXPECT_EQ(owner->getCombinedGold(), 5000 - fill);
+}
+
+TEST_F(InteractionButtonTest, APlayerBuysAPackageWithTwoTapsOnTheBar)
+{
+    UnitData& tankType = sUnitData[test::kTank];
+    tankType.consumesFuel = true;
+    tankType.maxFuel = 100;
+    tankType.fuelPerSupply = 30;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentFuel(0);
+    Player* owner = tank->getPlayer();
+    owner->setGoldSilent(5000);
+    owner->setLocalGold(0);
+    match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_TRUE(toggle(5)->isVisible());
+    const int cost = tank->getInstantSupplySinglePackageCosts();
+    auto tap = [this] {
+        const kite::KTSize size = toggle(5)->getContentSize();
+        const kite::KTPoint at = toggle(5)->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
+        touch(test::Phase::Began, 1, at.x, at.y);
+        touch(test::Phase::Ended, 1, at.x, at.y);
+        advance(0.1f);
+    };
+    tap();
+    EXPECT_TRUE(toggle(5)->isActive());
+    EXPECT_EQ(owner->getCombinedGold(), 5000);
+    EXPECT_EQ(tank->getCurrentFuel(), 0);
+    tap();
+    EXPECT_FALSE(toggle(5)->isActive());
+    EXPECT_EQ(owner->getCombinedGold(), 5000 - cost);
+    EXPECT_EQ(tank->getCurrentFuel(), 30);
 }
 
 TEST_F(InteractionButtonTest, SwitchingToSupplyFirstReleasesTheAttack)
@@ -1165,6 +1242,8 @@ TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
     HexMap* map = match->getMap();
     map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
     advance(1.0f);
+    // The first tap names the price, the second buys.
+    toggle(5)->onClicked();
     toggle(5)->onClicked();
     advance(0.5f);
     driveSelectionTo(1, 2);

@@ -193,8 +193,11 @@ bool TourPlayer::act(int unitId, int buildingId)
     if (weapon != nullptr && weapon->getCurrentAmmunition() == 0 && supplied.count(unitId) == 0 &&
         usable(hud()->getInteractionButtons(5))) {
         supplied.insert(unitId);
-        driver.tap(hud()->getInteractionButtons(5));
-        driver.step(10);
+        // The first tap names the price, the second buys.
+        for (int tap = 0; tap < 2; ++tap) {
+            driver.tap(hud()->getInteractionButtons(5));
+            driver.step(10);
+        }
         if (!settle()) {
             return false;
         }
