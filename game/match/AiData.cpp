@@ -8,6 +8,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/PathFinder.h"
+#include "game/match/Player.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/Unit.h"
 
@@ -138,13 +139,31 @@ const AiData::Cell* AiData::cellAt(int x, int y) const
 
 void AiData::addUnitToMap(Unit* unit)
 {
+    if (unit != nullptr) {
+        addUnitToMapAt(unit, unit->getMapPositionX(), unit->getMapPositionY());
+    }
+}
+
+std::vector<KnownEnemyStore> AiData::getKnownEnemies() const
+{
+    std::vector<KnownEnemyStore> known;
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if (Unit* unit = getKnownUnitAt(x, y)) {
+                known.push_back(KnownEnemyStore{unit->getID(), x, y});
+            }
+        }
+    }
+    return known;
+}
+
+void AiData::addUnitToMapAt(Unit* unit, int x, int y)
+{
     if (unit == nullptr || unit->getPlayer() == nullptr) {
         return;
     }
     unit->retain();
     removeUnitFromMap(unit);
-    const int x = unit->getMapPositionX();
-    const int y = unit->getMapPositionY();
     if (Cell* cell = cellAt(x, y)) {
         if (cell->knownUnit != nullptr) {
             removeUnitFromMap(cell->knownUnit);

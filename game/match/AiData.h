@@ -18,6 +18,7 @@ class HexMap;
 class HexTile;
 class Player;
 class Unit;
+struct KnownEnemyStore;
 
 // A computer player's strategic map: per tile the enemies whose fire reaches it, the enemy last
 // known to stand on it and the partner tile of a choke pair; the squads of the side and the
@@ -42,6 +43,10 @@ public:
     void calculatePathblockingTiles(HexMap* map);
 
     void addUnitToMap(Unit* unit);
+    // As last seen at (x, y): its cell knows it, the tiles its fire reaches from there count it.
+    void addUnitToMapAt(Unit* unit, int x, int y);
+    // Every cell's known unit as (unit id, column, row), by column then row.
+    std::vector<KnownEnemyStore> getKnownEnemies() const;
     void removeUnitFromMap(Unit* unit);
     // Forgets every known unit whose tile is seen or that is dead.
     void resetMap(HexMap* map);

@@ -93,6 +93,11 @@ bool AiPlayer::initWithFraction(PlayerFraction fraction, int index, int gold, in
     return true;
 }
 
+std::vector<KnownEnemyStore> AiPlayer::getKnownEnemies() const
+{
+    return aiData != nullptr ? aiData->getKnownEnemies() : std::vector<KnownEnemyStore>();
+}
+
 bool AiPlayer::isActivePlayer() const
 {
     HexMap* map = HexMap::currentMap;
@@ -112,6 +117,14 @@ void AiPlayer::handleEvent(const Message& message)
     switch (message.getEventID()) {
     case kGameEventMatchStarted:
         aiData->setupGrid(HexMap::currentMap);
+        // A loaded match: the enemies this side remembered under the fog when it was saved.
+        for (const KnownEnemyStore& entry : knownFromSave) {
+            Unit* enemy = Unit::getUnitByID(entry.unitId);
+            if (enemy != nullptr && enemy->getPlayer() != nullptr && enemy->getPlayer() != this && !enemy->isDead()) {
+                aiData->addUnitToMapAt(enemy, entry.x, entry.y);
+            }
+        }
+        knownFromSave.clear();
         onEnter();
         break;
     case kGameEventTurnStarted:

@@ -17,6 +17,9 @@ public:
     ~AiPlayer() override;
 
     void handleEvent(const Message& message) override;
+    std::vector<KnownEnemyStore> getKnownEnemies() const override;
+    // Taken in when the match starts, once the strategic map has its grid.
+    void setKnownEnemies(const std::vector<KnownEnemyStore>& entries) override { knownFromSave = entries; }
     bool initWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY) override;
     bool getIsAI() override { return true; }
     // Only autoplay's replay check lets a computer watch replays.
@@ -42,6 +45,7 @@ public:
     AiData* getAiData() const { return aiData; }
 
 private:
+    std::vector<KnownEnemyStore> knownFromSave;
     bool isActivePlayer() const;
     void scheduleFinish();
     void onOwnUnitCreated(Unit* unit);

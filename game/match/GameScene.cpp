@@ -586,6 +586,9 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
         for (unsigned int i = 0; i < players->count(); ++i) {
             dynamic_cast<Player*>(players->objectAtIndex(i))->writeSquadData(stream);
         }
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            dynamic_cast<Player*>(players->objectAtIndex(i))->writeKnownEnemies(stream);
+        }
     }
 }
 
@@ -911,6 +914,14 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
             return failSavegame(stream);
         }
         dynamic_cast<Player*>(players->objectAtIndex(i))->setSquadData(targets);
+    }
+    // Saves made before the computer's memory was saved end here.
+    for (unsigned int i = 0; version >= kSaveVersion && stream->remaining() > 0 && i < players->count(); ++i) {
+        std::vector<KnownEnemyStore> known;
+        if (!Player::readKnownEnemies(stream, known)) {
+            return failSavegame(stream);
+        }
+        dynamic_cast<Player*>(players->objectAtIndex(i))->setKnownEnemies(known);
     }
     buildScene();
     context->setInt("game.state", 1);

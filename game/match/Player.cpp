@@ -306,6 +306,35 @@ bool Player::readSquadData(DataInputStream* stream, std::vector<SquadBufferStore
     return !stream->hasFailed();
 }
 
+void Player::writeKnownEnemies(DataOutputStream* stream) const
+{
+    const std::vector<KnownEnemyStore> known = getKnownEnemies();
+    stream->writeInt32(static_cast<int32_t>(known.size()));
+    for (const KnownEnemyStore& entry : known) {
+        stream->writeInt32(entry.unitId);
+        stream->writeInt32(entry.x);
+        stream->writeInt32(entry.y);
+    }
+}
+
+bool Player::readKnownEnemies(DataInputStream* stream, std::vector<KnownEnemyStore>& entries)
+{
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
+        kite::KTLog("Error: Player: save game with %d remembered enemies", count);
+        return false;
+    }
+    entries.clear();
+    for (int i = 0; i < count; ++i) {
+        KnownEnemyStore entry{};
+        entry.unitId = stream->readInt32();
+        entry.x = stream->readInt32();
+        entry.y = stream->readInt32();
+        entries.push_back(entry);
+    }
+    return !stream->hasFailed();
+}
+
 void Player::addUnit(Unit* unit)
 {
     if (unit == nullptr) {

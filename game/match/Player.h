@@ -29,6 +29,13 @@ struct SquadBufferStore {
     int32_t y;
 };
 
+// An enemy a computer side last saw on a tile it no longer sees.
+struct KnownEnemyStore {
+    int32_t unitId;
+    int32_t x;
+    int32_t y;
+};
+
 // One side of the match: its units, gold, statistics, what it sees and the enemy units it has
 // sighted, and the camera it left the map with. Never drawn; it lives on game events. Message
 // records hold players by reference count.
@@ -125,6 +132,12 @@ public:
     // False, logged, when the count does not fit the data left.
     static bool readSquadData(DataInputStream* stream, std::vector<SquadBufferStore>& entries);
     void setSquadData(const std::vector<SquadBufferStore>& entries) { squadBuffer = entries; }
+    // The enemies this side remembers under the fog: a computer side's memory, which steers its
+    // next turns and so goes into a save; a person's side remembers none.
+    virtual std::vector<KnownEnemyStore> getKnownEnemies() const { return {}; }
+    virtual void setKnownEnemies(const std::vector<KnownEnemyStore>&) {}
+    void writeKnownEnemies(DataOutputStream* stream) const;
+    static bool readKnownEnemies(DataInputStream* stream, std::vector<KnownEnemyStore>& entries);
 
     // Units and sight.
     int countUnits() const { return static_cast<int>(units.size()); }

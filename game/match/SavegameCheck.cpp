@@ -1,5 +1,6 @@
 #include "game/match/SavegameCheck.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -201,6 +202,21 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
     for (int i = 0; i < playerCount && stream->remaining() > 0; ++i) {
         if (!Player::readSquadData(stream, targets)) {
             return false;
+        }
+    }
+    std::vector<KnownEnemyStore> known;
+    for (int i = 0; i < playerCount && stream->remaining() > 0; ++i) {
+        if (!Player::readKnownEnemies(stream, known)) {
+            return false;
+        }
+        for (const KnownEnemyStore& entry : known) {
+            const bool listed = std::any_of(units.begin(), units.end(),
+                                            [&entry](const SerializableUnit& unit) { return unit.unitId == entry.unitId; });
+            if (!listed || entry.x < 0 || entry.y < 0 || entry.x > 4096 || entry.y > 4096) {
+                kite::KTLog("Error: SavegameCheck: a remembered enemy %d at %d,%d that the save does not hold",
+                            entry.unitId, entry.x, entry.y);
+                return false;
+            }
         }
     }
     return true;

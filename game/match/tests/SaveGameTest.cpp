@@ -26,6 +26,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/Utility.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/match/HumanPlayer.h"
@@ -295,6 +296,33 @@ TEST_F(SaveGameTest, AComputerSquadComesBackWithTheLeaderAndOrderItHad)
     }
 }
 
+// What a computer side remembers of enemies it no longer sees steers its next turns: a save keeps it.
+TEST_F(SaveGameTest, TheEnemiesAComputerSideRemembersUnderTheFogComeBackWithTheSave)
+{
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, test::kTank, 0, 0, 1);
+    addUnit(10, test::kTank, 1, 2, 3);
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    frames(2);
+    auto* computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    // Last seen two tiles from where it stands now.
+    computer->getAiData()->addUnitToMapAt(Unit::getUnitByID(3), 2, 1);
+
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    const std::vector<KnownEnemyStore> known = computer->getKnownEnemies();
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(std::vector<int>({known[0].unitId, known[0].x, known[0].y}), std::vector<int>({3, 2, 1}));
+    EXPECT_EQ(computer->getAiData()->getKnownUnitAt(2, 1), Unit::getUnitByID(3));
+    EXPECT_TRUE(side(0)->getKnownEnemies().empty());
+}
+
 // A script's squad target waits in the computer's buffer for the next turn; a save between keeps it.
 TEST_F(SaveGameTest, ScriptSquadTargetsWaitingForTheNextTurnComeBackWithTheSave)
 {
@@ -366,9 +394,10 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     const size_t playerCountAt = 25;
     const size_t unitCountAt = SaveGameTest::unitCountAt(good);
     const size_t firstUnitAt = unitCountAt + 8;
-    // The save ends with the computer squads and each side's waiting squad targets: here none,
-    // their counts alone.
-    const size_t targetsAt = good.size() - 8;
+    // The save ends with the computer squads, each side's waiting squad targets and each side's
+    // remembered enemies: here none, their counts alone.
+    const size_t knownAt = good.size() - 8;
+    const size_t targetsAt = knownAt - 8;
     const size_t squadsAt = targetsAt - 4;
     closeMatch();
 
@@ -408,6 +437,10 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     std::vector<unsigned char> missingLeader = patched(squadsAt, {0, 0, 0, 1});
     missingLeader.insert(missingLeader.end(), {0, 0, 0, 99, 0, 0, 0, 0});
     cases.push_back({"a squad led by a unit that is not there", missingLeader});
+    cases.push_back({"remembered enemies past the end", patched(knownAt + 4, {0, 0, 0, 1})});
+    std::vector<unsigned char> strangerRemembered = patched(knownAt + 4, {0, 0, 0, 1});
+    strangerRemembered.insert(strangerRemembered.end(), {0, 0, 0, 99, 0, 0, 0, 1, 0, 0, 0, 1});
+    cases.push_back({"a remembered enemy that is not there", strangerRemembered});
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.bytes), nullptr) << c.name;
         kite::KTPoolManager::sharedPoolManager()->pop();
