@@ -120,7 +120,10 @@ void AiPlayer::handleEvent(const Message& message)
         // A loaded match: the enemies this side remembered under the fog when it was saved.
         for (const KnownEnemyStore& entry : knownFromSave) {
             Unit* enemy = Unit::getUnitByID(entry.unitId);
-            if (enemy != nullptr && enemy->getPlayer() != nullptr && enemy->getPlayer() != this && !enemy->isDead()) {
+            // Only a tile of the map: the place comes from a file.
+            const bool onMap = HexMap::currentMap != nullptr && HexMap::currentMap->getTile(entry.x, entry.y) != nullptr;
+            if (onMap && enemy != nullptr && enemy->getPlayer() != nullptr && enemy->getPlayer() != this &&
+                !enemy->isDead()) {
                 aiData->addUnitToMapAt(enemy, entry.x, entry.y);
             }
         }

@@ -321,6 +321,19 @@ TEST_F(SaveGameTest, TheEnemiesAComputerSideRemembersUnderTheFogComeBackWithTheS
     EXPECT_EQ(std::vector<int>({known[0].unitId, known[0].x, known[0].y}), std::vector<int>({3, 2, 1}));
     EXPECT_EQ(computer->getAiData()->getKnownUnitAt(2, 1), Unit::getUnitByID(3));
     EXPECT_TRUE(side(0)->getKnownEnemies().empty());
+
+    // A place off the map, as a handed-over save may name it, is forgotten, not used.
+    computer->getAiData()->addUnitToMapAt(Unit::getUnitByID(3), 2, 1);
+    std::vector<unsigned char> offMap = savedBytes(8);
+    const size_t placeAt = offMap.size() - 8;
+    for (size_t i = 0; i < 8; ++i) {
+        offMap[placeAt + i] = i % 4 == 3 ? 0x40 : 0;
+    }
+    closeMatch();
+    start(load(offMap));
+    computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    EXPECT_TRUE(computer->getKnownEnemies().empty());
 }
 
 // A script's squad target waits in the computer's buffer for the next turn; a save between keeps it.
