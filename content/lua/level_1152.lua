@@ -42,11 +42,14 @@ function onGameStart()
     missionlib.setRoundLimit(map.roundLimit)
     local reuter = ScriptManager:spawnUnit(0, map.puma, map.pocketX, map.pocketY, 0, 0)
     ScriptManager:spawnUnit(0, map.motorcycle, map.pocketX - 1, map.pocketY, 0, 0)
-    local reuterId = reuter ~= nil and reuter:getId() or -1
-    ScriptManager:storeValue("reuter", reuterId)
+    if reuter == nil then
+        missionlib.objective(0, true, "T_MISSION_1152_HOME")
+        missionlib.fail(0)
+        return
+    end
+    ScriptManager:storeValue("reuter", reuter:getId())
     -- Home is our start line: the Puma itself must get there.
-    missionlib.objective(0, true, "T_MISSION_1152_HOME")
-    ScriptManager:addOnMovedToTileTrigger(map.startX, map.startY, 0, -1, 2, false, "onReachedHome", "home", false)
+    missionlib.reachTile(0, true, "T_MISSION_1152_HOME", 0, map.startX, map.startY, 2, reuter:getId())
     local hunt = {}
     for _, hunter in ipairs(hunters()) do
         local unit = ScriptManager:spawnUnit(1, hunter.type, map.pocketX + hunter.dx, map.pocketY + hunter.dy,
@@ -89,12 +92,6 @@ function onUnitDestroyed(unit)
         missionlib.fail(0)
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 52 then
         missionlib.subtitle("T_GER_1152_HUNTER_DOWN")
-    end
-end
-
-function onReachedHome(x, y, squadId, unitId)
-    if unitId == ScriptManager:getValue("reuter") then
-        missionlib.accomplish(0)
     end
 end
 

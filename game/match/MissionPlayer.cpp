@@ -107,6 +107,8 @@ std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
         case Kind::kReach:
         case Kind::kHold:
             goal.tile = tileAt(stored("x", goal.id), stored("y", goal.id));
+            // A place only one unit can reach for the side: the unit to bring there.
+            goal.unit = goal.kind == Kind::kReach ? livingUnit(stored("unit", goal.id)) : nullptr;
             break;
         case Kind::kCapture:
         case Kind::kKeepAlive:
@@ -140,6 +142,10 @@ std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
 HexTile* MissionPlayer::chooseTarget(const std::vector<Goal>& goals)
 {
     for (const Goal& goal : goals) {
+        // The unit to bring somewhere is met and covered on its way.
+        if (goal.kind == Kind::kReach && goal.unit != nullptr && goal.unit->getTile() != nullptr) {
+            return goal.unit->getTile();
+        }
         if (goal.tile != nullptr) {
             return goal.tile;
         }
@@ -188,20 +194,30 @@ void MissionPlayer::playTurn(AiPlayer* player)
     HexTile* target = chooseTarget(goals);
     buyReinforcements(player, target);
     std::vector<Unit*> guarded;
+    std::vector<const Goal*> deliveries;
     std::string read;
     for (const Goal& goal : goals) {
         // Only a unit whose loss loses the mission is held back: a secondary one serves the primary goals.
-        if (goal.kind == Kind::kKeepAlive && goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player) {
+        const bool held = goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player;
+        if (held && goal.kind == Kind::kKeepAlive) {
             guarded.push_back(goal.unit);
+        } else if (held && goal.kind == Kind::kReach && goal.tile != nullptr) {
+            guarded.push_back(goal.unit);
+            deliveries.push_back(&goal);
         }
         read += " " + std::to_string(goal.id) + ":" + std::to_string(static_cast<int>(goal.kind));
     }
     kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
     directSquads(player, target, guarded);
+    for (const Goal* goal : deliveries) {
+        deliver(player, goal->unit, goal->tile);
+    }
     // A unit to keep alive stays out of the fight: it steps back from the enemy first.
     for (Unit* unit : guarded) {
-        withdraw(player, unit);
+        if (std::none_of(deliveries.begin(), deliveries.end(), [unit](const Goal* goal) { return goal->unit == unit; })) {
+            withdraw(player, unit);
+        }
         if (unit->getAiState() != AiState::kPassive) {
             unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
         }
@@ -288,31 +304,77 @@ void MissionPlayer::makeWay(Player* player, Unit* base)
     }
 }
 
+int MissionPlayer::threat(AiPlayer* player, HexTile* tile)
+{
+    int nearest = INT_MAX;
+    for (Unit* enemy : player->getVisibleEnemyUnits()) {
+        if (enemy->getTile() != nullptr && !enemy->isBase()) {
+            nearest = std::min(nearest, distance(tile, enemy->getTile()));
+        }
+    }
+    return nearest;
+}
+
 void MissionPlayer::withdraw(AiPlayer* player, Unit* unit)
 {
-    // How near the nearest enemy that can fight stands to a tile.
-    const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
-    auto threat = [&enemies](HexTile* tile) {
-        int nearest = INT_MAX;
-        for (Unit* enemy : enemies) {
-            if (enemy->getTile() != nullptr && !enemy->isBase()) {
-                nearest = std::min(nearest, distance(tile, enemy->getTile()));
-            }
-        }
-        return nearest;
-    };
     HexTile* here = unit->getTile();
-    if (here == nullptr || unit->getCurrentActionPoints() < 1 || threat(here) > kEngageDistance) {
+    if (here == nullptr || unit->getCurrentActionPoints() < 1 || threat(player, here) > kEngageDistance) {
         return;
     }
     HexTile* best = here;
     for (HexTile* tile : freeTilesInReach(unit)) {
-        if (threat(tile) > threat(best)) {
+        if (threat(player, tile) > threat(player, best)) {
             best = tile;
         }
     }
     if (best != here) {
         moveTo(unit, best);
+    }
+}
+
+void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal)
+{
+    HexTile* here = unit->getTile();
+    if (here == nullptr || unit->getCurrentActionPoints() < 1) {
+        return;
+    }
+    // Beside an enemy the unit would be shot at first; the rest of the way decides among the others.
+    struct Choice {
+        HexTile* tile;
+        bool besideEnemy;
+        int wayLeft;
+        int threat;
+        bool operator<(const Choice& other) const
+        {
+            if (besideEnemy != other.besideEnemy) {
+                return !besideEnemy;
+            }
+            if (wayLeft != other.wayLeft) {
+                return wayLeft < other.wayLeft;
+            }
+            return threat > other.threat;
+        }
+    };
+    auto choice = [&](HexTile* tile) {
+        int wayLeft = 0;
+        if (tile != goal) {
+            Path* way = Path::createPathWithStartTileToTargetTile(unit, tile->getMapPositionX(), tile->getMapPositionY(),
+                                                                  goal->getMapPositionX(), goal->getMapPositionY(),
+                                                                  false, nullptr, true);
+            wayLeft = way != nullptr && way->getHasPath() ? way->getPathCost() : INT_MAX;
+        }
+        const int near = threat(player, tile);
+        return Choice{tile, near <= 1, wayLeft, near};
+    };
+    Choice best = choice(here);
+    for (HexTile* tile : freeTilesInReach(unit)) {
+        const Choice other = choice(tile);
+        if (other < best) {
+            best = other;
+        }
+    }
+    if (best.tile != here) {
+        moveTo(unit, best.tile);
     }
 }
 
