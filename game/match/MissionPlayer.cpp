@@ -35,6 +35,9 @@ namespace {
 
 // Enemies this close to a squad are fought before the squad marches on.
 const int kEngageDistance = 4;
+// The guard left at a place to hold: a third of the fighting units, at least two.
+const size_t kGuardShare = 3;
+const size_t kGuardMinimum = 2;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -107,6 +110,7 @@ std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
         case Kind::kReach:
         case Kind::kHold:
             goal.tile = tileAt(stored("x", goal.id), stored("y", goal.id));
+            goal.radius = std::max(0, stored("radius", goal.id));
             // A place only one unit can reach for the side: the unit to bring there.
             goal.unit = goal.kind == Kind::kReach ? livingUnit(stored("unit", goal.id)) : nullptr;
             break;
@@ -194,7 +198,9 @@ void MissionPlayer::playTurn(AiPlayer* player)
     HexTile* target = chooseTarget(goals);
     buyReinforcements(player, target);
     std::vector<Unit*> guarded;
-    std::vector<const Goal*> deliveries;
+    // Units sent to a place of their own rather than with the squads: a unit that must reach a
+    // tile itself, and the guard left at a place to hold while the side's target lies elsewhere.
+    std::vector<Station> stations;
     std::string read;
     for (const Goal& goal : goals) {
         // Only a unit whose loss loses the mission is held back: a secondary one serves the primary goals.
@@ -203,19 +209,28 @@ void MissionPlayer::playTurn(AiPlayer* player)
             guarded.push_back(goal.unit);
         } else if (held && goal.kind == Kind::kReach && goal.tile != nullptr) {
             guarded.push_back(goal.unit);
-            deliveries.push_back(&goal);
+            stations.push_back({goal.unit, goal.tile, goal.radius});
         }
         read += " " + std::to_string(goal.id) + ":" + std::to_string(static_cast<int>(goal.kind));
+    }
+    for (const Goal& goal : goals) {
+        if (goal.primary && goal.kind == Kind::kHold && goal.tile != nullptr && target != nullptr &&
+            distance(target, goal.tile) > goal.radius) {
+            for (Unit* unit : chooseGuard(player, goal.tile, guarded)) {
+                guarded.push_back(unit);
+                stations.push_back({unit, goal.tile, goal.radius});
+            }
+        }
     }
     kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
     directSquads(player, target, guarded);
-    for (const Goal* goal : deliveries) {
-        deliver(player, goal->unit, goal->tile);
+    for (const Station& station : stations) {
+        deliver(player, station.unit, station.tile, station.radius);
     }
     // A unit to keep alive stays out of the fight: it steps back from the enemy first.
     for (Unit* unit : guarded) {
-        if (std::none_of(deliveries.begin(), deliveries.end(), [unit](const Goal* goal) { return goal->unit == unit; })) {
+        if (std::none_of(stations.begin(), stations.end(), [unit](const Station& station) { return station.unit == unit; })) {
             withdraw(player, unit);
         }
         if (unit->getAiState() != AiState::kPassive) {
@@ -332,10 +347,26 @@ void MissionPlayer::withdraw(AiPlayer* player, Unit* unit)
     }
 }
 
-void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal)
+std::vector<Unit*> MissionPlayer::chooseGuard(Player* player, HexTile* place, const std::vector<Unit*>& taken)
+{
+    std::vector<Unit*> fighters;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (!unit->isBase() && isWeapon(unit->getTemplateID()) &&
+            std::find(taken.begin(), taken.end(), unit) == taken.end()) {
+            fighters.push_back(unit);
+        }
+    }
+    std::stable_sort(fighters.begin(), fighters.end(), [place](Unit* a, Unit* b) {
+        return distance(a->getTile(), place) < distance(b->getTile(), place);
+    });
+    fighters.resize(std::min(fighters.size(), std::max<size_t>(kGuardMinimum, fighters.size() / kGuardShare)));
+    return fighters;
+}
+
+void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal, int radius)
 {
     HexTile* here = unit->getTile();
-    if (here == nullptr || unit->getCurrentActionPoints() < 1) {
+    if (here == nullptr || unit->getCurrentActionPoints() < 1 || distance(here, goal) <= radius) {
         return;
     }
     // Beside an enemy the unit would be shot at first; the rest of the way decides among the others.

@@ -30,6 +30,8 @@ public:
         bool primary = false;
         Kind kind = Kind::kCustom;
         HexTile* tile = nullptr;
+        // The area around the tile that counts (reach, hold).
+        int radius = 0;
         Unit* unit = nullptr;
     };
 
@@ -67,9 +69,17 @@ private:
     // Takes a unit to keep alive that stands within reach of the enemy to the tile of its reach
     // farthest from the nearest enemy.
     void withdraw(AiPlayer* side, Unit* unit);
-    // Takes a unit that must reach the goal itself as far along its way as it gets this turn,
-    // keeping off the tiles beside the enemy where it can.
-    void deliver(AiPlayer* side, Unit* unit, HexTile* goal);
+    // A unit sent to stand within the radius of a tile.
+    struct Station {
+        Unit* unit;
+        HexTile* tile;
+        int radius;
+    };
+    // The fighting units not yet taken that stand nearest the place: its guard.
+    static std::vector<Unit*> chooseGuard(Player* side, HexTile* place, const std::vector<Unit*>& taken);
+    // Takes a unit that must get within the radius of the goal as far along its way as it gets
+    // this turn, keeping off the tiles beside the enemy where it can.
+    void deliver(AiPlayer* side, Unit* unit, HexTile* goal, int radius);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);
