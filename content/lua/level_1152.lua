@@ -95,6 +95,13 @@ function onUnitDestroyed(unit)
     end
 end
 
+-- A match saved while the Puma's homecoming was watched by the level's own trigger still calls it.
+function onReachedHome(x, y, squadId, unitId)
+    if unitId == ScriptManager:getValue("reuter") then
+        missionlib.accomplish(0)
+    end
+end
+
 -- Story -------------------------------------------------------------------------------------
 
 function briefing()
