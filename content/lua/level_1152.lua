@@ -42,11 +42,14 @@ function onGameStart()
     missionlib.setRoundLimit(map.roundLimit)
     local reuter = ScriptManager:spawnUnit(0, map.puma, map.pocketX, map.pocketY, 0, 0)
     ScriptManager:spawnUnit(0, map.motorcycle, map.pocketX - 1, map.pocketY, 0, 0)
-    local reuterId = reuter ~= nil and reuter:getId() or -1
-    ScriptManager:storeValue("reuter", reuterId)
+    if reuter == nil then
+        missionlib.objective(0, true, "T_MISSION_1152_HOME")
+        missionlib.fail(0)
+        return
+    end
+    ScriptManager:storeValue("reuter", reuter:getId())
     -- Home is our start line: the Puma itself must get there.
-    missionlib.objective(0, true, "T_MISSION_1152_HOME")
-    ScriptManager:addOnMovedToTileTrigger(map.startX, map.startY, 0, -1, 2, false, "onReachedHome", "home", false)
+    missionlib.reachTile(0, true, "T_MISSION_1152_HOME", 0, map.startX, map.startY, 2, reuter:getId())
     local hunt = {}
     for _, hunter in ipairs(hunters()) do
         local unit = ScriptManager:spawnUnit(1, hunter.type, map.pocketX + hunter.dx, map.pocketY + hunter.dy,
@@ -92,6 +95,7 @@ function onUnitDestroyed(unit)
     end
 end
 
+-- A match saved while the Puma's homecoming was watched by the level's own trigger still calls it.
 function onReachedHome(x, y, squadId, unitId)
     if unitId == ScriptManager:getValue("reuter") then
         missionlib.accomplish(0)

@@ -41,13 +41,14 @@ function onGameStart()
     missionlib.setRoundLimit(map.roundLimit)
     missionlib.captureBase(0, true, "T_MISSION_1272_HQ", 0, missionlib.unitIdAt(map.hqX, map.hqY))
     local command = ScriptManager:spawnUnit(0, map.commandTank, map.startX + 1, map.startY, 0, 0)
-    local commandId = command ~= nil and command:getId() or -1
-    ScriptManager:storeValue("command", commandId)
-    missionlib.objective(1, true, "T_MISSION_1272_COMMAND")
     if command == nil then
+        missionlib.objective(1, true, "T_MISSION_1272_COMMAND")
         missionlib.fail(1)
         return
     end
+    ScriptManager:storeValue("command", command:getId())
+    -- The tank must live until the headquarters falls, which accomplishes this objective.
+    missionlib.keepAlive(1, true, "T_MISSION_1272_COMMAND", command:getId())
     local elefants = {}
     for _, guard in ipairs(hqGuard()) do
         local unit = ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD,

@@ -13,9 +13,10 @@
 -- numbers (ScriptManager:getCurrentRound(), the first round is 0). "player" is an index into the
 -- match's player list; the person plays 0 in a campaign.
 --
---   missionlib.reachTile(id, primary, textKey, player, x, y, radius)
+--   missionlib.reachTile(id, primary, textKey, player, x, y, radius, unitId)
 --       Accomplished when a unit of the player enters tile (x, y), or with a radius of 1 or more
---       any tile within that radius of it.
+--       any tile within that radius of it. Given a unit id, only that unit counts, and the
+--       objective fails when it is destroyed first.
 --   missionlib.holdArea(id, primary, textKey, player, x, y, radius, round)
 --       Accomplished when the player's turn of that round starts with one of its units within
 --       radius of (x, y) and no unit of another side there; failed when the area is empty of its
@@ -28,7 +29,8 @@
 --       destroyed first.
 --   missionlib.keepAlive(id, primary, textKey, unitId, round)
 --       Failed when the unit is destroyed; accomplished when the person's turn of that round starts
---       with the unit alive.
+--       with the unit alive. Without a round the level accomplishes it itself (the unit must live
+--       until the other objectives are done).
 --   missionlib.objective(id, primary, textKey)
 --       An objective the level decides itself with accomplish and fail.
 --   missionlib.setRoundLimit(round)
@@ -256,10 +258,17 @@ end
 
 -- Reach a tile ------------------------------------------------------------------------------
 
-function missionlib.reachTile(id, primary, textKey, player, x, y, radius)
+function missionlib.reachTile(id, primary, textKey, player, x, y, radius, unitId)
     radius = radius or 0
+    if unitId ~= nil then
+        checkUnitId(unitId)
+    end
     open(id, primary, textKey, REACH)
     put("player", id, player)
+    if unitId ~= nil then
+        put("unit", id, unitId)
+        ScriptManager:addOnUnitDestroyedTrigger(-1, -1, unitId, "missionlib_onUnitDestroyed", "ml", false)
+    end
     put("x", id, x)
     put("y", id, y)
     put("radius", id, radius)
@@ -282,9 +291,10 @@ local function inRange(x, y, centreX, centreY, radius)
     return false
 end
 
-local function onReached(x, y, player)
+local function onReached(x, y, player, unitId)
     for id = 0, MAX_OBJECTIVES - 1 do
-        if get("kind", id) == REACH and get("player", id) == player and
+        local carrier = get("unit", id)
+        if get("kind", id) == REACH and get("player", id) == player and (carrier < 0 or carrier == unitId) and
             inRange(x, y, get("x", id), get("y", id), get("radius", id)) then
             missionlib.accomplish(id)
         end
@@ -292,13 +302,13 @@ local function onReached(x, y, player)
 end
 
 function missionlib_onEnterTile(x, y, player, templateId, unitId)
-    onReached(x, y, player)
+    onReached(x, y, player, unitId)
 end
 
 function missionlib_onMovedToTile(x, y, squadId, unitId)
     local unit = Unit:getUnitById(unitId)
     if unit ~= nil then
-        onReached(x, y, unit:getPlayerId())
+        onReached(x, y, unit:getPlayerId(), unitId)
     end
 end
 
@@ -423,8 +433,10 @@ function missionlib.keepAlive(id, primary, textKey, unitId, round)
     checkUnitId(unitId)
     open(id, primary, textKey, KEEP_ALIVE)
     put("unit", id, unitId)
-    put("round", id, round)
-    ScriptManager:setMissionProgress(id, math.max(0, round - ScriptManager:getCurrentRound()))
+    put("round", id, round or -1)
+    if round ~= nil then
+        ScriptManager:setMissionProgress(id, math.max(0, round - ScriptManager:getCurrentRound()))
+    end
     ScriptManager:addOnUnitDestroyedTrigger(-1, -1, unitId, "missionlib_onUnitDestroyed", "ml", false)
 end
 
@@ -437,7 +449,7 @@ function missionlib_onUnitDestroyed(unit)
             local kind = get("kind", id)
             if kind == DESTROY then
                 onGroupUnitDestroyed(id, unitId)
-            elseif (kind == CAPTURE or kind == KEEP_ALIVE) and get("unit", id) == unitId then
+            elseif (kind == CAPTURE or kind == KEEP_ALIVE or kind == REACH) and get("unit", id) == unitId then
                 missionlib.fail(id)
             end
         end
@@ -468,7 +480,7 @@ function missionlib_onTurnStart(player, turn, round)
             local kind = get("kind", id)
             if kind == HOLD then
                 checkHold(id, player, round)
-            elseif kind == KEEP_ALIVE and player == 0 then
+            elseif kind == KEEP_ALIVE and player == 0 and get("round", id) >= 0 then
                 ScriptManager:setMissionProgress(id, math.max(0, get("round", id) - round))
                 if round >= get("round", id) then
                     missionlib.accomplish(id)

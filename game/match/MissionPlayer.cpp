@@ -35,6 +35,9 @@ namespace {
 
 // Enemies this close to a squad are fought before the squad marches on.
 const int kEngageDistance = 4;
+// The guard left at a place to hold: a third of the fighting units, at least two.
+const size_t kGuardShare = 3;
+const size_t kGuardMinimum = 2;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -107,6 +110,9 @@ std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
         case Kind::kReach:
         case Kind::kHold:
             goal.tile = tileAt(stored("x", goal.id), stored("y", goal.id));
+            goal.radius = std::max(0, stored("radius", goal.id));
+            // A place only one unit can reach for the side: the unit to bring there.
+            goal.unit = goal.kind == Kind::kReach ? livingUnit(stored("unit", goal.id)) : nullptr;
             break;
         case Kind::kCapture:
         case Kind::kKeepAlive:
@@ -140,6 +146,10 @@ std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
 HexTile* MissionPlayer::chooseTarget(const std::vector<Goal>& goals)
 {
     for (const Goal& goal : goals) {
+        // The unit to bring somewhere is met and covered on its way.
+        if (goal.kind == Kind::kReach && goal.unit != nullptr && goal.unit->getTile() != nullptr) {
+            return goal.unit->getTile();
+        }
         if (goal.tile != nullptr) {
             return goal.tile;
         }
@@ -188,20 +198,41 @@ void MissionPlayer::playTurn(AiPlayer* player)
     HexTile* target = chooseTarget(goals);
     buyReinforcements(player, target);
     std::vector<Unit*> guarded;
+    // Units sent to a place of their own rather than with the squads: a unit that must reach a
+    // tile itself, and the guard left at a place to hold while the side's target lies elsewhere.
+    std::vector<Station> stations;
     std::string read;
     for (const Goal& goal : goals) {
         // Only a unit whose loss loses the mission is held back: a secondary one serves the primary goals.
-        if (goal.kind == Kind::kKeepAlive && goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player) {
+        const bool held = goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player;
+        if (held && goal.kind == Kind::kKeepAlive) {
             guarded.push_back(goal.unit);
+        } else if (held && goal.kind == Kind::kReach && goal.tile != nullptr) {
+            guarded.push_back(goal.unit);
+            stations.push_back({goal.unit, goal.tile, goal.radius});
         }
         read += " " + std::to_string(goal.id) + ":" + std::to_string(static_cast<int>(goal.kind));
+    }
+    for (const Goal& goal : goals) {
+        if (goal.primary && goal.kind == Kind::kHold && goal.tile != nullptr && target != nullptr &&
+            distance(target, goal.tile) > goal.radius) {
+            for (Unit* unit : chooseGuard(player, goal.tile, guarded)) {
+                guarded.push_back(unit);
+                stations.push_back({unit, goal.tile, goal.radius});
+            }
+        }
     }
     kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
     directSquads(player, target, guarded);
+    for (const Station& station : stations) {
+        deliver(player, station.unit, station.tile, station.radius);
+    }
     // A unit to keep alive stays out of the fight: it steps back from the enemy first.
     for (Unit* unit : guarded) {
-        withdraw(player, unit);
+        if (std::none_of(stations.begin(), stations.end(), [unit](const Station& station) { return station.unit == unit; })) {
+            withdraw(player, unit);
+        }
         if (unit->getAiState() != AiState::kPassive) {
             unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
         }
@@ -288,31 +319,93 @@ void MissionPlayer::makeWay(Player* player, Unit* base)
     }
 }
 
+int MissionPlayer::threat(AiPlayer* player, HexTile* tile)
+{
+    int nearest = INT_MAX;
+    for (Unit* enemy : player->getVisibleEnemyUnits()) {
+        if (enemy->getTile() != nullptr && !enemy->isBase()) {
+            nearest = std::min(nearest, distance(tile, enemy->getTile()));
+        }
+    }
+    return nearest;
+}
+
 void MissionPlayer::withdraw(AiPlayer* player, Unit* unit)
 {
-    // How near the nearest enemy that can fight stands to a tile.
-    const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
-    auto threat = [&enemies](HexTile* tile) {
-        int nearest = INT_MAX;
-        for (Unit* enemy : enemies) {
-            if (enemy->getTile() != nullptr && !enemy->isBase()) {
-                nearest = std::min(nearest, distance(tile, enemy->getTile()));
-            }
-        }
-        return nearest;
-    };
     HexTile* here = unit->getTile();
-    if (here == nullptr || unit->getCurrentActionPoints() < 1 || threat(here) > kEngageDistance) {
+    if (here == nullptr || unit->getCurrentActionPoints() < 1 || threat(player, here) > kEngageDistance) {
         return;
     }
     HexTile* best = here;
     for (HexTile* tile : freeTilesInReach(unit)) {
-        if (threat(tile) > threat(best)) {
+        if (threat(player, tile) > threat(player, best)) {
             best = tile;
         }
     }
     if (best != here) {
         moveTo(unit, best);
+    }
+}
+
+std::vector<Unit*> MissionPlayer::chooseGuard(Player* player, HexTile* place, const std::vector<Unit*>& taken)
+{
+    std::vector<Unit*> fighters;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (!unit->isBase() && isWeapon(unit->getTemplateID()) &&
+            std::find(taken.begin(), taken.end(), unit) == taken.end()) {
+            fighters.push_back(unit);
+        }
+    }
+    std::stable_sort(fighters.begin(), fighters.end(), [place](Unit* a, Unit* b) {
+        return distance(a->getTile(), place) < distance(b->getTile(), place);
+    });
+    fighters.resize(std::min(fighters.size(), std::max<size_t>(kGuardMinimum, fighters.size() / kGuardShare)));
+    return fighters;
+}
+
+void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal, int radius)
+{
+    HexTile* here = unit->getTile();
+    if (here == nullptr || unit->getCurrentActionPoints() < 1 || distance(here, goal) <= radius) {
+        return;
+    }
+    // Beside an enemy the unit would be shot at first; the rest of the way decides among the others.
+    struct Choice {
+        HexTile* tile;
+        bool besideEnemy;
+        int wayLeft;
+        int threat;
+        bool operator<(const Choice& other) const
+        {
+            if (besideEnemy != other.besideEnemy) {
+                return !besideEnemy;
+            }
+            if (wayLeft != other.wayLeft) {
+                return wayLeft < other.wayLeft;
+            }
+            return threat > other.threat;
+        }
+    };
+    auto choice = [&](HexTile* tile) {
+        int wayLeft = 0;
+        if (tile != goal) {
+            Path* way = Path::createPathWithStartTileToTargetTile(unit, tile->getMapPositionX(), tile->getMapPositionY(),
+                                                                  goal->getMapPositionX(), goal->getMapPositionY(),
+                                                                  false, nullptr, true);
+            wayLeft = way != nullptr && way->getHasPath() ? way->getPathCost() : INT_MAX;
+        }
+        const int near = threat(player, tile);
+        return Choice{tile, near <= 1, wayLeft, near};
+    };
+    Choice best = choice(here);
+    for (HexTile* tile : freeTilesInReach(unit)) {
+        const Choice other = choice(tile);
+        if (other < best) {
+            best = other;
+        }
+    }
+    if (best.tile != here) {
+        moveTo(unit, best.tile);
     }
 }
 

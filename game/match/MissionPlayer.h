@@ -30,6 +30,8 @@ public:
         bool primary = false;
         Kind kind = Kind::kCustom;
         HexTile* tile = nullptr;
+        // The area around the tile that counts (reach, hold).
+        int radius = 0;
         Unit* unit = nullptr;
     };
 
@@ -43,7 +45,8 @@ public:
     // The open objectives of the running match, primary ones first, each in id order; `near` is
     // the tile from which the nearest unit of a group to destroy is chosen.
     static std::vector<Goal> readGoals(HexTile* near);
-    // The tile the side should make for: the first goal with a place, else null.
+    // The tile the side should make for: the first goal with a place (where the unit to bring
+    // there stands, to cover it), else null.
     static HexTile* chooseTarget(const std::vector<Goal>& goals);
     // One turn's orders for the side, given before the computer moves its units.
     void playTurn(AiPlayer* side);
@@ -61,9 +64,22 @@ private:
     // Moves the side's units beside the base that cannot capture it to the nearest free tile of
     // their reach that is not beside it.
     void makeWay(Player* side, Unit* base);
+    // How many tiles from the tile the nearest visible enemy that can fight stands.
+    static int threat(AiPlayer* side, HexTile* tile);
     // Takes a unit to keep alive that stands within reach of the enemy to the tile of its reach
     // farthest from the nearest enemy.
     void withdraw(AiPlayer* side, Unit* unit);
+    // A unit sent to stand within the radius of a tile.
+    struct Station {
+        Unit* unit;
+        HexTile* tile;
+        int radius;
+    };
+    // The fighting units not yet taken that stand nearest the place: its guard.
+    static std::vector<Unit*> chooseGuard(Player* side, HexTile* place, const std::vector<Unit*>& taken);
+    // Takes a unit that must get within the radius of the goal as far along its way as it gets
+    // this turn, keeping off the tiles beside the enemy where it can.
+    void deliver(AiPlayer* side, Unit* unit, HexTile* goal, int radius);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);

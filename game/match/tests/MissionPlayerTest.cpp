@@ -111,7 +111,8 @@ TEST_F(MissionPlayerTest, OpenObjectivesAreReadWithTheirPlacesPrimaryFirst)
                  "missionlib.holdArea(4, true, \"T_E\", 0, 2, 4, 1, 3)\n"
                  "missionlib.objective(5, false, \"T_F\")\n"
                  "missionlib.reachTile(6, false, \"T_G\", 0, 0, 4, 0)\n"
-                 "missionlib.fail(6)");
+                 "missionlib.fail(6)\n"
+                 "missionlib.reachTile(7, false, \"T_H\", 0, 0, 0, 2, 3)");
     writeTwoSideLevel();
     start(GameScene::createWithLevelId(kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
     HexMap* map = scene->getMap();
@@ -121,15 +122,17 @@ TEST_F(MissionPlayerTest, OpenObjectivesAreReadWithTheirPlacesPrimaryFirst)
         bool primary;
         MissionPlayer::Kind kind;
         HexTile* tile;
+        int radius;
         int unitId;
     };
     const Expected expected[] = {
-        {1, true, MissionPlayer::Kind::kDestroy, map->getTile(4, 2), 7},
-        {2, true, MissionPlayer::Kind::kCapture, map->getTile(3, 3), 5},
-        {4, true, MissionPlayer::Kind::kHold, map->getTile(2, 4), -1},
-        {0, false, MissionPlayer::Kind::kKeepAlive, nullptr, 3},
-        {3, false, MissionPlayer::Kind::kReach, map->getTile(5, 0), -1},
-        {5, false, MissionPlayer::Kind::kCustom, nullptr, -1},
+        {1, true, MissionPlayer::Kind::kDestroy, map->getTile(4, 2), 0, 7},
+        {2, true, MissionPlayer::Kind::kCapture, map->getTile(3, 3), 0, 5},
+        {4, true, MissionPlayer::Kind::kHold, map->getTile(2, 4), 1, -1},
+        {0, false, MissionPlayer::Kind::kKeepAlive, nullptr, 0, 3},
+        {3, false, MissionPlayer::Kind::kReach, map->getTile(5, 0), 1, -1},
+        {5, false, MissionPlayer::Kind::kCustom, nullptr, 0, -1},
+        {7, false, MissionPlayer::Kind::kReach, map->getTile(0, 0), 2, 3},
     };
     ASSERT_EQ(goals.size(), sizeof(expected) / sizeof(expected[0]));
     for (size_t i = 0; i < goals.size(); ++i) {
@@ -137,9 +140,12 @@ TEST_F(MissionPlayerTest, OpenObjectivesAreReadWithTheirPlacesPrimaryFirst)
         EXPECT_EQ(goals[i].primary, expected[i].primary) << i;
         EXPECT_EQ(goals[i].kind, expected[i].kind) << i;
         EXPECT_EQ(goals[i].tile, expected[i].tile) << i;
+        EXPECT_EQ(goals[i].radius, expected[i].radius) << i;
         EXPECT_EQ(goals[i].unit != nullptr ? goals[i].unit->getID() : -1, expected[i].unitId) << i;
     }
     EXPECT_EQ(MissionPlayer::chooseTarget(goals), map->getTile(4, 2));
+    // The unit to bring somewhere is where the side goes first: to cover it.
+    EXPECT_EQ(MissionPlayer::chooseTarget({goals.back(), goals.front()}), map->getTile(1, 1));
 }
 
 TEST_F(MissionPlayerTest, ALevelWithoutAMissionIsRefused)
@@ -192,6 +198,40 @@ TEST_F(MissionPlayerTest, AUnitToKeepAliveStepsBackFromTheEnemyBeforeItStandsPas
     addUnit(3, kTank, 0, 1, 1);
     addUnit(7, kTank, 1, 2, 1);
     const std::string result = play(4);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
+TEST_F(MissionPlayerTest, AGuardHoldsThePlaceWhileTheCaptorTakesTheBase)
+{
+    // Both primary: the base far from the crossing, and the crossing held when round 3 starts. A
+    // side that sent everyone to the base would leave the crossing empty.
+    writeMission("missionlib.setRoundLimit(5)\n"
+                 "missionlib.captureBase(0, true, \"T_CAPTURE\", 0, 5)\n"
+                 "missionlib.holdArea(1, true, \"T_HOLD\", 0, 0, 0, 1, 3)");
+    sUnitData[kInfantry].canCapture = true;
+    sUnitData[kBase].isCapturable = true;
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 5, 0);
+    addUnit(3, kInfantry, 0, 2, 3);
+    addUnit(4, kTank, 0, 0, 0);
+    addUnit(6, kTank, 0, 1, 0);
+    addUnit(5, kBase, 1, 4, 4);
+    addUnit(7, kTank, 1, 5, 0);
+    const std::string result = play(6);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
+TEST_F(MissionPlayerTest, TheUnitToBringGoesThereItselfAndWins)
+{
+    writeMission("missionlib.setRoundLimit(6)\nmissionlib.reachTile(0, true, \"T_BRING\", 0, 0, 4, 0, 3)");
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 5, 4);
+    addUnit(3, kTank, 0, 3, 0);
+    addUnit(4, kTank, 0, 0, 2);
+    addUnit(7, kTank, 1, 5, 4);
+    const std::string result = play(8);
     EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
 }

@@ -157,6 +157,24 @@ TEST_F(MissionLibraryTest, TheKeptUnitFailsItsObjectiveAndThePrimaryOneThatFails
     EXPECT_EQ(gameState(), 2);
 }
 
+TEST_F(MissionLibraryTest, AUnitToBringCountsAloneAndAKeptUnitWithoutARoundWaitsForTheLevel)
+{
+    ASSERT_EQ(run("missionlib.reachTile(2, false, 'T_MISSION_BRING', 0, 2, 2, 0, 3)"
+                  "missionlib.keepAlive(4, false, 'T_MISSION_GUARD', 7)"),
+              "");
+    // Another unit of the side on the tile does not count; rounds pass without settling the kept unit.
+    ASSERT_EQ(run("missionlib_onEnterTile(2, 2, 0, 0, 9) missionlib_onTurnStart(0, 20, 10)"), "");
+    EXPECT_EQ(status(2), 1);
+    EXPECT_EQ(status(4), 1);
+    ASSERT_EQ(run("missionlib_onEnterTile(2, 2, 0, 0, 3)"), "");
+    EXPECT_EQ(status(2), 3);
+    // The unit to bring lost on its way fails the objective, and a primary one the mission.
+    ASSERT_EQ(run("missionlib.reachTile(5, true, 'T_MISSION_BRING', 0, 4, 4, 0, 3)"), "");
+    destroyed(3);
+    EXPECT_EQ(status(5), 2);
+    EXPECT_EQ(global("lost"), 1);
+}
+
 TEST_F(MissionLibraryTest, RoundsDecideKeptUnitsAndTheRoundLimitAndAnObjectiveMayOpenTheNext)
 {
     ASSERT_EQ(run("missionlib.objective(2, true, 'T_MISSION_STEP') missionlib.setRoundLimit(6)"), "");
