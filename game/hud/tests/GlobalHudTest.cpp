@@ -1323,5 +1323,38 @@ TEST_F(HudEventTest, ATapOnOnesOwnUnitRightAfterTheHandOverReplayAnnouncesTheSel
     EXPECT_EQ(selections.units, (std::vector<Unit*>{own}));
 }
 
+TEST_F(HudEventTest, ATapOnANeutralBuildingTakesTheSelectedTankBesideIt)
+{
+    // A neutral depot three tiles east of the German tank, within its reach.
+    LevelDataUnit depot;
+    depot.unitId = 9;
+    depot.unitType = test::kBase;
+    depot.player = -1;
+    depot.x = 4;
+    depot.y = 1;
+    level->getUnitData().push_back(depot);
+    startMatch(1, true);
+    advance(1.0f);
+    Unit* tank = Unit::getUnitByID(3);
+    Unit* building = Unit::getUnitByID(9);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(building, nullptr);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+
+    // The first tap on the depot shows the way there and keeps the tank selected.
+    map->scheduleTask(TaskData(kTaskSelectTile, 4, 1));
+    advance(0.2f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    EXPECT_FALSE(building->getIsSelected());
+    // The second drives it to the tile beside the depot.
+    map->scheduleTask(TaskData(kTaskSelectTile, 4, 1));
+    advance(4.0f);
+    EXPECT_TRUE(tank->nextTo(building));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+}
+
 } // namespace
 } // namespace ashvale
