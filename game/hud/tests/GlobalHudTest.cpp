@@ -29,6 +29,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
+#include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"
 #include "game/hud/PausePopup.h"
@@ -846,6 +847,60 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
     EXPECT_FALSE(toggle(3)->isVisible());
     ASSERT_FALSE(events.events.empty());
     EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
+}
+
+TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLossDealtAfterTheSecond)
+{
+    sUnitData[test::kTank].combat.maxAttacks = 1;
+    sUnitData[test::kTank].combat.damage = 40;
+    enemyX = 2;
+    enemyY = 1;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    Unit* enemy = Unit::getUnitByID(4);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    auto* enemyMarker = dynamic_cast<HUDComponent*>(enemy->getComponent("hud"));
+    ASSERT_NE(enemyMarker, nullptr);
+    NumberLabel* expectedLoss = enemyMarker->getExpectedLossLabel();
+    ASSERT_NE(expectedLoss, nullptr);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+
+    const int health = enemy->getCurrentHealth();
+    map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+    advance(0.2f);
+    ASSERT_EQ(enemy->getCurrentHealth(), health);
+    EXPECT_TRUE(expectedLoss->isVisible());
+    EXPECT_EQ(expectedLoss->getValue(), Utility::calculateDamage(tank, enemy, false, false, false, 0, true));
+    EXPECT_GT(expectedLoss->getValue(), 0);
+
+    // The second tap fires; the numbers of the health the attack and the counter-attack took rise
+    // over the two tanks.
+    const int tankHealth = tank->getCurrentHealth();
+    map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+    std::vector<int> risen;
+    for (int i = 0; i < 240 && risen.empty(); ++i) {
+        frame();
+        kite::KTArray* children = map->getChildren();
+        for (unsigned int c = 0; children != nullptr && c < children->count(); ++c) {
+            if (auto* number = dynamic_cast<NumberLabel*>(children->objectAtIndex(c))) {
+                risen.push_back(number->getValue());
+            }
+        }
+    }
+    EXPECT_FALSE(expectedLoss->isVisible());
+    ASSERT_LT(enemy->getCurrentHealth(), health);
+    std::vector<int> lost{health - enemy->getCurrentHealth()};
+    if (tank->getCurrentHealth() < tankHealth) {
+        lost.push_back(tankHealth - tank->getCurrentHealth());
+    }
+    std::sort(risen.begin(), risen.end());
+    std::sort(lost.begin(), lost.end());
+    EXPECT_EQ(risen, lost);
 }
 
 // What a player sees of the display, and its modes.
