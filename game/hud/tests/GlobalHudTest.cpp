@@ -15,6 +15,7 @@
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
@@ -47,6 +48,7 @@
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/SpriteFrameToggleComponent.h"
+#include "game/units/AbstractAttack.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitUtils.h"
@@ -901,6 +903,43 @@ TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLos
     std::sort(risen.begin(), risen.end());
     std::sort(lost.begin(), lost.end());
     EXPECT_EQ(risen, lost);
+}
+
+TEST_F(InteractionButtonTest, SelectingAUnitWithAnAlertSaysWhatItWarnsOf)
+{
+    // The fixture tank carries 10 rounds and 50 fuel.
+    struct Case {
+        int ammunition;
+        int fuel;
+        const char* key;
+    };
+    const Case cases[] = {{10, 50, nullptr}, {1, 50, "T_UNIT_ALERT_AMMUNITION"}, {10, 10, "T_UNIT_ALERT_FUEL"},
+                          {0, 0, "T_UNIT_ALERT_AMMUNITION"}};
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    auto* weapon = dynamic_cast<AbstractAttack*>(tank->getCombatComp());
+    ASSERT_NE(weapon, nullptr);
+    HexMap* map = match->getMap();
+    for (const Case& c : cases) {
+        weapon->setCurrentAmmunition(c.ammunition);
+        tank->setCurrentFuel(c.fuel);
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.3f);
+        ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+        if (c.key == nullptr) {
+            EXPECT_EQ(hud->getTooltipCommand(), -1);
+        } else {
+            EXPECT_EQ(hud->getTooltipCommand(), GlobalHud::kAlertTooltip) << c.key;
+            ASSERT_NE(hud->getCurrentSubtitle(), nullptr) << c.key;
+            EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString(c.key));
+        }
+        // Unselected, the unit's tooltip fades out with it.
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.7f);
+        EXPECT_EQ(hud->getTooltipCommand(), -1) << (c.key != nullptr ? c.key : "none");
+    }
 }
 
 // What a player sees of the display, and its modes.
