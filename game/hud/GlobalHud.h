@@ -211,6 +211,9 @@ public:
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);
     // Says what the alert on the unit's marker warns of, when it shows one.
     void showAlertTooltip(Unit* unit);
+    // The info bar's text for a selected unit: its name, health, ammunition, fuel and what its
+    // terrain does to the damage it takes.
+    static std::string unitInfoText(Unit* unit);
     void dismissTooltip();
     InteractionCommand getTooltipCommand();
     void showScriptMission(ScriptMission* mission);

@@ -419,6 +419,29 @@ TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
     EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), hud->getContentSize().width + 12.0f);
 }
 
+TEST_F(GlobalHudTest, ASelectedUnitsBannerTellsItsHealthAmmunitionAndFuel)
+{
+    sUnitData[test::kTank].combat.damage = 40;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentHealth(55);
+    tank->setCurrentFuel(12);
+    match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    auto part = [](const char* key, const char* value) { return qvutil::Language::getString(key) + " " + value; };
+    const std::string shown = hud->getInfoLabel()->getString();
+    for (const std::string& expected :
+         {qvutil::Language::getString(tank->getName()), part("T_UNIT_INFO_HEALTH", "55/100"),
+          part("T_UNIT_INFO_AMMUNITION", "10/10"), part("T_UNIT_INFO_FUEL", "12/50")}) {
+        EXPECT_NE(shown.find(expected), std::string::npos) << expected << " in " << shown;
+    }
+    // The fixture's road leaves the damage as it is, so the banner says nothing of the terrain.
+    EXPECT_EQ(shown.find(qvutil::Language::getString("T_UNIT_INFO_TERRAIN")), std::string::npos) << shown;
+}
+
 // A campaign names its first side after the commander: the banner at the bottom carries that
 // name at its full width from the first turn on.
 TEST_F(GlobalHudTest, CampaignBannerNamesTheCommanderFromTheFirstTurn)
