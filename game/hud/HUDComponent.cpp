@@ -890,9 +890,9 @@ void HUDComponent::showHealthLost()
     label->setOpacity(0);
     const kite::KTPoint tile = map->getTileCoordinates(unit->getPositionX(), unit->getPositionY());
     map->addOnTile(static_cast<int>(tile.x), static_cast<int>(tile.y), 0.0f, restHeight, label, 10);
+    kite::KTActionInterval* rise = kite::KTMoveBy::create(kLossShownTime, kite::KTPoint(0.0f, kLossRise));
     label->runAction(kite::KTSpawn::create(
-        kite::KTFadeTo::create(0.15f, 255), kite::KTEaseSineOut::create(kite::KTMoveBy::create(kLossShownTime,
-                                                                                             kite::KTPoint(0.0f, kLossRise))),
+        kite::KTFadeTo::create(0.15f, 255), kite::KTEaseSineOut::create(rise),
         kite::KTSequence::create(kite::KTDelayTime::create(kLossShownTime - 0.4f), kite::KTFadeTo::create(0.4f, 0),
                                  kite::KTRemoveSelf::create(true), nullptr),
         nullptr));
