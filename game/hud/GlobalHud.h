@@ -73,6 +73,8 @@ public:
     static constexpr float kStoppedMoveNoticeTime = 3.0f;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
+    // The tooltip that explains the alert ("!") on the selected unit; it belongs to no button.
+    static constexpr InteractionCommand kAlertTooltip = kInteractionButtonCount;
     static constexpr int kMaxReinforcementButtons = 18;
     static constexpr int kFirstReinforcementButton = 10;
     static constexpr int kCostCoinTag = 20;
@@ -207,6 +209,11 @@ public:
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);
+    // Says what the alert on the unit's marker warns of, when it shows one.
+    void showAlertTooltip(Unit* unit);
+    // The info bar's text for a selected unit: its name, health, ammunition, fuel and what its
+    // terrain does to the damage it takes.
+    static std::string unitInfoText(Unit* unit);
     void dismissTooltip();
     InteractionCommand getTooltipCommand();
     void showScriptMission(ScriptMission* mission);

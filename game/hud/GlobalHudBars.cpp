@@ -35,6 +35,7 @@
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
+#include "game/core/IAttackStats.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/LambdaAction.h"
 #include "game/core/Message.h"
@@ -146,7 +147,7 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
 
     std::string text;
     if (unit != nullptr) {
-        text = qvutil::Language::getString(unit->getName());
+        text = unitInfoText(unit);
     } else if (player != nullptr) {
         const int mode = scene != nullptr ? scene->getGameMode() : 0;
         text = mode == 1 ? Utility::getMultiplayerArmyName(player->getFraction()) : player->getName();
@@ -174,6 +175,31 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
     infoFlagLeft->setPosition(kite::KTPoint(middleX - infoBannerWidth / 2.0f, 0.0f));
     infoFlagRight->setPosition(kite::KTPoint(middleX + infoBannerWidth / 2.0f, 0.0f));
     infoScroll->setPosition(kite::KTPoint(infoFlagLeft->getPositionX() + 6.0f, height * 0.5f + 2.0f));
+}
+
+std::string GlobalHud::unitInfoText(Unit* unit)
+{
+    auto part = [](const char* key, const std::string& value) {
+        return "   " + qvutil::Language::getString(key) + " " + value;
+    };
+    auto count = [](int value, int maximum) { return std::to_string(value) + "/" + std::to_string(maximum); };
+    const UnitData& data = unit->getUnitData();
+    std::string text = qvutil::Language::getString(unit->getName());
+    text += part("T_UNIT_INFO_HEALTH", count(std::max(unit->getCurrentHealth(), 0), unit->getMaxHealth()));
+    if (IAttackStats* weapon = unit->getCombatComp()) {
+        text += part("T_UNIT_INFO_AMMUNITION", count(weapon->getCurrentAmmunition(), data.combat.maxAmmunition));
+    }
+    if (unit->consumesFuel()) {
+        text += part("T_UNIT_INFO_FUEL", count(unit->getCurrentFuel(), unit->getMaxFuel()));
+    }
+    // The terrain's effect is the change in the damage the unit takes where it stands.
+    if (HexTile* tile = unit->getTile()) {
+        const int change = static_cast<int>(std::lround((tile->getDamageInMultiplier() - 1.0f) * 100.0f));
+        if (change != 0) {
+            text += part("T_UNIT_INFO_TERRAIN", (change > 0 ? "+" : "") + std::to_string(change) + "%");
+        }
+    }
+    return text;
 }
 
 void GlobalHud::showInfoBar()

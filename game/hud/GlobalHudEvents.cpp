@@ -483,6 +483,7 @@ void GlobalHud::handleEvent(const Message& message)
             } else {
                 updateInteractionButtons(unit, false);
                 unit->getContext()->setInt("unit.interactionmode", -1);
+                showAlertTooltip(unit);
             }
             updateInfoBar(activePlayer(), unit);
         }

@@ -180,6 +180,17 @@ void GlobalHud::showTooltip(const std::string& text, InteractionCommand command,
     pendingTooltip = tooltip;
 }
 
+void GlobalHud::showAlertTooltip(Unit* unit)
+{
+    static const char* const keys[] = {nullptr, "T_UNIT_ALERT_AMMUNITION", "T_UNIT_ALERT_SUPPLIES", "T_UNIT_ALERT_FUEL",
+                                       "T_UNIT_ALERT_FLIGHT_TURNS"};
+    const UnitAlert alert = unit != nullptr ? unit->getAlert() : UNIT_ALERT_NONE;
+    if (alert <= UNIT_ALERT_NONE || alert > UNIT_ALERT_FLIGHT_TURNS) {
+        return;
+    }
+    showTooltip(qvutil::Language::getString(keys[alert]), kAlertTooltip, unit->getID());
+}
+
 InteractionCommand GlobalHud::getTooltipCommand()
 {
     if (auto* pending = dynamic_cast<InteractionButtonTooltip*>(pendingTooltip)) {

@@ -1,5 +1,6 @@
 #include "game/hud/HUDComponent.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions/KTActionEase.h"
@@ -34,6 +35,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/Player.h"
 #include "game/units/SupplyComponent.h"
+#include "game/ui/NumberLabel.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -59,6 +61,13 @@ constexpr int kTagIdleStop = 2;
 constexpr const char* kBarFile = "gfx/greenBar.PNG";
 constexpr const char* kGaugeFile = "gfx/neutralBar.PNG";
 constexpr const char* kNumbersFile = "gfx/numbers.PNG";
+// The character map starts at '0'; ';' is the second cell after 9, drawn as the minus sign.
+constexpr const char* kLossNumbersFile = "gfx/numbersOutlined.PNG";
+constexpr const char* kMinusSign = ";";
+const kite::ktColor3B kLossTextColor = {255, 72, 48};
+// How far the number of a health loss rises above its unit, and how long it stays.
+constexpr float kLossRise = 36.0f;
+constexpr float kLossShownTime = 1.6f;
 
 const char* const kIconFrames[HUD_ICON_COUNT] = {
     "iconAttackActive", "iconSupplyActive",      "iconCaptureActive", "iconRestockActive",
@@ -97,9 +106,9 @@ HUDComponent::HUDComponent()
       triangle(nullptr), shotTriangle(nullptr), flag(nullptr), smallWings(nullptr), wings{nullptr, nullptr},
       healthBar(nullptr), healthLossBar(nullptr), actionPoints(nullptr), attackLeft(nullptr), extension(nullptr),
       slotIcons{nullptr, nullptr, nullptr}, countdownIcon(nullptr), flightTurns(nullptr), enemyTriangle(nullptr),
-      compactHealthBar(nullptr), compactHealthLossBar(nullptr), icons{}, idleAnimation(nullptr), restHeight(0.0f),
-      triangleHeight(0.0f), compact(false), extended(false), idleRunning(false), replayRunning(false),
-      attackTargetShown(false), acted(false), suppressed(false)
+      compactHealthBar(nullptr), compactHealthLossBar(nullptr), icons{}, idleAnimation(nullptr), previewLoss(nullptr),
+      restHeight(0.0f), triangleHeight(0.0f), healthBeforeCombat(-1), compact(false), extended(false),
+      idleRunning(false), replayRunning(false), attackTargetShown(false), acted(false), suppressed(false)
 {
 }
 
@@ -272,6 +281,12 @@ void HUDComponent::buildElements()
         icons[i]->setVisible(false);
         icons[i]->setOpacity(0);
     }
+    if (NumberLabel* label = NumberLabel::create(kLossNumbersFile, kMinusSign)) {
+        previewLoss = keep(label);
+        previewLoss->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        previewLoss->setColor(kLossTextColor);
+        previewLoss->setVisible(false);
+    }
     updateFraction();
     triangleHeight = triangle->getContentSize().height;
     restHeight = triangleHeight * 0.5f + unit->getContentSize().height * 0.75f;
@@ -341,7 +356,7 @@ void HUDComponent::enableComponent()
           kTaskTransporterLoadingStarted, kTaskCargoLoadingFinished, kTaskCargoUnloadingFinished,
           kTaskShowFuelWarning, kTaskClearFuelWarning, kTaskHudFadeIn, kTaskHudFadeOut, kTaskAirplaneLands,
           kTaskAirplaneTakesOff, kTaskHudStartIdle, kTaskHudStopIdle, kTaskFortificationStarted, kTaskCamouflage,
-          kTaskInteractionButton}) {
+          kTaskInteractionButton, kTaskAttackStarted}) {
         unit->addTaskHandler(task, this);
     }
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
@@ -363,6 +378,12 @@ void HUDComponent::enableComponent()
         ktSetRetained(container, NodeContainer::createWithParentObject(unit, 9));
         container->addChild(fullMarker);
         container->addChild(compactMarker);
+        if (previewLoss != nullptr) {
+            // Beside the marker's health bar, on the side away from the flag and wings.
+            const kite::KTPoint rest = restPosition();
+            previewLoss->setPosition(kite::KTPoint(rest.x + triangle->getContentSize().width * 0.5f + 2.0f, rest.y));
+            container->addChild(previewLoss, 1);
+        }
     }
     ktSetRetained(map, HexMap::currentMap);
     if (map != nullptr) {
@@ -832,6 +853,51 @@ void HUDComponent::stopCombatPreviewAnimation()
     loss->setColor(COLOR_HEALTH_LOSS);
 }
 
+void HUDComponent::showExpectedLoss(int loss)
+{
+    if (previewLoss != nullptr) {
+        previewLoss->setValue(loss);
+        previewLoss->setVisible(true);
+    }
+}
+
+void HUDComponent::hideExpectedLoss()
+{
+    if (previewLoss != nullptr) {
+        previewLoss->setVisible(false);
+    }
+}
+
+void HUDComponent::showHealthLost()
+{
+    const int before = healthBeforeCombat;
+    healthBeforeCombat = -1;
+    const int lost = before - std::max(unit->getCurrentHealth(), 0);
+    Context* context = unit->getContext();
+    // Combats of the computer's own turn run without animation and show nothing.
+    if (lost <= 0 || before < 0 || map == nullptr || context == nullptr ||
+        context->getFloat("animation.speed") <= 0.0f) {
+        return;
+    }
+    NumberLabel* label = NumberLabel::create(kLossNumbersFile, kMinusSign);
+    if (label == nullptr) {
+        return;
+    }
+    label->setValue(lost);
+    label->setColor(kLossTextColor);
+    label->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+    label->setScale(1.5f);
+    label->setOpacity(0);
+    const kite::KTPoint tile = map->getTileCoordinates(unit->getPositionX(), unit->getPositionY());
+    map->addOnTile(static_cast<int>(tile.x), static_cast<int>(tile.y), 0.0f, restHeight, label, 10);
+    kite::KTActionInterval* rise = kite::KTMoveBy::create(kLossShownTime, kite::KTPoint(0.0f, kLossRise));
+    label->runAction(kite::KTSpawn::create(
+        kite::KTFadeTo::create(0.15f, 255), kite::KTEaseSineOut::create(rise),
+        kite::KTSequence::create(kite::KTDelayTime::create(kLossShownTime - 0.4f), kite::KTFadeTo::create(0.4f, 0),
+                                 kite::KTRemoveSelf::create(true), nullptr),
+        nullptr));
+}
+
 void HUDComponent::updateFraction()
 {
     Player* player = unit->getPlayer();
@@ -930,6 +996,7 @@ void HUDComponent::combatPreview(const TaskData& task)
     const int remaining = maxHealth > 0 ? (unit->getCurrentHealth() - damage) * 100 / maxHealth : 0;
     setHealthBars(remaining > 0 ? remaining : 0, false);
     startCombatPreviewAnimation();
+    showExpectedLoss(std::clamp(damage, 0, std::max(unit->getCurrentHealth(), 0)));
 }
 
 void HUDComponent::handleTask(const TaskData& task)
@@ -1004,6 +1071,12 @@ void HUDComponent::handleTask(const TaskData& task)
     case kTaskHudStopIdle:
         stopIdleAnimation(false);
         return;
+    case kTaskAttackStarted:
+        // A counter-attack starts a second time within one combat; the loss counts from the first.
+        if (healthBeforeCombat < 0) {
+            healthBeforeCombat = unit->getCurrentHealth();
+        }
+        return;
     case kTaskInteractionButton:
         return;
     case kTaskFadeIn:
@@ -1018,6 +1091,9 @@ void HUDComponent::handleTask(const TaskData& task)
         return;
     default:
         break;
+    }
+    if (id == kTaskEndOfCombat) {
+        showHealthLost();
     }
     if (isQuiet()) {
         return;
@@ -1061,6 +1137,7 @@ void HUDComponent::handleTask(const TaskData& task)
     case kTaskClearAttackPreview:
         setHealthBars(healthPercentage(unit->getCurrentHealth(), unit->getMaxHealth()), false);
         stopCombatPreviewAnimation();
+        hideExpectedLoss();
         break;
     case kTaskShowSupplyMarkers:
         fadeIn(kSwitchTime);

@@ -21,6 +21,7 @@ namespace ashvale {
 class HexMap;
 class KTColoredProgressTimer;
 class NodeContainer;
+class NumberLabel;
 class Unit;
 
 // The action-target icons shown on a unit.
@@ -116,6 +117,8 @@ public:
     kite::KTSprite* getSlotIcon(int index) const { return slotIcons[index]; }
     kite::KTLabelAtlas* getActionPointsLabel() const { return actionPoints; }
     kite::KTLabelAtlas* getFlightTurnsLabel() const { return flightTurns; }
+    // The expected health loss of the attack previewed on this unit, shown beside its marker.
+    NumberLabel* getExpectedLossLabel() const { return previewLoss; }
     const Gauge& getAmmunitionGauge() const { return ammunition; }
     const Gauge& getFuelGauge() const { return fuel; }
     const Gauge& getSuppliesGauge() const { return supplies; }
@@ -140,6 +143,10 @@ private:
     void refresh();
     void setHealthBars(int percentage, bool withLossBars);
     void combatPreview(const TaskData& task);
+    void showExpectedLoss(int loss);
+    void hideExpectedLoss();
+    // The health the last combat took floats up from the unit.
+    void showHealthLost();
     bool isQuiet();
     bool isActivePlayers();
     bool belongsToTask(const TaskData& task);
@@ -179,8 +186,11 @@ private:
     KTColoredProgressTimer* compactHealthLossBar;
     kite::KTSprite* icons[HUD_ICON_COUNT];
     kite::KTAction* idleAnimation;
+    NumberLabel* previewLoss;
     float restHeight;
     float triangleHeight;
+    // The unit's health when its current combat began; -1 outside a combat.
+    int healthBeforeCombat;
     bool compact;
     bool extended;
     bool idleRunning;

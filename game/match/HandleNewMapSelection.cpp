@@ -5,6 +5,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
+#include "game/core/UnitCategory.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -115,12 +116,14 @@ void HandleNewMapSelection::onTileTapped(int x, int y)
     } else {
         unit->scheduleTask(TaskData(kTaskClearSelectionTargets));
         HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
+        Path* besideBuilding = nullptr;
         if (tile != nullptr && tile->getIsWithinCurrentPathArea()) {
-            targetX = x;
-            targetY = y;
             const kite::KTPoint start = map->getTileCoordinates(unit->getPositionX(), unit->getPositionY());
             prepareNewPath(static_cast<int>(start.x), static_cast<int>(start.y), x, y);
-            GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventPathTargetChosen, x, y));
+            choosePathTarget(x, y);
+        } else if ((besideBuilding = pathBesideBuilding(tile)) != nullptr) {
+            showPath(besideBuilding);
+            choosePathTarget(x, y);
         } else {
             unit->scheduleTask(TaskData(kTaskTap));
         }
@@ -129,6 +132,13 @@ void HandleNewMapSelection::onTileTapped(int x, int y)
     if (unit->getContext() != nullptr) {
         unit->getContext()->setInt("selection.handled", 1);
     }
+}
+
+void HandleNewMapSelection::choosePathTarget(int x, int y)
+{
+    targetX = x;
+    targetY = y;
+    GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventPathTargetChosen, x, y));
 }
 
 void HandleNewMapSelection::prepareNewPath(int fromX, int fromY, int toX, int toY)
@@ -140,12 +150,42 @@ void HandleNewMapSelection::prepareNewPath(int fromX, int fromY, int toX, int to
     if (HexTile* start = map->getTile(fromX, fromY)) {
         start->select(HexTile::kSelectPathStart);
     }
-    Path* path = Path::createPathToTargetTile(unit, toX, toY, true, true, false, 1);
-    if (path == nullptr) {
-        return;
+    if (Path* path = Path::createPathToTargetTile(unit, toX, toY, true, true, false, 1)) {
+        path->markPath();
+        unit->getContext()->set("unit.path", path);
+    }
+}
+
+void HandleNewMapSelection::showPath(Path* path)
+{
+    map->resetMarkers(false, true);
+    const kite::KTPoint start = map->getTileCoordinates(unit->getPositionX(), unit->getPositionY());
+    if (HexTile* tile = map->getTile(static_cast<int>(start.x), static_cast<int>(start.y))) {
+        tile->select(HexTile::kSelectPathStart);
     }
     path->markPath();
     unit->getContext()->set("unit.path", path);
+}
+
+// A building stands on its own tile, so nobody enters it; a player who taps another side's building
+// means to go there, which is the reachable tile beside it.
+Path* HandleNewMapSelection::pathBesideBuilding(HexTile* tile)
+{
+    if (tile == nullptr || unit->getCategory() == UNIT_CATEGORY_BUILDING) {
+        return nullptr;
+    }
+    auto* building = dynamic_cast<Unit*>(tile->getFirstUnit());
+    if (building == nullptr || building->getCategory() != UNIT_CATEGORY_BUILDING ||
+        building->getPlayer() == unit->getPlayer() || building->getIsHidden() || building->nextTo(unit)) {
+        return nullptr;
+    }
+    Path* path = Path::createPathToTargetTile(unit, tile->getMapPositionX(), tile->getMapPositionY(), false, true,
+                                              false, 1);
+    if (path == nullptr || !path->getHasPath() || path->getPathSize() < 1 ||
+        path->getPathCost() > unit->getCurrentActionPoints()) {
+        return nullptr;
+    }
+    return path;
 }
 
 void HandleNewMapSelection::saveLastTile(int x, int y)

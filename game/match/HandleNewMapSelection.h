@@ -8,10 +8,13 @@
 namespace ashvale {
 
 class HexMap;
+class HexTile;
+class Path;
 class Unit;
 
 // Turns taps on tiles into movement while its unit is selected: the first tap on a reachable
-// tile shows the path there, a second tap on the same tile orders the move. It comes after the
+// tile (or on another side's building within reach, then to the tile beside it) shows the path
+// there, a second tap on the same tile orders the move. It comes after the
 // action components, which may claim a tap first ("selection.handled").
 class HandleNewMapSelection : public Component {
 public:
@@ -34,6 +37,9 @@ private:
     bool hasTarget() const { return targetX >= 0 && targetY >= 0; }
     void clearTarget();
     void onTileTapped(int x, int y);
+    void choosePathTarget(int x, int y);
+    void showPath(Path* path);
+    Path* pathBesideBuilding(HexTile* tile);
 
     Unit* unit;
     int32_t targetX;

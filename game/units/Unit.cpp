@@ -1026,21 +1026,29 @@ bool Unit::checkForSupplyAvailability(bool withSupplyLoad)
 
 bool Unit::checkForAlert()
 {
+    return getAlert() != UNIT_ALERT_NONE;
+}
+
+UnitAlert Unit::getAlert()
+{
     if (player == nullptr || !getIsMyTurn()) {
-        return false;
+        return UNIT_ALERT_NONE;
     }
     auto* weapon = dynamic_cast<AbstractAttack*>(combatComp);
     if (weapon != nullptr && weapon->getCurrentAmmunition() < 2) {
-        return true;
+        return UNIT_ALERT_AMMUNITION;
     }
     auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
     if (stock != nullptr && stock->getCurrentSupplyLoad() < 2) {
-        return true;
+        return UNIT_ALERT_SUPPLIES;
     }
     if (consumesFuel() && static_cast<float>(getMaxFuel()) * 0.2f >= static_cast<float>(currentFuel)) {
-        return true;
+        return UNIT_ALERT_FUEL;
     }
-    return airplaneComp != nullptr && airplaneComp->isLanded() && airplaneComp->getTurnsLeft() <= 0;
+    if (airplaneComp != nullptr && airplaneComp->isLanded() && airplaneComp->getTurnsLeft() <= 0) {
+        return UNIT_ALERT_FLIGHT_TURNS;
+    }
+    return UNIT_ALERT_NONE;
 }
 
 void Unit::refillEverything()

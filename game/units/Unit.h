@@ -31,6 +31,15 @@ extern const char* const UnitCategoryString[UNIT_CATEGORY_COUNT];
 // One unit on the hex map. Its static values come from its unit type in sUnitData; what it can
 // do lives in the components the unit factory gives it. Task and message records hold units by
 // reference count.
+// What the alert ("!") on a unit's marker warns of, the first that applies.
+enum UnitAlert : int {
+    UNIT_ALERT_NONE = 0,
+    UNIT_ALERT_AMMUNITION = 1,
+    UNIT_ALERT_SUPPLIES = 2,
+    UNIT_ALERT_FUEL = 3,
+    UNIT_ALERT_FLIGHT_TURNS = 4,
+};
+
 class Unit : public GameObject, public IMapUnit {
 public:
     Unit();
@@ -224,6 +233,7 @@ public:
     // action points.
     bool checkForSupplyAvailability(bool withSupplyLoad);
     bool checkForAlert();
+    UnitAlert getAlert();
     void refillEverything();
     // Instant supply bought with gold: the packages a full refill takes, the price of one
     // package (150; 100 for a supplier, 90 for a base) and of the full refill, and the refills.

@@ -5,6 +5,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TaskData.h"
+#include "game/core/UnitCategory.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/TouchTimer.h"
@@ -100,12 +101,28 @@ void UnitSelection::handleTap()
         current->getContext()->set("selection.handled", nullptr);
         current->scheduleTask(ObjectTaskData(kTaskObjectTapped, unit));
         if (current->getContext() != nullptr && current->getContext()->get("selection.handled") == nullptr) {
-            current->scheduleTask(TaskData(kTaskTap));
+            if (isDestinationFor(current)) {
+                // The selected unit's map selection moves it beside the building or, out of
+                // reach, gives up the selection.
+                current->scheduleTask(TaskData(kTaskTileTappedWhileSelected, unit->getMapPositionX(),
+                                               unit->getMapPositionY()));
+            } else {
+                current->scheduleTask(TaskData(kTaskTap));
+            }
         }
     }
     if (context->get("active.selection") == nullptr) {
         select();
     }
+}
+
+// Another side's building, tapped while a unit that moves is selected, is where that unit is to go:
+// a tap on it reaches the unit as a tap on the building's tile.
+bool UnitSelection::isDestinationFor(GameObject* selection) const
+{
+    auto* mover = dynamic_cast<Unit*>(selection);
+    return mover != nullptr && unit->getCategory() == UNIT_CATEGORY_BUILDING &&
+           mover->getCategory() != UNIT_CATEGORY_BUILDING && unit->getPlayer() != mover->getPlayer();
 }
 
 void UnitSelection::select()

@@ -24,6 +24,7 @@ public:
 private:
     void handleTap();
     void unmarkPath();
+    bool isDestinationFor(GameObject* selection) const;
 
     Unit* unit;
     bool selected;

@@ -15,6 +15,7 @@
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
@@ -29,6 +30,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
+#include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"
 #include "game/hud/PausePopup.h"
@@ -46,6 +48,7 @@
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/SpriteFrameToggleComponent.h"
+#include "game/units/AbstractAttack.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitUtils.h"
@@ -414,6 +417,29 @@ TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
     player->setName(std::string(400, 'W'));
     hud->updateInfoBar(player, nullptr);
     EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), hud->getContentSize().width + 12.0f);
+}
+
+TEST_F(GlobalHudTest, ASelectedUnitsBannerTellsItsHealthAmmunitionAndFuel)
+{
+    sUnitData[test::kTank].combat.damage = 40;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->setCurrentHealth(55);
+    tank->setCurrentFuel(12);
+    match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    auto part = [](const char* key, const char* value) { return qvutil::Language::getString(key) + " " + value; };
+    const std::string shown = hud->getInfoLabel()->getString();
+    for (const std::string& expected :
+         {qvutil::Language::getString(tank->getName()), part("T_UNIT_INFO_HEALTH", "55/100"),
+          part("T_UNIT_INFO_AMMUNITION", "10/10"), part("T_UNIT_INFO_FUEL", "12/50")}) {
+        EXPECT_NE(shown.find(expected), std::string::npos) << expected << " in " << shown;
+    }
+    // The fixture's road leaves the damage as it is, so the banner says nothing of the terrain.
+    EXPECT_EQ(shown.find(qvutil::Language::getString("T_UNIT_INFO_TERRAIN")), std::string::npos) << shown;
 }
 
 // A campaign names its first side after the commander: the banner at the bottom carries that
@@ -846,6 +872,97 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
     EXPECT_FALSE(toggle(3)->isVisible());
     ASSERT_FALSE(events.events.empty());
     EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
+}
+
+TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLossDealtAfterTheSecond)
+{
+    sUnitData[test::kTank].combat.maxAttacks = 1;
+    sUnitData[test::kTank].combat.damage = 40;
+    enemyX = 2;
+    enemyY = 1;
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    Unit* enemy = Unit::getUnitByID(4);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    auto* enemyMarker = dynamic_cast<HUDComponent*>(enemy->getComponent("hud"));
+    ASSERT_NE(enemyMarker, nullptr);
+    NumberLabel* expectedLoss = enemyMarker->getExpectedLossLabel();
+    ASSERT_NE(expectedLoss, nullptr);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+
+    const int health = enemy->getCurrentHealth();
+    map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+    advance(0.2f);
+    ASSERT_EQ(enemy->getCurrentHealth(), health);
+    EXPECT_TRUE(expectedLoss->isVisible());
+    EXPECT_EQ(expectedLoss->getValue(), Utility::calculateDamage(tank, enemy, false, false, false, 0, true));
+    EXPECT_GT(expectedLoss->getValue(), 0);
+
+    // The second tap fires; the numbers of the health the attack and the counter-attack took rise
+    // over the two tanks.
+    const int tankHealth = tank->getCurrentHealth();
+    map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+    std::vector<int> risen;
+    for (int i = 0; i < 240 && risen.empty(); ++i) {
+        frame();
+        kite::KTArray* children = map->getChildren();
+        for (unsigned int c = 0; children != nullptr && c < children->count(); ++c) {
+            if (auto* number = dynamic_cast<NumberLabel*>(children->objectAtIndex(c))) {
+                risen.push_back(number->getValue());
+            }
+        }
+    }
+    EXPECT_FALSE(expectedLoss->isVisible());
+    ASSERT_LT(enemy->getCurrentHealth(), health);
+    std::vector<int> lost{health - enemy->getCurrentHealth()};
+    if (tank->getCurrentHealth() < tankHealth) {
+        lost.push_back(tankHealth - tank->getCurrentHealth());
+    }
+    std::sort(risen.begin(), risen.end());
+    std::sort(lost.begin(), lost.end());
+    EXPECT_EQ(risen, lost);
+}
+
+TEST_F(InteractionButtonTest, SelectingAUnitWithAnAlertSaysWhatItWarnsOf)
+{
+    // The fixture tank carries 10 rounds and 50 fuel.
+    struct Case {
+        int ammunition;
+        int fuel;
+        const char* key;
+    };
+    const Case cases[] = {{10, 50, nullptr}, {1, 50, "T_UNIT_ALERT_AMMUNITION"}, {10, 10, "T_UNIT_ALERT_FUEL"},
+                          {0, 0, "T_UNIT_ALERT_AMMUNITION"}};
+    startMatch(1, true);
+    advance(0.5f);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    auto* weapon = dynamic_cast<AbstractAttack*>(tank->getCombatComp());
+    ASSERT_NE(weapon, nullptr);
+    HexMap* map = match->getMap();
+    for (const Case& c : cases) {
+        weapon->setCurrentAmmunition(c.ammunition);
+        tank->setCurrentFuel(c.fuel);
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.3f);
+        ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+        if (c.key == nullptr) {
+            EXPECT_EQ(hud->getTooltipCommand(), -1);
+        } else {
+            EXPECT_EQ(hud->getTooltipCommand(), GlobalHud::kAlertTooltip) << c.key;
+            ASSERT_NE(hud->getCurrentSubtitle(), nullptr) << c.key;
+            EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString(c.key));
+        }
+        // Unselected, the unit's tooltip fades out with it.
+        map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.7f);
+        EXPECT_EQ(hud->getTooltipCommand(), -1) << (c.key != nullptr ? c.key : "none");
+    }
 }
 
 // What a player sees of the display, and its modes.
@@ -1321,6 +1438,39 @@ TEST_F(HudEventTest, ATapOnOnesOwnUnitRightAfterTheHandOverReplayAnnouncesTheSel
     advance(0.5f);
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), own);
     EXPECT_EQ(selections.units, (std::vector<Unit*>{own}));
+}
+
+TEST_F(HudEventTest, ATapOnANeutralBuildingTakesTheSelectedTankBesideIt)
+{
+    // A neutral depot three tiles east of the German tank, within its reach.
+    LevelDataUnit depot;
+    depot.unitId = 9;
+    depot.unitType = test::kBase;
+    depot.player = -1;
+    depot.x = 4;
+    depot.y = 1;
+    level->getUnitData().push_back(depot);
+    startMatch(1, true);
+    advance(1.0f);
+    Unit* tank = Unit::getUnitByID(3);
+    Unit* building = Unit::getUnitByID(9);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(building, nullptr);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+
+    // The first tap on the depot shows the way there and keeps the tank selected.
+    map->scheduleTask(TaskData(kTaskSelectTile, 4, 1));
+    advance(0.2f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    EXPECT_FALSE(building->getIsSelected());
+    // The second drives it to the tile beside the depot.
+    map->scheduleTask(TaskData(kTaskSelectTile, 4, 1));
+    advance(4.0f);
+    EXPECT_TRUE(tank->nextTo(building));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "game/hud/FractionFlag.h"
 #include "game/hud/HUDComponent.h"
 #include "game/hud/KTColoredProgressTimer.h"
+#include "game/ui/NumberLabel.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
@@ -198,6 +199,30 @@ TEST_F(UnitMarkerTest, ALethalPreviewShowsAnEmptyGreenBarOverAPulsingRedOne)
     EXPECT_FALSE(loss->isVisible());
     EXPECT_TRUE(sameColor(HUDComponent::COLOR_HEALTH_LOSS, loss->getColor()));
     EXPECT_FLOAT_EQ(5.0f, hud->getCompactHealthBar()->getPercentage());
+}
+
+TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
+{
+    Unit* attacker = place(1, test::kTank, 0, 1, 1);
+    Unit* defender = place(2, test::kTank, 1, 2, 1);
+    NumberLabel* label = marker(defender)->getExpectedLossLabel();
+    ASSERT_NE(nullptr, label);
+    EXPECT_FALSE(label->isVisible());
+    // A loss within the unit's health is named as it is; a lethal one is the health that is left.
+    const int expected = Utility::calculateDamage(attacker, defender, false, false, false, 0, true);
+    ASSERT_GT(expected, 5);
+    struct Case {
+        int health;
+        int shown;
+    };
+    for (const Case& c : {Case{defender->getMaxHealth(), expected}, Case{5, 5}}) {
+        defender->setCurrentHealth(c.health);
+        defender->scheduleTask(CombatTaskData(kTaskAttackPreview, attacker, defender, false, false, 0, 0));
+        EXPECT_TRUE(label->isVisible()) << c.health;
+        EXPECT_EQ(c.shown, label->getValue()) << c.health;
+        defender->scheduleTask(TaskData(kTaskClearAttackPreview));
+        EXPECT_FALSE(label->isVisible()) << c.health;
+    }
 }
 
 TEST_F(UnitMarkerTest, ARemovedMarkerLeavesNoActionRunning)
