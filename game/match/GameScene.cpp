@@ -102,7 +102,7 @@ bool GameScene::autoplayReplays = false;
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
       gameEndHandler(nullptr), turnHandler(nullptr), neutralHandler(nullptr), prizePool(0.0f), xp(0), tutorial(false),
-      animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), nextSaveSpot(0),
+      animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), watching(false), nextSaveSpot(0),
       saveVersion(kSaveVersion), controllerCursor(std::make_unique<ControllerCursor>(this))
 {
 }
@@ -642,7 +642,8 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     }
     const std::string& matchId = match->getMatchIdentifier();
     const std::string active = match->getActiveParticipantID();
-    if (!OnlineParticipants::isLocal(matchId, active)) {
+    watching = match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN;
+    if (!watching && !OnlineParticipants::isLocal(matchId, active)) {
         kite::KTLog("### WARNING! Logged-in participant (%s) != active participant (%s) ###",
                     PlayerProfile::sharedInstance()->getOnlineParticipantId().c_str(), active.c_str());
     }
@@ -968,7 +969,7 @@ void GameScene::onEnter()
         Utility::resumeUiBlock();
         uiBlockSuspended = false;
     }
-    setMapInputEnabled(true);
+    setMapInputEnabled(!watching);
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->setIsMultiTouchEnabled(true);
     // The scheduler holds its targets: the cursor step runs only while the scene is on stage.
     scheduleUpdate();
@@ -1122,6 +1123,11 @@ void GameScene::update(float dt)
 void GameScene::onEnterTransitionDidFinish()
 {
     kite::KTScene::onEnterTransitionDidFinish();
+    if (watching) {
+        // The opponent's turn may have come in while this scene was on its way.
+        turnHandler->followWatchedMatch();
+        return;
+    }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     controllerCursor->setControlerStopped(false);
     controllerCursor->setControlerActive(true);

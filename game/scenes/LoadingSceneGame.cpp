@@ -538,10 +538,13 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
             if (name.empty()) {
                 name = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
             }
-            showLoadingMessage(qvutil::Language::getStringWithParams("T_MULTIPLAYER_WAITING_FOR_TURN", "ARMYNAME",
-                                                                     name.c_str(), nullptr));
+            showLoadingMessage(
+                qvutil::Language::getStringWithParams("T_ONLINE_THEIR_TURN", "PLAYERNAME", name.c_str(), nullptr));
         }
-        state = STEP_FAILED;
+        // With a turn played, the board can be watched as it stands; without one there is no board.
+        if (!resume) {
+            state = STEP_FAILED;
+        }
         break;
     }
     default:
