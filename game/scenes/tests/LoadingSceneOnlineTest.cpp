@@ -183,7 +183,8 @@ protected:
 
     // The match record as the backend pushes it; `active` indexes p-me, p-you.
     qvutil::TurnbasedMatch* pushMatch(const std::string& matchId, int active, int state,
-                                      const std::vector<char>& data = {}, bool previous = false)
+                                      const std::vector<char>& data = {}, bool previous = false,
+                                      bool opponentKnown = true)
     {
         char* bytes = nullptr;
         if (!data.empty()) {
@@ -196,7 +197,7 @@ protected:
                                        data.size(), bytes)) {
             delete[] bytes;
         }
-        pushParticipants(matchId);
+        pushParticipants(matchId, opponentKnown);
         return manager->getMatch(matchId);
     }
 
@@ -306,7 +307,7 @@ TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
         {3, 0, "p-me", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
         {4, 0, "", false, false, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
         {5, 1, "", false, false, "T_ONLINE_THEIR_TURN", LoadingSceneGame::STEP_READY},
-        {5, 0, "", false, false, "T_MULTIPLAYER_WAITING_FOR_OPPONENT", LoadingSceneGame::STEP_READY},
+        {5, 0, "", false, false, "T_MULTIPLAYER_WAITING_FOR_OPPONENT", LoadingSceneGame::STEP_BACK},
         {6, 0, "", false, false, "T_AI_WAIT", LoadingSceneGame::STEP_LEAVING},
     };
     for (const Case& c : cases) {
@@ -359,6 +360,13 @@ TEST_F(LoadingSceneOnlineTest, TheOpponentsTurnIsWatchedOnTheBoardUntilItsTurnDa
         seconds(1.5f);
         return director->getRunningScene() == built ? built : nullptr;
     };
+
+    // A match still waiting for its second player has no board to watch: it waits, with the way back.
+    LoadingSceneGame* waiting =
+        show(LoadingSceneGame::createWithTBMPMatch(pushMatch("m-open", 1, 5, state, false, false)));
+    runTo(waiting, LoadingSceneGame::STEP_BACK, 60);
+    EXPECT_EQ(waiting->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(waiting->getGameScene(), nullptr);
 
     // Boris holds the turn: the board opens as this player's last turn left it.
     LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 1, 5, state)));
