@@ -680,9 +680,12 @@ bool GameScene::takeParticipants()
 {
     const std::string& matchId = tbmpMatch->getMatchIdentifier();
     const std::string active = tbmpMatch->getActiveParticipantID();
+    // A side without an id is the player who joined after the state was written, and so holds the
+    // turn now: this device's player, or the opponent whose turn is watched.
+    const bool activeJoined = watching || OnlineParticipants::isLocal(matchId, active);
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (player->getTBMPParticipantId().empty() && OnlineParticipants::isLocal(matchId, active)) {
+        if (player->getTBMPParticipantId().empty() && activeJoined) {
             player->setTBMPParticipantId(active);
             player->setName(OnlineParticipants::nameOf(matchId, active));
         }

@@ -211,10 +211,12 @@ protected:
     }
 
     // The state of a new online match of the fixture level as this device stores and sends it:
-    // p-me plays the side of `faction`, which moves first.
-    std::vector<char> onlineState(int faction, int version = 8)
+    // p-me plays the side of `faction`, which moves first; without a known opponent (the first turn
+    // of a match still open) the other side carries no participant id.
+    std::vector<char> onlineState(int faction, int version = 8, bool opponentKnown = true)
     {
-        qvutil::TurnbasedMatch* fresh = pushMatch("m-state", 0, 4);
+        qvutil::TurnbasedMatch* fresh =
+            pushMatch(opponentKnown ? "m-state" : "m-state-alone", 0, 4, {}, false, opponentKnown);
         GameScene* scene = GameScene::createWithLevelId(test::kFixtureLevel, onlineSettings(faction), fresh, false);
         EXPECT_NE(scene, nullptr);
         if (scene == nullptr) {
@@ -368,8 +370,11 @@ TEST_F(LoadingSceneOnlineTest, TheOpponentsTurnIsWatchedOnTheBoardUntilItsTurnDa
     EXPECT_EQ(waiting->getState(), LoadingSceneGame::STEP_BACK);
     EXPECT_EQ(waiting->getGameScene(), nullptr);
 
-    // Boris holds the turn: the board opens as this player's last turn left it.
-    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 1, 5, state)));
+    // Boris joined after this player's first turn and holds the turn: the board opens as that turn
+    // left it, Boris's side named by him.
+    const std::vector<char> firstTurn = onlineState(1, 8, false);
+    ASSERT_FALSE(firstTurn.empty());
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 1, 5, firstTurn)));
     GameScene* watched = enterMatch(loading);
     ASSERT_NE(watched, nullptr);
     EXPECT_TRUE(watched->isWatchingTBMPMatch());
