@@ -376,6 +376,12 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
                                                       skip->getContentSize().height)));
     }
     setButtonControllerFocus();
+    // Watching the opponent's turn, this player has no turn to end.
+    if (scene != nullptr && scene->isWatchingTBMPMatch()) {
+        endTurnAllowed = false;
+        endTurnButton->setIsEnabled(false);
+        endTurnButton->setVisible(false);
+    }
 
     cutsceneBarTop = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 255}, win.width, kCutsceneBarHeight);
     cutsceneBarBottom = kite::KTLayerColor::create(kite::ktColor4B{0, 0, 0, 255}, win.width, kCutsceneBarHeight);

@@ -285,6 +285,8 @@ private:
     void allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)());
     void onReplayStarted(const Message& message);
     void showTurnSubtitle(Player* player);
+    // While the opponent's turn is watched: whose turn it is, until the scene goes.
+    void showWatchSubtitle();
     // Tells the player on turn why their unit's walk ended early.
     void announceStoppedMove(Unit* unit);
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);

@@ -61,6 +61,7 @@
 #include "game/map/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
+#include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
@@ -269,6 +270,19 @@ void GlobalHud::showTurnSubtitle(Player* player)
     showSubtitle(text, 4, -1.0f, 0.5f);
 }
 
+void GlobalHud::showWatchSubtitle()
+{
+    qvutil::TurnbasedMatch* online = scene->getTBMPMatchData();
+    std::string name = online != nullptr ? OnlineParticipants::nameOf(online->getMatchIdentifier(),
+                                                                       online->getActiveParticipantID())
+                                         : std::string();
+    if (name.empty()) {
+        name = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+    }
+    showSubtitle(qvutil::Language::getStringWithParams(std::string("T_ONLINE_THEIR_TURN"), {{"PLAYERNAME", name}}), 4,
+                 -1.0f, 0.5f);
+}
+
 void GlobalHud::allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)())
 {
     if (allow && !allowed) {
@@ -411,6 +425,10 @@ void GlobalHud::handleEvent(const Message& message)
             showInfoBar();
             // A briefing running at the first turn start keeps its line.
             removeSubtitle();
+        }
+        if (scene != nullptr && scene->isWatchingTBMPMatch()) {
+            showWatchSubtitle();
+            break;
         }
         if (player->getIsAI()) {
             break;

@@ -78,7 +78,9 @@ bool PausePopup::initPausePopup(bool title)
         return false;
     }
     GameScene* scene = runningGameScene();
-    surrenderAllowed = scene != nullptr && !scene->isTutorial() && scene->getGameMode() != 1;
+    // Surrender is played as a move: there is none while the opponent's turn is watched.
+    surrenderAllowed = scene != nullptr && !scene->isTutorial() && scene->getGameMode() != 1 &&
+                       !scene->isWatchingTBMPMatch();
     showTitle = title;
     onMainNodeClicked(nullptr);
     setBackKeyBehaviour(static_cast<kite::SEL_CallFunc>(&PausePopup::onBackKey), this);

@@ -102,7 +102,7 @@ bool GameScene::autoplayReplays = false;
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
       gameEndHandler(nullptr), turnHandler(nullptr), neutralHandler(nullptr), prizePool(0.0f), xp(0), tutorial(false),
-      animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), nextSaveSpot(0),
+      animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), watching(false), nextSaveSpot(0),
       saveVersion(kSaveVersion), controllerCursor(std::make_unique<ControllerCursor>(this))
 {
 }
@@ -642,7 +642,8 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     }
     const std::string& matchId = match->getMatchIdentifier();
     const std::string active = match->getActiveParticipantID();
-    if (!OnlineParticipants::isLocal(matchId, active)) {
+    watching = match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN;
+    if (!watching && !OnlineParticipants::isLocal(matchId, active)) {
         kite::KTLog("### WARNING! Logged-in participant (%s) != active participant (%s) ###",
                     PlayerProfile::sharedInstance()->getOnlineParticipantId().c_str(), active.c_str());
     }
@@ -679,9 +680,12 @@ bool GameScene::takeParticipants()
 {
     const std::string& matchId = tbmpMatch->getMatchIdentifier();
     const std::string active = tbmpMatch->getActiveParticipantID();
+    // A side without an id is the player who joined after the state was written, and so holds the
+    // turn now: this device's player, or the opponent whose turn is watched.
+    const bool activeJoined = watching || OnlineParticipants::isLocal(matchId, active);
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (player->getTBMPParticipantId().empty() && OnlineParticipants::isLocal(matchId, active)) {
+        if (player->getTBMPParticipantId().empty() && activeJoined) {
             player->setTBMPParticipantId(active);
             player->setName(OnlineParticipants::nameOf(matchId, active));
         }
@@ -968,7 +972,7 @@ void GameScene::onEnter()
         Utility::resumeUiBlock();
         uiBlockSuspended = false;
     }
-    setMapInputEnabled(true);
+    setMapInputEnabled(!watching);
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->setIsMultiTouchEnabled(true);
     // The scheduler holds its targets: the cursor step runs only while the scene is on stage.
     scheduleUpdate();
@@ -1122,6 +1126,11 @@ void GameScene::update(float dt)
 void GameScene::onEnterTransitionDidFinish()
 {
     kite::KTScene::onEnterTransitionDidFinish();
+    if (watching) {
+        // The opponent's turn may have come in while this scene was on its way.
+        turnHandler->followWatchedMatch();
+        return;
+    }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     controllerCursor->setControlerStopped(false);
     controllerCursor->setControlerActive(true);

@@ -53,7 +53,8 @@ public:
     bool initWithLevelId(int levelId, const StartSettings& startSettings, qvutil::TurnbasedMatch* tbmpMatch,
                          bool aiShow);
 
-    // An online match continued from its match file, which holds the last turn data.
+    // An online match continued from its match file, which holds the last turn data. On the
+    // opponent's turn the board is only watched: nothing on it answers this player's input.
     static GameScene* createWithTBMPSavegame(qvutil::TurnbasedMatch* tbmpMatch);
     bool initWithTBMPSavegame(qvutil::TurnbasedMatch* tbmpMatch);
 
@@ -80,6 +81,8 @@ public:
     bool isTutorial() const { return tutorial; }
     // An online match the service reports completed.
     bool isCompletedTBMPMatch() const;
+    // An online match shown while the opponent holds the turn.
+    bool isWatchingTBMPMatch() const { return watching; }
     TurnHandler* getTurnHandler() const { return turnHandler; }
     GameEndHandler* getGameEndHandler() const { return gameEndHandler; }
     MPDestroyAllHandler* getDestroyAllHandler() const { return destroyAllHandler; }
@@ -201,6 +204,7 @@ private:
     bool animationsPaused;
     bool uiBlockSuspended;
     bool prizePoolClaimed;
+    bool watching;
     std::string winningParticipantId;
     int32_t nextSaveSpot;
     // The version online match files are written with: that of the state the match came from.

@@ -42,6 +42,7 @@
 #include "game/match/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -80,7 +81,8 @@ kite::KTFiniteTimeAction* callLater(std::function<void()> function)
 TurnHandler::TurnHandler()
     : round(0), turnCount(0), currentIndex(0), sendTime(0), turnOrder(nullptr), overlay(nullptr),
       playButton(nullptr), headline(nullptr), roundLine(nullptr), scene(nullptr), overlayShowing(false),
-      playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false)
+      playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false),
+      watchLeft(false)
 {
 }
 
@@ -487,6 +489,28 @@ void TurnHandler::onTBMPMatchLoaded()
     Player* current = getCurrentPlayer();
     if (current != nullptr && !OnlineParticipants::isLocal(match->getMatchIdentifier(), current->getTBMPParticipantId())) {
         switchPlayer();
+    }
+}
+
+void TurnHandler::onTurnbasedMatchReceived(const std::string&, qvutil::TurnbasedMatch* match)
+{
+    qvutil::TurnbasedMatch* own = scene->getTBMPMatchData();
+    if (own != nullptr && match != nullptr && match->getMatchIdentifier() == own->getMatchIdentifier()) {
+        followWatchedMatch();
+    }
+}
+
+void TurnHandler::followWatchedMatch()
+{
+    qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
+    // A scene still on its way in is followed once it is there.
+    if (watchLeft || !scene->isWatchingTBMPMatch() || match == nullptr || !scene->isRunning() ||
+        match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !SceneLinks::loadingOnlineMatch) {
+        return;
+    }
+    if (kite::KTScene* next = SceneLinks::loadingOnlineMatch(match)) {
+        watchLeft = true;
+        kite::KTDirector::sharedDirector()->replaceScene(next);
     }
 }
 

@@ -67,6 +67,10 @@ public:
     // After a stored online match was built: the turn passes on when the match is completed, or
     // when this device is on turn but the stored turn is the other side's.
     void onTBMPMatchLoaded();
+    // While the opponent's turn is watched: once the service holds the match past that turn, the
+    // match opens again as any match on this player's turn does, and the turn is replayed.
+    void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
+    void followWatchedMatch();
     void returnToMainMenu();
     bool isSendPending() const { return sendTime != 0; }
     static constexpr int64_t kSendTimeoutSeconds = 10;
@@ -105,6 +109,7 @@ private:
     bool interstitialPending;
     bool overlayReady;
     bool endTurnHandled;
+    bool watchLeft;
 };
 
 } // namespace ashvale

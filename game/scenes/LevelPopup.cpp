@@ -1,5 +1,6 @@
 #include "game/scenes/LevelPopup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/KTCallFunc.h"
@@ -14,6 +15,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/match/OnlineStakes.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/FactionSelector.h"
@@ -38,6 +40,8 @@ constexpr float kSettingsRow = 0.63f;
 constexpr float kSettingsGap = 5.0f;
 constexpr float kSelectorRow = 0.67f;
 constexpr float kMedalScale = 0.7f;
+// The stake's distance to the buttons beside it.
+constexpr float kStakeGap = 2.0f;
 
 kite::KTLabelTTF* label(const char* key, int sizeClass)
 {
@@ -55,6 +59,7 @@ LevelPopup::~LevelPopup()
     kite::ktReleaseAndNull(titleLabel);
     kite::ktReleaseAndNull(flavourLabel);
     kite::ktReleaseAndNull(goldLabel);
+    kite::ktReleaseAndNull(stakeLabel);
     kite::ktReleaseAndNull(goldNumber);
     kite::ktReleaseAndNull(backButton);
     kite::ktReleaseAndNull(playButton);
@@ -188,6 +193,9 @@ bool LevelPopup::initWithLevelId(int levelId, GameMode mode, kite::KTObject* tar
         buttons.push_back(restartButton);
     }
     buttons.push_back(playButton);
+    if (factionSelector != nullptr) {
+        addStakeLabel();
+    }
     for (MenuButton* button : buttons) {
         controlHandler->registerButton(button);
     }
@@ -282,6 +290,23 @@ bool LevelPopup::buildMultiplayerPage(const LevelData& data)
         addChild(goldNumber);
     }
     return true;
+}
+
+void LevelPopup::addStakeLabel()
+{
+    // Between back and play: the selector and its title fill the page above.
+    const float left = backButton->boundingBox().getMaxX() + kStakeGap;
+    const float right = playButton->boundingBox().getMinX() - kStakeGap;
+    const std::string stake = std::to_string(OnlineStakes::stakeOf(level->getId()));
+    stakeLabel = kite::KTLabelTTF::create(
+        qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", stake.c_str(), nullptr).c_str(),
+        LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(4)),
+        kite::KTSize(std::max(0.0f, right - left), 0.0f), kite::kKTTextAlignmentCenter);
+    stakeLabel->retain();
+    stakeLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    stakeLabel->setPosition(kite::KTPoint((left + right) / 2.0f, backButton->boundingBox().getMidY()));
+    stakeLabel->setVisible(false);
+    addChild(stakeLabel);
 }
 
 MenuButtonSprite* LevelPopup::makeButton(const char* normal, const char* pressed, const char* selected,
@@ -405,6 +430,7 @@ void LevelPopup::showMultiplayerSettings(bool show)
     flavourLabel->setVisible(!show);
     if (factionSelector != nullptr) {
         titleNode->setVisible(!show);
+        stakeLabel->setVisible(show);
         factionSelector->setVisible(show);
         focusSelector();
     }

@@ -28,7 +28,7 @@ typedef void (kite::KTObject::*SEL_LevelPopupResult)(LevelPopupResult);
 
 // The mission plate of a level button: name, flavour text and picture, the medal of a perfect
 // finish and back, play and (with a save) restart. The multiplayer modes have a second page: the
-// start gold in pass-and-play, the faction in online play. It only reports back (0), play (1) or
+// start gold in pass-and-play, the faction and the stake in online play. It only reports back (0), play (1) or
 // restart (2) to its owner, who reads the start settings from it.
 class LevelPopup : public LevelPopupBase, private VolumeSliderDelegate {
 public:
@@ -76,6 +76,8 @@ public:
     const std::vector<MenuButton*>& getButtons() const { return buttons; }
     VolumeSlider* getGoldSlider() const { return goldSlider; }
     kite::KTLabelTTF* getGoldLabel() const { return goldLabel; }
+    // Online: what each player puts into the pot, shown with the faction choice.
+    kite::KTLabelTTF* getStakeLabel() const { return stakeLabel; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
     FactionSelector* getFactionSelector() const { return factionSelector; }
     ControlHandler* getControlHandler() const { return controlHandler; }
@@ -90,6 +92,7 @@ private:
     // The gamepad goes to the faction selector.
     void focusSelector();
     bool buildMultiplayerPage(const LevelData& level);
+    void addStakeLabel();
     MenuButtonSprite* makeButton(const char* normal, const char* pressed, const char* selected, const char* icon,
                                  const char* iconPressed, SEL_MenuButton callback);
     void report(LevelPopupResult result);
@@ -101,6 +104,7 @@ private:
     kite::KTNode* titleNode = nullptr;
     kite::KTLabelTTF* flavourLabel = nullptr;
     kite::KTLabelTTF* goldLabel = nullptr;
+    kite::KTLabelTTF* stakeLabel = nullptr;
     NumberLabel* goldNumber = nullptr;
     MenuButtonSprite* backButton = nullptr;
     MenuButtonSprite* playButton = nullptr;

@@ -531,17 +531,21 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
     case qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN: {
         initOnlineMultiplayerUi(localFaction);
         const std::string active = running->getActiveParticipantID();
+        const std::string opponent =
+            OnlineParticipants::isLocal(matchId, active) ? std::string() : OnlineParticipants::nameOf(matchId, active);
         if (OnlineParticipants::isLocal(matchId, active)) {
             showLoadingMessage(qvutil::Language::getString("T_MULTIPLAYER_WAITING_FOR_OPPONENT"));
         } else {
-            std::string name = OnlineParticipants::nameOf(matchId, active);
-            if (name.empty()) {
-                name = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
-            }
-            showLoadingMessage(qvutil::Language::getStringWithParams("T_MULTIPLAYER_WAITING_FOR_TURN", "ARMYNAME",
-                                                                     name.c_str(), nullptr));
+            const std::string name =
+                opponent.empty() ? qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN") : opponent;
+            showLoadingMessage(
+                qvutil::Language::getStringWithParams("T_ONLINE_THEIR_TURN", "PLAYERNAME", name.c_str(), nullptr));
         }
-        state = STEP_FAILED;
+        // The board is watched as the last turn left it; a match without a turn played, or still
+        // waiting for its second player, has no board to show.
+        if (!resume || opponent.empty()) {
+            state = STEP_FAILED;
+        }
         break;
     }
     default:

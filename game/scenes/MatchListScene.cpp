@@ -7,9 +7,11 @@
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTLog.h"
+#include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/core/LevelData.h"
 #include "game/match/StartSettings.h"
@@ -31,6 +33,8 @@ constexpr float kRowHeight = 56.0f;
 // The first row's centre below the top edge, under the title.
 constexpr float kFirstRowOffset = 66.0f;
 constexpr float kButtonLine = 22.0f;
+// The side of an opponent's picture, inside the row's plate.
+constexpr float kPictureSize = 40.0f;
 // Above everything the menu backdrop puts on the scene.
 constexpr int kListZ = 100;
 
@@ -98,7 +102,12 @@ MatchListScene::MatchListScene()
 {
 }
 
-MatchListScene::~MatchListScene() = default;
+MatchListScene::~MatchListScene()
+{
+    for (auto& entry : pictures) {
+        entry.second->release();
+    }
+}
 
 MatchListScene* MatchListScene::create()
 {
@@ -230,9 +239,11 @@ void MatchListScene::listMatches()
         const qvplatform::LocalMatchFile& match = matches[index];
         const int me = match.indexOfPlayer(service->playerId());
         std::string opponent;
+        kite::KTNode* picture = nullptr;
         for (const qvplatform::LocalMatchParticipant& participant : match.participants) {
             if (participant.playerId != service->playerId() && !participant.playerId.empty()) {
                 opponent = participant.displayName;
+                picture = pictureOf(participant.playerId);
             }
         }
         if (opponent.empty()) {
@@ -247,7 +258,7 @@ void MatchListScene::listMatches()
         const bool invited = service->isInvitedTo(match);
         const std::string state =
             invited ? qvutil::Language::getString("T_ONLINE_LIST_INVITATION") : stateText(match, me);
-        const float y = addRowText(index - first, opponent + "  -  " + levelName + "  -  " + round, state);
+        const float y = addRowText(index - first, opponent + "  -  " + levelName + "  -  " + round, state, picture);
         Row& row = rows.back();
         row.matchId = match.matchId;
         float right = winSize().width - 18.0f;
@@ -294,7 +305,32 @@ void MatchListScene::listPlayers()
     }
 }
 
-float MatchListScene::addRowText(int slot, const std::string& text, const std::string& state)
+kite::KTNode* MatchListScene::pictureOf(const std::string& playerId)
+{
+    auto known = pictures.find(playerId);
+    if (known != pictures.end()) {
+        return known->second;
+    }
+    // The service reads the picture through its checked reader; the placeholder stands until then.
+    qvutil::MultiplayerParticipant* player = qvutil::MultiplayerManager::sharedInstance()->getPlayer(playerId);
+    if (player == nullptr) {
+        return nullptr;
+    }
+    kite::KTSprite* placeholder = kite::KTSprite::createWithSpriteFrameName("Avatar");
+    if (placeholder == nullptr) {
+        placeholder = kite::KTSprite::create();
+        placeholder->setContentSize(kite::KTSize(kPictureSize, kPictureSize));
+    }
+    kite::KTNode* picture = player->getAvatar(placeholder, nullptr, true);
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    picture->retain();
+    pictures[playerId] = picture;
+    return picture;
+}
+
+float MatchListScene::addRowText(int slot, const std::string& text, const std::string& state, kite::KTNode* picture)
 {
     const kite::KTSize w = winSize();
     const float y = w.height - kFirstRowOffset - kRowHeight * float(slot);
@@ -304,16 +340,27 @@ float MatchListScene::addRowText(int slot, const std::string& text, const std::s
     plate->setPosition(kite::KTPoint(12.0f, y - (kRowHeight - 6.0f) / 2.0f));
     // The text has the top line to itself; the state shares the lower one with the buttons.
     rowLayer->addChild(plate);
+    float textLeft = 20.0f;
+    if (picture != nullptr) {
+        const kite::KTSize size = picture->getContentSize();
+        const float side = std::max(size.width, size.height);
+        picture->setScale(side > 0.0f ? kPictureSize / side : 1.0f);
+        picture->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        picture->setPosition(kite::KTPoint(textLeft + kPictureSize / 2.0f, y));
+        rowLayer->addChild(picture);
+        row.picture = picture;
+        textLeft += kPictureSize + 8.0f;
+    }
     row.text = listLabel(text, 2, {255, 244, 214});
     row.state = listLabel(state, 13, {226, 196, 120});
     if (row.text != nullptr) {
         row.text->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        row.text->setPosition(kite::KTPoint(20.0f, y + 12.0f));
+        row.text->setPosition(kite::KTPoint(textLeft, y + 12.0f));
         rowLayer->addChild(row.text);
     }
     if (row.state != nullptr) {
         row.state->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        row.state->setPosition(kite::KTPoint(20.0f, y - 12.0f));
+        row.state->setPosition(kite::KTPoint(textLeft, y - 12.0f));
         rowLayer->addChild(row.state);
     }
     rows.push_back(row);

@@ -36,6 +36,8 @@ public:
         std::string matchId;
         kite::KTLabelTTF* text = nullptr;
         kite::KTLabelTTF* state = nullptr;
+        // The opponent's picture, or its placeholder until the picture is read from the folder.
+        kite::KTNode* picture = nullptr;
         MenuButton* open = nullptr;
         MenuButton* rematch = nullptr;
         MenuButton* remove = nullptr;
@@ -80,8 +82,11 @@ private:
     void clearRows();
     void listMatches();
     void listPlayers();
-    // A row's plate and its two lines at `slot`; answers the line of the row's buttons.
-    float addRowText(int slot, const std::string& text, const std::string& state);
+    // A row's plate, `picture` (may be null) and its two lines at `slot`; answers the line of the
+    // row's buttons.
+    float addRowText(int slot, const std::string& text, const std::string& state, kite::KTNode* picture = nullptr);
+    // The picture of a player met in the folder, made once: the rows are laid out again every poll.
+    kite::KTNode* pictureOf(const std::string& playerId);
     // A button of the row, right of the earlier ones.
     MenuButton* addRowButton(const char* key, SEL_MenuButton click, float y, float& right);
     Row* rowOf(MenuButton* button);
@@ -109,6 +114,8 @@ private:
     std::vector<Row> rows;
     // Match id to the revision read and the level found in it.
     std::map<std::string, std::pair<int64_t, int>> levels;
+    // Player id to the picture node, held by the scene.
+    std::map<std::string, kite::KTNode*> pictures;
     bool choosingInvitee;
     int matchCount;
     int page;

@@ -945,6 +945,42 @@ TEST_F(LevelPopupTest, TheGoldPageFitsThePlateWithTheShippedArt)
     EXPECT_GT(number.size.width, 0.0f);
 }
 
+// Online, the faction page names the stake from the string tables in each language: the level's
+// online start gold, on the plate between the buttons and clear of the faction selector.
+TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
+{
+    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+    ASSERT_TRUE(test::loadBundleSheets({"missions", "hudMenu", "hudGlobal", "factions"}));
+    const LevelData* level = LevelData::getLevelDataById(41);
+    ASSERT_NE(level, nullptr);
+    const std::string stake = std::to_string(level->getMultiplayerMoneyDefault());
+    ASSERT_GT(level->getMultiplayerMoneyDefault(), 0);
+    qvutil::LanguageParserOSXStrings parser;
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
+        LevelPopup* popup = show(41, GAME_MODE_ONLINE);
+        ASSERT_NE(popup, nullptr);
+        kite::KTLabelTTF* label = popup->getStakeLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isVisible());
+        popup->onPlayClicked(popup->getPlayButton());
+        seconds(0.3f);
+        EXPECT_TRUE(label->isVisible());
+        const std::string text = label->getString();
+        EXPECT_NE(text.find(stake), std::string::npos) << text;
+        EXPECT_EQ(text.find("T_LEVEL_POPUP_STAKE"), std::string::npos) << text;
+        const kite::KTRect box = label->boundingBox();
+        EXPECT_GE(box.getMinX(), popup->getBackButton()->boundingBox().getMaxX()) << "right of the back button";
+        EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
+        EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
+        EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
+        popup->removeFromParentAndCleanup(true);
+    }
+    qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
+}
+
 // Notes which choice the faction choice reported.
 class ChoiceOwner : public kite::KTObject {
 public:

@@ -16,11 +16,16 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
+#include "game/hud/BaseInputComponent.h"
+#include "game/hud/GlobalHud.h"
 #include "game/hud/PausePopup.h"
+#include "game/map/HexMap.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
 #include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/scenes/SplashScene.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/PauseOverlay.h"
@@ -178,7 +183,8 @@ protected:
 
     // The match record as the backend pushes it; `active` indexes p-me, p-you.
     qvutil::TurnbasedMatch* pushMatch(const std::string& matchId, int active, int state,
-                                      const std::vector<char>& data = {}, bool previous = false)
+                                      const std::vector<char>& data = {}, bool previous = false,
+                                      bool opponentKnown = true)
     {
         char* bytes = nullptr;
         if (!data.empty()) {
@@ -191,7 +197,7 @@ protected:
                                        data.size(), bytes)) {
             delete[] bytes;
         }
-        pushParticipants(matchId);
+        pushParticipants(matchId, opponentKnown);
         return manager->getMatch(matchId);
     }
 
@@ -205,10 +211,12 @@ protected:
     }
 
     // The state of a new online match of the fixture level as this device stores and sends it:
-    // p-me plays the side of `faction`, which moves first.
-    std::vector<char> onlineState(int faction, int version = 8)
+    // p-me plays the side of `faction`, which moves first; without a known opponent (the first turn
+    // of a match still open) the other side carries no participant id.
+    std::vector<char> onlineState(int faction, int version = 8, bool opponentKnown = true)
     {
-        qvutil::TurnbasedMatch* fresh = pushMatch("m-state", 0, 4);
+        qvutil::TurnbasedMatch* fresh =
+            pushMatch(opponentKnown ? "m-state" : "m-state-alone", 0, 4, {}, false, opponentKnown);
         GameScene* scene = GameScene::createWithLevelId(test::kFixtureLevel, onlineSettings(faction), fresh, false);
         EXPECT_NE(scene, nullptr);
         if (scene == nullptr) {
@@ -300,7 +308,7 @@ TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
         {3, 0, "", true, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
         {3, 0, "p-me", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
         {4, 0, "", false, false, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
-        {5, 1, "", false, false, "T_MULTIPLAYER_WAITING_FOR_TURN", LoadingSceneGame::STEP_BACK},
+        {5, 1, "", false, false, "T_ONLINE_THEIR_TURN", LoadingSceneGame::STEP_READY},
         {5, 0, "", false, false, "T_MULTIPLAYER_WAITING_FOR_OPPONENT", LoadingSceneGame::STEP_BACK},
         {6, 0, "", false, false, "T_AI_WAIT", LoadingSceneGame::STEP_LEAVING},
     };
@@ -332,6 +340,80 @@ TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
             EXPECT_NE(loading->getGameScene(), nullptr);
         }
     }
+}
+
+TEST_F(LoadingSceneOnlineTest, TheOpponentsTurnIsWatchedOnTheBoardUntilItsTurnDataArrives)
+{
+    const std::vector<char> state = onlineState(1);
+    ASSERT_FALSE(state.empty());
+    SceneLinks::loadingOnlineMatch = [](qvutil::TurnbasedMatch* handedIn) -> kite::KTScene* {
+        return LoadingSceneGame::createWithTBMPMatch(handedIn);
+    };
+    auto enterMatch = [this](LoadingSceneGame* loading) -> GameScene* {
+        runTo(loading, LoadingSceneGame::STEP_READY, 60);
+        GameScene* built = loading->getGameScene();
+        if (built == nullptr) {
+            return nullptr;
+        }
+        tap();
+        for (int i = 0; i < 120 && director->getRunningScene() != built; ++i) {
+            step();
+        }
+        seconds(1.5f);
+        return director->getRunningScene() == built ? built : nullptr;
+    };
+
+    // A match still waiting for its second player has no board to watch: it waits, with the way back.
+    LoadingSceneGame* waiting =
+        show(LoadingSceneGame::createWithTBMPMatch(pushMatch("m-open", 1, 5, state, false, false)));
+    runTo(waiting, LoadingSceneGame::STEP_BACK, 60);
+    EXPECT_EQ(waiting->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(waiting->getGameScene(), nullptr);
+
+    // Boris joined after this player's first turn and holds the turn: the board opens as that turn
+    // left it, Boris's side named by him.
+    const std::vector<char> firstTurn = onlineState(1, 8, false);
+    ASSERT_FALSE(firstTurn.empty());
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 1, 5, firstTurn)));
+    GameScene* watched = enterMatch(loading);
+    ASSERT_NE(watched, nullptr);
+    EXPECT_TRUE(watched->isWatchingTBMPMatch());
+    auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->isEndTurnAvailable());
+    EXPECT_EQ(text(hud->getCurrentSubtitle()), "T_ONLINE_THEIR_TURN");
+
+    // The map takes no touch: nothing on it can be selected, moved or attacked.
+    int mapInputs = 0;
+    for (Component* component : watched->getMap()->getComponents()) {
+        if (dynamic_cast<BaseInputComponent*>(component) != nullptr) {
+            ++mapInputs;
+            EXPECT_FALSE(component->isEnabled());
+        }
+    }
+    EXPECT_GT(mapInputs, 0);
+    EXPECT_EQ(director->getRunningScene(), watched);
+
+    // Boris's turn comes in: the match opens on this player's turn, as any match on turn does.
+    later([this, &state] {
+        pushMatch(kMatch, 0, 4, state);
+        manager->onNativeCallback(20, kModule, {kMatch}, 0, nullptr);
+    });
+    step();
+    step();
+    auto* next = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->getMatch(), manager->getMatch(kMatch));
+    GameScene* playing = enterMatch(next);
+    ASSERT_NE(playing, nullptr);
+    EXPECT_FALSE(playing->isWatchingTBMPMatch());
+    hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->isEndTurnAvailable());
+    Player* onTurn = playing->getTurnHandler()->getCurrentPlayer();
+    ASSERT_NE(onTurn, nullptr);
+    EXPECT_TRUE(OnlineParticipants::isLocal(kMatch, onTurn->getTBMPParticipantId()));
+    SceneLinks::loadingOnlineMatch = nullptr;
 }
 
 TEST_F(LoadingSceneOnlineTest, AnEndedMatchLeadsToTheResultScreenWithoutShowingTheMatch)

@@ -1,16 +1,22 @@
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTTexture2D.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Platform.h"
+#include "framework/services/socialgaming/platform/LocalGameService.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "framework/services/multiplayer/platform/LocalAvatarFile.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/profile/tests/RewardVideoTestSupport.h"
@@ -169,6 +175,53 @@ TEST_F(MatchListSceneTest, RowsShowEveryMatchOfThePlayerAndTheirButtonsOpenAndRe
     ASSERT_EQ(std::vector<std::string>{"theirs"}, opened);
     ASSERT_EQ(qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN,
               qvutil::MultiplayerManager::sharedInstance()->getMatch("theirs")->getGameState());
+}
+
+// Each row shows its opponent's picture as that player's copy put it into the folder; a player
+// without one, or with a file that is no picture, keeps the placeholder.
+TEST_F(MatchListSceneTest, RowsShowTheOpponentsPictureFromTheFolder)
+{
+    qvplatform::LocalImage picture;
+    picture.width = 24;
+    picture.height = 24;
+    picture.pixels.assign(24 * 24 * 4, 180);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "L:Bo", picture));
+    std::ofstream(folder + qvplatform::LocalAvatarFile::nameFor("L:Cy"), std::ios::binary) << "not a picture";
+    write("bo", "Bo", LocalMatchFile::STATUS_ACTIVE, 0, 2, 2);
+    write("cy", "Cy", LocalMatchFile::STATUS_ACTIVE, 1, 2, 2);
+    write("di", "Di", LocalMatchFile::STATUS_ACTIVE, 1, 2, 1);
+    write("open", "", LocalMatchFile::STATUS_OPEN, 0);
+    MatchListScene* list = show();
+    run(1.1);
+    std::map<std::string, kite::KTNode*> shown;
+    for (const MatchListScene::Row& row : list->getRows()) {
+        shown[row.matchId] = row.picture;
+    }
+    ASSERT_EQ(4u, shown.size());
+    EXPECT_EQ(nullptr, shown["open"]) << "nobody to show yet";
+    // The width of the texture the picture node shows: the picture's own once it was read.
+    auto pictureWidth = [](kite::KTNode* node) -> float {
+        auto* sprite = node != nullptr && node->getChildrenCount() == 1
+                           ? dynamic_cast<kite::KTSprite*>(static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(0)))
+                           : nullptr;
+        return sprite != nullptr && sprite->getTexture() != nullptr ? sprite->getTexture()->getContentSize().width : 0.0f;
+    };
+    ASSERT_NE(nullptr, shown["bo"]);
+    EXPECT_FLOAT_EQ(24.0f, pictureWidth(shown["bo"]));
+    for (const char* without : {"cy", "di"}) {
+        ASSERT_NE(nullptr, shown[without]) << without;
+        EXPECT_NE(24.0f, pictureWidth(shown[without])) << without;
+    }
+    // The picture stands left of the row's text, on the row's plate.
+    const MatchListScene::Row& first = list->getRows()[0];
+    EXPECT_LE(first.picture->boundingBox().getMaxX(), first.text->boundingBox().getMinX());
+    // The rows laid out again keep the picture.
+    run(1.1);
+    for (const MatchListScene::Row& row : list->getRows()) {
+        if (row.matchId == "bo") {
+            EXPECT_FLOAT_EQ(24.0f, pictureWidth(row.picture));
+        }
+    }
 }
 
 TEST_F(MatchListSceneTest, TheListFollowsTheFolderPagesThroughManyMatchesAndGoesBack)

@@ -254,16 +254,27 @@ TEST_F(OnlineTourRun, First)
     ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
     playTurn();
 
-    // The Soviet copy joins, plays its turn and hands the turn back.
+    // The Soviet copy joins and plays its turn. Meanwhile this copy looks on at the board as its
+    // own turn left it, until the other copy's turn comes in; a turn already back is played at once.
     ASSERT_FALSE(waitForMatch(
                      [](const qvplatform::LocalMatchFile& match) {
-                         return hasPlayers(match) && match.status == qvplatform::LocalMatchFile::STATUS_ACTIVE &&
-                                match.activeIndex == 0;
+                         return hasPlayers(match) && match.status == qvplatform::LocalMatchFile::STATUS_ACTIVE;
                      },
-                     "the other copy's turn")
+                     "the other copy joining")
                      .empty())
         << driver->failure();
-    openLobby("T_ONLINE_LIST_PLAY");
+    openOnlineSubmenu("T_GAME_ONLINE_CONTINUE");
+    ASSERT_NE(nullptr, reach<MatchListScene>("match-list", 900)) << driver->failure();
+    if (driver->findLabel("T_ONLINE_LIST_VIEW") != nullptr) {
+        ASSERT_TRUE(driver->tapLabel("T_ONLINE_LIST_VIEW")) << driver->failure();
+        enterMatch("versus-watch", "Boris");
+        GameScene* watched = reach<GameScene>("watching", 1800);
+        ASSERT_NE(nullptr, watched) << driver->failure();
+        EXPECT_TRUE(watched->isWatchingTBMPMatch()) << "the board of the other copy's turn is only looked at";
+        ASSERT_NE(nullptr, driver->waitForScene<LoadingSceneGame>(kOtherCopyFrameLimit)) << driver->failure();
+    } else {
+        ASSERT_TRUE(driver->tapLabel("T_ONLINE_LIST_PLAY")) << driver->failure();
+    }
     enterMatch("versus-again", "Boris");
     // The other copy's moves and attacks replay before this turn starts.
     ASSERT_NE(nullptr, driver->waitForScene<GameScene>(1800)) << driver->failure();
