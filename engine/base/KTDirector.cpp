@@ -427,8 +427,16 @@ void KTDirector::showStats()
     g_uNumberOfDraws = 0;
 }
 
+bool KTDirector::mayRest()
+{
+    return runningScene != nullptr && nextScene == nullptr && waitingTransition == nullptr &&
+           runningScene->isRestful();
+}
+
 void KTDirector::setNextScene()
 {
+    // A new scene's entrance plays at the full rate.
+    KTDirectorCaller::sharedDirectorCaller()->noteActivity();
     const bool runningIsTransition = isTransition(runningScene);
     const bool newIsTransition = isTransition(nextScene);
 

@@ -84,6 +84,8 @@ public:
 
     // One frame.
     void drawScene() override;
+    // While a restful scene runs alone, with no scene or transition on its way.
+    bool mayRest() override;
 
     KTEGLViewProtocol* getOpenGLView() const { return openGLView; }
     // Draws through the view (which outlives the director) and connects the touch and mouse

@@ -73,7 +73,23 @@ void KTDirectorCaller::leave()
 void KTDirectorCaller::startMainLoop()
 {
     running_ = true;
-    nextFrameTime_ = now() + framePeriod();
+    lastActivity_ = now();
+    nextFrameTime_ = lastActivity_ + framePeriod();
+}
+
+void KTDirectorCaller::noteActivity()
+{
+    const bool wasResting = isResting();
+    lastActivity_ = now();
+    if (wasResting) {
+        nextFrameTime_ = lastActivity_;
+    }
+}
+
+bool KTDirectorCaller::isResting() const
+{
+    return running_ && interval_ < kRestInterval && delegate_ != nullptr && now() - lastActivity_ >= kRestDelay &&
+           delegate_->mayRest();
 }
 
 void KTDirectorCaller::setAnimationInterval(double seconds)
@@ -105,10 +121,11 @@ bool KTDirectorCaller::tick()
     if (current + kEarlyTolerance < nextFrameTime_) {
         return false;
     }
-    nextFrameTime_ += framePeriod();
+    const double period = nextPeriod();
+    nextFrameTime_ += period;
     // After a stall the rhythm starts again from now instead of running the missed frames in a burst.
     if (nextFrameTime_ <= current) {
-        nextFrameTime_ = current + framePeriod();
+        nextFrameTime_ = current + period;
     }
     enter();
     doCaller();

@@ -13,6 +13,9 @@ public:
     virtual void mainLoop() = 0;
     // Draws the scene at once, outside the frame rhythm (the surface changed its size).
     virtual void drawScene() = 0;
+    // True while what is shown only drifts (scenery, no entrance or transition), so that frames may
+    // come at the resting rate once the player has left it alone for a while.
+    virtual bool mayRest() { return false; }
 };
 
 // The frame driver. It stands in for the display link: frames come at whole multiples of the
@@ -22,6 +25,10 @@ public:
 class KTDirectorCaller {
 public:
     static constexpr double kRefreshPeriod = 1.0 / 60.0;
+    // Refreshes a frame while resting (20 frames a second), and the seconds without input before
+    // the rest begins.
+    static constexpr int kRestInterval = 3;
+    static constexpr double kRestDelay = 2.0;
 
     static KTDirectorCaller* sharedDirectorCaller();
     // Forgets the shared driver and ends its run loop. A driver destroyed from inside one of its own
@@ -35,6 +42,10 @@ public:
     int interval() const { return interval_; }
     void setInterval(int interval);
     bool isMainLoopRunning() const { return running_; }
+    // Input arrived or a new scene began: frames come at the full rate again, the next one at once.
+    void noteActivity();
+    // True when the next frame waits the resting interval.
+    bool isResting() const;
 
     void setMainLoopDelegate(KTMainLoopDelegate* delegate) { delegate_ = delegate; }
     KTMainLoopDelegate* getMainLoopDelegate() const { return delegate_; }
@@ -61,6 +72,8 @@ public:
 private:
     KTDirectorCaller();
     double framePeriod() const { return interval_ * kRefreshPeriod; }
+    // The period up to the next frame: the resting one while the delegate allows it.
+    double nextPeriod() const { return isResting() ? kRestInterval * kRefreshPeriod : framePeriod(); }
     // Brackets work that calls out of the driver; the last one out deletes a destroyed driver.
     void enter() { ++busy_; }
     void leave();
@@ -70,6 +83,7 @@ private:
     int interval_ = 1;
     bool running_ = false;
     double nextFrameTime_ = 0.0;
+    double lastActivity_ = 0.0;
     std::atomic<bool> quitRequested_{false};
     int busy_ = 0;
     long frameLimit_ = 0;

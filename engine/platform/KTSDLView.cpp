@@ -61,6 +61,29 @@ void keepFreedMemoryInProcess()
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
 }
 
+// What the player does; window and device bookkeeping is not.
+bool isInputEvent(Uint32 type)
+{
+    switch (type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 KTSDLView::KTSDLView(const char* pixelFormat, unsigned depthFormat, bool preserveBackbuffer, bool multiSampling,
@@ -336,6 +359,9 @@ void KTSDLView::handleWindowEvent(unsigned char windowEvent)
 void KTSDLView::handleEvent(const SDL_Event& event)
 {
     float scale = contentScaleFactor();
+    if (isInputEvent(event.type)) {
+        KTDirectorCaller::sharedDirectorCaller()->noteActivity();
+    }
     switch (event.type) {
     case SDL_QUIT:
         closeRequested_ = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
@@ -248,6 +249,17 @@ void FogOfWarLayer::upload()
                                                 sizeof(kite::ktV2F_C4B)),
                         &vertices[static_cast<size_t>(dirtyFirst)]);
     }
+    // A colour change may cover or uncover triangles: the drawn list follows the vertex records.
+    shownIndices.clear();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (vertices[indices[i]].colors.a != 0 || vertices[indices[i + 1]].colors.a != 0 ||
+            vertices[indices[i + 2]].colors.a != 0) {
+            shownIndices.insert(shownIndices.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                                indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        }
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shownIndices.size() * sizeof(uint16_t)),
+                 shownIndices.data(), GL_DYNAMIC_DRAW);
     dirty = false;
     dirtyFirst = INT_MAX;
     dirtyLast = -1;
@@ -269,25 +281,23 @@ void FogOfWarLayer::draw()
     if (indexBuffer == 0) {
         glGenBuffers(1, &vertexBuffer);
         glGenBuffers(1, &indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
-                     indices.data(), GL_STATIC_DRAW);
-    } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     if (dirty) {
         upload();
     }
-    kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_Color);
-    glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, sizeof(kite::ktV2F_C4B),
-                          reinterpret_cast<const void*>(0));
-    glVertexAttribPointer(kite::kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(kite::ktV2F_C4B),
-                          reinterpret_cast<const void*>(sizeof(kite::ktVertex2F)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        kite::KTLog("Error: FogOfWarLayer: GL error 0x%x while drawing", error);
+    if (!shownIndices.empty()) {
+        kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_Color);
+        glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, sizeof(kite::ktV2F_C4B),
+                              reinterpret_cast<const void*>(0));
+        glVertexAttribPointer(kite::kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(kite::ktV2F_C4B),
+                              reinterpret_cast<const void*>(sizeof(kite::ktVertex2F)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shownIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR) {
+            kite::KTLog("Error: FogOfWarLayer: GL error 0x%x while drawing", error);
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -22,7 +22,8 @@ enum FogOfWarState : int {
 
 // The haze over every tile the side on turn cannot see: one mesh of shared vertices drawn in
 // one call. Only the changed span of vertex records is uploaded, and every running fade is
-// advanced from this layer's one update.
+// advanced from this layer's one update. Triangles whose corners are all clear are left out of
+// the draw: they would blend nothing, yet a software renderer fills them all the same.
 class FogOfWarLayer : public GameObject {
 public:
     static const int FOG_LAYER_TILE_BORDER_OFFSET_WIDTH = 0;
@@ -49,6 +50,8 @@ public:
     FogOfWarTile* getFogTile(int column, int row);
     int getVertexCount() const { return static_cast<int>(vertices.size()); }
     int getIndexCount() const { return static_cast<int>(indices.size()); }
+    // The indices of the triangles that show some haze, as last drawn.
+    int getShownIndexCount() const { return static_cast<int>(shownIndices.size()); }
     int getRunningTransitionCount() const { return static_cast<int>(transitions.size()); }
     bool isDrawingPaused() const { return drawingPaused; }
     bool isDirty() const { return dirty; }
@@ -65,6 +68,7 @@ private:
     HexMap* map;
     std::vector<kite::ktV2F_C4B> vertices;
     std::vector<uint16_t> indices;
+    std::vector<uint16_t> shownIndices;
     std::unique_ptr<FogOfWarTile[]> fogTiles;
     float tileHeight;
     float rowHeight;

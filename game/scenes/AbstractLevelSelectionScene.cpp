@@ -94,6 +94,8 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
         return false;
     }
     gameMode = mode;
+    // Nothing moves here but what the player starts: left alone, the selection rests at a low frame rate.
+    setRestful(true);
     loadTextures();
     const kite::KTSize w = winSize();
 

@@ -164,6 +164,8 @@ bool MainMenu::init(bool, bool skipIntro)
     }
     const kite::KTSize win = kite::KTDirector::sharedDirector()->getWinSize();
     setContentSize(win);
+    // Its clouds, fog and tank are scenery: left alone, the menu rests at a low frame rate.
+    setRestful(true);
 
     controlHandler = ControlHandler::create(false);
     controlHandler->retain();

@@ -27,6 +27,10 @@ class SocialGamingManager;
 class TurnbasedMatch;
 } // namespace qvutil
 
+namespace ostrevia {
+class ScissorNode;
+}
+
 namespace ashvale {
 
 class BackdropCache;
@@ -219,6 +223,8 @@ public:
     kite::KTSprite* getLogo() const { return logo; }
     const std::vector<kite::KTSprite*>& getClouds() const { return clouds; }
     const std::vector<kite::KTSprite*>& getFog() const { return fog; }
+    // Holds the fog banks, drawn only above the foreground's opaque band.
+    ostrevia::ScissorNode* getFogClip() const { return fogClip; }
     float getFireTimer() const { return fireTimer; }
     BackdropCache* getBackdrop() const { return backdrop; }
     float getDriveTimer() const { return driveTimer; }
@@ -298,6 +304,7 @@ private:
     qvutil::AudioPlayer* movementSound = nullptr;
     std::vector<kite::KTSprite*> clouds;
     std::vector<kite::KTSprite*> fog;
+    ostrevia::ScissorNode* fogClip = nullptr;
     float fireTimer = kFirstFire;
     float driveTimer = kFirstDrive;
     float explosionTimer = kFirstExplosion;

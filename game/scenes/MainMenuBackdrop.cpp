@@ -31,6 +31,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/ui/BackdropCache.h"
+#include "game/ui/ScissorNode.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/core/Utility.h"
@@ -53,11 +54,27 @@ kite::KTSprite* addSprite(kite::KTNode* node, const char* frame, const kite::KTP
 }
 
 // Full-width layers grow with a window wider than their art, never shrink below their size.
+float widthScale(const kite::KTSprite* sprite, float width)
+{
+    return std::max(width / sprite->getContentSize().width, 1.0f);
+}
+
 void fitToWidth(kite::KTSprite* sprite, float width)
 {
     if (sprite != nullptr && sprite->getContentSize().width > 0.0f) {
-        sprite->setScale(std::max(width / sprite->getContentSize().width, 1.0f));
+        sprite->setScale(widthScale(sprite, width));
     }
+}
+
+// Height of the band at the bottom that the foreground covers opaquely: its ridge never dips below
+// half the art's height. A point is kept off for the smoothed edge of the scaled art.
+float foregroundCover(float width)
+{
+    kite::KTSprite* foreground = kite::KTSprite::createWithSpriteFrameName("artworkForeground");
+    if (foreground == nullptr || foreground->getContentSize().width <= 0.0f) {
+        return 0.0f;
+    }
+    return std::max(0.5f * foreground->getContentSize().height * widthScale(foreground, width) - 1.0f, 0.0f);
 }
 
 // After the delay, scale and fade together.
@@ -246,6 +263,23 @@ void MainMenu::addCloudAndFogRows()
     if (probeFog == nullptr || probeFog->getContentSize().width <= 0.0f) {
         return;
     }
+    // The banks reach down under the opaque foreground; a software renderer would fill them there
+    // only for the foreground to cover them, so they are clipped above it.
+    const float cover = foregroundCover(win.width);
+    fogClip = ostrevia::ScissorNode::create(kite::KTSize(win.width, win.height - cover));
+    if (fogClip == nullptr) {
+        return;
+    }
+    fogClip->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    fogClip->setPosition(kite::KTPoint(0.0f, cover));
+    fogClip->setScissorException(ostrevia::ScissorNode::ExtendLeft | ostrevia::ScissorNode::ExtendRight |
+                                 ostrevia::ScissorNode::ExtendUp);
+    addChild(fogClip, 5);
+    // The banks keep the menu's own coordinates.
+    kite::KTNode* banks = kite::KTNode::create();
+    banks->setPosition(kite::KTPoint(0.0f, -cover));
+    fogClip->addChild(banks);
+
     const kite::KTSize size = probeFog->getContentSize();
     for (float x = -size.width; x < win.width + size.width;
          x += 0.5f * size.width - static_cast<float>(rand.inRange(50, 100))) {
@@ -264,7 +298,7 @@ void MainMenu::addCloudAndFogRows()
             x, static_cast<float>(rand.inRange(int(size.height / 6.0f), int(0.25f * size.height)))));
         bank->setOpacity(0);
         bank->runAction(kite::KTFadeTo::create(2.0f, 200));
-        addChild(bank, 5);
+        banks->addChild(bank);
         fog.push_back(bank);
     }
 }

@@ -12,7 +12,9 @@ public:
     explicit RecordingFrame(const double& clock) : clock_(clock) {}
     void mainLoop() override { frameTimes.push_back(clock_); }
     void drawScene() override {}
+    bool mayRest() override { return restful; }
     std::vector<double> frameTimes;
+    bool restful = false;
 
 private:
     const double& clock_;
@@ -91,6 +93,34 @@ TEST_F(KTDirectorCallerTest, AStallIsNotMadeUpWithABurstOfFrames)
     clock_ += 1.0 / 60;
     EXPECT_TRUE(caller_->tick());
     EXPECT_EQ(2u, frame_.frameTimes.size());
+}
+
+// Left alone past the rest delay, a scene that may rest gets frames at the resting rate, others keep
+// the full one; input brings the full rate back with a frame at once.
+TEST_F(KTDirectorCallerTest, AQuietRestfulSceneRestsUntilInputArrives)
+{
+    const double restPeriod = KTDirectorCaller::kRestInterval * KTDirectorCaller::kRefreshPeriod;
+    for (bool restful : {false, true}) {
+        frame_.restful = restful;
+        frame_.frameTimes.clear();
+        caller_->startMainLoop();
+        const double start = clock_;
+        runUntil(start + KTDirectorCaller::kRestDelay - 0.1);
+        EXPECT_FALSE(caller_->isResting());
+        const size_t busy = frame_.frameTimes.size();
+        runUntil(start + KTDirectorCaller::kRestDelay + 1.0);
+        EXPECT_EQ(restful, caller_->isResting());
+        const double expected = restful ? 1.0 / restPeriod : 60.0;
+        EXPECT_NEAR(expected + 6.0, static_cast<double>(frame_.frameTimes.size() - busy), 1.5) << restful;
+    }
+
+    clock_ += 0.002;
+    caller_->noteActivity();
+    EXPECT_FALSE(caller_->isResting());
+    EXPECT_TRUE(caller_->tick()) << "the first frame after input does not wait out the rest";
+    const size_t before = frame_.frameTimes.size();
+    runUntil(clock_ + 1.0);
+    EXPECT_NEAR(60.0, static_cast<double>(frame_.frameTimes.size() - before), 1.5);
 }
 
 TEST_F(KTDirectorCallerTest, RunLoopEndsWhenAQuitIsRequested)

@@ -221,6 +221,43 @@ TEST_F(HexMapRenderTest, TerrainDrawsUnderTheTilesTheyBelongTo)
     EXPECT_EQ(pointPixel(2.0f, 300.0f).a, 0);
 }
 
+// The fog leaves out the triangles of cleared ground, so a software renderer does not fill them:
+// where the ground is clear the picture is the bare map's, elsewhere the haze stays.
+TEST_F(HexMapRenderTest, FogIsDrawnOnlyWhereItShows)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    FogOfWarLayer* fog = map->getFogOfWarLayer();
+    const kite::KTPoint cleared = map->convertToWorldSpace(map->getTile(2, 2)->getPosition());
+    const kite::KTPoint hazed = map->convertToWorldSpace(map->getTile(4, 0)->getPosition());
+    auto draw = [&](bool withFog) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        fog->setVisible(withFog);
+        map->visit();
+        return std::vector<Pixel>{pointPixel(cleared.x, cleared.y), pointPixel(hazed.x, hazed.y)};
+    };
+    auto same = [](const Pixel& a, const Pixel& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    const std::vector<Pixel> bare = draw(false);
+
+    std::vector<Pixel> seen = draw(true);
+    EXPECT_EQ(fog->getIndexCount(), fog->getShownIndexCount()) << "all is fogged";
+    EXPECT_FALSE(same(bare[1], seen[1])) << seen[1];
+
+    map->setAreaHasFogOfWar(2, 2, 1, false, false);
+    seen = draw(true);
+    EXPECT_LE(fog->getShownIndexCount(), fog->getIndexCount() - 12 * 3) << "the cleared tile's triangles are left out";
+    EXPECT_GT(fog->getShownIndexCount(), 0);
+    EXPECT_TRUE(same(bare[0], seen[0])) << bare[0] << " " << seen[0];
+    EXPECT_FALSE(same(bare[1], seen[1])) << seen[1];
+
+    map->setAreaHasFogOfWar(2, 2, 1, true, false);
+    seen = draw(true);
+    EXPECT_EQ(fog->getIndexCount(), fog->getShownIndexCount()) << "fogged again, all is drawn";
+    EXPECT_FALSE(same(bare[0], seen[0])) << seen[0];
+}
+
 TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
 {
     HexMap* map = makeMapWithShippedSheet(false);

@@ -35,6 +35,7 @@
 #include "game/ui/FoldingMenu.h"
 #include "game/ui/Popup.h"
 #include "game/ui/RenamePlayerPopup.h"
+#include "game/ui/ScissorNode.h"
 #include "game/scenes/tests/MainMenuTestFrames.h"
 #include "game/ui/tests/ControllerSceneTest.h"
 
@@ -179,6 +180,35 @@ TEST_F(MainMenuTest, TheBackdropIsDrawnBehindTheMenu)
     EXPECT_GT(lit.g, kSky.g + 60) << lit;
     advance(0.4f);
     EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
+}
+
+// The fog banks are clipped above the foreground's opaque band, where they would only be covered:
+// the picture is the one they give unclipped.
+TEST_F(MainMenuTest, FogClippedAboveTheForegroundLeavesThePictureAsItWas)
+{
+    MainMenu* menu = show(true);
+    advance(2.5f);
+    ostrevia::ScissorNode* clip = menu->getFogClip();
+    ASSERT_NE(nullptr, clip);
+    const float cover = clip->getPositionY();
+    EXPECT_GT(cover, 40.0f);
+    bool reachesUnder = false;
+    for (kite::KTSprite* bank : menu->getFog()) {
+        reachesUnder = reachesUnder || bank->getPositionY() < cover;
+    }
+    EXPECT_TRUE(reachesUnder) << "no bank reaches under the foreground";
+
+    const int height = static_cast<int>(2.0f * (cover + 40.0f));
+    const std::vector<Pixel> clipped = readPixels(0, 0, 960, height);
+    clip->setScissorException(ostrevia::ScissorNode::ExtendLeft | ostrevia::ScissorNode::ExtendRight |
+                              ostrevia::ScissorNode::ExtendUp | ostrevia::ScissorNode::ExtendDown);
+    frame(0.0);
+    const std::vector<Pixel> whole = readPixels(0, 0, 960, height);
+    int differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        differing += pixelNear(clipped[i], whole[i], 1) ? 0 : 1;
+    }
+    EXPECT_EQ(0, differing);
 }
 
 TEST_F(MainMenuTest, TheTankFiresAtThreeSecondsThenByTheTable)
