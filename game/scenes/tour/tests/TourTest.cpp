@@ -38,6 +38,7 @@
 #include "game/shop/ShopScene.h"
 #include "game/ui/QuestPopup.h"
 #include "game/ui/RenamePlayerPopup.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/units/Unit.h"
 
 extern char** environ;
@@ -369,6 +370,28 @@ TEST_F(TourRun, First)
 TEST_F(TourRun, Second)
 {
     ASSERT_NE(nullptr, reach<MainMenu>("second-main-menu", 720)) << driver->failure();
+    // The settings panel and the About page, each looked at and closed with Escape.
+    ASSERT_TRUE(driver->tapFrame("IconSettings")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([] { return dynamic_cast<SettingsPopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+                                300, "the settings panel"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot("settings");
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the settings panel closing"))
+        << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconInfo")) << driver->failure();
+    driver->step(60);
+    driver->shot("about");
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor(
+        [] {
+            return NotificationManager::sharedInstance()->getTopPopup() == nullptr &&
+                   !qvplatform::ServiceOverlay::isAnyShown();
+        },
+        300, "the About page closing"))
+        << driver->failure();
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
     LevelSelectionSceneSP* campaign = reach<LevelSelectionSceneSP>("second-campaign-sides", 300);
     ASSERT_NE(nullptr, campaign) << driver->failure();
