@@ -15,6 +15,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/platform/ServiceOverlay.h"
 #include "game/core/Utility.h"
+#include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
@@ -242,8 +243,20 @@ protected:
         if (reach<GameScene>("pass-and-play-match", 900) == nullptr) {
             return false;
         }
-        EXPECT_NE(nullptr, driver->findFrame("IconPause"));
         EXPECT_NE(nullptr, driver->findFrame("IconEndturn"));
+        // The pause popup: its buttons apart, then continue.
+        if (!driver->tapFrame("IconPause") ||
+            !driver->waitFor([] { return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+                             300, "the pause popup")) {
+            return false;
+        }
+        driver->step(40);
+        driver->shot("pass-and-play-pause");
+        if (!driver->tapFrame("IconCancel") ||
+            !driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                             "the pause popup closing")) {
+            return false;
+        }
         TourPlayer players(*driver, "pass-and-play");
         if (!players.playUntilOver(30)) {
             ADD_FAILURE() << players.failure();
