@@ -73,14 +73,22 @@ bool AlertView::initWithTitle(const std::string& title, const std::string& messa
     const float margin = 12.0f;
     const float top = panelHeight - 2.2f * kTitleSize;
     const float bottom = 2.4f * kButtonSize;
-    const float lineHeight = kMessageSize * kLineHeight;
-    visibleLines = std::max<size_t>(1, static_cast<size_t>(std::floor((top - bottom) / lineHeight)));
-    const size_t lineLength =
-        std::max<size_t>(8, static_cast<size_t>((panelWidth - 2 * margin) / (kMessageSize * kGlyphWidth)));
-    lines = wrapText(message, lineLength);
-    messageLabel = kite::KTLabelTTF::create("", kFontName, kMessageSize);
-    messageLabel->setAnchorPoint(kite::KTPoint(0.0f, 1.0f));
-    messageLabel->setPosition(kite::KTPoint(margin, top));
+    // A message that a smaller size lets stand whole is shown whole: a cut-off text gives no sign
+    // that it scrolls. Only what is too long even then scrolls.
+    float messageSize = kMessageSize;
+    for (;;) {
+        visibleLines = std::max<size_t>(1, static_cast<size_t>(std::floor((top - bottom) / (messageSize * kLineHeight))));
+        const size_t lineLength =
+            std::max<size_t>(8, static_cast<size_t>((panelWidth - 2 * margin) / (messageSize * kGlyphWidth)));
+        lines = wrapText(message, lineLength);
+        if (lines.size() <= visibleLines || messageSize <= kMinMessageSize) {
+            break;
+        }
+        messageSize -= 1.0f;
+    }
+    messageLabel = kite::KTLabelTTF::create("", kFontName, messageSize);
+    messageLabel->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
+    messageLabel->setPosition(kite::KTPoint(panelWidth / 2, top));
     panel->addChild(messageLabel);
     showLines();
 

@@ -28,6 +28,7 @@ public:
     static constexpr const char* kFontName = "Helvetica";
     static constexpr float kTitleSize = 18.0f;
     static constexpr float kMessageSize = 12.0f;
+    static constexpr float kMinMessageSize = 9.0f;
     static constexpr float kButtonSize = 16.0f;
 
     // Null when neither button has a text.

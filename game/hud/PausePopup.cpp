@@ -94,7 +94,8 @@ GameScene* PausePopup::runningGameScene()
 
 void PausePopup::showPage(kite::KTNode* content, bool mainPage)
 {
-    replaceContentNode(content);
+    // The main page stands exit, settings and surrender on its left edge.
+    replaceContentNode(content, mainPage ? (surrenderAllowed ? 3 : 2) : 1);
     onMainPage = mainPage;
     if (mainPage) {
         content->retain();

@@ -111,6 +111,25 @@ kite::KTFiniteTimeAction* sequence(std::initializer_list<kite::KTFiniteTimeActio
     return kite::KTSequence::create(list);
 }
 
+// Atlas digits drawn between pixels come out blurred: the node's lower left corner is moved onto
+// the pixel grid, given where its parent's origin rests on the screen.
+void keepOnPixels(kite::KTNode* node, const kite::KTPoint& parentOrigin)
+{
+    const float scale = kite::KTDirector::sharedDirector()->getContentScaleFactor();
+    const kite::KTSize& size = node->getContentSize();
+    const kite::KTPoint& anchor = node->getAnchorPoint();
+    const float x = parentOrigin.x + node->getPositionX() - anchor.x * size.width;
+    const float y = parentOrigin.y + node->getPositionY() - anchor.y * size.height;
+    node->setPosition(kite::KTPoint(node->getPositionX() + std::round(x * scale) / scale - x,
+                                    node->getPositionY() + std::round(y * scale) / scale - y));
+}
+
+// Where the upper container's origin rests once the frame has shut.
+kite::KTPoint upperOrigin(const kite::KTSize& window)
+{
+    return kite::KTPoint(window.width / 2.0f, 0.35f * window.height);
+}
+
 } // namespace
 
 EndScene::EndScene()
@@ -299,6 +318,7 @@ void EndScene::buildLayout(int matchXp)
     xpNumber->setPosition(kite::KTPoint(0.0f, std::trunc(bh) - 0.8f * static_cast<float>(unit)));
     xpNumber->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     xpNumber->setValue(xp);
+    keepOnPixels(xpNumber, upperOrigin(w));
     upperContainer->addChild(xpNumber, 1);
     numberBackground = frameSprite("numberBackground");
     numberBackground->retain();
@@ -1180,6 +1200,7 @@ void EndScene::updateXPBar()
         bullet->runAction(sequence({kite::KTDelayTime::create(0.1f), kite::KTFadeIn::create(0.2f)}));
     }
     xpNumber->setValue(xp);
+    keepOnPixels(xpNumber, upperOrigin(winSize()));
 }
 
 void EndScene::resetXPBar()

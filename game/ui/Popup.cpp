@@ -16,6 +16,8 @@
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/input/InputManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
@@ -44,6 +46,8 @@ namespace {
 constexpr int kActionTagShow = 111;
 constexpr int kActionTagHide = 112;
 constexpr int kRightStickVertical = 4;
+// Points kept free between two buttons on one side edge.
+constexpr float kSideButtonGap = 4.0f;
 
 template <class T>
 void setRetained(T*& slot, T* value)
@@ -693,7 +697,7 @@ void Popup::hideButtons()
     }
 }
 
-void Popup::replaceContentNode(kite::KTNode* content)
+void Popup::replaceContentNode(kite::KTNode* content, int sideButtons)
 {
     if (content == nullptr) {
         content = kite::KTNodeRGBA::create();
@@ -708,7 +712,16 @@ void Popup::replaceContentNode(kite::KTNode* content)
         piece->runAction(kite::KTSpawn::createWithTwoActions(kite::KTScaleTo::create(0.3f, 1.0f, 0.1f),
                                                              kite::KTMoveTo::create(0.3f, centre)));
     }
-    const float needed = std::max(content->getContentSize().height, 3.0f * marginY);
+    float needed = std::max(content->getContentSize().height, 3.0f * marginY);
+    // The side buttons stand at even steps of the frame's height, so a short page would stack
+    // them over each other.
+    if (sideButtons > 0) {
+        const std::string& frame = valeshare::SharedData::sharedInstance()->getPopupData().leftNormalFrame;
+        if (kite::KTSpriteFrame* button = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame.c_str())) {
+            const float step = button->getOriginalSize().height + kSideButtonGap;
+            needed = std::max(needed, float(sideButtons + 1) * step - 2.0f * marginY);
+        }
+    }
     const float available = float(frameHeight) - 2.0f * marginY;
     if (needed > available) {
         const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();

@@ -68,7 +68,9 @@ public:
     // Popups that must hear their own closing override it.
     virtual void dismiss();
     void remove();
-    void replaceContentNode(kite::KTNode* content);
+    // `sideButtons`: the most buttons the new page stands on one side edge; the frame grows so
+    // that they stand apart instead of on top of each other.
+    void replaceContentNode(kite::KTNode* content, int sideButtons = 0);
 
     MenuButtonSprite* addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);

@@ -1248,6 +1248,25 @@ void paintShape(cairo_t* cr, double w, double h, const FrameSpec& f)
     } else if (shape == "rect") {
         cairo_rectangle(cr, 0, 0, w, h);
         cairo_fill(cr);
+    } else if (shape == "screws") {
+        // A slotted screw head in each corner, holding a picture to its plate; the middle stays
+        // clear so the picture and the text over it read undisturbed.
+        const double r = s * 0.035;
+        const double inset = r * 3.0;
+        for (const double x : {inset, w - inset}) {
+            for (const double y : {inset, h - inset}) {
+                cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+                set(cr, c, alpha);
+                cairo_fill_preserve(cr);
+                set(cr, shade(c, 0.45), alpha);
+                cairo_set_line_width(cr, r * 0.25);
+                cairo_stroke(cr);
+                cairo_move_to(cr, x - r * 0.6, y + r * 0.35);
+                cairo_line_to(cr, x + r * 0.6, y - r * 0.35);
+                cairo_set_line_width(cr, r * 0.3);
+                cairo_stroke(cr);
+            }
+        }
     }
 }
 
@@ -1424,6 +1443,41 @@ void paintArtwork(cairo_t* cr, double w, double h, const FrameSpec& f)
         set(cr, colour("black"));
         cairo_set_line_width(cr, h * 0.06);
         cairo_stroke(cr);
+    } else if (kind == "campaign") {
+        // The campaign box's picture: a pale strip with the country's horizon, light enough for
+        // the dark description text over its left three quarters, and the side's mark in the
+        // quarter the text leaves free.
+        const std::string faction = arg(f, 1, "Neutral");
+        const Colour ground = faction == "Soviet" ? Colour{0.70, 0.72, 0.55}
+                              : faction == "German" ? Colour{0.72, 0.72, 0.70}
+                                                    : Colour{0.78, 0.72, 0.58};
+        roundedRect(cr, 0.5, 0.5, w - 1, h - 1, h * 0.12);
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgb(g, 0, 0.93, 0.91, 0.85);
+        cairo_pattern_add_color_stop_rgb(g, 1, 0.88, 0.84, 0.74);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_move_to(cr, 0, h);
+        for (int i = 0; i <= 16; ++i) {
+            cairo_line_to(cr, w * i / 16, h * (0.72 + 0.12 * random.next()));
+        }
+        cairo_line_to(cr, w, h);
+        cairo_close_path(cr);
+        set(cr, ground, 0.45);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        set(cr, shade(ground, 0.6));
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
+        const double mark = std::min(h * 0.6, w * 0.18);
+        if (faction == "Tutorial") {
+            symbol(cr, "info", w * 0.875 - mark / 2, h / 2 - mark / 2, mark, colour("steel"));
+        } else {
+            emblem(cr, faction, w * 0.875, h / 2, mark);
+        }
     } else if (kind == "barrel") {
         cairo_rectangle(cr, 0, h * 0.3, w, h * 0.4);
         set(cr, colour("dark"));

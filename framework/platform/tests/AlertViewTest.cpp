@@ -189,6 +189,24 @@ TEST_F(AlertViewTest, ALongMessageScrollsByLines)
     alert->dismiss();
 }
 
+// A message one line longer than the panel holds at the usual size is set smaller and shown
+// whole instead of being cut.
+TEST_F(AlertViewTest, AMessageThatFitsSmallerIsShownWhole)
+{
+    AlertView* shortAlert = AlertView::create("Title", "One line", "Back", "");
+    const size_t room = shortAlert->getVisibleLineCount();
+    std::string message;
+    for (size_t line = 0; line <= room; ++line) {
+        message += "Line " + std::to_string(line) + (line < room ? "\n" : "");
+    }
+    AlertView* alert = AlertView::create("Title", message, "Back", "");
+    alert->show();
+    EXPECT_EQ(room + 1, alert->getLineCount());
+    EXPECT_GE(alert->getVisibleLineCount(), alert->getLineCount());
+    EXPECT_NE(std::string::npos, alert->getVisibleText().find("Line " + std::to_string(room)));
+    alert->dismiss();
+}
+
 TEST_F(AlertViewTest, TheInformationDialogShowsAndReportsItsButtons)
 {
     qvutil::DialogManager* manager = qvutil::DialogManager::sharedInstance();

@@ -29,11 +29,12 @@ protected:
     void SetUp() override
     {
         SettingsSceneTest::SetUp();
+        // The large frame's pieces at the bundle's sizes: a short edge leaves a short page little room.
         for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
-            addFrame(name, 320, 80);
+            addFrame(name, 360, 24);
         }
-        addFrame("PopupLarge_02", 320, 60);
-        addFrame("PopupLarge_03", 320, 60);
+        addFrame("PopupLarge_02", 360, 40);
+        addFrame("PopupLarge_03", 360, 40);
         for (const char* name : {"IconMenu", "IconMenuPressed", "IconSettings", "IconSettingsPressed",
                                  "IconSurrender", "IconSurrenderPressed"}) {
             addFrame(name, 28, 28);

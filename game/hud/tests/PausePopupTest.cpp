@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/KTAffineTransform.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/render/KTSprite.h"
@@ -110,6 +111,13 @@ protected:
         runMatch(mode, 0);
     }
 
+    static kite::KTRect worldArea(kite::KTNode* node)
+    {
+        const kite::KTSize& size = node->getContentSize();
+        return kite::KTRectApplyAffineTransform(kite::KTRect(0, 0, size.width, size.height),
+                                                node->nodeToWorldTransform());
+    }
+
     PausePopup* open()
     {
         PausePopup* popup = PausePopup::create(false);
@@ -185,6 +193,16 @@ TEST_F(PausePopupTest, ButtonsAndFocusFollowTheGameMode)
         EXPECT_TRUE(hasIcon(resume, "IconCancel"));
         EXPECT_TRUE(hasIcon(exit, "IconMenu"));
         EXPECT_TRUE(hasIcon(settings, "IconSettings"));
+        // A short objectives box must not stack the left edge's buttons over each other: a tap
+        // meant for one would reach the other.
+        for (size_t i = 0; i < c.leftButtons; ++i) {
+            for (size_t j = i + 1; j < c.leftButtons; ++j) {
+                const kite::KTRect a = worldArea(popup->getLeftButtons()[i]);
+                const kite::KTRect b = worldArea(popup->getLeftButtons()[j]);
+                EXPECT_LE(std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY()), 1.0f)
+                    << "buttons " << i << " and " << j << " overlap";
+            }
+        }
         EXPECT_EQ(selected(popup), resume);
         EXPECT_EQ(resume->getNextFocusLeft(), settings);
         EXPECT_EQ(resume->getNextFocusRight(), settings);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -442,6 +443,27 @@ TEST_F(EndSceneTest, WorkedExampleIsSavedAtOnceAndShownFromTheOldValues)
     EXPECT_EQ(1, state.rank);
     EXPECT_EQ(2, state.stars);
     EXPECT_EQ(5000 + 2800 + 40, state.gold);
+}
+
+// The experience tally is an atlas of digits: drawn between pixels it blurs, at the start and
+// after every step of the count.
+TEST_F(EndSceneTest, TheExperienceTallyStandsOnWholePixels)
+{
+    startCampaign(950, 5000, 100, 40);
+    addMission(1, true, "Take the bridge", 300, SCRIPT_MISSION_ACCOMPLISHED);
+    open(false);
+    const float scale = director->getContentScaleFactor();
+    const auto onPixels = [&](const char* when) {
+        NumberLabel* tally = end->getXpNumber();
+        const kite::KTPoint corner = tally->convertToWorldSpace(kite::KTPoint(0, 0)) * scale;
+        EXPECT_FLOAT_EQ(corner.x, std::round(corner.x)) << when;
+        EXPECT_FLOAT_EQ(corner.y, std::round(corner.y)) << when;
+    };
+    seconds(1.0f);
+    onPixels("when the frame has shut");
+    finalState();
+    seconds(1.0f);
+    onPixels("when the count has ended");
 }
 
 TEST_F(EndSceneTest, LostMissionShowsRestartUnlocksNothingAndRestartsTheSameMatch)

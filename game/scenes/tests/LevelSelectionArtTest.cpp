@@ -4,6 +4,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
@@ -121,6 +122,65 @@ TEST_F(LevelSelectionArtTest, FiveLevelButtonsStandApartOnTheirPlate)
         EXPECT_GE(digits.getMinX(), button.getMinX());
         EXPECT_LE(digits.getMaxX(), button.getMaxX());
     }
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+}
+
+// Each campaign and Boot Camp card shows its picture with the description over it, the text
+// between the header and the level buttons, none of it beyond the plate.
+TEST_F(LevelSelectionArtTest, CampaignCardsShowTheirPictureAndDescriptionAboveTheButtons)
+{
+    ASSERT_TRUE(LevelData::loadDataFile((resources() / "data" / "level.dat").string()));
+    auto* scene = new AbstractLevelSelectionScene();
+    scene->autorelease();
+    ASSERT_TRUE(scene->initScene(GAME_MODE_CAMPAIGN));
+    int cards = 0;
+    for (int i = 0; i < sCampaignDataSize; ++i) {
+        const CampaignData& campaign = sCampaignData[i];
+        if (campaign.multiplayer) {
+            continue;
+        }
+        SCOPED_TRACE(campaign.nameMacro);
+        ++cards;
+        CampaignBox* box = CampaignBox::createWithData(campaign, scene, -1);
+        ASSERT_NE(nullptr, box);
+        box->setPosition(kite::KTPoint(240, 130));
+        director->getRunningScene()->addChild(box);
+        kite::KTSpriteFrame* frame =
+            kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(campaign.imageName.c_str());
+        ASSERT_NE(nullptr, frame) << "the picture " << campaign.imageName;
+        kite::KTSprite* picture = nullptr;
+        kite::KTArray* children = box->getChildren();
+        for (unsigned int c = 0; children != nullptr && c < children->count(); ++c) {
+            auto* sprite = dynamic_cast<kite::KTSprite*>(static_cast<kite::KTObject*>(children->objectAtIndex(c)));
+            if (sprite != nullptr && sprite->isFrameDisplayed(frame)) {
+                picture = sprite;
+            }
+        }
+        ASSERT_NE(nullptr, picture);
+        kite::KTLabelTTF* description = nullptr;
+        kite::KTArray* parts = picture->getChildren();
+        for (unsigned int c = 0; parts != nullptr && c < parts->count(); ++c) {
+            if (auto* label = dynamic_cast<kite::KTLabelTTF*>(static_cast<kite::KTObject*>(parts->objectAtIndex(c)))) {
+                description = label;
+            }
+        }
+        ASSERT_NE(nullptr, description);
+        EXPECT_NE(campaign.descriptionMacro, description->getString());
+        const kite::KTRect plate = screenBox(box);
+        const kite::KTRect text = screenBox(description);
+        EXPECT_GE(text.getMinX(), plate.getMinX());
+        EXPECT_LE(text.getMaxX(), screenBox(picture).getMaxX());
+        for (LevelButton* button : box->getLevelButtons()) {
+            EXPECT_GE(text.getMinY() + 1, screenBox(button).getMaxY()) << "clear of the level buttons";
+        }
+        // The header's lower edge: the plate's top less its inset and the header's height.
+        kite::KTSpriteFrame* header = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("LSCampain");
+        ASSERT_NE(nullptr, header);
+        EXPECT_LE(text.getMaxY(), plate.getMaxY() - 10 - header->getOriginalSize().height + 4) << "clear of the header";
+        box->removeFromParentAndCleanup(true);
+    }
+    EXPECT_GT(cards, 1);
     LevelData::releaseLevelData();
     CampaignData::releaseCampaignData();
 }

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/base/KTArray.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrameCache.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
@@ -26,6 +30,7 @@
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/RenamePlayerPopup.h"
 #include "game/ui/VolumeSlider.h"
+#include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/SettingsTestSupport.h"
 #include "game/util/MatchFolder.h"
 
@@ -232,6 +237,44 @@ TEST_F(SettingsPanelTest, SettingsPopupFocusChain)
 
     // The back key closes it like cancel.
     EXPECT_TRUE(popup->handleBackKey());
+}
+
+// With the art the game ships: the plate hides what lies behind it, and the knobs over the top
+// slider and the buttons under the sliders stand inside its rim.
+TEST_F(SettingsPanelTest, TheShippedPlateIsOpaqueAndHoldsThePanel)
+{
+    // The fixture's stand-in frames would keep their names over the bundle's.
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+    ASSERT_TRUE(test::loadBundleSheets({"hudMenu", "hudGlobal"}));
+    const kite::KTSize window = director->getWinSize();
+    scene->addChild(solid(kite::testing::Pixel{0, 0, 0, 255}, 0, 0, window.width, window.height));
+    SettingsPopup* popup = SettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    popup->show(false);
+    advance(1.0f);
+    kite::KTNode* frameNode = popup->getFrameNode();
+    const kite::KTSize plate = frameNode->getContentSize();
+    ASSERT_GT(plate.height, 0.0f);
+    // The plate stands centred on the frame node's origin; its rim is the outer 8 percent.
+    const float rim = std::min(plate.width, plate.height) * 0.08f;
+    std::function<void(kite::KTNode*)> check = [&](kite::KTNode* node) {
+        kite::KTArray* children = node->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+            const kite::KTSize& size = child->getContentSize();
+            for (const kite::KTPoint& corner : {kite::KTPoint(0, 0), kite::KTPoint(size.width, size.height)}) {
+                const kite::KTPoint point = frameNode->convertToNodeSpace(child->convertToWorldSpace(corner));
+                EXPECT_GE(point.y, -plate.height / 2.0f + rim) << "on or below the lower rim";
+                EXPECT_LE(point.y, plate.height / 2.0f - rim) << "on or above the upper rim";
+            }
+            check(child);
+        }
+    };
+    check(popup->getSettingsNode());
+    // Left of the sliders nothing but the plate is drawn: black behind it must not show through.
+    const kite::KTPoint inside = frameNode->convertToWorldSpace(kite::KTPoint(-plate.width / 2.0f + 2.0f * rim, 0.0f));
+    const kite::testing::Pixel shown = at(inside.x, inside.y);
+    EXPECT_GE(shown.r, 230) << "the plate lets the black behind it through";
 }
 
 TEST_F(SettingsPanelTest, ChangeNameOpensTheRenamePopup)

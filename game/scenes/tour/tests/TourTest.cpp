@@ -15,6 +15,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/platform/ServiceOverlay.h"
 #include "game/core/Utility.h"
+#include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
@@ -38,6 +39,7 @@
 #include "game/shop/ShopScene.h"
 #include "game/ui/QuestPopup.h"
 #include "game/ui/RenamePlayerPopup.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/units/Unit.h"
 
 extern char** environ;
@@ -241,8 +243,20 @@ protected:
         if (reach<GameScene>("pass-and-play-match", 900) == nullptr) {
             return false;
         }
-        EXPECT_NE(nullptr, driver->findFrame("IconPause"));
         EXPECT_NE(nullptr, driver->findFrame("IconEndturn"));
+        // The pause popup: its buttons apart, then continue.
+        if (!driver->tapFrame("IconPause") ||
+            !driver->waitFor([] { return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+                             300, "the pause popup")) {
+            return false;
+        }
+        driver->step(40);
+        driver->shot("pass-and-play-pause");
+        if (!driver->tapFrame("IconCancel") ||
+            !driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                             "the pause popup closing")) {
+            return false;
+        }
         TourPlayer players(*driver, "pass-and-play");
         if (!players.playUntilOver(30)) {
             ADD_FAILURE() << players.failure();
@@ -369,6 +383,28 @@ TEST_F(TourRun, First)
 TEST_F(TourRun, Second)
 {
     ASSERT_NE(nullptr, reach<MainMenu>("second-main-menu", 720)) << driver->failure();
+    // The settings panel and the About page, each looked at and closed with Escape.
+    ASSERT_TRUE(driver->tapFrame("IconSettings")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([] { return dynamic_cast<SettingsPopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+                                300, "the settings panel"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot("settings");
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the settings panel closing"))
+        << driver->failure();
+    ASSERT_TRUE(driver->tapFrame("IconInfo")) << driver->failure();
+    driver->step(60);
+    driver->shot("about");
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor(
+        [] {
+            return NotificationManager::sharedInstance()->getTopPopup() == nullptr &&
+                   !qvplatform::ServiceOverlay::isAnyShown();
+        },
+        300, "the About page closing"))
+        << driver->failure();
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
     LevelSelectionSceneSP* campaign = reach<LevelSelectionSceneSP>("second-campaign-sides", 300);
     ASSERT_NE(nullptr, campaign) << driver->failure();
