@@ -47,6 +47,15 @@ HexMap* HexMap::currentMap = nullptr;
 namespace {
 
 const int kSelectionMarkerBatchCount = 13;
+
+// Column by column, row by row: the order of a sweep over the whole map.
+bool isBefore(const HexTile* a, const HexTile* b)
+{
+    if (a->getMapPositionX() != b->getMapPositionX()) {
+        return a->getMapPositionX() < b->getMapPositionX();
+    }
+    return a->getMapPositionY() < b->getMapPositionY();
+}
 const int kCameraActionTag = 1;
 // Behind every interface element of the match.
 const int kMapTouchPriority = 10;
@@ -73,7 +82,7 @@ void addFrameToBatch(kite::KTSpriteBatchNode* batch, kite::KTSpriteFrame* frame,
 
 HexMap::HexMap()
     : pathCostMarkers{nullptr, nullptr, nullptr}, costLabel(nullptr), width(0), height(0), levelId(0),
-      mapBorder(nullptr), fogLayer(nullptr), mapControl(nullptr)
+      mapBorder(nullptr), fogLayer(nullptr), mapControl(nullptr), markedTilesInOrder(true)
 {
 }
 
@@ -391,22 +400,38 @@ void HexMap::markTiles(const int* pairs, int count, int kind)
     }
 }
 
-void HexMap::resetMarkers(bool clearArea, bool clearTargets)
+void HexMap::noteMarkedTile(HexTile* tile)
 {
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            getTile(x, y)->deselect(clearArea, clearTargets);
+    markedTilesInOrder = markedTilesInOrder && (markedTiles.empty() || isBefore(markedTiles.back(), tile));
+    markedTiles.push_back(tile);
+}
+
+template <typename Reset>
+void HexMap::resetMarkedTiles(Reset&& reset)
+{
+    if (!markedTilesInOrder) {
+        std::sort(markedTiles.begin(), markedTiles.end(), isBefore);
+        markedTilesInOrder = true;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < markedTiles.size(); ++i) {
+        HexTile* tile = markedTiles[i];
+        reset(tile);
+        if (!tile->releaseMarkListing()) {
+            markedTiles[kept++] = tile;
         }
     }
+    markedTiles.resize(kept);
+}
+
+void HexMap::resetMarkers(bool clearArea, bool clearTargets)
+{
+    resetMarkedTiles([clearArea, clearTargets](HexTile* tile) { tile->deselect(clearArea, clearTargets); });
 }
 
 void HexMap::resetMarkers(int kind)
 {
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            getTile(x, y)->deselect(kind);
-        }
-    }
+    resetMarkedTiles([kind](HexTile* tile) { tile->deselect(kind); });
 }
 
 void HexMap::showPathCostMarkerAt(int x, int y, PlayerFraction faction, const std::string& text)

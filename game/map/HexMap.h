@@ -87,6 +87,8 @@ public:
     void markTiles(const int* pairs, int count, int kind);
     void resetMarkers(bool clearArea, bool clearTargets);
     void resetMarkers(int kind);
+    // A tile of this map took a marker; the resets visit only such tiles.
+    void noteMarkedTile(HexTile* tile);
     void showPathCostMarkerAt(int x, int y, PlayerFraction faction, const std::string& text);
     void hidePathCostMarker();
 
@@ -126,6 +128,10 @@ private:
     void buildTerrain(int levelId);
     void buildTiles(int levelId);
     void buildPathCostMarkers();
+    // Runs the reset on each tile holding a mark, in column then row order as a sweep of the
+    // whole map would, and lets go of the tiles left without any.
+    template <typename Reset>
+    void resetMarkedTiles(Reset&& reset);
 
     HexGeometry geometry;
     kite::KTPoint pathCostMarkerPosition;
@@ -140,6 +146,10 @@ private:
     FogOfWarLayer* fogLayer;
     MapControlComponent* mapControl;
     std::map<HexTile*, int, std::less<>> revealCounts;
+    // Sweeping every tile for each reset cost the computer most of its turn on a large map, while
+    // only a few tiles ever hold a mark.
+    std::vector<HexTile*> markedTiles;
+    bool markedTilesInOrder;
 };
 
 } // namespace ashvale

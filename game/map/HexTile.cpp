@@ -80,7 +80,7 @@ bool markersMayShow()
 
 } // namespace
 
-HexTile::HexTile() : highlightMarker(nullptr), map(nullptr), fogTile(nullptr)
+HexTile::HexTile() : highlightMarker(nullptr), map(nullptr), fogTile(nullptr), listedAsMarked(false)
 {
 }
 
@@ -261,6 +261,10 @@ void HexTile::fadeOut(Marker marker, bool immediately)
 
 void HexTile::select(int kind)
 {
+    if (!listedAsMarked && map != nullptr) {
+        listedAsMarked = true;
+        map->noteMarkedTile(this);
+    }
     switch (kind) {
     case kSelectPathStep:
     case kSelectPathStepMarked:
@@ -346,6 +350,15 @@ void HexTile::select(int kind)
         }
         break;
     }
+}
+
+bool HexTile::releaseMarkListing()
+{
+    const bool holdsMark = withinPathArea || withinInteractionRange || attackable || suppliable || capturable ||
+                           restockable || transportLoadable || transportUnloadable ||
+                           std::any_of(markers.begin(), markers.end(), [](kite::KTSprite* sprite) { return sprite != nullptr; });
+    listedAsMarked = holdsMark;
+    return !holdsMark;
 }
 
 void HexTile::deselect(int kind)

@@ -68,6 +68,9 @@ public:
     void deselect(int kind);
     // The sweep run on every tile when the markers are reset.
     void deselect(bool clearArea, bool clearTargets);
+    // After a reset: a tile that holds no mark any more (no marker made, no flag raised) leaves
+    // the map's list of marked tiles until it is selected again. Answers whether it left.
+    bool releaseMarkListing();
 
     void showHighlightMarker();
     void hideHighlightMarker();
@@ -120,6 +123,7 @@ private:
     kite::KTSprite* highlightMarker;
     HexMap* map;
     FogOfWarTile* fogTile;
+    bool listedAsMarked;
 };
 
 } // namespace ashvale

@@ -67,21 +67,40 @@ void PathSearchSpace::open(int x, int y, int g, int h, int parentX, int parentY)
     std::push_heap(heap.begin(), heap.end(), std::greater<QueuedNode>());
 }
 
-bool PathSearchSpace::popLowest(int& x, int& y)
+bool PathSearchSpace::dropStaleTop()
 {
     while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<QueuedNode>());
-        const QueuedNode node = heap.back();
-        heap.pop_back();
-        const AStarEntry& entry = at(node.x, node.y);
+        const QueuedNode& top = heap.front();
+        const AStarEntry& entry = at(top.x, top.y);
         // A node lowered after it was queued left an entry with its old key behind.
-        if (entry.state == 2 && entry.g + entry.h == node.key) {
-            x = node.x;
-            y = node.y;
+        if (entry.state == 2 && entry.g + entry.h == top.key) {
             return true;
         }
+        std::pop_heap(heap.begin(), heap.end(), std::greater<QueuedNode>());
+        heap.pop_back();
     }
     return false;
+}
+
+bool PathSearchSpace::popLowest(int& x, int& y)
+{
+    if (!dropStaleTop()) {
+        return false;
+    }
+    std::pop_heap(heap.begin(), heap.end(), std::greater<QueuedNode>());
+    x = heap.back().x;
+    y = heap.back().y;
+    heap.pop_back();
+    return true;
+}
+
+bool PathSearchSpace::peekLowestKey(int& key)
+{
+    if (!dropStaleTop()) {
+        return false;
+    }
+    key = heap.front().key;
+    return true;
 }
 
 } // namespace ashvale

@@ -35,6 +35,8 @@ public:
     void open(int x, int y, int g, int h, int parentX, int parentY);
     // The open node with the lowest (key, column, row); false when none is left.
     bool popLowest(int& x, int& y);
+    // The lowest key of the open nodes, the node left queued; false when none is left.
+    bool peekLowestKey(int& key);
 
 private:
     struct QueuedNode {
@@ -51,6 +53,8 @@ private:
     };
 
     size_t indexOf(int x, int y);
+    // Drops queued entries whose node was lowered or settled since; false when none is left.
+    bool dropStaleTop();
 
     std::vector<AStarEntry> entries;
     std::vector<uint8_t> access;

@@ -10,14 +10,10 @@
 
 namespace ashvale {
 
-namespace {
-
-// A path that costs this much or more counts as none, as for paths that end next to a target.
-const int kNoPathCost = 10000;
-
-} // namespace
-
-PlanningCosts::PlanningCosts() : mode(Mode::kNone), unit(nullptr), aiData(nullptr), grid(nullptr), origin{0, 0} {}
+PlanningCosts::PlanningCosts()
+    : mode(Mode::kNone), unit(nullptr), aiData(nullptr), grid(nullptr), origin{0, 0}, near{-1, -1}, cheapestStep(1)
+{
+}
 
 bool PlanningCosts::prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits)
 {
@@ -30,10 +26,14 @@ bool PlanningCosts::prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits)
     // may settle on a dearer path than this search finds.
     std::vector<bool> free(static_cast<size_t>(std::max(sTileCategoriesSize, 0)), false);
     bool anyFree = false;
+    cheapestStep = 0;
     for (int category = 0; category < sTileCategoriesSize; ++category) {
-        free[static_cast<size_t>(category)] = movingUnit->getMovementCost(category) == 0;
-        anyFree = anyFree || free[static_cast<size_t>(category)];
+        const int cost = movingUnit->getMovementCost(category);
+        free[static_cast<size_t>(category)] = cost == 0;
+        anyFree = anyFree || cost == 0;
+        cheapestStep = cost > 0 && (cheapestStep == 0 || cost < cheapestStep) ? cost : cheapestStep;
     }
+    cheapestStep = std::max(cheapestStep, 1);
     for (int y = 0; anyFree && y < grid->getHeight(); ++y) {
         for (int x = 0; x < grid->getWidth(); ++x) {
             const HexCell* cell = grid->getCell(x, y);
@@ -45,21 +45,32 @@ bool PlanningCosts::prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits)
     }
     unit = movingUnit;
     aiData = knownUnits;
+    near = Coordinate{-1, -1};
     space.begin(grid->getWidth(), grid->getHeight());
     return true;
 }
 
-bool PlanningCosts::beginToTarget(IMapUnit* movingUnit, int targetX, int targetY, IAiKnownUnits* knownUnits)
+int PlanningCosts::estimate(int x, int y) const
+{
+    return near.x >= 0 ? cheapestStep * PathFinder::getDistance(x, y, near.x, near.y) : 0;
+}
+
+bool PlanningCosts::beginToTarget(IMapUnit* movingUnit, int targetX, int targetY, IAiKnownUnits* knownUnits,
+                                  int nearX, int nearY)
 {
     if (!prepare(movingUnit, knownUnits)) {
         return false;
     }
     mode = Mode::kToTarget;
     origin = Coordinate{targetX, targetY};
+    // The distance is a measure of the map only between tiles on it.
+    if (grid->getCell(nearX, nearY) != nullptr) {
+        near = Coordinate{nearX, nearY};
+    }
     // Searched backwards: every tile around the target that a path may end on starts at 0.
     PathFinder::forEachTileInRange(targetX, targetY, 1, [this](int x, int y) {
         if (isAccessibleAsTarget(x, y)) {
-            space.open(x, y, 0, 0, -1, -1);
+            space.open(x, y, 0, estimate(x, y), -1, -1);
         }
     });
     return true;
@@ -112,17 +123,19 @@ bool PlanningCosts::isAccessibleAsTarget(int x, int y) const
     return cell != nullptr && cell->isAccessibleByUnit(unit, false, false, cell, aiData);
 }
 
-bool PlanningCosts::settle(int x, int y)
+bool PlanningCosts::settle(int x, int y, int below)
 {
     if (grid->getCell(x, y) == nullptr) {
         return false;
     }
     while (space.at(x, y).state != 1) {
-        int cx = 0;
-        int cy = 0;
-        if (!space.popLowest(cx, cy)) {
+        int key = 0;
+        if (!space.peekLowestKey(key) || key >= below) {
             return false;
         }
+        int cx = 0;
+        int cy = 0;
+        space.popLowest(cx, cy);
         AStarEntry& settled = space.at(cx, cy);
         settled.state = 1;
         const int g = settled.g;
@@ -146,7 +159,7 @@ bool PlanningCosts::settle(int x, int y)
             if (entry.state == 2 && cost >= entry.g) {
                 return;
             }
-            space.open(nx, ny, cost, 0, cx, cy);
+            space.open(nx, ny, cost, estimate(nx, ny), cx, cy);
         });
     }
     return true;
@@ -171,20 +184,22 @@ bool PlanningCosts::costFrom(int x, int y, int& cost)
     return true;
 }
 
-bool PlanningCosts::costTo(int targetX, int targetY, int& cost)
+bool PlanningCosts::costTo(int targetX, int targetY, int& cost, int below)
 {
     if (mode != Mode::kFromStart) {
         return false;
     }
+    // From a start the keys are the costs so far, so a bound on the key bounds the cost.
+    const int limit = std::min(below, kNoPathCost);
     bool found = false;
     PathFinder::forEachTileInRange(targetX, targetY, 1, [&](int x, int y) {
         int pathCost = kNoPathCost;
         if (x == origin.x && y == origin.y) {
             pathCost = 0;
-        } else if (isAccessibleAsTarget(x, y) && settle(x, y)) {
+        } else if (isAccessibleAsTarget(x, y) && settle(x, y, limit)) {
             pathCost = space.at(x, y).g;
         }
-        if (pathCost < (found ? cost : kNoPathCost)) {
+        if (pathCost < (found ? cost : limit)) {
             cost = pathCost;
             found = true;
         }

@@ -27,8 +27,11 @@ class PlanningCosts {
 public:
     PlanningCosts();
 
-    // Costs from any tile to (targetX, targetY); false when they cannot be served this way.
-    bool beginToTarget(IMapUnit* unit, int targetX, int targetY, IAiKnownUnits* aiData);
+    // Costs from any tile to (targetX, targetY); false when they cannot be served this way. The
+    // search heads for (nearX, nearY) first, where the tiles to be asked about lie (off the map:
+    // nowhere in particular); the costs are the same for any tile either way.
+    bool beginToTarget(IMapUnit* unit, int targetX, int targetY, IAiKnownUnits* aiData, int nearX = -1,
+                       int nearY = -1);
     // Costs from (startX, startY) to any target; false when they cannot be served this way.
     bool beginFromStart(IMapUnit* unit, int startX, int startY, IAiKnownUnits* aiData);
     void end();
@@ -39,7 +42,11 @@ public:
     // The cost from (x, y) to the target of beginToTarget; false when no path leads there.
     bool costFrom(int x, int y, int& cost);
     // The cost from the start of beginFromStart to (targetX, targetY); false without a path.
-    bool costTo(int targetX, int targetY, int& cost);
+    // With `below`, false also when the path costs that much or more: the search stops there.
+    bool costTo(int targetX, int targetY, int& cost, int below = kNoPathCost);
+
+    // A path that costs this much or more counts as none, as for paths that end next to a target.
+    static constexpr int kNoPathCost = 10000;
 
 private:
     enum class Mode { kNone, kToTarget, kFromStart };
@@ -47,14 +54,21 @@ private:
     bool prepare(IMapUnit* movingUnit, IAiKnownUnits* knownUnits);
     bool isAccessible(int x, int y);
     bool isAccessibleAsTarget(int x, int y) const;
-    // Runs the search until (x, y) is settled or nothing is left; answers whether it is settled.
-    bool settle(int x, int y);
+    // The least the way from (x, y) to the tiles asked about can cost: never more than a step
+    // to a neighbour costs plus the neighbour's estimate, so a tile is settled at its cheapest.
+    int estimate(int x, int y) const;
+    // Runs the search until (x, y) is settled, nothing is left or every tile left would cost
+    // `below` or more (by its key); answers whether it is settled.
+    bool settle(int x, int y, int below = kNoPathCost);
 
     Mode mode;
     IMapUnit* unit;
     IAiKnownUnits* aiData;
     HexGrid* grid;
     Coordinate origin;
+    // Where the search heads (x -1: nowhere) and the cheapest step the unit can take.
+    Coordinate near;
+    int cheapestStep;
     PathSearchSpace space;
 };
 

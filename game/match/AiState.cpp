@@ -1,11 +1,14 @@
 #include "game/match/AiState.h"
 
+#include <algorithm>
+
 #include "engine/base/KTArray.h"
 #include "engine/platform/KTLog.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
+#include "game/core/TileCategory.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
@@ -495,18 +498,19 @@ Path* AiState::planningPath(int startX, int startY, int targetX, int targetY) co
     return path != nullptr && path->getHasPath() ? path : nullptr;
 }
 
-bool AiState::planningCost(int startX, int startY, int targetX, int targetY, int& cost) const
+bool AiState::planningCost(int startX, int startY, int targetX, int targetY, int& cost, int below) const
 {
     AiData* data = planning != Planning::kDirect ? getAiData() : nullptr;
     if (data != nullptr) {
         PlanningCosts& costs = data->getPlanningCosts();
         if (planning == Planning::kToTarget && (costs.isToTarget(unit, targetX, targetY, data) ||
-                                                costs.beginToTarget(unit, targetX, targetY, data))) {
+                                                costs.beginToTarget(unit, targetX, targetY, data,
+                                                                    unit->getMapPositionX(), unit->getMapPositionY()))) {
             return costs.costFrom(startX, startY, cost);
         }
         if (planning == Planning::kFromStart && (costs.isFromStart(unit, startX, startY, data) ||
                                                  costs.beginFromStart(unit, startX, startY, data))) {
-            return costs.costTo(targetX, targetY, cost);
+            return costs.costTo(targetX, targetY, cost, below);
         }
     }
     Path* path = planningPath(startX, startY, targetX, targetY);
@@ -517,10 +521,21 @@ bool AiState::planningCost(int startX, int startY, int targetX, int targetY, int
     return true;
 }
 
-int AiState::planningPathCost(int startX, int startY, int targetX, int targetY) const
+int AiState::planningPathCost(int startX, int startY, int targetX, int targetY, int below) const
 {
     int cost = 0;
-    return planningCost(startX, startY, targetX, targetY, cost) ? cost : 500;
+    return planningCost(startX, startY, targetX, targetY, cost, below) ? cost : 500;
+}
+
+int AiState::leastPlanningCost(int startX, int startY, int targetX, int targetY) const
+{
+    int cheapest = -1;
+    for (int category = 0; category < sTileCategoriesSize; ++category) {
+        const int cost = unit->getMovementCost(category);
+        cheapest = cost >= 0 && (cheapest < 0 || cost < cheapest) ? cost : cheapest;
+    }
+    const int steps = PathFinder::getDistance(startX, startY, targetX, targetY) - 1;
+    return std::min(std::max(cheapest, 0) * std::max(steps, 0), 500);
 }
 
 Path* AiState::movingPathTo(int x, int y) const

@@ -6,6 +6,7 @@
 
 #include "game/core/Component.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/map/PlanningCosts.h"
 
 namespace kite {
 class KTArray;
@@ -134,10 +135,17 @@ protected:
 
     // The planning path between two tiles, over the strategic map; null when none was found.
     Path* planningPath(int startX, int startY, int targetX, int targetY) const;
-    // The cost of the cheapest planning path between two tiles; false when there is none.
-    bool planningCost(int startX, int startY, int targetX, int targetY, int& cost) const;
-    // The cost of the cheapest planning path between two tiles, 500 without one.
-    int planningPathCost(int startX, int startY, int targetX, int targetY) const;
+    // The cost of the cheapest planning path between two tiles; false when there is none. A
+    // search from one start may also answer false for a path costing `below` or more.
+    bool planningCost(int startX, int startY, int targetX, int targetY, int& cost,
+                      int below = PlanningCosts::kNoPathCost) const;
+    // The cost of the cheapest planning path between two tiles, 500 without one (or, as above,
+    // without one cheaper than `below`).
+    int planningPathCost(int startX, int startY, int targetX, int targetY,
+                         int below = PlanningCosts::kNoPathCost) const;
+    // What planningPathCost answers at least: each step of the way to next to the target costs
+    // no less than the unit's cheapest ground.
+    int leastPlanningCost(int startX, int startY, int targetX, int targetY) const;
     // A path to walk to (x, y) now; null when there is none with a step.
     Path* movingPathTo(int x, int y) const;
     // The first unit on the tile as a unit, or null.

@@ -89,8 +89,19 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                 if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(weapon, known)) {
                     continue;
                 }
-                const int pathCost = planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y);
-                float value = static_cast<float>(pathCost) - squadStrength(known, 0);
+                const float strength = squadStrength(known, 0);
+                // The search for a far enemy is spared when even the cheapest way there loses.
+                if (static_cast<float>(leastPlanningCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y)) -
+                        strength >=
+                    best) {
+                    continue;
+                }
+                // Nor need the search go on beyond what would lose, while the 500 of no path
+                // loses too.
+                const float losing = std::ceil(best + strength) + 1.0f;
+                const int below = losing <= 500.0f ? static_cast<int>(losing) : PlanningCosts::kNoPathCost;
+                const int pathCost = planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y, below);
+                float value = static_cast<float>(pathCost) - strength;
                 if (known->isBase()) {
                     for (HexTile* around : map->getTilesInRadius(tile, 3, false)) {
                         Unit* standing = firstUnitOf(around);

@@ -371,6 +371,58 @@ TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)
     test::removeTileTable();
 }
 
+// The resets reach every tile that took a mark, in whatever order and how often the tiles were
+// marked, also a tile marked again after a reset or after its flag was taken back by hand.
+TEST_F(HexMapRenderTest, ResetsClearEveryMarkTheTilesTook)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    auto flagged = [map](bool (HexCell::*flag)() const) {
+        std::vector<HexTile*> tiles;
+        for (int x = 0; x < kWidth; ++x) {
+            for (int y = 0; y < kHeight; ++y) {
+                if ((map->getTile(x, y)->*flag)()) {
+                    tiles.push_back(map->getTile(x, y));
+                }
+            }
+        }
+        return tiles;
+    };
+    auto markScattered = [map](int kind, int every) {
+        for (int i = kWidth * kHeight - 1; i >= 0; i -= every) {
+            map->getTile((i * 7) % kWidth, (i * 5) % kHeight)->select(kind);
+        }
+    };
+    const auto inRange = &HexCell::getIsWithinCurrentInteractionRange;
+    const auto inArea = &HexCell::getIsWithinCurrentPathArea;
+
+    markScattered(HexTile::kSelectFireRange, 2);
+    markScattered(HexTile::kSelectFireRange, 3);
+    markScattered(HexTile::kSelectMovementRange, 5);
+    const std::vector<HexTile*> area = flagged(inArea);
+    ASSERT_FALSE(area.empty());
+    map->resetMarkers(HexTile::kSelectFireRange);
+    EXPECT_TRUE(flagged(inRange).empty());
+    EXPECT_EQ(flagged(inArea), area) << "a reset of one kind leaves the others";
+
+    markScattered(HexTile::kSelectFireRange, 4);
+    HexTile* byHand = flagged(inRange).front();
+    byHand->deselect(HexTile::kSelectFireRange);
+    byHand->select(HexTile::kSelectFireRange);
+    map->resetMarkers(HexTile::kSelectFireRange);
+    EXPECT_TRUE(flagged(inRange).empty()) << "marked again after a reset";
+
+    markScattered(HexTile::kSelectFireRange, 3);
+    map->resetMarkers(true, false);
+    EXPECT_TRUE(flagged(inRange).empty());
+    EXPECT_TRUE(flagged(inArea).empty());
+    markScattered(HexTile::kSelectCapturable, 2);
+    map->resetMarkers(true, true);
+    EXPECT_TRUE(flagged(&HexCell::getIsCapturable).empty());
+    test::removeTileTable();
+}
+
 // A mission clearing holds the fog count up beside the units' sight: a recalculation keeps it, and
 // fogging an area takes back only the clearings made there, never what a unit sees.
 TEST_F(HexMapRenderTest, ScriptClearingsOutliveARecalculationAndFoggingTakesBackOnlyThem)

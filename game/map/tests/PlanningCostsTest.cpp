@@ -68,7 +68,10 @@ TEST_F(PlanningCostsTest, CostsFromEveryTileMatchTheScanningSearches)
             IAiKnownUnits* data = trial % 2 == 0 ? &known : nullptr;
             const int tx = static_cast<int>(random() % (w + 2)) - 1;
             const int ty = static_cast<int>(random() % (h + 2)) - 1;
-            ASSERT_TRUE(costs.beginToTarget(unit, tx, ty, data));
+            // Heading anywhere, or nowhere, changes no cost.
+            const int nearX = static_cast<int>(random() % (w + 2)) - 1;
+            const int nearY = static_cast<int>(random() % (h + 2)) - 1;
+            ASSERT_TRUE(costs.beginToTarget(unit, tx, ty, data, nearX, nearY));
             EXPECT_TRUE(costs.isToTarget(unit, tx, ty, data));
             EXPECT_FALSE(costs.isFromStart(unit, tx, ty, data));
             // Asked in a scattered order, so that the search goes on from where it stopped.
@@ -104,9 +107,16 @@ TEST_F(PlanningCostsTest, CostsToEveryTargetMatchTheScanningSearches)
             for (int i = 0; i < 40; ++i) {
                 const int tx = static_cast<int>(random() % (w + 2)) - 1;
                 const int ty = static_cast<int>(random() % (h + 2)) - 1;
+                const int expected = test::scanPlanningCost(map.grid, unit, sx, sy, tx, ty, data);
+                // A bounded question first, which stops the search early, then the full one.
+                const int below = static_cast<int>(random() % 12);
                 int cost = -1;
-                const bool served = costs.costTo(tx, ty, cost);
-                ASSERT_EQ(served ? cost : -1, test::scanPlanningCost(map.grid, unit, sx, sy, tx, ty, data))
+                bool served = costs.costTo(tx, ty, cost, below);
+                ASSERT_EQ(served ? cost : -1, expected < below ? expected : -1)
+                    << "below " << below << " seed " << seed << " trial " << trial << " to " << tx << "," << ty;
+                cost = -1;
+                served = costs.costTo(tx, ty, cost);
+                ASSERT_EQ(served ? cost : -1, expected)
                     << "seed " << seed << " trial " << trial << " from " << sx << "," << sy << " to " << tx << "," << ty;
             }
         }
