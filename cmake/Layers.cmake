@@ -42,20 +42,9 @@ function(add_layer target folder)
     string(REPLACE "/" "_" test_name "${owner}_tests")
     add_executable(${test_name} ${test_sources})
     target_compile_options(${test_name} PRIVATE -Wall -Wextra)
-    # Only the sources that name a fixture folder, or include a test support header that may, get
-    # its absolute path, so the other test objects are the same in every checkout and come from the
-    # compiler cache.
-    set(path_users "")
-    foreach(file ${test_sources})
-      file(STRINGS ${file} uses REGEX "ASHVALE_(TEST_DATA|SOURCE)_DIR|TestSupport\\.h" LIMIT_COUNT 1)
-      if(uses)
-        list(APPEND path_users ${file})
-      endif()
-    endforeach()
-    if(path_users)
-      set_property(SOURCE ${path_users} APPEND PROPERTY COMPILE_DEFINITIONS
-          ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    endif()
+    target_compile_definitions(${test_name} PRIVATE
+        ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    use_test_build_speedups(${test_name})
     target_link_libraries(${test_name} PRIVATE ${target} GTest::gmock)
     if(EXISTS ${dir}/main.cpp)
       target_link_libraries(${test_name} PRIVATE GTest::gtest)
@@ -67,6 +56,27 @@ function(add_layer target folder)
     set_tests_properties(${test_name} PROPERTIES
         ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${test_name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${test_name}/cache")
   endforeach()
+endfunction()
+
+# Test sources compile in batches (one compiler run parses gtest and the engine headers for several
+# files) on top of one precompiled gtest and standard library shared by every test binary: the
+# sanitized test objects are most of a clean build. Batches stay off by default until every test
+# binary passes with them (game_units_tests does not yet).
+option(ASHVALE_TEST_UNITY "Compile each test binary's sources in batches" OFF)
+function(use_test_build_speedups target)
+  if(NOT TARGET ashvale_test_pch)
+    set(source ${CMAKE_BINARY_DIR}/ashvale_test_pch.cpp)
+    file(WRITE ${source} "// Owns the test binaries' precompiled header.\n")
+    add_library(ashvale_test_pch OBJECT ${source})
+    # The same flags and definitions as the test binaries, or the compiler refuses the header.
+    target_link_libraries(ashvale_test_pch PRIVATE ashvalegame qvframework kite GTest::gmock)
+    target_compile_options(ashvale_test_pch PRIVATE -Wall -Wextra)
+    target_precompile_headers(ashvale_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+        <map> <memory> <sstream> <string> <utility> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ashvale_test_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ASHVALE_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # The folders called `name` below `folder` that hold C++ sources, into `out`.
