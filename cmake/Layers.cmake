@@ -60,9 +60,8 @@ endfunction()
 
 # Test sources compile in batches (one compiler run parses gtest and the engine headers for several
 # files) on top of one precompiled gtest and standard library shared by every test binary: the
-# sanitized test objects are most of a clean build. Batches stay off by default until every test
-# binary passes with them (game_units_tests does not yet).
-option(ASHVALE_TEST_UNITY "Compile each test binary's sources in batches" OFF)
+# sanitized test objects are most of a clean build.
+option(ASHVALE_TEST_UNITY "Compile each test binary's sources in batches" ON)
 function(use_test_build_speedups target)
   if(NOT TARGET ashvale_test_pch)
     set(source ${CMAKE_BINARY_DIR}/ashvale_test_pch.cpp)
