@@ -19,6 +19,7 @@ function(add_layer target folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  use_library_build_speedups(${target})
   if(folder STREQUAL "engine")
     target_link_libraries(${target} PUBLIC ${ASHVALE_ENGINE_LIBS})
   elseif(folder STREQUAL "framework")
@@ -42,31 +43,150 @@ function(add_layer target folder)
     string(REPLACE "/" "_" test_name "${owner}_tests")
     add_executable(${test_name} ${test_sources})
     target_compile_options(${test_name} PRIVATE -Wall -Wextra)
-    # Only the sources that name a fixture folder, or include a test support header that may, get
-    # its absolute path, so the other test objects are the same in every checkout and come from the
-    # compiler cache.
-    set(path_users "")
-    foreach(file ${test_sources})
-      file(STRINGS ${file} uses REGEX "ASHVALE_(TEST_DATA|SOURCE)_DIR|TestSupport\\.h" LIMIT_COUNT 1)
-      if(uses)
-        list(APPEND path_users ${file})
-      endif()
-    endforeach()
-    if(path_users)
-      set_property(SOURCE ${path_users} APPEND PROPERTY COMPILE_DEFINITIONS
-          ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    endif()
+    target_compile_definitions(${test_name} PRIVATE
+        ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    use_test_build_speedups(${test_name})
     target_link_libraries(${test_name} PRIVATE ${target} GTest::gmock)
     if(EXISTS ${dir}/main.cpp)
       target_link_libraries(${test_name} PRIVATE GTest::gtest)
     else()
       target_link_libraries(${test_name} PRIVATE GTest::gtest_main)
     endif()
-    add_test(NAME ${test_name} COMMAND ${test_name} --gtest_color=no)
-    # A test that makes no temporary folders of its own still never writes to the user's home.
-    set_tests_properties(${test_name} PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${test_name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${test_name}/cache")
+    # A binary with long tests runs as one ctest entry per long test (started first, so that they
+    # overlap the short ones) and one for the rest.
+    set(parts ${ASHVALE_TEST_PARTS_${test_name}})
+    if(parts)
+      set(rest "-")
+      foreach(part ${parts})
+        add_test(NAME ${test_name}.${part} COMMAND ${test_name} --gtest_filter=${part} --gtest_color=no)
+        set_tests_properties(${test_name}.${part} PROPERTIES COST 1000)
+        set_test_environment(${test_name}.${part})
+        string(APPEND rest "${part}:")
+      endforeach()
+      add_test(NAME ${test_name} COMMAND ${test_name} --gtest_filter=${rest} --gtest_color=no)
+    else()
+      add_test(NAME ${test_name} COMMAND ${test_name} --gtest_color=no)
+    endif()
+    set_test_environment(${test_name})
   endforeach()
+endfunction()
+
+# A test that makes no temporary folders of its own still never writes to the user's home.
+function(set_test_environment name)
+  set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
+endfunction()
+
+# Test sources compile in batches (one compiler run parses gtest and the engine headers for several
+# files) on top of one precompiled gtest and standard library shared by every test binary: the
+# sanitized test objects are most of a clean build.
+option(ASHVALE_TEST_UNITY "Compile each test binary's sources in batches" ON)
+function(use_test_build_speedups target)
+  if(NOT TARGET ashvale_test_pch)
+    set(source ${CMAKE_BINARY_DIR}/ashvale_test_pch.cpp)
+    file(WRITE ${source} "// Owns the test binaries' precompiled header.\n")
+    add_library(ashvale_test_pch OBJECT ${source})
+    # The same flags and definitions as the test binaries, or the compiler refuses the header.
+    target_link_libraries(ashvale_test_pch PRIVATE ashvalegame qvframework kite GTest::gmock)
+    target_compile_options(ashvale_test_pch PRIVATE -Wall -Wextra)
+    target_precompile_headers(ashvale_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+        <map> <memory> <sstream> <string> <utility> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ashvale_test_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ASHVALE_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
+# Library sources compile in batches too, each library over a precompiled standard library: a clean
+# build is otherwise mostly compiler start-ups parsing the same headers. Our own headers stay out of
+# it, so their warnings still show and a missing include still fails.
+option(ASHVALE_UNITY "Compile each library's sources in batches" ON)
+# Sources whose file-local helpers share a name with another source's compile on their own.
+set(ASHVALE_UNITY_ALONE
+    engine/actions/KTActionEase.cpp
+    engine/actions/KTActionGrid3D.cpp
+    engine/actions/KTActionTiledGrid.cpp
+    engine/actions/KTAnimationCache.cpp
+    engine/base/KTDirector.cpp
+    engine/base/KTLayer.cpp
+    engine/base/KTNode.cpp
+    engine/base/KTProfiling.cpp
+    engine/base/KTScriptSupport.cpp
+    engine/base/kmGLMatrixStack.cpp
+    engine/base/kmMat4.cpp
+    engine/render/KTDrawingPrimitives.cpp
+    engine/render/KTGLProgram.cpp
+    engine/render/KTParticleSystem.cpp
+    engine/render/KTSpriteFrameCache.cpp
+    engine/render/KTTMXXMLParser.cpp
+    engine/render/KTTexture2D.cpp
+    engine/render/KTTextureCache.cpp
+    engine/render/KTTexturePVR.cpp
+    engine/render/ZipUtils.cpp
+    engine/render/ktImageTGA.cpp
+    engine/render/ktShaders.cpp
+    engine/render/ktVertex.cpp
+    engine/script/KTLuaObjcBridge.cpp
+    framework/audio/SoundResourceAVAudioPlayer_Buffer.cpp
+    framework/platform/ServiceOverlay.cpp
+    framework/services/cloudstorage/CloudStorageManager.cpp
+    framework/services/expansion/platform/ExpansionFileManager.cpp
+    framework/services/interstitial/InterstitialManager.cpp
+    framework/services/interstitial/platform/InterstitialBackendUnityAds.cpp
+    framework/services/moregames/platform/MoreGamesManager.cpp
+    framework/services/multiplayer/MultiplayerManager.cpp
+    framework/services/multiplayer/platform/LocalMatchFile.cpp
+    framework/services/multiplayer/platform/MultiplayerManager.cpp
+    framework/services/socialgaming/SocialGamingManager.cpp
+    framework/services/socialgaming/platform/LocalGameService.cpp
+    framework/services/socialgaming/platform/ScoreHelper.cpp
+    framework/services/socialgaming/platform/SocialGamingManager.cpp
+    game/hud/HUDComponent.cpp
+    game/map/InteractionRange.cpp
+    game/map/PlanningCosts.cpp
+    game/match/AutoplayLevel.cpp
+    game/match/GameScene.cpp
+    game/match/MissionPlayer.cpp
+    game/match/Player.cpp
+    game/profile/DailyRewardNode.cpp
+    game/profile/PanelLayout.cpp
+    game/profile/QuestHandler.cpp
+    game/profile/Quests.cpp
+    game/scenes/EndScene.cpp
+    game/scenes/EndSceneBackgroundLayer.cpp
+    game/scenes/FactionSelector.cpp
+    game/scenes/ImagesLoader.cpp
+    game/scenes/LevelButton.cpp
+    game/scenes/MultiplayerEndScene.cpp
+    game/script/MissionLog.cpp
+    game/script/MissionManager.cpp
+    game/script/ScriptManager.cpp
+    game/script/TutorialController.cpp
+    game/shop/ShopItem.cpp
+    game/shop/ShopScene.cpp
+    game/sound/SoundSystem.cpp
+    game/ui/MenuStatusBar.cpp
+    game/ui/QuestPopup.cpp
+    game/units/AbstractAttack.cpp
+    game/units/AirplaneComponent.cpp
+    game/units/BomberAttack.cpp
+    game/units/BuyComponent.cpp
+    game/units/Unit.cpp
+    game/units/UnitCaptor.cpp
+    game/units/UnitMovement.cpp
+    game/units/UnitSupplier.cpp
+    game/units/UnitSupplyable.cpp
+    game/units/UnitTransporter.cpp)
+function(use_library_build_speedups target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ASHVALE_UNITY} UNITY_BUILD_BATCH_SIZE 16)
+  foreach(file ${ASHVALE_UNITY_ALONE})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  set(headers <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory> <set>
+      <sstream> <string> <unordered_map> <utility> <vector>)
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # The folders called `name` below `folder` that hold C++ sources, into `out`.

@@ -9,7 +9,7 @@ namespace kite {
 namespace test {
 namespace {
 
-constexpr float kPi = static_cast<float>(M_PI);
+constexpr float kTiledGridPi = static_cast<float>(M_PI);
 
 class KTActionTiledGridTest : public SceneFixture {
 protected:
@@ -149,13 +149,13 @@ TEST_F(KTActionTiledGridTest, SplitRowsMovesNeighbouringRowsApartByTheWindowWidt
 TEST_F(KTActionTiledGridTest, JumpTilesMoveNeighboursInOppositePhaseAndWavesSetDepth)
 {
     run(KTJumpTiles3D::create(1, KTSize(4, 4), 2, 30), 0.1f);
-    const float s1 = sinf(kPi * 0.1f * 2 * 2) * 30;
+    const float s1 = sinf(kTiledGridPi * 0.1f * 2 * 2) * 30;
     EXPECT_NEAR(s1, grid()->tile(KTPoint(0, 0)).tr.z, 1e-3);
     EXPECT_NEAR(-s1, grid()->tile(KTPoint(1, 0)).bl.z, 1e-3);
 
     run(KTWavesTiles3D::create(1, KTSize(4, 4), 1, 10), 0.25f);
     const ktQuad3 q = grid()->tile(KTPoint(1, 1));
-    const float z = sinf(kPi * 0.25f * 2 + (q.bl.x + q.bl.y) * 0.01f) * 10;
+    const float z = sinf(kTiledGridPi * 0.25f * 2 + (q.bl.x + q.bl.y) * 0.01f) * 10;
     EXPECT_NEAR(z, q.bl.z, 1e-4);
     EXPECT_NEAR(z, q.tr.z, 1e-4);
 }

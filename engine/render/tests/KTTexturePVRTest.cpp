@@ -18,31 +18,31 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void put32(Bytes& bytes, size_t offset, uint32_t value)
+void putLittle32(Bytes& bytes, size_t offset, uint32_t value)
 {
     for (int i = 0; i < 4; ++i) {
         bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
     }
 }
 
-void put64(Bytes& bytes, size_t offset, uint64_t value)
+void putLittle64(Bytes& bytes, size_t offset, uint64_t value)
 {
-    put32(bytes, offset, static_cast<uint32_t>(value));
-    put32(bytes, offset + 4, static_cast<uint32_t>(value >> 32));
+    putLittle32(bytes, offset, static_cast<uint32_t>(value));
+    putLittle32(bytes, offset + 4, static_cast<uint32_t>(value >> 32));
 }
 
 Bytes pvrV2(uint32_t width, uint32_t height, uint32_t flags, uint32_t alphaMask, const Bytes& data,
             uint32_t statedLength)
 {
     Bytes file(52, 0);
-    put32(file, 0, 52);
-    put32(file, 4, height);
-    put32(file, 8, width);
-    put32(file, 16, flags);
-    put32(file, 20, statedLength);
-    put32(file, 40, alphaMask);
+    putLittle32(file, 0, 52);
+    putLittle32(file, 4, height);
+    putLittle32(file, 8, width);
+    putLittle32(file, 16, flags);
+    putLittle32(file, 20, statedLength);
+    putLittle32(file, 40, alphaMask);
     memcpy(file.data() + 44, "PVR!", 4);
-    put32(file, 48, 1);
+    putLittle32(file, 48, 1);
     file.insert(file.end(), data.begin(), data.end());
     return file;
 }
@@ -60,16 +60,16 @@ Bytes pvrV3(uint64_t format, uint32_t flags, uint32_t width, uint32_t height, ui
             const Bytes& data)
 {
     Bytes file(52, 0);
-    put32(file, 0, 0x03525650);
-    put32(file, 4, flags);
-    put64(file, 8, format);
-    put32(file, 24, height);
-    put32(file, 28, width);
-    put32(file, 32, 1);
-    put32(file, 36, 1);
-    put32(file, 40, 1);
-    put32(file, 44, levels);
-    put32(file, 48, static_cast<uint32_t>(metadata.size()));
+    putLittle32(file, 0, 0x03525650);
+    putLittle32(file, 4, flags);
+    putLittle64(file, 8, format);
+    putLittle32(file, 24, height);
+    putLittle32(file, 28, width);
+    putLittle32(file, 32, 1);
+    putLittle32(file, 36, 1);
+    putLittle32(file, 40, 1);
+    putLittle32(file, 44, levels);
+    putLittle32(file, 48, static_cast<uint32_t>(metadata.size()));
     file.insert(file.end(), metadata.begin(), metadata.end());
     file.insert(file.end(), data.begin(), data.end());
     return file;

@@ -13,7 +13,7 @@ namespace {
 
 // Glyphs 'A' and 'B' 10 x 16 pixels advancing 12, a blank advancing 6, 'W' 14 wide advancing 12;
 // "AB" kerns by -2. Lines are 20 pixels high.
-const char* const kFont = "info face=\"Cells\" size=16 padding=0,0,0,0 spacing=1,1\n"
+const char* const kCellsFont = "info face=\"Cells\" size=16 padding=0,0,0,0 spacing=1,1\n"
                           "common lineHeight=20 base=16 scaleW=40 scaleH=16 pages=1\n"
                           "page id=0 file=\"cells.png\"\n"
                           "chars count=4\n"
@@ -30,7 +30,7 @@ protected:
     {
         test::TextDrawingTest::SetUp();
         kitetest::writePng("bm/cells.png", 40, 16, [](int x, int) { return x < 34 ? 0xFFFFFFFFu : 0u; });
-        fnt = kitetest::writeTextFile("bm/cells.fnt", kFont);
+        fnt = kitetest::writeTextFile("bm/cells.fnt", kCellsFont);
     }
 
     KTSprite* glyph(KTLabelBMFont* label, int tag) { return static_cast<KTSprite*>(label->getChildByTag(tag)); }
@@ -186,7 +186,7 @@ TEST_F(LabelBMFont, BadInputFailsSafely)
 // switches to such a font keeps its own.
 TEST_F(LabelBMFont, FontWithoutItsPageImageIsRefused)
 {
-    std::string text = kFont;
+    std::string text = kCellsFont;
     text.replace(text.find("cells.png"), 9, "absent.png");
     std::string broken = kitetest::writeTextFile("bm/broken.fnt", text);
 

@@ -31,9 +31,9 @@ using qvutil::Framework;
 using Strings = std::vector<std::string>;
 using Data = std::map<std::string, std::string>;
 
-class Heard : public qvutil::DialogDelegate {
+class DialogHeard : public qvutil::DialogDelegate {
 public:
-    explicit Heard(std::string name = "") : name(std::move(name)) {}
+    explicit DialogHeard(std::string name = "") : name(std::move(name)) {}
     void onDialogButtonClicked(const std::string& moduleIdentifier, int button) override
     {
         log.push_back(name + moduleIdentifier + " " + std::to_string(button));
@@ -160,7 +160,7 @@ protected:
         manager->setBackendData("RateMe", "rateme.url", "https://example.org/rate", Framework::PLATFORM_ALL);
     }
 
-    Heard heard;
+    DialogHeard heard;
 };
 
 TEST_F(DialogManagerTest, RequestsAnswerAtOnceAndButtonsArriveInALaterFrame)
@@ -196,7 +196,7 @@ TEST_F(DialogManagerTest, RequestsAnswerAtOnceAndButtonsArriveInALaterFrame)
 TEST_F(DialogManagerTest, ButtonCallbacksGoToTheModulesOwnDelegatesElseTheGlobalOnes)
 {
     DialogManager* manager = start();
-    Heard own("own:");
+    DialogHeard own("own:");
     manager->addDelegate(&heard, "");
     manager->addDelegate(&own, "InfoDialog");
     struct Case {

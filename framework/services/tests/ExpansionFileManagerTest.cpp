@@ -17,9 +17,9 @@ namespace {
 
 std::vector<std::string> g_events;
 
-class Recorder : public ExpansionFileDelegate {
+class ExpansionRecorder : public ExpansionFileDelegate {
 public:
-    explicit Recorder(std::string name, bool purges = false) : name(std::move(name)), purges(purges) {}
+    explicit ExpansionRecorder(std::string name, bool purges = false) : name(std::move(name)), purges(purges) {}
     void onExpansionFileAvailable(const std::string& moduleIdentifier, const std::string& value) override
     {
         g_events.push_back(name + " " + moduleIdentifier + " " + value);
@@ -77,9 +77,9 @@ protected:
     }
 
     // Delegates are not owned by the manager: these outlive it.
-    Recorder global{"global"};
-    Recorder purging{"purging", true};
-    Recorder second{"second"};
+    ExpansionRecorder global{"global"};
+    ExpansionRecorder purging{"purging", true};
+    ExpansionRecorder second{"second"};
 };
 
 TEST_F(ExpansionFileManagerTest, TheShippedModuleAnswersAvailableOnTheNextFrame)

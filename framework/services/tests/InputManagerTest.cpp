@@ -37,7 +37,7 @@ std::string number(float value)
     return text.str();
 }
 
-class Recorder : public InputDelegate {
+class InputRecorder : public InputDelegate {
 public:
     void onDeviceConnected(const std::string&, InputDevice* device) override
     {
@@ -120,7 +120,7 @@ protected:
         return connector->getDeviceForIdentifier(identifier);
     }
 
-    Recorder recorder;
+    InputRecorder recorder;
     InputManager* manager = nullptr;
     qvinternal::InputConnector* connector = nullptr;
 };

@@ -20,13 +20,13 @@
 namespace qvutil {
 namespace {
 
-std::vector<std::string> g_heard;
+std::vector<std::string> g_instancesHeard;
 
 class Listener : public BillingDelegate, public InterstitialDelegate, public MoreGamesDelegate {
 public:
     void onInAppPurchaseAvailable(const std::string& moduleIdentifier, bool available) override
     {
-        g_heard.push_back("purchase " + moduleIdentifier + " " + (available ? "yes" : "no"));
+        g_instancesHeard.push_back("purchase " + moduleIdentifier + " " + (available ? "yes" : "no"));
     }
     void onPurchaseSuccess(const std::string&, const std::string&) override {}
     void onPurchaseRestored(const std::string&, const std::string&) override {}
@@ -34,7 +34,7 @@ public:
     void onPurchaseFailure(const std::string& moduleIdentifier, const std::string& itemIdentifier,
                            BillingError error) override
     {
-        g_heard.push_back("purchase failed " + moduleIdentifier + " " + itemIdentifier + " " + std::to_string(error));
+        g_instancesHeard.push_back("purchase failed " + moduleIdentifier + " " + itemIdentifier + " " + std::to_string(error));
     }
     void onReceivedProductInformation(const std::string&) override {}
     void onInterstitialReceived(const std::string&) override {}
@@ -44,15 +44,15 @@ public:
     void onLeaveApplication(const std::string&) override {}
     void onFailedToReceiveInterstitial(const std::string& moduleIdentifier, InterstitialError error) override
     {
-        g_heard.push_back("failed " + moduleIdentifier + " " + std::to_string(error));
+        g_instancesHeard.push_back("failed " + moduleIdentifier + " " + std::to_string(error));
     }
     void onInterstitialDismissed(const std::string& moduleIdentifier) override
     {
-        g_heard.push_back("dismissed " + moduleIdentifier);
+        g_instancesHeard.push_back("dismissed " + moduleIdentifier);
     }
     void onPlayButtonClicked(const std::string& moduleIdentifier) override
     {
-        g_heard.push_back("play " + moduleIdentifier);
+        g_instancesHeard.push_back("play " + moduleIdentifier);
     }
 };
 
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         Framework::startup();
-        g_heard.clear();
+        g_instancesHeard.clear();
     }
     void TearDown() override
     {
@@ -152,9 +152,9 @@ TEST_F(ServiceInstancesTest, InterstitialNoOpAnswersAfterTheRequestReturns)
     manager->requestInterstitial("AdmobInterstitials");
     manager->showInterstitial("AdmobInterstitials");
     EXPECT_FALSE(manager->isInterstitialReady("AdmobInterstitials"));
-    EXPECT_TRUE(g_heard.empty());
+    EXPECT_TRUE(g_instancesHeard.empty());
     Framework::processFrameworkUpdates();
-    EXPECT_EQ((std::vector<std::string>{"failed AdmobInterstitials 1", "dismissed AdmobInterstitials"}), g_heard);
+    EXPECT_EQ((std::vector<std::string>{"failed AdmobInterstitials 1", "dismissed AdmobInterstitials"}), g_instancesHeard);
 }
 
 TEST_F(ServiceInstancesTest, BillingStoreSaysPurchasesAreAvailable)
@@ -167,7 +167,7 @@ TEST_F(ServiceInstancesTest, BillingStoreSaysPurchasesAreAvailable)
         qvplatform::MainQueue::run();
         Framework::processFrameworkUpdates();
     }
-    EXPECT_EQ((std::vector<std::string>{"purchase MyBilling yes"}), g_heard);
+    EXPECT_EQ((std::vector<std::string>{"purchase MyBilling yes"}), g_instancesHeard);
     EXPECT_TRUE(manager->isInAppPurchaseAvailable());
     // The store backend keeps the billing connector's item table.
     EXPECT_TRUE(manager->isItemEnabled("com.qv.ashvalefree.gold_pack_03", "MyBilling"));
@@ -184,7 +184,7 @@ TEST_F(ServiceInstancesTest, AnUndeclaredModuleStillGetsAnAnswer)
     manager->requestInAppPurchaseAvailable("Elsewhere");
     EXPECT_EQ("Kite: Error: Module Elsewhere not found in module list\n", testing::internal::GetCapturedStdout());
     Framework::processFrameworkUpdates();
-    EXPECT_EQ((std::vector<std::string>{"purchase Elsewhere no"}), g_heard);
+    EXPECT_EQ((std::vector<std::string>{"purchase Elsewhere no"}), g_instancesHeard);
 }
 
 TEST_F(ServiceInstancesTest, AModuleOfAnUnregisteredTypeFallsBackToTheNoOpBackend)
@@ -196,7 +196,7 @@ TEST_F(ServiceInstancesTest, AModuleOfAnUnregisteredTypeFallsBackToTheNoOpBacken
     EXPECT_EQ("dummy", manager->getModuleType("LinuxAds"));
     manager->requestInterstitial("LinuxAds");
     Framework::processFrameworkUpdates();
-    EXPECT_EQ((std::vector<std::string>{"failed LinuxAds 1"}), g_heard);
+    EXPECT_EQ((std::vector<std::string>{"failed LinuxAds 1"}), g_instancesHeard);
 }
 
 TEST_F(ServiceInstancesTest, MoreGamesWithTheOnlyModuleAnswersTheGlobalDelegates)
@@ -206,9 +206,9 @@ TEST_F(ServiceInstancesTest, MoreGamesWithTheOnlyModuleAnswersTheGlobalDelegates
     manager->displayMoreGames("");
     manager->init();
     manager->displayMoreGames("");
-    EXPECT_TRUE(g_heard.empty());
+    EXPECT_TRUE(g_instancesHeard.empty());
     Framework::processFrameworkUpdates();
-    EXPECT_EQ((std::vector<std::string>{"play MoreGames"}), g_heard);
+    EXPECT_EQ((std::vector<std::string>{"play MoreGames"}), g_instancesHeard);
 }
 
 TEST_F(ServiceInstancesTest, NeutralAnswersOfTheOtherServices)

@@ -9,29 +9,11 @@
 #include "game/match/AiState.h"
 #include "game/match/Autoplay.h"
 #include "game/match/AutoplayLevel.h"
+#include "game/match/tests/AutoplayOutput.h"
 #include "game/match/tests/GameSceneFixture.h"
 
 namespace ashvale {
 namespace test {
-
-namespace {
-
-std::vector<std::string> linesOf(FILE* file)
-{
-    std::vector<std::string> lines;
-    std::rewind(file);
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), file) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-} // namespace
 
 class AutoplayTest : public GameSceneTest {
 protected:

@@ -11,6 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "game/match/Autoplay.h"
 #include "game/match/MissionPlayer.h"
+#include "game/match/tests/AutoplayOutput.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/script/TriggerManager.h"
 
@@ -20,21 +21,6 @@ namespace test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> linesOf(FILE* file)
-{
-    std::vector<std::string> lines;
-    std::rewind(file);
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), file) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 } // namespace
 

@@ -11,7 +11,7 @@ namespace ashvale {
 namespace test {
 namespace {
 
-class FakeDevice : public SpecialRewards::DeviceFacts {
+class RewardsDevice : public SpecialRewards::DeviceFacts {
 public:
     std::string getVendorName() override { return vendor; }
     std::string getDeviceName() override { return model; }
@@ -35,7 +35,7 @@ protected:
         ProfileTest::TearDown();
     }
 
-    FakeDevice device;
+    RewardsDevice device;
 };
 
 TEST_F(SpecialRewardsTest, DeviceQualifiesByVendorOrExactModel)

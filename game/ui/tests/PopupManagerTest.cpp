@@ -16,7 +16,7 @@
 namespace ashvale {
 namespace {
 
-class Answers : public kite::KTObject {
+class PopupAnswers : public kite::KTObject {
 public:
     void onAccept() {}
     void onCancel() {}
@@ -55,8 +55,8 @@ protected:
     std::string popupText(const std::string& key)
     {
         ScriptPopup* popup =
-            manager->createPopup(key, &answers, static_cast<kite::SEL_CallFunc>(&Answers::onAccept),
-                                 static_cast<kite::SEL_CallFunc>(&Answers::onCancel), "onYes", "onNo");
+            manager->createPopup(key, &answers, static_cast<kite::SEL_CallFunc>(&PopupAnswers::onAccept),
+                                 static_cast<kite::SEL_CallFunc>(&PopupAnswers::onCancel), "onYes", "onNo");
         EXPECT_NE(nullptr, popup);
         if (popup == nullptr) {
             return "";
@@ -72,7 +72,7 @@ protected:
     test::SubtitleTestFrames subtitleFrames;
     PlayerProfile* profile = nullptr;
     PopupManager* manager = nullptr;
-    Answers answers;
+    PopupAnswers answers;
 };
 
 TEST_F(PopupManagerTest, TheFirstValueOfANameWinsUntilTheParametersAreEmptied)

@@ -16,11 +16,11 @@
 namespace ashvale {
 namespace {
 
-using Tiles = std::set<std::pair<int, int>>;
+using RangeTiles = std::set<std::pair<int, int>>;
 
-Tiles seenBy(Unit* unit)
+RangeTiles seenBy(Unit* unit)
 {
-    Tiles tiles;
+    RangeTiles tiles;
     kite::KTArray* list = unit->getSightRangeTiles();
     for (unsigned int i = 0; list != nullptr && i < list->count(); ++i) {
         auto* tile = static_cast<HexTile*>(list->objectAtIndex(i));
@@ -72,7 +72,7 @@ TEST_F(SightTest, ForestBlocksSightUnlessTheUnitFliesOrStandsAboveIt)
     Unit* tank = factory->createPlayerUnitWithUnitTemplate(1, test::kTank, 0, 0, 1, 0, 0);
     ASSERT_NE(tank, nullptr);
     // The forest is seen; what lies behind it is not.
-    Tiles seen = seenBy(tank);
+    RangeTiles seen = seenBy(tank);
     EXPECT_EQ(seen.count({0, 1}), 1u);
     EXPECT_EQ(seen.count({1, 1}), 1u);
     EXPECT_EQ(seen.count({2, 1}), 0u);

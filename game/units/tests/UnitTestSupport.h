@@ -19,6 +19,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/NeutralHandler.h"
 #include "game/units/Unit.h"
 #include "game/units/tests/UnitFixtureData.h"
 
@@ -74,6 +75,12 @@ protected:
         }
         Utility::getApplicationContext()->set("player.list", players);
         Utility::getApplicationContext()->set("active.player", players->objectAtIndex(0));
+        // As the game scene sets the match up: the shared selection key and neutral units hung under
+        // the map's context. Without them a selected unit keeps itself in its own context, outlives
+        // the test and still hears the next test's events.
+        Utility::getApplicationContext()->set("active.selection", nullptr);
+        neutrals = NeutralHandler::create();
+        neutrals->retain();
     }
 
     void TearDown() override
@@ -81,6 +88,10 @@ protected:
         // Units that ended are disposed of by queued events, one per frame.
         for (int i = 0; i < 8; ++i) {
             frame();
+        }
+        if (neutrals != nullptr) {
+            neutrals->release();
+            neutrals = nullptr;
         }
         Utility::purgeApplicationContext();
         if (map != nullptr) {
@@ -122,6 +133,7 @@ protected:
     static void frame() { kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f); }
 
     HexMap* map = nullptr;
+    NeutralHandler* neutrals = nullptr;
 };
 
 } // namespace test

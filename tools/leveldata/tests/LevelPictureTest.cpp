@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string CONTENT = std::string(ASHVALE_SOURCE_DIR) + "/content/leveldata";
+const std::string PICTURE_CONTENT = std::string(ASHVALE_SOURCE_DIR) + "/content/leveldata";
 
 std::string bundle()
 {
@@ -43,7 +43,7 @@ const LevelSource& levelOf(const ContentSet& content, int id)
 TEST(LevelPictureTest, DrawsTheQuickClashMapAsTheGameLaysItOut)
 {
     ContentSet content;
-    ASSERT_TRUE(content.load(CONTENT));
+    ASSERT_TRUE(content.load(PICTURE_CONTENT));
     LevelPicture picture;
     ASSERT_TRUE(picture.loadSheets(bundle()));
     const LevelSource& level = levelOf(content, 17700);

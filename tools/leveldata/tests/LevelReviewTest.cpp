@@ -56,10 +56,10 @@ TEST(LevelReviewTest, ShippedLevelsHaveMapsOfTheirOwnThatEverySideCanCross)
 }
 
 // A small world: plain, water, a bridge; 2 is infantry, 4 and 5 are the sides' headquarters.
-const char* const TILES = "[tile plain]\nsymbol = .\ncost = 1\nframes = TilePlain1\n"
+const char* const REVIEW_TILES = "[tile plain]\nsymbol = .\ncost = 1\nframes = TilePlain1\n"
                           "[tile water]\nsymbol = ~\ncost = -1\nframes = TileWater1\n"
                           "[tile bridge]\nsymbol = b\ncost = 1\nframes = TilePlain1\n";
-const char* const UNITS = "[template foot]\ncategory = Infantry\naction_points = 3\nammo = 1\nammo_per_supply = 1\n"
+const char* const REVIEW_UNITS = "[template foot]\ncategory = Infantry\naction_points = 3\nammo = 1\nammo_per_supply = 1\n"
                           "[template building]\ncategory = Building\nmove = all:-1\n"
                           "[unit 0]\ntemplate = foot\ncost = 100\n"
                           "[unit 1]\ntemplate = foot\ncost = 100\n"
@@ -81,7 +81,7 @@ bool loadLevels(ContentSet& content, const std::vector<std::string>& levels)
     for (const std::string& level : levels) {
         text += level;
     }
-    return content.loadTexts(TILES, UNITS, "", "", {text});
+    return content.loadTexts(REVIEW_TILES, REVIEW_UNITS, "", "", {text});
 }
 
 std::vector<const LevelSource*> levelsOf(const ContentSet& content)

@@ -18,7 +18,7 @@ namespace {
 using qvplatform::AdvertOverlay;
 using qvutil::InterstitialManager;
 
-const std::string kRewarded = "UnityAdsRewardedInterstitial";
+const std::string kRewardedName = "UnityAdsRewardedInterstitial";
 
 class InterstitialPlayerTest : public InterstitialTest {
 public:
@@ -68,17 +68,17 @@ TEST_F(InterstitialPlayerTest, AVideoWatchedToTheEndEarnsItsRewardASkippedOneOnl
     for (bool watch : {true, false}) {
         SCOPED_TRACE(watch ? "watched" : "skipped");
         heard.log.clear();
-        manager->requestInterstitial(kRewarded);
+        manager->requestInterstitial(kRewardedName);
         frames(1);
         wait(2.0);
-        ASSERT_EQ((Strings{"rewarded " + kRewarded + " 200"}), heard.log);
-        ASSERT_TRUE(manager->isInterstitialReady(kRewarded));
-        manager->showInterstitial(kRewarded);
+        ASSERT_EQ((Strings{"rewarded " + kRewardedName + " 200"}), heard.log);
+        ASSERT_TRUE(manager->isInterstitialReady(kRewardedName));
+        manager->showInterstitial(kRewardedName);
         frames(2);
         AdvertOverlay* advert = shownAdvert();
         ASSERT_NE(nullptr, advert);
-        EXPECT_EQ("present " + kRewarded, heard.log.back());
-        EXPECT_FALSE(manager->isInterstitialReady(kRewarded));
+        EXPECT_EQ("present " + kRewardedName, heard.log.back());
+        EXPECT_FALSE(manager->isInterstitialReady(kRewardedName));
         std::vector<std::string> texts;
         collectTexts(advert, texts);
         for (const std::string& text : texts) {
@@ -100,8 +100,8 @@ TEST_F(InterstitialPlayerTest, AVideoWatchedToTheEndEarnsItsRewardASkippedOneOnl
         tap(controller, advert->getActiveButton());
         EXPECT_EQ(nullptr, shownAdvert());
         frames(2);
-        const std::string ending = watch ? "finished " + kRewarded + " 200" : "dismissed " + kRewarded;
-        EXPECT_EQ((Strings{"rewarded " + kRewarded + " 200", "present " + kRewarded, ending}), heard.log);
+        const std::string ending = watch ? "finished " + kRewardedName + " 200" : "dismissed " + kRewardedName;
+        EXPECT_EQ((Strings{"rewarded " + kRewardedName + " 200", "present " + kRewardedName, ending}), heard.log);
     }
 }
 

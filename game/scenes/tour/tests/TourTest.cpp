@@ -48,7 +48,7 @@ namespace ashvale {
 namespace tour {
 namespace {
 
-constexpr unsigned long kSeed = 1;
+constexpr unsigned long kTourSeed = 1;
 // The second run's pictures follow the first run's.
 constexpr int kSecondRunFirstStop = 50;
 // The window shapes' pictures come after both copies of the online tour.
@@ -80,7 +80,7 @@ protected:
             GTEST_SKIP() << "started by Tour.*";
         }
         const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
-        driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kSeed);
+        driver = std::make_unique<TourDriver>(home, shots != nullptr ? shots : "", kTourSeed);
         const std::string run = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         if (run == "Second") {
             driver->numberStopsFrom(kSecondRunFirstStop);
