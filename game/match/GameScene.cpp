@@ -132,6 +132,8 @@ GameScene::~GameScene()
         kite::KTScheduler* scheduler = kite::KTDirector::sharedDirector()->getScheduler();
         for (unsigned int i = 0; i < players->count(); ++i) {
             scheduler->unscheduleAllForTarget(players->objectAtIndex(i));
+            // A player held on (by the result screen) must not hear the next match's events.
+            dispatcher->unregisterEventReceiver(dynamic_cast<Player*>(players->objectAtIndex(i)));
         }
         players->release();
     }

@@ -169,6 +169,24 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
                                                 "6(0,PLAYER 1)"}));
 }
 
+TEST_F(GameSceneTest, APlayerHeldPastItsMatchHearsNothingOfTheNext)
+{
+    writeTwoSideLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    // The online result screen keeps the players of the match it shows.
+    Player* held = side(0);
+    held->retain();
+    const kite::KTPoint camera = held->getCameraPosition();
+    closeMatch();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    frames(2);
+    EXPECT_EQ(held->getCameraPosition().x, camera.x);
+    EXPECT_EQ(held->getCameraPosition().y, camera.y);
+    closeMatch();
+    held->release();
+}
+
 TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
 {
     writeTwoSideLevel();
