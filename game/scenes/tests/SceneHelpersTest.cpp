@@ -23,6 +23,7 @@
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/MySocialgamingDelegate.h"
 #include "game/scenes/PlatformUtils.h"
+#include "game/profile/PlayerProfile.h"
 
 namespace ashvale {
 namespace {
@@ -123,6 +124,8 @@ TEST_F(SceneHelpersTest, PlainTransitionShowsTheNewSceneAtOnceAndExitsTheOldOneA
 
 TEST_F(SceneHelpersTest, InterstitialScenePutsTheBannerBackWhenLeft)
 {
+    // A player who has not bought the ads away: earlier tests may have left the profile either way.
+    PlayerProfile::sharedInstance()->setHasAds(true);
     qvutil::AdManager* ads = qvutil::AdManager::sharedInstance();
     ads->setAdVisibility(false, "");
     InterstitialScene* interstitial = InterstitialScene::create();
