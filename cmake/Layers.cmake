@@ -72,10 +72,12 @@ function(add_layer target folder)
 endfunction()
 
 # A test never writes to the user's home: each test binary has a home of its own, also for the tests
-# that set their data folder aside and fall back on the home.
+# that set their data folder aside and fall back on the home. The software renderer draws on the test's
+# own thread: a thread per core for each of many binaries at once only crowds the machine, and the leak
+# check at exit, which stops every thread, has been seen to crash among them.
 function(set_test_environment name)
   set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
 endfunction()
 
 # Test sources compile in batches (one compiler run parses gtest and the engine headers for several
