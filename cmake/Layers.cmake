@@ -97,13 +97,7 @@ function(use_test_build_speedups target)
         <map> <memory> <sstream> <string> <utility> <vector>)
   endif()
   target_precompile_headers(${target} REUSE_FROM ashvale_test_pch)
-  # The scene tests' ad and banner cases lose their footing when batched (state one file's tests
-  # leave behind reaches another's): they compile one file at a time until that is found.
-  set(batched ${ASHVALE_TEST_UNITY})
-  if(target STREQUAL "game_scenes_tests")
-    set(batched OFF)
-  endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${batched} UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ASHVALE_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # Library sources compile in batches too, each library over a precompiled standard library: a clean

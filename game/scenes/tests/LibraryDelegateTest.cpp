@@ -92,7 +92,12 @@ protected:
         Utility::resetSoundPauseCount();
         PauseOverlay::setIgnoreFlag(false);
         Utility::getApplicationContext()->setInt("game.tutorial", 0);
+        // What earlier scenes left: a delegate started on services since gone (the dialog service
+        // that still holds it goes first), and their services' answers still in the main queue.
+        qvutil::DialogManager::purgeInstance();
         qvutil::InterstitialManager::purgeInstance();
+        LibraryDelegate::purgeInstance();
+        frames(2);
         qvplatform::InterstitialBackendUnityAds::purgeSharedState();
         profile = PlayerProfile::sharedInstance();
         profile->setHasAds(true);
