@@ -1476,10 +1476,11 @@ void paintArtwork(cairo_t* cr, double w, double h, const FrameSpec& f)
         if (faction == "Tutorial") {
             symbol(cr, "info", w * 0.875 - mark / 2, h / 2 - mark / 2, mark, colour("steel"));
         } else if (faction == "Multiplayer") {
-            // Two players at one device: both sides' marks share the free quarter.
-            const double pair = std::min(mark, w * 0.11);
-            emblem(cr, "German", w * 0.875 - pair * 0.55, h / 2, pair);
-            emblem(cr, "Soviet", w * 0.875 + pair * 0.55, h / 2, pair);
+            // Two players at one device: both sides' marks share the free quarter, clear of the
+            // description's right edge at four fifths of the width.
+            const double pair = std::min(mark, w * 0.07);
+            emblem(cr, "German", w * 0.85, h / 2, pair);
+            emblem(cr, "Soviet", w * 0.94, h / 2, pair);
         } else {
             emblem(cr, faction, w * 0.875, h / 2, mark);
         }
