@@ -64,7 +64,8 @@ bool AlertView::initWithTitle(const std::string& title, const std::string& messa
     const kite::KTSize& size = getContentSize();
     const float panelWidth = size.width * 0.7f;
     const float panelHeight = size.height * 0.75f;
-    kite::KTLayerColor* panel = kite::KTLayerColor::create(kite::ktColor4B{40, 36, 30, 240}, panelWidth, panelHeight);
+    // Opaque, as the game's popups are: menu text showing through made the message hard to read.
+    kite::KTLayerColor* panel = kite::KTLayerColor::create(kite::ktColor4B{40, 36, 30, 255}, panelWidth, panelHeight);
     panel->setPosition(kite::KTPoint((size.width - panelWidth) / 2, (size.height - panelHeight) / 2));
     addChild(panel);
     addLabel(panel, title, kTitleSize, panelWidth / 2, panelHeight - kTitleSize);

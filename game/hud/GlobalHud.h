@@ -292,6 +292,9 @@ private:
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;
+    // Where the gold bar (or the free-gold bar) stands beside the other: their inner end pieces
+    // reach beyond their touch areas, and the gap is kept between those pieces.
+    float besideBarX(bool freeGoldSide) const;
     // The shown popup, or null.
     Popup* showPopupWithCancel(kite::KTNode* content);
     void clearMissedMissions();

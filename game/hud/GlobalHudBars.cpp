@@ -223,6 +223,19 @@ float GlobalHud::barY() const
     return winSize().height - bannerSize().height - 5.0f - goldBarHeight * 0.5f;
 }
 
+namespace {
+
+// The gold won in this match, apart from the gold held: green, as gains are shown.
+const kite::ktColor3B kLocalGoldColour{150, 235, 120};
+
+} // namespace
+
+float GlobalHud::besideBarX(bool freeGoldSide) const
+{
+    const float middle = winSize().width * 0.5f;
+    return freeGoldSide ? middle + 7.0f + scaledWidth(freeGoldLeft) : middle - 7.0f - scaledWidth(goldRight);
+}
+
 void GlobalHud::setupResourceBar()
 {
     const int mode = scene != nullptr ? scene->getGameMode() : 0;
@@ -254,6 +267,9 @@ void GlobalHud::setupResourceBar()
     goldBar->setPosition(kite::KTPoint(win.width * 0.5f, barY() - borderUD()));
     goldLabel = NumberLabel::create("gfx/numbers.PNG", "");
     localGoldLabel = NumberLabel::create("gfx/numbers.PNG", " :");
+    if (localGoldLabel != nullptr) {
+        localGoldLabel->setColor(kLocalGoldColour);
+    }
     goldIcon = spriteNamed("GoldIcon");
     goldIcon->setScale(0.65f);
     goldIcon->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
@@ -286,9 +302,9 @@ void GlobalHud::setupResourceBar()
         freeGoldBar->retain();
         freeGoldBar->setCallAtTouchEnd(true);
         freeGoldBar->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        freeGoldBar->setPosition(kite::KTPoint(win.width * 0.5f + 7.0f, barY()));
+        freeGoldBar->setPosition(kite::KTPoint(besideBarX(true), barY()));
         goldBar->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-        goldBar->setPosition(kite::KTPoint(win.width * 0.5f - 7.0f, barY()));
+        goldBar->setPosition(kite::KTPoint(besideBarX(false), barY()));
         freeGoldLabel = kite::KTLabelTTF::create(qvutil::Language::getString("T_SHOP_FREEGOLD").c_str(),
                                                  LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                                  static_cast<float>(LanguageConfig::getFontSize(6)));
@@ -418,9 +434,9 @@ void GlobalHud::showResourceBar()
     const float winW = winSize().width;
     goldBar->stopAllActions();
     if (freeGoldBar != nullptr) {
-        goldBar->runAction(easedMove(kMoveTime, kite::KTPoint(winW * 0.5f - 7.0f, barY())));
+        goldBar->runAction(easedMove(kMoveTime, kite::KTPoint(besideBarX(false), barY())));
         freeGoldBar->stopAllActions();
-        freeGoldBar->runAction(easedMove(kMoveTime, kite::KTPoint(winW * 0.5f + 7.0f, barY())));
+        freeGoldBar->runAction(easedMove(kMoveTime, kite::KTPoint(besideBarX(true), barY())));
     } else {
         goldBar->runAction(easedMove(kMoveTime, kite::KTPoint(winW * 0.5f, barY())));
     }
@@ -446,9 +462,9 @@ void GlobalHud::hideResourceBar(bool animated)
     const float y = win.height + goldBar->getContentSize().height;
     goldBar->stopAllActions();
     if (freeGoldBar != nullptr) {
-        goldBar->runAction(easedMove(duration, kite::KTPoint(win.width * 0.5f - 7.0f, y)));
+        goldBar->runAction(easedMove(duration, kite::KTPoint(besideBarX(false), y)));
         freeGoldBar->stopAllActions();
-        freeGoldBar->runAction(easedMove(duration, kite::KTPoint(win.width * 0.5f + 7.0f, y)));
+        freeGoldBar->runAction(easedMove(duration, kite::KTPoint(besideBarX(true), y)));
     } else {
         goldBar->runAction(easedMove(duration, kite::KTPoint(win.width * 0.5f, y)));
     }

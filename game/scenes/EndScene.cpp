@@ -28,6 +28,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelTTF.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Language.h"
 #include "framework/extensions/KTActionSuicide.h"
@@ -45,6 +46,7 @@
 #include "game/profile/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
+#include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/PlatformUtils.h"
 #include "game/scenes/SceneHelpers.h"
@@ -71,6 +73,11 @@ constexpr float kEveryFrame = std::numeric_limits<float>::min();
 constexpr float kSlideTime = 0.4f;
 constexpr float kButtonTop = 55.0f;
 constexpr float kPlateScale = 628.0f;
+// The rank frames are drawn at the size of the menus' insignia; on this screen the plate is the
+// upper panel's centre piece.
+constexpr float kRankPlateSize = 2.0f;
+// Widest headline text, as a share of the upper panel.
+constexpr float kHeadlineWidth = 0.9f;
 
 // A sprite of a frame; a missing frame is logged and drawn as nothing rather than failing the screen.
 kite::KTSprite* frameSprite(const char* name)
@@ -299,6 +306,7 @@ void EndScene::buildLayout(int matchXp)
     unit = static_cast<int>(0.1f * w.height);
     rankPlate = createRankPlate(3);
     rankPlate->retain();
+    buildHeadline();
 
     for (int k = 0; k < kBulletCount; ++k) {
         kite::KTSprite* empty = frameSprite("xpBulletEmpty");
@@ -381,15 +389,53 @@ void EndScene::buildLayout(int matchXp)
     scheduleUpdate();
 }
 
-kite::KTSprite* EndScene::createRankPlate(int z)
+void EndScene::placeRankSprite(kite::KTSprite* sprite) const
 {
     const kite::KTSize w = winSize();
+    sprite->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    sprite->setScale(kRankPlateSize);
+    // The plate's top edge stays where the layout puts it, below the resource bar.
+    sprite->setPosition(kite::KTPoint(0.0f, 0.6f * w.height - 0.25f * static_cast<float>(unit) -
+                                                kRankPlateSize * sprite->getContentSize().height / 2.0f));
+}
+
+void EndScene::buildHeadline()
+{
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    const std::string name = level != nullptr ? qvutil::Language::getString(level->getNameMacro()) : std::string();
+    const std::string outcome =
+        qvutil::Language::getString(lost ? "T_MULTIPLAYER_ENDSCREEN_LOST" : "T_MULTIPLAYER_ENDSCREEN_WON");
+    const float room = kHeadlineWidth * upperMiddle->getContentSize().width;
+    auto line = [this, room](const std::string& text, int size, const kite::ktColor3B& colour) {
+        kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                          static_cast<float>(LanguageConfig::getFontSize(size)));
+        label->setColor(colour);
+        label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+        const float width = label->getContentSize().width;
+        if (width > room && room > 0.0f) {
+            label->setScale(room / width);
+        }
+        upperContainer->addChild(label, 2);
+        return label;
+    };
+    // Between the top of the experience bar and the foot of the rank plate.
+    const float barTop = bulletPosition(0).y + frameSize("xpBullet").height;
+    const float plateFoot = rankPlate->getPositionY() - kRankPlateSize * rankPlate->getContentSize().height / 2.0f;
+    const float gap = (plateFoot - barTop) / 3.0f;
+    outcomeLabel = line(outcome, 15, lost ? kite::ktColor3B{235, 110, 90} : kite::ktColor3B{255, 214, 90});
+    outcomeLabel->setPosition(kite::KTPoint(0.0f, barTop + 2.0f * gap));
+    missionNameLabel = line(name, 13, kite::ktColor3B{235, 230, 215});
+    missionNameLabel->setPosition(kite::KTPoint(0.0f, barTop + gap));
+    missionNameLabel->setVisible(!name.empty());
+}
+
+kite::KTSprite* EndScene::createRankPlate(int z)
+{
     kite::KTSprite* plate = frameSprite(PLAYER_RANK_IDENTIFIERS[std::clamp(bar.rank, 0, 6)]);
-    plate->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    plate->setPosition(kite::KTPoint(
-        0.0f, 0.6f * w.height - 0.25f * static_cast<float>(unit) - plate->getContentSize().height / 2.0f));
+    placeRankSprite(plate);
     upperContainer->addChild(plate, z);
-    const float s = plate->getContentSize().width * plate->getScaleX() / kPlateScale;
+    // The stars are the plate's children: they take its scale, so they are placed unscaled.
+    const float s = plate->getContentSize().width / kPlateScale;
     const std::string starFrame = Utility::getStarSpriteNameForRank(bar.rank);
     for (int k = 0; k <= bar.stars; ++k) {
         kite::KTSprite* star = frameSprite(starFrame.c_str());
@@ -1295,25 +1341,20 @@ void EndScene::spawnParticles(int count, kite::KTPoint at)
 
 void EndScene::updateRank()
 {
-    const kite::KTSize w = winSize();
-    const float u = static_cast<float>(unit);
     kite::KTSprite* flash = frameSprite(PLAYER_RANK_IDENTIFIERS[std::clamp(bar.rank, 0, 6)]);
-    const kite::KTPoint at(0.0f, 0.6f * w.height - 0.25f * u - flash->getContentSize().height / 2.0f);
-    flash->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    flash->setPosition(at);
+    placeRankSprite(flash);
     flash->setColor(kite::ktColor3B{255, 255, 255});
     flash->setScale(0.0f);
     flash->setBlendFunc(kAdditive);
     upperContainer->addChild(flash, 1);
     flash->runAction(sequence(
-        {kite::KTEaseSineOut::create(kite::KTScaleTo::create(0.5f, 1.0f)),
+        {kite::KTEaseSineOut::create(kite::KTScaleTo::create(0.5f, kRankPlateSize)),
          kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&EndScene::updateRank2)),
          kite::KTDelayTime::create(0.5f), kite::KTEaseSineOut::create(kite::KTTintTo::create(0.5f, 0, 0, 0)),
          kite::KTCallFuncO::create(this, static_cast<kite::SEL_CallFuncO>(&EndScene::removeSprite), flash)}));
     const int previous = bar.rank == 0 ? 6 : bar.rank - 1;
     kite::KTSprite* old = frameSprite(PLAYER_RANK_IDENTIFIERS[std::clamp(previous, 0, 6)]);
-    old->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    old->setPosition(at);
+    placeRankSprite(old);
     old->setColor(kite::ktColor3B{0, 0, 0});
     old->setBlendFunc(kAdditive);
     upperContainer->addChild(old, 100);
@@ -1326,11 +1367,8 @@ void EndScene::updateRank()
 
 void EndScene::updateRank2()
 {
-    const kite::KTSize w = winSize();
     kite::KTSprite* fresh = frameSprite(PLAYER_RANK_IDENTIFIERS[std::clamp(bar.rank, 0, 6)]);
-    fresh->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    fresh->setPosition(kite::KTPoint(
-        0.0f, 0.6f * w.height - 0.25f * static_cast<float>(unit) - fresh->getContentSize().height / 2.0f));
+    placeRankSprite(fresh);
     fresh->setOpacity(0);
     upperContainer->addChild(fresh, 0);
     fresh->runAction(sequence(
@@ -1349,7 +1387,7 @@ void EndScene::updateRank3()
     rankPlate = createRankPlate(3);
     bar.stars = stars;
     rankPlate->retain();
-    const float g = std::trunc(rankPlate->getContentSize().width / 3.0f);
+    const float g = std::trunc(kRankPlateSize * rankPlate->getContentSize().width / 3.0f);
     kite::KTSprite* glow = frameSprite("GlowEffect");
     glow->setAnchorPoint(kite::KTPoint(0.5f, 0.41f));
     glow->setPosition(kite::KTPoint(-std::trunc(g / 3.0f), rankPlate->getPositionY()));

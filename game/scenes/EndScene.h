@@ -14,6 +14,7 @@
 #include "game/scenes/MissionRewards.h"
 
 namespace kite {
+class KTLabelTTF;
 class KTSprite;
 }
 
@@ -128,6 +129,9 @@ public:
     MenuButton* getSkipButton() const { return skipButton; }
     MenuButton* getFocusedButton() const { return focusedButton; }
     kite::KTSprite* getRankPlate() const { return rankPlate; }
+    kite::KTLabelTTF* getMissionNameLabel() const { return missionNameLabel; }
+    kite::KTLabelTTF* getOutcomeLabel() const { return outcomeLabel; }
+    kite::KTSprite* getUpperPanel() const { return upperMiddle; }
     NumberLabel* getXpNumber() const { return xpNumber; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
     NumberLabel* getGoldToAddNumber() const { return goldToAddNumber; }
@@ -146,6 +150,10 @@ private:
     void queuePlates(int matchXp);
     void setupController();
     kite::KTSprite* createRankPlate(int z);
+    // A rank insignia at the plate's size and place in the upper container.
+    void placeRankSprite(kite::KTSprite* sprite) const;
+    // The mission's name and its outcome, between the experience bar and the rank plate.
+    void buildHeadline();
     kite::KTPoint bulletPosition(int index) const;
     // Star steps while xp has reached the bar's end, each paying its gold into gold to add.
     void catchUpStars(bool showGoldToAdd);
@@ -192,6 +200,9 @@ private:
     kite::KTNode* rightContainer = nullptr;
     NumberLabel* xpNumber = nullptr;
     kite::KTSprite* rankPlate = nullptr;
+    // Children of the upper container, not owned.
+    kite::KTLabelTTF* missionNameLabel = nullptr;
+    kite::KTLabelTTF* outcomeLabel = nullptr;
     std::map<int, ScriptMission*> missions;
     std::list<MissionLog*> pendingPlates;
     std::list<MissionLog*> shownPlates;

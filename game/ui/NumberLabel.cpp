@@ -172,6 +172,11 @@ kite::KTLabelAtlas* NumberLabel::entry(size_t index, const std::string& text, in
         if (label == nullptr) {
             return nullptr;
         }
+        // A group added for a larger value looks as the ones before it.
+        if (!groupLabels.empty()) {
+            label->setColor(groupLabels.front()->getColor());
+            label->setOpacity(groupLabels.front()->getOpacity());
+        }
         label->retain();
         container->addChild(label);
         groupLabels.push_back(label);

@@ -1475,6 +1475,12 @@ void paintArtwork(cairo_t* cr, double w, double h, const FrameSpec& f)
         const double mark = std::min(h * 0.6, w * 0.18);
         if (faction == "Tutorial") {
             symbol(cr, "info", w * 0.875 - mark / 2, h / 2 - mark / 2, mark, colour("steel"));
+        } else if (faction == "Multiplayer") {
+            // Two players at one device: both sides' marks share the free quarter, clear of the
+            // description's right edge at four fifths of the width.
+            const double pair = std::min(mark, w * 0.07);
+            emblem(cr, "German", w * 0.85, h / 2, pair);
+            emblem(cr, "Soviet", w * 0.94, h / 2, pair);
         } else {
             emblem(cr, faction, w * 0.875, h / 2, mark);
         }

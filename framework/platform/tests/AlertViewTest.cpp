@@ -2,6 +2,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTLayerColor.h"
 #include "engine/base/KTScene.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"
@@ -205,6 +206,21 @@ TEST_F(AlertViewTest, AMessageThatFitsSmallerIsShownWhole)
     EXPECT_GE(alert->getVisibleLineCount(), alert->getLineCount());
     EXPECT_NE(std::string::npos, alert->getVisibleText().find("Line " + std::to_string(room)));
     alert->dismiss();
+}
+
+// The panel hides the screen under it as the game's own popups do: nothing of the menu shows
+// through the text.
+TEST_F(AlertViewTest, ThePanelHidesWhatLiesUnderIt)
+{
+    AlertView* alert = AlertView::create("About", "Text", "Back", "");
+    ASSERT_NE(nullptr, alert);
+    ASSERT_NE(nullptr, alert->getChildren());
+    auto* panel = dynamic_cast<kite::KTLayerColor*>(alert->getChildren()->objectAtIndex(0));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(255, panel->getOpacity());
+    // The panel lies inside the dimmed screen, which alone lets the menu show.
+    EXPECT_LT(alert->getOpacity(), 255);
+    EXPECT_GT(panel->getContentSize().width, 0.5f * alert->getContentSize().width);
 }
 
 TEST_F(AlertViewTest, TheInformationDialogShowsAndReportsItsButtons)

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTLayerColor.h"
@@ -575,6 +578,26 @@ protected:
         return tank;
     }
 
+    // A pass-and-play match whose German tank (one attack) faces the Soviet tank beside it,
+    // selected by a tap on its tile; answers the German tank, null when the match did not start.
+    Unit* selectTankFacingTheEnemy()
+    {
+        sUnitData[test::kTank].combat.maxAttacks = 1;
+        sUnitData[test::kTank].combat.damage = 40;
+        enemyX = 2;
+        enemyY = 1;
+        startMatch(1, true);
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
+        advance(0.5f);
+        match->getMap()->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+        advance(0.5f);
+        Unit* tank = Unit::getUnitByID(3);
+        EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+        return tank;
+    }
+
     int visibleButtons()
     {
         int count = 0;
@@ -836,21 +859,12 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
     // attack needs the bar's button.
     sUnitData[test::kTank].canCapture = true;
     sUnitData[test::kTank].isCapturable = true;
-    sUnitData[test::kTank].combat.maxAttacks = 1;
-    sUnitData[test::kTank].combat.damage = 40;
-    enemyX = 2;
-    enemyY = 1;
-    startMatch(1, true);
-    advance(0.5f);
-    Unit* tank = Unit::getUnitByID(3);
+    // A tap on the own tank selects it and the bar offers the attack.
+    Unit* tank = selectTankFacingTheEnemy();
     Unit* enemy = Unit::getUnitByID(4);
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(enemy, nullptr);
     HexMap* map = match->getMap();
-    // A tap on the own tank selects it and the bar offers the attack.
-    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
-    advance(0.5f);
-    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
     ASSERT_TRUE(toggle(3)->isVisible());
     ASSERT_TRUE(toggle(3)->getIsEnabled());
     InteractionEvents events;
@@ -876,13 +890,7 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
 
 TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLossDealtAfterTheSecond)
 {
-    sUnitData[test::kTank].combat.maxAttacks = 1;
-    sUnitData[test::kTank].combat.damage = 40;
-    enemyX = 2;
-    enemyY = 1;
-    startMatch(1, true);
-    advance(0.5f);
-    Unit* tank = Unit::getUnitByID(3);
+    Unit* tank = selectTankFacingTheEnemy();
     Unit* enemy = Unit::getUnitByID(4);
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(enemy, nullptr);
@@ -891,9 +899,6 @@ TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLos
     NumberLabel* expectedLoss = enemyMarker->getExpectedLossLabel();
     ASSERT_NE(expectedLoss, nullptr);
     HexMap* map = match->getMap();
-    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
-    advance(0.5f);
-    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
 
     const int health = enemy->getCurrentHealth();
     map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
@@ -1284,6 +1289,47 @@ TEST_F(HudEventTest, TwoFailedVideoLoadsWithinFiveMinutesScheduleOneRetry)
     EXPECT_FALSE(hud->isRewardedVideoReady());
     EXPECT_NE(hud->getActionByTag(GlobalHud::kRewardRetryTag), nullptr);
     EXPECT_EQ(hud->numberOfRunningActions(), 1u);
+}
+
+// The gold won in this match reads apart from the gold held (a colour of its own), and however
+// wide the numbers grow, the gold bar's pieces stay clear of the free-gold bar's.
+TEST_F(HudEventTest, TheGoldWonStandsApartAndTheGoldBarKeepsClearOfTheFreeGoldBar)
+{
+    for (const char* name : {"CurrencyInfoGermanEdgeInner", "CurrencyInfoSovietEdgeInner", "Edge", "EdgeInner"}) {
+        addFrame(name, 12, 30);
+    }
+    addFrame("Middle", 40, 30);
+    qvinternal::registerPlugins();
+    qvutil::InterstitialManager* manager = qvutil::InterstitialManager::sharedInstance();
+    manager->setBackendData("UnityAdsRewardedInterstitial", "unityads.simulator.load.answer", "error:1",
+                            qvutil::Framework::PLATFORM_ALL);
+    manager->init();
+    startMatch(0, false);
+    ASSERT_NE(hud->getFreeGoldBar(), nullptr);
+    const auto edges = [](kite::KTNode* bar) {
+        float low = std::numeric_limits<float>::max();
+        float high = std::numeric_limits<float>::lowest();
+        kite::KTArray* children = bar->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* piece = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+            const kite::KTRect box = piece->boundingBox();
+            low = std::min(low, bar->convertToWorldSpace(box.origin).x);
+            high = std::max(high, bar->convertToWorldSpace(kite::KTPoint(box.getMaxX(), 0.0f)).x);
+        }
+        return std::make_pair(low, high);
+    };
+    Player* player = activePlayer();
+    for (int gold : {0, 27, 123456}) {
+        SCOPED_TRACE(gold);
+        send(kGameEventGoldChanged, gold, gold, player);
+        send(kGameEventLocalGoldChanged, gold, gold, player);
+        advance(1.0f);
+        EXPECT_EQ(gold > 0, hud->getLocalGoldLabel()->isVisible());
+        EXPECT_LT(edges(hud->getGoldBar()).second, edges(hud->getFreeGoldBar()).first);
+    }
+    const kite::ktColor3B held = hud->getGoldLabel()->getColor();
+    const kite::ktColor3B won = hud->getLocalGoldLabel()->getColor();
+    EXPECT_TRUE(held.r != won.r || held.g != won.g || held.b != won.b);
 }
 
 // Takes the display's state after the display has handled each event of a match.

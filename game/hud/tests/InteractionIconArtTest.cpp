@@ -2,8 +2,7 @@
 
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
-#include "game/ui/tests/BundleSheets.h"
-#include "game/ui/tests/UiSceneTest.h"
+#include "game/hud/tests/HudSheetTest.h"
 
 namespace ashvale {
 namespace {
@@ -13,21 +12,8 @@ bool golden(const kite::testing::Pixel& p)
     return p.r > 170 && p.g > 120 && p.b < 100;
 }
 
-class InteractionIconArtTest : public test::UiSceneTest {
+class InteractionIconArtTest : public test::HudSheetTest {
 protected:
-    void SetUp() override
-    {
-        UiSceneTest::SetUp();
-        ASSERT_TRUE(test::loadBundleSheets({"hudGame"}));
-        scene->addChild(solid(test::kBlack, 0.0f, 0.0f, 480.0f, 320.0f));
-    }
-
-    void TearDown() override
-    {
-        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
-        UiSceneTest::TearDown();
-    }
-
     // The golden pixels of the frame drawn alone at the middle of the screen.
     int goldenPixels(const char* name)
     {

@@ -2,8 +2,7 @@
 
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
-#include "game/ui/tests/BundleSheets.h"
-#include "game/ui/tests/UiSceneTest.h"
+#include "game/hud/tests/HudSheetTest.h"
 
 namespace ashvale {
 namespace {
@@ -13,21 +12,7 @@ bool lit(const kite::testing::Pixel& p)
     return p.r > 40 || p.g > 40 || p.b > 40;
 }
 
-class MarkerArtTest : public test::UiSceneTest {
-protected:
-    void SetUp() override
-    {
-        UiSceneTest::SetUp();
-        ASSERT_TRUE(test::loadBundleSheets({"hudGame"}));
-        scene->addChild(solid(test::kBlack, 0.0f, 0.0f, 480.0f, 320.0f));
-    }
-
-    void TearDown() override
-    {
-        kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
-        UiSceneTest::TearDown();
-    }
-};
+using MarkerArtTest = test::HudSheetTest;
 
 // The small wings sit behind the marker's triangle: a mirrored pair whose tips show on both sides
 // of it, not one wing stretched across.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -9,13 +10,17 @@
 #include <vector>
 
 #include "engine/actions/KTTransition.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTSet.h"
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/audio/AudioPlayer.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Utility.h"
@@ -35,6 +40,7 @@
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/NumberLabel.h"
+#include "game/ui/tests/BundleSheets.h"
 
 namespace ashvale {
 namespace {
@@ -464,6 +470,71 @@ TEST_F(EndSceneTest, TheExperienceTallyStandsOnWholePixels)
     finalState();
     seconds(1.0f);
     onPixels("when the count has ended");
+}
+
+// With the art the game ships, the upper panel holds the rank plate across its middle and, between
+// it and the experience bar, the outcome of the mission and its name; nothing of it leaves the
+// panel or the window.
+TEST_F(EndSceneTest, TheUpperPanelShowsTheOutcomeTheMissionAndTheRank)
+{
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name :
+         {"menuBackgroundright", "menuBackgroundMiddleUpper", "menuBackgroundMiddleLower", "Corporal", "Sergeant",
+          "Leutenant", "Captain", "Major", "Colonel", "General", "RanksStar1", "RanksStar2", "xpBulletEmpty",
+          "xpBullet", "numberBackground", "CurrencyInfoGermanMiddle", "CurrencyInfoGermanEdge", "GoldIcon"}) {
+        cache->removeSpriteFrameByName(name);
+    }
+    ASSERT_TRUE(test::loadBundleSheets({"hudGlobal", "hudGame"}));
+    const auto onScreen = [](kite::KTNode* node) {
+        const kite::KTRect box = node->boundingBox();
+        const kite::KTPoint low = node->getParent()->convertToWorldSpace(box.origin);
+        const kite::KTPoint high = node->getParent()->convertToWorldSpace(
+            kite::KTPoint(box.getMaxX(), box.getMaxY()));
+        return kite::KTRect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const kite::KTSize window = director->getWinSize();
+    startCampaign(950, 5000, 100, 40);
+    for (bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "lost" : "won");
+        open(lost);
+        seconds(1.0f);
+        kite::KTLabelTTF* outcome = end->getOutcomeLabel();
+        ASSERT_NE(nullptr, outcome);
+        EXPECT_EQ(qvutil::Language::getString(lost ? "T_MULTIPLAYER_ENDSCREEN_LOST" : "T_MULTIPLAYER_ENDSCREEN_WON"),
+                  outcome->getString());
+        const kite::KTRect panel = onScreen(end->getUpperPanel());
+        const kite::KTRect plate = onScreen(end->getRankPlate());
+        EXPECT_GE(plate.size.width, 0.4f * panel.size.width) << "the rank plate fills the panel's middle";
+        EXPECT_LE(plate.getMaxY(), window.height);
+        // The top of the experience bar.
+        float barTop = 0.0f;
+        kite::KTSpriteFrame* empty = cache->spriteFrameByName("xpBulletEmpty");
+        ASSERT_NE(nullptr, empty);
+        kite::KTArray* children = end->getUpperContainer()->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* bullet = dynamic_cast<kite::KTSprite*>(static_cast<kite::KTObject*>(children->objectAtIndex(i)));
+            if (bullet != nullptr && bullet->isFrameDisplayed(empty)) {
+                barTop = std::max(barTop, onScreen(bullet).getMaxY());
+            }
+        }
+        ASSERT_GT(barTop, 0.0f);
+        int lines = 0;
+        for (kite::KTLabelTTF* label : {outcome, end->getMissionNameLabel()}) {
+            if (label == nullptr || !label->isVisible()) {
+                continue;
+            }
+            ++lines;
+            const kite::KTRect text = onScreen(label);
+            EXPECT_GE(text.getMinX(), std::max(panel.getMinX(), 0.0f)) << label->getString();
+            EXPECT_LE(text.getMaxX(), std::min(panel.getMaxX(), window.width)) << label->getString();
+            EXPECT_GE(text.getMinY(), barTop) << label->getString() << ": clear of the experience bar";
+            EXPECT_LE(text.getMaxY(), plate.getMinY()) << label->getString() << ": clear of the rank plate";
+        }
+        EXPECT_GE(lines, 1);
+        end->onExit();
+        end->release();
+        end = nullptr;
+    }
 }
 
 TEST_F(EndSceneTest, LostMissionShowsRestartUnlocksNothingAndRestartsTheSameMatch)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSprite.h"
@@ -126,23 +129,24 @@ TEST_F(LevelSelectionArtTest, FiveLevelButtonsStandApartOnTheirPlate)
     CampaignData::releaseCampaignData();
 }
 
-// Each campaign and Boot Camp card shows its picture with the description over it, the text
-// between the header and the level buttons, none of it beyond the plate.
+// Each card, campaign, Boot Camp and pass-and-play alike, shows its picture with the description
+// over it, the text between the header and the level buttons, none of it beyond the plate; the
+// picture is drawn, its side's mark standing out in the quarter the text leaves free.
 TEST_F(LevelSelectionArtTest, CampaignCardsShowTheirPictureAndDescriptionAboveTheButtons)
 {
     ASSERT_TRUE(LevelData::loadDataFile((resources() / "data" / "level.dat").string()));
-    auto* scene = new AbstractLevelSelectionScene();
-    scene->autorelease();
+    // Held across the frames drawn below, which drain the autorelease pool.
+    const std::unique_ptr<AbstractLevelSelectionScene, void (*)(kite::KTObject*)> scene(
+        new AbstractLevelSelectionScene(), [](kite::KTObject* held) { held->release(); });
     ASSERT_TRUE(scene->initScene(GAME_MODE_CAMPAIGN));
     int cards = 0;
+    int passAndPlayCards = 0;
     for (int i = 0; i < sCampaignDataSize; ++i) {
         const CampaignData& campaign = sCampaignData[i];
-        if (campaign.multiplayer) {
-            continue;
-        }
         SCOPED_TRACE(campaign.nameMacro);
         ++cards;
-        CampaignBox* box = CampaignBox::createWithData(campaign, scene, -1);
+        passAndPlayCards += campaign.multiplayer ? 1 : 0;
+        CampaignBox* box = CampaignBox::createWithData(campaign, scene.get(), -1);
         ASSERT_NE(nullptr, box);
         box->setPosition(kite::KTPoint(240, 130));
         director->getRunningScene()->addChild(box);
@@ -178,9 +182,21 @@ TEST_F(LevelSelectionArtTest, CampaignCardsShowTheirPictureAndDescriptionAboveTh
         kite::KTSpriteFrame* header = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("LSCampain");
         ASSERT_NE(nullptr, header);
         EXPECT_LE(text.getMaxY(), plate.getMaxY() - 10 - header->getOriginalSize().height + 4) << "clear of the header";
+        this->frame();
+        const kite::KTRect art = screenBox(picture);
+        const kite::testing::Pixel ground = at(art.getMinX() + 0.78f * art.size.width, art.getMaxY() - 3.0f);
+        const int left = int((art.getMinX() + 0.76f * art.size.width) * 2.0f);
+        const int bottom = int((art.getMinY() + 4.0f) * 2.0f);
+        const std::vector<kite::testing::Pixel> quarter =
+            readPixels(left, bottom, int(art.getMaxX() * 2.0f) - 4 - left, int((art.getMaxY() - 4.0f) * 2.0f) - bottom);
+        const long marked = std::count_if(quarter.begin(), quarter.end(), [&ground](const kite::testing::Pixel& p) {
+            return std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) > 150;
+        });
+        EXPECT_GT(marked, 150) << "the mark in the picture's free quarter";
         box->removeFromParentAndCleanup(true);
     }
     EXPECT_GT(cards, 1);
+    EXPECT_GT(passAndPlayCards, 0);
     LevelData::releaseLevelData();
     CampaignData::releaseCampaignData();
 }

@@ -209,6 +209,17 @@ TEST_F(NumberLabelTest, ColourAndOpacityReachEveryPart)
     EXPECT_EQ(20, label->getMinusSign()->getColor().g);
     EXPECT_EQ(100, label->getOpacity());
     EXPECT_EQ(20, label->getColor().g);
+    // Groups a larger value adds later take the label's colour and opacity too.
+    NumberLabel* growing = NumberLabel::create("gfx/numbers.PNG", "");
+    growing->setValue(27);
+    growing->setColor(kite::ktColor3B{10, 20, 30});
+    growing->setOpacity(100);
+    growing->setValue(1234567);
+    ASSERT_GT(growing->getGroupLabels().size(), 1u);
+    for (kite::KTLabelAtlas* entry : growing->getGroupLabels()) {
+        EXPECT_EQ(10, entry->getColor().r);
+        EXPECT_EQ(100, entry->getOpacity());
+    }
 }
 
 TEST_F(NumberLabelTest, NegativeNumberDrawsItsSignBeforeAllGroups)
