@@ -38,6 +38,8 @@ const int kEngageDistance = 4;
 // The guard left at a place to hold: a third of the fighting units, at least two.
 const size_t kGuardShare = 3;
 const size_t kGuardMinimum = 2;
+// How often a captor stopped on its way to a base sets out again in one turn.
+const int kCaptureAttempts = 3;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -61,6 +63,17 @@ Unit* livingUnit(int id)
 HexTile* tileAt(int x, int y)
 {
     return HexMap::currentMap != nullptr ? HexMap::currentMap->getTile(x, y) : nullptr;
+}
+
+// Whether the captor gets beside the base with the moves and fuel it has left.
+bool canReach(Unit* captor, Unit* base)
+{
+    if (captor->getCurrentActionPoints() < 1) {
+        return false;
+    }
+    Path* path = Path::createPathToTargetUnit(captor, base);
+    return path != nullptr && path->getHasPath() && path->getPathCost() <= captor->getCurrentActionPoints() &&
+           (!captor->consumesFuel() || path->getPathSize() <= captor->getCurrentFuel());
 }
 
 bool isWeapon(int unitType)
@@ -241,30 +254,32 @@ void MissionPlayer::playTurn(AiPlayer* player)
 
 int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
 {
-    int started = 0;
+    int taken = 0;
     std::vector<Unit*> busy;
     for (Unit* base : bases) {
         if (base->getIsHidden() || base->getTile() == nullptr || base->getIsSurrounded(true, true)) {
             continue;
         }
         for (Unit* captor : unitsOnMap(player)) {
-            if (!captor->getCanCapture() || captor->getCurrentActionPoints() < 1 ||
+            if (!captor->getCanCapture() || !canReach(captor, base) ||
                 std::find(busy.begin(), busy.end(), captor) != busy.end()) {
                 continue;
             }
-            Path* path = Path::createPathToTargetUnit(captor, base);
-            if (path == nullptr || !path->getHasPath() || path->getPathCost() > captor->getCurrentActionPoints() ||
-                (captor->consumesFuel() && path->getPathSize() > captor->getCurrentFuel())) {
-                continue;
-            }
             busy.push_back(captor);
-            captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
-            captor->scheduleTask(TaskData(kTaskFinishInstantly));
-            ++started;
-            break;
+            // A walk to the building stops where it sights an enemy, and the capture with it: the
+            // captor sets out again from there while its moves last, as a player would tap once more.
+            for (int attempt = 0; attempt < kCaptureAttempts && base->getPlayer() != player && canReach(captor, base);
+                 ++attempt) {
+                captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
+                captor->scheduleTask(TaskData(kTaskFinishInstantly));
+            }
+            if (base->getPlayer() == player) {
+                ++taken;
+                break;
+            }
         }
     }
-    return started;
+    return taken;
 }
 
 std::vector<HexTile*> MissionPlayer::freeTilesInReach(Unit* unit)

@@ -55,7 +55,7 @@ private:
     // The side's units standing on the map, in unit order.
     static std::vector<Unit*> unitsOnMap(Player* side);
     // Starts a capture of each base in the list that a unit reaches this turn, as the capture
-    // button does; answers how many started.
+    // button does; answers how many it took.
     int captureBases(Player* side, const std::vector<Unit*>& bases);
     // The free tiles the unit reaches this turn.
     static std::vector<HexTile*> freeTilesInReach(Unit* unit);

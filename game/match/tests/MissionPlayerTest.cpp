@@ -164,6 +164,27 @@ TEST_F(MissionPlayerTest, AnInfantryNextToTheBaseCapturesItAndWins)
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
 }
 
+TEST_F(MissionPlayerTest, ACaptorStoppedOnItsWayBySightingAnEnemySetsOutAgainTheSameTurn)
+{
+    // The Soviet tank comes into sight after the captor's first step and stops its walk; the
+    // moves left carry it beside the base, so the base falls in the first round.
+    writeMission("missionlib.setRoundLimit(4)\nmissionlib.captureBase(0, true, \"T_CAPTURE\", 0, 5)");
+    sUnitData[kInfantry].canCapture = true;
+    sUnitData[kInfantry].sightRange = 1;
+    sUnitData[kTruck].sightRange = 1;
+    sUnitData[kBase].isCapturable = true;
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 0);
+    addUnit(3, kInfantry, 0, 0, 2);
+    // The truck beside the base shows it, not the tank.
+    addUnit(4, kTruck, 0, 4, 2);
+    addUnit(5, kBase, 1, 3, 2);
+    addUnit(7, kTank, 1, 1, 1);
+    const std::string result = play(1, Autoplay::kExitEnded);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" turns 0 rounds 0 "), std::string::npos) << result;
+}
+
 TEST_F(MissionPlayerTest, AUnitToKeepAliveStepsBackFromTheEnemyBeforeItStandsPassive)
 {
     // Objective 1 reads where the tank stands when the Soviet turn starts: gone from the tile
@@ -182,7 +203,7 @@ TEST_F(MissionPlayerTest, AUnitToKeepAliveStepsBackFromTheEnemyBeforeItStandsPas
     addSide(PLAYER_FRACTION_GERMAN, 0, 0);
     addSide(PLAYER_FRACTION_SOVIET, 4, 4);
     addUnit(3, kTank, 0, 1, 1);
-    addUnit(7, kTank, 1, 2, 1);
+    addUnit(7, kTank, 1, 1, 1);
     const std::string result = play(4);
     EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
