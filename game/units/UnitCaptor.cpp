@@ -57,7 +57,7 @@ kite::KTScheduler* scheduler()
 
 UnitCaptor::UnitCaptor()
     : owner(nullptr), captor(nullptr), building(nullptr), targetUnit(nullptr), targetPath(nullptr),
-      waitingForMove(false), captureSound(new HeldSound()), map(nullptr)
+      waitingForMove(false), captureBegun(false), finishRequested(false), captureSound(new HeldSound()), map(nullptr)
 {
 }
 
@@ -149,17 +149,13 @@ void UnitCaptor::handleTask(const TaskData& task)
         if (captor == nullptr || building == nullptr) {
             break;
         }
-        scheduler()->unscheduleSelector(static_cast<kite::SEL_SCHEDULE>(&UnitCaptor::startCaptureCallback), this);
-        // The walk's own skip has already brought the captor next to the building; before the
-        // timed capture has begun, its steps still have to run so that the capture is recorded.
-        if (captor->getActionByTag(kCaptureActionTag) == nullptr) {
-            GameEventDispatcher::sharedInstance()->sendMessage(
-                UnitInteractionMessage(kGameEventCaptureStarted, captor, building, 1));
-            takeBuilding();
+        // A walk to the building still under way is skipped by the movement after this: the
+        // capture follows once the walk has ended, so that its cost comes before the capture's.
+        if (waitingForMove) {
+            finishRequested = true;
+            break;
         }
-        captor->stopActionByTag(kCaptureActionTag);
-        waitingForMove = false;
-        scheduleEndOfCaptureCycle();
+        finishInstantly();
         break;
     default:
         break;
@@ -326,7 +322,9 @@ void UnitCaptor::handleMovementFinished(bool completed)
         return;
     }
     waitingForMove = false;
-    if (completed) {
+    if (completed && finishRequested) {
+        finishInstantly();
+    } else if (completed) {
         scheduler()->scheduleSelector(static_cast<kite::SEL_SCHEDULE>(&UnitCaptor::startCaptureCallback), this, 0.0f,
                                       false);
     } else {
@@ -334,6 +332,21 @@ void UnitCaptor::handleMovementFinished(bool completed)
         clearCaptureTargets();
         releaseCycleUnits();
     }
+}
+
+void UnitCaptor::finishInstantly()
+{
+    finishRequested = false;
+    scheduler()->unscheduleSelector(static_cast<kite::SEL_SCHEDULE>(&UnitCaptor::startCaptureCallback), this);
+    // Before the timed capture has begun, its steps still have to run so that the capture is recorded.
+    if (captureBegun) {
+        captor->stopActionByTag(kCaptureActionTag);
+    } else {
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            UnitInteractionMessage(kGameEventCaptureStarted, captor, building, 1));
+        takeBuilding();
+    }
+    scheduleEndOfCaptureCycle();
 }
 
 void UnitCaptor::takeBuilding()
@@ -348,6 +361,7 @@ void UnitCaptor::takeBuilding()
 void UnitCaptor::capture()
 {
     takeBuilding();
+    captureBegun = true;
     const bool bothHidden = captor->getIsHidden() && building->getIsHidden();
     const float delay = bothHidden ? 0.0f : animationSpeedOf(captor) * 0.5f;
     kite::KTAction* wait = kite::KTSequence::createWithTwoActions(
@@ -436,6 +450,8 @@ void UnitCaptor::stopSound()
 
 void UnitCaptor::releaseCycleUnits()
 {
+    captureBegun = false;
+    finishRequested = false;
     for (Unit** unit : {&captor, &building}) {
         if (*unit != nullptr) {
             (*unit)->release();

@@ -32,6 +32,8 @@ public:
     void startCaptureCallback(float dt);
     void handleMovementFinished(bool completed);
     void capture();
+    // Completes the capture cycle at once, as a computer turn or a skipped replay asks.
+    void finishInstantly();
     void scheduleEndOfCaptureCycle();
     void captureFinished();
     void captureCanceled();
@@ -61,6 +63,11 @@ private:
     Path* targetPath;
     std::vector<Unit*> captureTargets;
     bool waitingForMove;
+    // The timed capture has begun; the units' other timed actions share its action tag, so the
+    // tag alone does not tell.
+    bool captureBegun;
+    // The turn is being finished at once while the walk to the building still runs.
+    bool finishRequested;
     HeldSound* captureSound;
     HexMap* map;
 };

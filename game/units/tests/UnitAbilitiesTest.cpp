@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/KTDelayTime.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(UnitAbilitiesTest, TwoTapsCaptureAReachableBuildingAndAnInterruptedWalkCancels)
 {
-    enum Walk { kAdjacent, kTwoAway, kInterrupted, kSkippedMidWalk };
+    enum Walk { kAdjacent, kTwoAway, kInterrupted, kSkippedMidWalk, kSkippedWhileBusy };
     struct Case {
         const char* name;
         Walk walk;
@@ -118,6 +119,8 @@ TEST_F(UnitAbilitiesTest, TwoTapsCaptureAReachableBuildingAndAnInterruptedWalkCa
         {"two tiles away", kTwoAway, 3, true, {"43:1", "44:1"}},
         {"walk interrupted", kInterrupted, 4, false, {"44:0"}},
         {"skipped mid-walk", kSkippedMidWalk, 4, true, {"43:1", "44:1"}},
+        // Another timed action of the captor (a hit's wait) shares the capture's action tag.
+        {"skipped while another action runs", kSkippedWhileBusy, 2, true, {"43:1", "44:1"}},
     };
     int id = 1;
     for (const Case& c : cases) {
@@ -130,7 +133,12 @@ TEST_F(UnitAbilitiesTest, TwoTapsCaptureAReachableBuildingAndAnInterruptedWalkCa
         tap(base);
         EXPECT_EQ(captorOf(captor)->getTargetUnit(), base) << c.name;
         EXPECT_EQ(base->getPlayer(), player(1)) << c.name;
-        if (c.walk == kInterrupted || c.walk == kSkippedMidWalk) {
+        kite::KTAction* other = kite::KTDelayTime::create(30.0f);
+        other->setTag(3);
+        if (c.walk == kSkippedWhileBusy) {
+            captor->runAction(other);
+        }
+        if (c.walk == kInterrupted || c.walk == kSkippedMidWalk || c.walk == kSkippedWhileBusy) {
             captor->scheduleTask(UnitInteractionTaskData(kTaskCapture, captor, base));
             captor->scheduleTask(TaskData(c.walk == kInterrupted ? kTaskStopMovement : kTaskFinishInstantly));
         } else {
@@ -147,6 +155,8 @@ TEST_F(UnitAbilitiesTest, TwoTapsCaptureAReachableBuildingAndAnInterruptedWalkCa
         }
         EXPECT_EQ(log.lines, c.events) << c.name;
         EXPECT_FALSE(captorOf(captor)->isCapturing()) << c.name;
+        EXPECT_EQ(captor->getActionByTag(3) != nullptr, c.walk == kSkippedWhileBusy) << c.name;
+        captor->stopAllActions();
         if (c.captured) {
             EXPECT_EQ(base->getPlayer(), player(0)) << c.name;
             EXPECT_EQ(base->getPreviousPlayer(), player(1)) << c.name;
