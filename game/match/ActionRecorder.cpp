@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -32,6 +33,7 @@
 #include "game/map/Path.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/match/SquadLeader.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/units/AbstractAttack.h"
@@ -90,6 +92,15 @@ bool SerializableUnit::*const kFlagFields[] = {&SerializableUnit::isFortified, &
 std::vector<int32_t> SerializableUnit::*const kListFields[] = {&SerializableUnit::spottedBy,
                                                                &SerializableUnit::removedReinforcements};
 const int kNumberCount = static_cast<int>(sizeof(kNumberFields) / sizeof(kNumberFields[0]));
+
+int numberField(int32_t SerializableUnit::*member)
+{
+    return static_cast<int>(std::find(std::begin(kNumberFields), std::end(kNumberFields), member) -
+                            std::begin(kNumberFields));
+}
+
+const int kScriptTileColumnField = numberField(&SerializableUnit::scriptTileColumn);
+const int kScriptTileRowField = numberField(&SerializableUnit::scriptTileRow);
 const int kFlagCount = static_cast<int>(sizeof(kFlagFields) / sizeof(kFlagFields[0]));
 const int kFieldCount = kNumberCount + kFlagCount + static_cast<int>(sizeof(kListFields) / sizeof(kListFields[0]));
 // A list field longer than this in a recording is refused: the lists hold sides and bases.
@@ -151,6 +162,26 @@ void ActionRecorder::noteScriptRun(bool starting)
         sInstance->scriptStarting();
     } else {
         sInstance->scriptEnded();
+    }
+}
+
+void ActionRecorder::noteSquadTarget(Unit* leader)
+{
+    if (sInstance == nullptr || leader == nullptr || !sInstance->recordingEnabled || sInstance->replaying) {
+        return;
+    }
+    const SerializableUnit record = leader->toSerializable();
+    RecordActionData change;
+    change.type = kScriptState;
+    change.activeId = leader->getID();
+    change.y = 1;
+    change.x = 0;
+    change.squadId = record.squadId;
+    change.aiState = record.aiState;
+    for (int field : {kScriptTileColumnField, kScriptTileRowField}) {
+        change.passiveId = field;
+        change.player = fieldValues(record, field).front();
+        sInstance->recordAction(change);
     }
 }
 
@@ -305,6 +336,12 @@ void ActionRecorder::applyScriptState()
     if (record.carrierId != -1 && unit->getTransportingUnit() != Unit::getUnitByID(record.carrierId)) {
         TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId));
     }
+    // A record only hands a target on; a leader whose target was taken away is left with none.
+    auto* squad = dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp());
+    if (squad != nullptr && (fields.count(kScriptTileColumnField) != 0 || fields.count(kScriptTileRowField) != 0) &&
+        (record.scriptTileColumn == -1 || record.scriptTileRow == -1)) {
+        squad->setScriptTile(nullptr);
+    }
 }
 
 void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x,
@@ -378,6 +415,10 @@ void ActionRecorder::handleEvent(const Message& message)
             for (SerializableUnit& snapshot : snapshots) {
                 if (snapshot.health != -1 && snapshot.unitId == unit->getID()) {
                     snapshot.squadId = message.getArg1();
+                    // A merged squad's former leader leads no more: its squad target must not be
+                    // handed to the leader it joined when the turn's start is restored.
+                    snapshot.scriptTileColumn = -1;
+                    snapshot.scriptTileRow = -1;
                 }
             }
         }

@@ -53,6 +53,9 @@ public:
     // The script engine reports each run of script code: what a run changes in units outside
     // the recorded actions is recorded as script state, so that a replay does it too.
     static void noteScriptRun(bool starting);
+    // A computer squad's target changed outside the recorded actions (a script or an order of the
+    // side's own): recorded as script state of its leader, so that a replay ends on the same target.
+    static void noteSquadTarget(Unit* leader);
 
     ActionRecorder();
     ~ActionRecorder() override;
