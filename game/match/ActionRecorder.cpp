@@ -31,6 +31,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
+#include "game/match/AiState.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
@@ -217,6 +218,8 @@ bool ActionRecorder::init()
     dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 50);
     dispatcher->registerEventReceiver(this, kGameEventUnitDestroyedItself, -100);
     dispatcher->registerEventReceiver(this, kGameEventUnitRemoved, -50);
+    // After the turn's own handlers, before the turn's end is looked at or saved.
+    dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 100);
     GameServiceReports::setReplayQuery(&ActionRecorder::isReplayingNow);
     return true;
 }
@@ -336,11 +339,45 @@ void ActionRecorder::applyScriptState()
     if (record.carrierId != -1 && unit->getTransportingUnit() != Unit::getUnitByID(record.carrierId)) {
         TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId));
     }
+    // The computer's units act on the state their component holds.
+    const int aiStateField = numberField(&SerializableUnit::aiState);
+    if (fields.count(aiStateField) != 0 && unit->getAiStateComp() != nullptr && unit->getAiState() != record.aiState) {
+        unit->setAiStateComp(AiState::createStateWithId(record.aiState, unit, 0));
+    }
     // A record only hands a target on; a leader whose target was taken away is left with none.
     auto* squad = dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp());
     if (squad != nullptr && (fields.count(kScriptTileColumnField) != 0 || fields.count(kScriptTileRowField) != 0) &&
         (record.scriptTileColumn == -1 || record.scriptTileRow == -1)) {
         squad->setScriptTile(nullptr);
+    }
+}
+
+void ActionRecorder::recordNewUnitStates()
+{
+    // A replay makes the turn's new units in the state they were made in; the orders the side
+    // gave them afterwards (a squad sent on, a unit kept back) are not in the actions.
+    std::map<int32_t, int32_t> madeIn;
+    for (const RecordActionData& action : actions) {
+        if (action.type == kUnitCreated) {
+            madeIn[action.activeId] = action.aiState;
+        }
+    }
+    const int aiStateField = numberField(&SerializableUnit::aiState);
+    for (const auto& made : madeIn) {
+        Unit* unit = Unit::getUnitByID(made.first);
+        if (unit == nullptr || unit->getAiState() == made.second) {
+            continue;
+        }
+        RecordActionData change;
+        change.type = kScriptState;
+        change.activeId = made.first;
+        change.passiveId = aiStateField;
+        change.player = unit->getAiState();
+        change.x = 0;
+        change.y = 1;
+        change.squadId = unit->getSquadId();
+        change.aiState = unit->getAiState();
+        recordAction(change);
     }
 }
 
@@ -409,6 +446,11 @@ void ActionRecorder::handleEvent(const Message& message)
     }
     case kGameEventLeaveMatch:
         recordingEnabled = false;
+        break;
+    case kGameEventTurnEnded:
+        if (recordingEnabled && !replaying) {
+            recordNewUnitStates();
+        }
         break;
     case kGameEventSquadsMerged:
         if (Unit* unit = unitOf(message)) {

@@ -117,6 +117,8 @@ private:
     void clearRecording();
     void scriptStarting();
     void scriptEnded();
+    // Records the AI state of each unit made in the turn that has changed since it was made.
+    void recordNewUnitStates();
     // Applies the run of script state records of one unit at the front of the list.
     void applyScriptState();
     // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.
