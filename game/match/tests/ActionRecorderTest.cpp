@@ -342,5 +342,27 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheTargetsTheComputersSquadsWereLeftWith
     }
 }
 
+// A unit bought in the turn and then sent on with its squad: the replay makes it as it was made
+// and ends on the state its squad gave it.
+TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItWasMade)
+{
+    startMatch(0);
+    auto* ai = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(ai, nullptr);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
+    Unit* bought = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+        Unit::getNextUnitID(), test::kTank, 1, 2, 0, 11, AiState::kWait);
+    ASSERT_NE(bought, nullptr);
+    const int id = bought->getID();
+    ai->changeSquadState(11, AiState::kAttackAggressive);
+    send(PlayerMessage(kGameEventTurnEnded, 0, 0, side(0)));
+
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+    recorder->skip();
+    Unit* made = Unit::getUnitByID(id);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getAiState(), AiState::kAttackAggressive);
+}
+
 } // namespace
 } // namespace ashvale
