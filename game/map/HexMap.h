@@ -1,6 +1,7 @@
 #ifndef ASHVALE_MAP_HEXMAP_H
 #define ASHVALE_MAP_HEXMAP_H
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,11 +22,20 @@ class KTSpriteBatchNode;
 
 namespace ashvale {
 
+class DataInputStream;
+class DataOutputStream;
 class FogOfWarLayer;
 class HexTile;
 class IMapUnit;
 class MapBorder;
 class MapControlComponent;
+
+// A tile that the mission script's clearings hold open, and how many of them.
+struct TileReveal {
+    int32_t column;
+    int32_t row;
+    int32_t count;
+};
 
 // Scale of the bitmap-number labels; the application sets it for the device at start-up.
 extern float FONT_SIZE_FACTOR_NUMBER;
@@ -88,6 +98,14 @@ public:
     void setAreaHasFogOfWar(int x, int y, int radius, bool hasFog, bool animated);
     // How many of the script's clearings hold the tile's fog count up, beside the units seeing it.
     int getRevealCount(const HexTile* tile) const;
+    // The script's clearings, by column then row, for a save: a loaded match shows what the
+    // mission had cleared.
+    std::vector<TileReveal> getReveals() const;
+    static void writeReveals(DataOutputStream* stream, const std::vector<TileReveal>& reveals);
+    // False, with a log line, for a count beyond the stream or an entry outside a map of the size.
+    static bool readReveals(DataInputStream* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals);
+    // Lays saved clearings over the map's fog.
+    void takeReveals(const std::vector<TileReveal>& reveals);
     FogOfWarLayer* getFogOfWarLayer() const { return fogLayer; }
     // Fogs every tile at once, keeps the script's clearings, then every unit lifts its sight
     // again (task 101, by id).

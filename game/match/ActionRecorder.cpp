@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -30,8 +31,10 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
+#include "game/match/AiState.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/match/SquadLeader.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/units/AbstractAttack.h"
@@ -90,6 +93,15 @@ bool SerializableUnit::*const kFlagFields[] = {&SerializableUnit::isFortified, &
 std::vector<int32_t> SerializableUnit::*const kListFields[] = {&SerializableUnit::spottedBy,
                                                                &SerializableUnit::removedReinforcements};
 const int kNumberCount = static_cast<int>(sizeof(kNumberFields) / sizeof(kNumberFields[0]));
+
+int numberField(int32_t SerializableUnit::*member)
+{
+    return static_cast<int>(std::find(std::begin(kNumberFields), std::end(kNumberFields), member) -
+                            std::begin(kNumberFields));
+}
+
+const int kScriptTileColumnField = numberField(&SerializableUnit::scriptTileColumn);
+const int kScriptTileRowField = numberField(&SerializableUnit::scriptTileRow);
 const int kFlagCount = static_cast<int>(sizeof(kFlagFields) / sizeof(kFlagFields[0]));
 const int kFieldCount = kNumberCount + kFlagCount + static_cast<int>(sizeof(kListFields) / sizeof(kListFields[0]));
 // A list field longer than this in a recording is refused: the lists hold sides and bases.
@@ -154,6 +166,26 @@ void ActionRecorder::noteScriptRun(bool starting)
     }
 }
 
+void ActionRecorder::noteSquadTarget(Unit* leader)
+{
+    if (sInstance == nullptr || leader == nullptr || !sInstance->recordingEnabled || sInstance->replaying) {
+        return;
+    }
+    const SerializableUnit record = leader->toSerializable();
+    RecordActionData change;
+    change.type = kScriptState;
+    change.activeId = leader->getID();
+    change.y = 1;
+    change.x = 0;
+    change.squadId = record.squadId;
+    change.aiState = record.aiState;
+    for (int field : {kScriptTileColumnField, kScriptTileRowField}) {
+        change.passiveId = field;
+        change.player = fieldValues(record, field).front();
+        sInstance->recordAction(change);
+    }
+}
+
 ActionRecorder::ActionRecorder()
     : recordingEnabled(false), replaying(false), skipping(false), recordedPlayer(nullptr), watcher(nullptr),
       previousPlayer(nullptr), currentUnit(nullptr), currentOtherUnit(nullptr), replayStartScale(1.0f),
@@ -186,6 +218,8 @@ bool ActionRecorder::init()
     dispatcher->registerEventReceiver(this, kGameEventTurnStarted, 50);
     dispatcher->registerEventReceiver(this, kGameEventUnitDestroyedItself, -100);
     dispatcher->registerEventReceiver(this, kGameEventUnitRemoved, -50);
+    // After the turn's own handlers, before the turn's end is looked at or saved.
+    dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 100);
     GameServiceReports::setReplayQuery(&ActionRecorder::isReplayingNow);
     return true;
 }
@@ -305,6 +339,46 @@ void ActionRecorder::applyScriptState()
     if (record.carrierId != -1 && unit->getTransportingUnit() != Unit::getUnitByID(record.carrierId)) {
         TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId));
     }
+    // The computer's units act on the state their component holds.
+    const int aiStateField = numberField(&SerializableUnit::aiState);
+    if (fields.count(aiStateField) != 0 && unit->getAiStateComp() != nullptr && unit->getAiState() != record.aiState) {
+        unit->setAiStateComp(AiState::createStateWithId(record.aiState, unit, 0));
+    }
+    // A record only hands a target on; a leader whose target was taken away is left with none.
+    auto* squad = dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp());
+    if (squad != nullptr && (fields.count(kScriptTileColumnField) != 0 || fields.count(kScriptTileRowField) != 0) &&
+        (record.scriptTileColumn == -1 || record.scriptTileRow == -1)) {
+        squad->setScriptTile(nullptr);
+    }
+}
+
+void ActionRecorder::recordNewUnitStates()
+{
+    // A replay makes the turn's new units in the state they were made in; the orders the side
+    // gave them afterwards (a squad sent on, a unit kept back) are not in the actions.
+    std::map<int32_t, int32_t> madeIn;
+    for (const RecordActionData& action : actions) {
+        if (action.type == kUnitCreated) {
+            madeIn[action.activeId] = action.aiState;
+        }
+    }
+    const int aiStateField = numberField(&SerializableUnit::aiState);
+    for (const auto& made : madeIn) {
+        Unit* unit = Unit::getUnitByID(made.first);
+        if (unit == nullptr || unit->getAiState() == made.second) {
+            continue;
+        }
+        RecordActionData change;
+        change.type = kScriptState;
+        change.activeId = made.first;
+        change.passiveId = aiStateField;
+        change.player = unit->getAiState();
+        change.x = 0;
+        change.y = 1;
+        change.squadId = unit->getSquadId();
+        change.aiState = unit->getAiState();
+        recordAction(change);
+    }
 }
 
 void ActionRecorder::recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x,
@@ -373,11 +447,20 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventLeaveMatch:
         recordingEnabled = false;
         break;
+    case kGameEventTurnEnded:
+        if (recordingEnabled && !replaying) {
+            recordNewUnitStates();
+        }
+        break;
     case kGameEventSquadsMerged:
         if (Unit* unit = unitOf(message)) {
             for (SerializableUnit& snapshot : snapshots) {
                 if (snapshot.health != -1 && snapshot.unitId == unit->getID()) {
                     snapshot.squadId = message.getArg1();
+                    // A merged squad's former leader leads no more: its squad target must not be
+                    // handed to the leader it joined when the turn's start is restored.
+                    snapshot.scriptTileColumn = -1;
+                    snapshot.scriptTileRow = -1;
                 }
             }
         }

@@ -53,6 +53,9 @@ public:
     // The script engine reports each run of script code: what a run changes in units outside
     // the recorded actions is recorded as script state, so that a replay does it too.
     static void noteScriptRun(bool starting);
+    // A computer squad's target changed outside the recorded actions (a script or an order of the
+    // side's own): recorded as script state of its leader, so that a replay ends on the same target.
+    static void noteSquadTarget(Unit* leader);
 
     ActionRecorder();
     ~ActionRecorder() override;
@@ -114,6 +117,8 @@ private:
     void clearRecording();
     void scriptStarting();
     void scriptEnded();
+    // Records the AI state of each unit made in the turn that has changed since it was made.
+    void recordNewUnitStates();
     // Applies the run of script state records of one unit at the front of the list.
     void applyScriptState();
     // Whether an action of `actor` may be recorded now: nothing is replayed and nothing awaited.

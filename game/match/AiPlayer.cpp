@@ -385,8 +385,10 @@ Unit* AiPlayer::mergeSquads(int squadId, int targetSquadId)
 
 void AiPlayer::setTargetTile(int squadId, HexTile* tile)
 {
-    if (SquadLeader* component = leaderComponentOf(getSquadLeader(squadId))) {
+    Unit* leader = getSquadLeader(squadId);
+    if (SquadLeader* component = leaderComponentOf(leader)) {
         component->setScriptTile(tile);
+        ActionRecorder::noteSquadTarget(leader);
     }
 }
 

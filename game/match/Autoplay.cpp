@@ -39,6 +39,7 @@
 #include "game/match/MissionPlayer.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
+#include "game/match/SquadLeader.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
@@ -658,6 +659,7 @@ void Autoplay::checkSave(uint64_t hash)
         return;
     }
     const UnitStates saved = unitStates();
+    const std::vector<SquadOrder> orders = SquadLeader::getOrders();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
         check("save", "writing the save to " + savePath + " failed");
@@ -675,7 +677,18 @@ void Autoplay::checkSave(uint64_t hash)
     const uint64_t after = stateHash(scene);
     char text[96];
     std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
-    check("save", after == hash ? std::string() : std::string(text) + firstDifference(saved, unitStates()));
+    if (after != hash) {
+        check("save", std::string(text) + firstDifference(saved, unitStates()));
+        return;
+    }
+    // Orders waiting for the next squad pass are not in the hash but steer that pass.
+    const std::vector<SquadOrder> loadedOrders = SquadLeader::getOrders();
+    const bool sameOrders = std::equal(orders.begin(), orders.end(), loadedOrders.begin(), loadedOrders.end(),
+                                       [](const SquadOrder& a, const SquadOrder& b) {
+                                           return a.leaderId == b.leaderId && a.changeTo == b.changeTo &&
+                                                  a.mergeWith == b.mergeWith;
+                                       });
+    check("save", sameOrders ? std::string() : "the loaded match's squad orders are not the saved ones");
 }
 
 void Autoplay::endOfSideTurn()

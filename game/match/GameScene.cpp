@@ -591,6 +591,8 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
         for (unsigned int i = 0; i < players->count(); ++i) {
             dynamic_cast<Player*>(players->objectAtIndex(i))->writeKnownEnemies(stream);
         }
+        SquadLeader::writeOrders(stream);
+        HexMap::writeReveals(stream, map->getReveals());
     }
 }
 
@@ -928,6 +930,21 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
             return failSavegame(stream);
         }
         dynamic_cast<Player*>(players->objectAtIndex(i))->setKnownEnemies(known);
+    }
+    // Saves made before the squads' waiting orders were saved end here.
+    if (version >= kSaveVersion && stream->remaining() > 0) {
+        std::vector<SquadOrder> orders;
+        if (!SquadLeader::readOrders(stream, orders) || !SquadLeader::takeOrders(orders)) {
+            return failSavegame(stream);
+        }
+    }
+    // Saves made before the script's fog clearings were saved end here.
+    if (version >= kSaveVersion && stream->remaining() > 0) {
+        std::vector<TileReveal> reveals;
+        if (!HexMap::readReveals(stream, map->getMapWidth(), map->getMapHeight(), reveals)) {
+            return failSavegame(stream);
+        }
+        map->takeReveals(reveals);
     }
     buildScene();
     context->setInt("game.state", 1);

@@ -8,9 +8,11 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/LevelData.h"
 #include "game/core/UnitData.h"
+#include "game/map/HexMap.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/SerializableUnit.h"
+#include "game/match/SquadLeader.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
@@ -219,7 +221,24 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
             }
         }
     }
-    return true;
+    if (stream->remaining() == 0) {
+        return true;
+    }
+    std::vector<SquadOrder> orders;
+    if (!SquadLeader::readOrders(stream, orders)) {
+        return false;
+    }
+    for (const SquadOrder& order : orders) {
+        if (!std::any_of(units.begin(), units.end(),
+                         [&order](const SerializableUnit& unit) { return unit.unitId == order.leaderId; })) {
+            kite::KTLog("Error: SavegameCheck: an order for the squad of unit %d, which the save does not hold",
+                        order.leaderId);
+            return false;
+        }
+    }
+    std::vector<TileReveal> reveals;
+    return stream->remaining() == 0 ||
+           HexMap::readReveals(stream, level->getMapWidth(), level->getMapHeight(), reveals);
 }
 
 bool SavegameCheck::checkSquads(DataInputStream* stream, const std::vector<SerializableUnit>& records)

@@ -156,6 +156,68 @@ void SquadLeader::writeSquads(DataOutputStream* stream)
     }
 }
 
+std::vector<SquadOrder> SquadLeader::getOrders()
+{
+    std::vector<SquadOrder> orders;
+    for (const auto& entry : Unit::getUnitList()) {
+        auto* squad = entry.second != nullptr ? dynamic_cast<SquadLeader*>(entry.second->getSquadLeaderComp()) : nullptr;
+        if (squad != nullptr && !squad->dissolved && squad->leader == entry.second &&
+            (squad->changeTo != -1 || squad->mergeWith != -1)) {
+            orders.push_back(SquadOrder{entry.first, squad->changeTo, squad->mergeWith});
+        }
+    }
+    return orders;
+}
+
+void SquadLeader::writeOrders(DataOutputStream* stream)
+{
+    const std::vector<SquadOrder> orders = getOrders();
+    stream->writeInt32(static_cast<int32_t>(orders.size()));
+    for (const SquadOrder& order : orders) {
+        stream->writeInt32(order.leaderId);
+        stream->writeInt32(order.changeTo);
+        stream->writeInt32(order.mergeWith);
+    }
+}
+
+bool SquadLeader::readOrders(DataInputStream* stream, std::vector<SquadOrder>& orders)
+{
+    const int count = stream->readInt32();
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
+        kite::KTLog("Error: SquadLeader: save game with %d squad orders", count);
+        return false;
+    }
+    orders.clear();
+    for (int i = 0; i < count; ++i) {
+        SquadOrder order{};
+        order.leaderId = stream->readInt32();
+        order.changeTo = stream->readInt32();
+        order.mergeWith = stream->readInt32();
+        if (stream->hasFailed() || order.changeTo < -1 || order.changeTo > AiState::kMoveAggressive ||
+            order.mergeWith < -1) {
+            kite::KTLog("Error: SquadLeader: save game with a corrupt order for the squad of unit %d", order.leaderId);
+            return false;
+        }
+        orders.push_back(order);
+    }
+    return true;
+}
+
+bool SquadLeader::takeOrders(const std::vector<SquadOrder>& orders)
+{
+    for (const SquadOrder& order : orders) {
+        Unit* leader = Unit::getUnitByID(order.leaderId);
+        auto* squad = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr;
+        if (squad == nullptr || squad->dissolved) {
+            kite::KTLog("Error: SquadLeader: save game gives an order to unit %d, which leads no squad", order.leaderId);
+            return false;
+        }
+        squad->changeTo = order.changeTo;
+        squad->mergeWith = order.mergeWith;
+    }
+    return true;
+}
+
 bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records)
 {
     const int count = stream->readInt32();

@@ -1,3 +1,4 @@
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,22 +11,27 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/match/SquadLeader.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/units/TransportComponent.h"
+#include "game/units/UnitFactory.h"
 
 namespace ashvale {
 namespace {
 
 class ActionRecorderTest : public test::GameSceneTest {
 protected:
-    void startMatch()
+    // Mode 1 makes both sides human, mode 0 gives the second side to the computer.
+    void startMatch(int mode = 1)
     {
         writeTwoSideLevel();
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(mode, PLAYER_FRACTION_GERMAN, 500), nullptr,
                                            false));
         frames(2);
         recorder = ActionRecorder::sharedInstance();
@@ -290,6 +296,72 @@ TEST_F(ActionRecorderTest, AReplayedInstantSupplyFillFillsAgain)
     EXPECT_EQ(tank->getCurrentHealth(), 1);
     recorder->skip();
     EXPECT_EQ(tank->getCurrentHealth(), tank->getMaxHealth());
+}
+
+// The computer's squads change outside the recorded actions: a squad joins another, an order
+// (a script's, a stand-in player's) gives or takes a target. A replay of each turn ends on the
+// targets the turn ended on.
+TEST_F(ActionRecorderTest, AReplayEndsOnTheTargetsTheComputersSquadsWereLeftWith)
+{
+    startMatch(0);
+    auto* ai = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(ai, nullptr);
+    for (int squad : {11, 12}) {
+        UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), test::kTank, 1,
+                                                                      squad - 9, 0, squad, AiState::kWait);
+    }
+    HexMap* map = scene->getMap();
+    ai->setTargetTile(12, map->getTile(3, 4));
+    // The target's column; -1 for none, -2 for a squad that is gone.
+    auto target = [ai](int squad) {
+        Unit* leader = ai->getSquadLeader(squad);
+        auto* component = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr;
+        HexTile* tile = component != nullptr ? component->getScriptTile() : nullptr;
+        return component == nullptr ? -2 : tile != nullptr ? tile->getMapPositionX() : -1;
+    };
+    struct Turn {
+        const char* name;
+        std::function<void()> play;
+        int first;
+        int second;
+    };
+    const Turn turns[] = {
+        {"a squad with a target joins one without", [ai]() { ai->mergeSquads(12, 11); }, -1, -2},
+        {"a target is given", [ai, map]() { ai->setTargetTile(11, map->getTile(2, 4)); }, 2, -2},
+        {"the target is taken away", [ai]() { ai->setTargetTile(11, nullptr); }, -1, -2},
+    };
+    for (const Turn& turn : turns) {
+        send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
+        turn.play();
+        ASSERT_EQ(target(11), turn.first) << turn.name;
+        ASSERT_EQ(target(12), turn.second) << turn.name;
+        send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+        recorder->skip();
+        EXPECT_EQ(target(11), turn.first) << turn.name;
+        EXPECT_EQ(target(12), turn.second) << turn.name;
+    }
+}
+
+// A unit bought in the turn and then sent on with its squad: the replay makes it as it was made
+// and ends on the state its squad gave it.
+TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItWasMade)
+{
+    startMatch(0);
+    auto* ai = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(ai, nullptr);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
+    Unit* bought = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
+        Unit::getNextUnitID(), test::kTank, 1, 2, 0, 11, AiState::kWait);
+    ASSERT_NE(bought, nullptr);
+    const int id = bought->getID();
+    ai->changeSquadState(11, AiState::kAttackAggressive);
+    send(PlayerMessage(kGameEventTurnEnded, 0, 0, side(0)));
+
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+    recorder->skip();
+    Unit* made = Unit::getUnitByID(id);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getAiState(), AiState::kAttackAggressive);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
 #include "game/match/GameScene.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -42,6 +43,7 @@
 #include "game/scenes/AppServices.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
@@ -322,18 +324,101 @@ TEST_F(SaveGameTest, TheEnemiesAComputerSideRemembersUnderTheFogComeBackWithTheS
     EXPECT_EQ(computer->getAiData()->getKnownUnitAt(2, 1), Unit::getUnitByID(3));
     EXPECT_TRUE(side(0)->getKnownEnemies().empty());
 
-    // A place off the map, as a handed-over save may name it, is forgotten, not used.
-    computer->getAiData()->addUnitToMapAt(Unit::getUnitByID(3), 2, 1);
-    std::vector<unsigned char> offMap = savedBytes(8);
-    const size_t placeAt = offMap.size() - 8;
-    for (size_t i = 0; i < 8; ++i) {
-        offMap[placeAt + i] = i % 4 == 3 ? 0x40 : 0;
+    // A place off the map, as a handed-over save may name it, is forgotten, not used: far off, or
+    // just beside the map, where the tank's fire would still reach tiles of the map.
+    const int width = computer->getAiData()->getWidth();
+    const int height = computer->getAiData()->getHeight();
+    for (const std::pair<int, int>& place : {std::make_pair(64, 64), std::make_pair(width, 1)}) {
+        SCOPED_TRACE(place.first);
+        computer->getAiData()->addUnitToMapAt(Unit::getUnitByID(3), 2, 1);
+        std::vector<unsigned char> offMap = savedBytes(8);
+        // The side's one remembered place comes before the empty squad orders and fog clearings.
+        const size_t placeAt = offMap.size() - 16;
+        for (size_t i = 0; i < 8; ++i) {
+            const uint32_t value = static_cast<uint32_t>(i < 4 ? place.first : place.second);
+            offMap[placeAt + i] = static_cast<unsigned char>(value >> (24 - 8 * (i % 4)));
+        }
+        closeMatch();
+        start(load(offMap));
+        computer = dynamic_cast<AiPlayer*>(side(1));
+        ASSERT_NE(computer, nullptr);
+        EXPECT_TRUE(computer->getKnownEnemies().empty());
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) {
+                EXPECT_TRUE(computer->getAiData()->getAttackers(x, y).empty()) << x << "," << y;
+            }
+        }
     }
+}
+
+// An order given to a computer squad in one turn (retreat, join another squad) is carried out at
+// its next pass: a save between keeps it.
+TEST_F(SaveGameTest, AComputerSquadsWaitingOrderComesBackWithTheSave)
+{
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, test::kTank, 0, 0, 1);
+    addUnit(10, test::kTank, 1, 2, 3);
+    addUnit(11, test::kTank, 1, 3, 3);
+    level->getUnitData().back().squadId = 1;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    frames(2);
+    auto* computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    auto* squad = dynamic_cast<SquadLeader*>(computer->getSquadLeader(0)->getSquadLeaderComp());
+    ASSERT_NE(squad, nullptr);
+    squad->setChangeTo(AiState::kRetreat);
+    squad->setMergeWith(1);
+
+    const std::vector<unsigned char> bytes = savedBytes(8);
     closeMatch();
-    start(load(offMap));
+    start(load(bytes));
     computer = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(computer, nullptr);
-    EXPECT_TRUE(computer->getKnownEnemies().empty());
+    squad = dynamic_cast<SquadLeader*>(computer->getSquadLeader(0)->getSquadLeaderComp());
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->getChangeTo(), AiState::kRetreat);
+    EXPECT_EQ(squad->getMergeWith(), 1);
+    auto* other = dynamic_cast<SquadLeader*>(computer->getSquadLeader(1)->getSquadLeaderComp());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getChangeTo(), -1);
+    EXPECT_EQ(other->getMergeWith(), -1);
+}
+
+// The mission script's fog clearings stay open after a load, and a fogging after it takes back
+// only what they opened.
+TEST_F(SaveGameTest, TheScriptsFogClearingsComeBackWithTheSave)
+{
+    playSomeTurns();
+    HexMap* map = scene->getMap();
+    map->setAreaHasFogOfWar(5, 0, 1, false, false);
+    map->setAreaHasFogOfWar(5, 0, 1, false, false);
+    map->setAreaHasFogOfWar(0, 4, 1, false, false);
+    const auto fog = [this] {
+        std::vector<int> counts;
+        HexMap* shown = scene->getMap();
+        for (const std::pair<int, int>& at : {std::make_pair(5, 0), std::make_pair(0, 4)}) {
+            HexTile* tile = shown->getTile(at.first, at.second);
+            counts.insert(counts.end(), {shown->getRevealCount(tile), tile->getVisibilityCount()});
+        }
+        return counts;
+    };
+    const std::vector<int> before = fog();
+    ASSERT_EQ(before[0], 2);
+    ASSERT_EQ(before[2], 1);
+
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    frames(2);
+    EXPECT_EQ(fog(), before);
+    scene->getMap()->recalculateFogOfWar();
+    frames(2);
+    EXPECT_EQ(fog(), before);
+    scene->getMap()->setAreaHasFogOfWar(0, 4, 1, true, false);
+    EXPECT_EQ(scene->getMap()->getRevealCount(scene->getMap()->getTile(0, 4)), 0);
+    EXPECT_EQ(scene->getMap()->getTile(0, 4)->getVisibilityCount(), before[3] - 1);
 }
 
 // A script's squad target waits in the computer's buffer for the next turn; a save between keeps it.
@@ -407,9 +492,12 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     const size_t playerCountAt = 25;
     const size_t unitCountAt = SaveGameTest::unitCountAt(good);
     const size_t firstUnitAt = unitCountAt + 8;
-    // The save ends with the computer squads, each side's waiting squad targets and each side's
-    // remembered enemies: here none, their counts alone.
-    const size_t knownAt = good.size() - 8;
+    // The save ends with the computer squads, each side's waiting squad targets, each side's
+    // remembered enemies, the squads' waiting orders and the script's fog clearings: here none,
+    // their counts alone.
+    const size_t revealsAt = good.size() - 4;
+    const size_t ordersAt = revealsAt - 4;
+    const size_t knownAt = ordersAt - 8;
     const size_t targetsAt = knownAt - 8;
     const size_t squadsAt = targetsAt - 4;
     closeMatch();
@@ -444,7 +532,7 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
         {"cut before the random state", cut(squadsAt - 4)},
         {"cut in the squads", cut(squadsAt + 2)},
         {"a squad past the end", patched(squadsAt, {0, 0, 0, 1})},
-        {"squad targets past the end", patched(targetsAt + 4, {0, 0, 0, 1})},
+        {"squad targets past the end", patched(targetsAt + 4, {0, 0, 0, 2})},
         {"a negative squad target count", patched(targetsAt, {0xff, 0xff, 0xff, 0xff})},
     };
     std::vector<unsigned char> missingLeader = patched(squadsAt, {0, 0, 0, 1});
@@ -454,6 +542,23 @@ TEST_F(SaveGameTest, CorruptSavesFailCleanly)
     std::vector<unsigned char> strangerRemembered = patched(knownAt + 4, {0, 0, 0, 1});
     strangerRemembered.insert(strangerRemembered.end(), {0, 0, 0, 99, 0, 0, 0, 1, 0, 0, 0, 1});
     cases.push_back({"a remembered enemy that is not there", strangerRemembered});
+    cases.push_back({"squad orders past the end", patched(ordersAt, {0, 0, 0, 1})});
+    std::vector<unsigned char> order = patched(ordersAt, {0, 0, 0, 1});
+    order.insert(order.end() - 4, {0, 0, 0, 3, 0, 0, 0, 12, 0xff, 0xff, 0xff, 0xff});
+    cases.push_back({"an order to an unknown state", order});
+    order = patched(ordersAt, {0, 0, 0, 1});
+    order.insert(order.end() - 4, {0, 0, 0, 99, 0, 0, 0, 3, 0xff, 0xff, 0xff, 0xff});
+    cases.push_back({"an order to a squad of a unit that is not there", order});
+    order = patched(ordersAt, {0, 0, 0, 1});
+    order.insert(order.end() - 4, {0, 0, 0, 3, 0, 0, 0, 3, 0xff, 0xff, 0xff, 0xff});
+    cases.push_back({"an order to a unit that leads no squad", order});
+    cases.push_back({"fog clearings past the end", patched(revealsAt, {0, 0, 0, 1})});
+    std::vector<unsigned char> clearing = patched(revealsAt, {0, 0, 0, 1});
+    clearing.insert(clearing.end(), {0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 1});
+    cases.push_back({"a fog clearing beside the map", clearing});
+    clearing = patched(revealsAt, {0, 0, 0, 1});
+    clearing.insert(clearing.end(), {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0});
+    cases.push_back({"a fog clearing of no count", clearing});
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.bytes), nullptr) << c.name;
         kite::KTPoolManager::sharedPoolManager()->pop();
