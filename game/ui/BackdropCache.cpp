@@ -189,9 +189,9 @@ void BackdropCache::showLit(int opacity)
         if (litTarget == nullptr) {
             return;
         }
-        // Blends the lit picture over the still one by the lights' opacity (colour premultiplied).
-        litTarget->getSprite()->setOpacityModifyRGB(true);
-        litTarget->getSprite()->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+        // Blends the lit picture over the still one by the lights' opacity, whatever alpha the
+        // layers left in the texture.
+        litTarget->getSprite()->setBlendFunc(kite::ktBlendFunc{GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA});
         litDirty = true;
     }
     if (litDirty) {
@@ -199,7 +199,7 @@ void BackdropCache::showLit(int opacity)
         litDirty = false;
         ++redraws;
     }
-    litTarget->getSprite()->setOpacity(static_cast<GLubyte>(opacity));
+    glBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
     litTarget->visit();
 }
 
