@@ -500,7 +500,11 @@ void MainMenu::startLightning(float delay)
 {
     kite::KTLayerColor* flash = kite::KTLayerColor::create(kite::ktColor4B{255, 255, 255, 0});
     // Over the sky, behind the mountains.
-    (backdrop != nullptr ? static_cast<kite::KTNode*>(backdrop) : this)->addChild(flash, 0);
+    if (backdrop != nullptr) {
+        backdrop->addLight(flash, 0);
+    } else {
+        addChild(flash, 0);
+    }
     flash->runAction(kite::KTSequence::create(
         kite::KTDelayTime::create(delay), kite::KTFadeTo::create(0.0f, 150), kite::KTFadeTo::create(0.1f, 0),
         kite::KTDelayTime::create(0.1f), kite::KTFadeTo::create(0.0f, 75), kite::KTFadeTo::create(0.1f, 0),

@@ -2,11 +2,15 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTLayerColor.h"
+#include "engine/base/ktRetained.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
@@ -28,6 +32,19 @@ bool subtreeRunsActions(kite::KTNode* node)
     return false;
 }
 
+kite::KTRenderTexture* createTarget(const kite::KTSize& size)
+{
+    kite::KTRenderTexture* target = kite::KTRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (target == nullptr) {
+        qvutil::logError("BackdropCache: no offscreen target of " + std::to_string(static_cast<int>(size.width)) + " x " +
+                         std::to_string(static_cast<int>(size.height)) + " points; the layers are drawn each frame");
+        return nullptr;
+    }
+    target->retain();
+    target->setPosition(kite::KTPoint(0.5f * size.width, 0.5f * size.height));
+    return target;
+}
+
 } // namespace
 
 BackdropCache* BackdropCache::create(const kite::KTSize& size)
@@ -43,8 +60,10 @@ BackdropCache* BackdropCache::create(const kite::KTSize& size)
 
 BackdropCache::~BackdropCache()
 {
-    if (target != nullptr) {
-        target->release();
+    kite::ktReleaseAndNull(target);
+    kite::ktReleaseAndNull(litTarget);
+    for (kite::KTLayerColor* light : lights) {
+        light->release();
     }
 }
 
@@ -57,11 +76,58 @@ bool BackdropCache::initWithSize(const kite::KTSize& size)
     return true;
 }
 
+void BackdropCache::addLight(kite::KTLayerColor* light, int z)
+{
+    if (light == nullptr) {
+        return;
+    }
+    light->retain();
+    lights.push_back(light);
+    addChild(light, z);
+}
+
+bool BackdropCache::isLight(const kite::KTNode* node) const
+{
+    return std::find(lights.begin(), lights.end(), node) != lights.end();
+}
+
+void BackdropCache::dropDepartedLights()
+{
+    auto departed = std::stable_partition(lights.begin(), lights.end(),
+                                          [this](kite::KTLayerColor* light) { return light->getParent() == this; });
+    for (auto it = departed; it != lights.end(); ++it) {
+        (*it)->release();
+    }
+    lights.erase(departed, lights.end());
+}
+
+unsigned int BackdropCache::layerCount() const
+{
+    return getChildrenCount() - static_cast<unsigned int>(lights.size());
+}
+
+int BackdropCache::lightOpacity() const
+{
+    float dark = 1.0f;
+    for (kite::KTLayerColor* light : lights) {
+        if (light->isVisible()) {
+            dark *= 1.0f - light->getOpacity() / 255.0f;
+        }
+    }
+    return static_cast<int>(std::lround(255.0f * (1.0f - dark)));
+}
+
 bool BackdropCache::needsRedraw()
 {
-    const bool moving = subtreeRunsActions(this);
+    // Only the layers count: lights flicker by their actions without touching the textures.
+    bool moving = false;
+    kite::KTArray* children = getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count() && !moving; ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        moving = !isLight(child) && (child->numberOfRunningActions() > 0 || subtreeRunsActions(child));
+    }
     // An action that ended in this frame's update has left its last values to be drawn.
-    const bool redraw = dirty || moving || wasMoving || getChildrenCount() != drawnChildren;
+    const bool redraw = dirty || moving || wasMoving || layerCount() != drawnChildren;
     wasMoving = moving;
     return redraw;
 }
@@ -72,38 +138,69 @@ bool BackdropCache::prepareTarget()
     if (target != nullptr && pixels.width == targetPixels.width && pixels.height == targetPixels.height) {
         return true;
     }
-    if (target != nullptr) {
-        target->release();
-        target = nullptr;
-    }
-    const kite::KTSize size = getContentSize();
-    target = kite::KTRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    kite::ktReleaseAndNull(target);
+    kite::ktReleaseAndNull(litTarget);
+    target = createTarget(getContentSize());
     if (target == nullptr) {
-        qvutil::logError("BackdropCache: no offscreen target of " + std::to_string(static_cast<int>(size.width)) + " x " +
-                         std::to_string(static_cast<int>(size.height)) + " points; the layers are drawn each frame");
         return false;
     }
-    target->retain();
     target->getSprite()->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ZERO});
-    target->setPosition(kite::KTPoint(0.5f * size.width, 0.5f * size.height));
     targetPixels = pixels;
     dirty = true;
     return true;
 }
 
-void BackdropCache::redraw()
+void BackdropCache::drawLayers(kite::KTRenderTexture* into, kite::KTLayerColor* fullLight)
 {
     // The layers are drawn in the backdrop's own space: a scene sliding in moves the texture.
-    target->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
+    into->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
     sortAllChildren();
     kite::KTArray* layers = getChildren();
     for (unsigned int i = 0; layers != nullptr && i < layers->count(); ++i) {
-        static_cast<kite::KTNode*>(layers->objectAtIndex(i))->visit();
+        auto* layer = static_cast<kite::KTNode*>(layers->objectAtIndex(i));
+        if (!isLight(layer)) {
+            layer->visit();
+        } else if (layer == fullLight) {
+            const GLubyte opacity = fullLight->getOpacity();
+            const bool visible = fullLight->isVisible();
+            fullLight->setOpacity(255);
+            fullLight->setVisible(true);
+            fullLight->visit();
+            fullLight->setOpacity(opacity);
+            fullLight->setVisible(visible);
+        }
     }
-    target->end();
-    drawnChildren = getChildrenCount();
+    into->end();
+}
+
+void BackdropCache::redraw()
+{
+    drawLayers(target, nullptr);
+    drawnChildren = layerCount();
     dirty = false;
+    litDirty = true;
     ++redraws;
+}
+
+void BackdropCache::showLit(int opacity)
+{
+    if (litTarget == nullptr) {
+        litTarget = createTarget(getContentSize());
+        if (litTarget == nullptr) {
+            return;
+        }
+        // Blends the lit picture over the still one by the lights' opacity, whatever alpha the
+        // layers left in the texture.
+        litTarget->getSprite()->setBlendFunc(kite::ktBlendFunc{GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA});
+        litDirty = true;
+    }
+    if (litDirty) {
+        drawLayers(litTarget, lights.front());
+        litDirty = false;
+        ++redraws;
+    }
+    glBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
+    litTarget->visit();
 }
 
 void BackdropCache::visit()
@@ -115,12 +212,17 @@ void BackdropCache::visit()
         kite::KTNode::visit();
         return;
     }
+    dropDepartedLights();
     if (needsRedraw()) {
         redraw();
     }
     kmGLPushMatrix();
     transform();
     target->visit();
+    const int opacity = lightOpacity();
+    if (opacity > 0) {
+        showLit(opacity);
+    }
     kmGLPopMatrix();
 }
 

@@ -1,9 +1,12 @@
 #ifndef ASHVALE_UI_BACKDROPCACHE_H
 #define ASHVALE_UI_BACKDROPCACHE_H
 
+#include <vector>
+
 #include "engine/base/KTNode.h"
 
 namespace kite {
+class KTLayerColor;
 class KTRenderTexture;
 }
 
@@ -15,6 +18,13 @@ namespace ashvale {
 // once per layer. The layers are drawn again while one of them (or one of theirs) runs an action,
 // in the frame after the last action ends, when a layer comes or goes, and when the surface
 // changes its size. Content that changes by other means calls `invalidate`.
+//
+// A light (`addLight`) is a layer of one colour over the whole backdrop whose only change is its
+// opacity, such as a lightning flash over the sky. A layer's contribution is linear in its opacity,
+// so the picture with the light at opacity a is the still picture blended towards the picture with
+// the light at full opacity by a. Both are kept as textures: a flickering light costs one blended
+// fill instead of drawing every layer again. Lights at once share colour and depth (their combined
+// opacity is 1 - (1 - a1)(1 - a2)...), and they may take themselves away like any layer.
 class BackdropCache : public kite::KTNode {
 public:
     static BackdropCache* create(const kite::KTSize& size);
@@ -24,6 +34,7 @@ public:
     void visit() override;
 
     void invalidate() { dirty = true; }
+    void addLight(kite::KTLayerColor* light, int z);
     // Frames in which the layers were drawn into the texture, for tests and measurements.
     unsigned int getRedrawCount() const { return redraws; }
 
@@ -31,8 +42,19 @@ private:
     bool needsRedraw();
     bool prepareTarget();
     void redraw();
+    void drawLayers(kite::KTRenderTexture* into, kite::KTLayerColor* fullLight);
+    void dropDepartedLights();
+    bool isLight(const kite::KTNode* node) const;
+    unsigned int layerCount() const;
+    // The lights' combined opacity, 0..255.
+    int lightOpacity() const;
+    void showLit(int opacity);
 
     kite::KTRenderTexture* target = nullptr;
+    // The picture with a light at full opacity; made when a light first shows.
+    kite::KTRenderTexture* litTarget = nullptr;
+    std::vector<kite::KTLayerColor*> lights;
+    bool litDirty = true;
     kite::KTSize targetPixels;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include <GLES2/gl2.h>
 
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTActionInstant.h"
@@ -55,7 +58,7 @@ protected:
         const std::vector<Pixel> seen = probe();
         for (size_t i = 0; i < kProbes.size(); ++i) {
             EXPECT_TRUE(pixelNear(seen[i], expected[i], 2))
-                << when << " at (" << kProbes[i].x << ", " << kProbes[i].y << "): " << seen[i];
+                << when << " at (" << kProbes[i].x << ", " << kProbes[i].y << "): " << seen[i] << " not " << expected[i];
         }
     }
 
@@ -128,6 +131,71 @@ TEST_F(BackdropCacheTest, ALayerThatRunsAnActionOrLeavesIsDrawnAgain)
     frame();
     frame();
     EXPECT_EQ(after, cache->getRedrawCount()) << "still again";
+}
+
+// A light over the sky, behind the hill, shows as it would drawn among the layers, alone or with a
+// second light at once, without drawing the layers again; one that takes itself away leaves the
+// still picture.
+TEST_F(BackdropCacheTest, ALightShowsAsDrawnAmongTheLayersWithoutRedrawing)
+{
+    struct Case {
+        GLubyte first;
+        GLubyte second;
+    };
+    const Case cases[] = {{0, 0}, {150, 0}, {75, 0}, {255, 0}, {100, 120}};
+    for (const Case& c : cases) {
+        scene->removeAllChildrenWithCleanup(true);
+        kite::KTNode* plain = kite::KTNode::create();
+        addLayers(plain);
+        for (GLubyte opacity : {c.first, c.second}) {
+            kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+            flash->setOpacity(opacity);
+            plain->addChild(flash, 0);
+        }
+        scene->addChild(plain);
+        frame();
+        const std::vector<Pixel> direct = probe();
+        scene->removeChild(plain, true);
+
+        BackdropCache* cache = addCache(scene);
+        addLayers(cache);
+        kite::KTLayerColor* lights[2] = {solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f),
+                                         solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f)};
+        lights[0]->setOpacity(0);
+        lights[1]->setOpacity(0);
+        cache->addLight(lights[0], 0);
+        cache->addLight(lights[1], 0);
+        frame();
+        frame();
+        const unsigned int drawn = cache->getRedrawCount();
+        lights[0]->setOpacity(c.first);
+        lights[1]->setOpacity(c.second);
+        frame();
+        frame();
+        const std::string when = "lights at " + std::to_string(c.first) + " and " + std::to_string(c.second);
+        // The colours a window shows; the surface's alpha is not shown, and a light drawn
+        // directly lowers it where the texture keeps the still picture's.
+        const std::vector<Pixel> seen = probe();
+        for (size_t i = 0; i < kProbes.size(); ++i) {
+            Pixel colour = direct[i];
+            colour.a = seen[i].a;
+            EXPECT_TRUE(pixelNear(seen[i], colour, 2)) << when << " at (" << kProbes[i].x << ", " << kProbes[i].y
+                                                       << "): " << seen[i] << " not " << direct[i];
+        }
+        EXPECT_LE(cache->getRedrawCount(), drawn + 1) << when << ": the layers are drawn at most once more, lit";
+    }
+
+    BackdropCache* cache = addCache(scene);
+    addLayers(cache);
+    kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+    flash->setOpacity(150);
+    cache->addLight(flash, 0);
+    flash->runAction(kite::KTSequence::create(kite::KTFadeTo::create(0.1f, 0), kite::KTRemoveSelf::create(true), nullptr));
+    for (int i = 0; i < 4; ++i) {
+        frame(0.05);
+    }
+    EXPECT_EQ(3u, cache->getChildrenCount()) << "the light took itself away";
+    expectPicture({test::kRedPixel, kHill, kWhite, kHill, kHill}, "after the light");
 }
 
 } // namespace
