@@ -418,15 +418,20 @@ void EndScene::buildHeadline()
         upperContainer->addChild(label, 2);
         return label;
     };
-    // Between the top of the experience bar and the foot of the rank plate.
+    // Between the top of the experience bar and the foot of the rank plate, the mission name below
+    // the outcome, with equal room around both lines whatever the language's font makes their height.
     const float barTop = bulletPosition(0).y + frameSize("xpBullet").height;
     const float plateFoot = rankPlate->getPositionY() - kRankPlateSize * rankPlate->getContentSize().height / 2.0f;
-    const float gap = (plateFoot - barTop) / 3.0f;
     outcomeLabel = line(outcome, 15, lost ? kite::ktColor3B{235, 110, 90} : kite::ktColor3B{255, 214, 90});
-    outcomeLabel->setPosition(kite::KTPoint(0.0f, barTop + 2.0f * gap));
     missionNameLabel = line(name, 13, kite::ktColor3B{235, 230, 215});
-    missionNameLabel->setPosition(kite::KTPoint(0.0f, barTop + gap));
     missionNameLabel->setVisible(!name.empty());
+    const float outcomeHeight = outcomeLabel->boundingBox().size.height;
+    const float nameHeight = name.empty() ? 0.0f : missionNameLabel->boundingBox().size.height;
+    const float gap = std::max(0.0f, (plateFoot - barTop - outcomeHeight - nameHeight) / (name.empty() ? 2.0f : 3.0f));
+    const float nameCentre = barTop + gap + nameHeight / 2.0f;
+    missionNameLabel->setPosition(kite::KTPoint(0.0f, nameCentre));
+    outcomeLabel->setPosition(kite::KTPoint(0.0f, nameCentre + nameHeight / 2.0f + (name.empty() ? 0.0f : gap) +
+                                                      outcomeHeight / 2.0f));
 }
 
 kite::KTSprite* EndScene::createRankPlate(int z)
