@@ -84,6 +84,14 @@ endfunction()
 # files) on top of one precompiled gtest and standard library shared by every test binary: the
 # sanitized test objects are most of a clean build.
 option(ASHVALE_TEST_UNITY "Compile each test binary's sources in batches" ON)
+# In the sanitized tree the libraries are optimised a little (they run every test's work) and the
+# test sources not at all: the optimiser's time on large batches of test cases was a third of a
+# clean build and bought nothing at run time, the tests' own code being thin calls into the libraries.
+if(ASHVALE_SANITIZE)
+  set(ASHVALE_TEST_OPTIMIZE -O0)
+else()
+  set(ASHVALE_TEST_OPTIMIZE "")
+endif()
 function(use_test_build_speedups target)
   if(NOT TARGET ashvale_test_pch)
     set(source ${CMAKE_BINARY_DIR}/ashvale_test_pch.cpp)
@@ -91,12 +99,13 @@ function(use_test_build_speedups target)
     add_library(ashvale_test_pch OBJECT ${source})
     # The same flags and definitions as the test binaries, or the compiler refuses the header.
     target_link_libraries(ashvale_test_pch PRIVATE ashvalegame qvframework kite GTest::gmock)
-    target_compile_options(ashvale_test_pch PRIVATE -Wall -Wextra)
+    target_compile_options(ashvale_test_pch PRIVATE -Wall -Wextra ${ASHVALE_TEST_OPTIMIZE})
     target_precompile_headers(ashvale_test_pch PRIVATE
         <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional>
         <map> <memory> <sstream> <string> <utility> <vector>)
   endif()
   target_precompile_headers(${target} REUSE_FROM ashvale_test_pch)
+  target_compile_options(${target} PRIVATE ${ASHVALE_TEST_OPTIMIZE})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${ASHVALE_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
