@@ -4,7 +4,7 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 23, height = 13, startX = 3, startY = 4, depotX = 11, depotY = 6, hqX = 20, hqY = 10,
+    return {width = 23, height = 13, startX = 7, startY = 5, depotX = 11, depotY = 7, hqX = 20, hqY = 10,
             holdRound = 8, roundLimit = 11, t34 = 19}
 end
 
@@ -29,7 +29,7 @@ function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
     missionlib.roundText(map.holdRound)
-    missionlib.holdArea(0, true, "T_MISSION_1122_HOLD", 0, map.depotX, map.depotY, 2, map.holdRound)
+    missionlib.holdArea(0, true, "T_MISSION_1122_HOLD", 0, map.depotX, map.depotY, 1, map.holdRound)
     missionlib.captureBase(1, false, "T_MISSION_1122_DEPOT", 0, missionlib.unitIdAt(map.depotX, map.depotY))
     missionlib.destroyGroup(2, false, "T_MISSION_1122_T34", missionlib.findUnits(map.width, map.height, 1, map.t34))
     ScriptManager:setMissionXp(0, 250)

@@ -81,7 +81,7 @@ end
 
 function onObjectiveDone(id)
     if id == 1 then
-        ScriptManager:gainGold(0, 300)
+        ScriptManager:gainGold(0, 900)
         missionlib.subtitle("T_GER_1141_DEPOT_TAKEN")
     elseif id == 2 then
         ScriptManager:revealFogOfWar(layout().hqX, layout().hqY, 3, true)
