@@ -10,11 +10,6 @@ local function layout()
             howitzersToLose = 2, kingTiger = 71}
 end
 
--- The regiment's howitzers behind the start line.
-local function howitzers()
-    return {{dx = -1, dy = -2}, {dx = -1, dy = 0}, {dx = -1, dy = 2}}
-end
-
 -- The Soviet heavy guns that shell the firing position.
 local function counterBattery()
     return {{type = 22, dx = 0, dy = 0}, {type = 22, dx = 2, dy = 0}, {type = 17, dx = 1, dy = 1}}
@@ -50,27 +45,24 @@ function onGameStart()
     missionlib.roundText(map.holdRound)
     missionlib.holdArea(POSITION, true, "T_MISSION_1171_POSITION", 0, map.depotX, map.depotY, map.holdRadius,
                         map.holdRound)
-    local count = 0
-    for _, gun in ipairs(howitzers()) do
-        local unit = ScriptManager:spawnUnit(0, map.howitzer, map.startX + gun.dx, map.startY + gun.dy, 0, 0)
-        if unit ~= nil then
-            count = count + 1
-            ScriptManager:storeValue("howitzer" .. count, unit:getId())
-        end
+    -- The regiment's howitzers stand behind the start line, each on a tile of its own in the level.
+    local guns = missionlib.findUnits(map.width, map.height, 0, map.howitzer)
+    for index, id in ipairs(guns) do
+        ScriptManager:storeValue("howitzer" .. index, id)
     end
-    ScriptManager:storeValue("howitzers", count)
+    ScriptManager:storeValue("howitzers", #guns)
     ScriptManager:storeValue("howitzersLost", 0)
     missionlib.objective(GUNS, true, "T_MISSION_1171_GUNS")
-    local guns = {}
+    local battery = {}
     for _, gun in ipairs(counterBattery()) do
         local unit = ScriptManager:spawnUnit(1, gun.type, map.counterX + gun.dx, map.counterY + gun.dy, BATTERY_SQUAD,
                                              missionlib.DEFEND)
         if unit ~= nil and gun.type == 22 then
-            guns[#guns + 1] = unit:getId()
+            battery[#battery + 1] = unit:getId()
         end
     end
     ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.counterX + 1, map.counterY, 2)
-    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", guns)
+    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", battery)
     local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(3, false, "T_MISSION_1171_DEPOT", 0, depotId)
