@@ -1,12 +1,12 @@
 -- Arty 462, "Guns in the Snow": Artillery Regiment 462 under Oberstleutnant Falk must bring its
 -- howitzers forward through the winter and hold the firing position at the depot hill. Won when the
--- position is ours at the start of round 10 with at least two of the three howitzers left; lost when
--- the position is lost then, a second howitzer is destroyed or round 13 begins first.
+-- position is ours at the start of round 11 with at least two of the three howitzers left; lost when
+-- the position is lost then, a second howitzer is destroyed or round 14 begins first.
 require "lua.missionlib"
 
 local function layout()
     return {width = 32, height = 17, startX = 4, startY = 4, depotX = 15, depotY = 9, hqX = 29, hqY = 7,
-            counterX = 25, counterY = 13, holdRadius = 2, holdRound = 9, roundLimit = 13, howitzer = 6,
+            counterX = 25, counterY = 13, holdRadius = 2, holdRound = 10, roundLimit = 14, howitzer = 6,
             howitzersToLose = 2, kingTiger = 71}
 end
 
@@ -28,8 +28,8 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [8] = "T_GER_1171_ROUND_9",
-            [11] = "T_GER_1171_ROUND_12"}
+    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [9] = "T_GER_1171_ROUND_10",
+            [12] = "T_GER_1171_ROUND_13"}
 end
 
 local BATTERY_SQUAD = 3
