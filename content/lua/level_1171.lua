@@ -1,18 +1,13 @@
 -- Arty 462, "Guns in the Snow": Artillery Regiment 462 under Oberstleutnant Falk must bring its
 -- howitzers forward through the winter and hold the firing position at the depot hill. Won when the
--- position is ours at the start of round 10 with at least two of the three howitzers left; lost when
--- the position is lost then, a second howitzer is destroyed or round 13 begins first.
+-- position is ours at the start of round 11 with at least two of the three howitzers left; lost when
+-- the position is lost then, a second howitzer is destroyed or round 14 begins first.
 require "lua.missionlib"
 
 local function layout()
     return {width = 32, height = 17, startX = 4, startY = 4, depotX = 15, depotY = 9, hqX = 29, hqY = 7,
-            counterX = 25, counterY = 13, holdRadius = 2, holdRound = 9, roundLimit = 13, howitzer = 6,
+            counterX = 25, counterY = 13, holdRadius = 2, holdRound = 10, roundLimit = 14, howitzer = 6,
             howitzersToLose = 2, kingTiger = 71}
-end
-
--- The regiment's howitzers behind the start line.
-local function howitzers()
-    return {{dx = -1, dy = -2}, {dx = -1, dy = 0}, {dx = -1, dy = 2}}
 end
 
 -- The Soviet heavy guns that shell the firing position.
@@ -33,8 +28,8 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [8] = "T_GER_1171_ROUND_9",
-            [11] = "T_GER_1171_ROUND_12"}
+    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [9] = "T_GER_1171_ROUND_10",
+            [12] = "T_GER_1171_ROUND_13"}
 end
 
 local BATTERY_SQUAD = 3
@@ -50,27 +45,24 @@ function onGameStart()
     missionlib.roundText(map.holdRound)
     missionlib.holdArea(POSITION, true, "T_MISSION_1171_POSITION", 0, map.depotX, map.depotY, map.holdRadius,
                         map.holdRound)
-    local count = 0
-    for _, gun in ipairs(howitzers()) do
-        local unit = ScriptManager:spawnUnit(0, map.howitzer, map.startX + gun.dx, map.startY + gun.dy, 0, 0)
-        if unit ~= nil then
-            count = count + 1
-            ScriptManager:storeValue("howitzer" .. count, unit:getId())
-        end
+    -- The regiment's howitzers stand behind the start line, each on a tile of its own in the level.
+    local guns = missionlib.findUnits(map.width, map.height, 0, map.howitzer)
+    for index, id in ipairs(guns) do
+        ScriptManager:storeValue("howitzer" .. index, id)
     end
-    ScriptManager:storeValue("howitzers", count)
+    ScriptManager:storeValue("howitzers", #guns)
     ScriptManager:storeValue("howitzersLost", 0)
     missionlib.objective(GUNS, true, "T_MISSION_1171_GUNS")
-    local guns = {}
+    local battery = {}
     for _, gun in ipairs(counterBattery()) do
         local unit = ScriptManager:spawnUnit(1, gun.type, map.counterX + gun.dx, map.counterY + gun.dy, BATTERY_SQUAD,
                                              missionlib.DEFEND)
         if unit ~= nil and gun.type == 22 then
-            guns[#guns + 1] = unit:getId()
+            battery[#battery + 1] = unit:getId()
         end
     end
     ScriptManager:setGuardArea(1, BATTERY_SQUAD, map.counterX + 1, map.counterY, 2)
-    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", guns)
+    missionlib.destroyGroup(2, false, "T_MISSION_1171_COUNTER", battery)
     local depotId = missionlib.unitIdAt(map.depotX, map.depotY)
     ScriptManager:storeValue("depot", depotId)
     missionlib.captureBase(3, false, "T_MISSION_1171_DEPOT", 0, depotId)
