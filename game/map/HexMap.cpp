@@ -30,6 +30,7 @@
 #include "game/hud/MapControlComponent.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/PlayerTouchInputComponent.h"
+#include "game/map/CachedTerrain.h"
 #include "game/map/FireTileMemo.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
@@ -82,7 +83,7 @@ void addFrameToBatch(kite::KTSpriteBatchNode* batch, kite::KTSpriteFrame* frame,
 
 HexMap::HexMap()
     : pathCostMarkers{nullptr, nullptr, nullptr}, costLabel(nullptr), width(0), height(0), levelId(0),
-      mapBorder(nullptr), fogLayer(nullptr), mapControl(nullptr), markedTilesInOrder(true)
+      mapBorder(nullptr), fogLayer(nullptr), mapControl(nullptr), terrain(nullptr), markedTilesInOrder(true)
 {
 }
 
@@ -207,6 +208,9 @@ bool HexMap::initWithTileset(const std::string&, int level, Context* context)
 void HexMap::buildTerrain(int level)
 {
     const LevelData* data = LevelData::getLevelDataById(level);
+    // The ground goes first, under the tiles' markers and everything on them; the map holds it.
+    terrain = CachedTerrain::create();
+    addChild(terrain, 0);
     for (const LevelLayer* layer : data->getLayerData()) {
         kite::KTSpriteBatchNode* batch = nullptr;
         auto accepts = [&batch](kite::KTSpriteFrame* frame) {
@@ -244,7 +248,7 @@ void HexMap::buildTerrain(int level)
             }
         }
         if (batch != nullptr) {
-            addChild(batch, 0);
+            terrain->addChild(batch, 0);
         }
     }
 }

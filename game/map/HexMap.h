@@ -23,6 +23,7 @@ class KTSpriteBatchNode;
 namespace ashvale {
 
 class DataInputStream;
+class CachedTerrain;
 class DataOutputStream;
 class FogOfWarLayer;
 class HexTile;
@@ -118,6 +119,9 @@ public:
     void zoom(float scale, float x, float y);
 
     MapBorder* getMapBorder() const { return mapBorder; }
+    // The batches of the level's terrain layers, drawn first and kept as a picture while the
+    // camera stands still.
+    CachedTerrain* getTerrain() const { return terrain; }
     // Acts on the map's touch, controller and tile-filter tasks; kept by the map's components.
     MapControlComponent* getMapControlComponent() const { return mapControl; }
 
@@ -145,6 +149,7 @@ private:
     HexGrid grid;
     FogOfWarLayer* fogLayer;
     MapControlComponent* mapControl;
+    CachedTerrain* terrain;
     std::map<HexTile*, int, std::less<>> revealCounts;
     // Sweeping every tile for each reset cost the computer most of its turn on a large map, while
     // only a few tiles ever hold a mark.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTFileUtils.h"
@@ -22,6 +23,7 @@
 #include "game/core/tests/CoreTestSupport.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
+#include "game/map/CachedTerrain.h"
 #include "game/map/HexMap.h"
 #include "game/map/MapBorder.h"
 #include "game/map/FogOfWarLayer.h"
@@ -335,6 +337,106 @@ TEST_F(HexMapRenderTest, LowerLeftCornerJoinsTheBottomStripToTheEdgeTiles)
         EXPECT_LT(tip.r, 130) << "tile " << x << ", 0: " << tip;
         EXPECT_EQ(tip.a, 255) << "tile " << x << ", 0";
     }
+}
+
+// The ground drawn once into a picture and copied while the camera stands still shows the very
+// pixels the tiles draw themselves, over a cleared window and over a coloured one; a frame with
+// a moved camera draws the tiles anew, and a changed piece shows once the picture is let go.
+TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
+{
+    HexMap* map = makeMapWithShippedSheet(true);
+    ASSERT_NE(map, nullptr);
+    map->getFogOfWarLayer()->setVisible(false);
+    CachedTerrain* terrain = map->getTerrain();
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_GT(terrain->getChildrenCount(), 0u);
+    const int wide = static_cast<int>(director->getWinSizeInPixels().width);
+    const int high = static_cast<int>(director->getWinSizeInPixels().height);
+
+    // The texture and the window round each blend apart, so where tiles overlap half seen a channel
+    // may come out a step or two off; anything drawn wrong is off by far more.
+    const int kRounding = 2;
+    // The largest difference of any channel of any pixel between two pictures of the window.
+    auto difference = [](const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (auto [x, y] : {std::pair{a[i].r, b[i].r}, {a[i].g, b[i].g}, {a[i].b, b[i].b}, {a[i].a, b[i].a}}) {
+                largest = std::max(largest, std::abs(static_cast<int>(x) - static_cast<int>(y)));
+            }
+        }
+        return largest;
+    };
+    struct Case {
+        const char* name;
+        float background[4];
+        kite::KTPoint position;
+        float scale;
+        float rotation;
+    };
+    const Case cases[] = {
+        {"cleared window", {0.0f, 0.0f, 0.0f, 0.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f},
+        {"coloured window", {0.2f, 0.4f, 0.6f, 1.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f},
+        {"zoomed and turned", {0.0f, 0.0f, 0.0f, 1.0f}, kite::KTPoint(143.5f, 21.25f), 0.73f, 27.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = [&]() {
+            glClearColor(c.background[0], c.background[1], c.background[2], c.background[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+            map->visit();
+            return readPixels(0, 0, wide, high);
+        };
+        auto place = [&](const kite::KTPoint& at) {
+            map->setPosition(at);
+            map->setScale(c.scale);
+            map->setRotation(c.rotation);
+        };
+        const kite::KTPoint moved = c.position + kite::KTPoint(-37.0f, 23.0f);
+
+        terrain->setCaching(false);
+        place(c.position);
+        const std::vector<Pixel> direct = frame();
+        place(moved);
+        const std::vector<Pixel> directMoved = frame();
+        ASSERT_GT(difference(direct, directMoved), 50) << "the move shows";
+
+        terrain->setCaching(true);
+        place(c.position);
+        EXPECT_EQ(difference(frame(), direct), 0) << "first frame of a view";
+        EXPECT_FALSE(terrain->wasLastFrameCached());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LE(difference(frame(), direct), kRounding) << "still frame " << i;
+            EXPECT_TRUE(terrain->wasLastFrameCached());
+        }
+
+        place(moved);
+        EXPECT_EQ(difference(frame(), directMoved), 0) << "the frame the camera moved";
+        EXPECT_FALSE(terrain->wasLastFrameCached());
+        EXPECT_LE(difference(frame(), directMoved), kRounding) << "still after the move";
+        EXPECT_TRUE(terrain->wasLastFrameCached());
+    }
+
+    // A piece hidden and the picture let go: the next frame shows the ground without it.
+    auto* first = static_cast<kite::KTNode*>(terrain->getChildren()->objectAtIndex(0));
+    first->setVisible(false);
+    terrain->setCaching(false);
+    glClear(GL_COLOR_BUFFER_BIT);
+    map->visit();
+    const std::vector<Pixel> without = readPixels(0, 0, wide, high);
+    first->setVisible(true);
+    terrain->setCaching(true);
+    for (int i = 0; i < 2; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+    }
+    ASSERT_TRUE(terrain->wasLastFrameCached());
+    first->setVisible(false);
+    terrain->invalidate();
+    glClear(GL_COLOR_BUFFER_BIT);
+    map->visit();
+    EXPECT_TRUE(terrain->wasLastFrameCached());
+    EXPECT_LE(difference(readPixels(0, 0, wide, high), without), kRounding);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)

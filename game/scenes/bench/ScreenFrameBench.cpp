@@ -21,6 +21,8 @@
 #include "game/bench/LargestLevel.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Utility.h"
+#include "game/map/CachedTerrain.h"
+#include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/MainMenu.h"
@@ -153,10 +155,23 @@ void BM_LargestMatchFrame(benchmark::State& state)
     }
     state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(level->getMapWidth()) + " x " +
                    std::to_string(level->getMapHeight()));
+    // "terrain_cache:0" draws the ground tile by tile every frame, for comparison.
+    if (HexMap* map = match->getMap(); map != nullptr && map->getTerrain() != nullptr) {
+        map->getTerrain()->setCaching(state.range(0) != 0);
+    }
     show(app, match);
     drawFrames(state, app);
+    // Whether the last frame copied the ground from its picture (1) or drew it tile by tile (0).
+    if (match->getMap() != nullptr && match->getMap()->getTerrain() != nullptr) {
+        state.counters["terrain_cached"] = match->getMap()->getTerrain()->wasLastFrameCached() ? 1.0 : 0.0;
+    }
 }
-BENCHMARK(BM_LargestMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargestMatchFrame)
+    ->ArgName("terrain_cache")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace ashvale

@@ -1,0 +1,187 @@
+#include "game/map/CachedTerrain.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+#include "engine/base/KTDirector.h"
+#include "engine/platform/KTLog.h"
+#include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTRenderTexture.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteRun.h"
+#include "engine/render/KTTexture2D.h"
+
+namespace ashvale {
+
+bool CachedTerrain::View::operator==(const View& other) const
+{
+    return std::memcmp(modelView.mat, other.modelView.mat, sizeof(modelView.mat)) == 0 &&
+           std::memcmp(projection.mat, other.projection.mat, sizeof(projection.mat)) == 0 &&
+           std::memcmp(viewport, other.viewport, sizeof(viewport)) == 0;
+}
+
+CachedTerrain::CachedTerrain()
+    : texture(nullptr), copy(nullptr), lastView(), haveLastView(false), cacheValid(false), caching(true),
+      lastFrameCached(false)
+{
+}
+
+CachedTerrain::~CachedTerrain()
+{
+    if (copy != nullptr) {
+        copy->release();
+    }
+    if (texture != nullptr) {
+        texture->release();
+    }
+}
+
+CachedTerrain* CachedTerrain::create()
+{
+    auto* terrain = new CachedTerrain();
+    if (!terrain->init()) {
+        delete terrain;
+        return nullptr;
+    }
+    terrain->autorelease();
+    return terrain;
+}
+
+void CachedTerrain::setCaching(bool value)
+{
+    caching = value;
+    cacheValid = false;
+    haveLastView = false;
+}
+
+void CachedTerrain::drawPieces()
+{
+    kite::KTArray* pieces = getChildren();
+    if (pieces == nullptr) {
+        return;
+    }
+    sortAllChildren();
+    for (unsigned i = 0; i < pieces->count(); ++i) {
+        if (auto* piece = static_cast<kite::KTNode*>(pieces->objectAtIndex(i))) {
+            piece->visit();
+        }
+    }
+}
+
+bool CachedTerrain::prepareTexture(int32_t width, int32_t height)
+{
+    if (texture != nullptr) {
+        const kite::KTSize size = texture->getSprite()->getTexture()->getContentSizeInPixels();
+        if (static_cast<int32_t>(size.width) == width && static_cast<int32_t>(size.height) == height) {
+            return true;
+        }
+        texture->release();
+        texture = nullptr;
+        copy->release();
+        copy = nullptr;
+    }
+    // The render texture takes its size in points; a viewport that is no whole number of points
+    // would come out a pixel short, and a copy of another size would not match the screen.
+    const float scale = kite::KTDirector::sharedDirector()->getContentScaleFactor();
+    const int pointsWide = static_cast<int>(static_cast<float>(width) / scale + 0.5f);
+    const int pointsHigh = static_cast<int>(static_cast<float>(height) / scale + 0.5f);
+    kite::KTRenderTexture* made = kite::KTRenderTexture::create(pointsWide, pointsHigh);
+    if (made == nullptr) {
+        kite::KTLog("Error: CachedTerrain: no %d x %d render texture; the terrain is drawn tile by tile", width,
+                    height);
+        caching = false;
+        return false;
+    }
+    kite::KTTexture2D* target = made->getSprite()->getTexture();
+    const kite::KTSize size = target->getContentSizeInPixels();
+    if (static_cast<int32_t>(size.width) != width || static_cast<int32_t>(size.height) != height) {
+        kite::KTLog("Error: CachedTerrain: a %d x %d viewport is no whole number of points; the terrain is drawn "
+                    "tile by tile",
+                    width, height);
+        caching = false;
+        return false;
+    }
+    texture = made;
+    texture->retain();
+    // One quad over the whole viewport in clip space, upside down as a framebuffer's rows are.
+    copy = kite::KTSprite::createWithTexture(target);
+    copy->retain();
+    const kite::KTSize points = copy->getContentSize();
+    copy->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    copy->setPosition(kite::KTPoint(0.0f, 0.0f));
+    copy->setScaleX(2.0f / points.width);
+    copy->setScaleY(-2.0f / points.height);
+    copy->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+    return true;
+}
+
+void CachedTerrain::fillTexture(const View& view)
+{
+    texture->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
+    // The texture has the viewport's size, so the view that places the tiles on screen places
+    // them in the texture at the same pixels.
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLLoadMatrix(&view.projection);
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLLoadMatrix(&view.modelView);
+    drawPieces();
+    texture->end();
+    glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+    cacheValid = true;
+}
+
+void CachedTerrain::drawTexture()
+{
+    kite::KTSpriteRun::flush();
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    copy->visit();
+    kite::KTSpriteRun::flush();
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPopMatrix();
+}
+
+void CachedTerrain::visit()
+{
+    lastFrameCached = false;
+    if (!visible) {
+        return;
+    }
+    kmGLPushMatrix();
+    transform();
+    if (!caching) {
+        drawPieces();
+        kmGLPopMatrix();
+        return;
+    }
+    View view;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &view.modelView);
+    kmGLGetMatrix(KM_GL_PROJECTION, &view.projection);
+    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    const bool still = haveLastView && view == lastView;
+    if (!still) {
+        // A moving view would fill the texture only to throw it away next frame.
+        lastView = view;
+        haveLastView = true;
+        cacheValid = false;
+        drawPieces();
+    } else if (cacheValid || prepareTexture(view.viewport[2], view.viewport[3])) {
+        if (!cacheValid) {
+            fillTexture(view);
+        }
+        drawTexture();
+        lastFrameCached = true;
+    } else {
+        drawPieces();
+    }
+    kmGLPopMatrix();
+}
+
+} // namespace ashvale

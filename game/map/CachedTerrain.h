@@ -1,0 +1,69 @@
+#ifndef ASHVALE_MAP_CACHEDTERRAIN_H
+#define ASHVALE_MAP_CACHEDTERRAIN_H
+
+#include <cstdint>
+
+#include "engine/base/KTNode.h"
+#include "engine/base/kmMat4.h"
+
+namespace kite {
+class KTRenderTexture;
+class KTSprite;
+}
+
+namespace ashvale {
+
+// The map's ground: the batches of the level's terrain layers, which never change during a match.
+// Hundreds of overlapping blended tiles cost a software renderer most of a frame, so while the
+// camera stands still the picture is drawn once into a texture the size of the viewport and each
+// frame copies that texture to the screen in one quad. A frame whose transform, projection or
+// viewport differs from the last one draws the tiles directly (a scrolling camera pays nothing
+// extra); the first frame that repeats the last one's view fills the texture again.
+//
+// The texture holds the ground with premultiplied alpha over transparent black and is laid over
+// whatever the target holds with the same blending the tiles use, so the picture is the one the
+// tiles themselves would draw.
+class CachedTerrain : public kite::KTNode {
+public:
+    CachedTerrain();
+    ~CachedTerrain() override;
+
+    static CachedTerrain* create();
+
+    // With caching off every frame draws the tiles directly.
+    void setCaching(bool value);
+    bool isCaching() const { return caching; }
+    // Call after adding, removing or changing pieces: the next still frame draws them again.
+    void invalidate() { cacheValid = false; }
+    // Whether the last frame was copied from the texture rather than drawn tile by tile.
+    bool wasLastFrameCached() const { return lastFrameCached; }
+
+    void visit() override;
+
+private:
+    struct View {
+        kmMat4 modelView;
+        kmMat4 projection;
+        int32_t viewport[4];
+        bool operator==(const View& other) const;
+    };
+
+    void drawPieces();
+    // A texture of the viewport's size in pixels, made anew when the size changes; false when
+    // none can be made for it (the tiles are then drawn directly).
+    bool prepareTexture(int32_t width, int32_t height);
+    void fillTexture(const View& view);
+    void drawTexture();
+
+    kite::KTRenderTexture* texture;
+    kite::KTSprite* copy;
+    View lastView;
+    bool haveLastView;
+    bool cacheValid;
+    bool caching;
+    bool lastFrameCached;
+};
+
+} // namespace ashvale
+
+#endif
