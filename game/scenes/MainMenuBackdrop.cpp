@@ -24,6 +24,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
+#include "engine/base/KTLayerGradient.h"
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Rand.h"
@@ -31,6 +32,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/ui/BackdropCache.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/ScissorNode.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
@@ -164,23 +166,9 @@ void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const k
 
 void MainMenu::addGradient()
 {
-    const kite::KTSize win = getContentSize();
-    const kite::KTPoint anchors[4] = {kite::KTPoint(0, 1), kite::KTPoint(1, 1), kite::KTPoint(0, 0),
-                                      kite::KTPoint(1, 0)};
-    const kite::KTPoint positions[4] = {kite::KTPoint(0, win.height), kite::KTPoint(win.width, win.height),
-                                        kite::KTPoint(0, 0), kite::KTPoint(win.width, 0)};
-    for (int i = 0; i < 4; ++i) {
-        kite::KTSprite* sprite = addSprite(this, "menuGradient", anchors[i], positions[i], 9);
-        gradients[i] = sprite;
-        if (sprite == nullptr) {
-            continue;
-        }
-        sprite->setScaleX(0.5f * win.width / sprite->getContentSize().width);
-        sprite->setScaleY(0.5f * win.height / sprite->getContentSize().height);
-        sprite->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
-        sprite->setFlipX(i == 1 || i == 3);
-        sprite->setFlipY(i >= 2);
-    }
+    const EdgeShade shade = EdgeShade::add(this, getContentSize(), 9);
+    gradients[0] = shade.top;
+    gradients[1] = shade.bottom;
 }
 
 void MainMenu::addTank()
@@ -509,7 +497,7 @@ void MainMenu::startLightning(float delay)
         kite::KTDelayTime::create(delay), kite::KTFadeTo::create(0.0f, 150), kite::KTFadeTo::create(0.1f, 0),
         kite::KTDelayTime::create(0.1f), kite::KTFadeTo::create(0.0f, 75), kite::KTFadeTo::create(0.1f, 0),
         kite::KTRemoveSelf::create(true), nullptr));
-    for (kite::KTSprite* gradient : gradients) {
+    for (kite::KTNode* gradient : gradients) {
         if (gradient == nullptr) {
             continue;
         }
