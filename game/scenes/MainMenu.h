@@ -292,8 +292,6 @@ private:
 
     // The far, still layers drawn once into a texture; lightning is drawn into it too.
     BackdropCache* backdrop = nullptr;
-    // The shading of the top and bottom edges.
-    kite::KTNode* gradients[2] = {};
     SmokeSpawner* smoke = nullptr;
     kite::KTSprite* tankBody = nullptr;
     kite::KTSprite* tankTurret = nullptr;

@@ -20,11 +20,9 @@
 #include "engine/actions/KTScaleTo.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
-#include "engine/actions/KTTintTo.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
-#include "engine/base/KTLayerGradient.h"
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Rand.h"
@@ -166,9 +164,7 @@ void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const k
 
 void MainMenu::addGradient()
 {
-    const EdgeShade shade = EdgeShade::add(this, getContentSize(), 9);
-    gradients[0] = shade.top;
-    gradients[1] = shade.bottom;
+    EdgeShade::add(this, getContentSize(), 9);
 }
 
 void MainMenu::addTank()
@@ -497,15 +493,6 @@ void MainMenu::startLightning(float delay)
         kite::KTDelayTime::create(delay), kite::KTFadeTo::create(0.0f, 150), kite::KTFadeTo::create(0.1f, 0),
         kite::KTDelayTime::create(0.1f), kite::KTFadeTo::create(0.0f, 75), kite::KTFadeTo::create(0.1f, 0),
         kite::KTRemoveSelf::create(true), nullptr));
-    for (kite::KTNode* gradient : gradients) {
-        if (gradient == nullptr) {
-            continue;
-        }
-        gradient->runAction(kite::KTSequence::create(
-            kite::KTDelayTime::create(delay), kite::KTEaseSineOut::create(kite::KTTintTo::create(0.3f, 0, 0, 0)),
-            kite::KTDelayTime::create(0.2f), kite::KTEaseSineOut::create(kite::KTTintTo::create(0.3f, 255, 255, 255)),
-            nullptr));
-    }
 }
 
 void MainMenu::fadeInEaseSineOut(kite::KTNode* node, float delay, float duration)

@@ -14,7 +14,8 @@ namespace ashvale {
 // fades linearly to nothing at the middle. Two bands of vertex colours, one per half, draw it: with
 // no texture to sample, a software renderer fills the screen for them at a fraction of the cost
 // of stretched gradient images. The bands only darken what lies below (black, blended by the
-// destination's colour) and keep its alpha.
+// destination's colour) and keep its alpha; they stay black (a colour given to them would
+// brighten what lies below).
 struct EdgeShade {
     static constexpr float kEdgeDarkening = 0.7f;
 

@@ -42,21 +42,6 @@ TEST_F(EdgeShadeTest, DarkensTowardsTheTopAndBottomEdgesLinearly)
     }
 }
 
-// A lightning flicker tints the bands black, which leaves the shade as it was.
-TEST_F(EdgeShadeTest, ABlackTintLeavesTheShade)
-{
-    scene->addChild(solid(kField, 0.0f, 0.0f, 480.0f, 320.0f), 0);
-    const EdgeShade shade = EdgeShade::add(scene, kite::KTSize(480.0f, 320.0f), 1);
-    ASSERT_NE(nullptr, shade.top);
-    frame();
-    const Pixel before[2] = {at(100.0f, 300.0f), at(100.0f, 20.0f)};
-    shade.top->setColor(kite::ktColor3B{0, 0, 0});
-    shade.bottom->setColor(kite::ktColor3B{0, 0, 0});
-    frame();
-    EXPECT_TRUE(pixelNear(at(100.0f, 300.0f), before[0], 0)) << at(100.0f, 300.0f);
-    EXPECT_TRUE(pixelNear(at(100.0f, 20.0f), before[1], 0)) << at(100.0f, 20.0f);
-}
-
 TEST_F(EdgeShadeTest, NoParentAddsNothing)
 {
     const EdgeShade shade = EdgeShade::add(nullptr, kite::KTSize(480.0f, 320.0f), 1);
