@@ -25,9 +25,10 @@ public:
 class KTDirectorCaller {
 public:
     static constexpr double kRefreshPeriod = 1.0 / 60.0;
-    // Refreshes a frame while resting (20 frames a second), and the seconds without input before
-    // the rest begins.
-    static constexpr int kRestInterval = 3;
+    // Refreshes a frame while resting (15 frames a second: scenery that only drifts still looks
+    // smooth, and a software renderer fills the screen a quarter as often), and the seconds without
+    // input before the rest begins.
+    static constexpr int kRestInterval = 4;
     static constexpr double kRestDelay = 2.0;
 
     static KTDirectorCaller* sharedDirectorCaller();

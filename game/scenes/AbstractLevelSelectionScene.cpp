@@ -38,6 +38,7 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BackdropCache.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuStatusBarTop.h"
@@ -212,33 +213,7 @@ void AbstractLevelSelectionScene::fadeArrow(kite::KTSprite* arrow, int32_t& stat
 
 void AbstractLevelSelectionScene::addCornerGradients(kite::KTNode* parent, int z)
 {
-    const kite::KTSize w = winSize();
-    struct Corner {
-        kite::KTPoint anchor;
-        kite::KTPoint position;
-        bool flipX;
-        bool flipY;
-    };
-    const Corner corners[] = {
-        {{0.0f, 1.0f}, {0.0f, w.height}, false, false},
-        {{1.0f, 1.0f}, {w.width, w.height}, true, false},
-        {{0.0f, 0.0f}, {0.0f, 0.0f}, false, true},
-        {{1.0f, 0.0f}, {w.width, 0.0f}, true, true},
-    };
-    for (const Corner& corner : corners) {
-        kite::KTSprite* gradient = kite::KTSprite::createWithSpriteFrameName("menuGradient");
-        if (gradient == nullptr) {
-            continue;
-        }
-        gradient->setScaleX(w.width / 2.0f / gradient->getContentSize().width);
-        gradient->setScaleY(w.height / 2.0f / gradient->getContentSize().height);
-        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
-        gradient->setAnchorPoint(corner.anchor);
-        gradient->setPosition(corner.position);
-        gradient->setFlipX(corner.flipX);
-        gradient->setFlipY(corner.flipY);
-        parent->addChild(gradient, z);
-    }
+    EdgeShade::add(parent, winSize(), z);
 }
 
 bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)

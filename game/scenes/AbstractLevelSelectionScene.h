@@ -37,7 +37,7 @@ public:
     static constexpr float kHeaderHeight = 62.0f;
     static constexpr float kHeaderOverhang = 20.0f;
 
-    // The four darkening corner gradients of the menu screens, each over a quarter of the window.
+    // The menu screens' darkening of the top and bottom edges over the whole window.
     static void addCornerGradients(kite::KTNode* parent, int z);
     // After `delay`, a move of `time` seconds to `to`, then `then` when given.
     static void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to,

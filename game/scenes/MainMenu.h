@@ -292,7 +292,6 @@ private:
 
     // The far, still layers drawn once into a texture; lightning is drawn into it too.
     BackdropCache* backdrop = nullptr;
-    kite::KTSprite* gradients[4] = {};
     SmokeSpawner* smoke = nullptr;
     kite::KTSprite* tankBody = nullptr;
     kite::KTSprite* tankTurret = nullptr;

@@ -20,7 +20,6 @@
 #include "engine/actions/KTScaleTo.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
-#include "engine/actions/KTTintTo.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
@@ -31,6 +30,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/ui/BackdropCache.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/ScissorNode.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
@@ -164,23 +164,7 @@ void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const k
 
 void MainMenu::addGradient()
 {
-    const kite::KTSize win = getContentSize();
-    const kite::KTPoint anchors[4] = {kite::KTPoint(0, 1), kite::KTPoint(1, 1), kite::KTPoint(0, 0),
-                                      kite::KTPoint(1, 0)};
-    const kite::KTPoint positions[4] = {kite::KTPoint(0, win.height), kite::KTPoint(win.width, win.height),
-                                        kite::KTPoint(0, 0), kite::KTPoint(win.width, 0)};
-    for (int i = 0; i < 4; ++i) {
-        kite::KTSprite* sprite = addSprite(this, "menuGradient", anchors[i], positions[i], 9);
-        gradients[i] = sprite;
-        if (sprite == nullptr) {
-            continue;
-        }
-        sprite->setScaleX(0.5f * win.width / sprite->getContentSize().width);
-        sprite->setScaleY(0.5f * win.height / sprite->getContentSize().height);
-        sprite->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
-        sprite->setFlipX(i == 1 || i == 3);
-        sprite->setFlipY(i >= 2);
-    }
+    EdgeShade::add(this, getContentSize(), 9);
 }
 
 void MainMenu::addTank()
@@ -509,15 +493,6 @@ void MainMenu::startLightning(float delay)
         kite::KTDelayTime::create(delay), kite::KTFadeTo::create(0.0f, 150), kite::KTFadeTo::create(0.1f, 0),
         kite::KTDelayTime::create(0.1f), kite::KTFadeTo::create(0.0f, 75), kite::KTFadeTo::create(0.1f, 0),
         kite::KTRemoveSelf::create(true), nullptr));
-    for (kite::KTSprite* gradient : gradients) {
-        if (gradient == nullptr) {
-            continue;
-        }
-        gradient->runAction(kite::KTSequence::create(
-            kite::KTDelayTime::create(delay), kite::KTEaseSineOut::create(kite::KTTintTo::create(0.3f, 0, 0, 0)),
-            kite::KTDelayTime::create(0.2f), kite::KTEaseSineOut::create(kite::KTTintTo::create(0.3f, 255, 255, 255)),
-            nullptr));
-    }
 }
 
 void MainMenu::fadeInEaseSineOut(kite::KTNode* node, float delay, float duration)

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScene.h"
 #include "game/bench/LargestLevel.h"
@@ -115,6 +117,38 @@ void BM_MainMenuFrame(benchmark::State& state)
     drawFrames(state, app);
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main menu with its layers at one depth hidden: the difference to BM_MainMenuFrame is what
+// they cost a frame (the still backdrop at 0, clouds 1, explosions 2, ground and smoke 3, tanks
+// 4-5, fog 5, foreground 6, edge shade 9, logo 10).
+void BM_MainMenuFrameWithoutDepth(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    // Settled once: the depths follow each other on the same menu.
+    if (dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) == nullptr) {
+        show(app, MainMenu::create(false, true));
+    }
+    kite::KTNode* menu = kite::KTDirector::sharedDirector()->getRunningScene();
+    std::vector<kite::KTNode*> hidden;
+    kite::KTArray* children = menu->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (child->getZOrder() == state.range(0) && child->isVisible()) {
+            child->setVisible(false);
+            hidden.push_back(child);
+        }
+    }
+    state.SetLabel(std::to_string(hidden.size()) + " nodes hidden");
+    glFinish();
+    drawFrames(state, app);
+    for (kite::KTNode* node : hidden) {
+        node->setVisible(true);
+    }
+}
+BENCHMARK(BM_MainMenuFrameWithoutDepth)->Unit(benchmark::kMillisecond)->UseRealTime()->DenseRange(0, 10);
 
 void BM_LevelSelectionFrame(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -37,6 +38,7 @@
 #include "game/ui/RenamePlayerPopup.h"
 #include "game/ui/ScissorNode.h"
 #include "game/scenes/tests/MainMenuTestFrames.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/tests/ControllerSceneTest.h"
 
 namespace ashvale {
@@ -46,6 +48,16 @@ using test::kForeground;
 using test::kSky;
 using test::MenuFrames;
 using test::Pixel;
+
+// `colour` under the menu's edge shading at the pixel that `at(x, y)` reads.
+Pixel shaded(const Pixel& colour, float y)
+{
+    const float centre = std::floor(y * 2.0f + 1.0f) + 0.5f;
+    const float edge = std::lround(255.0f * EdgeShade::kEdgeDarkening) / 255.0f;
+    const float keep = 1.0f - edge * std::fabs(centre - 320.0f) / 320.0f;
+    auto darken = [keep](GLubyte value) { return static_cast<GLubyte>(std::lround(value * keep)); };
+    return Pixel{darken(colour.r), darken(colour.g), darken(colour.b), colour.a};
+}
 
 // A popup that only sits on the notification layer.
 class PlainPopup : public Popup {
@@ -164,8 +176,8 @@ TEST_F(MainMenuTest, TheBackdropIsDrawnBehindTheMenu)
 {
     show(true);
     advance(0.1f);
-    EXPECT_TRUE(pixelNear(kForeground, at(20.0f, 5.0f), 8)) << at(20.0f, 5.0f);
-    EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
+    EXPECT_TRUE(pixelNear(shaded(kForeground, 5.0f), at(20.0f, 5.0f), 8)) << at(20.0f, 5.0f);
+    EXPECT_TRUE(pixelNear(shaded(kSky, 270.0f), at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
     // With the intro skipped, the logo is in place at once.
     EXPECT_TRUE(pixelNear(Pixel{250, 210, 40, 255}, at(240.0f, 0.73f * 320.0f), 8));
 
@@ -176,10 +188,13 @@ TEST_F(MainMenuTest, TheBackdropIsDrawnBehindTheMenu)
     frame();
     frame();
     const Pixel lit = at(100.0f, 270.0f);
-    EXPECT_GT(lit.r, kSky.r + 60) << lit;
-    EXPECT_GT(lit.g, kSky.g + 60) << lit;
+    const Pixel sky = shaded(kSky, 270.0f);
+    EXPECT_GT(lit.r, sky.r + 30) << lit;
+    EXPECT_GT(lit.g, sky.g + 30) << lit;
     advance(0.4f);
-    EXPECT_TRUE(pixelNear(kSky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
+    EXPECT_TRUE(pixelNear(sky, at(100.0f, 270.0f), 8)) << at(100.0f, 270.0f);
+    // The flash leaves the shaded bottom edge as dark as it was.
+    EXPECT_TRUE(pixelNear(shaded(kForeground, 5.0f), at(20.0f, 5.0f), 8)) << at(20.0f, 5.0f);
 }
 
 // The fog banks are clipped above the foreground's opaque band, where they would only be covered:
