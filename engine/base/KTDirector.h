@@ -2,10 +2,10 @@
 #define KITE_BASE_KTDIRECTOR_H
 
 #include "engine/base/KTGeometry.h"
+#include "engine/base/KTMainLoopDelegate.h"
 #include "engine/base/KTObject.h"
 #include "engine/base/KTTime.h"
 #include "engine/base/TypeInfo.h"
-#include "engine/platform/KTDirectorCaller.h"
 
 namespace kite {
 

@@ -1,6 +1,6 @@
 #include "engine/base/KTLayer.h"
 
-#include "engine/base/KTAccelerometer.h"
+#include "engine/platform/KTAccelerometer.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTMouseDispatcher.h"

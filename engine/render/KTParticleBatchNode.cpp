@@ -5,7 +5,7 @@
 #include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTParticleSystem.h"
 #include "engine/render/KTShaderCache.h"

@@ -4,7 +4,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/ktCArray.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSprite.h"

@@ -15,7 +15,7 @@
 #include "engine/base/KTString.h"
 #include "engine/base/KTTouch.h"
 #include "engine/menus/KTMenuItem.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/script/tolua_fix.h"
 
 namespace kite {

@@ -2,7 +2,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"

@@ -21,7 +21,7 @@
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"

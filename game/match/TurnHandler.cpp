@@ -21,7 +21,7 @@
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/actions/KTTransition.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"

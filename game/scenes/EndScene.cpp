@@ -24,7 +24,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"

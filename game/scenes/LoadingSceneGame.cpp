@@ -9,7 +9,7 @@
 #include "engine/actions/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouchDispatcher.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"

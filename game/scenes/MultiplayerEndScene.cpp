@@ -22,7 +22,7 @@
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/base/KTPointExtension.h"
 #include "engine/base/KTTouchDispatcher.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"

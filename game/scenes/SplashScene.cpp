@@ -12,7 +12,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLayerColor.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/audio/SoundEngine.h"

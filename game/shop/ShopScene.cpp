@@ -12,7 +12,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/KTAccelerometer.h"
+#include "engine/platform/KTAccelerometer.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTLayer.h"

@@ -1,6 +1,6 @@
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
-#include "engine/platform/KTLogFilter.h"
+#include "engine/base/KTLogFilter.h"
 
 #include <atomic>
 #include <cstdarg>

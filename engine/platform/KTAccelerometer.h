@@ -1,5 +1,5 @@
-#ifndef KITE_BASE_KTACCELEROMETER_H
-#define KITE_BASE_KTACCELEROMETER_H
+#ifndef KITE_PLATFORM_KTACCELEROMETER_H
+#define KITE_PLATFORM_KTACCELEROMETER_H
 
 #include "engine/base/KTAccelerometerDelegate.h"
 

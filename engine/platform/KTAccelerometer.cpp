@@ -1,4 +1,4 @@
-#include "engine/base/KTAccelerometer.h"
+#include "engine/platform/KTAccelerometer.h"
 
 #include "engine/platform/AccelerometerDispatcher.h"
 

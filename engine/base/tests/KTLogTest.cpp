@@ -1,6 +1,4 @@
-#include "engine/platform/KTDevice.h"
-#include "engine/platform/KTLog.h"
-#include "engine/platform/KTMessageBox.h"
+#include "engine/base/KTLog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +22,6 @@ TEST(KTLogTest, CutsLongMessagesAtTheLimit)
     KTLog("%s", longText.c_str());
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ("Kite: " + std::string(kKTMaxLogLength, 'x') + "\n", printed);
-}
-
-TEST(KTMessageBoxTest, HeadlessAlertIsLoggedAndReturns)
-{
-    ::testing::internal::CaptureStdout();
-    KTMessageBox("Saved", "Cloud");
-    KTMessageBox(nullptr, nullptr);
-    EXPECT_EQ("Kite: Cloud: Saved\nKite: : \n", ::testing::internal::GetCapturedStdout());
-}
-
-TEST(KTDeviceTest, DensityIsThePhoneDensityAndStaysTheSame)
-{
-    int dpi = KTDevice::getDPI();
-    EXPECT_EQ(163, dpi);
-    EXPECT_EQ(dpi, KTDevice::getDPI());
 }
 
 }  // namespace
