@@ -8,7 +8,7 @@
 #include "engine/base/KTDouble.h"
 #include "engine/base/KTFloat.h"
 #include "engine/base/KTInteger.h"
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 #include "engine/base/KTNode.h"
 #include "engine/base/KTNotificationCenter.h"
 #include "engine/base/KTSet.h"

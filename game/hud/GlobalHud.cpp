@@ -18,7 +18,7 @@
 #include "engine/actions/KTTintTo.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/ktRetained.h"
 #include "engine/base/KTLog.h"

@@ -1,6 +1,6 @@
 #include "game/match/GameEndHandler.h"
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTDirectorCaller.h"

@@ -19,7 +19,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/menus/KTMenuItemSprite.h"
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"

@@ -6,7 +6,7 @@
 #include "engine/actions/KTScaleTo.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/KTLog.h"

@@ -4,7 +4,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"

@@ -16,7 +16,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/actions/KTTintTo.h"
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTNodeRGBA.h"

@@ -7,7 +7,7 @@
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTMoveBy.h"
 #include "engine/actions/KTSequence.h"
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"

@@ -1,4 +1,4 @@
-#include "engine/actions/KTTransitionPageTurn.h"
+#include "engine/scene/KTTransitionPageTurn.h"
 
 #include "engine/actions/KTActionGrid.h"
 #include "engine/actions/KTActionGrid3D.h"

@@ -1,4 +1,4 @@
-#include "engine/base/KTLayerMultiplex.h"
+#include "engine/scene/KTLayerMultiplex.h"
 
 #include <cstdarg>
 

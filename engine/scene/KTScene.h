@@ -1,5 +1,5 @@
-#ifndef KITE_BASE_KTSCENE_H
-#define KITE_BASE_KTSCENE_H
+#ifndef KITE_SCENE_KTSCENE_H
+#define KITE_SCENE_KTSCENE_H
 
 #include "engine/base/KTNode.h"
 

@@ -1,7 +1,7 @@
-#ifndef KITE_ACTIONS_KTTRANSITION_H
-#define KITE_ACTIONS_KTTRANSITION_H
+#ifndef KITE_SCENE_KTTRANSITION_H
+#define KITE_SCENE_KTTRANSITION_H
 
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTTypes.h"
 
 namespace kite {

@@ -1,7 +1,7 @@
-#ifndef KITE_BASE_KTLAYERMULTIPLEX_H
-#define KITE_BASE_KTLAYERMULTIPLEX_H
+#ifndef KITE_SCENE_KTLAYERMULTIPLEX_H
+#define KITE_SCENE_KTLAYERMULTIPLEX_H
 
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 
 namespace kite {
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "engine/actions/KTGridBase.h"
-#include "engine/actions/KTTransition.h"
-#include "engine/actions/KTTransitionCrossFade.h"
-#include "engine/actions/KTTransitionPageTurn.h"
-#include "engine/actions/KTTransitionProgress.h"
+#include "engine/scene/KTTransition.h"
+#include "engine/scene/KTTransitionCrossFade.h"
+#include "engine/scene/KTTransitionPageTurn.h"
+#include "engine/scene/KTTransitionProgress.h"
 #include "engine/base/KTArray.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/tests/SceneFixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTCamera.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
 
 namespace kite {

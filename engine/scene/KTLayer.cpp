@@ -1,4 +1,4 @@
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 
 #include "engine/platform/KTAccelerometer.h"
 #include "engine/base/KTDirector.h"

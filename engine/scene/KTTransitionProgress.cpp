@@ -1,4 +1,4 @@
-#include "engine/actions/KTTransitionProgress.h"
+#include "engine/scene/KTTransitionProgress.h"
 
 #include "engine/actions/KTActionProgressTimer.h"
 #include "engine/actions/KTCallFunc.h"

@@ -16,7 +16,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTMouseDispatcher.h"
 #include "engine/base/KTNotificationCenter.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/kmGLMatrixStack.h"

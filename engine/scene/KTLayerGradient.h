@@ -1,7 +1,7 @@
-#ifndef KITE_BASE_KTLAYERGRADIENT_H
-#define KITE_BASE_KTLAYERGRADIENT_H
+#ifndef KITE_SCENE_KTLAYERGRADIENT_H
+#define KITE_SCENE_KTLAYERGRADIENT_H
 
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 
 namespace kite {
 

@@ -1,4 +1,4 @@
-#include "engine/base/KTLayerGradient.h"
+#include "engine/scene/KTLayerGradient.h"
 
 #include <cmath>
 

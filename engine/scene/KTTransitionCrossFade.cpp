@@ -1,4 +1,4 @@
-#include "engine/actions/KTTransitionCrossFade.h"
+#include "engine/scene/KTTransitionCrossFade.h"
 
 #include <GLES2/gl2.h>
 
@@ -6,7 +6,7 @@
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
 

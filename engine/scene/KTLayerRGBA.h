@@ -1,7 +1,7 @@
-#ifndef KITE_BASE_KTLAYERRGBA_H
-#define KITE_BASE_KTLAYERRGBA_H
+#ifndef KITE_SCENE_KTLAYERRGBA_H
+#define KITE_SCENE_KTLAYERRGBA_H
 
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 #include "engine/base/KTRGBAImpl.h"
 
 namespace kite {

@@ -1,7 +1,7 @@
-#ifndef KITE_ACTIONS_KTTRANSITIONPROGRESS_H
-#define KITE_ACTIONS_KTTRANSITIONPROGRESS_H
+#ifndef KITE_SCENE_KTTRANSITIONPROGRESS_H
+#define KITE_SCENE_KTTRANSITIONPROGRESS_H
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 
 namespace kite {
 

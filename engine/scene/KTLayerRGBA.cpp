@@ -1,4 +1,4 @@
-#include "engine/base/KTLayerRGBA.h"
+#include "engine/scene/KTLayerRGBA.h"
 
 namespace kite {
 

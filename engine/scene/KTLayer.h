@@ -1,5 +1,5 @@
-#ifndef KITE_BASE_KTLAYER_H
-#define KITE_BASE_KTLAYER_H
+#ifndef KITE_SCENE_KTLAYER_H
+#define KITE_SCENE_KTLAYER_H
 
 #include "engine/base/KTAccelerometerDelegate.h"
 #include "engine/base/KTKeypadDelegate.h"

@@ -1,4 +1,4 @@
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 
 #include <GLES2/gl2.h>
 

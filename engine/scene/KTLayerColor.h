@@ -1,8 +1,8 @@
-#ifndef KITE_BASE_KTLAYERCOLOR_H
-#define KITE_BASE_KTLAYERCOLOR_H
+#ifndef KITE_SCENE_KTLAYERCOLOR_H
+#define KITE_SCENE_KTLAYERCOLOR_H
 
 #include "engine/base/KTBlendProtocol.h"
-#include "engine/base/KTLayerRGBA.h"
+#include "engine/scene/KTLayerRGBA.h"
 
 namespace kite {
 

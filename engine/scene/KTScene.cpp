@@ -1,4 +1,4 @@
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 
 #include "engine/base/KTDirector.h"
 
