@@ -7,7 +7,7 @@
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/text/KTBMFontConfiguration.h"
-#include "engine/text/ktUTF.h"
+#include "engine/base/ktUTF.h"
 
 #include <algorithm>
 #include <vector>

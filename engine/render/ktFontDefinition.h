@@ -1,5 +1,5 @@
-#ifndef KITE_TEXT_KTFONTDEFINITION_H
-#define KITE_TEXT_KTFONTDEFINITION_H
+#ifndef KITE_RENDER_KTFONTDEFINITION_H
+#define KITE_RENDER_KTFONTDEFINITION_H
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTTypes.h"

@@ -1,4 +1,4 @@
-#include "engine/actions/KTPointArray.h"
+#include "engine/base/KTPointArray.h"
 
 #include <algorithm>
 
@@ -109,6 +109,21 @@ KTObject* KTPointArray::copyWithZone(KTZone*)
     KTPointArray* copy = new KTPointArray();
     copy->setControlPoints(points);
     return copy;
+}
+
+KTPoint ktCardinalSplineAt(KTPoint& p0, KTPoint& p1, KTPoint& p2, KTPoint& p3, float tension,
+                           float t)
+{
+    float t2 = t * t;
+    float t3 = t2 * t;
+    float s = (1.0f - tension) / 2.0f;
+    float b1 = s * ((-t3 + (2.0f * t2)) - t);
+    float b2 = s * (-t3 + t2) + (2.0f * t3 - 3.0f * t2 + 1.0f);
+    float b3 = s * (t3 - 2.0f * t2 + t) + (-2.0f * t3 + 3.0f * t2);
+    float b4 = s * (t3 - t2);
+    float x = p1.x * b2 + p0.x * b1 + p2.x * b3 + p3.x * b4;
+    float y = p1.y * b2 + p0.y * b1 + p2.y * b3 + p3.y * b4;
+    return KTPoint(x, y);
 }
 
 } // namespace kite

@@ -1,5 +1,5 @@
-#ifndef KITE_TEXT_KTUTF_H
-#define KITE_TEXT_KTUTF_H
+#ifndef KITE_BASE_KTUTF_H
+#define KITE_BASE_KTUTF_H
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-#ifndef KITE_ACTIONS_KTPOINTARRAY_H
-#define KITE_ACTIONS_KTPOINTARRAY_H
+#ifndef KITE_BASE_KTPOINTARRAY_H
+#define KITE_BASE_KTPOINTARRAY_H
 
 #include <vector>
 
@@ -42,6 +42,11 @@ private:
 
     std::vector<KTPoint*>* controlPoints;
 };
+
+// The point of the cardinal spline between p1 and p2 at local time t; tension 0.5 gives the
+// Catmull-Rom curve.
+KTPoint ktCardinalSplineAt(KTPoint& p0, KTPoint& p1, KTPoint& p2, KTPoint& p3, float tension,
+                           float t);
 
 } // namespace kite
 

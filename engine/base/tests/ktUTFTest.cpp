@@ -1,4 +1,4 @@
-#include "engine/text/ktUTF.h"
+#include "engine/base/ktUTF.h"
 
 #include <gtest/gtest.h>
 
