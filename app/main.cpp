@@ -1,8 +1,8 @@
 // The game's entry point: the application controller opens the window, starts the application and
 // runs the platform loop.
 #include "engine/platform/KTDirectorCaller.h"
-#include "engine/platform/KTLog.h"
-#include "engine/platform/KTLogFilter.h"
+#include "engine/base/KTLog.h"
+#include "engine/base/KTLogFilter.h"
 #include "framework/core/Framework.h"
 #include "framework/platform/AppController.h"
 #include "framework/platform/LocalNotifications.h"

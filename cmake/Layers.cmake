@@ -119,8 +119,8 @@ set(ASHVALE_UNITY_ALONE
     engine/actions/KTActionGrid3D.cpp
     engine/actions/KTActionTiledGrid.cpp
     engine/actions/KTAnimationCache.cpp
-    engine/base/KTDirector.cpp
-    engine/base/KTLayer.cpp
+    engine/scene/KTDirector.cpp
+    engine/scene/KTLayer.cpp
     engine/base/KTNode.cpp
     engine/base/KTProfiling.cpp
     engine/base/KTScriptSupport.cpp

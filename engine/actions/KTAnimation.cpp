@@ -4,7 +4,7 @@
 #include "engine/actions/ktActionSupport.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"

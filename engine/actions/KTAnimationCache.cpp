@@ -8,7 +8,7 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 

@@ -1,6 +1,6 @@
 #include "engine/actions/KTCardinalSplineTo.h"
 
-#include "engine/actions/KTPointArray.h"
+#include "engine/base/KTPointArray.h"
 #include "engine/actions/ktActionSupport.h"
 #include "engine/base/KTNode.h"
 
@@ -18,21 +18,6 @@ T* createSpline(float duration, KTPointArray* points, float tension)
 }
 
 } // namespace
-
-KTPoint ktCardinalSplineAt(KTPoint& p0, KTPoint& p1, KTPoint& p2, KTPoint& p3, float tension,
-                           float t)
-{
-    float t2 = t * t;
-    float t3 = t2 * t;
-    float s = (1.0f - tension) / 2.0f;
-    float b1 = s * ((-t3 + (2.0f * t2)) - t);
-    float b2 = s * (-t3 + t2) + (2.0f * t3 - 3.0f * t2 + 1.0f);
-    float b3 = s * (t3 - 2.0f * t2 + t) + (-2.0f * t3 + 3.0f * t2);
-    float b4 = s * (t3 - t2);
-    float x = p1.x * b2 + p0.x * b1 + p2.x * b3 + p3.x * b4;
-    float y = p1.y * b2 + p0.y * b1 + p2.y * b3 + p3.y * b4;
-    return KTPoint(x, y);
-}
 
 KTCardinalSplineTo::KTCardinalSplineTo() : points(nullptr), deltaT(0.0f), tension(0.0f)
 {

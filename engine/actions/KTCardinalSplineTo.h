@@ -3,15 +3,11 @@
 
 #include "engine/actions/KTActionInterval.h"
 #include "engine/base/KTGeometry.h"
+#include "engine/base/KTPointArray.h"
 
 namespace kite {
 
 class KTPointArray;
-
-// The point of the cardinal spline between p1 and p2 at local time t; tension 0.5 gives the
-// Catmull-Rom curve.
-KTPoint ktCardinalSplineAt(KTPoint& p0, KTPoint& p1, KTPoint& p2, KTPoint& p3, float tension,
-                           float t);
 
 // Moves the node through a list of points (at least 2) along a cardinal spline, each segment
 // taking an equal share of the time. Moves made meanwhile by others shift the rest of the curve.

@@ -9,7 +9,7 @@
 #include "engine/base/KTNode.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/kmMat4.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteRun.h"

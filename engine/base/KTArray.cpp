@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/base/KTDataVisitor.h"
-#include "engine/platform/KTFileUtils.h"
+#include "engine/base/KTFileSeam.h"
 
 namespace kite {
 
@@ -78,7 +78,7 @@ KTArray* KTArray::createWithContentsOfFile(const char* fileName)
 
 KTArray* KTArray::createWithContentsOfFileThreadSafe(const char* fileName)
 {
-    return KTFileUtils::sharedFileUtils()->createKTArrayWithContentsOfFile(fileName ? fileName : "");
+    return KTFileSeam::shared()->createKTArrayWithContentsOfFile(fileName ? fileName : "");
 }
 
 void KTArray::replaceStorage(unsigned int capacity)

@@ -4,7 +4,7 @@
 #include "engine/base/KTDataVisitor.h"
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTFileUtils.h"
+#include "engine/base/KTFileSeam.h"
 
 namespace kite {
 
@@ -52,12 +52,12 @@ KTDictionary* KTDictionary::createWithContentsOfFile(const char* fileName)
 
 KTDictionary* KTDictionary::createWithContentsOfFileThreadSafe(const char* fileName)
 {
-    return KTFileUtils::sharedFileUtils()->createKTDictionaryWithContentsOfFile(fileName ? fileName : "");
+    return KTFileSeam::shared()->createKTDictionaryWithContentsOfFile(fileName ? fileName : "");
 }
 
 KTDictionary* KTDictionary::createWithData(const char* data, unsigned int length)
 {
-    KTDictionary* dictionary = KTFileUtils::sharedFileUtils()->createKTDictionaryWithData(data, length);
+    KTDictionary* dictionary = KTFileSeam::shared()->createKTDictionaryWithData(data, length);
     if (dictionary) {
         dictionary->autorelease();
     }
@@ -66,7 +66,7 @@ KTDictionary* KTDictionary::createWithData(const char* data, unsigned int length
 
 bool KTDictionary::writeToFile(const char* fullPath)
 {
-    return KTFileUtils::sharedFileUtils()->writeToFile(this, fullPath ? fullPath : "");
+    return KTFileSeam::shared()->writeToFile(this, fullPath ? fullPath : "");
 }
 
 unsigned int KTDictionary::count() const

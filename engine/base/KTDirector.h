@@ -2,10 +2,10 @@
 #define KITE_BASE_KTDIRECTOR_H
 
 #include "engine/base/KTGeometry.h"
+#include "engine/base/KTMainLoopDelegate.h"
 #include "engine/base/KTObject.h"
 #include "engine/base/KTTime.h"
 #include "engine/base/TypeInfo.h"
-#include "engine/platform/KTDirectorCaller.h"
 
 namespace kite {
 
@@ -46,7 +46,9 @@ public:
 // A frame measures its time step; unless paused runs the framework's per-frame work and the
 // scheduler; clears the screen; switches to a requested scene; draws the running scene and the
 // notification node; swaps the buffers; drains the autorelease pool. Scene changes take effect
-// at the next frame's drawing, never inside the call that asks for them.
+// at the next frame's drawing, never inside the call that asks for them. Everything below the
+// scenes asks the director for its services through this header; the director itself, which
+// draws, runs the actions and shows the statistics labels, is defined in engine/scene/KTDirector.cpp.
 class KTDirector : public KTObject, public TypeInfo, public KTMainLoopDelegate {
 public:
     static KTDirector* sharedDirector();

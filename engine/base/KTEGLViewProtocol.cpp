@@ -4,10 +4,10 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTMouseDelegate.h"
+#include "engine/base/KTPendingDraws.h"
 #include "engine/base/KTSet.h"
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDelegate.h"
-#include "engine/render/KTSpriteRun.h"
 
 #include <GLES2/gl2.h>
 
@@ -159,7 +159,7 @@ KTPoint KTEGLViewProtocol::toDesign(float x, float y) const
 
 void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
-    KTSpriteRun::flush();
+    KTPendingDraws::flush();
     const float factor = KTDirector::sharedDirector()->getContentScaleFactor();
     const float scaleX = scaleX_ / factor;
     const float scaleY = scaleY_ / factor;
@@ -294,7 +294,7 @@ void KTEGLViewProtocol::handleMouseMoved(float x, float y)
 
 void KTEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 {
-    KTSpriteRun::flush();
+    KTPendingDraws::flush();
     glViewport(static_cast<GLint>(x * scaleX_ + viewPortRect_.origin.x),
                static_cast<GLint>(y * scaleY_ + viewPortRect_.origin.y), static_cast<GLsizei>(w * scaleX_),
                static_cast<GLsizei>(h * scaleY_));

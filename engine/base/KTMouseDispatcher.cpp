@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/KTMouseHandler.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 namespace kite {
 

@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "engine/actions/KTAction.h"
-#include "engine/actions/KTActionManager.h"
-#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTCamera.h"
 #include "engine/base/KTComponentContainer.h"
@@ -14,7 +11,6 @@
 #include "engine/base/KTScriptSupport.h"
 #include "engine/base/KTString.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/render/KTGLProgram.h"
 
 namespace kite {
 
@@ -53,7 +49,7 @@ KTNode::KTNode()
 {
     KTDirector* director = KTDirector::sharedDirector();
     actionManager = director->getActionManager();
-    actionManager->retain();
+    retainActionManager();
     scheduler = director->getScheduler();
     scheduler->retain();
     if (KTScriptEngineProtocol* engine = scriptEngine()) {
@@ -77,20 +73,16 @@ KTNode::~KTNode()
     delete componentContainer;
     componentContainer = nullptr;
 
-    actionManager->release();
+    releaseActionManager();
     scheduler->release();
     if (camera) {
         camera->release();
     }
-    if (shaderProgram) {
-        shaderProgram->release();
-    }
+    KTNode::setShaderProgram(nullptr);
     if (userObject) {
         userObject->release();
     }
-    if (grid) {
-        grid->release();
-    }
+    KTNode::setGrid(nullptr);
     if (children) {
         for (unsigned int i = 0; i < children->count(); ++i) {
             auto* child = static_cast<KTNode*>(children->objectAtIndex(i));
@@ -585,22 +577,6 @@ void KTNode::setUserObject(KTObject* value)
     userObject = value;
 }
 
-KTGLProgram* KTNode::getShaderProgram() const
-{
-    return shaderProgram;
-}
-
-void KTNode::setShaderProgram(KTGLProgram* program)
-{
-    if (program) {
-        program->retain();
-    }
-    if (shaderProgram) {
-        shaderProgram->release();
-    }
-    shaderProgram = program;
-}
-
 KTCamera* KTNode::getCamera()
 {
     if (!camera) {
@@ -696,7 +672,7 @@ void KTNode::onExit()
 
 void KTNode::cleanup()
 {
-    actionManager->removeAllActionsFromTarget(this);
+    stopAllActions();
     scheduler->unscheduleAllForTarget(this);
     sendNodeEvent(kKTNodeOnCleanup);
     for (unsigned int i = 0; children && i < children->count(); ++i) {
@@ -718,9 +694,9 @@ void KTNode::visit()
         return;
     }
     kmGLPushMatrix();
-    KTGridBase* activeGrid = grid && grid->isActive() ? grid : nullptr;
+    KTGridBase* activeGrid = isGridActive() ? grid : nullptr;
     if (activeGrid) {
-        activeGrid->beforeDraw();
+        gridBeforeDraw(activeGrid);
     }
     transform();
     if (children && children->count() > 0) {
@@ -746,25 +722,9 @@ void KTNode::visit()
     orderOfArrival = 0;
     // The grid tested at the start: a grid switched on while drawing has rendered nothing yet.
     if (activeGrid) {
-        activeGrid->afterDraw(this);
+        gridAfterDraw(activeGrid);
     }
     kmGLPopMatrix();
-}
-
-KTGridBase* KTNode::getGrid() const
-{
-    return grid;
-}
-
-void KTNode::setGrid(KTGridBase* value)
-{
-    if (value) {
-        value->retain();
-    }
-    if (grid) {
-        grid->release();
-    }
-    grid = value;
 }
 
 void KTNode::transform()
@@ -783,7 +743,7 @@ void KTNode::transform()
     kmGLMultMatrix(&transform4x4);
 
     // A grid's camera is applied when the grid draws its texture.
-    if (camera && !(grid && grid->isActive())) {
+    if (camera && !isGridActive()) {
         const bool translate = !(anchorPointInPoints.x == 0.0f && anchorPointInPoints.y == 0.0f);
         if (translate) {
             kmGLTranslatef(anchorPointInPoints.x, anchorPointInPoints.y, 0.0f);
@@ -807,22 +767,6 @@ KTRect KTNode::boundingBox()
 {
     const KTRect rect(0.0f, 0.0f, contentSize.width, contentSize.height);
     return KTRectApplyAffineTransform(rect, nodeToParentTransform());
-}
-
-void KTNode::setActionManager(KTActionManager* value)
-{
-    if (value == actionManager) {
-        return;
-    }
-    stopAllActions();
-    value->retain();
-    actionManager->release();
-    actionManager = value;
-}
-
-KTActionManager* KTNode::getActionManager() const
-{
-    return actionManager;
 }
 
 void KTNode::setScheduler(KTScheduler* value)
@@ -1007,37 +951,6 @@ void KTNode::update(float dt)
     }
 }
 
-KTAction* KTNode::runAction(KTAction* action)
-{
-    actionManager->addAction(action, this, !running);
-    return action;
-}
-
-void KTNode::stopAllActions()
-{
-    actionManager->removeAllActionsFromTarget(this);
-}
-
-void KTNode::stopAction(KTAction* action)
-{
-    actionManager->removeAction(action);
-}
-
-void KTNode::stopActionByTag(int actionTag)
-{
-    actionManager->removeActionByTag(actionTag, this);
-}
-
-KTAction* KTNode::getActionByTag(int actionTag)
-{
-    return actionManager->getActionByTag(actionTag, this);
-}
-
-unsigned int KTNode::numberOfRunningActions()
-{
-    return actionManager->numberOfRunningActionsInTarget(this);
-}
-
 void KTNode::scheduleUpdate()
 {
     scheduleUpdateWithPriority(0);
@@ -1097,18 +1010,6 @@ void KTNode::unschedule(SEL_SCHEDULE selector)
 void KTNode::unscheduleAllSelectors()
 {
     scheduler->unscheduleAllForTarget(this);
-}
-
-void KTNode::pauseSchedulerAndActions()
-{
-    scheduler->pauseTarget(this);
-    actionManager->pauseTarget(this);
-}
-
-void KTNode::resumeSchedulerAndActions()
-{
-    scheduler->resumeTarget(this);
-    actionManager->resumeTarget(this);
 }
 
 } // namespace kite

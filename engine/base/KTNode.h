@@ -198,6 +198,14 @@ public:
 
 protected:
     void detachChild(KTNode* child, bool cleanup);
+    // The node's reach into the action manager, the grid and the GL program, which this folder
+    // does not see: defined in engine/actions/KTNodeActions.cpp and engine/render/KTNodeProgram.cpp
+    // (with the members that run actions, set the grid and set the program).
+    void retainActionManager();
+    void releaseActionManager();
+    bool isGridActive() const;
+    void gridBeforeDraw(KTGridBase* activeGrid);
+    void gridAfterDraw(KTGridBase* activeGrid);
     void sendNodeEvent(int event);
     void markTransformDirty();
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTFileSeam.h"
+#include "engine/base/KTLog.h"
 
 namespace kite {
 
@@ -74,7 +74,7 @@ bool KTSAXParser::parse(const char* xmlData, unsigned int length)
 bool KTSAXParser::parseFile(const std::string& path)
 {
     unsigned long size = 0;
-    unsigned char* data = KTFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size, false);
+    unsigned char* data = KTFileSeam::shared()->getFileData(path.c_str(), "rb", &size, false);
     if (!data) {
         return false;
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/base/KTDataVisitor.h"
-#include "engine/platform/KTFileUtils.h"
+#include "engine/base/KTFileSeam.h"
 
 namespace kite {
 
@@ -51,7 +51,7 @@ KTString* KTString::createWithData(const unsigned char* bytes, unsigned long len
 KTString* KTString::createWithContentsOfFile(const char* fileName)
 {
     unsigned long size = 0;
-    unsigned char* data = KTFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size, false);
+    unsigned char* data = KTFileSeam::shared()->getFileData(fileName, "rb", &size, false);
     KTString* result = createWithData(data, size);
     delete[] data;
     return result;

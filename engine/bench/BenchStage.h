@@ -8,7 +8,7 @@
 
 #include "engine/base/KTAutoreleasePool.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTTime.h"
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTSDLView.h"

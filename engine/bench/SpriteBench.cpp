@@ -4,7 +4,7 @@
 
 #include "engine/bench/BenchStage.h"
 
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTTexture2D.h"

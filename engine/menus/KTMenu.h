@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/base/KTLayerRGBA.h"
+#include "engine/scene/KTLayerRGBA.h"
 
 namespace kite {
 

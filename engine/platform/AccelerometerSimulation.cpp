@@ -15,7 +15,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/AccelerometerDispatcher.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 namespace kite {
 

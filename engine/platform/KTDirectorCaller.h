@@ -3,20 +3,9 @@
 #include <atomic>
 #include <functional>
 
-namespace kite {
+#include "engine/base/KTMainLoopDelegate.h"
 
-// What the frame driver drives: the director implements it.
-class KTMainLoopDelegate {
-public:
-    virtual ~KTMainLoopDelegate() = default;
-    // One whole frame.
-    virtual void mainLoop() = 0;
-    // Draws the scene at once, outside the frame rhythm (the surface changed its size).
-    virtual void drawScene() = 0;
-    // True while what is shown only drifts (scenery, no entrance or transition), so that frames may
-    // come at the resting rate once the player has left it alone for a while.
-    virtual bool mayRest() { return false; }
-};
+namespace kite {
 
 // The frame driver. It stands in for the display link: frames come at whole multiples of the
 // display refresh (1/60 s), paced by a clock, on the main thread. The platform run loop

@@ -13,7 +13,7 @@
 
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 namespace kite {
 

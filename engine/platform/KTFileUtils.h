@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/KTFileSeam.h"
 #include "engine/base/TypeInfo.h"
 
 namespace kite {
@@ -16,18 +17,18 @@ class KTDictionary;
 
 // Turns resource names into full paths through the search paths, the resolution directories
 // and the name lookup dictionary; reads whole files and zip entries; converts property lists.
-class KTFileUtils : public TypeInfo {
+class KTFileUtils : public TypeInfo, public KTFileSeam {
 public:
     static KTFileUtils* sharedFileUtils();
     static void purgeFileUtils();
 
-    virtual ~KTFileUtils();
+    ~KTFileUtils() override;
     int64_t getClassTypeInfo() override;
 
     virtual void purgeCachedEntries();
     // The caller owns the buffer: free() it when useMalloc is true, delete[] otherwise.
-    virtual unsigned char* getFileData(const char* fileName, const char* mode, unsigned long* size,
-                                       bool useMalloc = false);
+    unsigned char* getFileData(const char* fileName, const char* mode, unsigned long* size,
+                               bool useMalloc = false) override;
     // The caller owns the buffer (delete[]).
     virtual unsigned char* getFileDataFromZip(const char* zipFilePath, const char* fileName, unsigned long* size);
     virtual std::string fullPathForFilename(const char* fileName);
@@ -76,10 +77,10 @@ protected:
 
 public:
     // Property lists; the created objects carry one reference that the caller owns.
-    virtual KTDictionary* createKTDictionaryWithContentsOfFile(const std::string& fileName);
-    virtual KTDictionary* createKTDictionaryWithData(const char* data, unsigned int length);
-    virtual bool writeToFile(KTDictionary* dictionary, const std::string& fullPath);
-    virtual KTArray* createKTArrayWithContentsOfFile(const std::string& fileName);
+    KTDictionary* createKTDictionaryWithContentsOfFile(const std::string& fileName) override;
+    KTDictionary* createKTDictionaryWithData(const char* data, unsigned int length) override;
+    bool writeToFile(KTDictionary* dictionary, const std::string& fullPath) override;
+    KTArray* createKTArrayWithContentsOfFile(const std::string& fileName) override;
 
 protected:
     std::string normalizedSearchPath(const std::string& path);

@@ -10,7 +10,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/platform/KTPropertyList.h"
 
 namespace kite {
@@ -152,6 +152,11 @@ KTFileUtils* KTFileUtils::sharedFileUtils()
         s_sharedFileUtils->init();
     }
     return s_sharedFileUtils;
+}
+
+KTFileSeam* KTFileSeam::shared()
+{
+    return KTFileUtils::sharedFileUtils();
 }
 
 void KTFileUtils::purgeFileUtils()

@@ -1,6 +1,6 @@
 #include "engine/platform/KTGameController.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 namespace kite {
 

@@ -2,7 +2,7 @@
 
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTGameController.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>

@@ -12,7 +12,7 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTFileUtilsLinux.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/platform/KTPropertyList.h"
 
 namespace kite {

@@ -1,7 +1,7 @@
 #include "engine/render/CustomFontTextHelper.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/text/ktUTF.h"
+#include "engine/base/ktUTF.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -7,8 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/actions/KTCardinalSplineTo.h"
-#include "engine/actions/KTPointArray.h"
+#include "engine/base/KTPointArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"

@@ -3,7 +3,7 @@
 #include "engine/base/KTString.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/ktGLStateCache.h"
 

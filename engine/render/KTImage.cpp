@@ -1,7 +1,7 @@
 #include "engine/render/KTImage.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/ktTextRasterizer.h"
 
 // jpeglib.h needs size_t and FILE declared first.

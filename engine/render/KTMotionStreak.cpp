@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTTexture2D.h"

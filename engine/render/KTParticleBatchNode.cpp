@@ -2,10 +2,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTParticleSystem.h"
 #include "engine/render/KTShaderCache.h"
@@ -216,16 +215,16 @@ void KTParticleBatchNode::visit()
         return;
     }
     kmGLPushMatrix();
-    KTGridBase* activeGrid = grid && grid->isActive() ? grid : nullptr;
+    KTGridBase* activeGrid = isGridActive() ? grid : nullptr;
     if (activeGrid) {
         // The grid's picture is taken in window space, so the ancestors' transforms go in first.
-        activeGrid->beforeDraw();
+        gridBeforeDraw(activeGrid);
         transformAncestors();
     }
     transform();
     draw();
     if (activeGrid) {
-        activeGrid->afterDraw(this);
+        gridAfterDraw(activeGrid);
     }
     kmGLPopMatrix();
 }

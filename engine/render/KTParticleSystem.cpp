@@ -14,7 +14,7 @@
 #include "engine/base/KTString.h"
 #include "engine/base/base64.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTParticleBatchNode.h"
 #include "engine/render/KTTexture2D.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
@@ -279,9 +278,9 @@ void KTRenderTexture::visit()
         return;
     }
     kmGLPushMatrix();
-    KTGridBase* activeGrid = grid != nullptr && grid->isActive() ? grid : nullptr;
+    KTGridBase* activeGrid = isGridActive() ? grid : nullptr;
     if (activeGrid != nullptr) {
-        activeGrid->beforeDraw();
+        gridBeforeDraw(activeGrid);
         transformAncestors();
     }
     transform();
@@ -290,7 +289,7 @@ void KTRenderTexture::visit()
     }
     draw();
     if (activeGrid != nullptr) {
-        activeGrid->afterDraw(this);
+        gridAfterDraw(activeGrid);
     }
     kmGLPopMatrix();
     orderOfArrival = 0;

@@ -1,7 +1,7 @@
 #include "engine/render/KTShaderCache.h"
 
 #include "engine/base/KTDictionary.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/ktGLStateCache.h"
 #include "engine/render/ktShaders.h"

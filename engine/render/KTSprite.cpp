@@ -1,11 +1,8 @@
 #include "engine/render/KTSprite.h"
 
-#include "engine/actions/KTAnimation.h"
-#include "engine/actions/KTAnimationCache.h"
-#include "engine/actions/KTAnimationFrame.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
@@ -447,19 +444,6 @@ bool KTSprite::isFrameDisplayed(KTSpriteFrame* frame)
 KTSpriteFrame* KTSprite::displayFrame()
 {
     return displayedFrame;
-}
-
-void KTSprite::setDisplayFrameWithAnimationName(const char* animationName, int frameIndex)
-{
-    KTAnimation* animation = KTAnimationCache::sharedAnimationCache()->animationByName(animationName);
-    KTArray* frames = animation != nullptr ? animation->getFrames() : nullptr;
-    if (frames == nullptr || frameIndex < 0 || static_cast<unsigned int>(frameIndex) >= frames->count()) {
-        KTLog("Error: %s", (std::string("KTSprite: no frame ") + std::to_string(frameIndex) + " in animation '" +
-                            (animationName != nullptr ? animationName : "") + "'")
-                               .c_str());
-        return;
-    }
-    setDisplayFrame(static_cast<KTAnimationFrame*>(frames->objectAtIndex(frameIndex))->getSpriteFrame());
 }
 
 bool KTSprite::isDirty()

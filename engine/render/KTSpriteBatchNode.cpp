@@ -1,10 +1,9 @@
 #include "engine/render/KTSpriteBatchNode.h"
 
-#include "engine/actions/KTGridBase.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/ktCArray.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSprite.h"
@@ -443,17 +442,17 @@ void KTSpriteBatchNode::visit()
         return;
     }
     kmGLPushMatrix();
-    KTGridBase* activeGrid = grid && grid->isActive() ? grid : nullptr;
+    KTGridBase* activeGrid = isGridActive() ? grid : nullptr;
     if (activeGrid) {
         // The grid's picture is taken in window space, so the ancestors' transforms go in first.
-        activeGrid->beforeDraw();
+        gridBeforeDraw(activeGrid);
         transformAncestors();
     }
     sortAllChildren();
     transform();
     draw();
     if (activeGrid) {
-        activeGrid->afterDraw(this);
+        gridAfterDraw(activeGrid);
     }
     kmGLPopMatrix();
     orderOfArrival = 0;

@@ -5,7 +5,7 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTTextureCache.h"
 

@@ -1,5 +1,6 @@
 #include "engine/render/KTSpriteRun.h"
 
+#include "engine/base/KTPendingDraws.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTTexture2D.h"
@@ -96,6 +97,7 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     }
     if (!pending) {
         pending = true;
+        KTPendingDraws::setFlush(&KTSpriteRun::flush);
         s_queue.texture = texture;
         s_queue.program = program;
         s_queue.blendFunc = blendFunc;

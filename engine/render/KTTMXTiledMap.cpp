@@ -7,7 +7,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTTMXLayer.h"
 #include "engine/render/KTTMXObjectGroup.h"
 #include "engine/render/KTTMXXMLParser.h"

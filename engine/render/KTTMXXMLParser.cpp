@@ -9,7 +9,7 @@
 #include "engine/base/KTString.h"
 #include "engine/base/base64.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTTMXObjectGroup.h"
 #include "engine/render/ZipUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"

@@ -3,7 +3,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
-#include "engine/text/ktFontDefinition.h"
+#include "engine/render/ktFontDefinition.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/render/KTTextureAtlas.h"
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"

@@ -1,12 +1,14 @@
 #ifndef KITE_RENDER_KTTEXTURECACHE_H
 #define KITE_RENDER_KTTEXTURECACHE_H
 
-#include "engine/actions/KTCallFunc.h"
 #include "engine/base/KTObject.h"
 
 #include <string>
 
 namespace kite {
+
+// The call-back of an asynchronous load, the same type as KTCallFunc's object call-back.
+typedef void (KTObject::*SEL_CallFuncO)(KTObject*);
 
 class KTDictionary;
 class KTImage;

@@ -1,7 +1,7 @@
 #include "engine/render/KTTextureDXT.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/ktGLStateCache.h"
 
 #include <GLES2/gl2.h>

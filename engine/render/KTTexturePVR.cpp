@@ -2,7 +2,7 @@
 
 #include "engine/base/KTConfiguration.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/ZipUtils.h"
 #include "engine/render/ktGLStateCache.h"
 

@@ -7,7 +7,7 @@
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureAtlas.h"
 #include "engine/render/ktImageTGA.h"

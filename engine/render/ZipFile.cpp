@@ -1,7 +1,7 @@
 #include "engine/render/ZipFile.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 #include <minizip/unzip.h>
 

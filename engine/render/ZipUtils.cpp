@@ -1,7 +1,7 @@
 #include "engine/render/ZipUtils.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 #include <zlib.h>
 

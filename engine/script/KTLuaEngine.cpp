@@ -8,14 +8,14 @@
 #include "engine/base/KTDouble.h"
 #include "engine/base/KTFloat.h"
 #include "engine/base/KTInteger.h"
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 #include "engine/base/KTNode.h"
 #include "engine/base/KTNotificationCenter.h"
 #include "engine/base/KTSet.h"
 #include "engine/base/KTString.h"
 #include "engine/base/KTTouch.h"
 #include "engine/menus/KTMenuItem.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/script/tolua_fix.h"
 
 namespace kite {

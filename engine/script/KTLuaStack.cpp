@@ -5,7 +5,7 @@
 #include "engine/base/KTDouble.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/script/KTLuaObjcBridge.h"
 #include "engine/script/KiteLuaLoader.h"
 #include "engine/script/LuaKite.h"

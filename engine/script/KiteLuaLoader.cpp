@@ -1,7 +1,7 @@
 #include "engine/script/KiteLuaLoader.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/script/KTLuaEngine.h"
 #include "engine/script/KTLuaStack.h"
 

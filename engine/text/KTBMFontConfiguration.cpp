@@ -3,7 +3,7 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 #include <cstdio>
 #include <vector>

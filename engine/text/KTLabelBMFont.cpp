@@ -2,12 +2,12 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/text/KTBMFontConfiguration.h"
-#include "engine/text/ktUTF.h"
+#include "engine/base/ktUTF.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/text/KTLabelProtocol.h"
-#include "engine/text/ktFontDefinition.h"
+#include "engine/render/ktFontDefinition.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelProtocol.h"
-#include "engine/text/ktFontDefinition.h"
+#include "engine/render/ktFontDefinition.h"
 
 #include <string>
 

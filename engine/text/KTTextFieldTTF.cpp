@@ -2,7 +2,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
-#include "engine/text/ktUTF.h"
+#include "engine/base/ktUTF.h"
 
 namespace kite {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/audio/OggVorbis.h"
 #include "framework/audio/SoundPool.h"
 #include "framework/core/Compatibility.h"

@@ -1,6 +1,6 @@
 #include "framework/core/Log.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 namespace qvutil {
 

@@ -4,7 +4,7 @@
 #include "engine/base/KTNode.h"
 #include "engine/base/KTRGBAImpl.h"
 #include "engine/text/KTLabelProtocol.h"
-#include "engine/text/ktFontDefinition.h"
+#include "engine/render/ktFontDefinition.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "framework/services/input/InputDelegate.h"
 
 #include <functional>

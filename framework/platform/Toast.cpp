@@ -4,7 +4,7 @@
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/platform/FrameworkWrapper.h"
 

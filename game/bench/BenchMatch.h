@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/KTArray.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/bench/BenchStage.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"

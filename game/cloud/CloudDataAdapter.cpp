@@ -1,6 +1,6 @@
 #include "game/cloud/CloudDataAdapter.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/KTData.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/AshvaleCloudManager.h"

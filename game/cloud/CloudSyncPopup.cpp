@@ -1,7 +1,7 @@
 #include "game/cloud/CloudSyncPopup.h"
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/cloud/AshvaleCloudManager.h"

@@ -3,7 +3,7 @@
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"

@@ -1,6 +1,6 @@
 #include "game/cloud/CloudSyncSettingsPopup.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"

@@ -8,7 +8,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTSprite.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "game/profile/PlayerProfile.h"

@@ -4,7 +4,7 @@
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/KTData.h"

@@ -9,7 +9,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTNode.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Log.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"

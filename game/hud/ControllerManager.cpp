@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
 #include "game/core/GameEventDispatcher.h"

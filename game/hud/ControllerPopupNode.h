@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/render/KTSprite.h"
-#include "engine/text/ktFontDefinition.h"
+#include "engine/render/ktFontDefinition.h"
 
 namespace kite {
 class KTLabelTTF;

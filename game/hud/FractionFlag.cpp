@@ -11,7 +11,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"

@@ -8,7 +8,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "game/core/Context.h"
 #include "game/core/TaskData.h"

@@ -11,7 +11,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPointExtension.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteFrame.h"

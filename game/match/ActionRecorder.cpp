@@ -10,7 +10,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/CombatTaskData.h"

@@ -1,7 +1,7 @@
 #include "game/match/AiScriptCalls.h"
 
 #include "engine/base/KTArray.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/KTArray.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"

@@ -1,11 +1,11 @@
 #include "game/match/GameEndHandler.h"
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipantResult.h"

@@ -9,7 +9,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/platform/KTUserDefault.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"

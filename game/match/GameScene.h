@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"

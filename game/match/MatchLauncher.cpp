@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/extensions/SpriteSheetParser.h"
 #include "game/core/LevelData.h"
 #include "game/match/GameScene.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/base/KTArray.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"

@@ -11,7 +11,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPointExtension.h"
 #include "engine/base/KTScheduler.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/SquadLeader.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/LevelData.h"
 #include "game/core/UnitData.h"

@@ -1,6 +1,6 @@
 #include "game/match/SerializableUnit.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 

@@ -1,6 +1,6 @@
 #include "game/match/TurnDataHead.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 
 namespace ashvale {

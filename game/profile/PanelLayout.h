@@ -7,7 +7,7 @@
 
 #include "engine/actions/KTCallFunc.h"
 #include "engine/base/KTGeometry.h"
-#include "engine/text/ktFontDefinition.h"
+#include "engine/render/ktFontDefinition.h"
 #include "game/ui/MenuButton.h"
 
 namespace kite {

@@ -1,7 +1,7 @@
 #include "game/profile/PlayerProfile.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Convert.h"
 #include "framework/core/Log.h"
 #include "framework/core/Platform.h"

@@ -11,7 +11,7 @@
 #include "engine/actions/KTRepeatForever.h"
 #include "engine/actions/KTScaleTo.h"
 #include "engine/actions/KTSequence.h"
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"

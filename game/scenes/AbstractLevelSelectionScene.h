@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/scenes/GameMode.h"
 

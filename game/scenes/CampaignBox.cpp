@@ -6,7 +6,7 @@
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTSequence.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"

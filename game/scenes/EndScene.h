@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"

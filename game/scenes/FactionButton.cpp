@@ -2,7 +2,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouch.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "game/core/Utility.h"
 #include "game/ui/SoundComponent.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #ifndef ASHVALE_SCENES_INTERSTITIALSCENE_H
 #define ASHVALE_SCENES_INTERSTITIALSCENE_H
 
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 
 namespace ashvale {
 

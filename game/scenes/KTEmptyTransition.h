@@ -1,7 +1,7 @@
 #ifndef ASHVALE_SCENES_KTEMPTYTRANSITION_H
 #define ASHVALE_SCENES_KTEMPTYTRANSITION_H
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 
 // A transition without animation: the new scene shows at once and the old one leaves when the
 // duration has passed.

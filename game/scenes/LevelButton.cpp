@@ -10,7 +10,7 @@
 #include "engine/actions/KTScaleTo.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"

@@ -8,7 +8,7 @@
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/core/CampaignData.h"

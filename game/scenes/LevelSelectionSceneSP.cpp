@@ -4,7 +4,7 @@
 #include "engine/actions/KTMoveBy.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/core/CampaignData.h"

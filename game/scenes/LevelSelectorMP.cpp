@@ -1,6 +1,6 @@
 #include "game/scenes/LevelSelectorMP.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/CampaignData.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectionScene.h"

@@ -1,6 +1,6 @@
 #include "game/scenes/LevelSelectorSP.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/profile/PlayerProfile.h"

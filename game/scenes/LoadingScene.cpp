@@ -4,7 +4,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTTouchDelegate.h"
 #include "game/scenes/ImagesLoader.h"
 

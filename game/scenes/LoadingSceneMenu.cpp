@@ -1,6 +1,6 @@
 #include "game/scenes/LoadingSceneMenu.h"
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"

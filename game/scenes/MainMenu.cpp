@@ -17,7 +17,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTScheduler.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/audio/AudioPlayer.h"

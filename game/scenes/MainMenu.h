@@ -7,7 +7,7 @@
 
 #include "engine/actions/KTCallFunc.h"
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/match/MyMultiplayerDelegate.h"

@@ -22,7 +22,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Rand.h"

@@ -15,7 +15,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTNodeRGBA.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"

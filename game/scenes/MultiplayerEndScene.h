@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "game/match/MyMultiplayerDelegate.h"
 #include "game/match/StartSettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPointExtension.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"

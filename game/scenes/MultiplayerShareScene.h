@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 
 namespace ashvale {
 

@@ -10,7 +10,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/hud/ControllerPopupNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/Subtitle.h"

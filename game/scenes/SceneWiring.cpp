@@ -1,6 +1,6 @@
 #include "game/scenes/SceneWiring.h"
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "game/hud/GlobalHud.h"
 #include "game/hud/PausePopup.h"

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/actions/KTFadeTo.h"
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/audio/SoundEngine.h"

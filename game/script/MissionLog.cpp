@@ -14,7 +14,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTArray.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"

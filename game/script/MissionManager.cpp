@@ -1,6 +1,6 @@
 #include "game/script/MissionManager.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/script/ScriptMission.h"

@@ -25,7 +25,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/render/KTSprite.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/script/KTLuaEngine.h"
 #include "engine/script/tolua_fix.h"
 #include "game/core/Context.h"

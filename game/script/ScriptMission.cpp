@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Language.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"

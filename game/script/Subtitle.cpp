@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/profile/PlayerProfile.h"

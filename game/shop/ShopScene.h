@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/KTKeypadDelegate.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/scenes/GameMode.h"

@@ -11,7 +11,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/render/KTSprite.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Log.h"
 #include "game/core/LambdaAction.h"
 #include "game/hud/ControllerButtonComponent.h"

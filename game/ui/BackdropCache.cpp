@@ -9,7 +9,7 @@
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/ktRetained.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTRenderTexture.h"

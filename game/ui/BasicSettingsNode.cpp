@@ -1,7 +1,7 @@
 #include "game/ui/BasicSettingsNode.h"
 
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/audio/SoundEngine.h"

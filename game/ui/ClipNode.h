@@ -1,7 +1,7 @@
 #ifndef ASHVALE_UI_CLIPNODE_H
 #define ASHVALE_UI_CLIPNODE_H
 
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 
 namespace ashvale {
 

@@ -2,7 +2,7 @@
 #define ASHVALE_UI_FULLSCEENOVERLAY_H
 
 #include "engine/actions/KTCallFunc.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "framework/services/input/InputDelegate.h"
 
 namespace ashvale {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/actions/KTCallFunc.h"
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 
 namespace kite {
 class KTAction;

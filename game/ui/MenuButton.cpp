@@ -5,7 +5,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDispatcher.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/ui/ButtonComponent.h"

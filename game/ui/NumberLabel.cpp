@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"

@@ -1,6 +1,6 @@
 #include "game/ui/PauseOverlay.h"
 
-#include "engine/actions/KTTransition.h"
+#include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/text/KTLabelTTF.h"

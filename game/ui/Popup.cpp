@@ -13,7 +13,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"

@@ -16,7 +16,7 @@
 #include "engine/actions/KTRepeatForever.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/ktRetained.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"

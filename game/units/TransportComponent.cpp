@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/UnitData.h"
 #include "game/units/Unit.h"
 

@@ -12,7 +12,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/render/KTSprite.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"

@@ -1,6 +1,6 @@
 #include "game/util/CloudSyncManager.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/services/cloudstorage/CloudStorageManager.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/actions/KTPointArray.h"
+#include "engine/base/KTPointArray.h"
 #include "engine/actions/tests/ActionProbes.h"
 
 namespace kite {

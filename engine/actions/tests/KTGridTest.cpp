@@ -7,7 +7,7 @@
 #include "engine/actions/KTActionTiledGrid.h"
 #include "engine/actions/KTGrid3D.h"
 #include "engine/actions/KTTiledGrid3D.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTTexture2D.h"
 

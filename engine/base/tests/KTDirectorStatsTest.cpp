@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTImage.h"
 

@@ -7,6 +7,7 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTNode.h"
 #include "engine/base/KTString.h"
+#include "engine/platform/KTDirectorCaller.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "framework/core/Framework.h"

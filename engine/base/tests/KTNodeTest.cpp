@@ -8,7 +8,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTCamera.h"
 #include "engine/base/KTNodeRGBA.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/tests/DirectorFixture.h"
 

@@ -122,23 +122,23 @@ TEST_F(KTSAXParserTest, ReportsDocumentsThatDoNotParse)
     for (const std::string& document : broken) {
         SCOPED_TRACE(document);
         delegator.events.clear();
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         EXPECT_FALSE(parser.parseString(document));
-        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Kite: Error: XML parse failed", 0), 0u);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("Kite: Error: XML parse failed", 0), 0u);
         EXPECT_TRUE(delegator.events.empty());
     }
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(parser.parseFile(temporaryFile(map.substr(0, map.size() - 8))));
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(KTSAXParserTest, EmptyOrMissingInputGivesFalseWithoutEvents)
 {
     EXPECT_FALSE(parser.parseString(""));
     EXPECT_FALSE(parser.parseFile(temporaryFile("")));
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(parser.parseFile("/no/such/file.tmx"));
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(delegator.events.empty());
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/KTIMEDelegate.h"
 #include "engine/base/KTIMEDispatcher.h"
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 #include "engine/base/KTSet.h"
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDelegate.h"

@@ -1,4 +1,5 @@
 #include "engine/platform/KTEGLView.h"
+#include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTLetterbox.h"
 

@@ -1,4 +1,5 @@
 #include "engine/platform/KTSDLView.h"
+#include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/testing/KTGLTestFixture.h"
 
 #include <SDL.h>

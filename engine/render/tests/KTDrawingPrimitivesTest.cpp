@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/actions/KTPointArray.h"
+#include "engine/base/KTPointArray.h"
 #include "engine/render/ktVertex.h"
 #include "engine/render/tests/DrawingFixture.h"
 

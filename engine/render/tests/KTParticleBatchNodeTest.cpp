@@ -5,7 +5,7 @@
 
 #include "engine/actions/KTGrid3D.h"
 #include "engine/base/KTArray.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTParticleBatchNode.h"
 #include "engine/render/KTParticleSystemQuad.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/actions/KTGrid3D.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"

@@ -1,6 +1,6 @@
 #include "engine/render/KTSpriteRun.h"
 
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTTexture2D.h"

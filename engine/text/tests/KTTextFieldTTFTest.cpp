@@ -1,7 +1,7 @@
 #include "engine/text/KTTextFieldTTF.h"
 
 #include "engine/base/KTIMEDispatcher.h"
-#include "engine/text/ktUTF.h"
+#include "engine/base/ktUTF.h"
 #include "engine/text/tests/TextDrawingFixture.h"
 
 #include <string>

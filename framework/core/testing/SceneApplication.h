@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTLayerColor.h"
+#include "engine/scene/KTScene.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTSDLView.h"

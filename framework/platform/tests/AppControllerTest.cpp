@@ -3,7 +3,7 @@
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTString.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTApplication.h"
 #include "engine/platform/KTEGLView.h"

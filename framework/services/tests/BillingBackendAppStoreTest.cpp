@@ -1,7 +1,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/platform/KTEGLView.h"
 #include "engine/text/KTLabelTTF.h"
 #include "engine/platform/KTApplication.h"

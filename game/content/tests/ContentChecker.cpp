@@ -17,7 +17,7 @@ extern "C" {
 #include "engine/actions/KTAnimationCache.h"
 #include "engine/base/KTDictionary.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/render/CustomFontTextHelper.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"

@@ -14,7 +14,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"

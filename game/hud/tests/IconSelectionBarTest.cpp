@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "game/hud/IconScrollLayer.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/tests/SettingsTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/KTLayer.h"
+#include "engine/scene/KTLayer.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {

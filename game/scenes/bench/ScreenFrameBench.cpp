@@ -19,7 +19,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "game/bench/LargestLevel.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Utility.h"

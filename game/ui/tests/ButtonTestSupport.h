@@ -15,7 +15,7 @@
 
 #include "engine/base/KTAutoreleasePool.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/testing/KTGLTestFixture.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/base/KTLayerColor.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTLayerColor.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTLayerColor.h"
+#include "engine/scene/KTScene.h"
 #include "engine/base/KTSet.h"
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDispatcher.h"

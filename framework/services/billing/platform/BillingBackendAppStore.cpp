@@ -1,6 +1,6 @@
 #include "framework/services/billing/platform/BillingBackendAppStore.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/platform/AppController.h"
 #include "framework/services/billing/platform/BillingManager.h"

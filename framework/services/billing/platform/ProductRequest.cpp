@@ -1,6 +1,6 @@
 #include "framework/services/billing/platform/ProductRequest.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Language.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/platform/FrameworkWrapper.h"

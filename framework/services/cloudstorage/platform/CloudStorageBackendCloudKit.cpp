@@ -1,7 +1,7 @@
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/Convert.h"
 #include "framework/core/Log.h"
 #include "framework/core/NativeMessageHandler.h"

@@ -1,6 +1,6 @@
 #include "framework/services/interstitial/platform/AbstractInterstitialBackend.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/platform/MainQueueTimer.h"
 #include "framework/services/interstitial/InterstitialError.h"

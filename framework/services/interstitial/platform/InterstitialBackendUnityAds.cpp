@@ -1,6 +1,6 @@
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/platform/FrameworkWrapper.h"
 #include "framework/services/interstitial/platform/InterstitialsDelegate.h"

@@ -21,7 +21,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTNode.h"
-#include "engine/base/KTScene.h"
+#include "engine/scene/KTScene.h"
 #include "framework/platform/WindowOptions.h"
 
 class AppController;

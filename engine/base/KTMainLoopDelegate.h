@@ -1,0 +1,21 @@
+#ifndef KITE_BASE_KTMAINLOOPDELEGATE_H
+#define KITE_BASE_KTMAINLOOPDELEGATE_H
+
+namespace kite {
+
+// What the frame driver drives: the director implements it.
+class KTMainLoopDelegate {
+public:
+    virtual ~KTMainLoopDelegate() = default;
+    // One whole frame.
+    virtual void mainLoop() = 0;
+    // Draws the scene at once, outside the frame rhythm (the surface changed its size).
+    virtual void drawScene() = 0;
+    // True while what is shown only drifts (scenery, no entrance or transition), so that frames may
+    // come at the resting rate once the player has left it alone for a while.
+    virtual bool mayRest() { return false; }
+};
+
+} // namespace kite
+
+#endif
