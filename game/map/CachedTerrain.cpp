@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/base/KTDirector.h"
-#include "engine/platform/KTLog.h"
+#include "engine/base/KTLog.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/base/KTLayerGradient.h"
+#include "engine/scene/KTLayerGradient.h"
 #include "engine/base/KTNode.h"
 #include "framework/core/Log.h"
 

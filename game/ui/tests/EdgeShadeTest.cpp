@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/base/KTLayerGradient.h"
+#include "engine/scene/KTLayerGradient.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
