@@ -2,13 +2,13 @@
 
 namespace ashvale {
 
-CombatTaskData::CombatTaskData(TaskIdentifier taskId, Unit* attacker, Unit* defender, bool isCounterAttack,
+CombatTaskData::CombatTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> attacker, GameObjectPointer<Unit> defender, bool isCounterAttack,
                                bool isSplashAttack)
     : CombatTaskData(taskId, attacker, defender, isCounterAttack, isSplashAttack, 0, 0)
 {
 }
 
-CombatTaskData::CombatTaskData(TaskIdentifier taskId, Unit* attacker, Unit* defender, bool isCounterAttack,
+CombatTaskData::CombatTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> attacker, GameObjectPointer<Unit> defender, bool isCounterAttack,
                                bool isSplashAttack, int arg1, int arg2)
     : UnitInteractionTaskData(taskId, attacker, defender, arg1, arg2),
       isSplashAttack(isSplashAttack),

@@ -9,8 +9,8 @@ namespace ashvale {
 // counter-attack flag before the splash flag.
 class CombatTaskData : public UnitInteractionTaskData {
 public:
-    CombatTaskData(TaskIdentifier taskId, Unit* attacker, Unit* defender, bool isCounterAttack, bool isSplashAttack);
-    CombatTaskData(TaskIdentifier taskId, Unit* attacker, Unit* defender, bool isCounterAttack, bool isSplashAttack,
+    CombatTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> attacker, GameObjectPointer<Unit> defender, bool isCounterAttack, bool isSplashAttack);
+    CombatTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> attacker, GameObjectPointer<Unit> defender, bool isCounterAttack, bool isSplashAttack,
                    int arg1, int arg2);
 
     bool getIsSplashAttack() const { return isSplashAttack; }

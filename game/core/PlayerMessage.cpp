@@ -1,21 +1,21 @@
 #include "game/core/PlayerMessage.h"
 
-#include "game/match/Player.h"
+#include "game/core/GameObject.h"
 
 namespace ashvale {
 
-PlayerMessage::PlayerMessage(GameEvent eventId, int arg1, int arg2, Player* player)
+PlayerMessage::PlayerMessage(GameEvent eventId, int arg1, int arg2, GameObjectPointer<Player> player)
     : Message(eventId, arg1, arg2), player(player)
 {
-    if (player != nullptr) {
-        player->retain();
+    if (GameObject* object = player.getGameObject()) {
+        object->retain();
     }
 }
 
 PlayerMessage::~PlayerMessage()
 {
-    if (player != nullptr) {
-        player->release();
+    if (GameObject* object = player.getGameObject()) {
+        object->release();
         player = nullptr;
     }
 }

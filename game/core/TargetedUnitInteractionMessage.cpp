@@ -2,8 +2,8 @@
 
 namespace ashvale {
 
-TargetedUnitInteractionMessage::TargetedUnitInteractionMessage(GameEvent eventId, Unit* activeUnit,
-                                                               Unit* passiveUnit, int targetTileX, int targetTileY,
+TargetedUnitInteractionMessage::TargetedUnitInteractionMessage(GameEvent eventId, GameObjectPointer<Unit> activeUnit,
+                                                               GameObjectPointer<Unit> passiveUnit, int targetTileX, int targetTileY,
                                                                int meta)
     : UnitInteractionMessage(eventId, activeUnit, passiveUnit, meta), targetTileX(targetTileX), targetTileY(targetTileY)
 {

@@ -10,7 +10,7 @@ namespace ashvale {
 // A unit interaction aimed at a tile; the constructor takes the meta value last.
 class TargetedUnitInteractionMessage : public UnitInteractionMessage {
 public:
-    TargetedUnitInteractionMessage(GameEvent eventId, Unit* activeUnit, Unit* passiveUnit, int targetTileX,
+    TargetedUnitInteractionMessage(GameEvent eventId, GameObjectPointer<Unit> activeUnit, GameObjectPointer<Unit> passiveUnit, int targetTileX,
                                    int targetTileY, int meta);
 
     int getTargetTileX() const { return targetTileX; }

@@ -2,8 +2,8 @@
 
 namespace ashvale {
 
-TargetedUnitInteractionTaskData::TargetedUnitInteractionTaskData(TaskIdentifier taskId, Unit* activeUnit,
-                                                                 Unit* passiveUnit, int targetTileX,
+TargetedUnitInteractionTaskData::TargetedUnitInteractionTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> activeUnit,
+                                                                 GameObjectPointer<Unit> passiveUnit, int targetTileX,
                                                                  int targetTileY)
     : UnitInteractionTaskData(taskId, activeUnit, passiveUnit), targetTileX(targetTileX), targetTileY(targetTileY)
 {

@@ -10,7 +10,7 @@ namespace ashvale {
 // A unit interaction aimed at a tile (unloading the passive unit onto it).
 class TargetedUnitInteractionTaskData : public UnitInteractionTaskData {
 public:
-    TargetedUnitInteractionTaskData(TaskIdentifier taskId, Unit* activeUnit, Unit* passiveUnit, int targetTileX,
+    TargetedUnitInteractionTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> activeUnit, GameObjectPointer<Unit> passiveUnit, int targetTileX,
                                     int targetTileY);
 
     int getTargetTileX() const { return targetTileX; }

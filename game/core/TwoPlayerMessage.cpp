@@ -1,28 +1,29 @@
 #include "game/core/TwoPlayerMessage.h"
 
-#include "game/match/Player.h"
+#include "game/core/GameObject.h"
 
 namespace ashvale {
 
-TwoPlayerMessage::TwoPlayerMessage(GameEvent eventId, int arg1, int arg2, Player* player1, Player* player2)
+TwoPlayerMessage::TwoPlayerMessage(GameEvent eventId, int arg1, int arg2, GameObjectPointer<Player> player1,
+                                   GameObjectPointer<Player> player2)
     : Message(eventId, arg1, arg2), player1(player1), player2(player2)
 {
-    if (player1 != nullptr) {
-        player1->retain();
+    if (GameObject* object = player1.getGameObject()) {
+        object->retain();
     }
-    if (player2 != nullptr) {
-        player2->retain();
+    if (GameObject* object = player2.getGameObject()) {
+        object->retain();
     }
 }
 
 TwoPlayerMessage::~TwoPlayerMessage()
 {
-    if (player1 != nullptr) {
-        player1->release();
+    if (GameObject* object = player1.getGameObject()) {
+        object->release();
         player1 = nullptr;
     }
-    if (player2 != nullptr) {
-        player2->release();
+    if (GameObject* object = player2.getGameObject()) {
+        object->release();
         player2 = nullptr;
     }
 }

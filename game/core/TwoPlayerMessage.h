@@ -1,6 +1,7 @@
 #ifndef ASHVALE_CORE_TWOPLAYERMESSAGE_H
 #define ASHVALE_CORE_TWOPLAYERMESSAGE_H
 
+#include "game/core/GameObjectPointer.h"
 #include "game/core/Message.h"
 
 namespace ashvale {
@@ -10,18 +11,19 @@ class Player;
 // A message about two players, both kept alive by the message; either may be null.
 class TwoPlayerMessage : public Message {
 public:
-    TwoPlayerMessage(GameEvent eventId, int arg1, int arg2, Player* player1, Player* player2);
+    TwoPlayerMessage(GameEvent eventId, int arg1, int arg2, GameObjectPointer<Player> player1,
+                     GameObjectPointer<Player> player2);
     ~TwoPlayerMessage() override;
 
     TwoPlayerMessage(const TwoPlayerMessage&) = delete;
     TwoPlayerMessage& operator=(const TwoPlayerMessage&) = delete;
 
-    Player* getPlayer1() const { return player1; }
-    Player* getPlayer2() const { return player2; }
+    Player* getPlayer1() const { return player1.get(); }
+    Player* getPlayer2() const { return player2.get(); }
 
 private:
-    Player* player1;
-    Player* player2;
+    GameObjectPointer<Player> player1;
+    GameObjectPointer<Player> player2;
 };
 
 } // namespace ashvale

@@ -1,28 +1,29 @@
 #include "game/core/UnitInteractionMessage.h"
 
-#include "game/units/Unit.h"
+#include "game/core/GameObject.h"
 
 namespace ashvale {
 
-UnitInteractionMessage::UnitInteractionMessage(GameEvent eventId, Unit* activeUnit, Unit* passiveUnit, int meta)
+UnitInteractionMessage::UnitInteractionMessage(GameEvent eventId, GameObjectPointer<Unit> activeUnit,
+                                               GameObjectPointer<Unit> passiveUnit, int meta)
     : Message(eventId, 0, 0), activeUnit(activeUnit), passiveUnit(passiveUnit), meta(meta)
 {
-    if (activeUnit != nullptr) {
-        activeUnit->retain();
+    if (GameObject* object = activeUnit.getGameObject()) {
+        object->retain();
     }
-    if (passiveUnit != nullptr) {
-        passiveUnit->retain();
+    if (GameObject* object = passiveUnit.getGameObject()) {
+        object->retain();
     }
 }
 
 UnitInteractionMessage::~UnitInteractionMessage()
 {
-    if (activeUnit != nullptr) {
-        activeUnit->release();
+    if (GameObject* object = activeUnit.getGameObject()) {
+        object->release();
         activeUnit = nullptr;
     }
-    if (passiveUnit != nullptr) {
-        passiveUnit->release();
+    if (GameObject* object = passiveUnit.getGameObject()) {
+        object->release();
         passiveUnit = nullptr;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "game/core/GameObjectPointer.h"
 #include "game/core/Message.h"
 
 namespace ashvale {
@@ -13,19 +14,20 @@ class Unit;
 // both arguments are 0. The units are kept alive by the message; either may be null.
 class UnitInteractionMessage : public Message {
 public:
-    UnitInteractionMessage(GameEvent eventId, Unit* activeUnit, Unit* passiveUnit, int meta);
+    UnitInteractionMessage(GameEvent eventId, GameObjectPointer<Unit> activeUnit, GameObjectPointer<Unit> passiveUnit,
+                           int meta);
     ~UnitInteractionMessage() override;
 
     UnitInteractionMessage(const UnitInteractionMessage&) = delete;
     UnitInteractionMessage& operator=(const UnitInteractionMessage&) = delete;
 
-    Unit* getActiveUnit() const { return activeUnit; }
-    Unit* getPassiveUnit() const { return passiveUnit; }
+    Unit* getActiveUnit() const { return activeUnit.get(); }
+    Unit* getPassiveUnit() const { return passiveUnit.get(); }
     int getMeta() const { return meta; }
 
 private:
-    Unit* activeUnit;
-    Unit* passiveUnit;
+    GameObjectPointer<Unit> activeUnit;
+    GameObjectPointer<Unit> passiveUnit;
     int32_t meta;
 };
 

@@ -1,33 +1,34 @@
 #include "game/core/UnitInteractionTaskData.h"
 
-#include "game/units/Unit.h"
+#include "game/core/GameObject.h"
 
 namespace ashvale {
 
-UnitInteractionTaskData::UnitInteractionTaskData(TaskIdentifier taskId, Unit* activeUnit, Unit* passiveUnit)
+UnitInteractionTaskData::UnitInteractionTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> activeUnit,
+                                                 GameObjectPointer<Unit> passiveUnit)
     : UnitInteractionTaskData(taskId, activeUnit, passiveUnit, 0, 0)
 {
 }
 
-UnitInteractionTaskData::UnitInteractionTaskData(TaskIdentifier taskId, Unit* activeUnit, Unit* passiveUnit,
-                                                 int arg1, int arg2)
+UnitInteractionTaskData::UnitInteractionTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> activeUnit,
+                                                 GameObjectPointer<Unit> passiveUnit, int arg1, int arg2)
     : TaskData(taskId, arg1, arg2), activeUnit(activeUnit), passiveUnit(passiveUnit)
 {
-    if (activeUnit != nullptr) {
-        activeUnit->retain();
+    if (GameObject* object = activeUnit.getGameObject()) {
+        object->retain();
     }
-    if (passiveUnit != nullptr) {
-        passiveUnit->retain();
+    if (GameObject* object = passiveUnit.getGameObject()) {
+        object->retain();
     }
 }
 
 UnitInteractionTaskData::~UnitInteractionTaskData()
 {
-    if (activeUnit != nullptr) {
-        activeUnit->release();
+    if (GameObject* object = activeUnit.getGameObject()) {
+        object->release();
     }
-    if (passiveUnit != nullptr) {
-        passiveUnit->release();
+    if (GameObject* object = passiveUnit.getGameObject()) {
+        object->release();
     }
 }
 

@@ -1,6 +1,7 @@
 #ifndef ASHVALE_CORE_UNITINTERACTIONTASKDATA_H
 #define ASHVALE_CORE_UNITINTERACTIONTASKDATA_H
 
+#include "game/core/GameObjectPointer.h"
 #include "game/core/TaskData.h"
 
 namespace ashvale {
@@ -11,19 +12,21 @@ class Unit;
 // record keeps the units it holds alive.
 class UnitInteractionTaskData : public TaskData {
 public:
-    UnitInteractionTaskData(TaskIdentifier taskId, Unit* activeUnit, Unit* passiveUnit);
-    UnitInteractionTaskData(TaskIdentifier taskId, Unit* activeUnit, Unit* passiveUnit, int arg1, int arg2);
+    UnitInteractionTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> activeUnit,
+                            GameObjectPointer<Unit> passiveUnit);
+    UnitInteractionTaskData(TaskIdentifier taskId, GameObjectPointer<Unit> activeUnit,
+                            GameObjectPointer<Unit> passiveUnit, int arg1, int arg2);
     ~UnitInteractionTaskData() override;
 
     UnitInteractionTaskData(const UnitInteractionTaskData&) = delete;
     UnitInteractionTaskData& operator=(const UnitInteractionTaskData&) = delete;
 
-    Unit* getActiveUnit() const { return activeUnit; }
-    Unit* getPassiveUnit() const { return passiveUnit; }
+    Unit* getActiveUnit() const { return activeUnit.get(); }
+    Unit* getPassiveUnit() const { return passiveUnit.get(); }
 
 private:
-    Unit* activeUnit;
-    Unit* passiveUnit;
+    GameObjectPointer<Unit> activeUnit;
+    GameObjectPointer<Unit> passiveUnit;
 };
 
 } // namespace ashvale

@@ -1,20 +1,21 @@
 #include "game/core/UnitMessage.h"
 
-#include "game/units/Unit.h"
+#include "game/core/GameObject.h"
 
 namespace ashvale {
 
-UnitMessage::UnitMessage(GameEvent eventId, int arg1, int arg2, Unit* unit) : Message(eventId, arg1, arg2), unit(unit)
+UnitMessage::UnitMessage(GameEvent eventId, int arg1, int arg2, GameObjectPointer<Unit> unit)
+    : Message(eventId, arg1, arg2), unit(unit)
 {
-    if (unit != nullptr) {
-        unit->retain();
+    if (GameObject* object = unit.getGameObject()) {
+        object->retain();
     }
 }
 
 UnitMessage::~UnitMessage()
 {
-    if (unit != nullptr) {
-        unit->release();
+    if (GameObject* object = unit.getGameObject()) {
+        object->release();
         unit = nullptr;
     }
 }

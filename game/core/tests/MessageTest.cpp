@@ -1,4 +1,5 @@
 #include "engine/base/KTDictionary.h"
+#include "game/core/GameObjectPointer.h"
 #include "game/core/MessageEx.h"
 #include "game/core/MissionMessage.h"
 #include "game/core/PlayerMessage.h"
@@ -84,6 +85,37 @@ TEST_F(MessageTest, MessageExKeepsItsDictionary)
     }
     EXPECT_EQ(dictionary->retainCount(), 2u);
     dictionary->release();
+}
+
+// A carried class whose game object is not its first base, so the two pointers differ.
+class CarriedObjectFirstBase {
+public:
+    virtual ~CarriedObjectFirstBase() = default;
+    int word = 0;
+};
+class CarriedObject : public CarriedObjectFirstBase, public GameObject {
+};
+class DerivedCarriedObject : public CarriedObject {
+};
+
+TEST_F(MessageTest, PointersToCarriedObjectsKeepTheTypedPointerAndTheGameObjectOfTheSameObject)
+{
+    auto* object = new DerivedCarriedObject();
+    {
+        const GameObjectPointer<CarriedObject> fromDerived = object;
+        EXPECT_EQ(fromDerived.get(), static_cast<CarriedObject*>(object));
+        EXPECT_EQ(fromDerived.getGameObject(), static_cast<GameObject*>(object));
+        EXPECT_NE(static_cast<void*>(fromDerived.getGameObject()), static_cast<void*>(fromDerived.get()));
+    }
+    object->release();
+
+    const GameObjectPointer<CarriedObject> empty = nullptr;
+    EXPECT_EQ(empty.get(), nullptr);
+    EXPECT_EQ(empty.getGameObject(), nullptr);
+    CarriedObject* none = nullptr;
+    const GameObjectPointer<CarriedObject> fromNull = none;
+    EXPECT_EQ(fromNull.get(), nullptr);
+    EXPECT_EQ(fromNull.getGameObject(), nullptr);
 }
 
 } // namespace
