@@ -14,6 +14,7 @@
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/GameObject.h"
+#include "game/core/HexRange.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/ICombatUnit.h"
@@ -24,8 +25,6 @@
 #include "game/core/Integer.h"
 #include "game/core/LevelData.h"
 #include "game/core/TaskData.h"
-#include "game/map/PathFinder.h"
-#include "game/match/Player.h"
 
 namespace ashvale {
 
@@ -158,7 +157,7 @@ int Utility::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool,
     int d = static_cast<int>(f * static_cast<float>(base));
 
     if (randomize || expected) {
-        const int distance = std::abs(PathFinder::getDistance(
+        const int distance = std::abs(HexRange::getDistance(
             attackerObject->getMapPositionX(), attackerObject->getMapPositionY(), defenderObject->getMapPositionX(),
             defenderObject->getMapPositionY()));
         const int range = attack->getFiringRange();
@@ -279,7 +278,7 @@ int* Utility::calculateRayTiles(ICombatUnit* unit, int range, kite::KTPoint orig
     const auto* originNode = dynamic_cast<kite::KTNode*>(originTile);
     const bool seesThrough = unit->getCategory() == kCategoryAirplanes || originTile->getIgnoreSightBlocking();
 
-    PathFinder::forEachTileInRange(ox, oy, std::max(range, 5), [&](int tx, int ty) {
+    HexRange::forEachTileInRange(ox, oy, std::max(range, 5), [&](int tx, int ty) {
         IRulesTile* targetTile = tileAt(tx, ty);
         if (targetTile == nullptr || targetTile == originTile) {
             return;
@@ -542,7 +541,7 @@ void Utility::removeTBMPSavegame(const std::string& matchId)
     }
 }
 
-Player* Utility::getProfilePlayer()
+GameObject* Utility::getProfilePlayerObject()
 {
     Context* context = getApplicationContext();
     auto* players = dynamic_cast<kite::KTArray*>(context->get("player.list"));
@@ -551,7 +550,7 @@ Player* Utility::getProfilePlayer()
     }
     const int mode = context->getInt("game.mode");
     if (mode == 0) {
-        return players->count() > 0 ? dynamic_cast<Player*>(players->objectAtIndex(0)) : nullptr;
+        return players->count() > 0 ? dynamic_cast<GameObject*>(players->objectAtIndex(0)) : nullptr;
     }
     if (mode != 2) {
         return nullptr;
@@ -560,7 +559,7 @@ Player* Utility::getProfilePlayer()
     const std::string matchId = context->getString("game.tbmp.match.id");
     for (unsigned int i = 0; i < players->count(); ++i) {
         kite::KTObject* entry = players->objectAtIndex(i);
-        auto* player = dynamic_cast<Player*>(entry);
+        auto* player = dynamic_cast<GameObject*>(entry);
         auto* matchPlayer = dynamic_cast<IMatchPlayer*>(entry);
         std::string playerIdentifier;
         if (player != nullptr && matchPlayer != nullptr && services != nullptr &&

@@ -12,6 +12,7 @@
 namespace ashvale {
 
 class Context;
+class GameObject;
 class ICombatUnit;
 class IUtilityServices;
 class Player;
@@ -79,8 +80,15 @@ public:
     // The slot-0 saves of every campaign level that exist, then always "user.sav": bare names.
     static std::vector<std::string> getAllAvailableSavegames();
 
-    // The player the device's owner plays in the running match; null in local matches.
-    static Player* getProfilePlayer();
+    // The player the device's owner plays in the running match: the first of the list in a local
+    // match, the one of the device's online participant in a turn-based match, else null. The
+    // entry is found as a game object and cast here, where the caller knows the player's class.
+    template <class P = Player>
+    static P* getProfilePlayer()
+    {
+        return dynamic_cast<P*>(getProfilePlayerObject());
+    }
+    static GameObject* getProfilePlayerObject();
 
     // A draw from 0 to n - 1 (0 when n < 1) for what is only seen: explosions, smoke, menus.
     // Visuals have a generator of their own, so that drawing them never changes a match.

@@ -48,12 +48,7 @@ void openNeighbours(HexGrid* grid, PathSearchSpace& space, IMapUnit* unit, int x
 
 int PathFinder::getDistance(int x1, int y1, int x2, int y2)
 {
-    const int dq = (x2 - x1) - y2 / 2 + y1 / 2;
-    const int dr = y2 - y1;
-    if ((dq < 0) == (dr < 0)) {
-        return std::abs(dq + dr);
-    }
-    return std::max(std::abs(dq), std::abs(dr));
+    return HexRange::getDistance(x1, y1, x2, y2);
 }
 
 int* PathFinder::getTilesInRange(int x, int y, int range)

@@ -2,8 +2,10 @@
 #define ASHVALE_MAP_PATHFINDER_H
 
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "game/core/HexRange.h"
 #include "game/map/Coordinate.h"
 
 namespace ashvale {
@@ -58,29 +60,7 @@ public:
 template <typename Visit>
 void PathFinder::forEachTileInRange(int x, int y, int range, Visit&& visit)
 {
-    if (range < 1) {
-        return;
-    }
-    visit(x, y);
-    for (int c = x - range; c <= x + range; ++c) {
-        if (c != x) {
-            visit(c, y);
-        }
-    }
-    int left = x - range;
-    int right = x + range;
-    for (int k = 1; k <= range; ++k) {
-        // A negative row never counts as odd here, like the remainder's sign says.
-        if ((y + k) % 2 == 1) {
-            --right;
-        } else {
-            ++left;
-        }
-        for (int c = left; c <= right; ++c) {
-            visit(c, y + k);
-            visit(c, y - k);
-        }
-    }
+    HexRange::forEachTileInRange(x, y, range, std::forward<Visit>(visit));
 }
 
 } // namespace ashvale
