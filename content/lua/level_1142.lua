@@ -32,7 +32,7 @@ end
 
 local GUARD_SQUAD = 3
 
--- The heavy armour: the army's T-34/85s and the fortress guard's KV-1.
+-- The heavy armour: the army's T-34/85 and the fortress guard's KV-1.
 local function heavyArmour()
     local map = layout()
     local group = {}

@@ -5,13 +5,13 @@
 require "lua.missionlib"
 
 local function layout()
-    return {width = 31, height = 16, startX = 2, startY = 7, depotX = 8, depotY = 7, hqX = 28, hqY = 9,
-            holdRadius = 2, holdRound = 10, roundLimit = 14, tiger = 4, kingTiger = 71}
+    return {width = 31, height = 16, startX = 11, startY = 7, depotX = 8, depotY = 7, hqX = 28, hqY = 9,
+            holdRadius = 1, holdRound = 10, roundLimit = 14, tiger = 4, kingTiger = 71}
 end
 
 -- The headquarters guard, each unit on its own tile.
 local function hqGuard()
-    return {{type = 24, dx = -2, dy = 0}, {type = 17, dx = -1, dy = -1}, {type = 17, dx = -1, dy = 1},
+    return {{type = 17, dx = -1, dy = -1}, {type = 17, dx = -1, dy = 1},
             {type = 30, dx = 0, dy = 2}}
 end
 

@@ -71,6 +71,16 @@ void AiData::clearGrid()
     cellsOfUnit.clear();
 }
 
+bool AiData::isSpared(Unit* unit) const
+{
+    return unit != nullptr && std::find(spared.begin(), spared.end(), unit->getID()) != spared.end();
+}
+
+bool AiData::isReservedAgainst(HexTile* tile, Unit* unit) const
+{
+    return !reserved.empty() && !unit->getCanCapture() && std::find(reserved.begin(), reserved.end(), tile) != reserved.end();
+}
+
 void AiData::setupGrid(HexMap* map)
 {
     clearGrid();

@@ -68,6 +68,13 @@ public:
     std::map<int, Unit*>& getSquads() { return squads; }
     Player* getPlayer() const { return player; }
     void setPlayer(Player* owner) { player = owner; }
+    // Orders a player may give the side's units beyond the computer's own choices; a computer
+    // opponent gives none. Spared units are never fired at (a base the side must take whole);
+    // on a reserved tile only a unit that can capture may stop (a place kept for the captor).
+    void setSparedUnits(const std::vector<int>& unitIds) { spared = unitIds; }
+    bool isSpared(Unit* unit) const;
+    void setReservedTiles(const std::vector<HexTile*>& tiles) { reserved = tiles; }
+    bool isReservedAgainst(HexTile* tile, Unit* unit) const;
     // The side's planning-cost search, kept here so that its arrays last from decision to decision.
     PlanningCosts& getPlanningCosts() { return planningCosts; }
 
@@ -92,6 +99,8 @@ private:
     HexTile* targetTile;
     std::map<int, Unit*> squads;
     std::vector<Unit*> pendingReleases;
+    std::vector<int> spared;
+    std::vector<HexTile*> reserved;
     Player* player;
     PlanningCosts planningCosts;
     qvutil::Rand decisions;

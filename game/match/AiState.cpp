@@ -307,10 +307,12 @@ kite::KTArray* AiState::calculateMovementRange()
 std::vector<HexTile*> AiState::freeTilesInRange()
 {
     std::vector<HexTile*> tiles;
+    AiData* data = getAiData();
     kite::KTArray* range = calculateMovementRange();
     for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
         auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
-        if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits()) {
+        if (tile != nullptr && tile->getCost(unit) >= 0 && !tile->hasUnits() &&
+            (data == nullptr || !data->isReservedAgainst(tile, unit))) {
             tiles.push_back(tile);
         }
     }
@@ -434,7 +436,7 @@ Unit* AiState::chooseSafeTarget()
     Unit* chosen = nullptr;
     for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
         Unit* foe = firstUnitOf(map->getTile(list[i], list[i + 1]));
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         if (!Utility::canAttack(foe, unit) ||
@@ -458,7 +460,7 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
     float best = -20.0f;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         const float score = scoreShot(foe, target, weighCounter);
@@ -489,6 +491,12 @@ float AiState::scoreShot(Unit* foe, HexTile* target, bool weighCounter)
 bool AiState::isSurroundedBase(Unit* other)
 {
     return other->isBase() && other->getIsSurrounded(true, true);
+}
+
+bool AiState::isSpared(Unit* other) const
+{
+    AiData* data = getAiData();
+    return data != nullptr && data->isSpared(other);
 }
 
 Path* AiState::planningPath(int startX, int startY, int targetX, int targetY) const

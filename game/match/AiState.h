@@ -113,6 +113,8 @@ protected:
     // in return: it cannot strike back, the shot kills it, or its return damage is 0.
     Unit* chooseSafeTarget();
     static bool isSurroundedBase(Unit* other);
+    // Whether the side was told to spare the unit: no shot of its units goes at it.
+    bool isSpared(Unit* other) const;
     // What firing at the foe is worth: its share of health lost, counted twice on the target
     // tile and five times more for a kill, less the counter-attack's share of ours when weighed.
     float scoreShot(Unit* foe, HexTile* target, bool weighCounter);

@@ -7,7 +7,10 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
+#include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/Utility.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
@@ -40,6 +43,17 @@ const size_t kGuardShare = 3;
 const size_t kGuardMinimum = 2;
 // How often a captor stopped on its way to a base sets out again in one turn.
 const int kCaptureAttempts = 3;
+// The captors kept out of the fight for each base to take, and how far from the enemy they wait.
+const size_t kCaptorReserve = 2;
+const int kCaptorKeepOff = 2;
+// The captors are kept back once a fighting unit has come this close to the base.
+const int kFrontDistance = 4;
+// A unit this close to its squad's target, under the fire of an enemy this close that it cannot
+// answer from where it stands, steps to a tile from which it can, a tile beyond at most.
+const int kEngageFrom = 2;
+const int kEngageReach = 2;
+// The units that stay beside a unit to keep alive.
+const size_t kEscortSize = 1;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -79,6 +93,47 @@ bool canReach(Unit* captor, Unit* base)
 bool isWeapon(int unitType)
 {
     return unitType >= 0 && unitType < sUnitDataSize && sUnitData[unitType].combat.damage > 0;
+}
+
+bool contains(const std::vector<Unit*>& units, Unit* unit)
+{
+    return std::find(units.begin(), units.end(), unit) != units.end();
+}
+
+// Whether the unit has a shot left this turn.
+bool canFire(Unit* unit)
+{
+    IAttackStats* weapon = unit->getCombatComp();
+    return weapon != nullptr && weapon->getCurrentNumAttacks() >= 1 && weapon->getCurrentAmmunition() >= 1 &&
+           weapon->getFiringRange() >= 1 && !unit->isBase() && unit->getAirplaneComp() == nullptr;
+}
+
+// What a shot at the foe is worth as a player weighs it: the share of its health it takes (five
+// times for a kill), less the share of ours its answer takes.
+float shotValue(Unit* unit, Unit* foe)
+{
+    const float health = static_cast<float>(foe->getCurrentHealth());
+    float damage = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false));
+    const float answer = Utility::canTechnicallyAttack(foe, unit) && damage < health
+                             ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
+                             : 0.0f;
+    if (damage >= health) {
+        damage *= 5.0f;
+    }
+    return damage / static_cast<float>(foe->getMaxHealth()) - answer / static_cast<float>(unit->getMaxHealth());
+}
+
+// Whether another side holds the base (one no side holds falls to the first captor that comes).
+bool isHeldByEnemy(Unit* base, Player* side)
+{
+    return base->getPlayer() != nullptr && base->getPlayer() != side && base->getPlayer()->getPlayerIndex() >= 0;
+}
+
+// Whether the enemy is one the side may fire at.
+bool isFoe(Player* side, Unit* other, const std::vector<Unit*>& spared)
+{
+    return other != nullptr && !other->isDead() && other->getPlayer() != nullptr && other->getPlayer() != side &&
+           !other->getIsHidden() && !contains(spared, other) && !(other->isBase() && other->getIsSurrounded(true, true));
 }
 
 } // namespace
@@ -187,17 +242,30 @@ void MissionPlayer::playTurn(AiPlayer* player)
     HexTile* centre = own.empty() ? nullptr : own.front()->getTile();
     const std::vector<Goal> goals = readGoals(centre);
     std::vector<Unit*> goalBases;
+    // A base to take is never fired at (destroyed, it is lost), and while a primary one stands the
+    // tiles beside it are kept free for a captor.
+    std::vector<int> spared;
+    std::vector<HexTile*> reserved;
     for (const Goal& goal : goals) {
-        if (goal.kind == Kind::kCapture && goal.unit != nullptr) {
-            goalBases.push_back(goal.unit);
+        if (goal.kind != Kind::kCapture || goal.unit == nullptr || goal.unit->getPlayer() == player) {
+            continue;
+        }
+        goalBases.push_back(goal.unit);
+        spared.push_back(goal.unit->getID());
+        if (goal.primary && goal.tile != nullptr && HexMap::currentMap != nullptr && isHeldByEnemy(goal.unit, player)) {
+            for (HexTile* tile : HexMap::currentMap->getTilesInRadius(goal.tile, 1, false)) {
+                reserved.push_back(tile);
+            }
         }
     }
+    player->getAiData()->setSparedUnits(spared);
+    player->getAiData()->setReservedTiles(reserved);
     std::vector<Unit*> bases = goalBases;
     // Any other base in reach is gold and a place to buy at.
     for (const auto& entry : Unit::getUnitList()) {
         Unit* unit = entry.second;
         if (unit != nullptr && !unit->isDead() && unit->getIsCapturable() && unit->getPlayer() != player &&
-            std::find(bases.begin(), bases.end(), unit) == bases.end()) {
+            !contains(bases, unit)) {
             bases.push_back(unit);
         }
     }
@@ -212,17 +280,20 @@ void MissionPlayer::playTurn(AiPlayer* player)
     buyReinforcements(player, target);
     std::vector<Unit*> guarded;
     // Units sent to a place of their own rather than with the squads: a unit that must reach a
-    // tile itself, and the guard left at a place to hold while the side's target lies elsewhere.
+    // tile itself, the guard left at a place to hold while the side's target lies elsewhere, the
+    // captors brought up behind the fight and the escort of a unit to keep alive.
     std::vector<Station> stations;
+    std::vector<Unit*> kept;
     std::string read;
     for (const Goal& goal : goals) {
         // Only a unit whose loss loses the mission is held back: a secondary one serves the primary goals.
         const bool held = goal.primary && goal.unit != nullptr && goal.unit->getPlayer() == player;
         if (held && goal.kind == Kind::kKeepAlive) {
             guarded.push_back(goal.unit);
+            kept.push_back(goal.unit);
         } else if (held && goal.kind == Kind::kReach && goal.tile != nullptr) {
             guarded.push_back(goal.unit);
-            stations.push_back({goal.unit, goal.tile, goal.radius});
+            stations.push_back({goal.unit, goal.tile, goal.radius, 1, nullptr});
         }
         read += " " + std::to_string(goal.id) + ":" + std::to_string(static_cast<int>(goal.kind));
     }
@@ -231,21 +302,51 @@ void MissionPlayer::playTurn(AiPlayer* player)
             distance(target, goal.tile) > goal.radius) {
             for (Unit* unit : chooseGuard(player, goal.tile, guarded)) {
                 guarded.push_back(unit);
-                stations.push_back({unit, goal.tile, goal.radius});
+                stations.push_back({unit, goal.tile, goal.radius, 1, nullptr});
             }
+        }
+    }
+    for (const Goal& goal : goals) {
+        if (goal.primary && goal.kind == Kind::kCapture && contains(goalBases, goal.unit) && goal.tile != nullptr &&
+            isHeldByEnemy(goal.unit, player) && frontReached(player, goal.tile)) {
+            for (Unit* unit : chooseCaptors(player, goal.unit, guarded)) {
+                guarded.push_back(unit);
+                stations.push_back({unit, goal.tile, 1, kCaptorKeepOff, nullptr});
+            }
+        }
+    }
+    for (Unit* unit : kept) {
+        for (Unit* escort : chooseEscort(player, unit, guarded)) {
+            guarded.push_back(escort);
+            stations.push_back({escort, nullptr, 1, 0, unit});
         }
     }
     kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
     directSquads(player, target, guarded);
-    for (const Station& station : stations) {
-        deliver(player, station.unit, station.tile, station.radius);
+    // Units that could fire after a step or two but not from where they stand go and fire first.
+    std::vector<Unit*> sparedUnits;
+    for (int id : spared) {
+        sparedUnits.push_back(Unit::getUnitByID(id));
     }
-    // A unit to keep alive stays out of the fight: it steps back from the enemy first.
-    for (Unit* unit : guarded) {
-        if (std::none_of(stations.begin(), stations.end(), [unit](const Station& station) { return station.unit == unit; })) {
-            withdraw(player, unit);
+    for (Unit* unit : unitsOnMap(player)) {
+        if (!contains(guarded, unit)) {
+            engage(player, unit, target, sparedUnits);
         }
+    }
+    // A unit to keep alive stays out of the fight: it steps back from the enemy first, and its
+    // escort follows it there.
+    for (Unit* unit : kept) {
+        withdraw(player, unit);
+    }
+    for (const Station& station : stations) {
+        HexTile* place = station.follow != nullptr ? station.follow->getTile() : station.tile;
+        if (place != nullptr) {
+            deliver(player, station.unit, place, station.radius, station.keepOff);
+        }
+        fireFromHere(player, station.unit, sparedUnits);
+    }
+    for (Unit* unit : guarded) {
         if (unit->getAiState() != AiState::kPassive) {
             unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
         }
@@ -378,13 +479,157 @@ std::vector<Unit*> MissionPlayer::chooseGuard(Player* player, HexTile* place, co
     return fighters;
 }
 
-void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal, int radius)
+bool MissionPlayer::frontReached(Player* player, HexTile* place)
+{
+    for (Unit* unit : unitsOnMap(player)) {
+        if (!unit->getCanCapture() && !unit->isBase() && isWeapon(unit->getTemplateID()) &&
+            distance(unit->getTile(), place) <= kFrontDistance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Unit*> MissionPlayer::chooseCaptors(Player* player, Unit* base, const std::vector<Unit*>& taken)
+{
+    std::vector<Unit*> captors;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (unit->getCanCapture() && !unit->isBase() && !contains(taken, unit)) {
+            captors.push_back(unit);
+        }
+    }
+    HexTile* there = base->getTile();
+    std::stable_sort(captors.begin(), captors.end(), [there](Unit* a, Unit* b) {
+        return distance(a->getTile(), there) < distance(b->getTile(), there);
+    });
+    captors.resize(std::min(captors.size(), kCaptorReserve));
+    return captors;
+}
+
+std::vector<Unit*> MissionPlayer::chooseEscort(Player* player, Unit* kept, const std::vector<Unit*>& taken)
+{
+    std::vector<Unit*> fighters;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (unit != kept && !unit->isBase() && !unit->getCanCapture() && unit->getAirplaneComp() == nullptr &&
+            isWeapon(unit->getTemplateID()) && !contains(taken, unit)) {
+            fighters.push_back(unit);
+        }
+    }
+    HexTile* there = kept->getTile();
+    std::stable_sort(fighters.begin(), fighters.end(), [there](Unit* a, Unit* b) {
+        return distance(a->getTile(), there) < distance(b->getTile(), there);
+    });
+    fighters.resize(std::min(fighters.size(), kEscortSize));
+    return fighters;
+}
+
+void MissionPlayer::fire(Unit* unit, Unit* foe)
+{
+    unit->retain();
+    foe->retain();
+    unit->scheduleTask(CombatTaskData(kTaskAttack, unit, foe, false, false));
+    unit->scheduleTask(TaskData(kTaskFinishInstantly));
+    foe->scheduleTask(TaskData(kTaskFinishInstantly));
+    foe->release();
+    unit->release();
+}
+
+Unit* MissionPlayer::bestShotFrom(Player* player, Unit* unit, HexTile* from, const std::vector<Unit*>& spared,
+                                  float& value)
+{
+    Unit* best = nullptr;
+    for (HexTile* tile : unit->getFireTilesFrom(from->getMapPositionX(), from->getMapPositionY(), true)) {
+        auto* foe = dynamic_cast<Unit*>(tile->getFirstUnit());
+        if (!isFoe(player, foe, spared) || !Utility::canTechnicallyAttack(unit, foe)) {
+            continue;
+        }
+        const float worth = shotValue(unit, foe);
+        if (best == nullptr || worth > value) {
+            best = foe;
+            value = worth;
+        }
+    }
+    return best;
+}
+
+bool MissionPlayer::fireFromHere(Player* player, Unit* unit, const std::vector<Unit*>& spared)
+{
+    HexTile* here = unit->getTile();
+    if (here == nullptr || !canFire(unit)) {
+        return false;
+    }
+    float value = 0.0f;
+    Unit* foe = bestShotFrom(player, unit, here, spared, value);
+    if (foe == nullptr || value <= 0.0f || !Utility::canAttack(unit, foe)) {
+        return false;
+    }
+    fire(unit, foe);
+    return true;
+}
+
+bool MissionPlayer::isUnderFire(AiPlayer* player, Unit* unit)
+{
+    HexTile* here = unit->getTile();
+    for (Unit* enemy : player->getVisibleEnemyUnits()) {
+        HexTile* there = enemy->getTile();
+        if (there == nullptr || enemy->isDead() || distance(here, there) > kEngageReach ||
+            !Utility::canTechnicallyAttack(enemy, unit)) {
+            continue;
+        }
+        const std::vector<HexTile*> reached = enemy->getFireTilesFrom(there->getMapPositionX(), there->getMapPositionY(), true);
+        if (std::find(reached.begin(), reached.end(), here) != reached.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MissionPlayer::engage(AiPlayer* player, Unit* unit, HexTile* target, const std::vector<Unit*>& spared)
+{
+    HexTile* here = unit->getTile();
+    if (here == nullptr || unit->getCurrentActionPoints() < 1 || !canFire(unit)) {
+        return;
+    }
+    float value = 0.0f;
+    // Only a unit that stands at its target under the fire of an enemy it cannot answer from
+    // there goes: on the way the computer meets the enemy as it comes, and what the unit can hit
+    // from where it stands, the computer fires at itself.
+    if (target == nullptr || distance(here, target) > kEngageFrom ||
+        bestShotFrom(player, unit, here, spared, value) != nullptr || !isUnderFire(player, unit)) {
+        return;
+    }
+    AiData* data = player->getAiData();
+    HexTile* chosen = nullptr;
+    float best = 0.0f;
+    int way = INT_MAX;
+    for (HexTile* tile : freeTilesInReach(unit)) {
+        if (data->isReservedAgainst(tile, unit) || distance(tile, target) > kEngageFrom + 1) {
+            continue;
+        }
+        float worth = 0.0f;
+        if (bestShotFrom(player, unit, tile, spared, worth) == nullptr || worth <= 0.0f) {
+            continue;
+        }
+        // Of the tiles with the best shot, the one nearest the target keeps the squad together.
+        const int away = distance(tile, target);
+        if (worth > best || (worth == best && away < way)) {
+            chosen = tile;
+            best = worth;
+            way = away;
+        }
+    }
+    if (chosen != nullptr && moveTo(unit, chosen)) {
+        fireFromHere(player, unit, spared);
+    }
+}
+
+void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal, int radius, int keepOff)
 {
     HexTile* here = unit->getTile();
     if (here == nullptr || unit->getCurrentActionPoints() < 1 || distance(here, goal) <= radius) {
         return;
     }
-    // Beside an enemy the unit would be shot at first; the rest of the way decides among the others.
+    // Within keepOff of an enemy the unit would be shot at first; the rest of the way decides among the others.
     struct Choice {
         HexTile* tile;
         bool besideEnemy;
@@ -410,7 +655,7 @@ void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal, int rad
             wayLeft = way != nullptr && way->getHasPath() ? way->getPathCost() : INT_MAX;
         }
         const int near = threat(player, tile);
-        return Choice{tile, near <= 1, wayLeft, near};
+        return Choice{tile, near <= keepOff, wayLeft, near};
     };
     Choice best = choice(here);
     for (HexTile* tile : freeTilesInReach(unit)) {

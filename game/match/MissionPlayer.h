@@ -69,17 +69,39 @@ private:
     // Takes a unit to keep alive that stands within reach of the enemy to the tile of its reach
     // farthest from the nearest enemy.
     void withdraw(AiPlayer* side, Unit* unit);
-    // A unit sent to stand within the radius of a tile.
+    // A unit sent to stand within the radius of a tile, or of the unit it follows, keeping off
+    // the tiles within keepOff of the enemy where it can.
     struct Station {
         Unit* unit;
         HexTile* tile;
         int radius;
+        int keepOff;
+        Unit* follow;
     };
     // The fighting units not yet taken that stand nearest the place: its guard.
     static std::vector<Unit*> chooseGuard(Player* side, HexTile* place, const std::vector<Unit*>& taken);
+    // Whether a fighting unit of the side that cannot capture has come near the place.
+    static bool frontReached(Player* side, HexTile* place);
+    // The captors not yet taken nearest the base to take: kept out of the fight until a tile
+    // beside it is free.
+    static std::vector<Unit*> chooseCaptors(Player* side, Unit* base, const std::vector<Unit*>& taken);
+    // The fighting units not yet taken nearest a unit to keep alive: they stay beside it.
+    static std::vector<Unit*> chooseEscort(Player* side, Unit* kept, const std::vector<Unit*>& taken);
     // Takes a unit that must get within the radius of the goal as far along its way as it gets
-    // this turn, keeping off the tiles beside the enemy where it can.
-    void deliver(AiPlayer* side, Unit* unit, HexTile* goal, int radius);
+    // this turn, keeping off the tiles within keepOff of the enemy where it can.
+    void deliver(AiPlayer* side, Unit* unit, HexTile* goal, int radius, int keepOff);
+    // The attack button on the foe.
+    static void fire(Unit* unit, Unit* foe);
+    // The foe the unit would best fire at from the tile, with the shot's value; null when none is
+    // in reach of its weapon there.
+    static Unit* bestShotFrom(Player* side, Unit* unit, HexTile* from, const std::vector<Unit*>& spared, float& value);
+    // Fires at the best foe in reach when the shot is worth it; answers whether it fired.
+    static bool fireFromHere(Player* side, Unit* unit, const std::vector<Unit*>& spared);
+    // Whether an enemy near the unit has it within reach of its weapon.
+    static bool isUnderFire(AiPlayer* side, Unit* unit);
+    // A unit that has no foe in reach of its weapon but would have one after a move goes there
+    // and fires, before the computer keeps it at the squad's target.
+    void engage(AiPlayer* side, Unit* unit, HexTile* target, const std::vector<Unit*>& spared);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);

@@ -167,7 +167,8 @@ int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
     if (weapon != nullptr && weapon->getFiringRange() >= 1) {
         for (HexTile* reached : unit->getFireTilesFrom(x, y, true)) {
             Unit* standing = firstUnitOf(reached);
-            if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing)) {
+            if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing) &&
+                !isSpared(standing)) {
                 fire = 15.0f;
                 break;
             }

@@ -150,7 +150,7 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
     int best = 0;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe)) {
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         const int score = scoreVictim(data, foe, target);

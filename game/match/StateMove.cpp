@@ -107,7 +107,8 @@ AiState::Next StateMove::march(AiData* data, HexTile* target)
         }
         walk->addTile(step->getMapPositionX(), step->getMapPositionY());
     }
-    while (walk->getPathSize() > 0 && walk->getTileAt(walk->getPathSize() - 1)->hasUnits()) {
+    while (walk->getPathSize() > 0 && (walk->getTileAt(walk->getPathSize() - 1)->hasUnits() ||
+                                       data->isReservedAgainst(walk->getTileAt(walk->getPathSize() - 1), unit))) {
         walk->popBack();
     }
     if (walk->getPathSize() == 0) {
@@ -129,7 +130,8 @@ bool StateMove::searchTargetAndAttack(Unit* enemy)
         }
         for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
             Unit* standing = firstUnitOf(tile);
-            if (standing != nullptr && standing != unit && isEnemy(standing) && Utility::canAttack(unit, standing)) {
+            if (standing != nullptr && standing != unit && isEnemy(standing) && Utility::canAttack(unit, standing) &&
+                !isSpared(standing)) {
                 enemy = standing;
                 break;
             }

@@ -39,7 +39,7 @@ AiState::Next StateWait::decide()
     float best = -20.0f;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe)) {
+        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSpared(foe)) {
             continue;
         }
         const float counter =
