@@ -8,10 +8,10 @@ local function layout()
             roundLimit = 16, commandTank = 52}
 end
 
--- The headquarters' guard, each unit on its own tile; the Elefants are an objective of their own.
+-- The headquarters' guard, each unit on its own tile: two Elefants on its western side, an
+-- objective of their own, and the Volksgrenadiers south of it.
 local function hqGuard()
-    return {{type = 67, dx = -1, dy = -1}, {type = 67, dx = -1, dy = 1}, {type = 13, dx = -2, dy = 0},
-            {type = 54, dx = 0, dy = 2}}
+    return {{type = 67, dx = -1, dy = -1}, {type = 67, dx = -1, dy = 1}, {type = 54, dx = 0, dy = 2}}
 end
 
 -- The German squads the script sends: ids clear of the army's own squad (2).
