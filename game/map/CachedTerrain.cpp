@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/KTDirector.h"
@@ -11,6 +12,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 
 namespace ashvale {
 
@@ -18,20 +20,17 @@ bool CachedTerrain::View::operator==(const View& other) const
 {
     return std::memcmp(modelView.mat, other.modelView.mat, sizeof(modelView.mat)) == 0 &&
            std::memcmp(projection.mat, other.projection.mat, sizeof(projection.mat)) == 0 &&
-           std::memcmp(viewport, other.viewport, sizeof(viewport)) == 0;
+           std::memcmp(viewport, other.viewport, sizeof(viewport)) == 0 && framebuffer == other.framebuffer;
 }
 
 CachedTerrain::CachedTerrain()
-    : texture(nullptr), copy(nullptr), lastView(), haveLastView(false), cacheValid(false), caching(true),
-      lastFrameCached(false)
+    : texture(nullptr), lastView(), filledOver{}, haveLastView(false), cacheValid(false), caching(true),
+      overClearedScreen(false), lastFrameCached(false)
 {
 }
 
 CachedTerrain::~CachedTerrain()
 {
-    if (copy != nullptr) {
-        copy->release();
-    }
     if (texture != nullptr) {
         texture->release();
     }
@@ -53,6 +52,11 @@ void CachedTerrain::setCaching(bool value)
     caching = value;
     cacheValid = false;
     haveLastView = false;
+}
+
+void CachedTerrain::setOverClearedScreen(bool value)
+{
+    overClearedScreen = value;
 }
 
 void CachedTerrain::drawPieces()
@@ -78,8 +82,6 @@ bool CachedTerrain::prepareTexture(int32_t width, int32_t height)
         }
         texture->release();
         texture = nullptr;
-        copy->release();
-        copy = nullptr;
     }
     // The render texture takes its size in points; a viewport that is no whole number of points
     // would come out a pixel short, and a copy of another size would not match the screen.
@@ -104,21 +106,15 @@ bool CachedTerrain::prepareTexture(int32_t width, int32_t height)
     }
     texture = made;
     texture->retain();
-    // One quad over the whole viewport in clip space, upside down as a framebuffer's rows are.
-    copy = kite::KTSprite::createWithTexture(target);
-    copy->retain();
-    const kite::KTSize points = copy->getContentSize();
-    copy->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    copy->setPosition(kite::KTPoint(0.0f, 0.0f));
-    copy->setScaleX(2.0f / points.width);
-    copy->setScaleY(-2.0f / points.height);
-    copy->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+    // Each pixel of the copy takes its own texel: nothing to filter, and a software renderer
+    // samples the nearest texel faster than it blends four.
+    target->setAliasTexParameters();
     return true;
 }
 
-void CachedTerrain::fillTexture(const View& view)
+void CachedTerrain::fillTexture(const View& view, const float background[4])
 {
-    texture->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
+    texture->beginWithClear(background[0], background[1], background[2], background[3]);
     // The texture has the viewport's size, so the view that places the tiles on screen places
     // them in the texture at the same pixels.
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -128,10 +124,11 @@ void CachedTerrain::fillTexture(const View& view)
     drawPieces();
     texture->end();
     glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+    std::memcpy(filledOver, background, sizeof(filledOver));
     cacheValid = true;
 }
 
-void CachedTerrain::drawTexture()
+void CachedTerrain::drawTexture(bool replace)
 {
     kite::KTSpriteRun::flush();
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -140,8 +137,12 @@ void CachedTerrain::drawTexture()
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLPushMatrix();
     kmGLLoadIdentity();
-    copy->visit();
-    kite::KTSpriteRun::flush();
+    // Premultiplied "over", as the tiles blend; or, filled over the cleared screen's colour, the
+    // pixels replaced as they are.
+    kite::ktGLBlendFunc(GL_ONE, replace ? GL_ZERO : GL_ONE_MINUS_SRC_ALPHA);
+    // One quad over the whole viewport in clip space, upside down as a framebuffer's rows are.
+    texture->getSprite()->getTexture()->drawInRect(kite::KTRect(-1.0f, 1.0f, 2.0f, -2.0f));
+    ++kite::g_uNumberOfDraws;
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPopMatrix();
     kmGLMatrixMode(KM_GL_MODELVIEW);
@@ -159,12 +160,14 @@ void CachedTerrain::visit()
     if (!caching) {
         drawPieces();
         kmGLPopMatrix();
+        orderOfArrival = 0;
         return;
     }
     View view;
     kmGLGetMatrix(KM_GL_MODELVIEW, &view.modelView);
     kmGLGetMatrix(KM_GL_PROJECTION, &view.projection);
     glGetIntegerv(GL_VIEWPORT, view.viewport);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &view.framebuffer);
     const bool still = haveLastView && view == lastView;
     if (!still) {
         // A moving view would fill the texture only to throw it away next frame.
@@ -173,15 +176,28 @@ void CachedTerrain::visit()
         cacheValid = false;
         drawPieces();
     } else if (cacheValid || prepareTexture(view.viewport[2], view.viewport[3])) {
-        if (!cacheValid) {
-            fillTexture(view);
+        // Over the cleared screen the picture holds the clear colour under the ground, which only
+        // an opaque colour lets it replace the screen's pixels with.
+        float background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (overClearedScreen) {
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, background);
+            if (background[3] < 1.0f) {
+                std::fill(background, background + 4, 0.0f);
+            }
         }
-        drawTexture();
+        if (!cacheValid || std::memcmp(background, filledOver, sizeof(filledOver)) != 0) {
+            fillTexture(view, background);
+        }
+        drawTexture(background[3] >= 1.0f);
         lastFrameCached = true;
     } else {
         drawPieces();
     }
     kmGLPopMatrix();
+    // As every drawn node does: siblings at the same depth then keep the order they were added in
+    // when the map sorts its children again (a unit moving to another row), so the ground stays
+    // under the tiles' marks.
+    orderOfArrival = 0;
 }
 
 } // namespace ashvale

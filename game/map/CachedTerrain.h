@@ -8,7 +8,6 @@
 
 namespace kite {
 class KTRenderTexture;
-class KTSprite;
 }
 
 namespace ashvale {
@@ -22,7 +21,10 @@ namespace ashvale {
 //
 // The texture holds the ground with premultiplied alpha over transparent black and is laid over
 // whatever the target holds with the same blending the tiles use, so the picture is the one the
-// tiles themselves would draw.
+// tiles themselves would draw. Where the ground is the first thing drawn on a screen cleared to
+// an opaque colour (the match, see setOverClearedScreen) the texture holds the ground over that
+// colour instead and replaces the pixels without blending: the very pixels the tiles would draw,
+// for half the cost of a blended copy on a software renderer.
 class CachedTerrain : public kite::KTNode {
 public:
     CachedTerrain();
@@ -33,6 +35,11 @@ public:
     // With caching off every frame draws the tiles directly.
     void setCaching(bool value);
     bool isCaching() const { return caching; }
+    // Whether the ground is the first thing drawn on its target after the clear (the game scene
+    // draws its map first and is shown alone): the copy then replaces the cleared pixels instead
+    // of blending over them. Without an opaque clear colour it blends all the same.
+    void setOverClearedScreen(bool value);
+    bool isOverClearedScreen() const { return overClearedScreen; }
     // Call after adding, removing or changing pieces: the next still frame draws them again.
     void invalidate() { cacheValid = false; }
     // Whether the last frame was copied from the texture rather than drawn tile by tile.
@@ -45,6 +52,8 @@ private:
         kmMat4 modelView;
         kmMat4 projection;
         int32_t viewport[4];
+        // A drawing into a render texture is another view than the screen's.
+        int32_t framebuffer;
         bool operator==(const View& other) const;
     };
 
@@ -52,15 +61,18 @@ private:
     // A texture of the viewport's size in pixels, made anew when the size changes; false when
     // none can be made for it (the tiles are then drawn directly).
     bool prepareTexture(int32_t width, int32_t height);
-    void fillTexture(const View& view);
-    void drawTexture();
+    // Draws the pieces into the texture over `background` (premultiplied).
+    void fillTexture(const View& view, const float background[4]);
+    void drawTexture(bool replace);
 
     kite::KTRenderTexture* texture;
-    kite::KTSprite* copy;
     View lastView;
+    // What the texture's ground was drawn over.
+    float filledOver[4];
     bool haveLastView;
     bool cacheValid;
     bool caching;
+    bool overClearedScreen;
     bool lastFrameCached;
 };
 

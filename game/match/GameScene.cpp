@@ -32,6 +32,7 @@
 #include "game/hud/TouchTimer.h"
 #include "game/hud/ControllerManager.h"
 #include "game/hud/GlobalHud.h"
+#include "game/map/CachedTerrain.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
@@ -232,6 +233,11 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     map->getContext()->setParent(context);
     map->setScale(0.75f);
     addChild(map);
+    // The map is the scene's first drawing, straight on the cleared screen: the game's scenes
+    // are shown alone, also while one fades into the next.
+    if (CachedTerrain* terrain = map->getTerrain()) {
+        terrain->setOverClearedScreen(true);
+    }
 
     const std::vector<LevelDataPlayer>& records = data->getPlayerData();
     for (size_t i = 0; i < records.size(); ++i) {
@@ -906,6 +912,11 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     map->getContext()->setParent(context);
     map->setScale(0.75f);
     addChild(map);
+    // The map is the scene's first drawing, straight on the cleared screen: the game's scenes
+    // are shown alone, also while one fades into the next.
+    if (CachedTerrain* terrain = map->getTerrain()) {
+        terrain->setOverClearedScreen(true);
+    }
     std::map<int32_t, SerializableUnit> loaded;
     if (!readUnits(stream, version, loaded) || !readScriptState(stream, version)) {
         return failSavegame(stream);

@@ -10,6 +10,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -340,8 +341,9 @@ TEST_F(HexMapRenderTest, LowerLeftCornerJoinsTheBottomStripToTheEdgeTiles)
 }
 
 // The ground drawn once into a picture and copied while the camera stands still shows the very
-// pixels the tiles draw themselves, over a cleared window and over a coloured one; a frame with
-// a moved camera draws the tiles anew, and a changed piece shows once the picture is let go.
+// pixels the tiles draw themselves, over a cleared window and over a coloured one, blended or
+// (drawn first on the screen) replacing the cleared pixels; a frame with a moved camera draws
+// the tiles anew, and a changed piece shows once the picture is let go.
 TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
 {
     HexMap* map = makeMapWithShippedSheet(true);
@@ -372,14 +374,23 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
         kite::KTPoint position;
         float scale;
         float rotation;
+        // The ground drawn first on the cleared window: over an opaque clear colour the picture
+        // holds that colour too and replaces the window's pixels, exactly.
+        bool overClearedScreen;
+        int tolerance;
     };
     const Case cases[] = {
-        {"cleared window", {0.0f, 0.0f, 0.0f, 0.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f},
-        {"coloured window", {0.2f, 0.4f, 0.6f, 1.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f},
-        {"zoomed and turned", {0.0f, 0.0f, 0.0f, 1.0f}, kite::KTPoint(143.5f, 21.25f), 0.73f, 27.0f},
+        {"cleared window", {0.0f, 0.0f, 0.0f, 0.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f, false, kRounding},
+        {"coloured window", {0.2f, 0.4f, 0.6f, 1.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f, false, kRounding},
+        {"zoomed and turned", {0.0f, 0.0f, 0.0f, 1.0f}, kite::KTPoint(143.5f, 21.25f), 0.73f, 27.0f, false, kRounding},
+        {"first on a coloured window", {0.2f, 0.4f, 0.6f, 1.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f, true, 0},
+        {"first on black, zoomed", {0.0f, 0.0f, 0.0f, 1.0f}, kite::KTPoint(143.5f, 21.25f), 0.73f, 27.0f, true, 0},
+        {"first on a see-through window", {0.0f, 0.0f, 0.0f, 0.0f}, kite::KTPoint(100.0f, 60.0f), 1.0f, 10.0f, true,
+         kRounding},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        terrain->setOverClearedScreen(c.overClearedScreen);
         auto frame = [&]() {
             glClearColor(c.background[0], c.background[1], c.background[2], c.background[3]);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -405,16 +416,34 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
         EXPECT_EQ(difference(frame(), direct), 0) << "first frame of a view";
         EXPECT_FALSE(terrain->wasLastFrameCached());
         for (int i = 0; i < 2; ++i) {
-            EXPECT_LE(difference(frame(), direct), kRounding) << "still frame " << i;
+            EXPECT_LE(difference(frame(), direct), c.tolerance) << "still frame " << i;
             EXPECT_TRUE(terrain->wasLastFrameCached());
         }
 
         place(moved);
         EXPECT_EQ(difference(frame(), directMoved), 0) << "the frame the camera moved";
         EXPECT_FALSE(terrain->wasLastFrameCached());
-        EXPECT_LE(difference(frame(), directMoved), kRounding) << "still after the move";
+        EXPECT_LE(difference(frame(), directMoved), c.tolerance) << "still after the move";
         EXPECT_TRUE(terrain->wasLastFrameCached());
     }
+
+    // First on the screen, a still picture follows a change of the clear colour at once.
+    terrain->setOverClearedScreen(true);
+    auto stillFrame = [&](float red) {
+        glClearColor(red, 0.3f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        return readPixels(0, 0, wide, high);
+    };
+    terrain->setCaching(false);
+    const std::vector<Pixel> directRed = stillFrame(0.9f);
+    terrain->setCaching(true);
+    stillFrame(0.1f);
+    stillFrame(0.1f);
+    ASSERT_TRUE(terrain->wasLastFrameCached());
+    EXPECT_EQ(difference(stillFrame(0.9f), directRed), 0);
+    EXPECT_TRUE(terrain->wasLastFrameCached());
+    terrain->setOverClearedScreen(false);
 
     // A piece hidden and the picture let go: the next frame shows the ground without it.
     auto* first = static_cast<kite::KTNode*>(terrain->getChildren()->objectAtIndex(0));
@@ -437,6 +466,34 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
     EXPECT_TRUE(terrain->wasLastFrameCached());
     EXPECT_LE(difference(readPixels(0, 0, wide, high), without), kRounding);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// The ground is drawn before the path markers that share its depth, also once the map has sorted
+// its children again (as it does when a unit moves to another row).
+TEST_F(HexMapRenderTest, PathMarkersStayOverTheGroundWhenTheMapSortsAgain)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    map->getFogOfWarLayer()->setVisible(false);
+    // The test's path marker shows the grass picture: on a snow tile it turns the red channel off.
+    kite::KTSprite* marker = kite::KTSprite::createWithSpriteFrameName("TileSelectionPath");
+    ASSERT_NE(marker, nullptr);
+    map->addSelectionMarker(4, 3, marker, 0);
+    const kite::KTPoint centre = map->convertToWorldSpace(map->getTile(4, 3)->getPosition());
+    kite::KTNode* mover = kite::KTNode::create();
+    map->addOnTile(0, 0, mover, 1);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 2) {
+            map->reorderChild(mover, mover->getZOrder() + 1);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        EXPECT_EQ(map->getChildren()->objectAtIndex(0), map->getTerrain());
+        EXPECT_EQ(pointPixel(centre.x, centre.y).r, 0);
+    }
 }
 
 TEST_F(HexMapRenderTest, TilesKeepFogCountsAndMarkerFlags)

@@ -1,9 +1,10 @@
 // Frames of the game's screens as a player sees them: the real application started headless as
 // the tour starts it (offscreen surface, manual clock of 1/60 s a frame), then the main menu, the
-// campaign level selection and a match on the largest map, each drawn frame after frame once its
-// entrance has settled. A frame ends with a one-pixel read-back so that the GL driver's work lands
-// in the measured time. "cpu_ms" is the process's CPU time per frame over all its threads: a
-// software GL fills the screen on threads of its own.
+// campaign level selection and a match on the largest map (the player's first turn, its opening
+// cutscene skipped), each drawn frame after frame once its entrance has settled. A frame ends with
+// a one-pixel read-back so that the GL driver's work lands in the measured time. "cpu_ms" is the
+// process's CPU time per frame over all its threads: a software GL fills the screen on threads of
+// its own.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,18 @@
 #include "engine/scene/KTScene.h"
 #include "game/bench/LargestLevel.h"
 #include "game/core/CampaignData.h"
+#include "game/core/GameEvent.h"
+#include "game/core/Message.h"
+#include "game/core/NodeContainer.h"
 #include "game/core/Utility.h"
+#include "game/hud/GlobalHud.h"
 #include "game/map/CachedTerrain.h"
+#include "game/map/FogOfWarLayer.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
+#include "game/match/IGlobalHud.h"
 #include "game/match/MatchLauncher.h"
+#include "game/units/Unit.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/tour/tests/TourDriver.h"
 
@@ -35,6 +44,9 @@ namespace {
 
 // Entrances (intro animations, fades, slides) end within this many frames.
 constexpr int kSettleFrames = 300;
+// A match's opening (a skipped cutscene fading out, the first turn's announcements) ends within
+// this many frames.
+constexpr int kOpeningFrames = 3000;
 
 double processCpuSeconds()
 {
@@ -79,6 +91,7 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app)
 {
     const double cpuBefore = processCpuSeconds();
     const unsigned int framesBefore = kite::KTDirector::sharedDirector()->getTotalFrames();
+    const unsigned long drawsBefore = kite::g_uNumberOfDraws;
     double longest = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -92,6 +105,9 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app)
     state.counters["longest_ms"] = longest;
     state.counters["cpu_ms"] = benchmark::Counter((processCpuSeconds() - cpuBefore) * 1000.0,
                                                   benchmark::Counter::kAvgIterations);
+    // GL draw calls a frame: a software renderer pays for each call's setup as well as its pixels.
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(kite::g_uNumberOfDraws - drawsBefore),
+                                                 benchmark::Counter::kAvgIterations);
     state.counters["frames"] = benchmark::Counter(
         static_cast<double>(kite::KTDirector::sharedDirector()->getTotalFrames() - framesBefore),
         benchmark::Counter::kAvgIterations);
@@ -166,16 +182,16 @@ void BM_LevelSelectionFrame(benchmark::State& state)
 }
 BENCHMARK(BM_LevelSelectionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LargestMatchFrame(benchmark::State& state)
+// Starts a match on the largest level and brings it to the player's first turn: the level's
+// opening cutscene is skipped as a player would skip it (its frames run out after half a minute,
+// so a measurement inside it would change its subject half-way). Null (with the benchmark
+// skipped) when no match can be played.
+GameScene* startLargestMatch(benchmark::State& state, tour::TourDriver* app, bool terrainCache)
 {
-    tour::TourDriver* app = applicationOrSkip(state);
-    if (app == nullptr) {
-        return;
-    }
     LevelData* level = MatchLauncher::loadContent() ? bench::largestLevel() : nullptr;
     if (level == nullptr) {
         state.SkipWithError("no level with sides in the bundle");
-        return;
+        return nullptr;
     }
     const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId());
     StartSettings settings;
@@ -185,25 +201,144 @@ void BM_LargestMatchFrame(benchmark::State& state)
     GameScene* match = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
     if (match == nullptr) {
         state.SkipWithError("the match could not be built");
-        return;
+        return nullptr;
     }
     state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(level->getMapWidth()) + " x " +
                    std::to_string(level->getMapHeight()));
     // "terrain_cache:0" draws the ground tile by tile every frame, for comparison.
     if (HexMap* map = match->getMap(); map != nullptr && map->getTerrain() != nullptr) {
-        map->getTerrain()->setCaching(state.range(0) != 0);
+        map->getTerrain()->setCaching(terrainCache);
     }
     show(app, match);
+    IGlobalHud* hud = GameScene::getGlobalHud();
+    if (hud == nullptr) {
+        state.SkipWithError("the match has no heads-up display");
+        return nullptr;
+    }
+    if (hud->isCutScene()) {
+        hud->performSkipCutsceneButtonClick();
+    }
+    if (!app->poll([hud] { return !hud->isCutScene() && !Utility::isUIBlocked(); }, kOpeningFrames)) {
+        state.SkipWithError("the player never got the first turn");
+        return nullptr;
+    }
+    app->step(kSettleFrames);
+    glFinish();
+    return match;
+}
+
+// The largest map in play: the player's turn, the heads-up display shown. With "replay_look:1"
+// the heads-up display wears the look of a replay or cutscene (the sepia overlay and the black
+// bars) over the same map, as it does on every turn the computer plays where the player sees it.
+void BM_LargestMatchFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    GameScene* match = startLargestMatch(state, app, state.range(0) != 0);
+    if (match == nullptr) {
+        return;
+    }
+    auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+    const bool replayLook = state.range(1) != 0 && hud != nullptr;
+    if (replayLook) {
+        // The cutscene's own start without a skip button: the overlay fades in and stays.
+        hud->handleEvent(Message(kGameEventAutoSequenceStarted, 1, 0));
+        app->step(kSettleFrames);
+        glFinish();
+    }
     drawFrames(state, app);
     // Whether the last frame copied the ground from its picture (1) or drew it tile by tile (0).
     if (match->getMap() != nullptr && match->getMap()->getTerrain() != nullptr) {
         state.counters["terrain_cached"] = match->getMap()->getTerrain()->wasLastFrameCached() ? 1.0 : 0.0;
     }
+    if (replayLook) {
+        hud->handleEvent(Message(kGameEventAutoSequenceEnded, 1, 0));
+    }
 }
 BENCHMARK(BM_LargestMatchFrame)
-    ->ArgName("terrain_cache")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"terrain_cache", "replay_look"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The largest map in play with one part of the picture hidden: the difference to
+// BM_LargestMatchFrame/terrain_cache:1/replay_look:0 is what that part costs a frame.
+enum class MatchPart { Ground, Fog, Units, UnitMarkers, Hud, Map, MapAndHud };
+
+void BM_LargestMatchFrameWithout(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    // Started once: the parts follow each other on the same match.
+    auto* match = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    if (match == nullptr || match->getMap() == nullptr || GameScene::getGlobalHud() == nullptr ||
+        GameScene::getGlobalHud()->isCutScene()) {
+        match = startLargestMatch(state, app, true);
+        if (match == nullptr) {
+            return;
+        }
+    }
+    HexMap* map = match->getMap();
+    std::vector<kite::KTNode*> parts;
+    const auto part = static_cast<MatchPart>(state.range(0));
+    auto addMapChildren = [map, &parts](const std::function<bool(kite::KTNode*)>& pick) {
+        kite::KTArray* children = map->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+            if (pick(child)) {
+                parts.push_back(child);
+            }
+        }
+    };
+    kite::KTNode* hud = dynamic_cast<kite::KTNode*>(GameScene::getGlobalHud());
+    switch (part) {
+    case MatchPart::Ground:
+        parts.push_back(map->getTerrain());
+        break;
+    case MatchPart::Fog:
+        addMapChildren([](kite::KTNode* node) { return dynamic_cast<FogOfWarLayer*>(node) != nullptr; });
+        break;
+    case MatchPart::Units:
+        addMapChildren([](kite::KTNode* node) { return dynamic_cast<Unit*>(node) != nullptr; });
+        break;
+    case MatchPart::UnitMarkers:
+        addMapChildren([](kite::KTNode* node) { return dynamic_cast<NodeContainer*>(node) != nullptr; });
+        break;
+    case MatchPart::Hud:
+        parts.push_back(hud);
+        break;
+    case MatchPart::Map:
+        parts.push_back(map);
+        break;
+    case MatchPart::MapAndHud:
+        parts.push_back(map);
+        parts.push_back(hud);
+        break;
+    }
+    std::vector<kite::KTNode*> hidden;
+    for (kite::KTNode* node : parts) {
+        if (node != nullptr && node->isVisible()) {
+            node->setVisible(false);
+            hidden.push_back(node);
+        }
+    }
+    static const char* const kPartNames[] = {"ground", "fog", "units", "unit markers", "hud", "map", "map and hud"};
+    state.SetLabel(std::string(kPartNames[state.range(0)]) + ", " + std::to_string(hidden.size()) + " nodes hidden");
+    glFinish();
+    drawFrames(state, app);
+    for (kite::KTNode* node : hidden) {
+        node->setVisible(true);
+    }
+}
+BENCHMARK(BM_LargestMatchFrameWithout)
+    ->ArgName("part")
+    ->DenseRange(0, static_cast<int>(MatchPart::MapAndHud))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
