@@ -33,6 +33,7 @@
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/tour/tests/TourDriver.h"
+#include "game/ui/BackdropCache.h"
 
 namespace ashvale {
 namespace {
@@ -129,7 +130,15 @@ void BM_MainMenuFrame(benchmark::State& state)
     }
     const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
     show(app, onMenu ? nullptr : MainMenu::create(false, true));
+    auto* menu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    BackdropCache* backdrop = menu != nullptr ? menu->getBackdrop() : nullptr;
+    const unsigned int redrawsBefore = backdrop != nullptr ? backdrop->getRedrawCount() : 0;
     drawFrames(state, app);
+    // Frames in which the still backdrop was drawn again instead of shown from its picture.
+    if (backdrop != nullptr) {
+        state.counters["backdrop_redraws"] = benchmark::Counter(
+            static_cast<double>(backdrop->getRedrawCount() - redrawsBefore), benchmark::Counter::kAvgIterations);
+    }
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
