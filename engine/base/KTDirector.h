@@ -86,8 +86,9 @@ public:
 
     // One frame.
     void drawScene() override;
-    // While a restful scene runs alone, with no scene or transition on its way.
-    bool mayRest() override;
+    // The running scene's resting interval while it runs alone, with no scene or transition on
+    // its way; else 0.
+    int restInterval() override;
 
     KTEGLViewProtocol* getOpenGLView() const { return openGLView; }
     // Draws through the view (which outlives the director) and connects the touch and mouse

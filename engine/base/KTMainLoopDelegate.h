@@ -11,9 +11,9 @@ public:
     virtual void mainLoop() = 0;
     // Draws the scene at once, outside the frame rhythm (the surface changed its size).
     virtual void drawScene() = 0;
-    // True while what is shown only drifts (scenery, no entrance or transition), so that frames may
-    // come at the resting rate once the player has left it alone for a while.
-    virtual bool mayRest() { return false; }
+    // Refreshes of the display between frames while what is shown only drifts (scenery, no entrance
+    // or transition) and the player has left it alone for a while; 0 while it must not rest.
+    virtual int restInterval() { return 0; }
 };
 
 } // namespace kite

@@ -86,10 +86,14 @@ void KTDirectorCaller::noteActivity()
     }
 }
 
-bool KTDirectorCaller::isResting() const
+int KTDirectorCaller::restingInterval() const
 {
-    return running_ && interval_ < kRestInterval && delegate_ != nullptr && now() - lastActivity_ >= kRestDelay &&
-           delegate_->mayRest();
+    if (!running_ || delegate_ == nullptr || now() - lastActivity_ < kRestDelay) {
+        return 0;
+    }
+    // A rest never runs faster than the frame rhythm itself.
+    const int rest = delegate_->restInterval();
+    return rest > interval_ ? rest : 0;
 }
 
 void KTDirectorCaller::setAnimationInterval(double seconds)

@@ -14,10 +14,7 @@ namespace kite {
 class KTDirectorCaller {
 public:
     static constexpr double kRefreshPeriod = 1.0 / 60.0;
-    // Refreshes a frame while resting (15 frames a second: scenery that only drifts still looks
-    // smooth, and a software renderer fills the screen a quarter as often), and the seconds without
-    // input before the rest begins.
-    static constexpr int kRestInterval = 4;
+    // Seconds without input before a scene may rest (at the interval its delegate gives).
     static constexpr double kRestDelay = 2.0;
 
     static KTDirectorCaller* sharedDirectorCaller();
@@ -35,7 +32,9 @@ public:
     // Input arrived or a new scene began: frames come at the full rate again, the next one at once.
     void noteActivity();
     // True when the next frame waits the resting interval.
-    bool isResting() const;
+    bool isResting() const { return restingInterval() > 0; }
+    // Refreshes the next frame waits while resting, else 0.
+    int restingInterval() const;
 
     void setMainLoopDelegate(KTMainLoopDelegate* delegate) { delegate_ = delegate; }
     KTMainLoopDelegate* getMainLoopDelegate() const { return delegate_; }
@@ -63,7 +62,11 @@ private:
     KTDirectorCaller();
     double framePeriod() const { return interval_ * kRefreshPeriod; }
     // The period up to the next frame: the resting one while the delegate allows it.
-    double nextPeriod() const { return isResting() ? kRestInterval * kRefreshPeriod : framePeriod(); }
+    double nextPeriod() const
+    {
+        const int rest = restingInterval();
+        return rest > 0 ? rest * kRefreshPeriod : framePeriod();
+    }
     // Brackets work that calls out of the driver; the last one out deletes a destroyed driver.
     void enter() { ++busy_; }
     void leave();

@@ -428,10 +428,10 @@ void KTDirector::showStats()
     g_uNumberOfDraws = 0;
 }
 
-bool KTDirector::mayRest()
+int KTDirector::restInterval()
 {
-    return runningScene != nullptr && nextScene == nullptr && waitingTransition == nullptr &&
-           runningScene->isRestful();
+    const bool alone = runningScene != nullptr && nextScene == nullptr && waitingTransition == nullptr;
+    return alone ? runningScene->getRestInterval() : 0;
 }
 
 void KTDirector::setNextScene()

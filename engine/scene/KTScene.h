@@ -18,12 +18,19 @@ public:
     virtual bool isTransitionScene() const { return false; }
 
     // A scene whose motion is only scenery (drifting clouds, a menu's ambient life) lets the frame
-    // rate drop while the player leaves it alone; input brings the full rate back at once.
-    void setRestful(bool value) { restful = value; }
-    bool isRestful() const { return restful; }
+    // rate drop while the player leaves it alone; input brings the full rate back at once. A
+    // restful scene rests at 15 frames a second (a frame every 4 refreshes of 1/60 s) unless it
+    // asks for another interval: scenery that only drifts still looks smooth, and a software
+    // renderer fills the screen a quarter as often.
+    static constexpr int kDefaultRestInterval = 4;
+    void setRestful(bool value) { restInterval = value ? kDefaultRestInterval : 0; }
+    bool isRestful() const { return restInterval > 0; }
+    // Refreshes between frames while resting (0: the scene does not rest).
+    void setRestInterval(int refreshes) { restInterval = refreshes > 0 ? refreshes : 0; }
+    int getRestInterval() const { return restInterval; }
 
 private:
-    bool restful = false;
+    int restInterval = 0;
 };
 
 } // namespace kite

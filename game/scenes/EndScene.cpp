@@ -23,6 +23,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/scene/KTLayerColor.h"
+#include "engine/scene/KTLayerGradient.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
@@ -57,6 +58,7 @@
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/KTPhysicSprite.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/NumberLabel.h"
@@ -286,21 +288,13 @@ void EndScene::buildLayout(int matchXp)
         addChild(piece, 8);
     }
 
-    for (int i = 0; i < 4; ++i) {
-        kite::KTSprite* gradient = frameSprite("menuGradient");
-        const kite::KTSize gs = gradient->getContentSize();
-        if (gs.width > 0.0f && gs.height > 0.0f) {
-            gradient->setScaleX(w.width / 2.0f / gs.width);
-            gradient->setScaleY(w.height / 2.0f / gs.height);
+    // The menus' shading of the top and bottom, faded in over the panels.
+    edgeShade = EdgeShade::add(this, w, 9);
+    for (kite::KTLayerGradient* band : {edgeShade.top, edgeShade.bottom}) {
+        if (band != nullptr) {
+            band->setOpacity(0);
+            band->runAction(kite::KTFadeTo::create(1.0f, 255));
         }
-        gradient->setFlipX(i % 2 == 0);
-        gradient->setFlipY(i < 2);
-        gradient->setAnchorPoint(kite::KTPoint(i % 2 == 1 ? 1.0f : 0.0f, i < 2 ? 1.0f : 0.0f));
-        gradient->setPosition(kite::KTPoint(w.width / 2.0f, w.height / 2.0f));
-        gradient->setOpacity(0);
-        gradient->setBlendFunc(kite::ktBlendFunc{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA});
-        addChild(gradient, 9);
-        gradient->runAction(kite::KTFadeTo::create(1.0f, 255));
     }
 
     unit = static_cast<int>(0.1f * w.height);

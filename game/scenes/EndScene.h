@@ -12,6 +12,7 @@
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"
 #include "game/scenes/MissionRewards.h"
+#include "game/ui/EdgeShade.h"
 
 namespace kite {
 class KTLabelTTF;
@@ -129,6 +130,7 @@ public:
     MenuButton* getSkipButton() const { return skipButton; }
     MenuButton* getFocusedButton() const { return focusedButton; }
     kite::KTSprite* getRankPlate() const { return rankPlate; }
+    const EdgeShade& getEdgeShade() const { return edgeShade; }
     kite::KTLabelTTF* getMissionNameLabel() const { return missionNameLabel; }
     kite::KTLabelTTF* getOutcomeLabel() const { return outcomeLabel; }
     kite::KTSprite* getUpperPanel() const { return upperMiddle; }
@@ -200,6 +202,7 @@ private:
     kite::KTNode* rightContainer = nullptr;
     NumberLabel* xpNumber = nullptr;
     kite::KTSprite* rankPlate = nullptr;
+    EdgeShade edgeShade;
     // Children of the upper container, not owned.
     kite::KTLabelTTF* missionNameLabel = nullptr;
     kite::KTLabelTTF* outcomeLabel = nullptr;

@@ -1004,6 +1004,11 @@ void MainMenu::onControllerPopupCancel()
     enableButtons();
 }
 
+bool MainMenu::onlySceneryMoves() const
+{
+    return !showingPopup && !Utility::isUIBlocked() && !NotificationManager::sharedInstance()->isActive();
+}
+
 void MainMenu::showNextPopup()
 {
     showingPopup = false;

@@ -68,6 +68,11 @@ public:
     static constexpr float kCloudDrift = 0.08f;
     static constexpr float kFogDrift = 0.56f;
     static constexpr int kMoveTag = 10;
+    // Left alone with nothing but its scenery moving (no popup, no entrance or exit), the menu
+    // rests at 12 frames a second: its clouds, fog and smoke drift a few points a frame, and the
+    // idle menu fills and sends the screen a fifth as often as at the full rate. Anything else
+    // that moves gets a restful scene's usual rate.
+    static constexpr int kSceneryRestInterval = 5;
 
     static MainMenu* create(bool fromGame, bool skipIntro);
     static MainMenu* getCurrentInstance() { return currentInstance_; }
@@ -146,6 +151,9 @@ public:
     void onControllerPopupCancel();
     void showNextPopup();
     bool isShowingPopup() const { return showingPopup; }
+    // True while only the scenery moves (no popup of the menu or notification, no entrance or
+    // exit blocking the buttons): the menu may then rest at its lower rate.
+    bool onlySceneryMoves() const;
     void showDailyRewardPopup();
     void onDailyRewardFinished();
     void showRenamePopup();

@@ -289,6 +289,7 @@ void MainMenu::addCloudAndFogRows()
 
 void MainMenu::update(float dt)
 {
+    setRestInterval(onlySceneryMoves() ? kSceneryRestInterval : kite::KTScene::kDefaultRestInterval);
     qvutil::Rand& rand = qvutil::Rand::instance;
     const kite::KTSize win = getContentSize();
     // Drift is given per frame at 60 frames per second; scaling by dt keeps the speed whatever

@@ -12,9 +12,9 @@ public:
     explicit RecordingFrame(const double& clock) : clock_(clock) {}
     void mainLoop() override { frameTimes.push_back(clock_); }
     void drawScene() override {}
-    bool mayRest() override { return restful; }
+    int restInterval() override { return rest; }
     std::vector<double> frameTimes;
-    bool restful = false;
+    int rest = 0;
 
 private:
     const double& clock_;
@@ -95,13 +95,18 @@ TEST_F(KTDirectorCallerTest, AStallIsNotMadeUpWithABurstOfFrames)
     EXPECT_EQ(2u, frame_.frameTimes.size());
 }
 
-// Left alone past the rest delay, a scene that may rest gets frames at the resting rate, others keep
+// Left alone past the rest delay, a scene that may rest gets frames at its resting rate, others keep
 // the full one; input brings the full rate back with a frame at once.
 TEST_F(KTDirectorCallerTest, AQuietRestfulSceneRestsUntilInputArrives)
 {
-    const double restPeriod = KTDirectorCaller::kRestInterval * KTDirectorCaller::kRefreshPeriod;
-    for (bool restful : {false, true}) {
-        frame_.restful = restful;
+    // The scene's resting interval in refreshes, and the frames it then gets a second.
+    const struct {
+        int rest;
+        double perSecond;
+    } cases[] = {{0, 60.0}, {4, 15.0}, {5, 12.0}, {6, 10.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        frame_.rest = c.rest;
         frame_.frameTimes.clear();
         caller_->startMainLoop();
         const double start = clock_;
@@ -109,9 +114,9 @@ TEST_F(KTDirectorCallerTest, AQuietRestfulSceneRestsUntilInputArrives)
         EXPECT_FALSE(caller_->isResting());
         const size_t busy = frame_.frameTimes.size();
         runUntil(start + KTDirectorCaller::kRestDelay + 1.0);
-        EXPECT_EQ(restful, caller_->isResting());
-        const double expected = restful ? 1.0 / restPeriod : 60.0;
-        EXPECT_NEAR(expected + 6.0, static_cast<double>(frame_.frameTimes.size() - busy), 1.5) << restful;
+        EXPECT_EQ(c.rest > 0, caller_->isResting());
+        EXPECT_EQ(c.rest, caller_->restingInterval());
+        EXPECT_NEAR(c.perSecond + 6.0, static_cast<double>(frame_.frameTimes.size() - busy), 1.5);
     }
 
     clock_ += 0.002;
@@ -121,6 +126,20 @@ TEST_F(KTDirectorCallerTest, AQuietRestfulSceneRestsUntilInputArrives)
     const size_t before = frame_.frameTimes.size();
     runUntil(clock_ + 1.0);
     EXPECT_NEAR(60.0, static_cast<double>(frame_.frameTimes.size() - before), 1.5);
+}
+
+// A rest no slower than the frame rhythm itself is no rest: the rhythm holds.
+TEST_F(KTDirectorCallerTest, ARestNoSlowerThanTheRhythmKeepsTheRhythm)
+{
+    frame_.rest = 4;
+    caller_->setInterval(4);
+    caller_->startMainLoop();
+    const double start = clock_;
+    runUntil(start + KTDirectorCaller::kRestDelay + 0.5);
+    EXPECT_FALSE(caller_->isResting());
+    const size_t before = frame_.frameTimes.size();
+    runUntil(clock_ + 1.0);
+    EXPECT_NEAR(15.0, static_cast<double>(frame_.frameTimes.size() - before), 1.5);
 }
 
 TEST_F(KTDirectorCallerTest, RunLoopEndsWhenAQuitIsRequested)

@@ -11,12 +11,16 @@
 #include <GLES2/gl2.h>
 #include <sys/resource.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/KTArray.h"
@@ -38,6 +42,7 @@
 #include "game/units/Unit.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/tour/tests/TourDriver.h"
+#include "game/ui/BackdropCache.h"
 
 namespace ashvale {
 namespace {
@@ -113,6 +118,17 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app)
         benchmark::Counter::kAvgIterations);
 }
 
+// The class of a node without its namespace, e.g. "KTSprite".
+std::string kindOf(const kite::KTNode& node)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(node).name();
+    std::free(demangled);
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
 tour::TourDriver* applicationOrSkip(benchmark::State& state)
 {
     tour::TourDriver* app = application();
@@ -130,13 +146,20 @@ void BM_MainMenuFrame(benchmark::State& state)
     }
     const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
     show(app, onMenu ? nullptr : MainMenu::create(false, true));
+    auto* menu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    BackdropCache* backdrop = menu != nullptr ? menu->getBackdrop() : nullptr;
+    const unsigned int redrawsBefore = backdrop != nullptr ? backdrop->getRedrawCount() : 0;
     drawFrames(state, app);
+    // Frames in which the still backdrop was drawn again instead of shown from its picture.
+    if (backdrop != nullptr) {
+        state.counters["backdrop_redraws"] = benchmark::Counter(
+            static_cast<double>(backdrop->getRedrawCount() - redrawsBefore), benchmark::Counter::kAvgIterations);
+    }
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The main menu with its layers at one depth hidden: the difference to BM_MainMenuFrame is what
-// they cost a frame (the still backdrop at 0, clouds 1, explosions 2, ground and smoke 3, tanks
-// 4-5, fog 5, foreground 6, edge shade 9, logo 10).
+// they cost a frame. The label names the kinds of node hidden (the menu gives the depths).
 void BM_MainMenuFrameWithoutDepth(benchmark::State& state)
 {
     tour::TourDriver* app = applicationOrSkip(state);
@@ -149,15 +172,23 @@ void BM_MainMenuFrameWithoutDepth(benchmark::State& state)
     }
     kite::KTNode* menu = kite::KTDirector::sharedDirector()->getRunningScene();
     std::vector<kite::KTNode*> hidden;
+    std::map<std::string, int> kinds;
     kite::KTArray* children = menu->getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
         if (child->getZOrder() == state.range(0) && child->isVisible()) {
             child->setVisible(false);
             hidden.push_back(child);
+            ++kinds[kindOf(*child)];
         }
     }
-    state.SetLabel(std::to_string(hidden.size()) + " nodes hidden");
+    std::string label = std::to_string(hidden.size()) + " hidden";
+    const char* separator = ": ";
+    for (const auto& [kind, count] : kinds) {
+        label += separator + std::to_string(count) + " " + kind;
+        separator = ", ";
+    }
+    state.SetLabel(label);
     glFinish();
     drawFrames(state, app);
     for (kite::KTNode* node : hidden) {

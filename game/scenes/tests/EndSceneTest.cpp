@@ -17,6 +17,8 @@
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
+#include "engine/scene/KTLayerColor.h"
+#include "engine/scene/KTLayerGradient.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
@@ -38,6 +40,7 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/tests/BundleSheets.h"
@@ -303,7 +306,7 @@ protected:
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         kite::KTSpriteFrame* frame = cache->spriteFrameByName("RedUnit");
         for (const char* name :
-             {"menuBackgroundright", "menuBackgroundMiddleUpper", "menuBackgroundMiddleLower", "menuGradient",
+             {"menuBackgroundright", "menuBackgroundMiddleUpper", "menuBackgroundMiddleLower",
               "Corporal", "Sergeant", "Leutenant", "Captain", "Major", "Colonel", "General", "RanksStar1", "RanksStar2",
               "xpBulletEmpty", "xpBullet", "numberBackground", "CurrencyInfoGermanMiddle", "CurrencyInfoGermanEdge",
               "GoldIcon", "Medal", "IconRestart", "IconRestartPressed", "IconMenu", "IconMenuPressed", "Spark1",
@@ -449,6 +452,52 @@ TEST_F(EndSceneTest, WorkedExampleIsSavedAtOnceAndShownFromTheOldValues)
     EXPECT_EQ(1, state.rank);
     EXPECT_EQ(2, state.stars);
     EXPECT_EQ(5000 + 2800 + 40, state.gold);
+}
+
+// The result screen shades its top and bottom as the menus do (each edge darkened by 70 %, the
+// middle not at all, linearly in between, alike across the width), fading the shade in over its
+// first second.
+TEST_F(EndSceneTest, ShadesTheEdgesLikeTheMenusFadingInOverTheFirstSecond)
+{
+    startCampaign(950, 5000, 100, 40);
+    open(false);
+    const EdgeShade& shade = end->getEdgeShade();
+    ASSERT_NE(nullptr, shade.top);
+    ASSERT_NE(nullptr, shade.bottom);
+    // The shade alone over a field of one colour.
+    kite::KTArray* children = end->getChildren();
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        child->setVisible(child == shade.top || child == shade.bottom);
+    }
+    constexpr kite::testing::Pixel kField = {200, 160, 120, 255};
+    const kite::KTSize win = director->getWinSize();
+    end->addChild(kite::KTLayerColor::create(kite::ktColor4B{kField.r, kField.g, kField.b, 255}, win.width, win.height),
+                  -100);
+    const kite::KTSize pixels = director->getWinSizeInPixels();
+    const float middle = 0.5f * pixels.height;
+    const float edge = std::lround(255.0f * EdgeShade::kEdgeDarkening) / 255.0f;
+
+    // The fraction of the full shade reached: 0 at the start, half after half a second.
+    for (const float reached : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(reached);
+        if (reached > 0.0f) {
+            seconds(0.5f);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        end->visit();
+        for (const int x : {1, int(pixels.width) / 3, int(pixels.width) - 2}) {
+            for (const float row : {0.0f, 0.1f, 0.3f, 0.49f, 0.5f, 0.7f, 0.9f, 1.0f}) {
+                const int y = std::min(int(row * pixels.height), int(pixels.height) - 1);
+                const float keep = 1.0f - reached * edge * std::fabs(y + 0.5f - middle) / middle;
+                const kite::testing::Pixel expected = {static_cast<GLubyte>(std::lround(kField.r * keep)),
+                                                       static_cast<GLubyte>(std::lround(kField.g * keep)),
+                                                       static_cast<GLubyte>(std::lround(kField.b * keep)), 255};
+                const kite::testing::Pixel seen = readPixel(x, y);
+                EXPECT_TRUE(pixelNear(seen, expected, 3)) << "pixel (" << x << ", " << y << "): " << seen << " not " << expected;
+            }
+        }
+    }
 }
 
 // The experience tally is an atlas of digits: drawn between pixels it blurs, at the start and

@@ -359,6 +359,33 @@ TEST_F(MainMenuTest, IntroEnablesTheMenuAfterOneAndAHalfSeconds)
     }
 }
 
+// Left alone, the menu rests at its lower rate while nothing but its scenery moves; its entrance,
+// a blocked screen or a notification gets a restful scene's usual rate.
+TEST_F(MainMenuTest, OnlyTheSceneryMovingTheMenuRestsAtItsLowerRate)
+{
+    MainMenu* menu = show(false);
+    EXPECT_TRUE(menu->isRestful());
+    EXPECT_EQ(kite::KTScene::kDefaultRestInterval, director->restInterval()) << "during the entrance";
+    advance(1.6f);
+    EXPECT_EQ(MainMenu::kSceneryRestInterval, director->restInterval());
+    EXPECT_GT(MainMenu::kSceneryRestInterval, kite::KTScene::kDefaultRestInterval);
+
+    Utility::incrementBlockCount();
+    frame();
+    EXPECT_EQ(kite::KTScene::kDefaultRestInterval, director->restInterval()) << "while the screen is blocked";
+    Utility::decrementBlockCount();
+    frame();
+    EXPECT_EQ(MainMenu::kSceneryRestInterval, director->restInterval());
+
+    Popup* popup = PlainPopup::create();
+    NotificationManager::sharedInstance()->displayPopup(popup);
+    frame();
+    EXPECT_EQ(kite::KTScene::kDefaultRestInterval, director->restInterval()) << "under a notification";
+    NotificationManager::sharedInstance()->removeChild(popup, true);
+    frame();
+    EXPECT_EQ(MainMenu::kSceneryRestInterval, director->restInterval());
+}
+
 TEST_F(MainMenuTest, AModeButtonWaitsForTheNotificationLayerThenStartsItsMode)
 {
     MainMenu* menu = show(false);
