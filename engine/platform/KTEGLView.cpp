@@ -7,7 +7,7 @@
 #include "engine/base/KTMouseDelegate.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTSDLView.h"
-#include "engine/render/KTLetterbox.h"
+#include "engine/platform/KTViewBands.h"
 
 #include <SDL.h>
 
@@ -45,7 +45,7 @@ KTEGLView* KTEGLView::sharedOpenGLView()
 
 void KTEGLView::end()
 {
-    KTLetterbox::purgeSharedLetterbox();
+    KTViewBands::purge();
     KTDirectorCaller::destroy();
     if (KTSDLView* view = KTSDLView::sharedEGLView()) {
         view->removeFromSuperview();
@@ -60,7 +60,7 @@ bool KTEGLView::isOpenGLReady()
 void KTEGLView::swapBuffers()
 {
     if (KTSDLView* view = KTSDLView::sharedEGLView()) {
-        KTLetterbox::sharedLetterbox()->drawBands(viewPortRect_, screenSize_);
+        KTViewBands::draw(viewPortRect_, screenSize_);
         view->swapBuffers();
     }
 }

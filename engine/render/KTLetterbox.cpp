@@ -53,6 +53,11 @@ void KTLetterbox::purgeSharedLetterbox()
     s_sharedLetterbox = nullptr;
 }
 
+void KTLetterbox::drawSharedBands(const KTRect& viewport, const KTSize& frame)
+{
+    sharedLetterbox()->drawBands(viewport, frame);
+}
+
 KTLetterbox::~KTLetterbox()
 {
     if (edgeTexture != 0) {

@@ -19,6 +19,8 @@ public:
     static KTLetterbox* sharedLetterbox();
     // Frees the GL objects; call while the GL context exists.
     static void purgeSharedLetterbox();
+    // The shared letterbox's drawBands, in the shape the GL view's KTViewBands takes.
+    static void drawSharedBands(const KTRect& viewport, const KTSize& frame);
 
     // Draws the bands of a `frame` (pixels) around `viewport` (pixels, origin bottom left) from the
     // picture in the back buffer. Nothing when the viewport covers the frame.

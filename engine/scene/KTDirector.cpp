@@ -27,9 +27,11 @@
 #include "engine/base/KTLog.h"
 #include "engine/platform/KTFrameworkHooks.h"
 #include "engine/platform/KTUserDefault.h"
+#include "engine/platform/KTViewBands.h"
 #include "engine/render/CustomFontTextHelper.h"
 #include "engine/render/KTDrawingPrimitives.h"
 #include "engine/render/KTImage.h"
+#include "engine/render/KTLetterbox.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTSpriteRun.h"
@@ -651,6 +653,7 @@ void KTDirector::setOpenGLView(KTEGLViewProtocol* view)
     openGLView = view;
     winSizeInPoints = view->getDesignResolutionSize();
     setGLDefaultValues();
+    KTViewBands::set(&KTLetterbox::drawSharedBands, &KTLetterbox::purgeSharedLetterbox);
 
     view->setTouchDelegate(touchDispatcher);
     touchDispatcher->setDispatchEvents(true);

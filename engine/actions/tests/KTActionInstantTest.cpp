@@ -9,10 +9,10 @@
 #include "engine/actions/tests/ActionProbes.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTConfiguration.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTextureCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 namespace kite {
 namespace test {

@@ -4,7 +4,7 @@
 #include "engine/base/KTDouble.h"
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <cstdio>
 #include <cstdlib>

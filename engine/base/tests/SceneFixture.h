@@ -15,7 +15,7 @@
 #include "engine/scene/KTScene.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTTime.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 namespace kite {
 namespace test {

@@ -1,7 +1,8 @@
 #include "engine/platform/KTEGLView.h"
 #include "engine/platform/KTDirectorCaller.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/platform/KTViewBands.h"
 #include "engine/render/KTLetterbox.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 namespace kite {
 namespace {
@@ -113,6 +114,42 @@ TEST_F(KTEGLViewTest, AResizedFrameShowsTheDesignAreaWholeWithBandsInTheScenesEd
     EXPECT_TRUE(pixelNear(readPixel(480, 320), {0, 255, 0, 255})) << "the scene itself is untouched";
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     KTLetterbox::purgeSharedLetterbox();
+}
+
+struct ViewBandsSeen {
+    int draws = 0;
+    int purges = 0;
+    KTRect viewport;
+    KTSize frame;
+};
+ViewBandsSeen viewBandsSeen;
+
+TEST_F(KTEGLViewTest, EverySwapDrawsTheBandsOfTheViewportInTheFrameThroughTheSeam)
+{
+    const KTViewBands::Draw previousDraw = KTViewBands::getDraw();
+    const KTViewBands::Purge previousPurge = KTViewBands::getPurge();
+    viewBandsSeen = ViewBandsSeen();
+    KTViewBands::set(
+        [](const KTRect& viewport, const KTSize& frame) {
+            ++viewBandsSeen.draws;
+            viewBandsSeen.viewport = viewport;
+            viewBandsSeen.frame = frame;
+        },
+        [] { ++viewBandsSeen.purges; });
+
+    glView_->setDesignResolutionSize(320.0f, 320.0f, kResolutionShowAll);
+    glView_->resizeFrame(960.0f, 640.0f);
+    glView_->swapBuffers();
+    glView_->swapBuffers();
+    EXPECT_EQ(2, viewBandsSeen.draws);
+    EXPECT_EQ(0, viewBandsSeen.purges);
+    EXPECT_TRUE(viewBandsSeen.viewport.equals(KTRect(160, 0, 640, 640)));
+    EXPECT_TRUE(viewBandsSeen.frame.equals(KTSize(960, 640)));
+
+    KTViewBands::set(nullptr, nullptr);
+    glView_->swapBuffers();
+    EXPECT_EQ(2, viewBandsSeen.draws) << "without a painter the bands stay as they are";
+    KTViewBands::set(previousDraw, previousPurge);
 }
 
 }  // namespace

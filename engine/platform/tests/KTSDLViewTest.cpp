@@ -1,6 +1,6 @@
 #include "engine/platform/KTSDLView.h"
 #include "engine/platform/KTDirectorCaller.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <SDL.h>
 

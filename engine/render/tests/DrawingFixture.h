@@ -6,7 +6,7 @@
 #include "engine/base/KTAutoreleasePool.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 namespace kite {
 namespace test {

@@ -2,11 +2,11 @@
 
 #include "engine/base/KTAutoreleasePool.h"
 #include "engine/base/KTDirector.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureAtlas.h"
 #include "engine/render/KTTextureCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <GLES2/gl2.h>
 

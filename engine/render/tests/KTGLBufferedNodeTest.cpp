@@ -1,7 +1,7 @@
 #include "engine/render/KTGLBufferedNode.h"
 
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/ktGLTransforms.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include "engine/base/kmGLMatrixStack.h"
 

@@ -1,8 +1,8 @@
 #include "engine/render/KTGLProgram.h"
 
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/ktGLStateCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <cstdio>
 #include <cstdlib>

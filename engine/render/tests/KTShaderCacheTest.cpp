@@ -1,9 +1,9 @@
 #include "engine/render/KTShaderCache.h"
 
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/ktGLStateCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <string>
 #include <vector>

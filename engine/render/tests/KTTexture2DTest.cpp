@@ -2,11 +2,11 @@
 
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <gtest/gtest.h>
 

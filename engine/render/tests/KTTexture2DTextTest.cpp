@@ -1,8 +1,8 @@
 #include "engine/base/KTConfiguration.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 namespace kite {
 namespace {

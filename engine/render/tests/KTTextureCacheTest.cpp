@@ -6,9 +6,9 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "engine/render/tests/ImageFixtures.h"
 #include "engine/render/tests/RenderTestFiles.h"
 

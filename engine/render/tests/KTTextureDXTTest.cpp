@@ -1,9 +1,9 @@
 #include "engine/render/KTTextureDXT.h"
 
 #include "engine/base/KTConfiguration.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureETC.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "engine/render/tests/RenderTestFiles.h"
 
 #include <gtest/gtest.h>

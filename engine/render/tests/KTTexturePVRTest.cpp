@@ -1,8 +1,8 @@
 #include "engine/render/KTTexturePVR.h"
 
 #include "engine/base/KTConfiguration.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "engine/render/tests/RenderTestFiles.h"
 
 #include <gtest/gtest.h>

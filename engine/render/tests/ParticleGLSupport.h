@@ -12,11 +12,11 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/base/kmMat4.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktParticleDot.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 namespace kite {
 namespace particletest {

@@ -8,12 +8,12 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

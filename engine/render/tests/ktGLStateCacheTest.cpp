@@ -1,6 +1,6 @@
 #include "engine/render/ktGLStateCache.h"
 
-#include "engine/platform/testing/KTGLTestFixture.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 
 #include <utility>
 

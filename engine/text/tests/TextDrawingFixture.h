@@ -8,9 +8,9 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/kmGLMatrixStack.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTTextureCache.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "engine/text/KTBMFontConfiguration.h"
 
 #include <GLES2/gl2.h>

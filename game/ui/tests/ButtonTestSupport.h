@@ -18,11 +18,11 @@
 #include "engine/scene/KTScene.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTString.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "game/core/Utility.h"
 #include "game/ui/MenuButton.h"
 

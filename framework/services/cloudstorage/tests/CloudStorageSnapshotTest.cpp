@@ -4,11 +4,11 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTNode.h"
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktPngEncoder.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "framework/services/input/platform/InputBackendSystem.h"
 
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/platform/testing/KTVirtualGamepad.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "framework/core/Framework.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/input/InputDevice.h"

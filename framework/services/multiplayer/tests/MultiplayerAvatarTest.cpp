@@ -2,10 +2,10 @@
 
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTNode.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 
 #include <filesystem>

@@ -2,9 +2,9 @@
 
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTNode.h"
-#include "engine/platform/testing/KTGLTestFixture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/testing/KTGLTestFixture.h"
 #include "framework/services/socialgaming/SocialGamingConnectorObjC.h"
 #include "framework/services/socialgaming/platform/SocialGamingManager.h"
 #include "framework/services/socialgaming/tests/SocialGamingTestSupport.h"
