@@ -373,6 +373,15 @@ void SquadLeader::onUnitCreated(Unit* unit)
         std::find(members.begin(), members.end(), unit) != members.end()) {
         return;
     }
+    // A base taken this turn still leads its old side's squad until the capture's end is told; a
+    // unit its new side buys there belongs to that side's squad of the id, not to the old one.
+    AiData* data = aiDataOf(unit->getPlayer());
+    if (data != nullptr) {
+        auto entry = data->getSquads().find(unit->getSquadId());
+        if (entry == data->getSquads().end() || entry->second != leader) {
+            return;
+        }
+    }
     members.push_back(unit);
     unit->setSquadLeader(leader);
     giveState(unit, leader->getAiState());
