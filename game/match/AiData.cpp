@@ -78,7 +78,8 @@ bool AiData::isSpared(Unit* unit) const
 
 bool AiData::isReservedAgainst(HexTile* tile, Unit* unit) const
 {
-    return !reserved.empty() && !unit->getCanCapture() && std::find(reserved.begin(), reserved.end(), tile) != reserved.end();
+    return !reserved.empty() && !unit->getCanCapture() &&
+           std::find(reserved.begin(), reserved.end(), tile) != reserved.end();
 }
 
 void AiData::setupGrid(HexMap* map)

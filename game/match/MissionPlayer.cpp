@@ -324,7 +324,7 @@ void MissionPlayer::playTurn(AiPlayer* player)
     kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
     directSquads(player, target, guarded);
-    // Units that could fire after a step or two but not from where they stand go and fire first.
+    // A unit at its target under a fire it cannot answer from there steps to where it can, and fires.
     std::vector<Unit*> sparedUnits;
     for (int id : spared) {
         sparedUnits.push_back(Unit::getUnitByID(id));
@@ -576,7 +576,8 @@ bool MissionPlayer::isUnderFire(AiPlayer* player, Unit* unit)
             !Utility::canTechnicallyAttack(enemy, unit)) {
             continue;
         }
-        const std::vector<HexTile*> reached = enemy->getFireTilesFrom(there->getMapPositionX(), there->getMapPositionY(), true);
+        const std::vector<HexTile*> reached =
+            enemy->getFireTilesFrom(there->getMapPositionX(), there->getMapPositionY(), true);
         if (std::find(reached.begin(), reached.end(), here) != reached.end()) {
             return true;
         }

@@ -1,6 +1,7 @@
 #include "game/match/SquadLeader.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/base/KTLog.h"
@@ -371,6 +372,14 @@ void SquadLeader::onUnitCreated(Unit* unit)
     if (unit == leader || leader->getCurrentHealth() <= 0 || unit->isSquadLeader() ||
         unit->getPlayer() != leader->getPlayer() || unit->getSquadId() != leader->getSquadId() ||
         std::find(members.begin(), members.end(), unit) != members.end()) {
+        return;
+    }
+    // A base taken this turn still leads its old side's squad until the capture's end is told; a
+    // unit its new side buys there belongs to that side's squad of the id, or to none when a
+    // person plays the side, never to the old side's.
+    AiData* data = aiDataOf(unit->getPlayer());
+    auto entry = data != nullptr ? data->getSquads().find(unit->getSquadId()) : std::map<int, Unit*>::iterator();
+    if (data == nullptr || entry == data->getSquads().end() || entry->second != leader) {
         return;
     }
     members.push_back(unit);

@@ -215,6 +215,22 @@ TEST_F(AiSquadTest, ADeadLeaderPassesOnToTheLastArmedMemberThenToAnUnarmedOneAnd
     }
 }
 
+TEST_F(AiSquadTest, AUnitBoughtAtABaseTakenThisTurnJoinsNoSquadOfTheBasesOldSide)
+{
+    // The capture has given the base to the person; its end, which takes the base out of the
+    // computer's squad, is still to be told when the person buys a unit of the same squad id.
+    Unit* base = member(kTank, 0, 0, 1);
+    base->setPlayer(human);
+    base->setPreviousPlayer(computer);
+    Unit* bought = place(kTank, 0, 1, 0, 1);
+    EXPECT_TRUE(squadOf(1)->getSquadMembers().empty());
+    EXPECT_EQ(bought->getSquadLeader(), nullptr);
+    // Once the base leaves the squad, the computer has no squad 1 left to act for the bought unit.
+    squadOf(1)->removeUnitFromSquad(base);
+    EXPECT_EQ(computer->getSquadLeader(1), nullptr);
+    EXPECT_EQ(bought->getSquadLeaderComp(), nullptr);
+}
+
 TEST_F(AiSquadTest, AMergedSquadActsAgainWithItsNewMembers)
 {
     Unit* target = member(kTank, 0, 0, 1);

@@ -185,6 +185,34 @@ TEST_F(MissionPlayerTest, ACaptorStoppedOnItsWayBySightingAnEnemySetsOutAgainThe
     EXPECT_NE(result.find(" turns 0 rounds 0 "), std::string::npos) << result;
 }
 
+TEST_F(MissionPlayerTest, ABaseToTakeIsNeverFiredAtThoughNothingElseIsInReach)
+{
+    // The tank beside the Soviet base has nothing else to fire at. Objective 1 reads the base's
+    // health when the Soviet turn starts: untouched, the mission is won in round 1.
+    writeMission("missionlib.captureBase(0, false, \"T_CAPTURE\", 0, 5)\n"
+                 "missionlib.objective(1, true, \"T_WHOLE\")\n"
+                 "missionlib.setRoundLimit(3)\n"
+                 "whole = Unit:getUnitAt(3, 3):getHealth()");
+    std::ofstream(root + "/res/lua/mission.lua", std::ios::app)
+        << "function onTurn(player, turn, round)\n"
+           "    local base = Unit:getUnitAt(3, 3)\n"
+           "    if round == 1 and base ~= nil and base:getHealth() == whole then missionlib.accomplish(1)\n"
+           "    elseif round == 1 then missionlib.fail(1) end\n"
+           "end\n";
+    level->getTriggerData().emplace_back(TriggerManager::kTurnStart, 1, -1, -1, -1, -1, -1, "onTurn", "", false,
+                                         false);
+    sUnitData[kBase].isCapturable = true;
+    sUnitData[kTank].combat.damage = 30;
+    sUnitData[kTank].combat.maxAttacks = 1;
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 5, 0);
+    addUnit(3, kTank, 0, 2, 3);
+    addUnit(5, kBase, 1, 3, 3);
+    const std::string result = play(4);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
 TEST_F(MissionPlayerTest, AUnitToKeepAliveStepsBackFromTheEnemyBeforeItStandsPassive)
 {
     // Objective 1 reads where the tank stands when the Soviet turn starts: gone from the tile
