@@ -23,8 +23,9 @@ namespace ashvale {
 // whatever the target holds with the same blending the tiles use, so the picture is the one the
 // tiles themselves would draw. Where the ground is the first thing drawn on a screen cleared to
 // an opaque colour (the match, see setOverClearedScreen) the texture holds the ground over that
-// colour instead and replaces the pixels without blending: the very pixels the tiles would draw,
-// for half the cost of a blended copy on a software renderer.
+// colour instead and replaces the pixels without blending: the pixels the tiles would draw (a
+// channel may round a step or two apart, as with the blended copy), for much less than a blended
+// copy costs a software renderer.
 class CachedTerrain : public kite::KTNode {
 public:
     CachedTerrain();

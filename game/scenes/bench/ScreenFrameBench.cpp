@@ -258,6 +258,27 @@ GameScene* startLargestMatch(benchmark::State& state, tour::TourDriver* app, boo
     return match;
 }
 
+// The match of startLargestMatch, started once: every run measures the same turn of it (a second
+// match in the process would wait out its opening cutscene, which the skip button does not end).
+GameScene* runningLargestMatch(benchmark::State& state, tour::TourDriver* app)
+{
+    static GameScene* started = nullptr;
+    if (started == nullptr) {
+        started = startLargestMatch(state, app, true);
+        if (started != nullptr) {
+            started->retain();
+        }
+    }
+    if (started == nullptr || kite::KTDirector::sharedDirector()->getRunningScene() != started ||
+        started->getMap() == nullptr || started->getMap()->getTerrain() == nullptr) {
+        if (!state.error_occurred()) {
+            state.SkipWithError("the largest match is not on screen");
+        }
+        return nullptr;
+    }
+    return started;
+}
+
 // The largest map in play: the player's turn, the heads-up display shown. With "replay_look:1"
 // the heads-up display wears the look of a replay or cutscene (the sepia overlay and the black
 // bars) over the same map, as it does on every turn the computer plays where the player sees it.
@@ -267,10 +288,16 @@ void BM_LargestMatchFrame(benchmark::State& state)
     if (app == nullptr) {
         return;
     }
-    GameScene* match = startLargestMatch(state, app, state.range(0) != 0);
+    GameScene* match = runningLargestMatch(state, app);
     if (match == nullptr) {
         return;
     }
+    CachedTerrain* terrain = match->getMap()->getTerrain();
+    terrain->setCaching(state.range(0) != 0);
+    // "over_cleared:0" lays the still ground over the screen blended, as a map drawn over
+    // something else would, for comparison.
+    terrain->setOverClearedScreen(state.range(2) != 0);
+    app->step();
     auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
     const bool replayLook = state.range(1) != 0 && hud != nullptr;
     if (replayLook) {
@@ -287,17 +314,19 @@ void BM_LargestMatchFrame(benchmark::State& state)
     if (replayLook) {
         hud->handleEvent(Message(kGameEventAutoSequenceEnded, 1, 0));
     }
+    terrain->setOverClearedScreen(true);
 }
 BENCHMARK(BM_LargestMatchFrame)
-    ->ArgNames({"terrain_cache", "replay_look"})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
+    ->ArgNames({"terrain_cache", "replay_look", "over_cleared"})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The largest map in play with one part of the picture hidden: the difference to
-// BM_LargestMatchFrame/terrain_cache:1/replay_look:0 is what that part costs a frame.
+// BM_LargestMatchFrame/terrain_cache:1/replay_look:0/over_cleared:1 is what that part costs a frame.
 enum class MatchPart { Ground, Fog, Units, UnitMarkers, Hud, Map, MapAndHud };
 
 void BM_LargestMatchFrameWithout(benchmark::State& state)
@@ -306,16 +335,12 @@ void BM_LargestMatchFrameWithout(benchmark::State& state)
     if (app == nullptr) {
         return;
     }
-    // Started once: the parts follow each other on the same match.
-    auto* match = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene());
-    if (match == nullptr || match->getMap() == nullptr || GameScene::getGlobalHud() == nullptr ||
-        GameScene::getGlobalHud()->isCutScene()) {
-        match = startLargestMatch(state, app, true);
-        if (match == nullptr) {
-            return;
-        }
+    GameScene* match = runningLargestMatch(state, app);
+    if (match == nullptr) {
+        return;
     }
     HexMap* map = match->getMap();
+    map->getTerrain()->setCaching(true);
     std::vector<kite::KTNode*> parts;
     const auto part = static_cast<MatchPart>(state.range(0));
     auto addMapChildren = [map, &parts](const std::function<bool(kite::KTNode*)>& pick) {
