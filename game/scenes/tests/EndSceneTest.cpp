@@ -474,7 +474,11 @@ TEST_F(EndSceneTest, ShadesTheEdgesLikeTheMenusFadingInOverTheFirstSecond)
     const kite::KTSize win = director->getWinSize();
     end->addChild(kite::KTLayerColor::create(kite::ktColor4B{kField.r, kField.g, kField.b, 255}, win.width, win.height),
                   -100);
-    const kite::KTSize pixels = director->getWinSizeInPixels();
+    // The window's pixels, through which the screen is drawn.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const kite::KTSize pixels(static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+    ASSERT_GT(pixels.height, 0.0f);
     const float middle = 0.5f * pixels.height;
     const float edge = std::lround(255.0f * EdgeShade::kEdgeDarkening) / 255.0f;
 
@@ -493,7 +497,7 @@ TEST_F(EndSceneTest, ShadesTheEdgesLikeTheMenusFadingInOverTheFirstSecond)
                 const kite::testing::Pixel expected = {static_cast<GLubyte>(std::lround(kField.r * keep)),
                                                        static_cast<GLubyte>(std::lround(kField.g * keep)),
                                                        static_cast<GLubyte>(std::lround(kField.b * keep)), 255};
-                const kite::testing::Pixel seen = readPixel(x, y);
+                const kite::testing::Pixel seen = readPixel(viewport[0] + x, viewport[1] + y);
                 EXPECT_TRUE(pixelNear(seen, expected, 3)) << "pixel (" << x << ", " << y << "): " << seen << " not " << expected;
             }
         }
