@@ -14,6 +14,9 @@
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteRun.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 #include "framework/core/Log.h"
 
 namespace ashvale {
@@ -203,6 +206,18 @@ void BackdropCache::showLit(int opacity)
     litTarget->visit();
 }
 
+void BackdropCache::drawStill()
+{
+    // The still picture replaces what lies under it, so it is drawn with the plain texture
+    // program (no colour to multiply, no blending), which a software renderer copies far faster
+    // than a sprite's quad; upside down, as a framebuffer's rows are.
+    kite::KTSpriteRun::flush();
+    kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
+    const kite::KTSize size = getContentSize();
+    target->getSprite()->getTexture()->drawInRect(kite::KTRect(0.0f, size.height, size.width, -size.height));
+    ++kite::g_uNumberOfDraws;
+}
+
 void BackdropCache::visit()
 {
     if (!isVisible() || getChildrenCount() == 0) {
@@ -218,7 +233,7 @@ void BackdropCache::visit()
     }
     kmGLPushMatrix();
     transform();
-    target->visit();
+    drawStill();
     const int opacity = lightOpacity();
     if (opacity > 0) {
         showLit(opacity);

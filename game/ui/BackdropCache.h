@@ -49,6 +49,8 @@ private:
     // The lights' combined opacity, 0..255.
     int lightOpacity() const;
     void showLit(int opacity);
+    // Copies the still picture onto the screen at the backdrop's place.
+    void drawStill();
 
     kite::KTRenderTexture* target = nullptr;
     // The picture with a light at full opacity; made when a light first shows.

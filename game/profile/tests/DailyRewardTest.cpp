@@ -115,6 +115,32 @@ TEST_F(DailyRewardTest, TheDayOnOfferFollowsTheCalendar)
     }
 }
 
+// Each plate stacks "Day", its number and the coin from the top: the number stays on the plate and
+// clear of the coin, even while today's coin pulses to 1.2 times its size.
+TEST_F(DailyRewardTest, EachPlateShowsItsNumberAboveItsCoin)
+{
+    DailyRewardNode* node = DailyRewardNode::create(nullptr, nullptr);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(7u, node->getDaySprites().size());
+    for (int day = 1; day <= 7; ++day) {
+        kite::KTSprite* plate = node->getDaySprites()[size_t(day - 1)];
+        kite::KTLabelTTF* number = nullptr;
+        for (unsigned int i = 0; i < plate->getChildrenCount(); ++i) {
+            auto* label = dynamic_cast<kite::KTLabelTTF*>(plate->getChildren()->objectAtIndex(i));
+            if (label != nullptr && label->getString() == std::to_string(day)) {
+                number = label;
+            }
+        }
+        ASSERT_NE(nullptr, number) << "day " << day;
+        kite::KTNode* icon = plate->getChildByTag(DailyRewardNode::kPlateIconTag);
+        ASSERT_NE(nullptr, icon);
+        const float numberBottom = number->getPosition().y - number->getContentSize().height;
+        const float coinTop = icon->getPosition().y + 1.2f * icon->getContentSize().height / 2.0f;
+        EXPECT_GE(numberBottom, coinTop) << "day " << day;
+        EXPECT_LE(number->getPosition().y, plate->getContentSize().height) << "day " << day;
+    }
+}
+
 TEST_F(DailyRewardTest, WithoutTheAdNetworkOnlyTheClaimButtonSitsAtAQuarter)
 {
     DailyRewardNode* node = DailyRewardNode::create(nullptr, nullptr);
@@ -130,7 +156,7 @@ TEST_F(DailyRewardTest, WithoutTheAdNetworkOnlyTheClaimButtonSitsAtAQuarter)
     // Title, seven plates and the button: no watch text.
     EXPECT_EQ(9u, node->getChildrenCount());
     kite::KTNode* title = static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(0));
-    EXPECT_FLOAT_EQ(title->getContentSize().height + 64.0f + claim->getContentSize().height,
+    EXPECT_FLOAT_EQ(title->getContentSize().height + 96.0f + claim->getContentSize().height,
                     node->getContentSize().height);
 }
 

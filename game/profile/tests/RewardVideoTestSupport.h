@@ -66,10 +66,11 @@ protected:
         for (const char* name : {"ButtonGreen", "ButtonGreenPressed"}) {
             frames->addFrame(name, 60, 30);
         }
-        frames->addFrame("Reward1", 48, 60);
-        frames->addFrame("Reward2", 48, 64);
+        // The day plates and the coin at the sizes the art draws them.
+        frames->addFrame("Reward1", 48, 96);
+        frames->addFrame("Reward2", 48, 96);
         frames->addFrame("RewardArrow", 10, 10);
-        frames->addFrame("IconGoldFreeButton", 20, 20);
+        frames->addFrame("IconGoldFreeButton", 28, 28);
         frames->addFrame("AdColonyIcon", 30, 30);
         frames->addFrame("Progress", 8, 8);
         frames->addFrame("DailyGlow", 96, 96);
