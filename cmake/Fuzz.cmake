@@ -22,7 +22,7 @@ function(add_fuzz_targets)
       target_compile_options(${target} PRIVATE ${ASHVALE_TEST_OPTIMIZE})
     endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra)
-    target_link_libraries(${target} PRIVATE ashvalegame qvframework kite)
+    target_link_libraries(${target} PRIVATE ${ASHVALE_LAYER_LIBS})
     if(ASHVALE_TESTS)
       add_test(NAME ${target}
                COMMAND ${target} ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name} ${CMAKE_SOURCE_DIR}/fuzz/crashes/${name})

@@ -46,7 +46,12 @@ function(add_layer target folder)
     target_compile_definitions(${test_name} PRIVATE
         ASHVALE_TEST_DATA_DIR="${dir}/data" ASHVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     use_test_build_speedups(${test_name})
-    target_link_libraries(${test_name} PRIVATE ${target} GTest::gmock)
+    # A layer's tests link the shared library of the layers where the tree has one.
+    if(ASHVALE_SHARED_LAYERS AND target IN_LIST ASHVALE_LAYER_TARGETS)
+      target_link_libraries(${test_name} PRIVATE ashvale_layers GTest::gmock)
+    else()
+      target_link_libraries(${test_name} PRIVATE ${target} GTest::gmock)
+    endif()
     if(EXISTS ${dir}/main.cpp)
       target_link_libraries(${test_name} PRIVATE GTest::gtest)
     else()
@@ -98,7 +103,7 @@ function(use_test_build_speedups target)
     file(WRITE ${source} "// Owns the test binaries' precompiled header.\n")
     add_library(ashvale_test_pch OBJECT ${source})
     # The same flags and definitions as the test binaries, or the compiler refuses the header.
-    target_link_libraries(ashvale_test_pch PRIVATE ashvalegame qvframework kite GTest::gmock)
+    target_link_libraries(ashvale_test_pch PRIVATE ${ASHVALE_LAYER_LIBS} GTest::gmock)
     target_compile_options(ashvale_test_pch PRIVATE -Wall -Wextra ${ASHVALE_TEST_OPTIMIZE})
     target_precompile_headers(ashvale_test_pch PRIVATE
         <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional>
