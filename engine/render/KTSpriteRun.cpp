@@ -7,6 +7,8 @@
 #include "engine/render/KTTextureAtlas.h"
 #include "engine/render/ktGLStateCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kite {
@@ -29,6 +31,18 @@ struct Queue {
 
 Queue s_queue;
 
+struct Shade {
+    KTVerticalShade shade;
+    // The height in the shade's space of a point of the model-view's target space:
+    // yx x + yy y + yz z + y0.
+    float yx = 0.0f;
+    float yy = 1.0f;
+    float yz = 0.0f;
+    float y0 = 0.0f;
+};
+
+Shade s_shade;
+
 bool isAffine(const kmMat4& m)
 {
     return m.mat[3] == 0.0f && m.mat[7] == 0.0f && m.mat[11] == 0.0f && m.mat[15] == 1.0f;
@@ -43,6 +57,67 @@ void place(ktV3F_C4B_T2F& out, const ktV3F_C4B_T2F& in, const float* m)
                     m[2] * x + m[6] * y + m[10] * z + m[14]};
     out.colors = in.colors;
     out.texCoords = in.texCoords;
+}
+
+float shadeHeight(const ktV3F_C4B_T2F& vertex)
+{
+    return s_shade.yx * vertex.vertices.x + s_shade.yy * vertex.vertices.y + s_shade.yz * vertex.vertices.z +
+           s_shade.y0;
+}
+
+void darken(ktV3F_C4B_T2F& vertex, float height)
+{
+    const KTVerticalShade& shade = s_shade.shade;
+    const float distance = std::min(std::fabs(height - shade.middle) / shade.reach, 1.0f);
+    const float factor = 1.0f - shade.edge * distance;
+    auto scale = [factor](uint8_t channel) { return static_cast<uint8_t>(channel * factor + 0.5f); };
+    vertex.colors.r = scale(vertex.colors.r);
+    vertex.colors.g = scale(vertex.colors.g);
+    vertex.colors.b = scale(vertex.colors.b);
+}
+
+ktV3F_C4B_T2F between(const ktV3F_C4B_T2F& a, const ktV3F_C4B_T2F& b, float t)
+{
+    auto mix = [t](float p, float q) { return p + (q - p) * t; };
+    auto mixByte = [t](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * t)); };
+    ktV3F_C4B_T2F out;
+    out.vertices = {mix(a.vertices.x, b.vertices.x), mix(a.vertices.y, b.vertices.y), mix(a.vertices.z, b.vertices.z)};
+    out.colors = {mixByte(a.colors.r, b.colors.r), mixByte(a.colors.g, b.colors.g), mixByte(a.colors.b, b.colors.b),
+                  mixByte(a.colors.a, b.colors.a)};
+    out.texCoords = {mix(a.texCoords.u, b.texCoords.u), mix(a.texCoords.v, b.texCoords.v)};
+    return out;
+}
+
+// Darkens a placed quad by the shade; a level quad across the middle is cut there into `quads`
+// (one or two).
+unsigned shadeQuad(const ktV3F_C4B_T2F_Quad& quad, ktV3F_C4B_T2F_Quad* quads)
+{
+    const float tl = shadeHeight(quad.tl);
+    const float tr = shadeHeight(quad.tr);
+    const float bl = shadeHeight(quad.bl);
+    const float br = shadeHeight(quad.br);
+    const float middle = s_shade.shade.middle;
+    const bool level = std::fabs(tl - tr) < 1e-3f && std::fabs(bl - br) < 1e-3f;
+    const bool across = (bl < middle && tl > middle) || (bl > middle && tl < middle);
+    unsigned count = 1;
+    quads[0] = quad;
+    if (level && across) {
+        const float t = (middle - bl) / (tl - bl);
+        const ktV3F_C4B_T2F left = between(quad.bl, quad.tl, t);
+        const ktV3F_C4B_T2F right = between(quad.br, quad.tr, t);
+        quads[0].tl = left;
+        quads[0].tr = right;
+        quads[1] = quad;
+        quads[1].bl = left;
+        quads[1].br = right;
+        count = 2;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        for (ktV3F_C4B_T2F* vertex : {&quads[i].tl, &quads[i].tr, &quads[i].bl, &quads[i].br}) {
+            darken(*vertex, shadeHeight(*vertex));
+        }
+    }
+    return count;
 }
 
 // Room for one more quad: a first buffer, or one twice as large keeping the queued quads. False
@@ -89,28 +164,60 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
                     memcmp(projection.mat, s_queue.projection.mat, sizeof(projection.mat)) != 0)) {
         drawPending();
     }
-    if (s_queue.atlas == nullptr || s_queue.count == s_queue.atlas->getCapacity()) {
-        if (!makeRoom()) {
-            pending = false;
-            return false;
+    ktV3F_C4B_T2F_Quad placed;
+    place(placed.tl, quad.tl, modelView.mat);
+    place(placed.bl, quad.bl, modelView.mat);
+    place(placed.tr, quad.tr, modelView.mat);
+    place(placed.br, quad.br, modelView.mat);
+    ktV3F_C4B_T2F_Quad shaded[2];
+    const unsigned count = shading ? shadeQuad(placed, shaded) : 1;
+    for (unsigned i = 0; i < count; ++i) {
+        if (pending && s_queue.count == kMaxRunQuads) {
+            drawPending();
         }
+        if (s_queue.atlas == nullptr || s_queue.count == s_queue.atlas->getCapacity()) {
+            if (!makeRoom()) {
+                pending = false;
+                return false;
+            }
+        }
+        if (!pending) {
+            pending = true;
+            KTPendingDraws::setFlush(&KTSpriteRun::flush);
+            s_queue.texture = texture;
+            s_queue.program = program;
+            s_queue.blendFunc = blendFunc;
+            s_queue.projection = projection;
+            // Kept alive until drawn.
+            s_queue.atlas->setTexture(texture);
+        }
+        s_queue.quads[s_queue.count++] = shading ? shaded[i] : placed;
     }
-    if (!pending) {
-        pending = true;
-        KTPendingDraws::setFlush(&KTSpriteRun::flush);
-        s_queue.texture = texture;
-        s_queue.program = program;
-        s_queue.blendFunc = blendFunc;
-        s_queue.projection = projection;
-        // Kept alive until drawn.
-        s_queue.atlas->setTexture(texture);
-    }
-    ktV3F_C4B_T2F_Quad& queued = s_queue.quads[s_queue.count++];
-    place(queued.tl, quad.tl, modelView.mat);
-    place(queued.bl, quad.bl, modelView.mat);
-    place(queued.tr, quad.tr, modelView.mat);
-    place(queued.br, quad.br, modelView.mat);
     return true;
+}
+
+void KTSpriteRun::setShade(const KTVerticalShade& shade)
+{
+    // The queued quads were placed in the space of the model-view of their own time; the shade
+    // reads heights back in the space of this one.
+    kmMat4 modelView;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
+    kmMat4 inverse;
+    if (shade.reach <= 0.0f || !isAffine(modelView) || kmMat4Inverse(&inverse, &modelView) == nullptr) {
+        clearShade();
+        return;
+    }
+    s_shade.shade = shade;
+    s_shade.yx = inverse.mat[1];
+    s_shade.yy = inverse.mat[5];
+    s_shade.yz = inverse.mat[9];
+    s_shade.y0 = inverse.mat[13];
+    shading = true;
+}
+
+void KTSpriteRun::clearShade()
+{
+    shading = false;
 }
 
 void KTSpriteRun::drawPending()

@@ -14,6 +14,13 @@ class KTTexture2D;
 // state comes, when it holds 16,384 quads (16-bit indices), and before anything else touches GL:
 // the state cache wrappers, changed uniforms, the director's clear and frame end, scissor,
 // viewport, stencil, frame buffer switches and read-backs all flush it first.
+// A darkening by height: red, green and blue are multiplied by 1 - edge * min(|y - middle| / reach, 1).
+struct KTVerticalShade {
+    float middle = 0.0f;
+    float reach = 1.0f;
+    float edge = 0.0f;
+};
+
 class KTSpriteRun {
 public:
     // Queues `quad` (in the space of the current model-view) drawn with the given state; false
@@ -31,10 +38,21 @@ public:
     // Draws the queue and frees the buffer.
     static void purge();
 
+    // While a shade is set, the colours of the quads queued are darkened by it at each vertex, y
+    // being the vertex's height in the space of the model-view current at `setShade`. Colours blend
+    // linearly, so sprites darkened this way show the picture a band of that darkening drawn over
+    // them shows, without the band's fill of the screen. The shade is exact for quads whose sides
+    // are level (a quad across the middle is cut there); a turned quad across the middle takes the
+    // straight line between its corners' shades. Quads that cannot be queued are not darkened.
+    static void setShade(const KTVerticalShade& shade);
+    static void clearShade();
+    static bool isShading() { return shading; }
+
 private:
     static void drawPending();
 
     inline static bool pending = false;
+    inline static bool shading = false;
 };
 
 } // namespace kite

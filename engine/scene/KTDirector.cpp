@@ -382,6 +382,8 @@ void KTDirector::drawScene()
     kmGLPushMatrix();
     if (runningScene) {
         runningScene->visit();
+        // A scene's shade ends with it, whatever it drew.
+        KTSpriteRun::clearShade();
     }
     if (notificationNode) {
         notificationNode->visit();
@@ -592,6 +594,9 @@ void KTDirector::purgeDirector()
 void KTDirector::purgeDirectorNow()
 {
     scheduler->unscheduleAll();
+    // An action holds its target and may hold the object it calls back: left running (a scene
+    // replaced in the middle of its transition), they would keep each other alive.
+    actionManager->removeAllActions();
     setOverlayNode(nullptr);
     touchDispatcher->removeAllDelegates();
     if (runningScene) {

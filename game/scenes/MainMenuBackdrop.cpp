@@ -164,7 +164,9 @@ void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const k
 
 void MainMenu::addGradient()
 {
-    EdgeShade::add(this, getContentSize(), 9);
+    // Drawn into the still backdrop and by the moving sprites themselves: the two bands over the
+    // whole screen were a large part of the idle menu's frame for a software renderer.
+    EdgeShade::addUnderSprites(backdrop, this, getContentSize(), 0, 9);
 }
 
 void MainMenu::addTank()

@@ -6,7 +6,9 @@
 
 #include "engine/scene/KTLayerGradient.h"
 #include "engine/base/KTNode.h"
+#include "engine/render/KTSpriteRun.h"
 #include "framework/core/Log.h"
+#include "game/ui/BackdropCache.h"
 
 namespace ashvale {
 
@@ -28,7 +30,57 @@ kite::KTLayerGradient* band(const kite::KTSize& size, float y, const kite::KTPoi
     return layer;
 }
 
+// Turns the sprite run's shade on (in the space of the node's parent) or off where it is drawn.
+class ShadeMark : public kite::KTNode {
+public:
+    static ShadeMark* create(float height, bool begins)
+    {
+        auto* mark = new ShadeMark();
+        mark->height = height;
+        mark->begins = begins;
+        mark->autorelease();
+        return mark;
+    }
+
+    void draw() override
+    {
+        if (!begins) {
+            kite::KTSpriteRun::clearShade();
+            return;
+        }
+        kite::KTVerticalShade shade;
+        shade.middle = 0.5f * height;
+        shade.reach = 0.5f * height;
+        shade.edge = std::lround(255.0f * EdgeShade::kEdgeDarkening) / 255.0f;
+        kite::KTSpriteRun::setShade(shade);
+    }
+
+private:
+    float height = 0.0f;
+    bool begins = true;
+};
+
+// Above every layer of a backdrop.
+constexpr int kOverLayers = 1000;
+
 } // namespace
+
+EdgeShade EdgeShade::addUnderSprites(BackdropCache* backdrop, kite::KTNode* scene, const kite::KTSize& size,
+                                     int fromZ, int toZ)
+{
+    if (backdrop == nullptr) {
+        return add(scene, size, toZ);
+    }
+    if (scene == nullptr) {
+        return EdgeShade();
+    }
+    EdgeShade shade = add(backdrop, size, kOverLayers);
+    if (shade.top != nullptr) {
+        scene->addChild(ShadeMark::create(size.height, true), fromZ);
+        scene->addChild(ShadeMark::create(size.height, false), toZ);
+    }
+    return shade;
+}
 
 EdgeShade EdgeShade::add(kite::KTNode* parent, const kite::KTSize& size, int z)
 {

@@ -1,11 +1,13 @@
 #include "engine/render/KTSpriteRun.h"
 
+#include "engine/base/kmGLMatrixStack.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/tests/SpriteTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -220,6 +222,47 @@ TEST_F(KTSpriteRunTest, ASpriteInARunDrawsTheSamePixelsAsAlone)
         c.setUp(batched);
         batch->addChild(batched);
         EXPECT_EQ(0, differingPixels(expected, drawnSquare(batch, 200.0f, 150.0f), 1));
+    }
+}
+
+// A white column from 20 to 180 points high across the shade's middle at 100 (in the space of the
+// model-view at `setShade`, here moved up by `lift`): each height shows 255 darkened by the shade
+// there, also at the middle, where a quad shaded only at its corners would be dark. A sprite drawn
+// after the shade is cleared keeps its colour.
+TEST_F(KTSpriteRunTest, AShadeDarkensQuadsByTheirHeightInTheSpaceItWasSetIn)
+{
+    for (float lift : {0.0f, 60.0f}) {
+        KTTexture2D* white = solidTexture(8, {255, 255, 255, 255});
+        KTNode* column = KTNode::create();
+        KTSprite* shaded = spriteAt(column, white, KTPoint(100.0f, 20.0f));
+        shaded->setScaleX(40.0f / 8.0f);
+        shaded->setScaleY(160.0f / 8.0f);
+        KTNode* after = KTNode::create();
+        spriteAt(after, white, KTPoint(200.0f, 20.0f))->setScaleY(160.0f / 8.0f);
+
+        clear();
+        kmGLPushMatrix();
+        kmGLTranslatef(0.0f, lift, 0.0f);
+        KTVerticalShade shade;
+        shade.middle = 100.0f;
+        shade.reach = 100.0f;
+        shade.edge = 0.6f;
+        KTSpriteRun::setShade(shade);
+        EXPECT_TRUE(KTSpriteRun::isShading());
+        column->visit();
+        KTSpriteRun::clearShade();
+        after->visit();
+        KTSpriteRun::flush();
+        kmGLPopMatrix();
+
+        for (float y : {30.0f, 60.0f, 99.0f, 101.0f, 140.0f, 170.0f}) {
+            const auto expected = static_cast<uint8_t>(255.0f * (1.0f - 0.6f * std::abs(y - 100.0f) / 100.0f) + 0.5f);
+            const Pixel pixel = at(120.0f, y + lift);
+            EXPECT_NEAR(expected, pixel.r, 3) << "height " << y << ", lifted " << lift;
+            EXPECT_NEAR(expected, pixel.b, 3) << "height " << y << ", lifted " << lift;
+            EXPECT_EQ(255, pixel.a);
+            EXPECT_TRUE(colourNear(at(202.0f, y + lift), {255, 255, 255, 255})) << "height " << y;
+        }
     }
 }
 

@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTTexture2D.h"
 #include "engine/scene/KTLayerGradient.h"
+#include "game/ui/BackdropCache.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
@@ -47,6 +51,56 @@ TEST_F(EdgeShadeTest, NoParentAddsNothing)
     const EdgeShade shade = EdgeShade::add(nullptr, kite::KTSize(480.0f, 320.0f), 1);
     EXPECT_EQ(nullptr, shade.top);
     EXPECT_EQ(nullptr, shade.bottom);
+}
+
+// A still field in a backdrop, a tinted, half-transparent sprite across the middle over it and a
+// sprite above the shade's depth: drawn into the backdrop and by the sprites themselves, the shade
+// gives the picture the bands over the scene give.
+TEST_F(EdgeShadeTest, UnderTheSpritesGivesThePictureOfTheBandsOverThem)
+{
+    const kite::KTSize size(480.0f, 320.0f);
+    std::vector<Pixel> white(16, Pixel{255, 255, 255, 255});
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(white.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 4, 4, kite::KTSize(4.0f, 4.0f));
+    // Kept for both pictures; released at the end.
+    auto sprite = [texture](float x, float y, float width, float height, const kite::ktColor3B& colour) {
+        kite::KTSprite* sprite = kite::KTSprite::createWithTexture(texture);
+        sprite->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        sprite->setPosition(kite::KTPoint(x, y));
+        sprite->setScaleX(width / 4.0f);
+        sprite->setScaleY(height / 4.0f);
+        sprite->setColor(colour);
+        return sprite;
+    };
+
+    std::vector<Pixel> pictures[2];
+    for (int way = 0; way < 2; ++way) {
+        scene->removeAllChildrenWithCleanup(true);
+        BackdropCache* backdrop = BackdropCache::create(size);
+        ASSERT_NE(nullptr, backdrop);
+        scene->addChild(backdrop, 0);
+        backdrop->addChild(solid(kField, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+        const EdgeShade shade =
+            way == 0 ? EdgeShade::add(scene, size, 9) : EdgeShade::addUnderSprites(backdrop, scene, size, 0, 9);
+        ASSERT_NE(nullptr, shade.top);
+        kite::KTSprite* across = sprite(150.0f, 40.0f, 120.0f, 240.0f, {60, 200, 90});
+        across->setOpacity(160);
+        scene->addChild(across, 5);
+        scene->addChild(sprite(330.0f, 10.0f, 40.0f, 300.0f, {250, 120, 30}), 9);
+        frame();
+        frame();
+        for (float x : {10.0f, 160.0f, 210.0f, 260.0f, 350.0f, 470.0f}) {
+            for (float y : {1.0f, 30.0f, 45.0f, 100.0f, 150.0f, 159.0f, 161.0f, 200.0f, 270.0f, 300.0f, 318.0f}) {
+                pictures[way].push_back(at(x, y));
+            }
+        }
+    }
+    texture->release();
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        EXPECT_TRUE(pixelNear(pictures[1][i], pictures[0][i], 3))
+            << "sample " << i << ": " << pictures[1][i] << " not " << pictures[0][i];
+    }
 }
 
 } // namespace
