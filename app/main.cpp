@@ -78,6 +78,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Without a graphics card, Mesa's software renderer draws the frames, by default with a
+    // rasterizer thread per core. The game's frames are light: drawn on the game's own thread the
+    // largest match takes about 10 ms, and the threads' coordination cost more of the processor
+    // than it saved (the idle main menu used 0.27 of a core with eight threads, 0.19 with none). A
+    // value the user set is kept; the drivers of graphics cards do not read it.
+    setenv("LP_NUM_THREADS", "0", 0);
     AppController controller;
     controller.setWindowOptions(window);
     // A local notification whose time has come counts as the one the application was started from.

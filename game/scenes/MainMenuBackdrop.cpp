@@ -77,6 +77,25 @@ float foregroundCover(float width)
     return std::max(0.5f * foreground->getContentSize().height * widthScale(foreground, width) - 1.0f, 0.0f);
 }
 
+// Cuts `height` points (on screen) off the bottom of a full-width layer that lies under the
+// foreground's opaque band there: those rows never show, and a software renderer would fill them.
+// Only a frame drawn whole (not turned or trimmed in its sheet) is cut.
+void cutBottomUnder(kite::KTSprite* sprite, float height)
+{
+    if (sprite == nullptr || sprite->isTextureRectRotated() || sprite->getOffsetPosition().x != 0.0f ||
+        sprite->getOffsetPosition().y != 0.0f || sprite->getScaleY() <= 0.0f) {
+        return;
+    }
+    const kite::KTRect rect = sprite->getTextureRect();
+    const float rows = height / sprite->getScaleY();
+    if (rows <= 0.0f || rows >= rect.size.height) {
+        return;
+    }
+    // A frame's rectangle runs down the sheet from the art's top row.
+    sprite->setTextureRect(kite::KTRect(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height - rows));
+    sprite->setPositionY(sprite->getPositionY() + height);
+}
+
 // After the delay, scale and fade together.
 void scaleAndFadeAfter(kite::KTNode* node, float delay, kite::KTFiniteTimeAction* scale, kite::KTFiniteTimeAction* fade)
 {
@@ -122,7 +141,9 @@ void MainMenu::addMenuBackground(kite::KTNode* back, kite::KTNode* node, const k
         sky->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ZERO});
     }
     fitToWidth(addSprite(back, "artworkForest", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 2), w);
-    fitToWidth(addSprite(node, "artworkGround", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 3), w);
+    kite::KTSprite* ground = addSprite(node, "artworkGround", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 3);
+    fitToWidth(ground, w);
+    cutBottomUnder(ground, foregroundCover(w));
     addSprite(node, "artworkWreck", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.125f * w, 0.155f * h), 4);
     fitToWidth(addSprite(back, "artworkMountains", kite::KTPoint(0.5f, 0.0f), kite::KTPoint(0.5f * w, 0.0f), 1), w);
 
