@@ -109,13 +109,13 @@ void CloudSyncResolveConflictPopup::takeConflict(qvutil::CloudStorageSnapshot* s
 
 std::string CloudSyncResolveConflictPopup::headerText(const SnapshotMetaData& local, const SnapshotMetaData& cloud)
 {
-    const std::string differ = qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD");
-    if (local.timestamp == cloud.timestamp) {
-        return differ;
+    std::string text = qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD") + " ";
+    if (local.timestamp != cloud.timestamp) {
+        text += qvutil::Language::getString(local.timestamp > cloud.timestamp ? "T_CLOUD_CONFLICT_LOCAL_NEWER"
+                                                                              : "T_CLOUD_CONFLICT_CLOUD_NEWER") +
+                " ";
     }
-    return qvutil::Language::getString(local.timestamp > cloud.timestamp ? "T_CLOUD_CONFLICT_LOCAL_NEWER"
-                                                                         : "T_CLOUD_CONFLICT_CLOUD_NEWER") +
-           " " + differ;
+    return text + qvutil::Language::getString("T_CLOUD_CONFLICT_CHOOSE");
 }
 
 kite::KTNodeRGBA* CloudSyncResolveConflictPopup::createSettingsNode(SnapshotMetaData local, SnapshotMetaData cloud)

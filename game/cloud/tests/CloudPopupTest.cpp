@@ -280,18 +280,37 @@ TEST_F(CloudPopupTest, TheTwoSidesAreNamedAndTheNewerOneIsSaid)
     EXPECT_TRUE(shows(cloud, CloudsyncInformationBox::formatDate(2000)));
     EXPECT_TRUE(shows(cloud, NumberLabel::groupedText(2500)));
     EXPECT_TRUE(shows(cloud, "Major"));
-    const std::string cloudNewer = qvutil::Language::getString("T_CLOUD_CONFLICT_CLOUD_NEWER") + " " +
-                                   qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD");
-    EXPECT_TRUE(shows(textsOf(conflict->getPopup()->getCurrentContentNode()), cloudNewer));
+    const std::string differ = qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD") + " ";
+    const std::string choose = qvutil::Language::getString("T_CLOUD_CONFLICT_CHOOSE");
+    EXPECT_TRUE(shows(textsOf(conflict->getPopup()->getCurrentContentNode()),
+                      differ + qvutil::Language::getString("T_CLOUD_CONFLICT_CLOUD_NEWER") + " " + choose));
 
     SnapshotMetaData older = SnapshotMetaData::createEmpty();
     SnapshotMetaData newer = SnapshotMetaData::createEmpty();
     newer.timestamp = 5;
-    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_CONFLICT_LOCAL_NEWER") + " " +
-                  qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD"),
+    EXPECT_EQ(differ + qvutil::Language::getString("T_CLOUD_CONFLICT_LOCAL_NEWER") + " " + choose,
               CloudSyncResolveConflictPopup::headerText(newer, older));
-    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD"),
+    EXPECT_EQ(differ + choose,
               CloudSyncResolveConflictPopup::headerText(older, older));
+}
+
+// Texts longer than a language's usual (a long device name, a long button text) stay inside their
+// frame and their button.
+TEST_F(CloudPopupTest, LongTextsStayInsideTheirBoxesAndButtons)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    CloudsyncInformationBox* box = conflict->getLocalBox();
+    SnapshotMetaData meta = SnapshotMetaData::createEmpty();
+    meta.deviceName = std::string(60, 'W');
+    meta.gold = 1234567890123;
+    box->showInformation(meta);
+    const float frameWidth = box->getContentSize().width - 16.0f;
+    EXPECT_LE(box->getContent()->getContentSize().width, frameWidth);
+
+    MenuButtonSpriteWithLabel* button = conflict->createSavegameButton(std::string(40, 'W'), nullptr);
+    kite::KTLabelTTF* label = button->getLabel();
+    EXPECT_LE(label->getContentSize().width * label->getScale(), CloudSyncPopup::kSavegameButtonWidth - 20.0f);
 }
 
 // The answer stays in the frame until the player closes it; only then is the parent told, once.
