@@ -376,6 +376,7 @@ void HUDComponent::enableComponent()
     }
     if (container == nullptr) {
         ktSetRetained(container, NodeContainer::createWithParentObject(unit, 9));
+        container->setDrawCondition([this] { return isShown(); });
         container->addChild(fullMarker);
         container->addChild(compactMarker);
         if (previewLoss != nullptr) {
@@ -445,6 +446,7 @@ void HUDComponent::removeComponent()
         }
     }
     if (container != nullptr) {
+        container->setDrawCondition(nullptr);
         container->removeFromParentAndCleanup(true);
         // A disabled marker left the stage without a cleanup: its elements' actions still run and
         // the action manager would hold them for good.
@@ -644,13 +646,15 @@ kite::KTNode* HUDComponent::shownForm() const
 
 void HUDComponent::fadeOut(float t)
 {
-    if (container == nullptr || !container->isRunning()) {
+    if (container == nullptr) {
         return;
     }
     kite::KTNode* node = shownForm();
     node->stopActionByTag(kTagFadeOut);
     node->stopActionByTag(kTagFadeIn);
-    if (t == 0.0f) {
+    // Off stage (a match built behind its loading screen) the end state is taken at once: a fade
+    // that never ran would leave the marker as it was made.
+    if (t == 0.0f || !container->isRunning()) {
         node->setScaleX(0.0f);
         node->setScaleY(0.5f);
         node->setVisible(false);
@@ -664,14 +668,14 @@ void HUDComponent::fadeOut(float t)
 
 void HUDComponent::fadeIn(float t)
 {
-    if (container == nullptr || !container->isRunning() || suppressed) {
+    if (container == nullptr || suppressed) {
         return;
     }
     kite::KTNode* node = shownForm();
     node->stopActionByTag(kTagFadeOut);
     node->stopActionByTag(kTagFadeIn);
     node->setVisible(true);
-    if (t == 0.0f) {
+    if (t == 0.0f || !container->isRunning()) {
         node->setScale(1.0f);
         return;
     }
@@ -803,6 +807,12 @@ void HUDComponent::stopIdleAnimation(bool animated)
 float HUDComponent::getUpDownAnimCurrentDeltaY() const
 {
     return fullMarker != nullptr ? fullMarker->getPositionY() - restHeight : 0.0f;
+}
+
+bool HUDComponent::isShown() const
+{
+    // Whatever the fades left the marker in, a unit the side on turn cannot see shows nothing.
+    return unit != nullptr && unit->isSeenBySideOnTurn();
 }
 
 void HUDComponent::showActionTargetIcon(HUDInteractionIcon index)

@@ -86,6 +86,8 @@ public:
     NodeContainer* getContainer() const { return container; }
     // The current bobbing offset of the full marker.
     float getUpDownAnimCurrentDeltaY() const;
+    // The side on turn sees the unit: only then is its marker drawn.
+    bool isShown() const;
 
     // p = health x 100 / maximum; a living unit below 2 shows 2.
     static int healthPercentage(int health, int maxHealth);
