@@ -14,6 +14,8 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/actions/KTTintTo.h"
+#include "engine/base/KTAffineTransform.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/ktRetained.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -813,6 +815,30 @@ bool HUDComponent::isShown() const
 {
     // Whatever the fades left the marker in, a unit the side on turn cannot see shows nothing.
     return unit != nullptr && unit->isSeenBySideOnTurn();
+}
+
+bool HUDComponent::containsWindowPoint(const kite::KTPoint& point) const
+{
+    if (container == nullptr || !container->isVisible() || !isShown()) {
+        return false;
+    }
+    kite::KTNode* form = shownForm();
+    if (!form->isVisible() || form->getScaleX() <= 0.0f || form->getScaleY() <= 0.0f) {
+        return false;
+    }
+    // The container draws with its unit's transform: from the window through the unit into the
+    // container, then into the shown form, where the elements' boxes are.
+    kite::KTPoint local = unit->convertToNodeSpace(point);
+    local = __KTPointApplyAffineTransform(local, container->parentToNodeTransform());
+    local = __KTPointApplyAffineTransform(local, form->parentToNodeTransform());
+    kite::KTArray* elements = form->getChildren();
+    for (unsigned int i = 0; elements != nullptr && i < elements->count(); ++i) {
+        auto* element = static_cast<kite::KTNode*>(elements->objectAtIndex(i));
+        if (element->isVisible() && element->boundingBox().containsPoint(local)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void HUDComponent::showActionTargetIcon(HUDInteractionIcon index)
