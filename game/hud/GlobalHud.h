@@ -166,6 +166,9 @@ public:
     // Info bar and gold bars.
     void setupInfoBar();
     void updateInfoBar(Player* player, Unit* unit);
+    // A unit's state changed (its marker refreshed): the bar and buttons of the selected unit follow
+    // it at once, and a selected unit that died offers nothing more.
+    void onUnitStateChanged(Unit* unit);
     void showInfoBar();
     void hideInfoBar();
     void setupResourceBar();

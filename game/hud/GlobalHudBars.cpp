@@ -177,6 +177,18 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
     infoScroll->setPosition(kite::KTPoint(infoFlagLeft->getPositionX() + 6.0f, height * 0.5f + 2.0f));
 }
 
+void GlobalHud::onUnitStateChanged(Unit* unit)
+{
+    if (unit == nullptr || unit != selectedUnit() || replay) {
+        return;
+    }
+    if (unit->isDead()) {
+        // Unselected only when its combat ends, after the death animation.
+        hideInteractionButtons(true);
+    }
+    updateInfoBar(activePlayer(), unit);
+}
+
 std::string GlobalHud::unitInfoText(Unit* unit)
 {
     auto part = [](const char* key, const std::string& value) {

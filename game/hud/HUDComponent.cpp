@@ -32,9 +32,11 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/GlobalHud.h"
 #include "game/hud/KTColoredProgressTimer.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/units/SupplyComponent.h"
 #include "game/ui/NumberLabel.h"
@@ -1053,6 +1055,9 @@ void HUDComponent::handleTask(const TaskData& task)
         return;
     case kTaskRefresh:
         refresh();
+        if (auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud())) {
+            hud->onUnitStateChanged(unit);
+        }
         return;
     case kTaskCaptureCycleEnded:
         updateFraction();

@@ -888,6 +888,62 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
     EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
 }
 
+// The banner tells the selected tank as it is at every frame of its combat and after a package it
+// buys; a tank the counter-attack kills offers no button while its death plays.
+TEST_F(InteractionButtonTest, TheBarFollowsTheSelectedUnitThroughCombatSupplyAndDeath)
+{
+    for (const bool lethal : {false, true}) {
+        SCOPED_TRACE(lethal ? "killed by the counter-attack" : "survives");
+        sUnitData[test::kTank].combat.ammoPerSupply = 5;
+        Unit* tank = selectTankFacingTheEnemy();
+        Unit* enemy = Unit::getUnitByID(4);
+        ASSERT_NE(tank, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        tank->getPlayer()->setGoldSilent(5000);
+        if (lethal) {
+            tank->setCurrentHealth(1);
+        }
+        auto selected = [] { return Utility::getApplicationContext()->get("active.selection"); };
+        auto shown = [this] { return std::string(hud->getInfoLabel()->getString()); };
+        HexMap* map = match->getMap();
+        const int rounds = tank->getCombatComp()->getCurrentAmmunition();
+        map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+        advance(0.2f);
+        map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+        bool died = false;
+        for (int i = 0; i < 360; ++i) {
+            frame();
+            if (selected() != tank) {
+                continue;
+            }
+            ASSERT_EQ(shown(), GlobalHud::unitInfoText(tank)) << "frame " << i;
+            if (tank->isDead()) {
+                died = true;
+                ASSERT_EQ(visibleButtons(), 0) << "frame " << i;
+            }
+        }
+        EXPECT_LT(enemy->getCurrentHealth(), enemy->getMaxHealth());
+        if (lethal) {
+            EXPECT_TRUE(died);
+            EXPECT_NE(selected(), tank);
+        } else {
+            ASSERT_EQ(selected(), tank);
+            EXPECT_LT(tank->getCurrentHealth(), tank->getMaxHealth());
+            EXPECT_EQ(tank->getCombatComp()->getCurrentAmmunition(), rounds - 1);
+            // A package bought on the bar refills the round, and the banner says so.
+            ASSERT_TRUE(toggle(5)->isVisible());
+            toggle(5)->onClicked();
+            toggle(5)->onClicked();
+            advance(0.1f);
+            EXPECT_EQ(tank->getCombatComp()->getCurrentAmmunition(), rounds);
+            EXPECT_EQ(tank->getCurrentHealth(), tank->getMaxHealth());
+            EXPECT_EQ(shown(), GlobalHud::unitInfoText(tank));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLossDealtAfterTheSecond)
 {
     Unit* tank = selectTankFacingTheEnemy();
