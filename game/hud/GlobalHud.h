@@ -209,6 +209,7 @@ public:
     // Subtitles, tooltips and mission boxes.
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
+    void showRefusal(const std::string& textKey) override;
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);

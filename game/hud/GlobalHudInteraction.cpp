@@ -679,12 +679,7 @@ void GlobalHud::clickReinforcementButton(Unit* unit, MenuButtonToggleSprite* but
         }
     }
     if (!ReinforcementChoice::hasRoomFor(unit, type)) {
-        Subtitle* subtitle = Subtitle::createWithText(qvutil::Language::getString("T_SUBTITLE_REINFORCMENT"), 0,
-                                                      true, 9.0f, true, 0.0f);
-        if (subtitle != nullptr) {
-            subtitle->setTag(1);
-            showSubtitle(subtitle, 2.0f, 0.0f);
-        }
+        showRefusal("T_SUBTITLE_REINFORCMENT");
         clickOff(button);
         return;
     }

@@ -14,6 +14,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
+#include "engine/render/KTSprite.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
@@ -46,12 +47,14 @@
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/script/Subtitle.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/SpriteFrameToggleComponent.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitUtils.h"
@@ -764,6 +767,79 @@ TEST_F(InteractionButtonTest, ALevelWithTwentyFiveReinforcementsOffersTheFirstEi
         hud->getInteractionButtons(27)->getChildByTag(GlobalHud::kCostLabelTag));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getString()), std::to_string(UnitUtils::getPrice(test::kInfantry)));
+}
+
+// A purchase at the German base at (1, 3): a tap outside the marked tiles ends it unpaid and says
+// why; a tap where a marked tile's icon is drawn places the unit and takes its price.
+TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPlacesTheUnit)
+{
+    addFrame("iconUnboardInfantryActive", 24, 24);
+    std::vector<int> types{test::kInfantry};
+    sUnitData[test::kInfantry].cost = 100;
+    level->setReinforcementCount(1);
+    level->setReinforcementData(types.data());
+    LevelDataUnit depot;
+    depot.unitId = 7;
+    depot.unitType = test::kBase;
+    depot.player = 0;
+    depot.x = 1;
+    depot.y = 3;
+    level->getUnitData().push_back(depot);
+    startMatch(0, true);
+    advance(0.5f);
+    Player* owner = side(0);
+    owner->setGoldSilent(500);
+    owner->setLocalGold(0);
+    HexMap* map = match->getMap();
+    Unit* base = Unit::getUnitByID(7);
+    ASSERT_NE(base, nullptr);
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 3));
+    advance(0.3f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), base);
+    ASSERT_TRUE(toggle(GlobalHud::kFirstReinforcementButton)->isVisible());
+    toggle(GlobalHud::kFirstReinforcementButton)->onClicked();
+    advance(0.3f);
+    auto* buy = dynamic_cast<BuyComponent*>(base->getComponent("buy"));
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->getBuyMode());
+    const size_t units = Unit::getUnitList().size();
+
+    hud->removeSubtitle();
+    map->scheduleTask(TaskData(kTaskSelectTile, 4, 0));
+    advance(0.2f);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString("T_SUBTITLE_REINFORCEMENT_TILE"));
+    EXPECT_FALSE(buy->getBuyMode());
+    EXPECT_EQ(owner->getCombinedGold(), 500);
+    EXPECT_EQ(Unit::getUnitList().size(), units);
+
+    // The purchase again.
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 3));
+    advance(0.3f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), base);
+    toggle(GlobalHud::kFirstReinforcementButton)->onClicked();
+    advance(0.3f);
+    ASSERT_TRUE(buy->getBuyMode());
+
+    // The icon of the marked tile right of the base, tapped where it is drawn.
+    HexTile* target = map->getTile(2, 3);
+    ASSERT_NE(std::find(buy->getTargets().begin(), buy->getTargets().end(), target), buy->getTargets().end());
+    kite::KTSprite* icon = nullptr;
+    kite::KTArray* children = target->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
+        if (sprite != nullptr && sprite->isVisible()) {
+            icon = sprite;
+        }
+    }
+    ASSERT_NE(icon, nullptr);
+    const kite::KTSize size = icon->getContentSize();
+    const kite::KTPoint drawn = icon->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
+    map->scheduleTask(TaskData(kTaskTap, drawn.x, drawn.y));
+    advance(0.5f);
+    ASSERT_TRUE(target->hasUnits());
+    EXPECT_EQ(dynamic_cast<Unit*>(target->getFirstUnit())->getTemplateID(), test::kInfantry);
+    EXPECT_EQ(owner->getCombinedGold(), 400);
 }
 
 TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
