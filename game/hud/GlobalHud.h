@@ -264,7 +264,7 @@ private:
     void hideTopControlsAtOnce();
     void runEndTurnPulse();
     static kite::KTAction* createPulse();
-    void addCostDisplay(MenuButton* button, const char* text);
+    void addCostDisplay(MenuButton* button, int price);
     void setCostText(int command, int price);
     // Runs a toggle button's own click: it flips and this HUD's click handling runs again.
     void clickOff(MenuButtonToggleSprite* button);

@@ -194,7 +194,9 @@ std::string GlobalHud::unitInfoText(Unit* unit)
     auto part = [](const char* key, const std::string& value) {
         return "   " + qvutil::Language::getString(key) + " " + value;
     };
-    auto count = [](int value, int maximum) { return std::to_string(value) + "/" + std::to_string(maximum); };
+    auto count = [](int value, int maximum) {
+        return NumberLabel::groupedText(value) + "/" + NumberLabel::groupedText(maximum);
+    };
     const UnitData& data = unit->getUnitData();
     std::string text = qvutil::Language::getString(unit->getName());
     text += part("T_UNIT_INFO_HEALTH", count(std::max(unit->getCurrentHealth(), 0), unit->getMaxHealth()));

@@ -757,16 +757,18 @@ TEST_F(InteractionButtonTest, ALevelWithTwentyFiveReinforcementsOffersTheFirstEi
 {
     std::vector<int> types(25, test::kTank);
     types[17] = test::kInfantry;
+    sUnitData[test::kInfantry].cost = 1250;
     level->setReinforcementCount(25);
     level->setReinforcementData(types.data());
     startMatch(0, false);
     EXPECT_EQ(hud->getShownReinforcementCount(), 18);
     EXPECT_EQ(hud->getReinforcementCount(), 25);
-    // The last button carries the eighteenth type's price.
+    // The last button carries the eighteenth type's price, grouped as every number a player reads.
     auto* label = dynamic_cast<kite::KTLabelAtlas*>(
         hud->getInteractionButtons(27)->getChildByTag(GlobalHud::kCostLabelTag));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(std::string(label->getString()), std::to_string(UnitUtils::getPrice(test::kInfantry)));
+    EXPECT_EQ(std::string(label->getString()), NumberLabel::atlasText(1250, "gfx/numbers.PNG"));
+    EXPECT_NE(std::string(label->getString()), "1250");
 }
 
 // A purchase at the German base at (1, 3): a tap outside the marked tiles ends it unpaid and says
