@@ -166,6 +166,9 @@ public:
     // Info bar and gold bars.
     void setupInfoBar();
     void updateInfoBar(Player* player, Unit* unit);
+    // A unit's state changed (its marker refreshed): the bar and buttons of the selected unit follow
+    // it at once, and a selected unit that died offers nothing more.
+    void onUnitStateChanged(Unit* unit);
     void showInfoBar();
     void hideInfoBar();
     void setupResourceBar();
@@ -206,6 +209,7 @@ public:
     // Subtitles, tooltips and mission boxes.
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
+    void showRefusal(const std::string& textKey) override;
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);
@@ -260,7 +264,7 @@ private:
     void hideTopControlsAtOnce();
     void runEndTurnPulse();
     static kite::KTAction* createPulse();
-    void addCostDisplay(MenuButton* button, const char* text);
+    void addCostDisplay(MenuButton* button, int price);
     void setCostText(int command, int price);
     // Runs a toggle button's own click: it flips and this HUD's click handling runs again.
     void clickOff(MenuButtonToggleSprite* button);

@@ -177,12 +177,26 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
     infoScroll->setPosition(kite::KTPoint(infoFlagLeft->getPositionX() + 6.0f, height * 0.5f + 2.0f));
 }
 
+void GlobalHud::onUnitStateChanged(Unit* unit)
+{
+    if (unit == nullptr || unit != selectedUnit() || replay) {
+        return;
+    }
+    if (unit->isDead()) {
+        // Unselected only when its combat ends, after the death animation.
+        hideInteractionButtons(true);
+    }
+    updateInfoBar(activePlayer(), unit);
+}
+
 std::string GlobalHud::unitInfoText(Unit* unit)
 {
     auto part = [](const char* key, const std::string& value) {
         return "   " + qvutil::Language::getString(key) + " " + value;
     };
-    auto count = [](int value, int maximum) { return std::to_string(value) + "/" + std::to_string(maximum); };
+    auto count = [](int value, int maximum) {
+        return NumberLabel::groupedText(value) + "/" + NumberLabel::groupedText(maximum);
+    };
     const UnitData& data = unit->getUnitData();
     std::string text = qvutil::Language::getString(unit->getName());
     text += part("T_UNIT_INFO_HEALTH", count(std::max(unit->getCurrentHealth(), 0), unit->getMaxHealth()));

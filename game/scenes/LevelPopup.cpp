@@ -297,7 +297,7 @@ void LevelPopup::addStakeLabel()
     // Between back and play: the selector and its title fill the page above.
     const float left = backButton->boundingBox().getMaxX() + kStakeGap;
     const float right = playButton->boundingBox().getMinX() - kStakeGap;
-    const std::string stake = std::to_string(OnlineStakes::stakeOf(level->getId()));
+    const std::string stake = NumberLabel::groupedText(OnlineStakes::stakeOf(level->getId()));
     stakeLabel = kite::KTLabelTTF::create(
         qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", stake.c_str(), nullptr).c_str(),
         LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(4)),

@@ -24,6 +24,7 @@
 #include "game/profile/QuestRewardData.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/ui/NumberLabel.h"
 
 namespace ashvale {
 
@@ -208,7 +209,7 @@ void QuestPopup::buildReward(const std::string& text)
                                             (goldHeight * 0.475f + message->getContentSize().height + 5.0f)));
         addChild(gold);
         std::string amountText = Utility::getLanguageString("T_XPERIA_REWARDS_POPUP_BUTTON");
-        qvutil::StrUtil::replace(amountText, "{GOLD}", std::to_string(rewardFor(data.goldReward)));
+        qvutil::StrUtil::replace(amountText, "{GOLD}", NumberLabel::groupedText(rewardFor(data.goldReward)));
         kite::KTLabelTTF* amount = label(amountText, 10.0f, 0.0f);
         amount->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         amount->setPosition(kite::KTPoint(gold->getPosition().x + gold->getContentSize().width / 2.0f + 5.0f,

@@ -1,5 +1,6 @@
 #include "tools/artgen/FramePainter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -1561,8 +1562,12 @@ void paintGlyph(cairo_t* cr, double w, double h, const FrameSpec& f)
     cairo_text_extents(cr, label.c_str(), &extents);
     const double room = w - 2 * inset;
     const double narrow = extents.width > room ? room / extents.width : 1.0;
+    // A glyph reaching below the shared baseline (the comma) is lifted until its tail fits in the
+    // cell: cut off at the cell's edge, a comma reads as a period.
+    const double descent = extents.y_bearing + extents.height;
+    const double lift = std::max(0.0, descent - h * 0.06);
     cairo_save(cr);
-    cairo_translate(cr, w / 2, h - inset - h * 0.06);
+    cairo_translate(cr, w / 2, h - inset - h * 0.06 - lift);
     cairo_scale(cr, narrow, 1.0);
     cairo_move_to(cr, -extents.width / 2 - extents.x_bearing, 0);
     cairo_text_path(cr, label.c_str());

@@ -115,6 +115,22 @@ protected:
         level->getUnitData().clear();
     }
 
+    // The fixture's level on a map of the given size instead of the fixture's; no sides or units yet.
+    void useMapOfSize(int width, int height)
+    {
+        const std::vector<unsigned char> bytes = fixtureLevelFile(width, height);
+        removeTileTable();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        LevelData::releaseLevelData();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "sized.dat"));
+        installTileTable();
+        installUnitTypes();
+        level = LevelData::getLevelDataById(kFixtureLevel);
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+    }
+
     // The game-over popup holds its match: it closes before the match goes.
     void closeGameOverPopup()
     {

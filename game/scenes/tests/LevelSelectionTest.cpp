@@ -954,7 +954,6 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
     ASSERT_TRUE(test::loadBundleSheets({"missions", "hudMenu", "hudGlobal", "factions"}));
     const LevelData* level = LevelData::getLevelDataById(41);
     ASSERT_NE(level, nullptr);
-    const std::string stake = std::to_string(level->getMultiplayerMoneyDefault());
     ASSERT_GT(level->getMultiplayerMoneyDefault(), 0);
     qvutil::LanguageParserOSXStrings parser;
     for (const char* language : {"en", "de", "ru"}) {
@@ -969,6 +968,8 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
         seconds(0.3f);
         EXPECT_TRUE(label->isVisible());
         const std::string text = label->getString();
+        // In the language's grouping, as every number a player reads.
+        const std::string stake = NumberLabel::groupedText(level->getMultiplayerMoneyDefault());
         EXPECT_NE(text.find(stake), std::string::npos) << text;
         EXPECT_EQ(text.find("T_LEVEL_POPUP_STAKE"), std::string::npos) << text;
         const kite::KTRect box = label->boundingBox();

@@ -139,12 +139,15 @@ TEST_F(MissionLibraryTest, ADestroyedGroupCountsAcrossASaveAndTheLastPrimaryObje
     continueFromSave();
     EXPECT_EQ(progress(0), 1);
     EXPECT_EQ(gameState(), 1);
+    ASSERT_EQ(run("missionlib.objective(2, false, 'T_MISSION_STEP')"), "");
     destroyed(7);
     EXPECT_EQ(status(0), 3);
     EXPECT_EQ(global("won"), 1);
-    // The match is over: the secondary objective still open ends failed with it.
     EXPECT_EQ(gameState(), 2);
-    EXPECT_EQ(status(1), 2);
+    // The tank lived to the won end, before the round its objective named: it was kept alive.
+    // Another secondary objective still open ends failed with the match.
+    EXPECT_EQ(status(1), 3);
+    EXPECT_EQ(status(2), 2);
 }
 
 TEST_F(MissionLibraryTest, TheKeptUnitFailsItsObjectiveAndThePrimaryOneThatFailsEndsTheMatch)

@@ -10,6 +10,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/socialgaming/SocialGamingQuest.h"
 #include "game/profile/QuestHandler.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/QuestPopupServices.h"
 #include "game/ui/tests/ControllerSceneTest.h"
 #include "game/ui/tests/SettingsTestSupport.h"
@@ -132,7 +133,7 @@ TEST_F(QuestPopupTest, RewardIsClampedAndPaidOnlyWithAVersion)
         EXPECT_EQ(QUEST_POPUP_COMPLETED, notice->getPopupType());
         EXPECT_EQ(before + c.paid, profile->getGold());
         EXPECT_TRUE(hasLabel(notice, "Done: Sharpshooter"));
-        EXPECT_TRUE(hasLabel(notice, std::to_string(c.shown) + " gold"));
+        EXPECT_TRUE(hasLabel(notice, NumberLabel::groupedText(c.shown) + " gold"));
         EXPECT_GE(notice->getMoveScale(), QuestPopup::kMinMoveScale);
         EXPECT_LE(notice->getMoveScale(), QuestPopup::kMaxMoveScale);
     }
