@@ -299,7 +299,7 @@ void UnitCamouflage::updateReplayedCamouflageState()
     // The spotting goes by the side whose turn is replayed, as it did in that turn (a neutral
     // building or a watching unit next to it spotted nothing then); only what is shown goes by
     // the watching side.
-    Player* onTurn = ActionRecorder::sharedInstance()->getRecordedPlayer();
+    Player* onTurn = ActionRecorder::sharedInstance()->getReplayedPlayer();
     const bool automatic = owner->getAutoCamouflage();
     const std::vector<int>& spotters = owner->getSpottedByPlayers();
     const bool spottedBefore =
