@@ -365,7 +365,6 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItW
     EXPECT_EQ(made->getAiState(), AiState::kAttackAggressive);
 }
 
-
 // Side 1's sniper walks up to side 0's, which stands beside a neutral base: in that turn the
 // walker spots the sniper it reached and, being on turn, stays camouflaged itself. The replay
 // side 0 watches ends as the turn ended, whatever the base or the watcher's units stand next to.

@@ -980,7 +980,6 @@ TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults
     AppServices::uninstall();
 }
 
-
 // The sniper the other side spotted in its turn stays uncovered and spotted through a save, the
 // one on turn stays camouflaged, and resuming adds nothing to the turn's recording.
 TEST_F(SaveGameTest, CamouflageComesBackAsSavedAndResumingRecordsNothing)
@@ -995,8 +994,7 @@ TEST_F(SaveGameTest, CamouflageComesBackAsSavedAndResumingRecordsNothing)
     stepTo(Unit::getUnitByID(7), 2, 1);
     frames(2);
     ASSERT_FALSE(Unit::getUnitByID(3)->getIsCamouflaged());
-    const std::vector<RecordActionData> recorded = ActionRecorder::sharedInstance()->getActions();
-    ASSERT_EQ(recorded.size(), 2u);
+    ASSERT_EQ(ActionRecorder::sharedInstance()->getActions().size(), 2u);
     const std::vector<unsigned char> bytes = savedBytes(scene->getSaveVersion());
     closeMatch();
     start(load(bytes));
