@@ -178,7 +178,9 @@ void Unit::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
     case kGameEventMatchStarted:
-        if (getAutoCamouflage()) {
+        // A resumed match keeps the camouflage its save holds: a unit spotted since the start
+        // stays uncovered, and nothing new enters the loaded turn's recording.
+        if (message.getArg1() == 0 && getAutoCamouflage()) {
             scheduleTask(TaskData(kTaskCamouflage));
         }
         break;

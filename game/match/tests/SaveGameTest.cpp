@@ -980,5 +980,37 @@ TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults
     AppServices::uninstall();
 }
 
+// The sniper the other side spotted in its turn stays uncovered and spotted through a save, the
+// one on turn stays camouflaged, and resuming adds nothing to the turn's recording.
+TEST_F(SaveGameTest, CamouflageComesBackAsSavedAndResumingRecordsNothing)
+{
+    writeSniperLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    frames(2);
+    endTurn(side(0));
+    pressPlay();
+    stepTo(Unit::getUnitByID(7), 3, 1);
+    stepTo(Unit::getUnitByID(7), 2, 1);
+    frames(2);
+    ASSERT_FALSE(Unit::getUnitByID(3)->getIsCamouflaged());
+    ASSERT_EQ(ActionRecorder::sharedInstance()->getActions().size(), 2u);
+    const std::vector<unsigned char> bytes = savedBytes(scene->getSaveVersion());
+    closeMatch();
+    start(load(bytes));
+    frames(4);
+    Unit* german = Unit::getUnitByID(3);
+    Unit* soviet = Unit::getUnitByID(7);
+    EXPECT_FALSE(german->getIsCamouflaged());
+    EXPECT_EQ(german->getSpottedByPlayers(), std::vector<int>{1});
+    EXPECT_TRUE(soviet->getIsCamouflaged());
+    EXPECT_TRUE(soviet->getSpottedByPlayers().empty());
+    std::vector<int> types;
+    for (const RecordActionData& action : ActionRecorder::sharedInstance()->getActions()) {
+        types.push_back(action.type);
+    }
+    EXPECT_EQ(types, std::vector<int>(2, ActionRecorder::kMoveStep));
+}
+
 } // namespace
 } // namespace ashvale
