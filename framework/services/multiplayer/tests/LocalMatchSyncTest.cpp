@@ -560,5 +560,41 @@ TEST_F(LocalMatchSyncTest, AWriteLostWhileItsCopyWasAwayIsToldAtItsNextStart)
     EXPECT_EQ(Strings{"A lost " + id}, notices) << "told once";
 }
 
+// A copy started while a turn waits for its player: whoever asks for the pending match on hearing
+// of the sign-in (the start-up does) finds it, although the manager of a new copy knew no match.
+TEST_F(LocalMatchSyncTest, AWaitingTurnIsPendingAsSoonAsTheSignInIsTold)
+{
+    signIn(true);
+    const std::string id = start("A", 1);
+    send("A", id, "turn of Anna");
+    EXPECT_EQ(id, start("B", 2));
+    send("B", id, "turn of Bo");
+    MultiplayerManager::purgeInstance();
+    frames(2);
+    manager = MultiplayerManager::sharedInstance();
+    manager->createModule("A", "local", Framework::PLATFORM_ALL);
+    // The start-up's question, asked in the sign-in's callback.
+    struct StartUp : public qvtest::MultiplayerRecorder {
+        MultiplayerManager* manager = nullptr;
+        std::string pending = "not asked";
+        void onLoginSuccess(const std::string& module, Player* player) override
+        {
+            TurnbasedMatch* match = manager->getPendingMatch(module);
+            pending = match != nullptr ? match->getMatchIdentifier() + " " + std::string(match->getData(), match->getDataSize())
+                                       : "none";
+            MultiplayerRecorder::onLoginSuccess(module, player);
+        }
+    } startUp;
+    startUp.manager = manager;
+    manager->addDelegate(&startUp, "A");
+    manager->init();
+    backend("A")->setIdentity({"L:a", "Anna"});
+    qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, folderA);
+    manager->login("A");
+    frames(3);
+    EXPECT_EQ(id + " turn of Bo", startUp.pending);
+    manager->removeDelegate(&startUp, "A");
+}
+
 }  // namespace
 }  // namespace qvutil
