@@ -309,12 +309,6 @@ void MultiplayerBackendLocal::remember(const LocalMatchFile& match)
     mReported[match.matchId] = {match.revision, match.writeId, digest(match.data)};
 }
 
-bool MultiplayerBackendLocal::holdsSeenData(const LocalMatchFile& match) const
-{
-    auto seen = mReported.find(match.matchId);
-    return seen == mReported.end() || seen->second.data == digest(match.data);
-}
-
 void MultiplayerBackendLocal::reportChanges()
 {
     if (!mSignedIn) {
@@ -359,8 +353,12 @@ void MultiplayerBackendLocal::reportChanges()
         }
         MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
     }
+    const size_t ownWrites = mOwnWrites.size();
     for (auto entry = mOwnWrites.begin(); entry != mOwnWrites.end();) {
         entry = mMatches.contains(entry->first) ? std::next(entry) : mOwnWrites.erase(entry);
+    }
+    if (mOwnWrites.size() != ownWrites) {
+        saveOwnWrites();
     }
     for (auto entry = mInvitations.begin(); entry != mInvitations.end();) {
         const LocalMatchFile* match = mMatches.find(*entry);
@@ -400,18 +398,17 @@ bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     // The folder holds a line this write is not on: a sync kept another copy's write over the
     // same revision, or brought back an older one.
     const std::string matchId = found.matchId;
-    const WriteKind kind = own->second.kind;
-    const LocalMatchFile::Change redo = own->second.redo;
+    const OwnWrite lost = own->second;
     mOwnWrites.erase(own);
-    saveOwnWrites();
     LocalMatchFile rewritten;
-    const LocalMatchFile::Result result = redo ? write(matchId, false, kind, redo, rewritten)
-                                               : LocalMatchFile::Result::REFUSED;
+    const LocalMatchFile::Result result = lost.redo ? write(matchId, false, lost.kind, lost.redo, rewritten)
+                                                    : LocalMatchFile::Result::REFUSED;
     if (result == LocalMatchFile::Result::FAILED) {
-        // Made again at the next look.
-        mOwnWrites[matchId] = {found.revision, found.writeId, kind, redo};
+        // Found lost again, and made again, at the next look.
+        mOwnWrites[matchId] = lost;
         return false;
     }
+    saveOwnWrites();
     mMatches.lookAt(matchId);
     if (result == LocalMatchFile::Result::WRITTEN) {
         debugLog("settleOwnWrite", "made again on the kept revision of " + matchId);
@@ -952,10 +949,6 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
             running.indexOfPlayer(playerId) < 0) {
             return false;
         }
-        if (known && digest(running.data) != base) {
-            qvutil::logError("Result of match " + matchId + " refused: it was reached on a state the match has left");
-            return false;
-        }
         for (const MultiplayerParticipantResult& result : results) {
             const int index = running.indexOfParticipant(result.participantId());
             if (index < 0) {
@@ -977,8 +970,12 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
                 return false;
             }
         }
-        running.data = data ? *data : std::vector<char>();
-        running.previousMatchData = false;
+        // A result stands on any state of the match (a surrender while the other's turn came in
+        // among them); a state newer than the one the result was reached on stays the match's.
+        if (!known || digest(running.data) == base) {
+            running.data = data ? *data : std::vector<char>();
+            running.previousMatchData = false;
+        }
         running.status = LocalMatchFile::STATUS_FINISHED;
         return true;
     };

@@ -223,8 +223,6 @@ private:
                           LocalMatchFile& match);
     void dropInvitation(const std::string& matchId);
     void remember(const LocalMatchFile& match);
-    // The data the game plays on for the match is still the folder's.
-    bool holdsSeenData(const LocalMatchFile& match) const;
 
     // Writes `change` to the match now, and again while the write fails for a passing reason, up to
     // kWriteAttempts; `done` gets the last outcome. A written change is this copy's own write.

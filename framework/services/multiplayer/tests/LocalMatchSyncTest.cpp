@@ -323,9 +323,10 @@ TEST_F(LocalMatchSyncTest, AJoinAndAFirstTurnWrittenOnBothSidesOfASlowSyncAreBot
     }
 }
 
-// Anna's turn and Bo's surrender (on the board he watched) over the same revision cannot both
-// stand: the copier keeps the newer, and the copy whose change went is told; the match goes on
-// from the kept revision, on both machines.
+// Anna's turn and Bo's surrender (on the board he watched) written over the same revision on both
+// sides of a slow sync. Kept, the turn takes the surrender on top: the match ends with its newest
+// state. Kept, the surrender leaves no room for the turn: Anna's copy tells her, and the match goes
+// on from the kept revision (here its end), on both machines.
 TEST_F(LocalMatchSyncTest, OfTwoChangesThatCannotBothStandTheLaterWriterIsToldAndTheMatchGoesOn)
 {
     for (bool turnKept : {true, false}) {
@@ -354,15 +355,15 @@ TEST_F(LocalMatchSyncTest, OfTwoChangesThatCannotBothStandTheLaterWriterIsToldAn
         ticks(2);
         copy();
         ticks(2);
-        EXPECT_EQ(Strings{std::string(turnKept ? "B" : "A") + " lost " + id}, notices);
+        EXPECT_EQ(turnKept ? Strings{} : Strings{"A lost " + id}, notices);
         const LocalMatchFile inA = read(folderA, id);
         const LocalMatchFile inB = read(folderB, id);
         EXPECT_TRUE(inA.isSameRevision(inB)) << "both machines go on from one revision";
-        EXPECT_EQ(turnKept ? LocalMatchFile::STATUS_ACTIVE : LocalMatchFile::STATUS_FINISHED, inA.status);
-        EXPECT_EQ(turnKept ? "turn of Anna" : "end", std::string(inA.data.begin(), inA.data.end()));
-        const Strings seen = (turnKept ? playerB : playerA).take();
-        EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), "received " + id))
-            << "the kept revision is reported to the copy whose change went";
+        EXPECT_EQ(LocalMatchFile::STATUS_FINISHED, inA.status);
+        EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_WON, inA.participants[0].state);
+        EXPECT_EQ(turnKept ? "turn of Anna" : "end", dataIn(folderA, id)) << "the newest state stays";
+        const Strings seen = playerA.take();
+        EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), "received " + id)) << "Anna sees the end";
     }
 }
 
