@@ -665,10 +665,18 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     if (!initWithSavegame(path.empty() ? nullptr : DataInputStream::createWithFileName(path), false)) {
         return false;
     }
-    // A player who joined a match pays his stake when he first plays in it.
+    // A player who joined a match pays his stake when he first plays in it; the match plays with
+    // the purse it took the stake from, and writes that purse back.
     if (match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN &&
         OnlineParticipants::isLocal(matchId, active)) {
-        incPrizePool(float(OnlineStakes::payStake(matchId, active, levelId)));
+        const int paid = OnlineStakes::payStake(matchId, active, levelId);
+        for (unsigned int i = 0; paid > 0 && i < players->count(); ++i) {
+            auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+            if (player != nullptr && player->getTBMPParticipantId() == active) {
+                player->setGoldSilent(player->getGold() - paid);
+            }
+        }
+        incPrizePool(float(paid));
     }
     return true;
 }

@@ -309,14 +309,16 @@ void LevelPopup::addStakeLabel()
     stakeLabel->setPosition(kite::KTPoint((left + right) / 2.0f, backButton->boundingBox().getMidY()));
     stakeLabel->setVisible(false);
     addChild(stakeLabel);
-    // Where the title stands on the first page: the faction page shows no title.
+    // Between the faction choice and the buttons.
     const kite::KTSize size = getContentSize();
     sideLabel = kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-                                         float(LanguageConfig::getFontSize(13)), kite::KTSize(size.width - 28.0f, 0.0f),
+                                         float(LanguageConfig::getFontSize(4)), kite::KTSize(size.width - 28.0f, 0.0f),
                                          kite::kKTTextAlignmentCenter);
     sideLabel->retain();
-    sideLabel->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
-    sideLabel->setPosition(kite::KTPoint(size.width / 2.0f, size.height - kTitleTop));
+    sideLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    sideLabel->setPosition(kite::KTPoint(
+        size.width / 2.0f,
+        (factionSelector->boundingBox().getMinY() + backButton->boundingBox().getMaxY()) / 2.0f));
     sideLabel->setVisible(false);
     addChild(sideLabel);
 }

@@ -48,9 +48,6 @@ int openLockFile(const std::string& path)
 }
 
 const char kTag[4] = {'A', 'V', 'M', 'T'};
-// Version 2 adds the turn count and each player's removal, version 3 the write identities, the
-// opening time and the rematch's origin; files of the earlier versions are still read.
-const uint32_t kVersion = 3;
 
 class Writer {
 public:

@@ -48,6 +48,9 @@ struct LocalMatchFile {
     // time, the disk refused the write), so the caller may try again.
     enum class Result { WRITTEN, REFUSED, FAILED };
 
+    // Version 2 adds the turn count and each player's removal, version 3 the write identities, the
+    // opening time and the rematch's origin; files of the earlier versions are still read.
+    static constexpr uint32_t kVersion = 3;
     static constexpr const char* kExtension = ".match";
     static constexpr const char* kLockFile = "matches.lock";
     // Writers' temporaries are "<id>.match.<writer>.tmp" (and "<player>.avatar.<writer>.tmp").

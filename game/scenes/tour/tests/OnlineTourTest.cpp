@@ -114,13 +114,9 @@ protected:
     }
 
     // A new player's purse is empty, and a match is played for the map's stake: each copy's player
-    // holds gold as if bought in the shop.
-    void fillPurse()
-    {
-        PlayerProfile* profile = PlayerProfile::sharedInstance();
-        profile->setGold(kPurse);
-        profile->save();
-    }
+    // holds gold as if bought in the shop. Not saved here: the first start's naming of the
+    // commander is still to come.
+    void fillPurse() { PlayerProfile::sharedInstance()->setGold(kPurse); }
 
     // The first match file of the shared folder that passes `match`, read as any copy reads it;
     // its id, or empty.
