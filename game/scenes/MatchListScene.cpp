@@ -319,7 +319,7 @@ void MatchListScene::lay(std::vector<RowSpec> specs)
     clearRows();
     for (size_t slot = 0; slot < specs.size(); ++slot) {
         const RowSpec& spec = specs[slot];
-        kite::KTNode* picture = spec.picturePlayer.empty() ? nullptr : pictureOf(spec.picturePlayer);
+        kite::KTNode* picture = spec.picturePlayer.empty() ? nullptr : pictureOf(spec.picturePlayer, slot);
         const float y = addRowText(static_cast<int>(slot), spec.text, spec.state, picture);
         Row& row = rows.back();
         row.matchId = spec.matchId;
@@ -373,9 +373,11 @@ void MatchListScene::lay(std::vector<RowSpec> specs)
     inviteButton->setIsEnabled(!choosingInvitee);
 }
 
-kite::KTNode* MatchListScene::pictureOf(const std::string& playerId)
+kite::KTNode* MatchListScene::pictureOf(const std::string& playerId, size_t slot)
 {
-    auto known = pictures.find(playerId);
+    // A node stands in one row only: a player met in two rows (a rematch) has a picture for each.
+    const std::string key = std::to_string(slot) + "\n" + playerId;
+    auto known = pictures.find(key);
     if (known != pictures.end()) {
         return known->second;
     }
@@ -394,7 +396,7 @@ kite::KTNode* MatchListScene::pictureOf(const std::string& playerId)
         return nullptr;
     }
     picture->retain();
-    pictures[playerId] = picture;
+    pictures[key] = picture;
     return picture;
 }
 

@@ -107,8 +107,9 @@ private:
     // A row's plate, `picture` (may be null) and its two lines at `slot`; answers the line of the
     // row's buttons.
     float addRowText(int slot, const std::string& text, const std::string& state, kite::KTNode* picture = nullptr);
-    // The picture of a player met in the folder, made once: the rows are laid out again every poll.
-    kite::KTNode* pictureOf(const std::string& playerId);
+    // The picture of a player met in the folder for the row at `slot`, made once: the rows are
+    // laid out again every poll.
+    kite::KTNode* pictureOf(const std::string& playerId, size_t slot);
     // A button of the row, right of the earlier ones.
     MenuButton* addRowButton(const char* key, SEL_MenuButton click, float y, float& right);
     Row* rowOf(MenuButton* button);
@@ -138,7 +139,7 @@ private:
     bool laidOut = false;
     // Match id to the revision read and the level found in it.
     std::map<std::string, std::pair<int64_t, int>> levels;
-    // Player id to the picture node, held by the scene.
+    // Row slot and player id to the picture node, held by the scene.
     std::map<std::string, kite::KTNode*> pictures;
     bool choosingInvitee;
     int matchCount;

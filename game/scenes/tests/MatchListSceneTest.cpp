@@ -312,6 +312,36 @@ TEST_F(MatchListSceneTest, RowsShowTheOpponentsPictureFromTheFolder)
     }
 }
 
+// After a rematch two rows face the same player: a picture node stands in one row only, so
+// each row has its own.
+TEST_F(MatchListSceneTest, EveryRowOfAPlayerShowsHisPicture)
+{
+    qvplatform::LocalImage picture;
+    picture.width = 24;
+    picture.height = 24;
+    picture.pixels.assign(24 * 24 * 4, 180);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "L:Bo", picture));
+    write("bo", "Bo", LocalMatchFile::STATUS_FINISHED, 0, 2, 2);
+    write("bo2", "Bo", LocalMatchFile::STATUS_ACTIVE, 1, 2, 2);
+    MatchListScene* list = show();
+    run(1.1);
+    ASSERT_EQ(2u, list->getRows().size());
+    kite::KTNode* first = list->getRows()[0].picture;
+    kite::KTNode* second = list->getRows()[1].picture;
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    for (kite::KTNode* node : {first, second}) {
+        EXPECT_NE(nullptr, node->getParent()) << "on the list";
+        auto* sprite = node->getChildrenCount() == 1
+                           ? dynamic_cast<kite::KTSprite*>(static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(0)))
+                           : nullptr;
+        ASSERT_NE(nullptr, sprite);
+        ASSERT_NE(nullptr, sprite->getTexture());
+        EXPECT_FLOAT_EQ(24.0f, sprite->getTexture()->getContentSize().width);
+    }
+}
+
 TEST_F(MatchListSceneTest, TheListFollowsTheFolderPagesThroughManyMatchesAndGoesBack)
 {
     MatchListScene* list = show();
