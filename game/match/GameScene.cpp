@@ -201,8 +201,10 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
                         match->getMatchIdentifier().c_str());
             return false;
         }
-        // Both stakes are in the pot from the start; the pot travels with the match data.
-        prizePool = float(OnlineStakes::startingPot(level));
+        // The pot holds what was paid: this player's stake now, the other's when he first plays.
+        // The pot travels with the match data.
+        OnlineStakes::payStake(match->getMatchIdentifier(), match->getActiveParticipantID(), level);
+        prizePool = float(OnlineStakes::paidStake(match->getMatchIdentifier(), match->getActiveParticipantID()));
     }
     const LevelData* data = LevelData::getLevelDataById(level);
     if (data == nullptr) {
@@ -660,7 +662,23 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     setTBMPMatch(match);
     // A refused match id gives no path, and so no stream.
     const std::string path = Utility::getTBMPSavegameFilepath(matchId);
-    return initWithSavegame(path.empty() ? nullptr : DataInputStream::createWithFileName(path), false);
+    if (!initWithSavegame(path.empty() ? nullptr : DataInputStream::createWithFileName(path), false)) {
+        return false;
+    }
+    // A player who joined a match pays his stake when he first plays in it; the match plays with
+    // the purse it took the stake from, and writes that purse back.
+    if (match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN &&
+        OnlineParticipants::isLocal(matchId, active)) {
+        const int paid = OnlineStakes::payStake(matchId, active, levelId);
+        for (unsigned int i = 0; paid > 0 && i < players->count(); ++i) {
+            auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+            if (player != nullptr && player->getTBMPParticipantId() == active) {
+                player->setGoldSilent(player->getGold() - paid);
+            }
+        }
+        incPrizePool(float(paid));
+    }
+    return true;
 }
 
 void GameScene::setTBMPMatch(qvutil::TurnbasedMatch* match)

@@ -58,6 +58,9 @@ public:
     void onFailedToResumeTurnBasedGame(const std::string& moduleId, bool flag) override;
     void onRematchInitialized(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
     void onFailedToInitializeRematch(const std::string& moduleId, const std::string& matchId) override;
+    // While the screen waits for the other player's turn, the match arriving in another state
+    // opens again, as the list would open it.
+    void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
 
     bool init() override;
     void initLoadingUi();
@@ -144,6 +147,8 @@ private:
     void fail(const char* textKey);
     // The online answers count only while the scene still waits for its match.
     bool awaitingMatch() const;
+    // Back leads to the online match list rather than the menus.
+    bool returnsToMatchList() const;
     // Writes the match's turn data as its match file; false when it cannot be written.
     bool storeTurnData(qvutil::TurnbasedMatch* turnMatch, const std::string& path);
     // A state newer than this program: the update choice, step 11.
@@ -165,6 +170,10 @@ private:
     bool hold = false;
     bool matchOver = false;
     bool localWinner = false;
+    // The screen shows the match on the other player's turn.
+    bool waitingForTurn = false;
+    // Made for a match the service or the match list handed in.
+    bool matchHandedIn = false;
     bool multiplayerRegistered = false;
     int versusFaction = 0;
     int32_t levelId = 0;

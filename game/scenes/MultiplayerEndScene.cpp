@@ -101,7 +101,7 @@ std::string factionName(int fraction)
 
 MultiplayerEndScene::MultiplayerEndScene()
     : backgroundLayer(nullptr), menuButton(nullptr), lobbyButton(nullptr), replayButton(nullptr),
-      shareButton(nullptr), rematchButton(nullptr), levelId(0), goldPot(0), openGames(0), refunded(false),
+      shareButton(nullptr), rematchButton(nullptr), levelId(0), goldPot(0), openGames(0), refundGold(0), refunded(false),
       winner(nullptr), loser(nullptr), localPlayer(nullptr), match(nullptr), resourceBar(nullptr),
       resourceMiddle(nullptr), resourceEdge(nullptr), resourceEdgeFlipped(nullptr), resourceIcon(nullptr),
       resourceLabel(nullptr), barWidth(0.0f), potSprite(nullptr), potLabel(nullptr), resultText(nullptr),
@@ -233,20 +233,21 @@ void MultiplayerEndScene::payRewards(bool won, float prizePool)
     // The claimed flag travels in the match data, which the winner's copy may have written; this
     // device's own mark keeps its player's side from being settled twice, whatever the data says.
     const bool settled = OnlineStakes::isSettled(matchId, participant);
-    const int stake = OnlineStakes::stakeOf(levelId);
     if (!won) {
-        if (!settled && stake > 0) {
-            profile->addGold(-std::min(stake, std::max(0, profile->getGold())));
+        // The stake went into the pot when this player first played: the loser pays nothing more.
+        if (!settled) {
             OnlineStakes::markSettled(matchId, participant);
-            profile->save();
         }
         return;
     }
     prizePoolClaimed = prizePoolClaimed || settled;
     for (const std::string& other : match->getParticipantsIDs()) {
         if (match->getParticipantState(other) == kParticipantLeft) {
+            // A match the other player left is called off: this player gets back what he put in,
+            // his stake and the gold he spent, and no pot.
             if (!prizePoolClaimed) {
-                profile->addGold(localPlayer->getSpentGold());
+                refundGold = localPlayer->getSpentGold() + OnlineStakes::paidStake(matchId, participant);
+                profile->addGold(refundGold);
                 refunded = true;
             }
             goldPot = 0;
@@ -257,10 +258,6 @@ void MultiplayerEndScene::payRewards(bool won, float prizePool)
         return;
     }
     Achievements::onPlayerWinsTBMPMatch();
-    // A match the other player left is called off: the stakes stay where they were.
-    if (!refunded) {
-        profile->addGold(-stake);
-    }
     if (goldPot >= 1) {
         profile->addGold(goldPot);
     }
@@ -305,7 +302,7 @@ void MultiplayerEndScene::initResourceBar(bool won)
     const int gold = PlayerProfile::sharedInstance()->getGold();
     int shown = gold;
     if (won && !prizePoolClaimed) {
-        shown = refunded ? gold - localPlayer->getSpentGold() : gold - goldPot;
+        shown = refunded ? gold - refundGold : gold - goldPot;
     }
     resourceLabel->setValue(shown);
     updateResourceBar(true);
@@ -906,7 +903,7 @@ void MultiplayerEndScene::startIntroAnimation()
                                              static_cast<kite::SEL_CallFunc>(&EndSceneBackgroundLayer::startShaking))),
                 nullptr));
         }
-        if (refunded && localPlayer->getSpentGold() >= 1) {
+        if (refunded && refundGold >= 1) {
             SoundSystem::sharedInstance()->playSoundWithDelay("sfx_endscreen_goldpot", 1.743f);
             runAction(delayed(1.743f, kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(
                                                                          &MultiplayerEndScene::startRefundAnimation))));
@@ -1000,7 +997,7 @@ void MultiplayerEndScene::startRefundAnimation()
 {
     const kite::KTSize w = winSize();
     NumberLabel* label = NumberLabel::create("gfx/numbersOutlinedBig.PNG", ":");
-    label->setValue(localPlayer->getSpentGold());
+    label->setValue(refundGold);
     label->setColor(kite::ktColor3B{255, 255, 255});
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     label->setPosition(kite::KTPoint(w.width / 2.0f - 80.0f, w.height * 0.07f));

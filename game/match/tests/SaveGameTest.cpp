@@ -30,6 +30,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
+#include "game/match/OnlineStakes.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/SerializableUnit.h"
@@ -828,6 +829,41 @@ protected:
     std::unique_ptr<qvtest::StandInModuleType> standIn;
     int64_t clock = 1000;
 };
+
+// Each player pays the map's stake once, when he first plays in the match, out of the purse the
+// match plays with (and writes back): the opener on making the match, the other on his first turn,
+// at most what his purse holds. The pot holds what was paid.
+TEST_F(OnlineTurnTest, EachPlayerPaysTheStakeOnceFromThePurseTheMatchPlaysWith)
+{
+    const int stake = OnlineStakes::stakeOf(test::kFixtureLevel);
+    ASSERT_GT(stake, 300);
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setGold(2000);
+    signIn("me");
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    EXPECT_EQ(2000 - stake, profile->getGold());
+    EXPECT_EQ(2000 - stake, side(0)->getGold());
+    EXPECT_FLOAT_EQ(float(stake), scene->getPrizePool());
+    endTurn(side(0));
+    frames(3);
+    std::string sent;
+    for (const std::string& call : qvtest::RecordingConnector::calls()) {
+        if (call.rfind("send m1  ", 0) == 0) {
+            sent = call.substr(9);
+        }
+    }
+    ASSERT_FALSE(sent.empty());
+    closeMatch();
+
+    // The other device, whose purse is short of the stake.
+    profile->setGold(300);
+    signIn("you");
+    std::ofstream(matchFile(), std::ios::binary) << sent;
+    start(GameScene::createWithTBMPSavegame(pushMatch(1, sent)));
+    EXPECT_EQ(0, profile->getGold());
+    EXPECT_EQ(0, side(1)->getGold()) << "the match plays with the purse the stake came from";
+    EXPECT_FLOAT_EQ(float(stake + 300), scene->getPrizePool());
+}
 
 TEST_F(OnlineTurnTest, ASentTurnLoadsOnTheOtherDeviceAsItWasLeft)
 {

@@ -813,6 +813,8 @@ TEST_F(LevelPopupTest, ResultsByModeSaveAndPage)
         {"online ignores a save: play, faction page, play", 41, GAME_MODE_ONLINE, true, {PLAY, PLAY}, 2, {2}, true,
          true},
     };
+    // The purse covers every online stake.
+    PlayerProfile::sharedInstance()->setGold(100000);
     for (const Case& c : cases) {
         owner.results.clear();
         if (c.saved) {
@@ -946,7 +948,8 @@ TEST_F(LevelPopupTest, TheGoldPageFitsThePlateWithTheShippedArt)
 }
 
 // Online, the faction page names the stake from the string tables in each language: the level's
-// online start gold, on the plate between the buttons and clear of the faction selector.
+// online start gold, on the plate between the buttons and clear of the faction selector. A purse
+// that cannot cover it is named too, and its play starts no match.
 TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
 {
     const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
@@ -957,27 +960,39 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
     ASSERT_GT(level->getMultiplayerMoneyDefault(), 0);
     qvutil::LanguageParserOSXStrings parser;
     for (const char* language : {"en", "de", "ru"}) {
-        SCOPED_TRACE(language);
-        qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
-        LevelPopup* popup = show(41, GAME_MODE_ONLINE);
-        ASSERT_NE(popup, nullptr);
-        kite::KTLabelTTF* label = popup->getStakeLabel();
-        ASSERT_NE(label, nullptr);
-        EXPECT_FALSE(label->isVisible());
-        popup->onPlayClicked(popup->getPlayButton());
-        seconds(0.3f);
-        EXPECT_TRUE(label->isVisible());
-        const std::string text = label->getString();
-        // In the language's grouping, as every number a player reads.
-        const std::string stake = NumberLabel::groupedText(level->getMultiplayerMoneyDefault());
-        EXPECT_NE(text.find(stake), std::string::npos) << text;
-        EXPECT_EQ(text.find("T_LEVEL_POPUP_STAKE"), std::string::npos) << text;
-        const kite::KTRect box = label->boundingBox();
-        EXPECT_GE(box.getMinX(), popup->getBackButton()->boundingBox().getMaxX()) << "right of the back button";
-        EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
-        EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
-        EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
-        popup->removeFromParentAndCleanup(true);
+        for (const int purse : {level->getMultiplayerMoneyDefault(), 37}) {
+            SCOPED_TRACE(std::string(language) + ", purse " + std::to_string(purse));
+            qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
+            PlayerProfile::sharedInstance()->setGold(purse);
+            owner.results.clear();
+            LevelPopup* popup = show(41, GAME_MODE_ONLINE);
+            ASSERT_NE(popup, nullptr);
+            kite::KTLabelTTF* label = popup->getStakeLabel();
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->isVisible());
+            popup->onPlayClicked(popup->getPlayButton());
+            seconds(0.3f);
+            EXPECT_TRUE(label->isVisible());
+            const std::string text = label->getString();
+            // In the language's grouping, as every number a player reads.
+            const std::string stake = NumberLabel::groupedText(level->getMultiplayerMoneyDefault());
+            EXPECT_NE(text.find(stake), std::string::npos) << text;
+            EXPECT_EQ(text.find("T_LEVEL_POPUP_STAKE"), std::string::npos) << text;
+            const bool covered = purse >= level->getMultiplayerMoneyDefault();
+            EXPECT_EQ(!covered, text.find("37") != std::string::npos) << text;
+            const kite::KTRect box = label->boundingBox();
+            EXPECT_GE(box.getMinX(), popup->getBackButton()->boundingBox().getMaxX()) << "right of the back button";
+            EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
+            EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
+            EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
+            popup->retain();
+            popup->onPlayClicked(popup->getPlayButton());
+            seconds(0.3f);
+            EXPECT_EQ(owner.results, covered ? std::vector<int>{LEVEL_POPUP_RESTART} : std::vector<int>{})
+                << "a purse short of the stake starts no match";
+            popup->removeFromParentAndCleanup(true);
+            popup->release();
+        }
     }
     qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
 }
@@ -1268,6 +1283,7 @@ TEST_F(FactionSelectorTest, StartsOnRandomAndDragsSnapToTheNearestFlag)
     EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getGermanFlag()->getPositionX());
     EXPECT_EQ(selector->getLeftArrow()->getOpacity(), 0) << "nothing left of German";
 
+    PlayerProfile::sharedInstance()->setGold(100000);
     popup->onRestartClicked(popup->getPlayButton());
     EXPECT_EQ(popup->getStartSettings().faction, 1);
     EXPECT_EQ(owner.results, std::vector<int>{LEVEL_POPUP_RESTART});
