@@ -11,6 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/KTLog.h"
 #include "engine/platform/KTUserDefault.h"
+#include "engine/script/KTLuaStack.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -863,6 +864,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     if (!init()) {
         return false;
     }
+    const uint64_t scriptStops = kite::KTLuaStack::getBudgetStopCount();
     // A refused save leaves no half-made match behind: the whole of it is read and checked
     // before anything is made, and the match is then made from the same bytes.
     const std::string bytes = stream->readRest();
@@ -960,6 +962,13 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     buildScene();
     context->setInt("game.state", 1);
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 1, 0));
+    // A script call the budget stopped while the match was made from the save was driven by it.
+    if (kite::KTLuaStack::getBudgetStopCount() != scriptStops) {
+        kite::KTLog("Error: GameScene: save game %s refused: a script call ran past its budget as it loaded",
+                    stream->getPath().c_str());
+        cleanup();
+        return failSavegame(stream);
+    }
     return true;
 }
 
