@@ -40,6 +40,7 @@
 #include "game/match/ControllerCursor.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -958,6 +959,14 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
             return failSavegame(stream);
         }
         map->takeReveals(reveals);
+    }
+    // The squads formed at the load gave their members the leader's state; a side's player may
+    // have set a unit's own (the mission player keeps units back), and the save holds it.
+    for (const auto& entry : loaded) {
+        Unit* unit = Unit::getUnitByID(entry.first);
+        if (unit != nullptr && unit->getAiStateComp() != nullptr && unit->getAiState() != entry.second.aiState) {
+            unit->setAiStateComp(AiState::createStateWithId(entry.second.aiState, unit, 0));
+        }
     }
     buildScene();
     context->setInt("game.state", 1);
