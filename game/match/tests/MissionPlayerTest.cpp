@@ -61,7 +61,9 @@ protected:
                                              false);
     }
 
-    // Autoplays the fixture level with the mission player; answers the result line.
+    // Autoplays the fixture level with the mission player, saved, loaded and replayed after every
+    // side-turn: what steers the player must come back with the save and the recorded turn.
+    // Answers the result line.
     std::string play(int maxRounds, int expectedExit = Autoplay::kExitEnded)
     {
         Autoplay::Options options;
@@ -69,6 +71,8 @@ protected:
         options.seed = 1;
         options.maxRounds = maxRounds;
         options.missionPlayer = true;
+        options.checkSave = true;
+        options.checkReplay = true;
         FILE* file = std::tmpfile();
         {
             Autoplay autoplay(options, file);
