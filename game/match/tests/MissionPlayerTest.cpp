@@ -196,11 +196,12 @@ TEST_F(MissionPlayerTest, ABaseToTakeIsNeverFiredAtThoughNothingElseIsInReach)
     writeMission("missionlib.captureBase(0, false, \"T_CAPTURE\", 0, 5)\n"
                  "missionlib.objective(1, true, \"T_WHOLE\")\n"
                  "missionlib.setRoundLimit(3)\n"
-                 "whole = Unit:getUnitAt(3, 3):getHealth()");
+                 "ScriptManager:storeValue('whole', Unit:getUnitAt(3, 3):getHealth())");
     std::ofstream(root + "/res/lua/mission.lua", std::ios::app)
         << "function onTurn(player, turn, round)\n"
            "    local base = Unit:getUnitAt(3, 3)\n"
-           "    if round == 1 and base ~= nil and base:getHealth() == whole then missionlib.accomplish(1)\n"
+           "    if round == 1 and base ~= nil and base:getHealth() == ScriptManager:getValue('whole') then\n"
+           "        missionlib.accomplish(1)\n"
            "    elseif round == 1 then missionlib.fail(1) end\n"
            "end\n";
     level->getTriggerData().emplace_back(TriggerManager::kTurnStart, 1, -1, -1, -1, -1, -1, "onTurn", "", false,

@@ -33,7 +33,6 @@
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/units/Unit.h"
-#include "game/units/UnitFactory.h"
 
 namespace ashvale {
 namespace {
@@ -437,10 +436,11 @@ TEST_F(MissionLibraryTest, ATriggerThatNeverReturnsIsStoppedAndRefusesTheSaveItR
     const std::string loadLog = testing::internal::GetCapturedStdout();
     EXPECT_NE(loadLog.find("refused: a script call ran past its budget as it loaded"), std::string::npos) << loadLog;
     EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
-    EXPECT_EQ(HexMap::currentMap, nullptr);
     EXPECT_TRUE(Unit::getUnitList().empty());
+    // The refused match goes with the frame's pool.
     kite::KTPoolManager::sharedPoolManager()->pop();
     kite::KTPoolManager::sharedPoolManager()->push();
+    EXPECT_EQ(HexMap::currentMap, nullptr);
 
     start(load(good));
     manager = ScriptManager::sharedInstance();
@@ -455,15 +455,16 @@ TEST_F(MissionLibraryTest, ATriggerThatNeverReturnsIsStoppedAndRefusesTheSaveItR
 TEST_F(MissionLibraryTest, AutoplayPlaysPastTheStoppedCallAndItsSaveRefusesTheValue)
 {
     closeMatch();
-    // At the first side-turn's end: the value, and a unit of the group destroyed.
+    // At the first side-turn's end: the value, and the news of a unit of the group destroyed.
     class Craft : public IGameEventReceiver {
     public:
         void handleEvent(const Message&) override
         {
             if (!done) {
                 done = true;
-                ScriptManager::sharedInstance()->storeValue("ml.count.0", 20000000);
-                UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(5));
+                ScriptManager* script = ScriptManager::sharedInstance();
+                script->storeValue("ml.count.0", 20000000);
+                script->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(5)));
             }
         }
         bool done = false;
