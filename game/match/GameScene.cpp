@@ -11,6 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/KTLog.h"
 #include "engine/platform/KTUserDefault.h"
+#include "engine/script/KTLuaStack.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -39,6 +40,7 @@
 #include "game/match/ControllerCursor.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -881,6 +883,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     if (!init()) {
         return false;
     }
+    const uint64_t scriptStops = kite::KTLuaStack::getBudgetStopCount();
     // A refused save leaves no half-made match behind: the whole of it is read and checked
     // before anything is made, and the match is then made from the same bytes.
     const std::string bytes = stream->readRest();
@@ -975,9 +978,24 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         }
         map->takeReveals(reveals);
     }
+    // The squads formed at the load gave their members the leader's state; a side's player may
+    // have set a unit's own (the mission player keeps units back), and the save holds it.
+    for (const auto& entry : loaded) {
+        Unit* unit = Unit::getUnitByID(entry.first);
+        if (unit != nullptr && unit->getAiStateComp() != nullptr && unit->getAiState() != entry.second.aiState) {
+            unit->setAiStateComp(AiState::createStateWithId(entry.second.aiState, unit, 0));
+        }
+    }
     buildScene();
     context->setInt("game.state", 1);
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 1, 0));
+    // A script call the budget stopped while the match was made from the save was driven by it.
+    if (kite::KTLuaStack::getBudgetStopCount() != scriptStops) {
+        kite::KTLog("Error: GameScene: save game %s refused: a script call ran past its budget as it loaded",
+                    stream->getPath().c_str());
+        cleanup();
+        return failSavegame(stream);
+    }
     return true;
 }
 

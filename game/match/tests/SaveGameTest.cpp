@@ -299,6 +299,48 @@ TEST_F(SaveGameTest, AComputerSquadComesBackWithTheLeaderAndOrderItHad)
     }
 }
 
+// A computer unit that no squad holds (its squad let it go, as a captured base leaves the squad
+// of the side that lost it) comes back in none: the load formed a squad of it, which then led
+// the units bought beside it. A member whose side set it a state of its own (the mission player
+// keeps units back) comes back in that state, not in its leader's.
+TEST_F(SaveGameTest, ComputerUnitsComeBackInTheSquadsAndStatesTheSaveGivesThem)
+{
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, test::kTank, 0, 0, 1);
+    addUnit(10, test::kTank, 1, 2, 3);
+    addUnit(11, test::kTank, 1, 3, 3);
+    addUnit(20, test::kTank, 1, 4, 3);
+    level->getUnitData().back().squadId = 1;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
+                                       false));
+    frames(2);
+    auto* computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    Unit* alone = Unit::getUnitByID(20);
+    ASSERT_EQ(computer->getSquadLeader(1), alone);
+    dynamic_cast<SquadLeader*>(alone->getSquadLeaderComp())->removeUnitFromSquad(alone);
+    ASSERT_EQ(computer->getSquadLeader(1), nullptr);
+    Unit* keptBack = Unit::getUnitByID(11);
+    keptBack->setAiStateComp(AiState::createStateWithId(AiState::kPassive, keptBack, 0));
+    const int leaderState = Unit::getUnitByID(10)->getAiState();
+    ASSERT_NE(leaderState, AiState::kPassive);
+
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(computer->getSquadLeader(1), nullptr);
+    alone = Unit::getUnitByID(20);
+    EXPECT_EQ(alone->getSquadLeaderComp(), nullptr);
+    EXPECT_EQ(alone->getAiStateComp(), nullptr);
+    EXPECT_EQ(computer->getSquadLeader(0), Unit::getUnitByID(10));
+    EXPECT_EQ(Unit::getUnitByID(11)->getSquadLeader(), Unit::getUnitByID(10));
+    EXPECT_EQ(Unit::getUnitByID(11)->getAiState(), AiState::kPassive);
+    EXPECT_EQ(Unit::getUnitByID(10)->getAiState(), leaderState);
+}
+
 // What a computer side remembers of enemies it no longer sees steers its next turns: a save keeps it.
 TEST_F(SaveGameTest, TheEnemiesAComputerSideRemembersUnderTheFogComeBackWithTheSave)
 {

@@ -114,11 +114,23 @@ void collect(kite::KTNode* node, kite::KTNode* root, const std::function<bool(ki
 TourDriver::TourDriver(std::string home, std::string shots, unsigned long seed)
     : home_(std::move(home)), shots_(std::move(shots)), seed_(seed)
 {
+    if (home_.empty()) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "ashvale-home-XXXXXX").string();
+        if (!error && mkdtemp(pattern.data()) != nullptr) {
+            home_ = pattern;
+            temporaryHome_ = true;
+        }
+    }
 }
 
 TourDriver::~TourDriver()
 {
     stop();
+    if (temporaryHome_) {
+        std::error_code error;
+        std::filesystem::remove_all(home_, error);
+    }
 }
 
 bool TourDriver::start()

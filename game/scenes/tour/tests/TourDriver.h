@@ -41,8 +41,9 @@ namespace tour {
 
 class TourDriver {
 public:
-    // `home` holds the writable, cache and home folders (kept between runs); screenshots of the
-    // stops go to `shots` when it is not empty.
+    // `home` holds the writable, cache and home folders (kept between runs); an empty one is a
+    // fresh folder under the temporary folder, removed with the driver. Screenshots of the stops go
+    // to `shots` when it is not empty.
     TourDriver(std::string home, std::string shots, unsigned long seed);
     ~TourDriver();
     TourDriver(const TourDriver&) = delete;
@@ -135,6 +136,7 @@ public:
     // Every visible node of the running scene with its class, tag, label text and place.
     std::string describe() const;
     const std::string& failure() const { return failure_; }
+    const std::string& home() const { return home_; }
     static std::string className(const std::type_info& type);
     // Copies a picture the program wrote (keeping its extension) into the shots folder, numbered
     // and named as a stop.
@@ -151,6 +153,7 @@ private:
     void finger(Uint32 type, const kite::KTPoint& pixel);
 
     std::string home_;
+    bool temporaryHome_ = false;
     std::string shots_;
     unsigned long seed_;
     int stop_ = 0;
