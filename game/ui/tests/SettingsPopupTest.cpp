@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/audio/AudioPlayer.h"
@@ -321,6 +322,24 @@ TEST_F(SettingsPanelTest, TheMatchFolderButtonKeepsAWritableFolder)
     ASSERT_NE(nullptr, chooser);
     EXPECT_EQ(chooser, NotificationManager::sharedInstance()->getTopPopup());
     EXPECT_EQ(std::string(), chooser->getTextField()->getString()) << "the default folder is in use";
+    // A question as long as the game's (here a text of its own) makes the popup tall; it still
+    // stands whole inside the window.
+    std::string question;
+    for (int i = 0; i < 12; ++i) {
+        question += "a shared or synchronised folder ";
+    }
+    FolderPopup* tall = FolderPopup::create(question, "T_MATCH_FOLDER_NOT_WRITABLE", "",
+                                            [](const std::string&) { return true; }, nullptr, nullptr);
+    ASSERT_NE(nullptr, tall);
+    tall->show(true);
+    advance(0.5f);
+    kite::KTNode* frame = tall->getFrameNode();
+    const float top = frame->convertToWorldSpace(kite::KTPoint(0.0f, frame->getContentSize().height)).y;
+    EXPECT_GT(frame->getContentSize().height, kite::KTDirector::sharedDirector()->getWinSize().height / 2.0f);
+    EXPECT_LE(top, kite::KTDirector::sharedDirector()->getWinSize().height + 0.5f);
+    EXPECT_GE(frame->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f)).y, -0.5f);
+    tall->dismiss();
+    advance(0.5f);
 
     std::ofstream(std::filesystem::path(root) / "plain") << "x";
     for (const std::string& refused : {root + "/plain/matches", std::string("relative/matches")}) {
