@@ -79,6 +79,10 @@ public:
     static constexpr int kFirstReinforcementButton = 10;
     static constexpr int kCostCoinTag = 20;
     static constexpr int kCostLabelTag = 21;
+    // The unit type's name on a reinforcement button.
+    static constexpr int kReinforcementNameTag = 22;
+    // Between a reinforcement button's edge, its badge and its name.
+    static constexpr float kReinforcementInset = 2.0f;
     static constexpr int kInteractionPulseTag = 100;
     static constexpr int kFortifyPrice = 100;
 
@@ -294,6 +298,8 @@ private:
     // Tells the player on turn why their unit's walk ended early.
     void announceStoppedMove(Unit* unit);
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
+    // A small name for a figure of the bars.
+    static kite::KTLabelTTF* barCaption(const char* key);
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;
     // Where the gold bar (or the free-gold bar) stands beside the other: their inner end pieces

@@ -365,7 +365,30 @@ void GlobalHud::setupResourceBar()
         potTouch->setPosition(kite::KTPoint(pot.width * 0.5f, pot.height * 0.5f));
         goldPot->addChild(potTouch);
         goldBar->addChild(goldPot);
+        // Two gold figures stand side by side in an online match: each is named. The pot's name
+        // hangs under it, the player's gold is named left of its bar.
+        if (kite::KTLabelTTF* potName = barCaption("T_MULTIPLAYER_GOLDPOT")) {
+            potName->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
+            potName->setPosition(kite::KTPoint(pot.width * 0.5f, 0.0f));
+            goldPot->addChild(potName);
+        }
+        if (kite::KTLabelTTF* goldName = barCaption("T_MULTIPLAYER_GOLD_OWN")) {
+            goldName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+            goldName->setPosition(kite::KTPoint(-scaledWidth(goldLeft) - kBarCaptionGap, goldBarHeight * 0.5f));
+            goldBar->addChild(goldName);
+        }
     }
+}
+
+kite::KTLabelTTF* GlobalHud::barCaption(const char* key)
+{
+    kite::KTLabelTTF* caption = kite::KTLabelTTF::create(qvutil::Language::getString(key).c_str(),
+                                                         LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                         static_cast<float>(LanguageConfig::getFontSize(0)));
+    if (caption != nullptr) {
+        caption->setColor(kite::ktColor3B{222, 222, 222});
+    }
+    return caption;
 }
 
 void GlobalHud::setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction)

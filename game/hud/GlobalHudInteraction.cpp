@@ -307,12 +307,30 @@ void GlobalHud::setupReinforcementInteractionButtons()
             SpriteFrameToggleComponent::createFromSpriteFrameName(button, 0, frame, frame, frame);
         button->addButtonComponent(icon);
         const kite::KTSize size = button->getContentSize();
+        // The type's badge stands inside the button at its left, the type's name beside it: the
+        // badge's two letters alone tell a player little.
+        float nameLeft = kReinforcementInset;
         if (kite::KTSprite* sprite = icon->getSprite()) {
             const kite::KTSize iconSize = sprite->getContentSize();
             if (iconSize.width > 0.0f && iconSize.height > 0.0f) {
-                sprite->setScale(
-                    std::min((size.width + 10.0f) / iconSize.width, (size.height + 10.0f) / iconSize.height));
+                const float scale = (size.height - 2.0f * kReinforcementInset) / iconSize.height;
+                sprite->setScale(scale);
+                sprite->setPosition(
+                    kite::KTPoint(kReinforcementInset + iconSize.width * scale / 2.0f, size.height / 2.0f));
+                nameLeft += iconSize.width * scale + kReinforcementInset;
             }
+        }
+        kite::KTLabelTTF* name = kite::KTLabelTTF::create(
+            qvutil::Language::getString(data->name).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+            static_cast<float>(LanguageConfig::getFontSize(0)));
+        if (name != nullptr) {
+            name->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+            name->setPosition(kite::KTPoint(nameLeft, size.height * 0.38f));
+            const float room = size.width - nameLeft - kReinforcementInset;
+            if (name->getContentSize().width > room && room > 0.0f) {
+                name->setScaleX(room / name->getContentSize().width);
+            }
+            button->addChild(name, 1, kReinforcementNameTag);
         }
         addCostDisplay(button, UnitUtils::getPrice(type));
     }

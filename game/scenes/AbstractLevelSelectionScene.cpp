@@ -144,10 +144,10 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
         "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", this,
         static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onBackButtonClicked));
     menuIcon = SpriteFrameComponent::createFromSpriteFrameName(menu, 0, "IconMenu", "IconMenuPressed", "IconMenu");
-    menuIcon->getSprite()->setPositionX(menuIcon->getSprite()->getPositionX() - 5.0f);
+    menuIcon->getSprite()->setPositionX(menuIcon->getSprite()->getPositionX() - kEdgeTabIconShift);
     menu->addButtonComponent(menuIcon);
     backIcon = SpriteFrameComponent::createFromSpriteFrameName(menu, 0, "IconBack", "IconBackPressed", "IconBack");
-    backIcon->getSprite()->setPosition(backIcon->getSprite()->getPosition() + kite::KTPoint(-10.0f, 2.0f));
+    backIcon->getSprite()->setPosition(backIcon->getSprite()->getPosition() + kite::KTPoint(-kEdgeTabIconShift, 2.0f));
     backIcon->setVisible(false);
     menu->addButtonComponent(backIcon);
     menu->addButtonComponent(new ControllerButtonComponent(menu, 'a', false, 0.0f, 0.0f, false, 1.0f));
@@ -163,7 +163,7 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
         static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onShopButtonClicked));
     SpriteFrameComponent* shopIcon =
         SpriteFrameComponent::createFromSpriteFrameName(shop, 0, "IconShop", "IconShopPressed", "IconShop");
-    shopIcon->getSprite()->setPositionX(shopIcon->getSprite()->getPositionX() + 11.0f);
+    shopIcon->getSprite()->setPositionX(shopIcon->getSprite()->getPositionX() + kEdgeTabIconShift);
     shop->addButtonComponent(shopIcon);
     shop->addButtonComponent(new ControllerButtonComponent(shop, 'a', false, 0.0f, 0.0f, false, 1.0f));
     shop->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));

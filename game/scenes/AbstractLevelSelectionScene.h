@@ -8,6 +8,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/scenes/GameMode.h"
+#include "game/ui/KeyboardPadKeys.h"
 
 namespace kite {
 class KTSprite;
@@ -29,7 +30,8 @@ struct StartSettings;
 // leaving, answers the back key and a game controller, and starts or continues levels.
 class AbstractLevelSelectionScene : public kite::KTScene,
                                     public kite::KTKeypadDelegate,
-                                    public qvutil::InputDelegate {
+                                    public qvutil::InputDelegate,
+                                    public KeyboardPadKeys {
 public:
     // Where the exit animation leads.
     enum TargetScene : int32_t { TARGET_MAIN_MENU = 0, TARGET_SHOP = 1 };

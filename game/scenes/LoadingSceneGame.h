@@ -9,6 +9,7 @@
 #include "game/match/StartSettings.h"
 #include "game/scenes/GameMode.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {
@@ -28,7 +29,10 @@ class Subtitle;
 // back button to the menus. Online, the multiplayer service hands in the match: its turn data
 // becomes the match file, both players face each other, and an ended match leads to the
 // end-of-match screen instead.
-class LoadingSceneGame : public LoadingScene, public MyMultiplayerDelegate, public qvutil::InputDelegate {
+class LoadingSceneGame : public LoadingScene,
+                         public MyMultiplayerDelegate,
+                         public qvutil::InputDelegate,
+                         public KeyboardPadKeys {
 public:
     // Steps of the state counter; 2 is never set, 8, 9 and 11 wait.
     enum Step { STEP_START = 0, STEP_WAIT_MATCH = 1, STEP_UNLOAD_NEXT = 3, STEP_UNLOAD = 4, STEP_LOAD = 5,

@@ -769,6 +769,28 @@ TEST_F(InteractionButtonTest, ALevelWithTwentyFiveReinforcementsOffersTheFirstEi
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getString()), NumberLabel::atlasText(1250, "gfx/numbers.PNG"));
     EXPECT_NE(std::string(label->getString()), "1250");
+    // Each button names its type beside its badge, and both stay inside the button: the badge's
+    // letters alone tell a player little, and what sticks out goes under the info bar.
+    for (const int command : {GlobalHud::kFirstReinforcementButton, 27}) {
+        SCOPED_TRACE(command);
+        MenuButton* button = hud->getInteractionButtons(command);
+        const int type = types[size_t(command - GlobalHud::kFirstReinforcementButton)];
+        auto* name = dynamic_cast<kite::KTLabelTTF*>(button->getChildByTag(GlobalHud::kReinforcementNameTag));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(qvutil::Language::getString(sUnitData[type].name), name->getString());
+        const kite::KTSize size = button->getContentSize();
+        for (unsigned int i = 0; i < button->getChildrenCount(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(button->getChildren()->objectAtIndex(i));
+            if (child->getTag() == GlobalHud::kCostCoinTag || child->getTag() == GlobalHud::kCostLabelTag) {
+                continue;
+            }
+            const kite::KTRect box = child->boundingBox();
+            EXPECT_GE(box.getMinX(), -0.5f);
+            EXPECT_GE(box.getMinY(), -0.5f);
+            EXPECT_LE(box.getMaxX(), size.width + 0.5f);
+            EXPECT_LE(box.getMaxY(), size.height + 0.5f);
+        }
+    }
 }
 
 // A purchase at the German base at (1, 3): a tap outside the marked tiles ends it unpaid and says

@@ -688,7 +688,17 @@ TEST_F(LevelSelectionTest, TheRankInsigniaOpensTheServiceRecordAndNothingBelowIt
     touch(Phase::Began, 0, area.getMidX(), y);
     touch(Phase::Ended, 0, area.getMidX(), y);
     seconds(0.7f);
-    EXPECT_NE(dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup()), nullptr);
+    auto* card = dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(card, nullptr);
+    // Every line of the card wraps inside its paper.
+    kite::KTNode* content = card->getCurrentContentNode();
+    ASSERT_NE(content, nullptr);
+    EXPECT_LE(content->getContentSize().width, card->getContentArea().width + 0.5f);
+    for (unsigned i = 0; i < content->getChildrenCount(); ++i) {
+        if (auto* line = dynamic_cast<kite::KTLabelTTF*>(content->getChildren()->objectAtIndex(i))) {
+            EXPECT_LE(line->getContentSize().width, float(card->getFrameWidth())) << line->getString();
+        }
+    }
     EXPECT_FALSE(box->isPopupOpen());
     EXPECT_EQ(selection->getLevelSelectorNode()->getCurrentIndex(), page);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
+#include "engine/base/KTLogFilter.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTUserDefault.h"
@@ -447,19 +448,24 @@ TEST_F(StartupTest, ASignInThatDoesNotAnswerHoldsTheSplashForALimitedTime)
     EXPECT_EQ(1, menus);
 }
 
-TEST_F(StartupTest, ACleanStartLogsNoWarning)
+TEST_F(StartupTest, ACleanStartPrintsNoLineFromTheSplashOn)
 {
     // Sheets, text tables, sounds, services and the profile load as on a player's first start;
-    // what is looked for in several forms or is optional and absent is no warning.
+    // what is looked for in several forms or is optional and absent, and a service the
+    // configuration leaves off, is nothing to tell. The program prints as it does without
+    // --verbose, and every line counts, not only warnings.
     SceneLinks::mainMenu = [](bool, bool) { return kite::KTScene::create(); };
+    const bool verbose = kite::KTLogFilter::isVerbose();
+    kite::KTLogFilter::setVerbose(false);
     testing::internal::CaptureStdout();
     director->replaceScene(SplashScene::create());
     for (int i = 0; i < 400 && !ShellApplication::isApplicationStarted(); ++i) {
         frame(0.1);
     }
     const std::string log = testing::internal::GetCapturedStdout();
+    kite::KTLogFilter::setVerbose(verbose);
     EXPECT_TRUE(ShellApplication::isApplicationStarted());
-    EXPECT_EQ(std::string::npos, log.find("Warning:")) << log;
+    EXPECT_EQ("", log);
 }
 
 TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)

@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 constexpr unsigned long kSeed = 1;
 // The two copies' pictures follow the campaign tour's, each copy in a range of its own.
 constexpr int kFirstCopyFirstStop = 70;
-constexpr int kSecondCopyFirstStop = 85;
+constexpr int kSecondCopyFirstStop = 95;
 // Each copy's gold, more than the stake of the map played.
 constexpr int kPurse = 5000;
 // How long a copy waits for the other copy's steps, in its own frames.
@@ -90,6 +90,7 @@ protected:
     {
         if (driver != nullptr) {
             EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
+            EXPECT_EQ("", driver->layoutReport()) << "overlapping buttons, or texts and buttons cut by the window";
         }
         driver.reset();
     }
@@ -98,7 +99,8 @@ protected:
     Scene* reach(const std::string& name, int frameLimit)
     {
         Scene* scene = driver->waitForScene<Scene>(frameLimit);
-        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance")) {
+        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance") &&
+            driver->waitForStillButtons(600)) {
             driver->step(30);
             shot(name);
         }

@@ -15,6 +15,7 @@
 #include "engine/base/KTAffineTransform.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTPointExtension.h"
+#include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTTime.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTApplication.h"
@@ -40,8 +41,13 @@
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/ShellApplication.h"
+#include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/FoldingMenu.h"
+#include "game/ui/KTScrollLayer.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 
 namespace ashvale {
 namespace tour {
@@ -211,6 +217,39 @@ bool TourDriver::poll(const std::function<bool()>& done, int frameLimit)
         step();
     }
     return false;
+}
+
+bool TourDriver::waitForStillButtons(int frameLimit)
+{
+    std::vector<kite::KTPoint> last;
+    int stillFrames = 0;
+    return waitFor(
+        [&] {
+            // Buttons parked outside count too: they may be about to slide in.
+            std::vector<kite::KTNode*> buttons;
+            kite::KTDirector* director = kite::KTDirector::sharedDirector();
+            for (kite::KTNode* root : {director->getNotificationNode(),
+                                       static_cast<kite::KTNode*>(director->getRunningScene())}) {
+                if (root != nullptr) {
+                    collect(root, root, [](kite::KTNode* n) { return dynamic_cast<MenuButton*>(n) != nullptr; },
+                            buttons, false);
+                }
+            }
+            std::vector<kite::KTPoint> places;
+            for (kite::KTNode* node : buttons) {
+                const kite::KTSize& size = node->getContentSize();
+                places.push_back(node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2)));
+            }
+            bool same = places.size() == last.size();
+            for (size_t i = 0; same && i < places.size(); ++i) {
+                same = std::abs(places[i].x - last[i].x) < 0.5f && std::abs(places[i].y - last[i].y) < 0.5f;
+            }
+            stillFrames = same ? stillFrames + 1 : 0;
+            last = places;
+            // Half a second: a screen's buttons may wait a moment before they come in.
+            return stillFrames >= 30;
+        },
+        frameLimit, "the screen's buttons to hold still");
 }
 
 bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what)
@@ -532,6 +571,78 @@ void TourDriver::checkLayout(const std::string& stop)
         }
         return false;
     };
+    // A button with its icon and glyphs, a popup or a quest banner that the window's edge cuts:
+    // one parked wholly outside waits to slide in, one that shows in part is a fault.
+    auto seen = [](kite::KTNode* node) {
+        auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
+        return rgba == nullptr || rgba->getDisplayedOpacity() > 0;
+    };
+    std::function<void(kite::KTNode*, kite::KTRect&)> addDrawn = [&](kite::KTNode* node, kite::KTRect& area) {
+        if (!node->isVisible() || !seen(node)) {
+            return;
+        }
+        const bool drawn = dynamic_cast<kite::KTSprite*>(node) != nullptr ||
+                           dynamic_cast<kite::KTLabelTTF*>(node) != nullptr ||
+                           dynamic_cast<MenuButton*>(node) != nullptr;
+        const kite::KTRect own = worldArea(node);
+        if (drawn && own.size.width > 0.5f && own.size.height > 0.5f) {
+            if (area.size.width <= 0.0f) {
+                area = own;
+            } else {
+                const float minX = std::min(area.getMinX(), own.getMinX());
+                const float minY = std::min(area.getMinY(), own.getMinY());
+                area = kite::KTRect(minX, minY, std::max(area.getMaxX(), own.getMaxX()) - minX,
+                                    std::max(area.getMaxY(), own.getMaxY()) - minY);
+            }
+        }
+        if (kite::KTArray* children = node->getChildren()) {
+            for (unsigned i = 0; i < children->count(); ++i) {
+                addDrawn(static_cast<kite::KTNode*>(children->objectAtIndex(i)), area);
+            }
+        }
+    };
+    std::vector<kite::KTNode*> pieces;
+    for (kite::KTNode* root : {director->getNotificationNode(), static_cast<kite::KTNode*>(director->getRunningScene())}) {
+        if (root != nullptr) {
+            collect(root, root,
+                    [](kite::KTNode* node) {
+                        return dynamic_cast<MenuButton*>(node) != nullptr || dynamic_cast<Popup*>(node) != nullptr ||
+                               dynamic_cast<QuestPopup*>(node) != nullptr;
+                    },
+                    pieces, false);
+        }
+    }
+    // What a clipping parent (a scroll layer, a folded row of tabs) leaves of a piece is what shows.
+    auto clipped = [&](kite::KTNode* node, kite::KTRect area) {
+        for (kite::KTNode* up = node->getParent(); up != nullptr; up = up->getParent()) {
+            auto* scroll = dynamic_cast<KTScrollLayer*>(up);
+            if ((scroll != nullptr && scroll->isClipping()) || dynamic_cast<ClipNode*>(up) != nullptr ||
+                dynamic_cast<FoldingMenu*>(up) != nullptr) {
+                const kite::KTRect clip = worldArea(up);
+                const float minX = std::max(area.getMinX(), clip.getMinX());
+                const float minY = std::max(area.getMinY(), clip.getMinY());
+                area = kite::KTRect(minX, minY, std::max(0.0f, std::min(area.getMaxX(), clip.getMaxX()) - minX),
+                                    std::max(0.0f, std::min(area.getMaxY(), clip.getMaxY()) - minY));
+            }
+        }
+        return area;
+    };
+    for (kite::KTNode* node : pieces) {
+        if (onPeekingCard(node)) {
+            continue;
+        }
+        kite::KTRect drawn;
+        addDrawn(node, drawn);
+        const kite::KTRect area = clipped(node, drawn);
+        const float wide = std::min(area.getMaxX(), screenArea.getMaxX()) - std::max(area.getMinX(), 0.0f);
+        const float high = std::min(area.getMaxY(), screenArea.getMaxY()) - std::max(area.getMinY(), 0.0f);
+        const bool partlyShown = wide > 1.0f && high > 1.0f;
+        const bool whole = area.getMinX() >= -1.0f && area.getMaxX() <= screenArea.getMaxX() + 1.0f &&
+                           area.getMinY() >= -1.0f && area.getMaxY() <= screenArea.getMaxY() + 1.0f;
+        if (partlyShown && !whole) {
+            layoutFaults_.push_back(stop + " (" + screen() + ") cut by the window's edge: " + describeNode(node, area));
+        }
+    }
     // Texts that slide in from outside are not faults; one cut by the window's edge is.
     for (kite::KTNode* node : findAll([&](kite::KTNode* node) {
              return dynamic_cast<kite::KTLabelTTF*>(node) != nullptr && !onPeekingCard(node);

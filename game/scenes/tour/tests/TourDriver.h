@@ -63,6 +63,10 @@ public:
     bool waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what);
     // The same without a failure when it runs out: for what may or may not come.
     bool poll(const std::function<bool()>& done, int frameLimit);
+    // Runs frames until every button of the screen has held its place for half a second (the
+    // screen's buttons have slid in), at most `frameLimit`; a button that wobbles or pulses keeps
+    // its place.
+    bool waitForStillButtons(int frameLimit);
     template <class Scene>
     Scene* waitForScene(int frameLimit)
     {
@@ -126,8 +130,9 @@ public:
     // height, at any stop so far: the stop, the screen, the text's key and the language; empty
     // when every text fits.
     std::string overflowReport() const;
-    // One line per pair of usable buttons whose touch areas overlap, and per text that crosses
-    // the window's edge, at any stop so far; empty when every screen is clear.
+    // One line per pair of usable buttons whose touch areas overlap, per text that crosses the
+    // window's edge and per button (with its icon), popup or quest banner that shows only in part
+    // because the window's edge cuts it, at any stop so far; empty when every screen is clear.
     std::string layoutReport() const;
     // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
     void numberStopsFrom(int stop) { stop_ = stop; }
