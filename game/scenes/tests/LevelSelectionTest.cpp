@@ -766,26 +766,20 @@ protected:
 };
 
 // While the rank card is open only it takes the keys: the arrows and Enter leave the screen below
-// as it was, Escape closes the card alone, and the focus that had the keys has them again.
+// as it was, Escape (or Enter on its button) closes the card alone, and the focus that had the keys
+// has them again.
 TEST_F(LevelSelectionKeysTest, TheRankCardTakesTheKeysAndEscapeClosesIt)
 {
     sheet.addFrame("Corporal", 120, 60);
     sheet.addFrame("RanksStar1", 10, 10);
-    struct Case {
-        const char* page;
-        std::vector<kite::ktKeypadCode> keys;
-    };
-    // On the faction choice, down then Enter chose Boot Camp under the card; on the levels, Enter
-    // opened the focused level's page and the sides paged.
-    const Case cases[] = {
-        {"faction choice", {kite::kKTKeyDown, kite::kKTKeyReturn, kite::kKTKeyDown, kite::kKTKeyReturn}},
-        {"levels", {kite::kKTKeyReturn, kite::kKTKeyRight, kite::kKTKeyLeft, kite::kKTKeyUp, kite::kKTKeyReturn}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
+    // On the faction choice, down then Enter chose under the card; on the levels, the arrows paged
+    // and moved the level focus.
+    const char* const pages[] = {"faction choice", "levels"};
+    for (const std::string page : pages) {
+        SCOPED_TRACE(page);
         ControllerManager::sharedInstance()->keyboardFocus = false;
         AbstractLevelSelectionScene* scene = nullptr;
-        if (std::string(c.page) == "levels") {
+        if (page == "levels") {
             scene = enterPassAndPlay();
         } else {
             scene = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
@@ -797,29 +791,44 @@ TEST_F(LevelSelectionKeysTest, TheRankCardTakesTheKeysAndEscapeClosesIt)
         press(kite::kKTKeyUp);
         const auto before = startedHandlers(scene);
         ASSERT_FALSE(before.empty()) << "a focus of the screen has the keys";
-        const unsigned page =
-            scene->getLevelSelectorNode() != nullptr ? scene->getLevelSelectorNode()->getCurrentIndex() : 0;
+        AbstractLevelSelectorNode* pager = scene->getLevelSelectorNode();
+        const unsigned shown = pager != nullptr ? pager->getCurrentIndex() : 0;
+        // Nothing below the card changed: the same page, no level's page, the faction choice still up.
+        auto belowUnchanged = [&] {
+            if (pager != nullptr) {
+                EXPECT_EQ(pager->getCurrentIndex(), shown) << "the pages stayed";
+                EXPECT_FALSE(pager->getCurrentCampaignBox()->isPopupOpen()) << "no level's page opened";
+            } else {
+                EXPECT_NE(scene->getFactionSelectionNode(), nullptr) << "no side nor Boot Camp was chosen";
+            }
+            EXPECT_EQ(director->getRunningScene(), scene);
+            EXPECT_EQ(mainMenus, 0);
+        };
 
+        // Escape closes the card, and only the card.
         RankPopup* card = openRankCard(scene);
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(startedHandlers(scene).empty()) << "nothing below the card listens";
-        for (kite::ktKeypadCode code : c.keys) {
+        for (kite::ktKeypadCode code : {kite::kKTKeyDown, kite::kKTKeyRight, kite::kKTKeyLeft, kite::kKTKeyDown,
+                                        kite::kKTKeyUp, kite::kKTKeyRight}) {
             press(code);
         }
         seconds(0.5f);
-        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), card) << "no popup opened over the card";
-        if (AbstractLevelSelectorNode* pager = scene->getLevelSelectorNode()) {
-            EXPECT_EQ(pager->getCurrentIndex(), page) << "the pages stayed";
-            EXPECT_FALSE(pager->getCurrentCampaignBox()->isPopupOpen()) << "no level's page opened";
-        } else {
-            EXPECT_NE(scene->getFactionSelectionNode(), nullptr) << "no side nor Boot Camp was chosen";
-        }
-
+        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), card) << "the arrows left the card open";
+        belowUnchanged();
         escape();
         EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "Escape closed the card";
-        EXPECT_EQ(director->getRunningScene(), scene) << "and only the card";
-        EXPECT_EQ(mainMenus, 0);
+        belowUnchanged();
         EXPECT_EQ(startedHandlers(scene), before) << "the focus that had the keys has them again";
+
+        // Down then Enter: the card's one button closes it, nothing below is chosen.
+        ASSERT_NE(openRankCard(scene), nullptr);
+        press(kite::kKTKeyDown);
+        press(kite::kKTKeyReturn);
+        seconds(0.5f);
+        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "Enter closed the card";
+        belowUnchanged();
+        EXPECT_EQ(startedHandlers(scene), before);
     }
 }
 
