@@ -718,10 +718,10 @@ protected:
 
     void TearDown() override
     {
-        LevelSelectionTest::TearDown();
         if (ControllerManager* manager = ControllerManager::sharedInstance()) {
             manager->dispose();
         }
+        LevelSelectionTest::TearDown();
     }
 
     void press(kite::ktKeypadCode code)
