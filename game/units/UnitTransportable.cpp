@@ -26,6 +26,16 @@
 
 namespace ashvale {
 
+namespace {
+
+bool hasRoomAboard(Unit* target)
+{
+    auto* hold = dynamic_cast<TransportComponent*>(target->getTransportComp());
+    return hold != nullptr && hold->hasSpace();
+}
+
+} // namespace
+
 UnitTransportable::UnitTransportable() : soundPlayer(nullptr) {}
 
 UnitTransportable::~UnitTransportable()
@@ -129,6 +139,14 @@ void UnitTransportable::clearTargets()
     UnitTransport::clearTargets();
 }
 
+bool UnitTransportable::canOccupy(Unit* target) const
+{
+    // The load refuses a building without room aboard, so it is never offered: a neutral depot or
+    // factory has no hold and is taken by capture instead.
+    return unit->getCanOccupy() && target->getPlayer() == nullptr && target->getIsOccupiable() &&
+           hasRoomAboard(target);
+}
+
 bool UnitTransportable::calculateTransporterTargets(bool occupyMode, bool checkOnly)
 {
     if (!unit->getIsMyTurn() || map == nullptr) {
@@ -143,16 +161,10 @@ bool UnitTransportable::calculateTransporterTargets(bool occupyMode, bool checkO
         if (target == nullptr || target == unit || target->getIsHidden()) {
             return;
         }
-        if (occupyMode) {
-            if (!unit->getCanOccupy() || target->getPlayer() != nullptr || !target->getIsOccupiable()) {
-                return;
-            }
-        } else {
-            auto* hold = dynamic_cast<TransportComponent*>(target->getTransportComp());
-            if (!unit->getIsTransportable() || !unit->canTransport() || hold == nullptr || !hold->hasSpace() ||
-                target->getPlayer() != unit->getPlayer()) {
-                return;
-            }
+        if (occupyMode ? !canOccupy(target)
+                       : !unit->getIsTransportable() || !unit->canTransport() || !hasRoomAboard(target) ||
+                             target->getPlayer() != unit->getPlayer()) {
+            return;
         }
         Path* path = Path::createPathToTargetUnit(unit, target);
         if (path == nullptr || !path->getHasPath() || path->getPathCost() > unit->getCurrentActionPoints() ||

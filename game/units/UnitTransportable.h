@@ -42,6 +42,9 @@ public:
 
 private:
     void updateTargetsKey();
+    // Whether this unit may enter the neutral building as its occupant: the offer makes the test
+    // the load makes.
+    bool canOccupy(Unit* target) const;
     void slideTo(kite::KTPoint position, float duration);
 
     std::vector<Unit*> boardCandidates;

@@ -42,10 +42,12 @@ public:
 };
 
 // Road everywhere but water along the last column. Trucks carry one unit; a bunker (a neutral
-// building for one occupant) joins the fixture's types.
+// building for one occupant) and a depot (a neutral building without room aboard, taken by
+// capture) join the fixture's types.
 class UnitTransportTest : public test::UnitTest {
 protected:
     static const int kBunker = test::kFixtureTypeCount;
+    static const int kDepot = kBunker + 1;
 
     void SetUp() override
     {
@@ -59,8 +61,11 @@ protected:
         types[kBunker].maxSupplyLoad = 0;
         types[kBunker].isOccupiable = true;
         types[kBunker].maxTransportLoad = 1;
+        types[kDepot] = types[test::kBase];
+        types[kDepot].isOccupiable = true;
+        types[kDepot].isCapturable = true;
         sUnitData = types;
-        sUnitDataSize = kBunker + 1;
+        sUnitDataSize = kDepot + 1;
         setAnimationSpeed(0.0f);
         attachPlayersToMap();
     }
@@ -120,7 +125,7 @@ protected:
 
     static std::pair<int, int> at(Unit* unit) { return {unit->getMapPositionX(), unit->getMapPositionY()}; }
 
-    UnitData types[test::kFixtureTypeCount + 1];
+    UnitData types[kDepot + 1];
 };
 
 TEST_F(UnitTransportTest, EitherSideLoadsWithTwoTapsAndTheActingUnitWalksNextToTheOther)
@@ -288,6 +293,27 @@ TEST_F(UnitTransportTest, ABunkerBelongsToItsOccupantUntilItLeaves)
     EXPECT_EQ(bunker->getPlayer(), nullptr);
     EXPECT_EQ(rider->getTile(), map->getTile(1, 2));
     EXPECT_EQ(bunker->getOccupiedBy(), nullptr);
+}
+
+TEST_F(UnitTransportTest, ANeutralBuildingWithoutRoomIsNotOfferedForBoardingButCapturedByTwoTaps)
+{
+    types[test::kInfantry].canCapture = true;
+    Unit* depot = place(1, kDepot, -1, 2, 2);
+    Unit* rider = place(2, test::kInfantry, 0, 1, 2);
+    ASSERT_EQ(depot->getTransportComp(), nullptr);
+    rider->scheduleTask(TaskData(kTaskSelected));
+    EXPECT_TRUE(cargoOf(rider)->getBoardCandidates().empty());
+    EXPECT_FALSE(cargoOf(rider)->calculateTransporterTargets(true, true));
+
+    // The two taps the interface asks for take the building; no load is tried.
+    TransportLog log;
+    tapUnit(rider, depot);
+    tapUnit(rider, depot);
+    frames(8);
+    EXPECT_EQ(depot->getPlayer(), player(0));
+    EXPECT_EQ(rider->getTile(), map->getTile(1, 2));
+    EXPECT_EQ(rider->getTransportingUnit(), nullptr);
+    EXPECT_TRUE(log.events.empty());
 }
 
 TEST_F(UnitTransportTest, ALoadThatNeverStartedIsForgottenAndASkippedWalkStillBoards)
