@@ -73,6 +73,10 @@ const kite::ktColor3B kLossTextColor = {255, 72, 48};
 constexpr float kLossRise = 36.0f;
 constexpr float kLossShownTime = 1.6f;
 
+// Map layers: the markers float above every unit, the action-target icons above every marker.
+constexpr int kMarkerLayer = 9;
+constexpr int kTargetIconLayer = 10;
+
 const char* const kIconFrames[HUD_ICON_COUNT] = {
     "iconAttackActive", "iconSupplyActive",      "iconCaptureActive", "iconRestockActive",
     "iconBoardActive",  "iconBoardBunkerActive", "iconAlertActive",
@@ -106,7 +110,7 @@ bool wideExtension(Unit* unit)
 } // namespace
 
 HUDComponent::HUDComponent()
-    : unit(nullptr), map(nullptr), container(nullptr), fullMarker(nullptr), compactMarker(nullptr),
+    : unit(nullptr), map(nullptr), container(nullptr), iconContainer(nullptr), fullMarker(nullptr), compactMarker(nullptr),
       triangle(nullptr), shotTriangle(nullptr), flag(nullptr), smallWings(nullptr), wings{nullptr, nullptr},
       healthBar(nullptr), healthLossBar(nullptr), actionPoints(nullptr), attackLeft(nullptr), extension(nullptr),
       slotIcons{nullptr, nullptr, nullptr}, countdownIcon(nullptr), flightTurns(nullptr), enemyTriangle(nullptr),
@@ -374,12 +378,20 @@ void HUDComponent::enableComponent()
     dispatcher->registerEventReceiver(this, kGameEventSupplyStarted, 0);
 
     const kite::KTSize size = unit->getContentSize();
+    if (iconContainer == nullptr) {
+        // The icons mark the unit as a target: they draw above every marker, since the wide
+        // marker of a selected neighbour reaches over this unit.
+        ktSetRetained(iconContainer, NodeContainer::createWithParentObject(unit, kTargetIconLayer));
+        iconContainer->setDrawCondition([this] { return unit->isVisible() && unit->getParent() != nullptr; });
+        for (kite::KTSprite* icon : icons) {
+            iconContainer->addChild(icon);
+        }
+    }
     for (kite::KTSprite* icon : icons) {
         icon->setPosition(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
-        unit->addChild(icon);
     }
     if (container == nullptr) {
-        ktSetRetained(container, NodeContainer::createWithParentObject(unit, 9));
+        ktSetRetained(container, NodeContainer::createWithParentObject(unit, kMarkerLayer));
         container->setDrawCondition([this] { return isShown(); });
         container->addChild(fullMarker);
         container->addChild(compactMarker);
@@ -392,7 +404,8 @@ void HUDComponent::enableComponent()
     }
     ktSetRetained(map, HexMap::currentMap);
     if (map != nullptr) {
-        map->addOnTile(0, 0, container, 9);
+        map->addOnTile(0, 0, container, kMarkerLayer);
+        map->addOnTile(0, 0, iconContainer, kTargetIconLayer);
     }
     kite::KTPoint rest = restPosition();
     kite::KTPoint up(rest.x, rest.y + triangleHeight * 0.2f);
@@ -421,7 +434,9 @@ void HUDComponent::disableComponent()
     }
     for (kite::KTSprite* icon : icons) {
         icon->stopAllActions();
-        icon->removeFromParentAndCleanup(false);
+    }
+    if (iconContainer != nullptr) {
+        iconContainer->removeFromParentAndCleanup(false);
     }
     if (idleAnimation != nullptr) {
         fullMarker->stopAction(idleAnimation);
@@ -449,6 +464,11 @@ void HUDComponent::removeComponent()
             icon = nullptr;
         }
     }
+    if (iconContainer != nullptr) {
+        iconContainer->setDrawCondition(nullptr);
+        iconContainer->removeFromParentAndCleanup(true);
+    }
+    ktSetRetained(iconContainer, static_cast<NodeContainer*>(nullptr));
     if (container != nullptr) {
         container->setDrawCondition(nullptr);
         container->removeFromParentAndCleanup(true);
@@ -837,6 +857,21 @@ bool HUDComponent::containsWindowPoint(const kite::KTPoint& point) const
     for (unsigned int i = 0; elements != nullptr && i < elements->count(); ++i) {
         auto* element = static_cast<kite::KTNode*>(elements->objectAtIndex(i));
         if (element->isVisible() && element->boundingBox().containsPoint(local)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HUDComponent::targetIconContainsWindowPoint(const kite::KTPoint& point) const
+{
+    if (iconContainer == nullptr || iconContainer->getParent() == nullptr || !unit->isVisible()) {
+        return false;
+    }
+    kite::KTPoint local = unit->convertToNodeSpace(point);
+    local = __KTPointApplyAffineTransform(local, iconContainer->parentToNodeTransform());
+    for (kite::KTSprite* icon : icons) {
+        if (icon->isVisible() && icon->getOpacity() > 0 && icon->boundingBox().containsPoint(local)) {
             return true;
         }
     }

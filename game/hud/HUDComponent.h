@@ -39,7 +39,8 @@ enum HUDInteractionIcon : int {
 // The marker floating over a unit: the full form (faction triangle, flag, wings, health bar,
 // action points and an extension of gauges) for the side on turn, the compact enemy form for
 // the others, plus the action-target icons, the combat preview and the idle bobbing. It draws in
-// the map's marker layer through a container that follows the unit.
+// the map's marker layer through a container that follows the unit; the icons have a container
+// of their own in the layer above.
 class HUDComponent : public Component, public IGameEventReceiver {
 public:
     // A gauge on the extension: its icon, black background and coloured bar.
@@ -84,12 +85,16 @@ public:
     void repositionIcon(kite::KTLabelAtlas* label, kite::KTSprite* icon, int side, bool wide);
     void repositionIconSet(kite::KTSprite** icons, int count, int side, bool wide);
     NodeContainer* getContainer() const { return container; }
+    // Where the action-target icons draw, in a map layer above every marker.
+    NodeContainer* getIconContainer() const { return iconContainer; }
     // The current bobbing offset of the full marker.
     float getUpDownAnimCurrentDeltaY() const;
     // The side on turn sees the unit: only then is its marker drawn.
     bool isShown() const;
     // The window point falls on an element of the marker as drawn.
     bool containsWindowPoint(const kite::KTPoint& point) const;
+    // The window point falls on an action-target icon as drawn.
+    bool targetIconContainsWindowPoint(const kite::KTPoint& point) const;
 
     // p = health x 100 / maximum; a living unit below 2 shows 2.
     static int healthPercentage(int health, int maxHealth);
@@ -167,6 +172,7 @@ private:
     HexMap* map;
     std::vector<kite::KTObject*> elements;
     NodeContainer* container;
+    NodeContainer* iconContainer;
     kite::KTNode* fullMarker;
     kite::KTNode* compactMarker;
     kite::KTSprite* triangle;

@@ -189,7 +189,7 @@ Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarke
     }
     map->sortAllChildren();
     kite::KTArray* children = map->getChildren();
-    // The last drawn is on top: markers draw in a layer above every unit.
+    // The last drawn is on top: markers draw in a layer above every unit, target icons above them.
     for (unsigned int i = children != nullptr ? children->count() : 0; i-- > 0;) {
         auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
         if (!child->isVisible()) {
@@ -198,7 +198,9 @@ Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarke
         if (auto* container = dynamic_cast<NodeContainer*>(child)) {
             auto* unit = dynamic_cast<Unit*>(container->getParentObject());
             auto* marker = unit != nullptr ? dynamic_cast<HUDComponent*>(unit->getComponent("hud")) : nullptr;
-            if (marker != nullptr && marker->getContainer() == container && marker->containsWindowPoint(point)) {
+            if (marker != nullptr && ((marker->getContainer() == container && marker->containsWindowPoint(point)) ||
+                                      (marker->getIconContainer() == container &&
+                                       marker->targetIconContainsWindowPoint(point)))) {
                 if (byMarker != nullptr) {
                     *byMarker = true;
                 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include "engine/base/KTAffineTransform.h"
@@ -14,6 +15,7 @@
 #include "engine/base/KTEGLViewProtocol.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/platform/testing/KTVirtualMouse.h"
+#include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
@@ -479,6 +481,32 @@ TEST_F(MarkerTapTest, ATapOnASpriteOrAMarkerSelectsItsUnitWhereverTheTileLies)
     // Empty ground is picked by tile: a tap far from both selects nothing.
     tapAt(map->convertToWorldSpace(map->getTile(0, 4)->getPosition()));
     EXPECT_EQ(selection(), nullptr);
+}
+
+TEST_F(MarkerTapTest, ATargetIconDrawsAndTakesTheTapAboveANeighboursMarker)
+{
+    Unit* left = Unit::getUnitByID(1);
+    Unit* right = Unit::getUnitByID(2);
+    // The left tank's marker, grown like a selected unit's wide one, reaches over the right
+    // tank's centre, where the right tank shows itself as a target.
+    marker(left)->getTriangle()->setScale(3.0f);
+    std::vector<kite::testing::Pixel> red(16 * 16, kite::testing::Pixel{255, 0, 0, 255});
+    auto* texture = new kite::KTTexture2D();
+    texture->initWithData(red.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 16, 16, kite::KTSize(16, 16));
+    texture->autorelease();
+    kite::KTSprite* icon = marker(right)->getActionTargetIcon(HUD_ICON_ATTACK);
+    icon->setDisplayFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 16, 16)));
+    marker(right)->showActionTargetIcon(HUD_ICON_ATTACK);
+    frames(30);
+    const kite::KTPoint iconCentre = right->convertToWorldSpace(icon->getPosition());
+    ASSERT_TRUE(marker(left)->containsWindowPoint(iconCentre));
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    map->visit();
+    EXPECT_TRUE(pixelNear(pointPixel(iconCentre.x, iconCentre.y), kite::test::kRed, 8));
+
+    tapAt(iconCentre);
+    EXPECT_EQ(selection(), right);
 }
 
 } // namespace
