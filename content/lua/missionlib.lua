@@ -68,9 +68,10 @@
 --       The opening cutscene, which the person may skip. Steps run in order and each waits until
 --       it is done: a table {x, y, seconds} moves the camera to the tile (zoom 1) in that time, a
 --       text key shows that subtitle until it is read.
---   missionlib.subtitle(textKey)
---       Shows the subtitle; while the briefing runs, the last one asked for waits for its end.
---       Level scripts show their subtitles through it.
+--   missionlib.subtitle(textKey, keep)
+--       Shows the subtitle for the time its text takes to read, or with keep until the next one
+--       (a hint); while the briefing runs, the last one asked for waits for its end. Level scripts
+--       show their subtitles through it.
 --   missionlib.once(name)
 --       True only the first time it is asked for that stored flag (which it then sets), so a
 --       continued match does not repeat what the flag guards.
@@ -513,7 +514,7 @@ function missionlib.pointAt(unitId, textKey)
         ScriptManager:showFingerAtUnit(unitId, 0.5)
     end
     if textKey ~= nil then
-        missionlib.subtitle(textKey)
+        missionlib.subtitle(textKey, true)
     end
 end
 
@@ -592,19 +593,28 @@ function missionlib.briefing(steps)
     end
 end
 
+-- A story line left on screen for the rest of a turn hides the fight, so only a hint stays.
+local function showSubtitle(textKey, keep)
+    if keep then
+        ScriptManager:displaySubtitle(textKey)
+    else
+        ScriptManager:displaySubtitleAutoEx(textKey, false)
+    end
+end
+
 function missionlib_showHeldSubtitle()
     local held = missionlib.heldSubtitle
     missionlib.heldSubtitle = nil
     if held ~= nil then
-        ScriptManager:displaySubtitle(held)
+        showSubtitle(held.textKey, held.keep)
     end
 end
 
-function missionlib.subtitle(textKey)
+function missionlib.subtitle(textKey, keep)
     if missionlib.briefingRunning then
-        missionlib.heldSubtitle = textKey
+        missionlib.heldSubtitle = {textKey = textKey, keep = keep}
     else
-        ScriptManager:displaySubtitle(textKey)
+        showSubtitle(textKey, keep)
     end
 end
 

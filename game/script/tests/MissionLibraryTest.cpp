@@ -291,6 +291,32 @@ TEST_F(MissionLibraryTest, TheBriefingKeepsItsLinesAndShowsTheTurnsSubtitleAfter
     Utility::resetBlockCount();
 }
 
+// A story line leaves once its text has been read, so it does not hide the fight for the rest of
+// the turn; a hint stays until the next subtitle takes its place.
+TEST_F(MissionLibraryTest, AStoryLineLeavesAfterItsReadingTimeAndAHintStays)
+{
+    test::SubtitleTestFrames subtitleFrames;
+    const auto shown = [this] {
+        Subtitle* subtitle = hud() != nullptr ? hud()->getCurrentSubtitle() : nullptr;
+        return subtitle != nullptr ? subtitle->getString() : std::string();
+    };
+    frames(60);
+    ASSERT_EQ(run("missionlib.subtitle('T_ROUND_ONE')"), "");
+    frames(2);
+    EXPECT_EQ(shown(), "T_ROUND_ONE");
+    int shownFrames = 2;
+    for (; shownFrames < 60 * 60 && !shown().empty(); ++shownFrames) {
+        frames(1);
+    }
+    EXPECT_EQ(shown(), "") << "still shown after a minute";
+
+    ASSERT_EQ(run("missionlib.subtitle('T_ROUND_TWO', true)"), "");
+    frames(shownFrames + 60);
+    EXPECT_EQ(shown(), "T_ROUND_TWO");
+    ASSERT_EQ(run("missionlib.subtitle('T_ROUND_ONE')"), "");
+    EXPECT_EQ(shown(), "T_ROUND_ONE");
+}
+
 // The player answers a popup and leaves for the next match (a restart) while it still closes:
 // the next match keeps its own script, missions and triggers when the popup has gone.
 TEST_F(MissionLibraryTest, TheNextMatchKeepsItsMissionWhenThePopupOfTheLastOneClosesAfterIt)
