@@ -1,5 +1,8 @@
 #include "game/hud/TouchTimer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "game/core/GameObject.h"
 #include "game/core/TaskData.h"
 #include "game/hud/PlayerTouchInputComponent.h"
@@ -10,10 +13,23 @@ namespace {
 
 const float kLongPressSeconds = 0.3f;
 
+double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
-TouchTimer::TouchTimer() : touchReceiver(nullptr), delegatedTouchReceiver(nullptr), delay(0.0f), longPressHandled(false)
+TouchTimer::TouchTimer()
+    : touchReceiver(nullptr), delegatedTouchReceiver(nullptr), delay(0.0f), longPressHandled(false),
+      clock(steadySeconds), touchTime(0.0), firstFrame(false)
 {
+}
+
+void TouchTimer::setClock(std::function<double()> newClock)
+{
+    clock = newClock ? std::move(newClock) : std::function<double()>(steadySeconds);
 }
 
 TouchTimer* TouchTimer::sharedInstance()
@@ -32,6 +48,8 @@ void TouchTimer::registerTouchReceiver(PlayerTouchInputComponent* receiver)
     touchReceiver = receiver;
     delay = 0.0f;
     longPressHandled = false;
+    touchTime = clock();
+    firstFrame = true;
 }
 
 void TouchTimer::registerDelegatedTouchReceiver(GameObject* receiver)
@@ -58,6 +76,12 @@ void TouchTimer::update(float dt)
 {
     if (touchReceiver == nullptr || longPressHandled) {
         return;
+    }
+    if (firstFrame) {
+        // A frame that came late (a slow frame, a busy machine) would count its whole wait as
+        // holding, and a quick tap would become a long press: only the time since the touch counts.
+        firstFrame = false;
+        dt = std::min(dt, static_cast<float>(std::max(0.0, clock() - touchTime)));
     }
     delay += dt;
     if (delay >= kLongPressSeconds) {

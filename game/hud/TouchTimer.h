@@ -1,6 +1,8 @@
 #ifndef ASHVALE_HUD_TOUCHTIMER_H
 #define ASHVALE_HUD_TOUCHTIMER_H
 
+#include <functional>
+
 #include "engine/base/KTNode.h"
 
 namespace ashvale {
@@ -25,6 +27,8 @@ public:
     void scheduleLongReleased(float x, float y);
 
     void update(float dt) override;
+    // The clock, in seconds, that tells when a touch began; none restores the steady clock.
+    void setClock(std::function<double()> clock);
 
 private:
     TouchTimer();
@@ -33,6 +37,10 @@ private:
     GameObject* delegatedTouchReceiver;
     float delay;
     bool longPressHandled;
+    std::function<double()> clock;
+    double touchTime;
+    // The first frame after the touch began, whose time step also spans the wait before it.
+    bool firstFrame;
 };
 
 } // namespace ashvale

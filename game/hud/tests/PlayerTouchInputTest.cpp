@@ -62,12 +62,14 @@ public:
     GameObject* delegate = nullptr;
 };
 
-// One step of a gesture: a phase of fingers at GL points, or time passing for the timer.
+// One step of a gesture: a phase of fingers at GL points, or a frame of the timer. A late frame
+// steps `seconds` while only `held` seconds passed since the last step.
 struct Step {
-    enum Kind { Begin, Move, End, Cancel, Wait, Block, Unblock } kind;
+    enum Kind { Begin, Move, End, Cancel, Wait, LateFrame, Block, Unblock } kind;
     std::vector<int> ids;
     std::vector<kite::KTPoint> points;
     float seconds = 0.0f;
+    float held = 0.0f;
 };
 
 Step begin(int id, float x, float y) { return {Step::Begin, {id}, {kite::KTPoint(x, y)}}; }
@@ -79,6 +81,7 @@ Step move2(float ax, float ay, float bx, float by)
     return {Step::Move, {0, 1}, {kite::KTPoint(ax, ay), kite::KTPoint(bx, by)}};
 }
 Step wait(float seconds) { return {Step::Wait, {}, {}, seconds}; }
+Step lateFrame(float seconds, float held) { return {Step::LateFrame, {}, {}, seconds, held}; }
 Step block() { return {Step::Block, {}, {}}; }
 Step unblock() { return {Step::Unblock, {}, {}}; }
 
@@ -122,6 +125,12 @@ const std::vector<GestureCase>& gestureCases()
          {"8(100,100)"},
          0,
          false},
+        // The frame after the touch began came half a second after the one before it: only the
+        // time since the touch counts, and a quick tap stays a tap.
+        {"AFrameThatBeganBeforeTheTouchCountsOnlyTheTimeSinceIt",
+         {begin(0, 100, 100), lateFrame(0.5f, 0.02f), wait(0.05f), end(0, 100, 100)},
+         {"6(100,100)"},
+         0},
         {"LongPressThenDragThenLiftReleasesToTheTaker",
          {begin(0, 300, 100), wait(0.3f), move(0, 315, 100), move(0, 325, 100), end(0, 325, 100)},
          {"8(300,100)", "13(325,100)", "16(10,0)", "u10(325,100)"},
@@ -192,6 +201,7 @@ protected:
         UiSceneTest::SetUp();
         Utility::resetBlockCount();
         BaseInputComponent::disposeActiveTouches();
+        TouchTimer::sharedInstance()->setClock([this] { return now; });
         map = new GameObject();
         map->initWithContext(nullptr);
         unit = new GameObject();
@@ -215,6 +225,7 @@ protected:
             entry.second->release();
         }
         BaseInputComponent::disposeActiveTouches();
+        TouchTimer::sharedInstance()->setClock(nullptr);
         Utility::resetBlockCount();
         UiSceneTest::TearDown();
     }
@@ -245,6 +256,11 @@ protected:
             dispatcher->touchesCancelled(set, nullptr);
             break;
         case Step::Wait:
+            now += step.seconds;
+            TouchTimer::sharedInstance()->update(step.seconds);
+            break;
+        case Step::LateFrame:
+            now += step.held;
             TouchTimer::sharedInstance()->update(step.seconds);
             break;
         case Step::Block:
@@ -260,6 +276,8 @@ protected:
     GameObject* unit = nullptr;
     PlayerTouchInputComponent* input = nullptr;
     std::map<int, kite::KTTouch*> fingers;
+    // The timer's clock: it moves with the steps.
+    double now = 0.0;
 };
 
 TEST_P(PlayerTouchInputTest, GesturesBecomeMapTasks)
