@@ -83,7 +83,10 @@ void readOnePixel()
 // cleared window in one quad without blending, the window's image swapped and a pixel read back.
 class Floor {
 public:
-    void frame()
+    // `forgetScreen` tells the director that the window no longer shows its frame; a benchmark
+    // whose frames change all over anyway leaves it out, so that the director draws them as it
+    // draws a screen in motion.
+    void frame(bool forgetScreen = true)
     {
         kite::KTDirector* director = kite::KTDirector::sharedDirector();
         kite::KTEGLViewProtocol* view = director->getOpenGLView();
@@ -107,8 +110,9 @@ public:
         kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         view->swapBuffers();
         readOnePixel();
-        // The window no longer shows the screen the director drew.
-        director->invalidateScreen();
+        if (forgetScreen) {
+            director->invalidateScreen();
+        }
     }
 
 private:
@@ -573,7 +577,8 @@ void BM_LargestMatchFrameAsDrawn(benchmark::State& state)
 BENCHMARK(BM_LargestMatchFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The largest map scrolled as a drag scrolls it: the map moves by a few points each frame (back
-// and forth across the width the map allows), drawn as the game draws it.
+// and forth across the width the map allows), drawn as the game draws it, each frame followed by
+// a frame of the floor.
 void BM_LargestMatchScrollFrame(benchmark::State& state)
 {
     tour::TourDriver* app = applicationOrSkip(state);
@@ -591,6 +596,7 @@ void BM_LargestMatchScrollFrame(benchmark::State& state)
     const kite::KTPoint home = map->getPosition();
     float dx = -4.0f;
     double cpu = 0.0;
+    double floorCpu = 0.0;
     unsigned long draws = 0;
     int cached = 0;
     for (auto _ : state) {
@@ -607,13 +613,18 @@ void BM_LargestMatchScrollFrame(benchmark::State& state)
         if (map->getPosition().x == before.x) {
             dx = -dx;
         }
+        state.PauseTiming();
+        const double floorBefore = processCpuSeconds();
+        theFloor().frame(false);
+        floorCpu += processCpuSeconds() - floorBefore;
+        state.ResumeTiming();
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
     state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
-    // The share of frames whose ground was copied from its moved picture.
+    // The share of frames whose ground was copied from its still picture.
     state.counters["terrain_cached"] = benchmark::Counter(static_cast<double>(cached), benchmark::Counter::kAvgIterations);
-    state.counters["position_x"] = map->getPosition().x;
-    state.counters["scale"] = map->getScale();
     map->setPosition(home);
     app->step(2);
 }
