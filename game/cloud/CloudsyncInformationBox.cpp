@@ -135,7 +135,7 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
     kite::KTLabelTTF* dateLabel = createLabel(formatDate(meta.timestamp), 22, kTextColor);
     kite::KTLabelTTF* goldLabel = createLabel(NumberLabel::groupedText(meta.gold), 22, kTextColor);
     kite::KTLabelTTF* deviceLabel = createLabel(meta.deviceName, 22, kTextColor);
-    kite::KTLabelTTF* rankLabel = createLabel(meta.rankText, 22, kTextColor);
+    kite::KTLabelTTF* rankLabel = createLabel(meta.displayedRankText(), 22, kTextColor);
 
     kite::KTSprite* dateIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconDate");
     kite::KTSprite* timeIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconTime");

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
@@ -107,6 +109,10 @@ public:
     void setButtonsEnabled(bool enabled);
     void startControlHandler();
     void stopControlHandler();
+    // The rank card takes the keys and the pad while it is open: every focus of the screen stops,
+    // and those that had the keys get them back when it closes.
+    void suspendForRankCard();
+    void resumeAfterRankCard();
     void exitAnimated(TargetScene target);
     void moveToCampaignPosition(unsigned index, bool open);
     bool moveLeft();
@@ -161,6 +167,9 @@ protected:
     int32_t rightArrowState = 0;
     int32_t levelButtonCount = 0;
     bool firstEnter = true;
+    // Stopped under the rank card (retained), with whether each showed its focus.
+    std::vector<std::pair<ControlHandler*, bool>> suspendedHandlers;
+    bool suspendedSceneKeys = false;
 };
 
 } // namespace ashvale

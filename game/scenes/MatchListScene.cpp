@@ -218,9 +218,9 @@ void MatchListScene::refreshIfChanged()
     if (opening || isTouchingRow()) {
         return;
     }
-    std::vector<RowSpec> specs = describe();
-    if (specs != shownSpecs || !laidOut) {
-        lay(std::move(specs));
+    std::vector<RowPlan> plans = describe();
+    if (plans != shownPlans || !laidOut) {
+        lay(std::move(plans));
     }
 }
 
@@ -236,16 +236,16 @@ bool MatchListScene::isTouchingRow() const
     return false;
 }
 
-bool MatchListScene::RowSpec::operator==(const RowSpec& other) const
+bool MatchListScene::RowPlan::operator==(const RowPlan& other) const
 {
     return matchId == other.matchId && playerId == other.playerId && playerName == other.playerName &&
            text == other.text && state == other.state && picturePlayer == other.picturePlayer &&
            pictureKnown == other.pictureKnown && buttons == other.buttons;
 }
 
-std::vector<MatchListScene::RowSpec> MatchListScene::describe()
+std::vector<MatchListScene::RowPlan> MatchListScene::describe()
 {
-    std::vector<RowSpec> specs;
+    std::vector<RowPlan> plans;
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
     if (choosingInvitee) {
         const std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer> players =
@@ -254,15 +254,15 @@ std::vector<MatchListScene::RowSpec> MatchListScene::describe()
         page = std::min(page, getPageCount() - 1);
         const int first = page * kRowsPerPage;
         for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
-            RowSpec spec;
-            spec.playerId = players[index].playerId;
-            spec.playerName = players[index].displayName;
-            spec.text = players[index].displayName;
-            spec.state = qvutil::Language::getString("T_ONLINE_LIST_MET_HERE");
-            spec.buttons = {ROW_INVITE};
-            specs.push_back(spec);
+            RowPlan plan;
+            plan.playerId = players[index].playerId;
+            plan.playerName = players[index].displayName;
+            plan.text = players[index].displayName;
+            plan.state = qvutil::Language::getString("T_ONLINE_LIST_MET_HERE");
+            plan.buttons = {ROW_INVITE};
+            plans.push_back(plan);
         }
-        return specs;
+        return plans;
     }
     const std::vector<qvplatform::LocalMatchFile> matches =
         service ? service->playerMatches() : std::vector<qvplatform::LocalMatchFile>();
@@ -272,15 +272,15 @@ std::vector<MatchListScene::RowSpec> MatchListScene::describe()
     for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
         const qvplatform::LocalMatchFile& match = matches[index];
         const int me = match.indexOfPlayer(service->playerId());
-        RowSpec spec;
-        spec.matchId = match.matchId;
+        RowPlan plan;
+        plan.matchId = match.matchId;
         std::string opponent;
         for (const qvplatform::LocalMatchParticipant& participant : match.participants) {
             if (participant.playerId != service->playerId() && !participant.playerId.empty()) {
                 opponent = participant.displayName;
-                spec.picturePlayer = participant.playerId;
+                plan.picturePlayer = participant.playerId;
                 // The picture comes with the player's record, which the service pushes later.
-                spec.pictureKnown = qvutil::MultiplayerManager::sharedInstance()->getPlayer(participant.playerId) != nullptr;
+                plan.pictureKnown = qvutil::MultiplayerManager::sharedInstance()->getPlayer(participant.playerId) != nullptr;
             }
         }
         if (opponent.empty()) {
@@ -293,40 +293,40 @@ std::vector<MatchListScene::RowSpec> MatchListScene::describe()
         const std::string round = qvutil::Language::getStringWithParams(
             "T_ONLINE_LIST_ROUND", "ROUND", std::to_string(match.turns / players + 1).c_str(), nullptr);
         const bool invited = service->isInvitedTo(match);
-        spec.text = opponent + "  -  " + levelName + "  -  " + round;
-        spec.state = invited ? qvutil::Language::getString("T_ONLINE_LIST_INVITATION") : stateText(match, me);
+        plan.text = opponent + "  -  " + levelName + "  -  " + round;
+        plan.state = invited ? qvutil::Language::getString("T_ONLINE_LIST_INVITATION") : stateText(match, me);
         if (invited) {
-            spec.buttons = {ROW_DECLINE, ROW_ACCEPT};
+            plan.buttons = {ROW_DECLINE, ROW_ACCEPT};
         } else {
             if (match.isOver()) {
-                spec.buttons.push_back(ROW_REMOVE);
+                plan.buttons.push_back(ROW_REMOVE);
                 if (level != nullptr && qvutil::MultiplayerManager::sharedInstance()->canRematch(match.matchId, "")) {
-                    spec.buttons.push_back(ROW_REMATCH);
+                    plan.buttons.push_back(ROW_REMATCH);
                 }
             }
-            spec.buttons.push_back(match.isOver() ? ROW_RESULT
+            plan.buttons.push_back(match.isOver() ? ROW_RESULT
                                    : (match.status != qvplatform::LocalMatchFile::STATUS_OPEN && me == match.activeIndex)
                                        ? ROW_PLAY
                                        : ROW_VIEW);
         }
-        specs.push_back(spec);
+        plans.push_back(plan);
     }
-    return specs;
+    return plans;
 }
 
-void MatchListScene::lay(std::vector<RowSpec> specs)
+void MatchListScene::lay(std::vector<RowPlan> plans)
 {
     clearRows();
-    for (size_t slot = 0; slot < specs.size(); ++slot) {
-        const RowSpec& spec = specs[slot];
-        kite::KTNode* picture = spec.picturePlayer.empty() ? nullptr : pictureOf(spec.picturePlayer, slot);
-        const float y = addRowText(static_cast<int>(slot), spec.text, spec.state, picture);
+    for (size_t slot = 0; slot < plans.size(); ++slot) {
+        const RowPlan& plan = plans[slot];
+        kite::KTNode* picture = plan.picturePlayer.empty() ? nullptr : pictureOf(plan.picturePlayer, slot);
+        const float y = addRowText(static_cast<int>(slot), plan.text, plan.state, picture);
         Row& row = rows.back();
-        row.matchId = spec.matchId;
-        row.playerId = spec.playerId;
-        row.playerName = spec.playerName;
+        row.matchId = plan.matchId;
+        row.playerId = plan.playerId;
+        row.playerName = plan.playerName;
         float right = winSize().width - 18.0f;
-        for (RowButton button : spec.buttons) {
+        for (RowButton button : plan.buttons) {
             switch (button) {
             case ROW_DECLINE:
                 row.decline = addRowButton("T_ONLINE_LIST_DECLINE",
@@ -358,7 +358,7 @@ void MatchListScene::lay(std::vector<RowSpec> specs)
             }
         }
     }
-    shownSpecs = std::move(specs);
+    shownPlans = std::move(plans);
     laidOut = true;
     if (emptyText != nullptr) {
         emptyText->setString(

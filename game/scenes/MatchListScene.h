@@ -83,7 +83,7 @@ public:
 private:
     enum RowButton { ROW_DECLINE, ROW_ACCEPT, ROW_REMOVE, ROW_REMATCH, ROW_INVITE, ROW_RESULT, ROW_PLAY, ROW_VIEW };
     // What a row shows, right to left for its buttons.
-    struct RowSpec {
+    struct RowPlan {
         std::string matchId;
         std::string playerId;
         std::string playerName;
@@ -93,15 +93,15 @@ private:
         std::string picturePlayer;
         bool pictureKnown = false;
         std::vector<RowButton> buttons;
-        bool operator==(const RowSpec& other) const;
-        bool operator!=(const RowSpec& other) const { return !(*this == other); }
+        bool operator==(const RowPlan& other) const;
+        bool operator!=(const RowPlan& other) const { return !(*this == other); }
     };
 
     MatchListScene();
     void clearRows();
     // The rows of the current page: the matches, or the players to invite.
-    std::vector<RowSpec> describe();
-    void lay(std::vector<RowSpec> specs);
+    std::vector<RowPlan> describe();
+    void lay(std::vector<RowPlan> plans);
     // A finger is down on a row's button.
     bool isTouchingRow() const;
     // A row's plate, `picture` (may be null) and its two lines at `slot`; answers the line of the
@@ -135,7 +135,7 @@ private:
     MenuButton* nextButton;
     MenuButton* previousButton;
     std::vector<Row> rows;
-    std::vector<RowSpec> shownSpecs;
+    std::vector<RowPlan> shownPlans;
     bool laidOut = false;
     // Match id to the revision read and the level found in it.
     std::map<std::string, std::pair<int64_t, int>> levels;

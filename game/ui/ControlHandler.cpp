@@ -377,8 +377,11 @@ void ControlHandler::onGamepadButtonReleased(const std::string&, qvutil::InputDe
     runCallbacks(releaseCallbacks, key, true);
     if (MenuButton* button = buttonForKey(key)) {
         runningTime = 0.0f;
+        // Its click may close the popup that holds it.
+        button->retain();
         button->onClicked();
         button->onReleaseCall();
+        button->release();
     }
     release();
 }

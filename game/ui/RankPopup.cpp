@@ -5,6 +5,7 @@
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/RankSprite.h"
 
@@ -93,7 +94,8 @@ bool RankPopup::initRankPopup()
     if (!initPopup(content, POPUP_SIZE_SMALL)) {
         return false;
     }
-    addOkButton(nullptr, nullptr);
+    // Its one button has the focus: Enter closes the card as the back key does.
+    getControlHandler()->setSelection(addOkButton(nullptr, nullptr));
     return true;
 }
 

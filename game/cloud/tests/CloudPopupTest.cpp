@@ -5,14 +5,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/KTFileUtils.h"
 #include "engine/text/KTLabelTTF.h"
 
 #include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/AshvaleCloudManager.h"
@@ -62,11 +67,12 @@ char* copyOf(const std::string& text)
     return bytes;
 }
 
-std::string description(const std::string& player, const std::string& device, int64_t timestamp, int64_t gold)
+std::string description(const std::string& player, const std::string& device, int64_t timestamp, int64_t gold,
+                        const std::string& rank = "Major")
 {
     SnapshotMetaData meta = SnapshotMetaData::createEmpty();
     meta.playerName = player;
-    meta.rankText = "Major";
+    meta.rankText = rank;
     meta.gold = gold;
     meta.deviceName = device;
     meta.timestamp = timestamp;
@@ -434,6 +440,132 @@ TEST_F(CloudPopupTest, ACancelClosesTheFrameOnceWhicheverWayItCame)
         EXPECT_EQ(0, popupsShown());
         EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
     }
+}
+
+namespace fs = std::filesystem;
+
+// The string tables shipped in the bundle beside the test.
+fs::path bundleTables()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+}
+
+// The shared table of `language` read from `folder`; no folder leaves it empty, as the other tests
+// have it.
+void useLanguage(const std::string& language, const fs::path& folder = bundleTables())
+{
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, language.empty() ? std::string() : folder.string(),
+                            qvutil::Locale(language.empty() ? "en" : language, ""));
+}
+
+// Two copies in different languages on one cloud folder: each header keeps the words of the copy
+// that wrote it.
+class CloudRankTest : public CloudPopupTest
+{
+protected:
+    void TearDown() override
+    {
+        useLanguage("");
+        CloudPopupTest::TearDown();
+    }
+
+    // The rank text a copy in `language` writes into its header.
+    static std::string rankIn(const std::string& language, int rank)
+    {
+        useLanguage(language);
+        return qvutil::Language::getString("T_RANK_" + std::to_string(rank));
+    }
+
+    static std::string shownRank(const std::string& rank)
+    {
+        return SnapshotMetaData::fromDescription("slot", 0, 0, description("Anna", "Desk", 0, 0, rank))
+            .displayedRankText();
+    }
+};
+
+TEST_F(CloudRankTest, TheConflictShowsTheCloudsGermanRankInThisCopysLanguage)
+{
+    const std::string german = rankIn("de", 0);
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::string local = rankIn(language, 0);
+        ASSERT_NE(german, local);
+        snapshot->getConflictData()->setRemoteData(description("Anna", "Desk", 2000, 2500, german), 3725, 2000, 6,
+                                                   copyOf("theirs"));
+        CloudSyncResolveConflictPopup* conflict = openConflict();
+        ASSERT_NE(nullptr, conflict);
+        const std::vector<std::string> cloud = textsOf(conflict->getCloudBox());
+        EXPECT_TRUE(shows(cloud, local));
+        EXPECT_FALSE(shows(cloud, german));
+        conflict->getPopup()->onCancelClicked(nullptr);
+        advance(1.0f);
+        parent->onCancelClicked(nullptr);
+        advance(1.0f);
+        EXPECT_EQ(0, popupsShown());
+    }
+}
+
+// Every rank of every shipped language reads as every other; words no language gives a rank stay
+// as they came.
+TEST_F(CloudRankTest, EveryShippedRankReadsLocallyAndOtherWordsStayAsTheyCame)
+{
+    std::vector<std::string> languages;
+    for (const fs::directory_entry& file : fs::directory_iterator(bundleTables())) {
+        if (file.path().extension() == ".strings") {
+            languages.push_back(file.path().stem().string());
+        }
+    }
+    ASSERT_GE(languages.size(), 3u);
+    int ranks = 0;
+    useLanguage("en");
+    while (qvutil::Language::getString("T_RANK_" + std::to_string(ranks)) != "T_RANK_" + std::to_string(ranks)) {
+        ++ranks;
+    }
+    ASSERT_GE(ranks, 2);
+    for (const std::string& writer : languages) {
+        for (const std::string& reader : languages) {
+            for (int rank = 0; rank < ranks; ++rank) {
+                SCOPED_TRACE(writer + " to " + reader + ", rank " + std::to_string(rank));
+                const std::string written = rankIn(writer, rank);
+                const std::string local = rankIn(reader, rank);
+                EXPECT_EQ(local, shownRank(written));
+            }
+        }
+    }
+    const std::string padded = rankIn("de", 0) + " ";
+    useLanguage("en");
+    for (const std::string& text : {std::string("Feldmarschall"), padded, std::string("T_RANK_2"), std::string("")}) {
+        EXPECT_EQ(text, shownRank(text));
+    }
+}
+
+// A word that one language gives one rank and another language another rank: the copy's own
+// language decides. The tables are read again from another bundle.
+TEST_F(CloudRankTest, AWordOfTwoRanksReadsAsThisLanguagesRank)
+{
+    char pattern[] = "/tmp/ashvale-cloudrank-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    fs::create_directories(root / "l10n");
+    std::ofstream(root / "l10n" / "en.strings") << "\"T_RANK_0\" = \"Alpha\";\n\"T_RANK_1\" = \"Beta\";\n";
+    std::ofstream(root / "l10n" / "xx.strings") << "\"T_RANK_0\" = \"Beta\";\n\"T_RANK_1\" = \"Gamma\";\n";
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({root.string() + "/"});
+
+    useLanguage("xx", root / "l10n");
+    EXPECT_EQ("Beta", shownRank("Beta"));
+    EXPECT_EQ("Beta", shownRank("Alpha"));
+    useLanguage("en", root / "l10n");
+    EXPECT_EQ("Beta", shownRank("Gamma"));
+    EXPECT_EQ("Beta", shownRank("Beta"));
+
+    files->setSearchPaths(searchPaths);
+    fs::remove_all(root);
+    // Back in the bundle its own tables count again.
+    const std::string german = rankIn("de", 1);
+    const std::string english = rankIn("en", 1);
+    EXPECT_EQ(english, shownRank(german));
 }
 
 } // namespace

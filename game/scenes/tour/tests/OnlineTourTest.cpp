@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
@@ -102,6 +103,11 @@ protected:
         if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance") &&
             driver->waitForStillButtons(600)) {
             driver->step(30);
+            if constexpr (std::is_same_v<Scene, MultiplayerEndScene>) {
+                // The rows of figures slide up from below the window one after another, for more
+                // than a second after the buttons stand still.
+                driver->step(90);
+            }
             shot(name);
         }
         return driver->failure().empty() ? scene : nullptr;

@@ -36,7 +36,10 @@
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
 #include "game/core/Utility.h"
+#include "game/hud/MapControlComponent.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/units/Unit.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"
@@ -388,6 +391,39 @@ kite::KTPoint TourDriver::tilePoint(HexMap* map, int column, int row)
     return map->convertToWorldSpace(map->getPixelCoordinates(static_cast<float>(column), static_cast<float>(row)));
 }
 
+kite::KTPoint TourDriver::visiblePoint(HexMap* map, int column, int row)
+{
+    // Units stand upright and their markers float above them, over the tiles around: a person
+    // taps where the tile shows what is meant, its own unit or, on an empty tile, bare ground.
+    const kite::KTPoint centre = tilePoint(map, column, row);
+    MapControlComponent* control = map->getMapControlComponent();
+    HexTile* tile = map->getTile(column, row);
+    if (control == nullptr || tile == nullptr) {
+        return centre;
+    }
+    Unit* own = dynamic_cast<Unit*>(tile->getFirstUnit());
+    if (own != nullptr && !own->isSeenBySideOnTurn()) {
+        own = nullptr;
+    }
+    // The distance between the centres of neighbouring columns, about a tile's width.
+    const float width = kite::ktpDistance(centre, tilePoint(map, column + 1, row));
+    const float offsets[][2] = {{0.0f, 0.0f},    {0.0f, -0.35f},  {-0.3f, -0.2f}, {0.3f, -0.2f},
+                                {-0.35f, 0.0f},  {0.35f, 0.0f},   {-0.3f, 0.2f},  {0.3f, 0.2f},
+                                {0.0f, 0.35f}};
+    for (const auto& offset : offsets) {
+        const kite::KTPoint point = centre + kite::KTPoint(offset[0] * width, offset[1] * width);
+        const kite::KTPoint local = map->convertToNodeSpace(point);
+        const kite::KTPoint coordinates = map->getTileCoordinates(local.x, local.y);
+        if (static_cast<int>(coordinates.x) != column || static_cast<int>(coordinates.y) != row) {
+            continue;
+        }
+        if (control->unitDrawnAt(point) == own) {
+            return point;
+        }
+    }
+    return centre;
+}
+
 bool TourDriver::tapTile(HexMap* map, int column, int row)
 {
     if (map == nullptr || map->getTile(column, row) == nullptr) {
@@ -395,15 +431,16 @@ bool TourDriver::tapTile(HexMap* map, int column, int row)
         return false;
     }
     const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
-    const kite::KTRect freeMiddle(window.width * 0.14f, window.height * 0.2f, window.width * 0.72f,
-                                  window.height * 0.62f);
+    // Clear of the buttons at the edges and of the bar and the subtitles along the bottom.
+    const kite::KTRect freeMiddle(window.width * 0.14f, window.height * 0.3f, window.width * 0.72f,
+                                  window.height * 0.52f);
     const kite::KTPoint middle(window.width / 2.0f, window.height / 2.0f);
     for (int attempt = 0; attempt < 3 && !freeMiddle.containsPoint(tilePoint(map, column, row)); ++attempt) {
         drag(middle, middle + (middle - tilePoint(map, column, row)));
         // The glide and the border's pull settle.
         step(40);
     }
-    const kite::KTPoint point = tilePoint(map, column, row);
+    const kite::KTPoint point = visiblePoint(map, column, row);
     if (point.x < 0 || point.y < 0 || point.x > window.width || point.y > window.height) {
         failure_ = "the tile " + std::to_string(column) + "," + std::to_string(row) + " stays off the screen";
         return false;

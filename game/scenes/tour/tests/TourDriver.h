@@ -112,6 +112,9 @@ public:
     void drag(const kite::KTPoint& from, const kite::KTPoint& to, int steps = 12);
     // The middle of the map's tile on screen, through the map's own conversion.
     static kite::KTPoint tilePoint(HexMap* map, int column, int row);
+    // A point of the tile where what is drawn on top is the tile's own unit, or bare ground on an
+    // empty tile; the tile's centre when there is none.
+    static kite::KTPoint visiblePoint(HexMap* map, int column, int row);
     // Taps the map's tile; one outside the free middle of the screen (the display's buttons
     // line the edges) is first dragged there as a player drags the map.
     bool tapTile(HexMap* map, int column, int row);
