@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/KTAction.h"
+#include "engine/actions/KTRepeatForever.h"
 #include "engine/base/KTNode.h"
 #include "engine/base/KTSet.h"
 
@@ -196,6 +197,30 @@ unsigned int KTActionManager::numberOfRunningActionsInTarget(KTObject* target)
 {
     ktActionElement* element = findElement(targets, target);
     return element ? static_cast<unsigned int>(element->actions.size()) : 0;
+}
+
+unsigned int KTActionManager::numberOfEndingActions(const KTNode* root) const
+{
+    unsigned int count = 0;
+    for (ktActionElement* element = targets; element; element = static_cast<ktActionElement*>(element->hh.next)) {
+        // Only the tree's: a node outside it (the sound system's fades) shows nothing there.
+        const KTNode* node = dynamic_cast<KTNode*>(element->target);
+        if (element->paused || node == nullptr) {
+            continue;
+        }
+        while (node != nullptr && node != root) {
+            node = node->getParent();
+        }
+        if (node == nullptr) {
+            continue;
+        }
+        for (KTAction* action : element->actions) {
+            if (action != nullptr && !action->isDone() && dynamic_cast<KTRepeatForever*>(action) == nullptr) {
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 void KTActionManager::pauseTarget(KTObject* target)

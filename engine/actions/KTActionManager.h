@@ -31,6 +31,10 @@ public:
 
     KTAction* getActionByTag(unsigned int tag, KTObject* target);
     unsigned int numberOfRunningActionsInTarget(KTObject* target);
+    // Running actions that will end (all but those repeating forever) of nodes in the tree under
+    // `root` that are not paused: motion towards an end (a unit's move, a fade) as opposed to the
+    // loops of the scenery.
+    unsigned int numberOfEndingActions(const KTNode* root) const;
 
     void pauseTarget(KTObject* target);
     void resumeTarget(KTObject* target);

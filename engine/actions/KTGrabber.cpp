@@ -32,14 +32,16 @@ void KTGrabber::beforeRender(KTTexture2D*)
     KTSpriteRun::flush();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    offscreen.begin();
     glGetFloatv(GL_COLOR_CLEAR_VALUE, oldClearColor);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void KTGrabber::afterRender(KTTexture2D*)
+void KTGrabber::afterRender(KTTexture2D* texture)
 {
     KTSpriteRun::flush();
+    offscreen.end(texture != nullptr ? texture->getName() : 0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
     glClearColor(oldClearColor[0], oldClearColor[1], oldClearColor[2], oldClearColor[3]);
 }

@@ -2,6 +2,7 @@
 #define KITE_ACTIONS_KTGRABBER_H
 
 #include "engine/base/KTObject.h"
+#include "engine/render/KTDrawNotes.h"
 
 namespace kite {
 
@@ -24,6 +25,7 @@ private:
     unsigned int fbo;
     int oldFBO;
     float oldClearColor[4];
+    KTOffscreenDrawing offscreen;
 };
 
 } // namespace kite

@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktGLStateCache.h"
@@ -48,6 +49,11 @@ void KTGrid3D::blit()
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_Position | kKTVertexAttribFlag_TexCoords);
     shaderProgram->use();
     shaderProgram->setUniformsForBuiltins();
+    const size_t points = static_cast<size_t>((gridSize.width + 1) * (gridSize.height + 1));
+    if (ktSkipDraw(shaderProgram, 1, vertices, points, 3, 3 * sizeof(GLfloat),
+                   {{texCoordinates, points * 2 * sizeof(GLfloat)}})) {
+        return;
+    }
     glVertexAttribPointer(kKTVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates);
     glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, indices);

@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktGLStateCache.h"
@@ -51,6 +52,10 @@ void KTTiledGrid3D::blit()
     shaderProgram->use();
     shaderProgram->setUniformsForBuiltins();
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_Position | kKTVertexAttribFlag_TexCoords);
+    if (ktSkipDraw(shaderProgram, 1, vertices, n * 4, 3, 3 * sizeof(GLfloat),
+                   {{texCoordinates, n * 8 * sizeof(GLfloat)}})) {
+        return;
+    }
     for (size_t first = 0; first < n; first += kMaxTilesPerDraw) {
         const size_t run = n - first < kMaxTilesPerDraw ? n - first : kMaxTilesPerDraw;
         glVertexAttribPointer(kKTVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, vertices + first * 12);

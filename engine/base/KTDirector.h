@@ -86,6 +86,21 @@ public:
 
     // One frame.
     void drawScene() override;
+    // Whether a frame draws only what changed since the frame on the screen (see KTScreenDamage):
+    // nothing when nothing changed, the boxes around what changed when the view keeps its back
+    // buffer over a swap, everything otherwise. Off by default: tests drawing by hand would
+    // otherwise see frames skipped.
+    void setDrawsChangesOnly(bool value);
+    bool drawsChangesOnly() const { return changesOnly; }
+    // The screen holds something the director did not draw: the next frame draws everything.
+    void invalidateScreen();
+    // Frames that drew nothing because nothing changed, and frames that drew only part of the
+    // screen, since the director started.
+    unsigned int getUnchangedFrames() const { return unchangedFrames; }
+    unsigned int getPartialFrames() const { return partialFrames; }
+    // Pixels the frames drawing only what changed have drawn since the director started (whole
+    // frames count the surface).
+    unsigned long long getDrawnPixels() const { return drawnPixels; }
     // The running scene's resting interval while it runs alone, with no scene or transition on
     // its way; else 0.
     int restInterval() override;
@@ -169,6 +184,12 @@ protected:
     void setNextScene();
     void calculateDeltaTime();
     void showStats();
+    // Counts the frame for the statistics and makes their labels' texts.
+    void updateStats();
+    // Draws the running scene, the notification and overlay nodes and the statistics.
+    void visitFrame();
+    // A frame of setDrawsChangesOnly.
+    void drawChanges();
     void createStatsLabel();
     void releaseStatsLabels();
     // A transition asked for while another one runs waits until that one has handed over.
@@ -213,6 +234,13 @@ protected:
     KTDirectorDelegate* projectionDelegate;
     KTScene* waitingTransition;
     bool waitingTransitionIsPush;
+    bool changesOnly = false;
+    unsigned int unchangedFrames = 0;
+    unsigned int partialFrames = 0;
+    // Listed frames in a row that changed all over, and frames since drawn without a listing.
+    unsigned int wholeFrames = 0;
+    unsigned int unlistedFrames = 0;
+    unsigned long long drawnPixels = 0;
 };
 
 // The director driven by the frame driver: stopping the animation skips whole frames.

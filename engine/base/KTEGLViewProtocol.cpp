@@ -5,6 +5,7 @@
 #include "engine/base/KTInteger.h"
 #include "engine/base/KTMouseDelegate.h"
 #include "engine/base/KTPendingDraws.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/KTSet.h"
 #include "engine/base/KTTouch.h"
 #include "engine/base/KTTouchDelegate.h"
@@ -163,9 +164,30 @@ void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
     const float factor = KTDirector::sharedDirector()->getContentScaleFactor();
     const float scaleX = scaleX_ / factor;
     const float scaleY = scaleY_ / factor;
-    glScissor(static_cast<GLint>(x * scaleX + viewPortRect_.origin.x),
-              static_cast<GLint>(y * scaleY + viewPortRect_.origin.y), static_cast<GLsizei>(w * scaleX),
-              static_cast<GLsizei>(h * scaleY));
+    const auto left = static_cast<GLint>(x * scaleX + viewPortRect_.origin.x);
+    const auto bottom = static_cast<GLint>(y * scaleY + viewPortRect_.origin.y);
+    KTScreenDamage::Box box{left, bottom, left + static_cast<GLsizei>(w * scaleX),
+                            bottom + static_cast<GLsizei>(h * scaleY)};
+    // A clip that moves shows or hides what lies under its edges: its box is part of the picture.
+    if (KTScreenDamage::isNoting()) {
+        KTScreenDamage::noteBox(0x73636973736f72ull, box);
+    }
+    if (const KTScreenDamage::Box* frame = KTScreenDamage::getFrameBox()) {
+        box = KTScreenDamage::Box{std::max(box.x0, frame->x0), std::max(box.y0, frame->y0),
+                                  std::min(box.x1, frame->x1), std::min(box.y1, frame->y1)};
+    }
+    glScissor(box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
+}
+
+void KTEGLViewProtocol::endScissor()
+{
+    KTPendingDraws::flush();
+    if (const KTScreenDamage::Box* frame = KTScreenDamage::getFrameBox()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(frame->x0, frame->y0, frame->x1 - frame->x0, frame->y1 - frame->y0);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void KTEGLViewProtocol::handleTouchesBegin(int count, unsigned long* ids, float* xs, float* ys)

@@ -38,6 +38,8 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // Whether the back buffer keeps its pixels over a swap, so that a frame may draw only part of it.
+    virtual bool keepsBackBuffer() const { return false; }
     virtual void setIMEKeyboardState(bool open, int maxCharacters) = 0;
 
     virtual const KTSize& getFrameSize() const;
@@ -52,8 +54,11 @@ public:
     virtual void setTouchDelegate(EGLTouchDelegate* delegate);
     // The GL viewport of a rectangle in design units.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
-    // The GL scissor box of a rectangle in design units.
+    // The GL scissor box of a rectangle in design units, within the box of the screen the frame
+    // draws (see KTScreenDamage); the caller enables the test.
     virtual void setScissorInPoints(float x, float y, float w, float h);
+    // Ends a scissor set through setScissorInPoints: back to the frame's box, or no test at all.
+    virtual void endScissor();
     virtual bool isScissorEnabled();
     // The GL scissor box in design units.
     virtual KTRect getScissorRect();

@@ -92,6 +92,8 @@ private:
     static BenchStage* open()
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // As the game asks of Mesa's software renderer: no rasterizer threads of its own.
+        setenv("LP_NUM_THREADS", "0", 0);
         // The window lives until the process ends, as in the game.
         if (KTSDLView::viewWithFrame(kStageWidth, kStageHeight, kKTColorFormatRGBA8, kKTDepthFormat16) == nullptr) {
             return nullptr;

@@ -1,6 +1,9 @@
 // Frames of moving 32x32 alpha sprites over the whole stage, drawn through one sprite batch node,
 // unbatched (one run of sprites of one state), or unbatched with every other sprite on a second
-// texture (no two neighbours share a draw call).
+// texture (no two neighbours share a draw call). BM_SpritesSDLRenderer draws the same sprites the
+// same way with SDL2's own renderer (the one SDL picks, commands batched) in a window of the same
+// size, for comparison: both draw through the same GL driver in the same process, so with
+// LP_NUM_THREADS (set to 0 by the stage, as the game sets it) one renderer thread serves both.
 
 #include "engine/bench/BenchStage.h"
 
@@ -9,8 +12,11 @@
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTTexture2D.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kite {
@@ -20,7 +26,7 @@ namespace {
 constexpr int kSpriteSide = 32;
 
 // A soft white disc, premultiplied, so every sprite blends at its edges.
-KTTexture2D* discTexture()
+std::vector<unsigned char> discPixels()
 {
     std::vector<unsigned char> pixels(kSpriteSide * kSpriteSide * 4);
     const float centre = kSpriteSide / 2.0f;
@@ -32,6 +38,12 @@ KTTexture2D* discTexture()
             p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(alpha * 255.0f);
         }
     }
+    return pixels;
+}
+
+KTTexture2D* discTexture()
+{
+    const std::vector<unsigned char> pixels = discPixels();
     auto* texture = new KTTexture2D();
     texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, kSpriteSide, kSpriteSide,
                           KTSize(kSpriteSide, kSpriteSide));
@@ -44,6 +56,44 @@ struct Mover {
     float dx;
     float dy;
 };
+
+// The sprites' start: position, velocity and colour from one seeded generator, on either side.
+struct Start {
+    float x;
+    float y;
+    float dx;
+    float dy;
+};
+
+std::vector<Start> starts(int count)
+{
+    std::mt19937 random(20);
+    std::uniform_real_distribution<float> across(0.0f, kStageWidth);
+    std::uniform_real_distribution<float> down(0.0f, kStageHeight);
+    std::uniform_real_distribution<float> velocity(-3.0f, 3.0f);
+    std::vector<Start> made;
+    made.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Start start{across(random), down(random), 0.0f, 0.0f};
+        start.dx = velocity(random);
+        start.dy = velocity(random);
+        made.push_back(start);
+    }
+    return made;
+}
+
+// One step of a bouncing sprite.
+void move(float& x, float& y, float& dx, float& dy)
+{
+    if (x + dx < 0 || x + dx > kStageWidth) {
+        dx = -dx;
+    }
+    if (y + dy < 0 || y + dy > kStageHeight) {
+        dy = -dy;
+    }
+    x += dx;
+    y += dy;
+}
 
 enum class Layout { kBatched, kUnbatched, kAlternatingTextures };
 
@@ -62,19 +112,17 @@ void spriteFrames(benchmark::State& state, Layout layout)
         parent = KTSpriteBatchNode::createWithTexture(texture, static_cast<unsigned>(count));
         scene->addChild(parent);
     }
-    std::mt19937 random(20);
-    std::uniform_real_distribution<float> across(0.0f, kStageWidth);
-    std::uniform_real_distribution<float> down(0.0f, kStageHeight);
-    std::uniform_real_distribution<float> velocity(-3.0f, 3.0f);
     std::vector<Mover> movers;
     movers.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    for (const Start& start : starts(count)) {
         const bool second = layout == Layout::kAlternatingTextures && i % 2 == 1;
         KTSprite* sprite = KTSprite::createWithTexture(second ? secondTexture : texture);
         sprite->setColor(ktColor3B{static_cast<uint8_t>(i), 200, 255});
-        sprite->setPosition(KTPoint(across(random), down(random)));
+        sprite->setPosition(KTPoint(start.x, start.y));
         parent->addChild(sprite);
-        movers.push_back({sprite, velocity(random), velocity(random)});
+        movers.push_back({sprite, start.dx, start.dy});
+        ++i;
     }
     stage->show(scene);
 
@@ -82,13 +130,8 @@ void spriteFrames(benchmark::State& state, Layout layout)
     for (auto _ : state) {
         for (Mover& m : movers) {
             KTPoint p = m.sprite->getPosition();
-            if (p.x + m.dx < 0 || p.x + m.dx > kStageWidth) {
-                m.dx = -m.dx;
-            }
-            if (p.y + m.dy < 0 || p.y + m.dy > kStageHeight) {
-                m.dy = -m.dy;
-            }
-            m.sprite->setPosition(KTPoint(p.x + m.dx, p.y + m.dy));
+            move(p.x, p.y, m.dx, m.dy);
+            m.sprite->setPosition(p);
         }
         stage->frame();
     }
@@ -112,9 +155,79 @@ void BM_SpritesAlternatingTextures(benchmark::State& state)
     spriteFrames(state, Layout::kAlternatingTextures);
 }
 
+// SDL2's renderer: a window of the stage's size of its own, the disc as an SDL texture with
+// blending, each sprite one SDL_RenderCopyF with its colour as the texture's colour modulation.
+void BM_SpritesSDLRenderer(benchmark::State& state)
+{
+    if (stageOrSkip(state) == nullptr) {
+        return;
+    }
+    // The renderer SDL picks for the window, with its commands batched.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_Window* window = SDL_CreateWindow("SDL renderer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          kStageWidth, kStageHeight, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_Texture* disc = nullptr;
+    if (renderer != nullptr) {
+        const std::vector<unsigned char> pixels = discPixels();
+        disc = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSpriteSide,
+                                 kSpriteSide);
+        if (disc != nullptr) {
+            SDL_UpdateTexture(disc, nullptr, pixels.data(), kSpriteSide * 4);
+            SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+            // "linear:1" samples as the engine samples its sprites (at fractional places they move
+            // smoothly, the same picture); "linear:0" is SDL's default, the nearest texel.
+            SDL_SetTextureScaleMode(disc, state.range(1) != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        }
+    }
+    if (disc == nullptr) {
+        state.SkipWithError((std::string("no SDL renderer: ") + SDL_GetError()).c_str());
+    } else {
+        std::vector<Start> sprites = starts(static_cast<int>(state.range(0)));
+        const float half = kSpriteSide / 2.0f;
+        for (auto _ : state) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            int i = 0;
+            for (Start& s : sprites) {
+                move(s.x, s.y, s.dx, s.dy);
+                SDL_SetTextureColorMod(disc, static_cast<uint8_t>(i++), 200, 255);
+                const SDL_FRect where{s.x - half, static_cast<float>(kStageHeight) - s.y - half,
+                                      static_cast<float>(kSpriteSide), static_cast<float>(kSpriteSide)};
+                SDL_RenderCopyF(renderer, disc, nullptr, &where);
+            }
+            SDL_RenderPresent(renderer);
+            uint8_t pixel[4];
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
+            benchmark::DoNotOptimize(pixel);
+        }
+        state.counters["sprites"] = static_cast<double>(state.range(0));
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        state.SetLabel(info.name != nullptr ? info.name : "");
+    }
+    if (disc != nullptr) {
+        SDL_DestroyTexture(disc);
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+    // The stage draws with its own context again (SDL's renderer has a context of its own).
+    KTSDLView::sharedEGLView()->makeCurrent();
+}
+
 BENCHMARK(BM_SpritesBatched)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SpritesUnbatched)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SpritesAlternatingTextures)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SpritesSDLRenderer)
+    ->ArgNames({"", "linear"})
+    ->ArgsProduct({{1000, 5000, 20000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace bench

@@ -66,6 +66,12 @@ void KTEGLView::swapBuffers()
     }
 }
 
+bool KTEGLView::keepsBackBuffer() const
+{
+    KTSDLView* view = KTSDLView::sharedEGLView();
+    return view != nullptr && view->keepsBackBuffer();
+}
+
 void KTEGLView::setIMEKeyboardState(bool open, int)
 {
     KTSDLView* view = KTSDLView::sharedEGLView();

@@ -1,10 +1,12 @@
 #include "engine/platform/KTSDLView.h"
 
+#include "engine/base/KTLog.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTGameController.h"
 #include "engine/platform/KTSurfaceSize.h"
-#include "engine/base/KTLog.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -60,6 +62,41 @@ void keepFreedMemoryInProcess()
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     mallopt(M_TOP_PAD, kTopPad);
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
+// Asks EGL to keep the back buffer's pixels over a swap, which lets a frame draw only what changed;
+// true when the current surface does. False where the context is not EGL's (GLX) or the surface's
+// configuration does not allow it.
+bool keepBackBufferOverSwaps()
+{
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) {
+        return false;
+    }
+    // The offscreen driver draws into a pixel buffer, which a swap leaves as it is.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
+        return true;
+    }
+    EGLint renderBuffer = EGL_BACK_BUFFER;
+    if (eglQuerySurface(display, surface, EGL_RENDER_BUFFER, &renderBuffer) == EGL_TRUE &&
+        renderBuffer == EGL_SINGLE_BUFFER) {
+        return true;
+    }
+    EGLint behaviour = EGL_BUFFER_DESTROYED;
+    if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+        behaviour == EGL_BUFFER_PRESERVED) {
+        return true;
+    }
+    const bool set = eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
+    if (!set) {
+        // The refusal stays EGL's last error otherwise.
+        eglGetError();
+        return false;
+    }
+    return eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+           behaviour == EGL_BUFFER_PRESERVED;
 }
 
 // What the player does; window and device bookkeeping is not.
@@ -219,6 +256,8 @@ void KTSDLView::surfaceSize(int& width, int& height)
 void KTSDLView::readSurfaceSize()
 {
     surfaceSize(width_, height_);
+    keepsBackBuffer_ = keepBackBufferOverSwaps();
+    KTScreenDamage::invalidate();
 }
 
 void KTSDLView::layoutSubviews()
@@ -337,6 +376,11 @@ void KTSDLView::handleWindowEvent(unsigned char windowEvent)
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         layoutSubviews();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The window system may have lost what the window showed.
+        KTScreenDamage::invalidate();
+        KTDirectorCaller::sharedDirectorCaller()->noteActivity();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (lifecycleDelegate_ != nullptr) {

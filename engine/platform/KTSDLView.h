@@ -95,6 +95,8 @@ public:
     const std::string& pixelFormat() const { return pixelFormat_; }
     unsigned depthFormat() const { return depthFormat_; }
     bool preserveBackbuffer() const { return preserveBackbuffer_; }
+    // Whether the back buffer keeps its pixels over a swap (asked of EGL where it allows it).
+    bool keepsBackBuffer() const { return keepsBackBuffer_; }
     bool multiSampling() const { return multiSampling_; }
     bool isKeyboardShown() const { return false; }
 
@@ -141,6 +143,7 @@ private:
     unsigned requestedSamples_;
     int width_ = 0;
     int height_ = 0;
+    bool keepsBackBuffer_ = false;
     bool isUseUITextField_ = true;
     bool mouseDown_ = false;
     bool closeRequested_ = false;

@@ -9,6 +9,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPointExtension.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -239,6 +240,10 @@ void KTDrawNode::draw()
         shaderProgram->setUniformsForBuiltins();
     }
     ktGLBlendFunc(blendFunc.src, blendFunc.dst);
+    if (ktSkipDraw(shaderProgram, 0, buffer, static_cast<size_t>(bufferCount), 2, sizeof(ktV2F_C4B_T2F),
+                   {{buffer, sizeof(ktV2F_C4B_T2F) * static_cast<size_t>(bufferCount)}})) {
+        return;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     if (dirty) {

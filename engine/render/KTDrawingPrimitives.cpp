@@ -9,6 +9,7 @@
 
 #include "engine/base/KTPointArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -54,6 +55,9 @@ void drawVertices(const void* vertices, GLsizei count, GLenum mode, const ktColo
         s.shader->setUniformLocationWith1f(s.pointSizeLocation, s.pointSize);
     }
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_Position);
+    if (ktSkipDraw(s.shader, 0, vertices, static_cast<size_t>(count), 2, 2 * sizeof(GLfloat), {{&mode, sizeof(mode)}})) {
+        return;
+    }
     glVertexAttribPointer(kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glDrawArrays(mode, 0, count);
     ++g_uNumberOfDraws;

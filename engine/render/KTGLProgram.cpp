@@ -1,5 +1,6 @@
 #include "engine/render/KTGLProgram.h"
 
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/KTString.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/platform/KTFileUtils.h"
@@ -53,6 +54,7 @@ const char* const kBuiltinDeclarations =
     "//KT INCLUDES END\n\n";
 
 KTGLProgram::TimeSource s_timeSource = nullptr;
+KTGLProgram* s_inUse = nullptr;
 
 void logError(const std::string& message)
 {
@@ -65,6 +67,9 @@ KTGLProgram::KTGLProgram() = default;
 
 KTGLProgram::~KTGLProgram()
 {
+    if (s_inUse == this) {
+        s_inUse = nullptr;
+    }
     if (program_ != 0) {
         ktGLDeleteProgram(program_);
     }
@@ -192,6 +197,14 @@ GLint KTGLProgram::getUniformLocationForName(const char* name) const
 void KTGLProgram::use()
 {
     ktGLUseProgram(program_);
+    s_inUse = this;
+}
+
+KTGLProgram* KTGLProgram::inUse()
+{
+    return s_inUse != nullptr && s_inUse->program_ != 0 && ktGLCurrentProgram() == static_cast<GLint>(s_inUse->program_)
+               ? s_inUse
+               : nullptr;
 }
 
 bool KTGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsigned bytes)
@@ -208,8 +221,27 @@ bool KTGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsi
     }
     // Queued sprites were drawn under the old value; drawing them may set uniforms of this program.
     KTSpriteRun::flush();
+    const bool builtin = location == uniforms_[kKTUniformPMatrix] || location == uniforms_[kKTUniformMVMatrix] ||
+                         location == uniforms_[kKTUniformMVPMatrix] || location == uniforms_[kKTUniformTime] ||
+                         location == uniforms_[kKTUniformSinTime] || location == uniforms_[kKTUniformCosTime] ||
+                         location == uniforms_[kKTUniformRandom01];
+    if (!builtin) {
+        const auto seed = static_cast<uint64_t>(location) + 1;
+        if (found != uniformValues_.end()) {
+            ownUniformsHash_ ^= KTScreenDamage::hashBytes(found->second.data(), found->second.size(), seed);
+        }
+        ownUniformsHash_ ^= KTScreenDamage::hashBytes(begin, bytes, seed);
+    }
     uniformValues_[location].assign(begin, begin + bytes);
     return true;
+}
+
+uint64_t KTGLProgram::drawnUniformsHash() const
+{
+    if (usesTime_ || uniforms_[kKTUniformRandom01] != -1) {
+        return KTScreenDamage::unique();
+    }
+    return KTScreenDamage::combine(ownUniformsHash_, program_);
 }
 
 void KTGLProgram::setUniformLocationWith1i(GLint location, GLint i1)
@@ -367,6 +399,7 @@ void KTGLProgram::reset()
         location = 0;
     }
     uniformValues_.clear();
+    ownUniformsHash_ = 0;
 }
 
 const char* KTGLProgram::logForOpenGLObject(GLuint object, InfoFunction infoFunction, LogFunction logFunction)

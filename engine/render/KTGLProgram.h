@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +72,8 @@ public:
     void updateUniforms();
     GLint getUniformLocationForName(const char* name) const;
     void use();
+    // The program last made current by use(), while GL still draws with it; else null.
+    static KTGLProgram* inUse();
 
     void setUniformLocationWith1i(GLint location, GLint i1);
     void setUniformLocationWith2i(GLint location, GLint i1, GLint i2);
@@ -114,6 +117,10 @@ public:
     // True when `bytes` bytes at `data` differ from what the location last received (and keeps them).
     bool updateUniformLocation(GLint location, const GLvoid* data, unsigned bytes);
 
+    // A hash of what a draw with this program reads from its uniforms besides the matrices: the
+    // values of its own uniforms, and a new value each call when it reads time or random values.
+    uint64_t drawnUniformsHash() const;
+
 private:
     using InfoFunction = void (*)(GLuint, GLenum, GLint*);
     using LogFunction = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
@@ -126,6 +133,9 @@ private:
     GLuint fragShader_ = 0;
     GLint uniforms_[kKTUniform_MAX] = {};
     std::unordered_map<GLint, std::vector<unsigned char>> uniformValues_;
+    // The uniforms other than the matrices, time and random values, each hashed with its location
+    // and joined by exclusive or, so that a change replaces one term.
+    uint64_t ownUniformsHash_ = 0;
     bool usesTime_ = false;
     bool transformsByMVPOnly_ = false;
 };

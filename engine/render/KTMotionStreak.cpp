@@ -9,6 +9,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTTexture2D.h"
@@ -272,6 +273,11 @@ void KTMotionStreak::draw()
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_PosColorTex);
     ktGLBlendFunc(blendFunc.src, blendFunc.dst);
     ktGLBindTexture2D(texture ? texture->getName() : 0);
+    const size_t points = static_cast<size_t>(nuPoints) * 2;
+    if (ktSkipDraw(program, 1, vertices, points, 2, 2 * sizeof(GLfloat),
+                   {{texCoords, points * 2 * sizeof(GLfloat)}, {colorsForDrawing(), points * 4}})) {
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoords);

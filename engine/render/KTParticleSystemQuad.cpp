@@ -9,6 +9,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTParticleBatchNode.h"
 #include "engine/render/KTShaderCache.h"
@@ -294,6 +295,9 @@ void KTParticleSystemQuad::draw()
     ktGLBindTexture2D(texture->getName());
     ktGLBlendFunc(blendFunc.src, blendFunc.dst);
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_PosColorTex);
+    if (ktSkipQuads(program, 1, quads, particleIdx)) {
+        return;
+    }
 
     constexpr GLsizei stride = sizeof(ktV3F_C4B_T2F);
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);

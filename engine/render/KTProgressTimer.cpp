@@ -8,6 +8,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPointExtension.h"
 #include "engine/base/ktRetained.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSprite.h"
@@ -362,6 +363,12 @@ void KTProgressTimer::draw()
     ktGLBindTexture2D(texture != nullptr ? texture->getName() : 0);
 
     constexpr GLsizei kStride = sizeof(ktV2F_C4B_T2F);
+    const auto count = static_cast<size_t>(vertexDataCount);
+    const int shape[2] = {static_cast<int>(type), reverseDirection ? 1 : 0};
+    if (ktSkipDraw(shaderProgram, 1, &vertexData[0].vertices, count, 2, kStride,
+                   {{vertexData, count * sizeof(ktV2F_C4B_T2F)}, {shape, sizeof(shape)}})) {
+        return;
+    }
     glVertexAttribPointer(kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kStride, &vertexData[0].vertices);
     glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kStride, &vertexData[0].texCoords);
     glVertexAttribPointer(kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, &vertexData[0].colors);

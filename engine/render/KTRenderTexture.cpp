@@ -1,4 +1,5 @@
 #include "engine/render/KTRenderTexture.h"
+#include "engine/render/ktGLStateCache.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -203,6 +204,7 @@ void KTRenderTexture::begin()
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    offscreen.begin();
 
     if (textureCopy != nullptr) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureCopy->getName(), 0);
@@ -214,6 +216,7 @@ void KTRenderTexture::begin()
 void KTRenderTexture::end()
 {
     KTSpriteRun::flush();
+    offscreen.end(texture->getName());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
     KTDirector::sharedDirector()->setViewport();
     kmGLMatrixMode(KM_GL_PROJECTION);

@@ -5,6 +5,7 @@
 
 #include "engine/base/KTNode.h"
 #include "engine/base/KTTypes.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTTexture2D.h"
 
@@ -85,6 +86,7 @@ private:
     float clearDepthValue;
     int clearStencilValue;
     bool autoDraw;
+    KTOffscreenDrawing offscreen;
 };
 
 } // namespace kite

@@ -3,6 +3,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
@@ -559,6 +560,19 @@ void KTSprite::draw()
     ktGLBlendFunc(blendFunc.src, blendFunc.dst);
     ktGLBindTexture2D(texture != nullptr ? texture->getName() : 0);
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_PosColorTex);
+    if (spriteMode == kQuadMode) {
+        if (ktSkipDraw(shaderProgram, 1, &quad.tl, 4, 3, sizeof(ktV3F_C4B_T2F), {{&quad, sizeof(quad)}})) {
+            return;
+        }
+    } else if (spriteMode == kPolygonMode && !polygonVertices.empty()) {
+        const PolygonData* polygon = displayedFrame != nullptr ? displayedFrame->getPolygonData() : nullptr;
+        if (ktSkipDraw(shaderProgram, 1, polygonVertices.data(), polygonVertices.size(), 3, sizeof(ktV3F_C4B_T2F),
+                       {{polygonVertices.data(), polygonVertices.size() * sizeof(ktV3F_C4B_T2F)},
+                        {polygon != nullptr ? polygon->indices.data() : nullptr,
+                         polygon != nullptr ? polygon->indices.size() * sizeof(int16_t) : 0}})) {
+            return;
+        }
+    }
 
     if (spriteMode == kPolygonMode) {
         const PolygonData* polygon = displayedFrame != nullptr ? displayedFrame->getPolygonData() : nullptr;

@@ -1,6 +1,7 @@
 #include "engine/render/KTSpriteRun.h"
 
 #include "engine/base/KTPendingDraws.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTTexture2D.h"
@@ -131,6 +132,8 @@ bool makeRoom()
             s_queue.atlas = nullptr;
             return false;
         }
+        // Each quad was listed or cut by append.
+        s_queue.atlas->setTracksScreen(false);
     } else {
         const unsigned doubled = s_queue.count * 2 > kFirstCapacity ? s_queue.count * 2 : kFirstCapacity;
         if (!s_queue.atlas->resizeCapacity(doubled < kMaxRunQuads ? doubled : kMaxRunQuads)) {
@@ -158,7 +161,8 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     }
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-    if (pending && (texture != s_queue.texture || program != s_queue.program ||
+    const bool noting = KTScreenDamage::isNoting();
+    if (!noting && pending && (texture != s_queue.texture || program != s_queue.program ||
                     blendFunc.src != s_queue.blendFunc.src || blendFunc.dst != s_queue.blendFunc.dst ||
                     s_queue.count == kMaxRunQuads ||
                     memcmp(projection.mat, s_queue.projection.mat, sizeof(projection.mat)) != 0)) {
@@ -170,7 +174,24 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     place(placed.tr, quad.tr, modelView.mat);
     place(placed.br, quad.br, modelView.mat);
     ktV3F_C4B_T2F_Quad shaded[2];
+    // A frame drawing a box of the screen leaves out what lies outside it.
+    if (KTScreenDamage::getFrameBox() != nullptr &&
+        KTScreenDamage::isQuadOutsideFrameBox(&placed, sizeof(ktV3F_C4B_T2F), projection)) {
+        return true;
+    }
     const unsigned count = shading ? shadeQuad(placed, shaded) : 1;
+    if (noting) {
+        // Listed, not drawn: the quads were placed by the model-view already.
+        const GLuint name = texture != nullptr ? texture->getName() : 0;
+        const uint64_t words[4] = {ktGLBlendHash(blendFunc.src, blendFunc.dst), program->drawnUniformsHash(), name,
+                                   ktGLTextureVersion(name)};
+        kmMat4 identity;
+        kmMat4Identity(&identity);
+        KTScreenDamage::noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull),
+                                  shading ? static_cast<const void*>(shaded) : static_cast<const void*>(&placed), count,
+                                  sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
+        return true;
+    }
     for (unsigned i = 0; i < count; ++i) {
         if (pending && s_queue.count == kMaxRunQuads) {
             drawPending();

@@ -3,6 +3,7 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTShaderCache.h"
@@ -193,6 +194,7 @@ bool KTTexture2D::initWithData(const void* data, KTTexture2DPixelFormat format, 
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.glFormat), static_cast<GLsizei>(wide),
                      static_cast<GLsizei>(high), 0, info.glFormat, info.glType, data);
     }
+    ktGLTextureChanged(name);
 
     contentSize = size;
     pixelsWide = wide;
@@ -313,6 +315,7 @@ bool KTTexture2D::initPremultipliedATextureWithImage(KTImage* image, unsigned wi
 void KTTexture2D::adoptContainerTexture(unsigned glName, unsigned width, unsigned height)
 {
     name = glName;
+    ktGLTextureChanged(name);
     pixelsWide = width;
     pixelsHigh = height;
     maxS = 1.0f;
@@ -370,6 +373,7 @@ void KTTexture2D::generateMipmap()
 {
     ktGLBindTexture2D(name);
     glGenerateMipmap(GL_TEXTURE_2D);
+    ktGLTextureChanged(name);
     mipmaps = true;
 }
 
@@ -380,6 +384,7 @@ void KTTexture2D::setTexParameters(ktTexParams* params)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params->magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(params->wrapS));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(params->wrapT));
+    ktGLTextureChanged(name);
 }
 
 void KTTexture2D::setAntiAliasTexParameters()
@@ -387,6 +392,7 @@ void KTTexture2D::setAntiAliasTexParameters()
     ktGLBindTexture2D(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    ktGLTextureChanged(name);
 }
 
 void KTTexture2D::setAliasTexParameters()
@@ -394,6 +400,7 @@ void KTTexture2D::setAliasTexParameters()
     ktGLBindTexture2D(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ktGLTextureChanged(name);
 }
 
 void KTTexture2D::drawAtPoint(const KTPoint& point)
@@ -429,6 +436,9 @@ void KTTexture2D::drawQuad(const float vertices[8])
     program->use();
     program->setUniformsForBuiltins();
     ktGLBindTexture2D(name);
+    if (ktSkipDraw(program, 1, vertices, 4, 2, 2 * sizeof(float), {{coordinates, sizeof(coordinates)}})) {
+        return;
+    }
     glVertexAttribPointer(kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -2,6 +2,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -317,6 +318,10 @@ void KTTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start)
         return;
     }
     ktGLBindTexture2D(texture != nullptr ? texture->getName() : 0);
+    // The caller has set the program up.
+    if (tracksScreen && ktSkipQuads(KTGLProgram::inUse(), 1, quads + start, n)) {
+        return;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
     if (dirty) {

@@ -64,6 +64,9 @@ public:
 
     bool isDirty() const { return dirty; }
     void setDirty(bool value) { dirty = value; }
+    // Whether its draws take part in the screen's change tracking (KTDrawNotes): off for an atlas
+    // whose owner lists and cuts each quad itself and draws them with a matrix of its own.
+    void setTracksScreen(bool value) { tracksScreen = value; }
 
 private:
     void setupIndices();
@@ -72,6 +75,7 @@ private:
     uint16_t* indices;
     unsigned buffersVBO[2];
     bool dirty;
+    bool tracksScreen = true;
     unsigned totalQuads;
     unsigned capacity;
     KTTexture2D* texture;

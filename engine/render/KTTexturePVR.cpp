@@ -378,6 +378,7 @@ bool KTTexturePVR::createGLTexture()
         levelWidth = std::max(levelWidth / 2, 1u);
         levelHeight = std::max(levelHeight / 2, 1u);
     }
+    ktGLTextureChanged(name);
     return true;
 }
 

@@ -1,7 +1,11 @@
 #include "engine/render/ktGLStateCache.h"
 
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTSpriteRun.h"
+
+#include <cstring>
+#include <vector>
 
 namespace kite {
 
@@ -15,6 +19,15 @@ GLint s_blendingDest = -1;
 bool s_vertexAttribPosition = false;
 bool s_vertexAttribColor = false;
 bool s_vertexAttribTexCoords = false;
+GLfloat s_blendColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+std::vector<uint64_t> s_textureVersions;
+uint64_t s_lastTextureVersion = 0;
+
+bool usesConstant(GLint factor)
+{
+    return factor == GL_CONSTANT_COLOR || factor == GL_ONE_MINUS_CONSTANT_COLOR || factor == GL_CONSTANT_ALPHA ||
+           factor == GL_ONE_MINUS_CONSTANT_ALPHA;
+}
 
 void setBlending(GLenum sfactor, GLenum dfactor)
 {
@@ -54,6 +67,9 @@ void ktGLInvalidateStateCache()
     }
     s_blendingSource = -1;
     s_blendingDest = -1;
+    for (GLfloat& channel : s_blendColour) {
+        channel = -1.0f;
+    }
 }
 
 void ktGLUseProgram(GLuint program)
@@ -63,6 +79,11 @@ void ktGLUseProgram(GLuint program)
         s_currentProgram = static_cast<GLint>(program);
         glUseProgram(program);
     }
+}
+
+GLint ktGLCurrentProgram()
+{
+    return s_currentProgram;
 }
 
 void ktGLDeleteProgram(GLuint program)
@@ -121,6 +142,7 @@ void ktGLDeleteTextureN(GLuint textureUnit, GLuint textureId)
         s_currentBoundTexture[textureUnit] = -1;
     }
     glDeleteTextures(1, &textureId);
+    ktGLTextureChanged(textureId);
 }
 
 void ktGLEnableVertexAttribs(unsigned flags)
@@ -137,5 +159,57 @@ void ktGLEnable(ktGLServerState) {}
 void ktGLBindVAO(GLuint) {}
 
 void ktSetProjectionMatrixDirty() {}
+
+void ktGLBlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    if (red == s_blendColour[0] && green == s_blendColour[1] && blue == s_blendColour[2] &&
+        alpha == s_blendColour[3]) {
+        return;
+    }
+    KTSpriteRun::flush();
+    s_blendColour[0] = red;
+    s_blendColour[1] = green;
+    s_blendColour[2] = blue;
+    s_blendColour[3] = alpha;
+    glBlendColor(red, green, blue, alpha);
+}
+
+void ktGLTextureChanged(GLuint textureId)
+{
+    if (textureId == 0) {
+        return;
+    }
+    if (textureId >= s_textureVersions.size()) {
+        s_textureVersions.resize(static_cast<size_t>(textureId) + 64, 0);
+    }
+    s_textureVersions[textureId] = ++s_lastTextureVersion;
+}
+
+uint64_t ktGLTextureVersion(GLuint textureId)
+{
+    return textureId < s_textureVersions.size() ? s_textureVersions[textureId] : 0;
+}
+
+uint64_t ktGLBlendHash(GLenum sfactor, GLenum dfactor)
+{
+    uint64_t words[3] = {static_cast<uint64_t>(sfactor) << 32 | static_cast<uint64_t>(dfactor), 0, 0};
+    if (usesConstant(static_cast<GLint>(sfactor)) || usesConstant(static_cast<GLint>(dfactor))) {
+        static_assert(sizeof(s_blendColour) == 2 * sizeof(uint64_t), "four floats fill two words");
+        std::memcpy(&words[1], s_blendColour, sizeof(s_blendColour));
+    }
+    return KTScreenDamage::hashBytes(words, sizeof(words), 0x626c656e64ull);
+}
+
+uint64_t ktGLDrawStateHash(int textureUnits)
+{
+    uint64_t words[6] = {ktGLBlendHash(static_cast<GLenum>(s_blendingSource), static_cast<GLenum>(s_blendingDest)),
+                         static_cast<uint64_t>(s_currentProgram), 0, 0, 0, 0};
+    for (int unit = 0; unit < textureUnits && unit < 2; ++unit) {
+        const GLint bound = s_currentBoundTexture[unit];
+        words[2 + unit * 2] = static_cast<uint64_t>(bound);
+        words[3 + unit * 2] = bound > 0 ? ktGLTextureVersion(static_cast<GLuint>(bound)) : 0;
+    }
+    return KTScreenDamage::hashBytes(words, sizeof(words), 0x7374617465ull);
+}
 
 }  // namespace kite

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+
 #include "engine/base/KTTypes.h"
 
 // Wrappers of the GL calls for the current program, the blend function, texture bindings and the
@@ -34,6 +36,8 @@ constexpr int kKTMaxActiveTexture = 16;
 // Forgets everything the cache knows (and the matrix stacks), so that the next calls reach GL.
 void ktGLInvalidateStateCache();
 void ktGLUseProgram(GLuint program);
+// The program last set through the cache; -1 when unknown.
+GLint ktGLCurrentProgram();
 void ktGLDeleteProgram(GLuint program);
 // GL_ONE, GL_ZERO switches blending off instead of setting that function.
 void ktGLBlendFunc(GLenum sfactor, GLenum dfactor);
@@ -49,5 +53,19 @@ void ktGLEnableVertexAttribs(unsigned flags);
 void ktGLEnable(ktGLServerState flags);
 void ktGLBindVAO(GLuint vaoId);
 void ktSetProjectionMatrixDirty();
+// The constant colour of GL_CONSTANT_* blend factors.
+void ktGLBlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+
+// Texture contents, for the screen's change tracking (KTScreenDamage): every upload to a texture
+// and every drawing into one gives its name a new version, as does deleting it (GL hands the name
+// out again). A draw's hash holds the versions of the textures it reads.
+void ktGLTextureChanged(GLuint textureId);
+uint64_t ktGLTextureVersion(GLuint textureId);
+// Hashes the state a draw made now reads besides its program's uniforms and its vertices: the
+// program, the blend function (and its constant colour where a factor uses it) and the textures
+// bound to the first `textureUnits` units (0 to 2) that it samples.
+uint64_t ktGLDrawStateHash(int textureUnits);
+// Hashes a blend function with the constant colour where a factor uses it.
+uint64_t ktGLBlendHash(GLenum sfactor, GLenum dfactor);
 
 }  // namespace kite

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/actions/KTAnimationCache.h"
@@ -16,6 +17,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTMouseDispatcher.h"
 #include "engine/base/KTNotificationCenter.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/scene/KTScene.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTTouchDispatcher.h"
@@ -364,21 +366,8 @@ void KTDirector::calculateDeltaTime()
     *lastUpdate = now;
 }
 
-void KTDirector::drawScene()
+void KTDirector::visitFrame()
 {
-    calculateDeltaTime();
-    if (!paused) {
-        qvutil_process_framework_updates();
-        scheduler->update(deltaTime);
-    }
-
-    KTSpriteRun::flush();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (nextScene) {
-        setNextScene();
-    }
-
     kmGLPushMatrix();
     if (runningScene) {
         runningScene->visit();
@@ -396,40 +385,157 @@ void KTDirector::drawScene()
     }
     KTSpriteRun::flush();
     kmGLPopMatrix();
+}
+
+void KTDirector::setDrawsChangesOnly(bool value)
+{
+    changesOnly = value;
+    KTScreenDamage::invalidate();
+}
+
+void KTDirector::invalidateScreen()
+{
+    KTScreenDamage::invalidate();
+}
+
+namespace {
+
+// Frames that changed all over in a row, after which the director stops listing them...
+constexpr unsigned int kWholeFramesBeforeUnlisted = 3;
+// ...but for the last two of every this many, which find out when the motion has settled.
+constexpr unsigned int kUnlistedProbeInterval = 8;
+
+} // namespace
+
+void KTDirector::drawChanges()
+{
+    // While everything moves (a scrolled map, a transition) a listing only finds the whole screen
+    // changed again: such frames are drawn whole without one, the walk of the scene saved.
+    if (wholeFrames >= kWholeFramesBeforeUnlisted && unlistedFrames % kUnlistedProbeInterval < kUnlistedProbeInterval - 2) {
+        ++unlistedFrames;
+        KTScreenDamage::invalidate();
+        const KTSize surface = openGLView->getFrameSize();
+        drawnPixels += static_cast<unsigned long long>(surface.width) * static_cast<unsigned long long>(surface.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        visitFrame();
+        openGLView->swapBuffers();
+        return;
+    }
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    const KTSize surface = openGLView->getFrameSize();
+    KTScreenDamage::beginListing(viewport, static_cast<int>(surface.width), static_cast<int>(surface.height),
+                                 clearColour);
+    visitFrame();
+    std::vector<KTScreenDamage::Box> boxes;
+    const bool compared = KTScreenDamage::knowsScreen();
+    if (!KTScreenDamage::endListing(openGLView->keepsBackBuffer(), boxes)) {
+        // The screen shows this frame already: nothing is drawn and nothing is sent.
+        ++unchangedFrames;
+        wholeFrames = 0;
+        unlistedFrames = 0;
+        return;
+    }
+    const bool whole = boxes.size() == 1 && boxes.front().x0 <= 0 && boxes.front().y0 <= 0 &&
+                       boxes.front().x1 >= static_cast<int>(surface.width) &&
+                       boxes.front().y1 >= static_cast<int>(surface.height);
+    // A frame of unknown screen is drawn whole whatever changed: it says nothing of the motion.
+    if (compared) {
+        wholeFrames = whole ? wholeFrames + 1 : 0;
+        if (!whole) {
+            unlistedFrames = 0;
+        }
+    }
+    if (wholeFrames >= kWholeFramesBeforeUnlisted) {
+        ++unlistedFrames;
+    }
+    for (const KTScreenDamage::Box& box : boxes) {
+        drawnPixels += static_cast<unsigned long long>(box.area());
+    }
+    KTScreenDamage::setWalkingAgain(true);
+    if (whole) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        visitFrame();
+    } else {
+        ++partialFrames;
+        glEnable(GL_SCISSOR_TEST);
+        for (const KTScreenDamage::Box& box : boxes) {
+            KTScreenDamage::setFrameBox(&box);
+            glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            visitFrame();
+        }
+        KTScreenDamage::setFrameBox(nullptr);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    KTScreenDamage::setWalkingAgain(false);
+    KTScreenDamage::commit();
+    openGLView->swapBuffers();
+}
+
+void KTDirector::drawScene()
+{
+    calculateDeltaTime();
+    if (!paused) {
+        qvutil_process_framework_updates();
+        scheduler->update(deltaTime);
+    }
+
+    KTSpriteRun::flush();
+    if (nextScene) {
+        setNextScene();
+    }
+    if (displayStats) {
+        updateStats();
+    }
+
+    if (changesOnly && openGLView != nullptr) {
+        drawChanges();
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        visitFrame();
+        if (openGLView) {
+            openGLView->swapBuffers();
+        }
+    }
     ++totalFrames;
 
-    if (openGLView) {
-        openGLView->swapBuffers();
-    }
     if (displayStats) {
         kt_timeval now;
         KTTime::gettimeofdayKite(&now, nullptr);
         secondsPerFrame = static_cast<float>(KTTime::timersubKite(lastUpdate, &now) / 1000.0);
+        // The next frame's statistics count its own draws.
+        g_uNumberOfDraws = 0;
+    }
+}
+
+void KTDirector::updateStats()
+{
+    ++frames;
+    accumDt += deltaTime;
+    if (fpsLabel && spfLabel && drawsLabel && accumDt > 0.5f) {
+        char text[10];
+        snprintf(text, sizeof(text), "%.3f", secondsPerFrame);
+        spfLabel->setString(text);
+        frameRate = static_cast<float>(frames) / accumDt;
+        frames = 0;
+        accumDt = 0.0f;
+        snprintf(text, sizeof(text), "%.1f", frameRate);
+        fpsLabel->setString(text);
+        snprintf(text, sizeof(text), "%4lu", g_uNumberOfDraws);
+        drawsLabel->setString(text);
     }
 }
 
 void KTDirector::showStats()
 {
-    ++frames;
-    accumDt += deltaTime;
     if (fpsLabel && spfLabel && drawsLabel) {
-        if (accumDt > 0.5f) {
-            char text[10];
-            snprintf(text, sizeof(text), "%.3f", secondsPerFrame);
-            spfLabel->setString(text);
-            frameRate = static_cast<float>(frames) / accumDt;
-            frames = 0;
-            accumDt = 0.0f;
-            snprintf(text, sizeof(text), "%.1f", frameRate);
-            fpsLabel->setString(text);
-            snprintf(text, sizeof(text), "%4lu", g_uNumberOfDraws);
-            drawsLabel->setString(text);
-        }
         drawsLabel->visit();
         fpsLabel->visit();
         spfLabel->visit();
     }
-    g_uNumberOfDraws = 0;
 }
 
 int KTDirector::restInterval()
@@ -616,6 +722,7 @@ void KTDirector::purgeDirectorNow()
     releaseStatsLabels();
 
     KTSpriteRun::purge();
+    KTScreenDamage::invalidate();
     KTLabelBMFont::purgeCachedData();
     ktDrawFree();
     KTAnimationCache::purgeSharedAnimationCache();
@@ -656,6 +763,7 @@ void KTDirector::setOpenGLView(KTEGLViewProtocol* view)
     configuration->dumpInfo();
 
     openGLView = view;
+    KTScreenDamage::invalidate();
     winSizeInPoints = view->getDesignResolutionSize();
     setGLDefaultValues();
     KTViewBands::set(&KTLetterbox::drawSharedBands, &KTLetterbox::purgeSharedLetterbox);

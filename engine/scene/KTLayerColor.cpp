@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/base/KTDirector.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -139,9 +140,13 @@ void KTLayerColor::draw()
     program->use();
     program->setUniformsForBuiltins();
     ktGLEnableVertexAttribs(kKTVertexAttribFlag_Position | kKTVertexAttribFlag_Color);
+    ktGLBlendFunc(blendFunc.src, blendFunc.dst);
+    if (ktSkipDraw(program, 0, squareVertices, 4, 2, sizeof(squareVertices[0]),
+                   {{squareColors, sizeof(squareColors)}})) {
+        return;
+    }
     glVertexAttribPointer(kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, squareVertices);
     glVertexAttribPointer(kKTVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, squareColors);
-    ktGLBlendFunc(blendFunc.src, blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++g_uNumberOfDraws;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/ktRetained.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -317,6 +318,14 @@ void KTSpriteMultiTexture::draw()
     glVertexAttribPointer(kite::kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           base + offsetof(kite::ktV3F_C4B_T2F, colors));
     const bool secondary = secondTexture != nullptr && texCoord2Location >= 0 && texture1Location >= 0;
+    if (secondary) {
+        kite::ktGLBindTexture2DN(1, secondTexture->getName());
+    }
+    if (kite::ktSkipDraw(shaderProgram, secondary ? 2 : (texture != nullptr ? 1 : 0), &quad.tl, 4, 3, stride,
+                         {{&quad, sizeof(quad)}, {secondary ? &secondQuad : nullptr, sizeof(secondQuad)}})) {
+        kite::ktGLBindTexture2DN(1, 0);
+        return;
+    }
     if (secondary) {
         glEnableVertexAttribArray(static_cast<GLuint>(texCoord2Location));
         kite::ktGLBindTexture2DN(1, secondTexture->getName());

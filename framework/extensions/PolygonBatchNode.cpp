@@ -1,6 +1,7 @@
 #include "framework/extensions/PolygonBatchNode.h"
 
 #include "engine/base/KTDirector.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTDrawingPrimitives.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTSpriteFrame.h"
@@ -54,6 +55,12 @@ void PolygonBatchNode::draw()
     kite::ktGLBindTexture2DN(0, texture != nullptr ? texture->getName() : 0);
     kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_PosColorTex);
     kite::ktGLBlendFunc(blendFunc.src, blendFunc.dst);
+    if (!vertices.empty() &&
+        kite::ktSkipDraw(program, 1, &vertices[0].vertices, vertices.size(), 2, sizeof(kite::ktV3F_C4B_T2F),
+                         {{vertices.data(), vertices.size() * sizeof(kite::ktV3F_C4B_T2F)},
+                          {indices.data(), indices.size() * sizeof(uint16_t)}})) {
+        return;
+    }
 
     if (dirty) {
         if (vertexBuffer == 0) {

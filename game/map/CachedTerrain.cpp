@@ -7,6 +7,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
@@ -168,11 +169,16 @@ void CachedTerrain::visit()
     kmGLGetMatrix(KM_GL_PROJECTION, &view.projection);
     glGetIntegerv(GL_VIEWPORT, view.viewport);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &view.framebuffer);
-    const bool still = haveLastView && view == lastView;
-    if (!still) {
-        // A moving view would fill the texture only to throw it away next frame.
+    // A frame that walks the map again (see KTScreenDamage) compares the view with the frame
+    // before, as its first walk did.
+    if (!kite::KTScreenDamage::isWalkingAgain()) {
+        frameWasStill = haveLastView && view == lastView;
         lastView = view;
         haveLastView = true;
+    }
+    const bool still = frameWasStill;
+    if (!still) {
+        // A moving view would fill the texture only to throw it away next frame.
         cacheValid = false;
         drawPieces();
     } else if (cacheValid || prepareTexture(view.viewport[2], view.viewport[3])) {

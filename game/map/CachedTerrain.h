@@ -71,6 +71,8 @@ private:
     // What the texture's ground was drawn over.
     float filledOver[4];
     bool haveLastView;
+    // Whether this frame's view is the last frame's.
+    bool frameWasStill = false;
     bool cacheValid;
     bool caching;
     bool overClearedScreen;

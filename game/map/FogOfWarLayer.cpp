@@ -9,6 +9,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTLog.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -286,6 +287,15 @@ void FogOfWarLayer::draw()
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     if (dirty) {
         upload();
+    }
+    if (!shownIndices.empty() &&
+        kite::ktSkipDraw(program, 0, &vertices[0].vertices, vertices.size(), 2, sizeof(kite::ktV2F_C4B),
+                         {{vertices.data(), vertices.size() * sizeof(kite::ktV2F_C4B)},
+                          {shownIndices.data(), shownIndices.size() * sizeof(uint16_t)}})) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        return;
     }
     if (!shownIndices.empty()) {
         kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_Color);

@@ -9,6 +9,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
@@ -209,6 +210,11 @@ void HexTileMesh::draw()
     kite::ktGLBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
     kite::ktGLBindTexture2D(0);
     kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_Color);
+    const auto count = static_cast<size_t>(vertexCount);
+    if (kite::ktSkipDraw(program, 0, &vertices[0].vertices, count, 2, sizeof(kite::ktV2F_C4B),
+                         {{vertices, count * sizeof(kite::ktV2F_C4B)}})) {
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, sizeof(kite::ktV2F_C4B),
                           &vertices[0].vertices);

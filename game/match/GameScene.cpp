@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
@@ -1187,6 +1188,20 @@ void GameScene::update(float dt)
     if (globalHud != nullptr) {
         globalHud->update(dt);
     }
+    setRestInterval(waitsOnPlayer() ? kWaitingRestInterval : 0);
+}
+
+bool GameScene::waitsOnPlayer() const
+{
+    if (watching || Utility::isUIBlocked() || globalHud == nullptr || globalHud->isCutScene() ||
+        globalHud->isReplay()) {
+        return false;
+    }
+    auto* player = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+    if (player == nullptr || player->getIsAI()) {
+        return false;
+    }
+    return kite::KTDirector::sharedDirector()->getActionManager()->numberOfEndingActions(this) == 0;
 }
 
 void GameScene::onEnterTransitionDidFinish()

@@ -117,7 +117,14 @@ public:
     int getNextSaveSpot() const { return nextSaveSpot; }
     int getSaveVersion() const { return saveVersion; }
 
-    // Game controller.
+    // A match waiting on its player, with nothing moving but its scenery (markers bobbing, flags
+    // waving), rests at a frame every this many refreshes once the player has left it alone.
+    static constexpr int kWaitingRestInterval = 4;
+    // The player's turn with no cutscene, replay, blocked interface or motion towards an end (a
+    // unit's move, the camera's travel, a fade) under way.
+    bool waitsOnPlayer() const;
+
+    // Game controller; and the match's resting rate.
     void update(float dt) override;
     void onEnterTransitionDidFinish() override;
     void onDeviceConnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;

@@ -191,6 +191,8 @@ void ShellApplication::configureDirector()
     director->setDepthTest(false);
     director->setProjection(kite::kKTDirectorProjection2D);
     director->setAnimationInterval(1.0 / 60);
+    // A turn-based game mostly waits on its player: a frame draws only what changed on the screen.
+    director->setDrawsChangesOnly(true);
 }
 
 kite::KTSize ShellApplication::designSizeForFrame(float width, float height)

@@ -9,6 +9,7 @@
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/ktRetained.h"
 #include "engine/base/kmGLMatrixStack.h"
@@ -122,6 +123,11 @@ int BackdropCache::lightOpacity() const
 
 bool BackdropCache::needsRedraw()
 {
+    // A frame walking the scene again judges the layers' motion on its first walk, which redraws
+    // them; the next walks only see a new layer.
+    if (kite::KTScreenDamage::isWalkingAgain()) {
+        return dirty || layerCount() != drawnChildren;
+    }
     // Only the layers count: lights flicker by their actions without touching the textures.
     bool moving = false;
     kite::KTArray* children = getChildren();
@@ -202,7 +208,7 @@ void BackdropCache::showLit(int opacity)
         litDirty = false;
         ++redraws;
     }
-    glBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
+    kite::ktGLBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
     litTarget->visit();
 }
 

@@ -1,4 +1,6 @@
 #include "game/ui/Mesh.h"
+#include "engine/render/KTGLProgram.h"
+#include "engine/render/KTDrawNotes.h"
 
 #include <GLES2/gl2.h>
 
@@ -136,6 +138,17 @@ void Mesh::render(int mode, int first, int)
     flags |= colors.empty() ? 0 : kite::kKTVertexAttribFlag_Color;
     flags |= texCoords.empty() ? 0 : kite::kKTVertexAttribFlag_TexCoords;
     kite::ktGLEnableVertexAttribs(flags);
+    const auto from = static_cast<size_t>(first);
+    const auto count = static_cast<size_t>(drawn);
+    auto part = [from, count](const std::vector<float>& array, size_t size) {
+        return array.empty() ? kite::KTDrawnBytes{nullptr, 0}
+                             : kite::KTDrawnBytes{array.data() + from * size, count * size * sizeof(float)};
+    };
+    // The caller has set the program up.
+    if (kite::ktSkipDraw(kite::KTGLProgram::inUse(), texCoords.empty() ? 0 : 1, positions.data() + from * 3, count, 3,
+                         3 * sizeof(float), {part(colors, 4), part(texCoords, 2), {&mode, sizeof(mode)}})) {
+        return;
+    }
     bindAttribute(kite::kKTVertexAttrib_Position, 3, positions, kPositions);
     if (!colors.empty()) {
         bindAttribute(kite::kKTVertexAttrib_Color, 4, colors, kColors);

@@ -62,12 +62,10 @@ void beginScreenClip(const kite::KTRect& rect)
 void endScreenClip()
 {
     kite::KTSpriteRun::flush();
-    glDisable(GL_SCISSOR_TEST);
-    kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    if (kite::KTEGLViewProtocol* view = director->getOpenGLView()) {
-        const float s = director->getContentScaleFactor();
-        const kite::KTSize window = director->getWinSize();
-        view->setScissorInPoints(0.0f, 0.0f, s * window.width, s * window.height);
+    if (kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView()) {
+        view->endScissor();
+    } else {
+        glDisable(GL_SCISSOR_TEST);
     }
 }
 

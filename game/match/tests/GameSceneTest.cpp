@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/render/KTSprite.h"
@@ -284,6 +287,42 @@ TEST_F(GameSceneTest, ThePathCostMarkerBobsWithTheSelectedUnitsMarker)
     }
     EXPECT_GT(highest, 0.5f) << "the markers bobbed";
     map->hidePathCostMarker();
+}
+
+// A match waiting on its player rests at its own rate while nothing but loops run in it (a
+// marker's bob); a move towards an end (a unit on its way) and the computer's turn keep the
+// full rate.
+TEST_F(GameSceneTest, AMatchRestsOnlyWhileItWaitsOnItsPlayer)
+{
+    writeTwoSideLevel();
+    start(CampaignScene::create(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN)));
+    auto restsAfter = [this](int limit) {
+        for (int i = 0; i < limit && scene->getRestInterval() == 0; ++i) {
+            frame();
+        }
+        return scene->getRestInterval() == GameScene::kWaitingRestInterval;
+    };
+    // The match's opening (its entrance and announcements) runs at the full rate first.
+    ASSERT_TRUE(restsAfter(1200));
+    ASSERT_EQ(activePlayer(), side(0));
+
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    tank->runAction(kite::KTMoveBy::create(0.5f, kite::KTPoint(30.0f, 0.0f)));
+    frame();
+    EXPECT_EQ(scene->getRestInterval(), 0) << "a unit on its way";
+    EXPECT_TRUE(restsAfter(40)) << "the move ended";
+
+    tank->runAction(kite::KTRepeatForever::create(kite::KTSequence::createWithTwoActions(
+        kite::KTMoveBy::create(0.5f, kite::KTPoint(0.0f, 2.0f)), kite::KTMoveBy::create(0.5f, kite::KTPoint(0.0f, -2.0f)))));
+    frames(2);
+    EXPECT_EQ(scene->getRestInterval(), GameScene::kWaitingRestInterval) << "only a loop runs";
+
+    endTurn(side(0));
+    frames(30);
+    ASSERT_EQ(activePlayer(), side(1));
+    EXPECT_EQ(scene->getRestInterval(), 0) << "the computer's turn";
+    tank->stopAllActions();
 }
 
 TEST_F(GameSceneTest, TheLaunchedMatchStartsWithTheFirstSideAndTheLevelsMoney)

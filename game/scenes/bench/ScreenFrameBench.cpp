@@ -5,6 +5,13 @@
 // a one-pixel read-back so that the GL driver's work lands in the measured time. "cpu_ms" is the
 // process's CPU time per frame over all its threads: a software GL fills the screen on threads of
 // its own.
+//
+// Each screen frame is drawn whole (as the game draws a screen that changed all over) and followed
+// by a frame of the floor: one textured quad over the whole window, drawn without blending by the
+// program the still pictures are copied with. "floor_cpu_ms" is its CPU time a frame and
+// "floor_ratio" the screen's over the floor's, both taken in the same run, so that the ratio holds
+// whatever else the machine is doing. BM_FloorFrame draws the floor alone. The *AsDrawn
+// benchmarks draw as the game does, only what changed since the frame before.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +33,11 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
+#include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTSpriteRun.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 #include "engine/scene/KTScene.h"
 #include "game/bench/LargestLevel.h"
 #include "game/core/CampaignData.h"
@@ -56,10 +68,92 @@ constexpr int kOpeningFrames = 3000;
 
 double processCpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void readOnePixel()
+{
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    benchmark::DoNotOptimize(pixel);
+}
+
+// The floor: a window-sized opaque picture (a pattern, so that nothing is uniform), copied to the
+// cleared window in one quad without blending, the window's image swapped and a pixel read back.
+class Floor {
+public:
+    // `forgetScreen` tells the director that the window no longer shows its frame; a benchmark
+    // whose frames change all over anyway leaves it out, so that the director draws them as it
+    // draws a screen in motion.
+    void frame(bool forgetScreen = true)
+    {
+        kite::KTDirector* director = kite::KTDirector::sharedDirector();
+        kite::KTEGLViewProtocol* view = director->getOpenGLView();
+        if (view == nullptr || !prepare(view->getFrameSize())) {
+            return;
+        }
+        kite::KTSpriteRun::flush();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLPushMatrix();
+        kmGLLoadIdentity();
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLPushMatrix();
+        kmGLLoadIdentity();
+        kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
+        texture->drawInRect(kite::KTRect(-1.0f, 1.0f, 2.0f, -2.0f));
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLPopMatrix();
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLPopMatrix();
+        kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        view->swapBuffers();
+        readOnePixel();
+        if (forgetScreen) {
+            director->invalidateScreen();
+        }
+    }
+
+private:
+    bool prepare(const kite::KTSize& frame)
+    {
+        const auto width = static_cast<unsigned>(frame.width);
+        const auto height = static_cast<unsigned>(frame.height);
+        if (texture != nullptr && texture->getPixelsWide() == width && texture->getPixelsHigh() == height) {
+            return true;
+        }
+        if (width == 0 || height == 0) {
+            return false;
+        }
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        for (unsigned y = 0; y < height; ++y) {
+            for (unsigned x = 0; x < width; ++x) {
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                p[0] = static_cast<uint8_t>(x);
+                p[1] = static_cast<uint8_t>(y);
+                p[2] = static_cast<uint8_t>(x ^ y);
+                p[3] = 255;
+            }
+        }
+        if (texture != nullptr) {
+            texture->release();
+        }
+        texture = new kite::KTTexture2D();
+        texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, width, height,
+                              kite::KTSize(frame.width, frame.height));
+        texture->setAliasTexParameters();
+        return true;
+    }
+
+    kite::KTTexture2D* texture = nullptr;
+};
+
+Floor& theFloor()
+{
+    static Floor floor;
+    return floor;
 }
 
 // The application of the benchmarks, in a temporary folder of its own; ended by main.
@@ -88,30 +182,65 @@ void show(tour::TourDriver* app, kite::KTScene* scene)
     glFinish();
 }
 
-void drawFrames(benchmark::State& state, tour::TourDriver* app)
+// How drawFrames draws: each frame whole followed by a frame of the floor, or as the game draws
+// (only what changed).
+enum class Drawing { WholeWithFloor, AsTheGame };
+
+void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing = Drawing::WholeWithFloor)
 {
-    const double cpuBefore = processCpuSeconds();
-    const unsigned int framesBefore = kite::KTDirector::sharedDirector()->getTotalFrames();
-    const unsigned long drawsBefore = kite::g_uNumberOfDraws;
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    double cpu = 0.0;
+    double floorCpu = 0.0;
+    const unsigned int framesBefore = director->getTotalFrames();
+    const unsigned int unchangedBefore = director->getUnchangedFrames();
+    const unsigned int partialBefore = director->getPartialFrames();
+    const unsigned long long pixelsBefore = director->getDrawnPixels();
+    unsigned long draws = 0;
     double longest = 0.0;
+    // Whole frames are drawn as the game draws a screen that changes all over: without listing
+    // its changes first.
+    const bool changesOnly = director->drawsChangesOnly();
+    director->setDrawsChangesOnly(drawing == Drawing::AsTheGame);
     for (auto _ : state) {
+        const unsigned long drawsBefore = kite::g_uNumberOfDraws;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = processCpuSeconds();
         app->step();
-        uint8_t pixel[4];
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        benchmark::DoNotOptimize(pixel);
+        readOnePixel();
+        cpu += processCpuSeconds() - cpuBefore;
         longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        draws += kite::g_uNumberOfDraws - drawsBefore;
+        if (drawing == Drawing::WholeWithFloor) {
+            state.PauseTiming();
+            const double floorBefore = processCpuSeconds();
+            theFloor().frame();
+            floorCpu += processCpuSeconds() - floorBefore;
+            state.ResumeTiming();
+        }
     }
+    director->setDrawsChangesOnly(changesOnly);
     // A stall (art loaded on first use, a shader compiled) shows here rather than in the mean only.
     state.counters["longest_ms"] = longest;
-    state.counters["cpu_ms"] = benchmark::Counter((processCpuSeconds() - cpuBefore) * 1000.0,
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    if (drawing == Drawing::WholeWithFloor) {
+        state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
+        state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+    } else {
+        // Frames that drew nothing, and frames that drew only part of the window.
+        state.counters["unchanged"] = benchmark::Counter(
+            static_cast<double>(director->getUnchangedFrames() - unchangedBefore), benchmark::Counter::kAvgIterations);
+        state.counters["partial"] = benchmark::Counter(
+            static_cast<double>(director->getPartialFrames() - partialBefore), benchmark::Counter::kAvgIterations);
+        // The share of the window a frame drew.
+        const kite::KTSize surface = director->getOpenGLView()->getFrameSize();
+        state.counters["drawn_share"] = benchmark::Counter(
+            static_cast<double>(director->getDrawnPixels() - pixelsBefore) / (surface.width * surface.height),
+            benchmark::Counter::kAvgIterations);
+    }
     // GL draw calls a frame: a software renderer pays for each call's setup as well as its pixels.
-    state.counters["draws"] = benchmark::Counter(static_cast<double>(kite::g_uNumberOfDraws - drawsBefore),
-                                                 benchmark::Counter::kAvgIterations);
-    state.counters["frames"] = benchmark::Counter(
-        static_cast<double>(kite::KTDirector::sharedDirector()->getTotalFrames() - framesBefore),
-        benchmark::Counter::kAvgIterations);
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(director->getTotalFrames() - framesBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 // The class of a node without its namespace, e.g. "KTSprite".
@@ -134,6 +263,24 @@ tour::TourDriver* applicationOrSkip(benchmark::State& state)
     return app;
 }
 
+// The floor alone, on the application's window.
+void BM_FloorFrame(benchmark::State& state)
+{
+    if (applicationOrSkip(state) == nullptr) {
+        return;
+    }
+    // The picture is made before the first measured frame.
+    theFloor().frame();
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        theFloor().frame();
+        cpu += processCpuSeconds() - before;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_MainMenuFrame(benchmark::State& state)
 {
     tour::TourDriver* app = applicationOrSkip(state);
@@ -153,6 +300,19 @@ void BM_MainMenuFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main menu left alone, drawn as the game draws it: only what its scenery changed.
+void BM_MainMenuFrameAsDrawn(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
+    show(app, onMenu ? nullptr : MainMenu::create(false, true));
+    drawFrames(state, app, Drawing::AsTheGame);
+}
+BENCHMARK(BM_MainMenuFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The main menu with its layers at one depth hidden: the difference to BM_MainMenuFrame is what
 // they cost a frame. The label names the kinds of node hidden (the menu gives the depths).
@@ -393,6 +553,78 @@ BENCHMARK(BM_LargestMatchFrameWithout)
     ->DenseRange(0, static_cast<int>(MatchPart::MapAndHud))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The largest map in play, the player's turn left alone, drawn as the game draws it: only what
+// changed (the bobbing markers).
+void BM_LargestMatchFrameAsDrawn(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    GameScene* match = runningLargestMatch(state, app);
+    if (match == nullptr) {
+        return;
+    }
+    match->getMap()->getTerrain()->setCaching(true);
+    app->step(2);
+    drawFrames(state, app, Drawing::AsTheGame);
+}
+BENCHMARK(BM_LargestMatchFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest map scrolled as a drag scrolls it: the map moves by a few points each frame (back
+// and forth across the width the map allows), drawn as the game draws it, each frame followed by
+// a frame of the floor.
+void BM_LargestMatchScrollFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    GameScene* match = runningLargestMatch(state, app);
+    if (match == nullptr) {
+        return;
+    }
+    HexMap* map = match->getMap();
+    map->getTerrain()->setCaching(true);
+    // A drag starts from a still map.
+    app->step(2);
+    const kite::KTPoint home = map->getPosition();
+    float dx = -4.0f;
+    double cpu = 0.0;
+    double floorCpu = 0.0;
+    unsigned long draws = 0;
+    int cached = 0;
+    for (auto _ : state) {
+        const kite::KTPoint before = map->getPosition();
+        map->setPosition(kite::KTPoint(before.x + dx, before.y + 0.5f * dx));
+        const unsigned long drawsBefore = kite::g_uNumberOfDraws;
+        const double cpuBefore = processCpuSeconds();
+        app->step();
+        readOnePixel();
+        cpu += processCpuSeconds() - cpuBefore;
+        draws += kite::g_uNumberOfDraws - drawsBefore;
+        cached += map->getTerrain()->wasLastFrameCached() ? 1 : 0;
+        // The map stops at its borders: then it turns back.
+        if (map->getPosition().x == before.x) {
+            dx = -dx;
+        }
+        state.PauseTiming();
+        const double floorBefore = processCpuSeconds();
+        theFloor().frame(false);
+        floorCpu += processCpuSeconds() - floorBefore;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    // The share of frames whose ground was copied from its still picture.
+    state.counters["terrain_cached"] = benchmark::Counter(static_cast<double>(cached), benchmark::Counter::kAvgIterations);
+    map->setPosition(home);
+    app->step(2);
+}
+BENCHMARK(BM_LargestMatchScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace ashvale

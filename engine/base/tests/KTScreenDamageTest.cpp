@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/actions/KTFadeTo.h"
+#include "engine/actions/KTMoveBy.h"
+#include "engine/actions/KTRepeatForever.h"
+#include "engine/actions/KTRotateTo.h"
+#include "engine/actions/KTSequence.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScreenDamage.h"
+#include "engine/base/kmGLMatrixStack.h"
+#include "engine/base/tests/SceneFixture.h"
+#include "engine/render/KTDrawNode.h"
+#include "engine/render/KTSprite.h"
+#include "engine/render/KTSpriteBatchNode.h"
+#include "engine/render/KTSpriteRun.h"
+#include "engine/render/KTTexture2D.h"
+#include "engine/scene/KTLayerColor.h"
+#include "engine/scene/KTScene.h"
+
+namespace kite {
+namespace {
+
+using Box = KTScreenDamage::Box;
+
+bool covers(const std::vector<Box>& boxes, int x, int y)
+{
+    for (const Box& box : boxes) {
+        if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lists one frame of draws, each a box noted with a hash, in window pixels of a 960x640 surface.
+struct Listed {
+    uint64_t hash;
+    Box box;
+};
+
+bool listFrame(const std::vector<Listed>& draws, std::vector<Box>& boxes, bool partial = true)
+{
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    KTScreenDamage::beginListing(viewport, 960, 640, clear);
+    for (const Listed& draw : draws) {
+        KTScreenDamage::noteBox(draw.hash, draw.box);
+    }
+    const bool changed = KTScreenDamage::endListing(partial, boxes);
+    KTScreenDamage::commit();
+    return changed;
+}
+
+TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
+{
+    KTScreenDamage::invalidate();
+    const std::vector<Listed> first = {{1, {0, 0, 960, 640}}, {2, {100, 100, 140, 140}}, {3, {500, 300, 520, 330}}};
+    std::vector<Box> boxes;
+    ASSERT_TRUE(listFrame(first, boxes));
+    ASSERT_EQ(1u, boxes.size()) << "a screen of unknown content is drawn whole";
+    EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
+
+    EXPECT_FALSE(listFrame(first, boxes)) << "the same draws change nothing";
+    EXPECT_TRUE(boxes.empty());
+
+    struct Case {
+        const char* what;
+        std::vector<Listed> next;
+        std::vector<std::pair<int, int>> mustCover;
+        std::pair<int, int> mustNotCover;
+    };
+    const std::vector<Case> cases = {
+        {"a draw moves: its old and new places",
+         {{1, {0, 0, 960, 640}}, {4, {200, 100, 240, 140}}, {3, {500, 300, 520, 330}}},
+         {{100, 100}, {139, 139}, {200, 100}, {239, 139}},
+         {510, 310}},
+        {"a draw is added between others",
+         {{1, {0, 0, 960, 640}}, {2, {100, 100, 140, 140}}, {9, {700, 500, 720, 520}}, {3, {500, 300, 520, 330}}},
+         {{700, 500}, {719, 519}},
+         {120, 120}},
+        {"a draw goes",
+         {{1, {0, 0, 960, 640}}, {3, {500, 300, 520, 330}}},
+         {{100, 100}, {139, 139}},
+         {510, 310}},
+        {"two draws swap their order where they overlap",
+         {{1, {0, 0, 960, 640}}, {3, {500, 300, 520, 330}}, {2, {100, 100, 140, 140}}},
+         {{100, 100}, {519, 329}},
+         {300, 500}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        KTScreenDamage::invalidate();
+        listFrame(first, boxes);
+        ASSERT_TRUE(listFrame(test.next, boxes));
+        for (const auto& [x, y] : test.mustCover) {
+            EXPECT_TRUE(covers(boxes, x, y)) << x << ", " << y;
+        }
+        EXPECT_FALSE(covers(boxes, test.mustNotCover.first, test.mustNotCover.second));
+        EXPECT_LE(static_cast<int>(boxes.size()), KTScreenDamage::kMaxBoxes);
+    }
+
+    // Without a back buffer that keeps its pixels, any change draws everything.
+    KTScreenDamage::invalidate();
+    listFrame(first, boxes);
+    ASSERT_TRUE(listFrame(cases[0].next, boxes, false));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
+}
+
+TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
+{
+    std::vector<Box> boxes;
+    for (int i = 0; i < 300; ++i) {
+        const int x = (i * 97) % 900;
+        const int y = (i * 61) % 600;
+        boxes.push_back({x, y, x + 3 + i % 40, y + 2 + i % 30});
+    }
+    boxes.push_back({5, 5, 5, 9});
+    std::vector<Box> merged = boxes;
+    KTScreenDamage::mergeBoxes(merged, KTScreenDamage::kMaxBoxes);
+    ASSERT_FALSE(merged.empty());
+    EXPECT_LE(static_cast<int>(merged.size()), KTScreenDamage::kMaxBoxes);
+    for (const Box& box : boxes) {
+        if (box.isEmpty()) {
+            continue;
+        }
+        EXPECT_TRUE(covers(merged, box.x0, box.y0) && covers(merged, box.x1 - 1, box.y1 - 1))
+            << box.x0 << "," << box.y0 << " " << box.x1 << "," << box.y1;
+    }
+    // Two small boxes far apart stay apart rather than drawing the screen between them.
+    std::vector<Box> apart = {{10, 10, 40, 40}, {900, 600, 930, 630}};
+    KTScreenDamage::mergeBoxes(apart, KTScreenDamage::kMaxBoxes);
+    ASSERT_EQ(2u, apart.size());
+    EXPECT_LT(apart[0].area() + apart[1].area(), 10000);
+}
+
+// A view whose back buffer keeps its pixels over a swap (the offscreen surface presents nothing).
+class KeepingView : public test::RecordingView {
+public:
+    using RecordingView::RecordingView;
+    bool keepsBackBuffer() const override { return true; }
+};
+
+// Clips its children to a box that it moves by itself, while the children stay where they are.
+class MovingClip : public KTNode {
+public:
+    static MovingClip* create()
+    {
+        auto* clip = new MovingClip();
+        clip->init();
+        clip->autorelease();
+        return clip;
+    }
+
+    void visit() override
+    {
+        ++visits;
+        KTEGLViewProtocol* view = KTDirector::sharedDirector()->getOpenGLView();
+        // Sprites queued before the clip draw unclipped.
+        KTSpriteRun::flush();
+        glEnable(GL_SCISSOR_TEST);
+        view->setScissorInPoints(60.0f + static_cast<float>(step % 40), 40.0f, 50.0f, 50.0f);
+        KTNode::visit();
+        view->endScissor();
+    }
+
+    // Steps with the clock: a frame drawn again at the same time shows the same box.
+    void update(float dt) override { step += dt > 0.0f ? 1 : 0; }
+
+    int step = 0;
+    int visits = 0;
+};
+
+class ScreenDamageDrawingTest : public test::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        keepingView = new KeepingView(&log);
+        director->setOpenGLView(keepingView);
+        director->setProjection(kKTDirectorProjection2D);
+        director->setDrawsChangesOnly(true);
+    }
+
+    void TearDown() override
+    {
+        director->setDrawsChangesOnly(false);
+        SceneFixture::TearDown();
+        director = nullptr;
+        delete keepingView;
+    }
+
+    static KTTexture2D* patternTexture(int seed)
+    {
+        std::vector<unsigned char> pixels(32 * 32 * 4);
+        for (int i = 0; i < 32 * 32; ++i) {
+            pixels[i * 4 + 0] = static_cast<unsigned char>(i * 7 + seed * 40);
+            pixels[i * 4 + 1] = static_cast<unsigned char>(i * 3 + seed * 90);
+            pixels[i * 4 + 2] = static_cast<unsigned char>(i + seed);
+            pixels[i * 4 + 3] = static_cast<unsigned char>(128 + (i % 5) * 30);
+        }
+        auto* texture = new KTTexture2D();
+        texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, 32, 32, KTSize(32.0f, 32.0f));
+        texture->autorelease();
+        return texture;
+    }
+
+    static std::vector<testing::Pixel> wholeWindow()
+    {
+        return readPixels(0, 0, testing::kTestFrameWidth, testing::kTestFrameHeight);
+    }
+
+    KeepingView* keepingView = nullptr;
+};
+
+TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole)
+{
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    KTTexture2D* first = patternTexture(1);
+    KTTexture2D* second = patternTexture(2);
+
+    KTSprite* still = KTSprite::createWithTexture(first);
+    still->setPosition(KTPoint(300.0f, 200.0f));
+    scene->addChild(still);
+    KTSprite* walker = KTSprite::createWithTexture(first);
+    walker->setPosition(KTPoint(40.0f, 60.0f));
+    walker->runAction(KTRepeatForever::create(KTSequence::createWithTwoActions(
+        KTMoveBy::create(0.5f, KTPoint(37.0f, 11.0f)), KTMoveBy::create(0.5f, KTPoint(-37.0f, -11.0f)))));
+    scene->addChild(walker, 2);
+    KTSprite* spinner = KTSprite::createWithTexture(second);
+    spinner->setPosition(KTPoint(400.0f, 120.0f));
+    spinner->runAction(KTRepeatForever::create(KTRotateBy::create(1.0f, 360.0f)));
+    spinner->runAction(KTRepeatForever::create(
+        KTSequence::createWithTwoActions(KTFadeTo::create(0.3f, 40), KTFadeTo::create(0.3f, 255))));
+    scene->addChild(spinner, 1);
+    KTSprite* blinker = KTSprite::createWithTexture(second);
+    blinker->setPosition(KTPoint(200.0f, 250.0f));
+    scene->addChild(blinker);
+    KTSpriteBatchNode* batch = KTSpriteBatchNode::createWithTexture(first, 4);
+    KTSprite* batched = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        batched = KTSprite::createWithTexture(first);
+        batched->setPosition(KTPoint(100.0f + 40.0f * static_cast<float>(i), 280.0f));
+        batch->addChild(batched);
+    }
+    scene->addChild(batch);
+    KTDrawNode* dot = KTDrawNode::create();
+    dot->drawDot(KTPoint(440.0f, 280.0f), 12.0f, ktColor4F{1.0f, 0.5f, 0.0f, 0.6f});
+    scene->addChild(dot);
+    MovingClip* clip = MovingClip::create();
+    KTSprite* clipped = KTSprite::createWithTexture(second);
+    clipped->setPosition(KTPoint(90.0f, 60.0f));
+    clipped->setScale(3.0f);
+    clip->addChild(clipped);
+    scene->addChild(clip, 3);
+    director->runWithScene(scene);
+    director->getScheduler()->scheduleUpdateForTarget(clip, 0, false);
+
+    const unsigned int partialBefore = director->getPartialFrames();
+    for (int i = 0; i < 45; ++i) {
+        if (i % 7 == 3) {
+            blinker->setVisible(!blinker->isVisible());
+        }
+        if (i % 11 == 5) {
+            batched->setColor(ktColor3B{static_cast<uint8_t>(i * 20), 255, 100});
+        }
+        if (i == 20) {
+            // Another texture's content under the same sprite.
+            still->setTexture(patternTexture(3));
+        }
+        frame();
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+        ASSERT_EQ(drawnWhole.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t p = 0; p < drawnWhole.size(); ++p) {
+            const testing::Pixel& a = drawnWhole[p];
+            const testing::Pixel& b = drawnByChanges[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        ASSERT_EQ(0, differing) << "frame " << i;
+    }
+    EXPECT_GT(director->getPartialFrames() - partialBefore, 30u) << "most frames draw only their changes";
+
+    // Nothing moving: frames draw nothing, and the picture stays.
+    director->getActionManager()->removeAllActions();
+    director->getScheduler()->unscheduleUpdateForTarget(clip);
+    frame();
+    const std::vector<testing::Pixel> still1 = wholeWindow();
+    const unsigned int unchangedBefore = director->getUnchangedFrames();
+    const int visitsBefore = clip->visits;
+    frame();
+    frame();
+    EXPECT_EQ(unchangedBefore + 2, director->getUnchangedFrames());
+    EXPECT_EQ(visitsBefore + 2, clip->visits) << "an unchanged frame is listed once, not drawn";
+    const std::vector<testing::Pixel> still2 = wholeWindow();
+    EXPECT_TRUE(still1.size() == still2.size() &&
+                std::equal(still1.begin(), still1.end(), still2.begin(), [](const auto& a, const auto& b) {
+                    return a.r == b.r && a.g == b.g && a.b == b.b;
+                }));
+}
+
+} // namespace
+} // namespace kite

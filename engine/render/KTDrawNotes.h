@@ -1,0 +1,55 @@
+#ifndef KITE_RENDER_KTDRAWNOTES_H
+#define KITE_RENDER_KTDRAWNOTES_H
+
+// How the engine's draws take part in the screen's change tracking (KTScreenDamage): a draw bound
+// for the screen asks one of these first and skips its draw call when told to: while the director
+// lists a frame the draw is noted instead of made, and while a frame draws only a box of the
+// screen a draw wholly outside it is left out (a software renderer would still shade its vertices
+// and set its triangles up). The state is read as the draw would read it: the program and its
+// uniforms, the state cache's blend function and textures, the matrix stacks' tops.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "engine/base/KTScreenDamage.h"
+
+namespace kite {
+
+class KTGLProgram;
+
+// Bytes a draw reads besides its positions (colours, texture coordinates, indices).
+struct KTDrawnBytes {
+    const void* data;
+    size_t size;
+};
+
+// The draw's state: `program` (null for none) with its uniforms, the blend function and the
+// textures of the first `textureUnits` units.
+uint64_t ktDrawState(const KTGLProgram* program, int textureUnits);
+
+// A draw of `count` vertices (x, y and, when `components` is 3, z floats from `positions`,
+// `stride` bytes apart) placed by the matrix stacks: true when the caller skips it.
+bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positions, size_t count, int components,
+                size_t stride, std::initializer_list<KTDrawnBytes> bytes = {});
+// The same for `count` quads of ktV3F_C4B_T2F vertices, listed one by one (see
+// KTScreenDamage::noteQuads) and left out when all are outside the frame's box.
+bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads, size_t count);
+// Notes a draw of unknown extent that changes every frame (an effect of the whole screen).
+bool ktNoteChangingViewport();
+
+// Brackets drawing into a texture: made at once while the director lists a frame, and never cut
+// by a scissor set for the screen. Ending it gives the texture a new version.
+class KTOffscreenDrawing {
+public:
+    void begin();
+    void end(unsigned texture);
+
+private:
+    bool scissor = false;
+    int box[4] = {0, 0, 0, 0};
+};
+
+} // namespace kite
+
+#endif
