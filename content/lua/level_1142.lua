@@ -20,7 +20,7 @@ local function waves()
                text = "T_GER_1142_COUNTER_1"},
         [6] = {squad = 6, x = 21, y = 12, units = {{type = 52, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1142_COUNTER_2"},
-        [9] = {squad = 7, x = 22, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 2}},
+        [9] = {squad = 7, x = 22, y = 12, units = {{type = 24, count = 1}, {type = 57, count = 1}},
                text = "T_GER_1142_COUNTER_3"},
     }
 end

@@ -25,7 +25,7 @@ end
 -- The Soviet squads the script sends: ids clear of the army's own squad (2).
 local function waves()
     return {
-        [3] = {squad = 6, x = 24, y = 2, units = {{type = 17, count = 2}, {type = 57, count = 1}},
+        [3] = {squad = 6, x = 24, y = 2, units = {{type = 17, count = 1}, {type = 57, count = 1}},
                text = "T_GER_1161_COUNTER_1"},
         [6] = {squad = 7, x = 23, y = 15, units = {{type = 19, count = 2}}, text = "T_GER_1161_COUNTER_2"},
         [9] = {squad = 8, x = 25, y = 12, units = {{type = 61, count = 1}, {type = 56, count = 2}},
