@@ -96,7 +96,9 @@ void KTKeypadDispatcher::dispatch(Fn fn)
         if (!handler) {
             break;
         }
-        fn(handler->getDelegate());
+        if (letsThrough(handler->getDelegate())) {
+            fn(handler->getDelegate());
+        }
     }
     locked = false;
 

@@ -2,6 +2,8 @@
 #define KITE_BASE_KTKEYPADDISPATCHER_H
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/base/KTGeometry.h"
@@ -36,6 +38,11 @@ public:
     // Whether the delegate is registered now (changes waiting for a dispatch to end not counted).
     bool hasDelegate(KTKeypadDelegate* delegate) const;
 
+    // While set, messages and keys reach only the delegates it lets through: a modal dialog
+    // keeps them from the screen beneath it.
+    void setDelegateFilter(std::function<bool(KTKeypadDelegate*)> filter) { delegateFilter = std::move(filter); }
+    bool letsThrough(KTKeypadDelegate* delegate) const { return !delegateFilter || delegateFilter(delegate); }
+
     void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
     bool isDispatchEvents() const { return dispatchEvents; }
 
@@ -64,6 +71,7 @@ private:
     ktCArray* handlersToAdd;
     ktCArray* handlersToRemove;
     std::vector<KTControllerInformation> controllerInfo;
+    std::function<bool(KTKeypadDelegate*)> delegateFilter;
 };
 
 } // namespace kite
