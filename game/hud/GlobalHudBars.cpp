@@ -161,7 +161,12 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
         infoScroll->removeFromParentAndCleanup(true);
         infoScroll = nullptr;
     }
-    const float width = std::max(80.0f, std::min(infoLabel->getContentSize().width + 10.0f, getContentSize().width));
+    // The banner with its two flags stays inside the window: a text wider than that runs as a
+    // ticker instead of pushing the flags out at both edges.
+    const float flags = infoFlagLeft->getContentSize().width * std::abs(infoFlagLeft->getScaleX()) +
+                        infoFlagRight->getContentSize().width * std::abs(infoFlagRight->getScaleX());
+    const float widest = getContentSize().width - flags - 12.0f - 2.0f * kBarCaptionGap;
+    const float width = std::max(80.0f, std::min(infoLabel->getContentSize().width + 10.0f, widest));
     const float height = infoBar->getContentSize().height;
     infoScroll = AutoScrollNode::createWithItem(kite::KTSize(width, height), true, infoLabel, kite::KTPoint(2.0f, 0.0f),
                                                 kite::KTSize(0.0f, 0.0f));
@@ -375,6 +380,14 @@ void GlobalHud::setupResourceBar()
         if (kite::KTLabelTTF* goldName = barCaption("T_MULTIPLAYER_GOLD_OWN")) {
             goldName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
             goldName->setPosition(kite::KTPoint(-scaledWidth(goldLeft) - kBarCaptionGap, goldBarHeight * 0.5f));
+            // A long name (Russian) shrinks into the room the window leaves left of the bar.
+            const float barLeft =
+                goldBar->getPositionX() - goldBar->getAnchorPoint().x * goldBar->getContentSize().width * goldBar->getScaleX();
+            const float room = barLeft - (scaledWidth(goldLeft) + 2.0f * kBarCaptionGap) * goldBar->getScaleX();
+            const float wide = goldName->getContentSize().width * goldBar->getScaleX();
+            if (wide > room && room > 0.0f) {
+                goldName->setScale(room / wide);
+            }
             goldBar->addChild(goldName);
         }
     }

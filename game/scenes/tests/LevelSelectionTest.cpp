@@ -1227,6 +1227,8 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
             EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
             EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
             EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
+            EXPECT_LE(box.size.height, popup->getBackButton()->boundingBox().size.height + 0.5f)
+                << "no taller than the buttons beside it";
             popup->retain();
             popup->onPlayClicked(popup->getPlayButton());
             seconds(0.3f);
