@@ -380,15 +380,9 @@ void GlobalHud::setupResourceBar()
         if (kite::KTLabelTTF* goldName = barCaption("T_MULTIPLAYER_GOLD_OWN")) {
             goldName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
             goldName->setPosition(kite::KTPoint(-scaledWidth(goldLeft) - kBarCaptionGap, goldBarHeight * 0.5f));
-            // A long name (Russian) shrinks into the room the window leaves left of the bar.
-            const float barLeft =
-                goldBar->getPositionX() - goldBar->getAnchorPoint().x * goldBar->getContentSize().width * goldBar->getScaleX();
-            const float room = barLeft - (scaledWidth(goldLeft) + 2.0f * kBarCaptionGap) * goldBar->getScaleX();
-            const float wide = goldName->getContentSize().width * goldBar->getScaleX();
-            if (wide > room && room > 0.0f) {
-                goldName->setScale(room / wide);
-            }
             goldBar->addChild(goldName);
+            goldCaption = goldName;
+            fitGoldCaption();
         }
     }
 }
@@ -477,6 +471,22 @@ void GlobalHud::updateResourceBar(Player* player, bool layout)
                             : width * 0.5f;
         goldPot->setPosition(kite::KTPoint(x, -0.9f * h));
     }
+    fitGoldCaption();
+}
+
+// The bar grows to the left with its figure: a long name of it (Russian) shrinks into the room
+// the window leaves, measured where the bar stands when shown.
+void GlobalHud::fitGoldCaption()
+{
+    if (goldCaption == nullptr) {
+        return;
+    }
+    const float shownX = freeGoldBar != nullptr ? besideBarX(false) : winSize().width * 0.5f;
+    const float scale = goldBar->getScaleX();
+    const float barLeft = shownX - goldBar->getAnchorPoint().x * goldBar->getContentSize().width * scale;
+    const float room = barLeft - (scaledWidth(goldLeft) + 2.0f * kBarCaptionGap) * scale;
+    const float wide = goldCaption->getContentSize().width * scale;
+    goldCaption->setScale(wide > room && room > 0.0f ? room / wide : 1.0f);
 }
 
 void GlobalHud::showResourceBar()
