@@ -91,7 +91,7 @@ std::vector<Popup*>& popupsOnScreen()
     return popups;
 }
 
-// Installed as a popup enters (the dispatcher and the input service may have been made anew
+// Installed as a popup is shown (the dispatcher and the input service may have been made anew
 // since the last one); with no popup on screen they let everything through.
 void filterInput()
 {
@@ -110,7 +110,12 @@ void filterInput()
 Popup* Popup::getInputOwner()
 {
     const std::vector<Popup*>& popups = popupsOnScreen();
-    return popups.empty() ? nullptr : popups.back();
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if ((*it)->isRunning() && (*it)->getParent() != nullptr) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 bool Popup::letsThrough(kite::KTObject* listener)
@@ -135,16 +140,6 @@ bool Popup::letsThrough(kite::KTObject* listener)
     // A screen hears nothing beneath a popup; layers outside every screen (the framework's own
     // alerts and overlays, the popups' layer itself, which hands the back key on) do.
     return dynamic_cast<kite::KTScene*>(root) == nullptr;
-}
-
-void Popup::onEnter()
-{
-    KTNodeRGBA::onEnter();
-    std::vector<Popup*>& popups = popupsOnScreen();
-    if (std::find(popups.begin(), popups.end(), this) == popups.end()) {
-        popups.push_back(this);
-    }
-    filterInput();
 }
 
 Popup::~Popup()
@@ -447,6 +442,13 @@ void Popup::contentMoved(kite::KTObject*)
 void Popup::show(bool greyBackground)
 {
     NotificationManager::sharedInstance()->displayPopup(this);
+    // A popup takes the input from being shown until it has left the screen; one only built or
+    // kept aside (a page of another) takes nothing.
+    std::vector<Popup*>& popups = popupsOnScreen();
+    if (std::find(popups.begin(), popups.end(), this) == popups.end()) {
+        popups.push_back(this);
+    }
+    filterInput();
     SoundSystem::sharedInstance()->playSound("sfx_popup_open");
     sendGameEvent(94);
     sendGameEvent(10);
@@ -569,6 +571,8 @@ void Popup::remove()
         kite::KTDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
     }
     removeFromParentAndCleanup(true);
+    std::vector<Popup*>& popups = popupsOnScreen();
+    popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
     NotificationManager::sharedInstance()->onDismissedPopup();
     stopListeningToSocialGaming();
     if (controllerTarget != nullptr && controllerResume != nullptr) {

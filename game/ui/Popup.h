@@ -71,6 +71,9 @@ public:
     bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
     void update(float dt) override;
 
+    // From then until it leaves the screen, the popup shown last takes the keys and the pad: the
+    // screen and the popups beneath hear none of them until it has gone, so their focus stays
+    // where it was.
     void show(bool greyBackground);
     // Popups that must hear their own closing override it.
     virtual void dismiss();
@@ -95,9 +98,6 @@ public:
     void setHandleBackKeyLikeCancel(const bool& likeCancel) { handleBackKeyLikeCancel = likeCancel; }
     void setControlerCallbacks(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend);
     kite::KTObject* getControlerTarget() const { return controllerTarget; }
-    // From its entry to its exit the popup on top takes the keys and the pad: the screen and
-    // the popups beneath hear none of them until it has gone, so their focus stays where it was.
-    void onEnter() override;
     // Taken off the screen without closing (its layer or scene went): it stops listening.
     void onExit() override;
     // The popup on screen that takes the keys; null when none is.
