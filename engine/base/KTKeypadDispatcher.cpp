@@ -1,5 +1,7 @@
 #include "engine/base/KTKeypadDispatcher.h"
 
+#include <algorithm>
+
 #include "engine/base/KTArray.h"
 #include "engine/base/KTKeypadHandler.h"
 
@@ -90,15 +92,29 @@ bool KTKeypadDispatcher::hasDelegate(KTKeypadDelegate* delegate) const
 template <typename Fn>
 void KTKeypadDispatcher::dispatch(Fn fn)
 {
-    locked = true;
+    std::vector<KTKeypadDelegate*> listeners;
     for (unsigned int i = 0; i < delegates->count(); ++i) {
         KTKeypadHandler* handler = handlerAt(delegates, i);
         if (!handler) {
             break;
         }
-        fn(handler->getDelegate());
+        if (letsThrough(handler->getDelegate())) {
+            listeners.push_back(handler->getDelegate());
+        }
     }
-    locked = false;
+    // Nested dispatches (a delegate sending a key of its own) keep the outer one's listeners.
+    std::vector<KTKeypadDelegate*> outer = std::move(hearing);
+    const bool wasLocked = locked;
+    hearing = listeners;
+    locked = true;
+    for (KTKeypadDelegate* delegate : listeners) {
+        fn(delegate);
+    }
+    locked = wasLocked;
+    hearing = std::move(outer);
+    if (locked) {
+        return;
+    }
 
     if (toRemove) {
         toRemove = false;
@@ -114,6 +130,14 @@ void KTKeypadDispatcher::dispatch(Fn fn)
         }
         ktCArrayRemoveAllValues(handlersToAdd);
     }
+}
+
+bool KTKeypadDispatcher::letsThrough(KTKeypadDelegate* delegate) const
+{
+    if (locked) {
+        return std::find(hearing.begin(), hearing.end(), delegate) != hearing.end();
+    }
+    return !delegateFilter || delegateFilter(delegate);
 }
 
 bool KTKeypadDispatcher::dispatchKeypadMSG(ktKeypadMSGType type)

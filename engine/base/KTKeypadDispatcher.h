@@ -2,6 +2,8 @@
 #define KITE_BASE_KTKEYPADDISPATCHER_H
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/base/KTGeometry.h"
@@ -36,6 +38,13 @@ public:
     // Whether the delegate is registered now (changes waiting for a dispatch to end not counted).
     bool hasDelegate(KTKeypadDelegate* delegate) const;
 
+    // While set, messages and keys reach only the delegates it lets through: a modal dialog
+    // keeps them from the screen beneath it. Who hears a message or key is settled before it is
+    // handed out, so a dialog one delegate opens with it takes the next one, not the rest of it;
+    // asked meanwhile, the answer is for the message or key being handed out.
+    void setDelegateFilter(std::function<bool(KTKeypadDelegate*)> filter) { delegateFilter = std::move(filter); }
+    bool letsThrough(KTKeypadDelegate* delegate) const;
+
     void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
     bool isDispatchEvents() const { return dispatchEvents; }
 
@@ -64,6 +73,9 @@ private:
     ktCArray* handlersToAdd;
     ktCArray* handlersToRemove;
     std::vector<KTControllerInformation> controllerInfo;
+    std::function<bool(KTKeypadDelegate*)> delegateFilter;
+    // The delegates hearing the message or key being handed out.
+    std::vector<KTKeypadDelegate*> hearing;
 };
 
 } // namespace kite

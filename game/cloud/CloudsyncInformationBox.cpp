@@ -148,46 +148,49 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
         return;
     }
 
-    // The rows keep within the frame: labels wider than the room beside the icons (a long device
-    // name, a wider font) are shrunk alike.
+    // The rows keep within the grey box: labels wider than the room beside the icons (a long
+    // device name, a wider font) shrink alike, and rows taller together than the box (the icons
+    // stand higher than a line of text) shrink with their icons.
     kite::KTLabelTTF* labels[] = {timeLabel, dateLabel, goldLabel, rankLabel, deviceLabel};
+    kite::KTSprite* icons[] = {timeIcon, dateIcon, goldIcon, rankIcon, deviceIcon};
+    constexpr int kRows = 5;
+    constexpr float kInset = 5.0f;
+    constexpr float kIconGap = 25.0f;
+    constexpr float kRowGap = 2.0f;
+    const kite::KTSize box = background->getContentSize();
+    const kite::KTSize icon = dateIcon->getContentSize();
     float widest = 0.0f;
+    float lineHeight = 0.0f;
     for (kite::KTLabelTTF* label : labels) {
         widest = std::max(widest, label->getContentSize().width);
+        lineHeight = std::max(lineHeight, label->getContentSize().height);
     }
-    const float room = background->getContentSize().width - dateIcon->getContentSize().width - 25.0f - 6.0f;
-    const float scale = widest > room && room > 0.0f ? room / widest : 1.0f;
-    for (kite::KTLabelTTF* label : labels) {
-        label->setScale(scale);
-    }
+    const float naturalRow = std::max(icon.height, lineHeight);
+    const float naturalHeight = float(kRows) * naturalRow + float(kRows - 1) * kRowGap;
+    const float fit = std::min(1.0f, (box.height - 2.0f * kInset) / naturalHeight);
+    const float room = box.width - 2.0f * kInset - icon.width * fit - kIconGap * fit;
+    const float scale = fit * (widest * fit > room && room > 0.0f ? room / (widest * fit) : 1.0f);
+    const float row = naturalRow * fit;
+    const float gap = kRowGap * fit;
 
     kite::KTNodeRGBA* node = kite::KTNodeRGBA::create();
-    for (kite::KTNode* child : {static_cast<kite::KTNode*>(dateIcon), static_cast<kite::KTNode*>(timeIcon),
-                                static_cast<kite::KTNode*>(goldIcon), static_cast<kite::KTNode*>(rankIcon),
-                                static_cast<kite::KTNode*>(deviceIcon), static_cast<kite::KTNode*>(timeLabel),
-                                static_cast<kite::KTNode*>(dateLabel), static_cast<kite::KTNode*>(goldLabel),
-                                static_cast<kite::KTNode*>(rankLabel), static_cast<kite::KTNode*>(deviceLabel)}) {
-        node->addChild(child);
-    }
-    // Rows keep their height: only the widths shrink.
-    const float lineHeight = dateLabel->getContentSize().height;
-    const float width = widest * scale + dateIcon->getContentSize().width + 25.0f;
-    const float height = (lineHeight + 5.0f) * 5.0f;
+    const float width = box.width - 2.0f * kInset;
+    const float height = float(kRows) * row + float(kRows - 1) * gap;
     node->setContentSize(kite::KTSize(width, height));
+    for (int index = 0; index < kRows; ++index) {
+        const float y = height - row * 0.5f - float(index) * (row + gap);
+        icons[index]->setScale(fit);
+        icons[index]->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        icons[index]->setPosition(kite::KTPoint(0.0f, y));
+        labels[index]->setScale(scale);
+        labels[index]->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+        labels[index]->setPosition(kite::KTPoint(width, y));
+        node->addChild(icons[index]);
+        node->addChild(labels[index]);
+    }
 
     replaceContentNodeStart(node);
     state = INFO_BOX_STATE_INFORMATION;
-
-    const float top = height - 2.0f * lineHeight + 5.0f;
-    const float step = timeLabel->getContentSize().height + 3.0f;
-    kite::KTNode* icons[] = {timeIcon, dateIcon, goldIcon, rankIcon, deviceIcon};
-    for (int row = 0; row < 5; ++row) {
-        const float y = top - float(row) * step;
-        labels[row]->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
-        labels[row]->setPosition(kite::KTPoint(width - 5.0f, y));
-        icons[row]->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
-        icons[row]->setPosition(kite::KTPoint(5.0f, y));
-    }
 }
 
 void CloudsyncInformationBox::showSyncing()
@@ -233,8 +236,10 @@ void CloudsyncInformationBox::replaceContentNodeStart(kite::KTNodeRGBA* node)
                                   nullptr),
             nullptr));
     }
+    // Centred on the grey box, not on the whole box with its title and button.
     node->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    node->setPosition(kite::KTPoint(size.width / 2.0f, size.height / 2.0f + 15.0f));
+    node->setPosition(kite::KTPoint(size.width / 2.0f,
+                                    background->getPositionY() + background->getContentSize().height / 2.0f));
     node->runAction(kite::KTSequence::create(
         kite::KTDelayTime::create(0.0f),
         kite::KTSpawn::create(kite::KTScaleTo::create(0.5f, 1.0f), kite::KTFadeIn::create(0.5f), nullptr), nullptr));

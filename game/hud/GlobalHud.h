@@ -300,6 +300,7 @@ private:
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
     // A small name for a figure of the bars.
     static kite::KTLabelTTF* barCaption(const char* key);
+    void fitGoldCaption();
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;
     // Where the gold bar (or the free-gold bar) stands beside the other: their inner end pieces
@@ -360,6 +361,8 @@ private:
     kite::KTLabelTTF* freeGoldLabel;
     float freeGoldWidth;
     kite::KTSprite* goldPot;
+    // The name left of the gold bar in an online match; a child of the bar.
+    kite::KTLabelTTF* goldCaption = nullptr;
     NumberLabel* prizePoolLabel;
     int32_t shownGold;
     int32_t targetGold;

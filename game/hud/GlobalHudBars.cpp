@@ -161,7 +161,12 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
         infoScroll->removeFromParentAndCleanup(true);
         infoScroll = nullptr;
     }
-    const float width = std::max(80.0f, std::min(infoLabel->getContentSize().width + 10.0f, getContentSize().width));
+    // The banner with its two flags stays inside the window: a text wider than that runs as a
+    // ticker instead of pushing the flags out at both edges.
+    const float flags = infoFlagLeft->getContentSize().width * std::abs(infoFlagLeft->getScaleX()) +
+                        infoFlagRight->getContentSize().width * std::abs(infoFlagRight->getScaleX());
+    const float widest = getContentSize().width - flags - 12.0f - 2.0f * kBarCaptionGap;
+    const float width = std::max(80.0f, std::min(infoLabel->getContentSize().width + 10.0f, widest));
     const float height = infoBar->getContentSize().height;
     infoScroll = AutoScrollNode::createWithItem(kite::KTSize(width, height), true, infoLabel, kite::KTPoint(2.0f, 0.0f),
                                                 kite::KTSize(0.0f, 0.0f));
@@ -376,6 +381,8 @@ void GlobalHud::setupResourceBar()
             goldName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
             goldName->setPosition(kite::KTPoint(-scaledWidth(goldLeft) - kBarCaptionGap, goldBarHeight * 0.5f));
             goldBar->addChild(goldName);
+            goldCaption = goldName;
+            fitGoldCaption();
         }
     }
 }
@@ -464,6 +471,22 @@ void GlobalHud::updateResourceBar(Player* player, bool layout)
                             : width * 0.5f;
         goldPot->setPosition(kite::KTPoint(x, -0.9f * h));
     }
+    fitGoldCaption();
+}
+
+// The bar grows to the left with its figure: a long name of it (Russian) shrinks into the room
+// the window leaves, measured where the bar stands when shown.
+void GlobalHud::fitGoldCaption()
+{
+    if (goldCaption == nullptr) {
+        return;
+    }
+    const float shownX = freeGoldBar != nullptr ? besideBarX(false) : winSize().width * 0.5f;
+    const float scale = goldBar->getScaleX();
+    const float barLeft = shownX - goldBar->getAnchorPoint().x * goldBar->getContentSize().width * scale;
+    const float room = barLeft - (scaledWidth(goldLeft) + 2.0f * kBarCaptionGap) * scale;
+    const float wide = goldCaption->getContentSize().width * scale;
+    goldCaption->setScale(wide > room && room > 0.0f ? room / wide : 1.0f);
 }
 
 void GlobalHud::showResourceBar()

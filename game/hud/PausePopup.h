@@ -47,6 +47,8 @@ public:
 
 private:
     void onBackKey();
+    // The pad's pause button closes the popup it opened.
+    void onControllerPausePressed() override { dismiss(); }
     // Puts the page's content in place and marks it as the main page or not.
     void showPage(kite::KTNode* content, bool mainPage);
     void showConfirmation(MenuButton* clicked, const char* textKey, float width, SEL_MenuButton confirm,

@@ -38,6 +38,7 @@ constexpr float kButtonInset = 15.0f;
 constexpr float kButtonBottom = 13.0f;
 constexpr float kTextLeft = 14.0f;
 constexpr float kTitleTop = 10.0f;
+constexpr float kTitleSmallestScale = 0.7f;
 constexpr float kFlavourTop = 32.0f;
 constexpr float kSettingsRow = 0.63f;
 constexpr float kSettingsGap = 5.0f;
@@ -148,7 +149,12 @@ bool LevelPopup::initWithLevelId(int levelId, GameMode mode, kite::KTObject* tar
         room = size.width - 18.0f - (medalFrame != nullptr ? medalFrame->getContentSize().width : 0.0f);
     }
     titleNode = titleLabel;
-    if (room <= titleLabel->getContentSize().width) {
+    // A title a little too long for its room shrinks into it, as far as it stays readable; only a
+    // longer one runs as a ticker, which shows it cut at both ends most of the time.
+    const float titleWidth = titleLabel->getContentSize().width;
+    if (room <= titleWidth && room / titleWidth >= kTitleSmallestScale) {
+        titleLabel->setScale(room / titleWidth * 0.98f);
+    } else if (room <= titleWidth) {
         titleNode = AutoScrollNode::createWithItem(kite::KTSize(room, titleLabel->getContentSize().height), true,
                                                    titleLabel, kite::KTPoint(0.0f, 0.0f), kite::KTPoint(0.0f, 0.0f));
     }
@@ -311,9 +317,9 @@ void LevelPopup::addStakeLabel()
     addChild(stakeLabel);
     // Between the faction choice and the buttons.
     const kite::KTSize size = getContentSize();
+    // One line: a second one ran into the stake below it.
     sideLabel = kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-                                         float(LanguageConfig::getFontSize(4)), kite::KTSize(size.width - 28.0f, 0.0f),
-                                         kite::kKTTextAlignmentCenter);
+                                         float(LanguageConfig::getFontSize(4)));
     sideLabel->retain();
     sideLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     sideLabel->setPosition(kite::KTPoint(
@@ -354,8 +360,16 @@ void LevelPopup::showStake()
     const bool covered = OnlineStakes::canCover(level->getId());
     stakeLabel->setString(stakeText().c_str());
     stakeLabel->setColor(covered ? kite::ktColor3B{255, 255, 255} : kite::ktColor3B{255, 120, 96});
+    // Both texts shrink into their room when a language's words are longer: the stake into the
+    // height of the buttons beside it, the side into the page's width.
+    const float stakeHeight = stakeLabel->getContentSize().height;
+    const float buttonHeight = backButton->boundingBox().size.height;
+    stakeLabel->setScale(stakeHeight > buttonHeight ? buttonHeight / stakeHeight : 1.0f);
     const std::string side = sideText();
     sideLabel->setString(side.c_str());
+    const float sideRoom = getContentSize().width - 28.0f;
+    const float sideWidth = sideLabel->getContentSize().width;
+    sideLabel->setScale(sideWidth > sideRoom ? sideRoom / sideWidth : 1.0f);
     sideLabel->setVisible(settingsShown && !side.empty());
 }
 

@@ -338,8 +338,8 @@ bool NotificationManager::handleBackKey()
 
 void NotificationManager::keyBackClicked()
 {
-    if (backKeyScene != nullptr &&
-        kite::KTDirector::sharedDirector()->getKeypadDispatcher()->hasDelegate(backKeyScene)) {
+    kite::KTKeypadDispatcher* keys = kite::KTDirector::sharedDirector()->getKeypadDispatcher();
+    if (backKeyScene != nullptr && keys->hasDelegate(backKeyScene) && keys->letsThrough(backKeyScene)) {
         return;
     }
     handleBackKey();

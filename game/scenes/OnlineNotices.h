@@ -22,6 +22,8 @@ public:
     // match service.
     static void install();
     static void purgeInstance();
+    // The one instance; null without a local match service.
+    static OnlineNotices* getInstance() { return instance; }
 
     // A notice of the service: `kind` 0 when a change was not kept, 1 when `replacedId` gave way
     // to `matchId`.

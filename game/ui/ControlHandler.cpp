@@ -492,7 +492,9 @@ bool ControlHandler::onKeyboardKey(kite::ktKeypadCode code, bool pressed)
     std::vector<qvutil::InputDelegate*> listeners;
     for (qvutil::InputDelegate* delegate : input->getDelegates("")) {
         auto* handler = dynamic_cast<ControlHandler*>(delegate);
-        if (handler != nullptr ? handler->followsKeyboard : dynamic_cast<KeyboardPadKeys*>(delegate) != nullptr) {
+        const bool takesKeys =
+            handler != nullptr ? handler->followsKeyboard : dynamic_cast<KeyboardPadKeys*>(delegate) != nullptr;
+        if (takesKeys && input->letsThrough(delegate)) {
             listeners.push_back(delegate);
         }
     }

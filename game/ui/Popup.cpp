@@ -1,6 +1,7 @@
 #include "game/ui/Popup.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTActionInstant.h"
@@ -13,6 +14,8 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
+#include "engine/scene/KTScene.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/render/KTSprite.h"
@@ -81,10 +84,68 @@ void fadeIn(kite::KTNode* node)
     node->runAction(kite::KTFadeTo::create(0.15f, 255));
 }
 
+// Popups on screen in the order they came; the last takes the input.
+std::vector<Popup*>& popupsOnScreen()
+{
+    static std::vector<Popup*> popups;
+    return popups;
+}
+
+// Installed as a popup is shown (the dispatcher and the input service may have been made anew
+// since the last one); with no popup on screen they let everything through.
+void filterInput()
+{
+    if (kite::KTKeypadDispatcher* keys = kite::KTDirector::sharedDirector()->getKeypadDispatcher()) {
+        keys->setDelegateFilter([](kite::KTKeypadDelegate* delegate) {
+            return Popup::letsThrough(dynamic_cast<kite::KTObject*>(delegate));
+        });
+    }
+    qvutil::InputManager::sharedInstance()->setDelegateFilter([](qvutil::InputDelegate* delegate) {
+        return Popup::letsThrough(dynamic_cast<kite::KTObject*>(delegate));
+    });
+}
+
 } // namespace
+
+Popup* Popup::getInputOwner()
+{
+    const std::vector<Popup*>& popups = popupsOnScreen();
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if ((*it)->isRunning() && (*it)->getParent() != nullptr) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+bool Popup::letsThrough(kite::KTObject* listener)
+{
+    Popup* owner = getInputOwner();
+    auto* node = dynamic_cast<kite::KTNode*>(listener);
+    if (owner == nullptr || node == nullptr) {
+        return true;
+    }
+    kite::KTNode* layer = owner->getParent();
+    kite::KTNode* root = node;
+    for (kite::KTNode* at = node; at != nullptr; at = at->getParent()) {
+        if (at == owner) {
+            return true;
+        }
+        // In the popup's own layer, what is drawn above it hears the input (the pause overlay).
+        if (layer != nullptr && at->getParent() == layer) {
+            return at->getZOrder() > owner->getZOrder();
+        }
+        root = at;
+    }
+    // A screen hears nothing beneath a popup; layers outside every screen (the framework's own
+    // alerts and overlays, the popups' layer itself, which hands the back key on) do.
+    return dynamic_cast<kite::KTScene*>(root) == nullptr;
+}
 
 Popup::~Popup()
 {
+    std::vector<Popup*>& popups = popupsOnScreen();
+    popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
     kite::KTObject* nodes[] = {frameNode, mainContentNode, contentNode, pendingContent, skinTop,
                                skinBottom, skinUpper, skinLower, greyLayer, scrollLayer,
                                scrollHandle, controllerTarget, controlHandler};
@@ -209,6 +270,7 @@ void Popup::createControlHandler()
     addChild(controlHandler);
     controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_B, this,
                                          static_cast<kite::SEL_CallFunc>(&Popup::onControllerBackClicked), false);
+    controlHandler->addOnPressPauseCallback(this, static_cast<kite::SEL_CallFunc>(&Popup::onControllerPausePressed));
 }
 
 void Popup::startControlHandler()
@@ -380,6 +442,13 @@ void Popup::contentMoved(kite::KTObject*)
 void Popup::show(bool greyBackground)
 {
     NotificationManager::sharedInstance()->displayPopup(this);
+    // A popup takes the input from being shown until it has left the screen; one only built or
+    // kept aside (a page of another) takes nothing.
+    std::vector<Popup*>& popups = popupsOnScreen();
+    if (std::find(popups.begin(), popups.end(), this) == popups.end()) {
+        popups.push_back(this);
+    }
+    filterInput();
     SoundSystem::sharedInstance()->playSound("sfx_popup_open");
     sendGameEvent(94);
     sendGameEvent(10);
@@ -403,6 +472,17 @@ void Popup::onOpened()
     if (dismissed) {
         return;
     }
+    // Keys need a button to start from: OK, else cancel, else the first button.
+    if (controlHandler->getSelection() == nullptr && controlHandler->getPendingSelection() == nullptr) {
+        MenuButtonSprite* first = okButton != nullptr       ? okButton
+                                  : cancelButton != nullptr ? cancelButton
+                                  : !leftButtons.empty()    ? leftButtons.front()
+                                  : !rightButtons.empty()   ? rightButtons.front()
+                                                            : nullptr;
+        if (first != nullptr) {
+            controlHandler->setSelection(first);
+        }
+    }
     controlHandler->onStart();
     controlHandler->setActive(true);
     if (!listensToControllers) {
@@ -422,6 +502,8 @@ void Popup::onExit()
 {
     stopListeningToControllers();
     stopListeningToSocialGaming();
+    std::vector<Popup*>& popups = popupsOnScreen();
+    popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
     KTNodeRGBA::onExit();
 }
 
@@ -489,6 +571,8 @@ void Popup::remove()
         kite::KTDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
     }
     removeFromParentAndCleanup(true);
+    std::vector<Popup*>& popups = popupsOnScreen();
+    popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
     NotificationManager::sharedInstance()->onDismissedPopup();
     stopListeningToSocialGaming();
     if (controllerTarget != nullptr && controllerResume != nullptr) {
@@ -527,6 +611,12 @@ bool Popup::handleBackKey(MenuButton*)
         onCancelClicked(nullptr);
     } else if (backKeyTarget != nullptr && backKeyCallback != nullptr) {
         (backKeyTarget->*backKeyCallback)();
+    } else if (dismissed) {
+        // Already closing: a second back must not run its button's work again.
+    } else if (cancelButton != nullptr && cancelButton->getIsEnabled()) {
+        onCancelClicked(cancelButton);
+    } else if (okButton != nullptr && okButton->getIsEnabled() && leftButtons.size() + rightButtons.size() == 1) {
+        onOkClicked(okButton);
     }
     return true;
 }
@@ -596,7 +686,8 @@ MenuButtonSprite* Popup::addOkButton(kite::KTObject* target, kite::SEL_CallFunc 
 {
     okTarget = target;
     okCallback = selector;
-    return addButtonLeft(this, static_cast<SEL_MenuButton>(&Popup::onOkClicked), "IconConfirm");
+    okButton = addButtonLeft(this, static_cast<SEL_MenuButton>(&Popup::onOkClicked), "IconConfirm");
+    return okButton;
 }
 
 void Popup::linkOkAndCancel(MenuButton* ok, MenuButton* cancel)
@@ -612,7 +703,8 @@ MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallF
 {
     cancelTarget = target;
     cancelCallback = selector;
-    return addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), "IconCancel");
+    cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), "IconCancel");
+    return cancelButton;
 }
 
 void Popup::removeButton(kite::KTObject* object)
@@ -625,6 +717,12 @@ void Popup::removeButton(kite::KTObject* object)
         controlHandler->onCurrentSelectionDestroyed();
     }
     controlHandler->unregisterButton(button);
+    if (button == okButton) {
+        okButton = nullptr;
+    }
+    if (button == cancelButton) {
+        cancelButton = nullptr;
+    }
     leftButtons.erase(std::remove(leftButtons.begin(), leftButtons.end(), button), leftButtons.end());
     rightButtons.erase(std::remove(rightButtons.begin(), rightButtons.end(), button), rightButtons.end());
     if (button->getParent() == frameNode) {

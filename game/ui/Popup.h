@@ -51,9 +51,13 @@ public:
     static float contentWidthFor(int size);
     bool initPopup(kite::KTNode* content, int size);
 
-    // True when the key was taken; false while the pause screen is up.
+    // True when the key was taken; false while the pause screen is up. Without a behaviour of
+    // its own, back cancels a popup that has a cancel button and confirms one whose only button
+    // is OK.
     virtual bool handleBackKey(MenuButton* button);
     virtual void onOpened();
+    // The pad's pause button while the popup has the pad; the pause popup closes on it.
+    virtual void onControllerPausePressed() {}
     // Keys reach the popup through its control handler; only the right stick's vertical axis (4)
     // comes here: it scrolls tall content.
     void onGamepadAxisChanged(const std::string& moduleIdentifier, qvutil::InputDevice* device,
@@ -67,6 +71,9 @@ public:
     bool ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event) override;
     void update(float dt) override;
 
+    // From then until it leaves the screen, the popup shown last takes the keys and the pad: the
+    // screen and the popups beneath hear none of them until it has gone, so their focus stays
+    // where it was.
     void show(bool greyBackground);
     // Popups that must hear their own closing override it.
     virtual void dismiss();
@@ -93,6 +100,11 @@ public:
     kite::KTObject* getControlerTarget() const { return controllerTarget; }
     // Taken off the screen without closing (its layer or scene went): it stops listening.
     void onExit() override;
+    // The popup on screen that takes the keys; null when none is.
+    static Popup* getInputOwner();
+    // Whether a key or pad listener (a node, or anything else) may hear the input now: one in
+    // the popup on top, or drawn above it, or no screen's at all.
+    static bool letsThrough(kite::KTObject* listener);
     // A social gaming screen shown over the popup closed: the controller works again.
     void onSocialGamingGUIFinished(const std::string& moduleId) override;
     // Give the gamepad focus to this popup's buttons, and take it back.
@@ -162,6 +174,9 @@ protected:
     kite::SEL_CallFunc controllerResume = nullptr;
     kite::SEL_CallFunc controllerSuspend = nullptr;
 
+    // Not retained: they live in the button lists while they stand.
+    MenuButtonSprite* okButton = nullptr;
+    MenuButtonSprite* cancelButton = nullptr;
     std::vector<MenuButtonSprite*> leftButtons;
     std::vector<MenuButtonSprite*> rightButtons;
 

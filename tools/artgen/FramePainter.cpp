@@ -1066,8 +1066,11 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
         cairo_move_to(cr, x + s * 0.6, y + s * 0.6);
         cairo_line_to(cr, x + s * 0.88, y + s * 0.88);
         cairo_stroke(cr);
-    } else if (name == "controller") {
-        roundedRect(cr, x + s * 0.08, y + s * 0.3, s * 0.84, s * 0.45, s * 0.2);
+    } else if (name == "controller" || name == "controller-narrow") {
+        // The narrow one stands between the help's two columns of labels, each up to 95 points
+        // wide from its side of a 288-point picture, and leaves them clear.
+        const double inset = name == "controller" ? 0.08 : 0.23;
+        roundedRect(cr, x + s * inset, y + s * 0.3, s * (1.0 - 2.0 * inset), s * 0.45, s * 0.2);
         cairo_fill(cr);
     } else if (name == "gamepad") {
         // A pad body with its cross and two buttons cut out, so it never reads as another icon.
@@ -1279,9 +1282,10 @@ void paintShape(cairo_t* cr, double w, double h, const FrameSpec& f)
         cairo_fill(cr);
     } else if (shape == "screws") {
         // A slotted screw head in each corner, holding a picture to its plate; the middle stays
-        // clear so the picture and the text over it read undisturbed.
-        const double r = s * 0.035;
-        const double inset = r * 3.0;
+        // clear so the picture and the text over it read undisturbed. They sit in the corners,
+        // clear of a title that runs from 14 points in at one side to 14 at the other.
+        const double r = s * 0.025;
+        const double inset = r * 2.2;
         for (const double x : {inset, w - inset}) {
             for (const double y : {inset, h - inset}) {
                 cairo_arc(cr, x, y, r, 0, 2 * M_PI);

@@ -86,6 +86,9 @@ void InputManager::dispatch(const InputEvent& event)
     const std::string& module = event.moduleIdentifier;
     copyDelegates(module, eventDelegates);
     for (InputDelegate* delegate : eventDelegates) {
+        if (blockable && !letsThrough(delegate)) {
+            continue;
+        }
         switch (event.type) {
         case InputEvent::DEVICE_CONNECTED:
             delegate->onDeviceConnected(module, device);

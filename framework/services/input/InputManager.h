@@ -5,8 +5,10 @@
 #include "framework/services/input/InputDelegate.h"
 #include "framework/services/input/InputEvent.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvutil {
@@ -32,6 +34,10 @@ public:
     // While false, button, axis and pause events are dropped at dispatch; connects and
     // disconnects still pass, so no device is left behind.
     void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
+    // While set, button, axis and pause events reach only the delegates it lets through (a modal
+    // dialog keeps the pad from the screen beneath it); connects and disconnects reach every one.
+    void setDelegateFilter(std::function<bool(InputDelegate*)> filter) { delegateFilter = std::move(filter); }
+    bool letsThrough(InputDelegate* delegate) const { return !delegateFilter || delegateFilter(delegate); }
 
     std::vector<std::string> getConnectedDevices(const std::string& moduleIdentifier);
     InputDevice* getDefaultDevice(const std::string& moduleIdentifier);
@@ -57,6 +63,7 @@ private:
     void dispatch(const qvinternal::InputEvent& event);
 
     bool dispatchEvents = true;
+    std::function<bool(InputDelegate*)> delegateFilter;
     // Two lists used in turn, reused frame after frame: one fills while the other is dispatched.
     std::vector<qvinternal::InputEvent> firstEvents;
     std::vector<qvinternal::InputEvent> secondEvents;

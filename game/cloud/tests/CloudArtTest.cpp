@@ -5,6 +5,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "game/cloud/CloudsyncInformationBox.h"
+#include "game/cloud/SnapshotMetaData.h"
 #include "game/core/Utility.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/ProductData.h"
@@ -79,6 +80,67 @@ TEST_F(CloudArtTest, TheSaveDetailsBackgroundIsDarkerThanTheirLetters)
     popup->dismiss();
     for (int i = 0; i < 30; ++i) {
         frame();
+    }
+}
+
+// A save's five rows (play time, date, gold, rank, device), each an icon and a text, stand
+// inside the grey box: the icons, taller than a line, stuck out of its top and bottom, and a
+// long device name or rank must not push a text out at the side.
+TEST_F(CloudArtTest, TheSaveDetailsStandInsideTheirGreyBox)
+{
+    struct Case {
+        const char* device;
+        const char* rank;
+    };
+    const Case cases[] = {{"Desk", "Private"},
+                          {"The long-named workstation in the upstairs study", "Generalfeldmarschall of the reserve"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        kite::KTLabelTTF* label = kite::KTLabelTTF::create("Upload", "", 12);
+        MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
+            "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect",
+            "ButtonLongEdgePressed", "ButtonLongBodyPressed", label, nullptr, nullptr, kite::KTSize(158.0f, 0.0f));
+        CloudsyncInformationBox* box = CloudsyncInformationBox::create(button, "This device");
+        ASSERT_NE(nullptr, box);
+        SnapshotMetaData meta = SnapshotMetaData::createEmpty();
+        meta.snapshotId = "save";
+        meta.timestamp = 1765800000;
+        meta.playtime = 123456;
+        meta.gold = 1234567;
+        meta.deviceName = c.device;
+        meta.rankText = c.rank;
+        box->showInformation(meta);
+        scene->addChild(box);
+        box->setPosition(kite::KTPoint(100.0f, 20.0f));
+        for (int i = 0; i < 60; ++i) {
+            frame();
+        }
+        ostrevia::StretchBox* background = nullptr;
+        kite::KTArray* children = box->getChildren();
+        for (unsigned i = 0; i < children->count(); ++i) {
+            if (auto* found = dynamic_cast<ostrevia::StretchBox*>(static_cast<kite::KTNode*>(children->objectAtIndex(i)))) {
+                background = found;
+            }
+        }
+        ASSERT_NE(nullptr, background);
+        const kite::KTSize& size = background->getContentSize();
+        const kite::KTPoint low = background->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));
+        const kite::KTPoint high = background->convertToWorldSpace(kite::KTPoint(size.width, size.height));
+        ASSERT_NE(nullptr, box->getContent());
+        kite::KTArray* rows = box->getContent()->getChildren();
+        ASSERT_EQ(10u, rows->count()) << "five icons and five texts";
+        for (unsigned i = 0; i < rows->count(); ++i) {
+            auto* part = static_cast<kite::KTNode*>(rows->objectAtIndex(i));
+            const kite::KTSize partSize = part->getContentSize();
+            const kite::KTPoint from = part->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));
+            const kite::KTPoint to = part->convertToWorldSpace(kite::KTPoint(partSize.width, partSize.height));
+            SCOPED_TRACE(i);
+            EXPECT_GE(from.x, low.x - 0.5f);
+            EXPECT_GE(from.y, low.y - 0.5f);
+            EXPECT_LE(to.x, high.x + 0.5f);
+            EXPECT_LE(to.y, high.y + 0.5f);
+        }
+        box->removeFromParentAndCleanup(true);
     }
 }
 

@@ -420,9 +420,22 @@ TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
     hud->updateInfoBar(player, nullptr);
     EXPECT_EQ(std::string(hud->getInfoLabel()->getString()), "Al");
     EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), 80.0f + 12.0f);
+    // A name wider than the window: the banner grows only as far as keeps it and its two flags
+    // inside the window (at the window's width the flags stood half outside), and the name runs
+    // as a ticker.
     player->setName(std::string(400, 'W'));
     hud->updateInfoBar(player, nullptr);
-    EXPECT_FLOAT_EQ(hud->getInfoBannerWidth(), hud->getContentSize().width + 12.0f);
+    EXPECT_GT(hud->getInfoBannerWidth(), hud->getContentSize().width * 0.75f);
+    kite::KTNode* bar = hud->getInfoBar();
+    for (unsigned int i = 0; i < bar->getChildrenCount(); ++i) {
+        auto* part = static_cast<kite::KTNode*>(bar->getChildren()->objectAtIndex(i));
+        const kite::KTRect box = part->boundingBox();
+        const kite::KTPoint low = bar->convertToWorldSpace(kite::KTPoint(box.getMinX(), box.getMinY()));
+        const kite::KTPoint high = bar->convertToWorldSpace(kite::KTPoint(box.getMaxX(), box.getMaxY()));
+        SCOPED_TRACE(i);
+        EXPECT_GE(low.x, -0.5f);
+        EXPECT_LE(high.x, hud->getContentSize().width + 0.5f);
+    }
 }
 
 TEST_F(GlobalHudTest, ASelectedUnitsBannerTellsItsHealthAmmunitionAndFuel)

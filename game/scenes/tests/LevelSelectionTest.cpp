@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Framework.h"
+#include "framework/core/Platform.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/socialgaming/SocialGamingCallbacks.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
@@ -42,6 +47,7 @@
 #include "game/scenes/LoadingSceneMenu.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/OnlineNotices.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWiring.h"
 #include "game/scenes/SharedData.h"
@@ -56,6 +62,7 @@
 #include "game/ui/Popup.h"
 #include "game/ui/VolumeSlider.h"
 #include "game/scenes/tests/CampaignFileBuilder.h"
+#include "game/util/MatchFolder.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
@@ -832,6 +839,102 @@ TEST_F(LevelSelectionKeysTest, TheRankCardTakesTheKeysAndEscapeClosesIt)
     }
 }
 
+// Every popup takes the keys while it is open, whoever opened it and with no code of its own:
+// the controller's help and an online notice (only OK) appeared over the levels and the arrows
+// and Enter still paged and opened levels beneath them. Now the levels stay as they were, Enter
+// and Escape act in the popup, and the focus that had the keys has them again.
+TEST_F(LevelSelectionKeysTest, AnOpenPopupTakesTheKeysFromTheScreenBeneath)
+{
+    for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
+        sheet.addFrame(name, 300, 20);
+    }
+    sheet.addFrame("PopupLarge_02", 300, 40);
+    sheet.addFrame("PopupLarge_03", 300, 40);
+    sheet.addFrame("Controller2", 200, 100);
+    for (const char* name : {"ControllerPartLeftbottomt", "ControllerPartLefttop", "ControllerPartRight"}) {
+        sheet.addFrame(name, 60, 40);
+    }
+    // The online notices come from this copy's match service.
+    const std::string matches = (folder / "matches").string() + "/";
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, matches);
+    qvutil::Framework::startup();
+    qvutil::MultiplayerManager::purgeInstance();
+    qvutil::MultiplayerManager::sharedInstance()->init();
+    ASSERT_NE(MatchFolder::service(), nullptr);
+    OnlineNotices::install();
+    ASSERT_NE(OnlineNotices::getInstance(), nullptr);
+
+    struct Case {
+        const char* popup;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"controller help", [] { NotificationManager::sharedInstance()->showControllerPopup(); }},
+        {"online notice", [] { OnlineNotices::getInstance()->tell(0, "gone", ""); }},
+        {"question", [] {
+             Popup* question = Popup::createWithNode(kite::KTLabelTTF::create("Sure?", "Helvetica", 12.0f));
+             question->linkOkAndCancel(question->addOkButton(nullptr, nullptr), question->addCancelButton(nullptr, nullptr));
+             question->show(true);
+         }},
+    };
+    const std::vector<kite::ktKeypadCode> arrows = {kite::kKTKeyRight, kite::kKTKeyDown, kite::kKTKeyLeft,
+                                                    kite::kKTKeyUp, kite::kKTKeyRight};
+    LevelSelectionSceneLocalMP* scene = enterPassAndPlay();
+    AbstractLevelSelectorNode* pager = scene->getLevelSelectorNode();
+    press(kite::kKTKeyRight);  // shows the focus where it stands
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        const auto before = startedHandlers(scene);
+        ASSERT_FALSE(before.empty()) << "a focus of the screen has the keys";
+        std::vector<MenuButton*> selected;
+        for (const auto& handler : before) {
+            selected.push_back(handler.first->getSelection());
+        }
+        const unsigned shown = pager->getCurrentIndex();
+        auto belowUnchanged = [&] {
+            EXPECT_EQ(pager->getCurrentIndex(), shown) << "the pages stayed";
+            EXPECT_FALSE(pager->getCurrentCampaignBox()->isPopupOpen()) << "no level's page opened";
+            EXPECT_EQ(director->getRunningScene(), scene);
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(before[i].first->getSelection(), selected[i]) << "the focus beneath did not move";
+            }
+        };
+        // For each way out: the arrows and Enter while it opens and once it is open, then Escape
+        // or Enter on the popup's own button.
+        for (const bool byEscape : {true, false}) {
+            c.open();
+            press(kite::kKTKeyReturn);
+            seconds(1.0f);
+            Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+            ASSERT_NE(popup, nullptr);
+            for (kite::ktKeypadCode code : arrows) {
+                press(code);
+            }
+            EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), popup) << "the arrows left it open";
+            belowUnchanged();
+            if (byEscape) {
+                escape();
+            } else {
+                press(kite::kKTKeyReturn);
+                seconds(0.5f);
+            }
+            EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "the popup closed";
+            belowUnchanged();
+            EXPECT_EQ(startedHandlers(scene), before) << "the focus that had the keys has them again";
+        }
+    }
+    // The screen has its keys back: the arrows page again.
+    const unsigned shown = pager->getCurrentIndex();
+    press(kite::kKTKeyRight);
+    press(kite::kKTKeyRight);
+    seconds(0.6f);
+    EXPECT_NE(pager->getCurrentIndex(), shown);
+
+    OnlineNotices::purgeInstance();
+    qvutil::MultiplayerManager::purgeInstance();
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
+}
+
 TEST(RankPopupTextTest, TheRecordNamesWhatTheNextRankAsks)
 {
     qvutil::Language& table = qvutil::Language::sharedInstance;
@@ -1124,6 +1227,8 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
             EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
             EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
             EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
+            EXPECT_LE(box.size.height, popup->getBackButton()->boundingBox().size.height + 0.5f)
+                << "no taller than the buttons beside it";
             popup->retain();
             popup->onPlayClicked(popup->getPlayButton());
             seconds(0.3f);

@@ -11,6 +11,9 @@ namespace qvplatform {
 
 namespace {
 
+// Points kept free between a row's name and its value.
+constexpr float kColumnGap = 8.0f;
+
 kite::KTLabelTTF* addAnchoredLabel(kite::KTNode* parent, const std::string& text, float size, kite::KTPoint position,
                                    float anchorX)
 {
@@ -73,8 +76,15 @@ void GameServiceScreen::showPage(int index)
     const size_t first = static_cast<size_t>(page) * kRowsPerPage;
     for (size_t i = first; i < rows.size() && i < first + kRowsPerPage; ++i) {
         const float y = top - static_cast<float>(i - first) * step;
-        addAnchoredLabel(rowLayer, rows[i].first, 12.0f, kite::KTPoint(20.0f, y), 0.0f);
-        addAnchoredLabel(rowLayer, rows[i].second, 12.0f, kite::KTPoint(size.width - 20.0f, y), 1.0f);
+        kite::KTLabelTTF* name = addAnchoredLabel(rowLayer, rows[i].first, 12.0f, kite::KTPoint(20.0f, y), 0.0f);
+        kite::KTLabelTTF* value =
+            addAnchoredLabel(rowLayer, rows[i].second, 12.0f, kite::KTPoint(size.width - 20.0f, y), 1.0f);
+        // A long name (a Russian achievement's) narrows to end before its row's value.
+        const float room = size.width - 20.0f - value->getContentSize().width - kColumnGap - 20.0f;
+        const float width = name->getContentSize().width;
+        if (width > room && room > 0.0f) {
+            name->setScaleX(room / width);
+        }
     }
     previousButton->setVisible(page > 0);
     nextButton->setVisible(page + 1 < getPageCount());

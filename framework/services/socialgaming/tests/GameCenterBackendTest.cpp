@@ -27,6 +27,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 namespace qvutil {
 namespace {
@@ -513,6 +515,42 @@ TEST_F(GameCenterBackendTest, TheScreensNameAchievementsAndBoardsByTheBundlesTit
     // What the file does not name keeps its identifier.
     EXPECT_EQ("inc", service->achievementTitle("inc").title);
     EXPECT_EQ("", service->achievementTitle("inc").description);
+}
+
+// A row's name ends before its value, however long: a Russian achievement's name and
+// description ran under its percentage.
+TEST_F(GameCenterBackendTest, ARowsNameEndsBeforeItsValue)
+{
+    kite::KTDirector::sharedDirector()->setOpenGLView(glView_);
+    const std::vector<qvplatform::GameServiceScreen::Row> rows = {
+        {"Short", "0%"},
+        {std::string(120, 'W'), "100%"},
+        {"Операция «Распутин»: Пройдите советскую кампанию «Операция „Распутин“».", "0%"}};
+    qvplatform::GameServiceScreen* screen = qvplatform::GameServiceScreen::create("List", rows, nullptr);
+    ASSERT_NE(nullptr, screen);
+    screen->retain();
+    // The rows' labels, by height on the screen: the name starts at the left, the value ends right.
+    std::map<int, std::pair<kite::KTRect, kite::KTRect>> byRow;
+    std::function<void(kite::KTNode*)> collect = [&](kite::KTNode* node) {
+        for (unsigned i = 0; i < node->getChildrenCount(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(i));
+            auto* label = dynamic_cast<kite::KTLabelTTF*>(child);
+            if (label != nullptr && label->getAnchorPoint().y == 0.5f &&
+                (label->getAnchorPoint().x == 0.0f || label->getAnchorPoint().x == 1.0f)) {
+                auto& row = byRow[int(label->getPositionY())];
+                (label->getAnchorPoint().x == 0.0f ? row.first : row.second) = label->boundingBox();
+            }
+            collect(child);
+        }
+    };
+    collect(screen);
+    ASSERT_EQ(rows.size(), byRow.size());
+    for (const auto& [y, row] : byRow) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(row.first.getMaxX(), row.second.getMinX());
+        EXPECT_GT(row.first.size.width, 0.0f);
+    }
+    screen->release();
 }
 
 TEST_F(GameCenterBackendTest, TheQuestListShowsEveryQuestAndClosesByEscape)

@@ -61,18 +61,20 @@ constexpr int kSecondRunFirstStop = 50;
 // The window shapes' pictures come after both copies of the online tour, the run by keys after
 // the window shapes'.
 constexpr int kShapesRunFirstStop = 120;
-constexpr int kKeysRunFirstStop = 200;
+constexpr int kKeysRunFirstStop = 220;
 // Each shape's pictures in a range of its own.
 constexpr int kShapeStops = 20;
 // The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
-// 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display
-// and a 16:10 laptop's 1280x800. The offscreen driver draws into a surface of the first size
+// 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display,
+// a 16:10 laptop's 1280x800 and a window of 1200x700, narrower than 16:9 and wider than 16:10,
+// as a desktop's windows often are. The offscreen driver draws into a surface of the first size
 // only, so the tour does not resize a running window.
 const struct {
     const char* name;
     int width;
     int height;
-} kShapes[] = {{"3x2", 960, 640}, {"16x9", 1280, 720}, {"4x3", 1024, 768}, {"16x10", 1280, 800}};
+} kShapes[] = {{"3x2", 960, 640}, {"16x9", 1280, 720}, {"4x3", 1024, 768}, {"16x10", 1280, 800},
+                {"1200x700", 1200, 700}};
 // The first campaign's first two levels.
 constexpr int kFirstLevel = 1111;
 constexpr int kSecondLevel = 1112;
