@@ -18,6 +18,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -982,15 +983,17 @@ void HUDComponent::showAlertByCheck()
 void HUDComponent::combatPreview(const TaskData& task)
 {
     const auto* combat = dynamic_cast<const CombatTaskData*>(&task);
-    if (combat == nullptr) {
+    if (combat == nullptr || combat->getActiveUnit() == nullptr || combat->getPassiveUnit() == nullptr) {
         return;
     }
-    Unit* attacker = combat->getActiveUnit() == unit ? combat->getPassiveUnit() : combat->getActiveUnit();
-    if (attacker == nullptr || !Utility::canAttack(attacker, unit)) {
+    // The target's marker shows the attack, the attacker's marker the target's answer to it.
+    const bool answer = combat->getActiveUnit() == unit;
+    Unit* striker = answer ? combat->getPassiveUnit() : combat->getActiveUnit();
+    if (!CombatRules::canAttack(striker, unit)) {
         return;
     }
-    const int damage =
-        Utility::calculateDamage(attacker, unit, combat->getIsCounterAttack(), false, false, task.getArg1(), true);
+    const CombatForecast forecast = CombatRules::expectedForecast(combat->getActiveUnit(), combat->getPassiveUnit());
+    const int damage = answer ? forecast.answerDamage : forecast.damage;
     const int maxHealth = unit->getMaxHealth();
     // A lethal preview shows an empty bar, never a negative one.
     const int remaining = maxHealth > 0 ? (unit->getCurrentHealth() - damage) * 100 / maxHealth : 0;

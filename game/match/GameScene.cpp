@@ -17,7 +17,6 @@
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/Integer.h"
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
@@ -387,13 +386,12 @@ void GameScene::setupContext()
 {
     Utility::purgeApplicationContext();
     Context* context = Utility::getApplicationContext();
-    for (const char* key : {"active.selection", "active.player", "animation.speed", "damage.modifier"}) {
+    for (const char* key : {"active.selection", "active.player", "animation.speed"}) {
         Context::declareModifiable(key);
     }
     context->set("active.selection", nullptr);
     context->set("active.player", nullptr);
     context->set("animation.speed", Float::createWithValue(1.0f));
-    context->set("damage.modifier", Integer::createWithValue(100));
 }
 
 void GameScene::buildScene()

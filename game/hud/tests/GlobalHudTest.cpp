@@ -23,6 +23,7 @@
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "game/core/CampaignData.h"
+#include "game/core/CombatRules.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/core/LevelData.h"
@@ -905,7 +906,7 @@ TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLos
     advance(0.2f);
     ASSERT_EQ(enemy->getCurrentHealth(), health);
     EXPECT_TRUE(expectedLoss->isVisible());
-    EXPECT_EQ(expectedLoss->getValue(), Utility::calculateDamage(tank, enemy, false, false, false, 0, true));
+    EXPECT_EQ(expectedLoss->getValue(), CombatRules::calculateDamage(tank, enemy, false, false, 0, true).amount);
     EXPECT_GT(expectedLoss->getValue(), 0);
 
     // The second tap fires; the numbers of the health the attack and the counter-attack took rise

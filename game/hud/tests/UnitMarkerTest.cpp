@@ -12,6 +12,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/NodeContainer.h"
@@ -209,7 +210,7 @@ TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
     ASSERT_NE(nullptr, label);
     EXPECT_FALSE(label->isVisible());
     // A loss within the unit's health is named as it is; a lethal one is the health that is left.
-    const int expected = Utility::calculateDamage(attacker, defender, false, false, false, 0, true);
+    const int expected = CombatRules::calculateDamage(attacker, defender, false, false, 0, true).amount;
     ASSERT_GT(expected, 5);
     struct Case {
         int health;
