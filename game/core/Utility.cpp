@@ -13,6 +13,7 @@
 #include "framework/core/Log.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/GameMode.h"
 #include "game/core/GameObject.h"
 #include "game/core/HexRange.h"
 #include "game/core/ICombatUnit.h"
@@ -420,11 +421,11 @@ GameObject* Utility::getProfilePlayerObject()
     if (players == nullptr) {
         return nullptr;
     }
-    const int mode = context->getInt("game.mode");
-    if (mode == 0) {
+    const auto mode = static_cast<GameMode>(context->getInt("game.mode"));
+    if (mode == GAME_MODE_CAMPAIGN) {
         return players->count() > 0 ? dynamic_cast<GameObject*>(players->objectAtIndex(0)) : nullptr;
     }
-    if (mode != 2) {
+    if (mode != GAME_MODE_ONLINE) {
         return nullptr;
     }
     const std::string profileId = services != nullptr ? services->getOnlineParticipantId() : "";

@@ -630,8 +630,8 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
 TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsTheGameModesHere)
 {
     SceneWiring::install();
-    EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(SceneWiring::kModePassAndPlay)));
-    auto* campaign = dynamic_cast<LevelSelectionSceneSP*>(MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(GAME_MODE_PASS_AND_PLAY)));
+    auto* campaign = dynamic_cast<LevelSelectionSceneSP*>(MainMenu::createModeScene(GAME_MODE_CAMPAIGN));
     ASSERT_NE(nullptr, campaign);
     EXPECT_NE(nullptr, campaign->getFactionSelectionNode()) << "the campaign starts at the faction choice";
     EXPECT_EQ(nullptr, campaign->getLevelSelectorNode());
