@@ -15,6 +15,7 @@
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageTable.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/socialgaming/SocialGamingCallbacks.h"
@@ -957,7 +958,7 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
     const std::string stake = std::to_string(level->getMultiplayerMoneyDefault());
     ASSERT_GT(level->getMultiplayerMoneyDefault(), 0);
     qvutil::LanguageParserOSXStrings parser;
-    for (const char* language : {"en", "de", "ru"}) {
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
         SCOPED_TRACE(language);
         qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
         LevelPopup* popup = show(41, GAME_MODE_ONLINE);
