@@ -433,8 +433,7 @@ std::string FrameworkWrapper_getCurrentLocale()
             return chosen + "_" + environment.country;
         }
         const qvutil::LanguageInfo* language = qvutil::LanguageTable::find(chosen);
-        return chosen + "_" +
-               (language != nullptr && language->homeCountry != nullptr ? language->homeCountry : "US");
+        return chosen + "_" + (language != nullptr && language->homeCountry != nullptr ? language->homeCountry : "US");
     }
     LocaleParts preferred = parseLocale(firstSetting({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}));
     if (preferred.country.empty()) {
@@ -654,7 +653,8 @@ void FrameworkWrapper_vibrate(double) {}
 // The language's own date format where the language table names one, else the user's conventions.
 static const char* dateFormat(bool withTime)
 {
-    const qvutil::LanguageInfo* language = qvutil::LanguageTable::find(FrameworkWrapper_getCurrentLocale().substr(0, 2));
+    const qvutil::LanguageInfo* language =
+        qvutil::LanguageTable::find(FrameworkWrapper_getCurrentLocale().substr(0, 2));
     if (language != nullptr && language->dateFormat != nullptr) {
         return withTime ? language->dateTimeFormat : language->dateFormat;
     }

@@ -154,8 +154,7 @@ int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
         IAttackStats* weapon = unit->getCombatComp();
         for (Unit* attacker : data->getAttackers(x, y)) {
             IAttackStats* theirs = attacker->getCombatComp();
-            if ((weapon != nullptr &&
-                 CombatRules::calculateDamage(unit, attacker) >= attacker->getCurrentHealth()) ||
+            if ((weapon != nullptr && CombatRules::calculateDamage(unit, attacker) >= attacker->getCurrentHealth()) ||
                 theirs == nullptr || theirs->getCurrentAmmunition() < 1 ||
                 (camo && !tile->getIsSurrounded(attacker->getPlayer()))) {
                 continue;

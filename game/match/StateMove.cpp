@@ -131,8 +131,8 @@ bool StateMove::searchTargetAndAttack(Unit* enemy)
         }
         for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
             Unit* standing = firstUnitOf(tile);
-            if (standing != nullptr && standing != unit && isEnemy(standing) && CombatRules::canAttack(unit, standing) &&
-                !isSpared(standing)) {
+            if (standing != nullptr && standing != unit && isEnemy(standing) &&
+                CombatRules::canAttack(unit, standing) && !isSpared(standing)) {
                 enemy = standing;
                 break;
             }

@@ -431,8 +431,8 @@ bool UnitCaptor::checkForAttackableUnits()
     for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
         auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
         auto* unit = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
-        if (unit != nullptr && CombatRules::canAttack(owner, unit) && unit->getIsCapturable() && owner->getCanCapture() &&
-            !unit->getIsSurrounded(true, true) && unit->getPlayer() != owner->getPlayer()) {
+        if (unit != nullptr && CombatRules::canAttack(owner, unit) && unit->getIsCapturable() &&
+            owner->getCanCapture() && !unit->getIsSurrounded(true, true) && unit->getPlayer() != owner->getPlayer()) {
             return true;
         }
     }

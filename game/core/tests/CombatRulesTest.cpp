@@ -33,7 +33,8 @@ TEST_F(CombatRulesTest, DamageFollowsTheWorkedExamples)
         defender->fortified = c.fortified;
         attacker->health = c.health;
         attacker->ratio = c.ratio;
-        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, c.halfDamage, false, 0, false).amount, c.expected) << c.name;
+        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, c.halfDamage, false, 0, false).amount, c.expected)
+            << c.name;
     }
 }
 
@@ -75,7 +76,8 @@ TEST_F(CombatRulesTest, ExpectedRollDependsOnTheDistanceWithinTheFiringRange)
         attack.range = c.range;
         attack.randomMin = c.randomMin;
         attack.randomMax = c.randomMax;
-        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, false, false, 0, true).roll, c.expectedRoll) << c.range;
+        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, false, false, 0, true).roll, c.expectedRoll)
+            << c.range;
     }
 }
 
@@ -137,7 +139,11 @@ TEST_F(CombatRulesTest, AttackPermissionStopsAtTheFirstFailingRule)
     };
     const Case cases[] = {
         {"dead target", [&] { defender->health = 0; }},
-        {"computer may not attack it", [&] { own.ai = true; defender->attackableByAI = false; }},
+        {"computer may not attack it",
+         [&] {
+             own.ai = true;
+             defender->attackableByAI = false;
+         }},
         {"no player", [&] { attacker->player = nullptr; }},
         {"same player", [&] { defender->player = &own; }},
         {"hidden", [&] { defender->hidden = true; }},
@@ -251,7 +257,8 @@ TEST_F(CombatRulesTest, TheForecastAnswersOnlyWhenTheDefenderSurvivesAndMayStrik
         EXPECT_EQ(forecast.kills, forecast.damage >= c.defenderHealth) << c.name;
         EXPECT_EQ(forecast.canAnswer, c.canAnswer) << c.name;
         EXPECT_EQ(forecast.counterAttack, c.counterAttack) << c.name;
-        EXPECT_EQ(forecast.counterAttack, CombatRules::strikesBack(defender, attacker, c.defenderHealth - forecast.damage))
+        EXPECT_EQ(forecast.counterAttack,
+                  CombatRules::strikesBack(defender, attacker, c.defenderHealth - forecast.damage))
             << c.name;
         EXPECT_EQ(forecast.answerDamage, c.answers ? CombatRules::calculateDamage(defender, attacker) : 0) << c.name;
         EXPECT_EQ(forecast.counterDamage(), c.counterAttack ? forecast.answerDamage : 0) << c.name;
