@@ -8,6 +8,7 @@
 #include "framework/platform/LocalNotifications.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/platform/WindowOptions.h"
+#include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "game/scenes/ShellApplication.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     // Files in the shared match folder are written by other copies, maybe over a network share:
     // the game reads them beside its frames.
     qvplatform::LocalMatchFolder::setBackgroundReads(true);
+    // So are the players' pictures decoded.
+    qvutil::MultiplayerManager::setDecodesAvatarsInBackground(true);
     const qvplatform::WindowOptions window = qvplatform::WindowOptions::take(arguments);
     if (window.failed) {
         kite::KTLog("Error: ashvale: %s", window.error.c_str());

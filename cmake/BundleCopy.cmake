@@ -37,7 +37,7 @@ endfunction()
 set(content ${CMAKE_SOURCE_DIR}/content)
 file(GLOB string_tables CONFIGURE_DEPENDS ${content}/l10n/*.strings)
 bundle_copy(TARGET string_tables FOLDER l10n COMMENT "String table" FILES ${string_tables}
-            USERS game_scenes_tests)
+            USERS game_scenes_tests game_cloud_tests)
 # The game's own web pages (privacy policy, about page), opened as local files.
 file(GLOB pages CONFIGURE_DEPENDS ${content}/pages/*.html)
 bundle_copy(TARGET bundle_pages FOLDER pages COMMENT "Page" FILES ${pages} USERS framework_platform_tests)

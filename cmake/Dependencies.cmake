@@ -7,6 +7,8 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+# The window's real size under a GLX context on X11, which SDL does not always know.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LIBWEBP REQUIRED IMPORTED_TARGET libwebp)
@@ -18,7 +20,7 @@ if(ASHVALE_BENCH)
 endif()
 
 set(ASHVALE_ENGINE_LIBS PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::SDL2 PkgConfig::GLESV2
-    PkgConfig::EGL ZLIB::ZLIB Threads::Threads)
+    PkgConfig::EGL PkgConfig::X11 ZLIB::ZLIB Threads::Threads)
 list(APPEND ASHVALE_ENGINE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBWEBP)
 # Text rendering: FreeType draws the glyphs, fontconfig finds the installed fonts.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qvplatform::LocalMatchFile file;
     if (file.decode(reinterpret_cast<const char*>(data), size, "fuzz input")) {
         const std::vector<char> written = file.encode();
-        const bool newest = size >= 8 && data[4] == 2 && data[5] == 0 && data[6] == 0 && data[7] == 0;
+        const uint32_t version = qvplatform::LocalMatchFile::kVersion;
+        const bool newest = size >= 8 && data[4] == (version & 0xff) && data[5] == ((version >> 8) & 0xff) &&
+                            data[6] == ((version >> 16) & 0xff) && data[7] == (version >> 24);
         qvplatform::LocalMatchFile again;
         if ((newest && written != std::vector<char>(data, data + size)) ||
             !again.decode(written.data(), written.size(), "fuzz output") || again.encode() != written) {

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (LocalMatchFile::update(folder, first, false, [](LocalMatchFile& match) {
                 match.data.push_back('t');
                 return true;
-            }, written)) {
+            }, written) == LocalMatchFile::Result::WRITTEN) {
             view.look();
             const LocalMatchFile* again = view.find(first);
             if (again == nullptr || again->revision != written.revision || again->revision <= 0) {

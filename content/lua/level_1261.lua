@@ -1,4 +1,4 @@
--- Spearhead 1, "Across the River": Major Kovalenko's spearhead crosses the river and races for the rail
+-- Spearhead 1, "Across the River": Major Kovalenko's spearhead crosses the river and races for the road
 -- junction behind the German line before it can be reinforced. Won when a unit reaches the junction;
 -- lost when round 12 begins first.
 require "lua.missionlib"

@@ -29,8 +29,8 @@
 --       destroyed first.
 --   missionlib.keepAlive(id, primary, textKey, unitId, round)
 --       Failed when the unit is destroyed; accomplished when the person's turn of that round starts
---       with the unit alive. Without a round the level accomplishes it itself (the unit must live
---       until the other objectives are done).
+--       with the unit alive, or when the mission is won with the unit alive. Without a round the
+--       level accomplishes it itself (the unit must live until the other objectives are done).
 --   missionlib.objective(id, primary, textKey)
 --       An objective the level decides itself with accomplish and fail.
 --   missionlib.setRoundLimit(round)
@@ -180,6 +180,14 @@ local function finish(won)
     end
     ScriptManager:storeValue("ml.ended", 1)
     ScriptManager:removeTrigger("ml")
+    -- A unit still alive when the mission is won was kept alive, whatever round its objective named.
+    if won then
+        for id = 0, MAX_OBJECTIVES - 1 do
+            if missionlib.isOpen(id) and get("kind", id) == KEEP_ALIVE then
+                ScriptManager:setMissionStatus(id, STATUS_ACCOMPLISHED)
+            end
+        end
+    end
     local hook = won and onMissionWon or onMissionLost
     if type(hook) == "function" then
         hook()

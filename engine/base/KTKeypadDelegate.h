@@ -21,6 +21,8 @@ constexpr ktKeypadCode kKTKeyLeft = 0x40000050;
 constexpr ktKeypadCode kKTKeyDown = 0x40000051;
 constexpr ktKeypadCode kKTKeyUp = 0x40000052;
 constexpr ktKeypadCode kKTKeyTab = '\t';
+constexpr ktKeypadCode kKTKeyReturn = '\r';
+constexpr ktKeypadCode kKTKeyPadEnter = 0x40000058;
 constexpr ktKeypadCode kKTKeyPlus = '+';
 constexpr ktKeypadCode kKTKeyEquals = '=';
 constexpr ktKeypadCode kKTKeyMinus = '-';

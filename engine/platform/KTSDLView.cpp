@@ -2,6 +2,7 @@
 
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTGameController.h"
+#include "engine/platform/KTSurfaceSize.h"
 #include "engine/base/KTLog.h"
 
 #include <GLES2/gl2.h>
@@ -207,9 +208,17 @@ void KTSDLView::swapBuffers()
     SDL_GL_SwapWindow(window_);
 }
 
+void KTSDLView::surfaceSize(int& width, int& height)
+{
+    makeCurrent();
+    if (!ktRealSurfaceSize(window_, width, height)) {
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+    }
+}
+
 void KTSDLView::readSurfaceSize()
 {
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    surfaceSize(width_, height_);
 }
 
 void KTSDLView::layoutSubviews()
@@ -244,7 +253,7 @@ void KTSDLView::setFullscreen(bool fullscreen)
     // Some window systems change the size without an event of their own.
     int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    surfaceSize(width, height);
     if (width != width_ || height != height_) {
         layoutSubviews();
     }
@@ -265,12 +274,17 @@ bool KTSDLView::handleFullscreenKey(int keyCode, unsigned modifiers, bool repeat
     return true;
 }
 
+// SDL's own two sizes keep their ratio even when both name a size the display did not grant.
 float KTSDLView::contentScaleFactor() const
 {
     int windowWidth = 0;
     int windowHeight = 0;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    return windowWidth > 0 ? static_cast<float>(width_) / static_cast<float>(windowWidth) : 1.0f;
+    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+    return windowWidth > 0 && drawableWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth)
+                                                : 1.0f;
 }
 
 void KTSDLView::becomeFirstResponder()

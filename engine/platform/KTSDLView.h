@@ -108,7 +108,8 @@ public:
     void setLifecycleDelegate(KTViewLifecycleDelegate* delegate) { lifecycleDelegate_ = delegate; }
 
     // Fullscreen on the desktop's display, or back to the window. F11 and Alt+Enter toggle it;
-    // the listener hears every change (the application remembers the choice).
+    // the listener hears every change (the application remembers the choice). The layout follows
+    // the size the surface really takes: one the display does not grant changes nothing.
     void setFullscreen(bool fullscreen);
     bool isFullscreen() const { return fullscreen_; }
     void setFullscreenListener(std::function<void(bool fullscreen)> listener) { fullscreenListener_ = std::move(listener); }
@@ -122,6 +123,8 @@ private:
     KTSDLView(const char* pixelFormat, unsigned depthFormat, bool preserveBackbuffer, bool multiSampling,
               unsigned numberOfSamples);
     bool setupSurface(int width, int height);
+    // The surface's size in pixels as it really is, not as SDL asked for it.
+    void surfaceSize(int& width, int& height);
     void readSurfaceSize();
     void dispatchTouch(unsigned type, unsigned long id, float x, float y);
     void handleWindowEvent(unsigned char windowEvent);

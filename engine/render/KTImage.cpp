@@ -419,8 +419,12 @@ bool KTImage::saveToFile(const char* path, bool toRGB)
     return _saveImageToJPG(path);
 }
 
-bool KTImage::_saveImageToPNG(const char* path, bool toRGB)
+bool KTImage::encodePNG(std::vector<unsigned char>& encoded, bool toRGB) const
 {
+    encoded.clear();
+    if (data == nullptr || width == 0 || height == 0) {
+        return false;
+    }
     // Pixels are 4 bytes each whatever the alpha flag says, so the RGB form is always a copy.
     bool keepAlpha = alpha && !toRGB;
     unsigned bytesPerPixel = keepAlpha ? 4 : 3;
@@ -451,12 +455,20 @@ bool KTImage::_saveImageToPNG(const char* path, bool toRGB)
         png_image_free(&png);
         return false;
     }
-    std::vector<unsigned char> encoded(encodedSize);
+    encoded.resize(encodedSize);
     if (!png_image_write_to_memory(&png, encoded.data(), &encodedSize, 0, pixels.data(), 0, nullptr)) {
         png_image_free(&png);
+        encoded.clear();
         return false;
     }
-    return writeFileAtomically(path, encoded.data(), encodedSize);
+    encoded.resize(encodedSize);
+    return true;
+}
+
+bool KTImage::_saveImageToPNG(const char* path, bool toRGB)
+{
+    std::vector<unsigned char> encoded;
+    return encodePNG(encoded, toRGB) && writeFileAtomically(path, encoded.data(), encoded.size());
 }
 
 bool KTImage::_saveImageToJPG(const char* path)

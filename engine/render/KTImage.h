@@ -4,6 +4,7 @@
 #include "engine/base/KTObject.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kite {
 
@@ -71,6 +72,9 @@ public:
     // alpha channel from a PNG. Colours are written un-premultiplied; the file appears at once,
     // written under a temporary name first.
     bool saveToFile(const char* path, bool toRGB = true);
+    // The image as the bytes of a PNG file, for a caller that writes it its own way; `toRGB` as
+    // for saveToFile. False (and `encoded` empty) when there is no image or it cannot be encoded.
+    bool encodePNG(std::vector<unsigned char>& encoded, bool toRGB) const;
 
     // Kept for callers that set it; no decoding path reads it.
     static void setPremultiplyAlphaOnLoading(bool premultiply);

@@ -396,7 +396,11 @@ int KTLuaEngine::resume(lua_State* coroutine, int count)
     if (outermost && runObserver) {
         runObserver(true);
     }
-    const int status = lua_resume(coroutine, count);
+    int status = 0;
+    {
+        const KTLuaStack::Call call(stack);
+        status = lua_resume(coroutine, count);
+    }
     if (--runDepth == 0 && runObserver) {
         runObserver(false);
     }

@@ -13,12 +13,18 @@
 #include "engine/script/tolua_fix.h"
 #include "engine/script/xxtea.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace kite {
 
 namespace {
+
+// The registry key under which a state finds the stack that owns it.
+const char kStackKey = 0;
+std::atomic<uint64_t> sBudgetStops{0};
 
 // Scripts may not write to standard output.
 int silentPrint(lua_State*)
@@ -145,6 +151,11 @@ bool KTLuaStack::init()
         KTLog("Error: %s", "can not create a lua state");
         return false;
     }
+    lua_pushlightuserdata(state, const_cast<char*>(&kStackKey));
+    lua_pushlightuserdata(state, this);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    // Threads take the hook of the state they are made from.
+    lua_sethook(state, budgetHook, LUA_MASKCOUNT, kBudgetCheckInterval);
     luaL_openlibs(state);
     closeOutsideAccess(state);
     tolua_Kite_open(state);
@@ -213,6 +224,7 @@ int KTLuaStack::executeString(const char* code)
 int KTLuaStack::executeScriptFile(const char* file)
 {
     const std::string fullPath = KTFileUtils::sharedFileUtils()->fullPathForFilename(file);
+    const Call call(this);
     ++callDepth;
     int status = luaL_loadfile(state, fullPath.c_str());
     if (status == 0) {
@@ -348,9 +360,13 @@ int KTLuaStack::protectedCall(int numArgs, int numResults)
         lua_pushcfunction(state, tracebackHandler);
     }
     lua_insert(state, functionIndex);
-    ++callDepth;
-    const int status = lua_pcall(state, numArgs, numResults, functionIndex);
-    --callDepth;
+    int status = 0;
+    {
+        const Call call(this);
+        ++callDepth;
+        status = lua_pcall(state, numArgs, numResults, functionIndex);
+        --callDepth;
+    }
     if (status != 0) {
         // A script's own handler has reported the error already.
         if (!scriptReports) {
@@ -433,6 +449,61 @@ int KTLuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResu
     }
     lua_settop(state, 0);
     return 1;
+}
+
+uint64_t KTLuaStack::getBudgetStopCount()
+{
+    return sBudgetStops.load();
+}
+
+KTLuaStack::Call::Call(KTLuaStack* owner) : stack(owner)
+{
+    if (stack->budgetDepth++ == 0) {
+        stack->spent = 0;
+        stack->exhausted = false;
+    }
+}
+
+KTLuaStack::Call::~Call()
+{
+    if (--stack->budgetDepth != 0) {
+        return;
+    }
+    stack->longestCall = std::max(stack->longestCall, stack->spent);
+    if (stack->exhausted) {
+        stack->exhausted = false;
+        lua_sethook(stack->state, budgetHook, LUA_MASKCOUNT, kBudgetCheckInterval);
+        KTLog("Error: KTLuaStack: a script call ran past its budget of %lld instructions and was stopped",
+              static_cast<long long>(stack->budget));
+    }
+}
+
+void KTLuaStack::budgetHook(lua_State* L, lua_Debug*)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kStackKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* stack = static_cast<KTLuaStack*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    const int ran = lua_gethookcount(L);
+    if (stack == nullptr || stack->budgetDepth == 0 || !stack->exhausted) {
+        // A thread left at the stop's interval of one instruction goes back to the usual one.
+        if (ran != kBudgetCheckInterval) {
+            lua_sethook(L, budgetHook, LUA_MASKCOUNT, kBudgetCheckInterval);
+        }
+        if (stack == nullptr || stack->budgetDepth == 0) {
+            return;
+        }
+        stack->spent += ran;
+        if (stack->spent <= stack->budget) {
+            return;
+        }
+        stack->exhausted = true;
+        ++sBudgetStops;
+    }
+    // Every further instruction of the call fails as well: a pcall of the script's own cannot
+    // carry it on past the stop.
+    lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "stopped: the call ran past its budget of %d instructions", static_cast<int>(stack->budget));
 }
 
 bool KTLuaStack::handleAssert(const char* message)

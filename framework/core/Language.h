@@ -28,6 +28,8 @@ public:
 
     // The stored text, or `key` itself when it has no entry.
     static const std::string& getString(const std::string& key);
+    // This table's entries, key to text: for a private table filled through the parser.
+    const std::map<std::string, std::string>& getEntries() const { return *strings; }
     // Every key of the table, in ascending order.
     static std::vector<std::string> getKeys();
     // The text with placeholders filled from name/value pairs, ended by a null pointer:

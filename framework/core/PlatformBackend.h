@@ -17,6 +17,9 @@ public:
 
     // False refuses the module (required backend data missing, for instance).
     virtual bool initWithModuleIdentifier(const std::string& moduleIdentifier, const BackendData& backendData) = 0;
+    // After a refusal: the configuration left the backend off on purpose (a prompt given no
+    // address to send the player to), which is no error; the module runs its service's dummy.
+    virtual bool isOffByConfiguration() const { return false; }
     virtual void setup() = 0;
     virtual void dispose() = 0;
 

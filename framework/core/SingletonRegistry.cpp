@@ -3,6 +3,7 @@
 #include "engine/base/KTObject.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qvinternal {
 
@@ -18,6 +19,20 @@ SingletonRegistry::~SingletonRegistry()
 void SingletonRegistry::addSingleton(kite::KTObject* object)
 {
     singletons_.push_back(object);
+    if (this == &instance) {
+        // The exit release must run while what the singletons' destructors use still exists: the
+        // statics of other files (a service's backends, the main queue) may be destroyed before
+        // this registry, and a release then freed into a destroyed map. Exit handlers run in the
+        // reverse order of their registration, so one registered now runs before every static made
+        // so far is destroyed; the first of them to run releases, the others find the list empty.
+        std::atexit(&SingletonRegistry::exitRelease);
+    }
+}
+
+void SingletonRegistry::exitRelease()
+{
+    sIsExiting = true;
+    instance.releaseAll();
 }
 
 void SingletonRegistry::removeSingleton(kite::KTObject* object)

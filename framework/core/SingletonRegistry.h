@@ -9,7 +9,8 @@ class KTObject;
 namespace qvinternal {
 
 // Every singleton made through qvutil::KTSingleton, released in reverse order of registration when
-// the process exits (the application has no termination step of its own).
+// the process exits (the application has no termination step of its own), before the statics that
+// existed when the last of them was registered are destroyed.
 class SingletonRegistry {
 public:
     static SingletonRegistry instance;
@@ -31,6 +32,7 @@ public:
 
 private:
     void releaseAll();
+    static void exitRelease();
 
     std::vector<kite::KTObject*> singletons_;
     static bool sIsExiting;

@@ -11,9 +11,12 @@ namespace qvplatform {
 namespace {
 
 std::mutex sLock;
-std::vector<MainQueue::Task> sTasks;
+// Never destroyed: a task queued and not run before the process exits (a backend's disposal after
+// the exit release of the singletons) keeps what it holds instead of releasing it into the statics
+// of other files, which may already be gone.
+std::vector<MainQueue::Task>& sTasks = *new std::vector<MainQueue::Task>();
 // Due time to task; equal times keep the order in which they were set.
-std::multimap<double, MainQueue::Task> sTimers;
+std::multimap<double, MainQueue::Task>& sTimers = *new std::multimap<double, MainQueue::Task>();
 MainQueue::Clock sClock;
 
 double monotonicSeconds()

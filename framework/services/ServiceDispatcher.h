@@ -35,7 +35,8 @@ public:
     }
 
     // Makes a backend of the registered class `className` for the module and keeps it; false (and
-    // the error line) when the class is unknown, is no backend of this service or refuses the data.
+    // the error line) when the class is unknown, is no backend of this service or refuses the data,
+    // false and a debug line when the configuration left the backend off.
     static bool createModule(const std::string& moduleIdentifier, const std::string& className,
                              const BackendData& backendData)
     {
@@ -45,7 +46,11 @@ public:
             made.release();
         }
         if (!backend || !backend->initWithModuleIdentifier(moduleIdentifier, backendData)) {
-            printNativeLog(4, ("Failed to create backend " + className).c_str());
+            if (backend && backend->isOffByConfiguration()) {
+                printNativeLog(1, ("Backend " + className + " is off for " + moduleIdentifier).c_str());
+            } else {
+                printNativeLog(4, ("Failed to create backend " + className).c_str());
+            }
             return false;
         }
         sBackends[moduleIdentifier] = backend;

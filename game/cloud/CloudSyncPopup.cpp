@@ -168,9 +168,14 @@ MenuButtonSpriteWithLabel* CloudSyncPopup::createSavegameButton(std::string text
     kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                                        float(LanguageConfig::getFontSize(18)));
     label->setColor(kite::ktColor3B{242, 233, 195});
+    // A text wider than the button (a longer language, a wider font) is shrunk to stay on it.
+    const float room = kSavegameButtonWidth - 24.0f;
+    if (label->getContentSize().width > room) {
+        label->setScale(room / label->getContentSize().width);
+    }
     MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
         "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect", "ButtonLongEdgePressed",
-        "ButtonLongBodyPressed", label, this, selector, kite::KTSize(158.0f, 0.0f));
+        "ButtonLongBodyPressed", label, this, selector, kite::KTSize(kSavegameButtonWidth, 0.0f));
     button->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     button->setIgnoresBlockedUI(true);
     button->setIsEnabled(true);

@@ -27,6 +27,8 @@ public:
     bool init() override;
 
     std::string generateDescriptionText(SnapshotMetaData meta);
+    static constexpr float kSavegameButtonWidth = 158.0f;
+
     // The long choice button of the cloud popups, calling this popup back.
     MenuButtonSpriteWithLabel* createSavegameButton(std::string text, SEL_MenuButton selector);
 

@@ -271,6 +271,8 @@ void CloudSyncSettingsPopup::onDataReceived(CloudDataAdapter* source, qvutil::Cl
         showTransferError("T_CLOUD_ERROR_DAMAGED");
         return;
     }
+    // Only now is this device's state the cloud's: the next upload is based on it.
+    adapter->takeDownload();
     localBox->enableButton();
     cloudBox->enableButton();
     cloudBox->showInformation(SnapshotMetaData::fromSnapshot(snapshot));
@@ -372,6 +374,8 @@ void CloudSyncSettingsPopup::onConflictResolved()
     CloudSyncPopup::onConflictResolved();
     cloudBox->showSyncing();
     cloudBox->disableButton();
+    // Keeping the cloud's save changed this device's.
+    localBox->showInformation(SnapshotMetaData::fromLocal());
     localBox->enableButton();
     cancelButton->setIsEnabled(true);
 }

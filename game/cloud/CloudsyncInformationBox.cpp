@@ -19,6 +19,7 @@
 #include "game/ui/SpriteFrameComponent.h"
 #include "game/ui/StretchBox.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace ashvale {
@@ -134,7 +135,7 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
     kite::KTLabelTTF* dateLabel = createLabel(formatDate(meta.timestamp), 22, kTextColor);
     kite::KTLabelTTF* goldLabel = createLabel(NumberLabel::groupedText(meta.gold), 22, kTextColor);
     kite::KTLabelTTF* deviceLabel = createLabel(meta.deviceName, 22, kTextColor);
-    kite::KTLabelTTF* rankLabel = createLabel(meta.rankText, 22, kTextColor);
+    kite::KTLabelTTF* rankLabel = createLabel(meta.displayedRankText(), 22, kTextColor);
 
     kite::KTSprite* dateIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconDate");
     kite::KTSprite* timeIcon = kite::KTSprite::createWithSpriteFrameName("cloudsaveIconTime");
@@ -147,6 +148,19 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
         return;
     }
 
+    // The rows keep within the frame: labels wider than the room beside the icons (a long device
+    // name, a wider font) are shrunk alike.
+    kite::KTLabelTTF* labels[] = {timeLabel, dateLabel, goldLabel, rankLabel, deviceLabel};
+    float widest = 0.0f;
+    for (kite::KTLabelTTF* label : labels) {
+        widest = std::max(widest, label->getContentSize().width);
+    }
+    const float room = background->getContentSize().width - dateIcon->getContentSize().width - 25.0f - 6.0f;
+    const float scale = widest > room && room > 0.0f ? room / widest : 1.0f;
+    for (kite::KTLabelTTF* label : labels) {
+        label->setScale(scale);
+    }
+
     kite::KTNodeRGBA* node = kite::KTNodeRGBA::create();
     for (kite::KTNode* child : {static_cast<kite::KTNode*>(dateIcon), static_cast<kite::KTNode*>(timeIcon),
                                 static_cast<kite::KTNode*>(goldIcon), static_cast<kite::KTNode*>(rankIcon),
@@ -155,8 +169,9 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
                                 static_cast<kite::KTNode*>(rankLabel), static_cast<kite::KTNode*>(deviceLabel)}) {
         node->addChild(child);
     }
+    // Rows keep their height: only the widths shrink.
     const float lineHeight = dateLabel->getContentSize().height;
-    const float width = dateLabel->getContentSize().width + dateIcon->getContentSize().width + 25.0f;
+    const float width = widest * scale + dateIcon->getContentSize().width + 25.0f;
     const float height = (lineHeight + 5.0f) * 5.0f;
     node->setContentSize(kite::KTSize(width, height));
 
@@ -165,7 +180,6 @@ void CloudsyncInformationBox::showInformation(SnapshotMetaData meta)
 
     const float top = height - 2.0f * lineHeight + 5.0f;
     const float step = timeLabel->getContentSize().height + 3.0f;
-    kite::KTNode* labels[] = {timeLabel, dateLabel, goldLabel, rankLabel, deviceLabel};
     kite::KTNode* icons[] = {timeIcon, dateIcon, goldIcon, rankIcon, deviceIcon};
     for (int row = 0; row < 5; ++row) {
         const float y = top - float(row) * step;

@@ -179,6 +179,7 @@ void InitialCloudsyncPopup::onDataReceived(CloudDataAdapter* source, qvutil::Clo
         showError("T_CLOUD_ERROR_DAMAGED", 200.0f);
         return;
     }
+    adapter->takeDownload();
     showSaved();
 }
 
@@ -230,6 +231,9 @@ void InitialCloudsyncPopup::onKeepLocalClicked(MenuButton*)
     localBox->disableButton();
     cloudBox->disableButton();
     cloudBox->showSyncing();
+    // The player saw the cloud's save and chose to replace it: the upload is based on it. Should
+    // the cloud have changed since, the upload meets the newer save as a conflict.
+    adapter->takeDownload();
     uploadLocalSaves();
 }
 
@@ -241,6 +245,7 @@ void InitialCloudsyncPopup::onTakeCloudClicked(MenuButton*)
         showError("T_CLOUD_ERROR_DAMAGED", 200.0f);
         return;
     }
+    adapter->takeDownload();
     showSaved();
 }
 

@@ -164,7 +164,8 @@ bool SavegameBundle::reloadProfile()
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     DataInputStream* stream = DataInputStream::createWithFileName(writablePath() + PROFILE_FILE);
     PlayerProfile* profile = PlayerProfile::sharedInstance();
-    if (stream == nullptr || !profile->loadFromStream(stream)) {
+    // The cloud's save replaces this device's: its missions and unlocks too, not a mix of both.
+    if (stream == nullptr || !profile->replaceFromStream(stream)) {
         qvutil::logError("SavegameBundle: the received profile could not be loaded");
         return false;
     }

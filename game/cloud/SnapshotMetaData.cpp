@@ -1,13 +1,19 @@
 #include "game/cloud/SnapshotMetaData.h"
 
+#include "engine/platform/KTFileUtils.h"
+#include "framework/core/Compatibility.h"
 #include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace ashvale {
@@ -55,6 +61,71 @@ std::string oneLine(std::string text)
 {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text + "\n";
+}
+
+bool isRankKey(const std::string& key)
+{
+    static const std::string prefix = "T_RANK_";
+    return key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(key.begin() + prefix.size(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The rank keys by their text in every string table of the bundle, the first table in name order
+// winning. Read into private tables (the shared one holds this copy's language only), once for the
+// folder the tables are found in.
+const std::map<std::string, std::string>& rankKeysByText()
+{
+    static std::map<std::string, std::string> keys;
+    static std::string readFolder;
+    static bool read = false;
+
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    const bool popupNotify = files->isPopupNotify();
+    files->setPopupNotify(false);
+    // English is the fallback table and always shipped; its folder holds the others.
+    const std::string english = files->fullPathForFilename("l10n/en.strings");
+    const bool found = files->isFileExist(english);
+    files->setPopupNotify(popupNotify);
+    const std::string folder = found ? std::filesystem::path(english).parent_path().string() : std::string();
+    if (read && folder == readFolder) {
+        return keys;
+    }
+    read = true;
+    readFolder = folder;
+    keys.clear();
+    if (folder.empty()) {
+        return keys;
+    }
+
+    std::vector<std::string> tables;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().extension() == ".strings") {
+            tables.push_back(entry->path().string());
+        }
+    }
+    std::sort(tables.begin(), tables.end());
+    qvutil::LanguageParserOSXStrings parser;
+    for (const std::string& path : tables) {
+        long length = 0;
+        unsigned char* bytes = qvutil::Compatibility::readFileData(path, &length, false);
+        if (bytes == nullptr) {
+            continue;
+        }
+        qvutil::Language table;
+        if (length > 0) {
+            parser.parseData(reinterpret_cast<const char*>(bytes), static_cast<unsigned long>(length), &table,
+                             &qvutil::Language::parserCallback);
+        }
+        qvutil::Compatibility::destroyFileData(bytes);
+        for (const auto& text : table.getEntries()) {
+            if (isRankKey(text.first) && !text.second.empty()) {
+                keys.emplace(text.second, text.first);
+            }
+        }
+    }
+    return keys;
 }
 
 } // namespace
@@ -166,6 +237,24 @@ std::string SnapshotMetaData::toDescriptionText() const
     return oneLine(playerName) + oneLine(rankText) + oneLine(std::to_string(gold)) +
            oneLine(std::to_string(cloudVersionId)) + oneLine(installationId) + oneLine(std::to_string(progress)) +
            oneLine(std::to_string(timestamp)) + oneLine(deviceName) + oneLine(appVersion);
+}
+
+std::string SnapshotMetaData::displayedRankText() const
+{
+    const std::map<std::string, std::string>& keys = rankKeysByText();
+    const auto found = keys.find(rankText);
+    if (found == keys.end()) {
+        return rankText;
+    }
+    // A rank of this language stays itself, whatever rank another language calls by that word.
+    for (const auto& entry : keys) {
+        if (qvutil::Language::getString(entry.second) == rankText) {
+            return rankText;
+        }
+    }
+    // A table without that rank shows the words as they came.
+    const std::string& shown = qvutil::Language::getString(found->second);
+    return shown == found->second ? rankText : shown;
 }
 
 int64_t SnapshotMetaData::readNumber(const std::string& text)

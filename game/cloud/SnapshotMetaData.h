@@ -32,6 +32,11 @@ public:
     // field becomes a blank, so that every field stays on its own line.
     std::string toDescriptionText() const;
 
+    // The rank as this copy shows it. `rankText` holds the words of the copy that wrote it: a rank
+    // text of any shipped language reads as this language's text of the same rank; any other text
+    // stays as it is.
+    std::string displayedRankText() const;
+
     // A number as written in the description: leading white space, an optional sign, then
     // digits up to the first other byte; 0 without digits. Values beyond 64 bits are clamped.
     static int64_t readNumber(const std::string& text);

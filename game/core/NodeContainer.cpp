@@ -30,6 +30,9 @@ bool NodeContainer::initWithParentObject(GameObject* parent, int newLayer)
 
 void NodeContainer::visit()
 {
+    if (drawCondition && !drawCondition()) {
+        return;
+    }
     kmGLPushMatrix();
     if (parentObject != nullptr) {
         parentObject->transform();

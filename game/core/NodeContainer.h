@@ -2,6 +2,8 @@
 #define ASHVALE_CORE_NODECONTAINER_H
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "engine/base/KTNode.h"
 
@@ -22,12 +24,17 @@ public:
 
     // The map layer the container is meant for.
     int getLayer() const { return layer; }
+    GameObject* getParentObject() const { return parentObject; }
+    // Drawn only while the condition holds, whatever its own visibility: what it shows belongs to
+    // an object that may be hidden from the player.
+    void setDrawCondition(std::function<bool()> condition) { drawCondition = std::move(condition); }
 
     void visit() override;
 
 private:
     int32_t layer;
     GameObject* parentObject;
+    std::function<bool()> drawCondition;
 };
 
 } // namespace ashvale

@@ -36,6 +36,9 @@ public:
 
     // A controller is connected.
     bool connected = false;
+    // The player moved a menu's focus with the keyboard: the focus shows from then on, as with a
+    // controller, but no controller glyphs do.
+    bool keyboardFocus = false;
     // Cleared while a system screen or an overlay covers the game; focus handlers then ignore keys.
     bool inputEnabled = false;
     // The player of the controller whose stick the focus handlers read.

@@ -292,6 +292,8 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     scene = gameScene;
     controlHandler = ControlHandler::create(false);
     controlHandler->retain();
+    // The keyboard's arrows pan the map in a match; the display's buttons are the pad's.
+    controlHandler->setFollowsKeyboard(false);
     addChild(controlHandler);
     controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_B, this,
                                          static_cast<kite::SEL_CallFunc>(&GlobalHud::exitAbilityModeWithBack), false);
@@ -352,14 +354,14 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
         replaySound->setIsLooping(true);
     }
 
-    pauseButton = createTopButton("ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "IconPause", -5.0f,
+    pauseButton = createTopButton("ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", "IconPause", -kEdgeTabIconShift,
                                   static_cast<SEL_MenuButton>(&GlobalHud::onPauseClicked), true);
-    endTurnButton = createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconEndturn", 11.0f,
+    endTurnButton = createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconEndturn", kEdgeTabIconShift,
                                     static_cast<SEL_MenuButton>(&GlobalHud::onEndTurnClicked), false);
-    skipReplayButton = createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", 11.0f,
+    skipReplayButton = createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", kEdgeTabIconShift,
                                        static_cast<SEL_MenuButton>(&GlobalHud::onSkipReplayClicked), true);
     skipCutsceneButton =
-        createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", 11.0f,
+        createTopButton("ButtonRight1", "ButtonRightPressed1", "ButtonRight1Select", "IconSkip", kEdgeTabIconShift,
                         static_cast<SEL_MenuButton>(&GlobalHud::onSkipCutsceneClicked), true);
     const float top = topControlsY(win.height, banner.height, border.height, pauseButton->getContentSize().height,
                                    goldBar->getContentSize().height);

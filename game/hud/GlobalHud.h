@@ -79,6 +79,10 @@ public:
     static constexpr int kFirstReinforcementButton = 10;
     static constexpr int kCostCoinTag = 20;
     static constexpr int kCostLabelTag = 21;
+    // The unit type's name on a reinforcement button.
+    static constexpr int kReinforcementNameTag = 22;
+    // Between a reinforcement button's edge, its badge and its name.
+    static constexpr float kReinforcementInset = 2.0f;
     static constexpr int kInteractionPulseTag = 100;
     static constexpr int kFortifyPrice = 100;
 
@@ -166,6 +170,9 @@ public:
     // Info bar and gold bars.
     void setupInfoBar();
     void updateInfoBar(Player* player, Unit* unit);
+    // A unit's state changed (its marker refreshed): the bar and buttons of the selected unit follow
+    // it at once, and a selected unit that died offers nothing more.
+    void onUnitStateChanged(Unit* unit);
     void showInfoBar();
     void hideInfoBar();
     void setupResourceBar();
@@ -206,6 +213,7 @@ public:
     // Subtitles, tooltips and mission boxes.
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
+    void showRefusal(const std::string& textKey) override;
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);
@@ -260,7 +268,7 @@ private:
     void hideTopControlsAtOnce();
     void runEndTurnPulse();
     static kite::KTAction* createPulse();
-    void addCostDisplay(MenuButton* button, const char* text);
+    void addCostDisplay(MenuButton* button, int price);
     void setCostText(int command, int price);
     // Runs a toggle button's own click: it flips and this HUD's click handling runs again.
     void clickOff(MenuButtonToggleSprite* button);
@@ -290,6 +298,8 @@ private:
     // Tells the player on turn why their unit's walk ended early.
     void announceStoppedMove(Unit* unit);
     void setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction);
+    // A small name for a figure of the bars.
+    static kite::KTLabelTTF* barCaption(const char* key);
     void layoutBar(TouchNode* bar, kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, float width);
     float barY() const;
     // Where the gold bar (or the free-gold bar) stands beside the other: their inner end pieces

@@ -178,12 +178,26 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
     infoScroll->setPosition(kite::KTPoint(infoFlagLeft->getPositionX() + 6.0f, height * 0.5f + 2.0f));
 }
 
+void GlobalHud::onUnitStateChanged(Unit* unit)
+{
+    if (unit == nullptr || unit != selectedUnit() || replay) {
+        return;
+    }
+    if (unit->isDead()) {
+        // Unselected only when its combat ends, after the death animation.
+        hideInteractionButtons(true);
+    }
+    updateInfoBar(activePlayer(), unit);
+}
+
 std::string GlobalHud::unitInfoText(Unit* unit)
 {
     auto part = [](const char* key, const std::string& value) {
         return "   " + qvutil::Language::getString(key) + " " + value;
     };
-    auto count = [](int value, int maximum) { return std::to_string(value) + "/" + std::to_string(maximum); };
+    auto count = [](int value, int maximum) {
+        return NumberLabel::groupedText(value) + "/" + NumberLabel::groupedText(maximum);
+    };
     const UnitData& data = unit->getUnitData();
     std::string text = qvutil::Language::getString(unit->getName());
     text += part("T_UNIT_INFO_HEALTH", count(std::max(unit->getCurrentHealth(), 0), unit->getMaxHealth()));
@@ -351,7 +365,30 @@ void GlobalHud::setupResourceBar()
         potTouch->setPosition(kite::KTPoint(pot.width * 0.5f, pot.height * 0.5f));
         goldPot->addChild(potTouch);
         goldBar->addChild(goldPot);
+        // Two gold figures stand side by side in an online match: each is named. The pot's name
+        // hangs under it, the player's gold is named left of its bar.
+        if (kite::KTLabelTTF* potName = barCaption("T_MULTIPLAYER_GOLDPOT")) {
+            potName->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
+            potName->setPosition(kite::KTPoint(pot.width * 0.5f, 0.0f));
+            goldPot->addChild(potName);
+        }
+        if (kite::KTLabelTTF* goldName = barCaption("T_MULTIPLAYER_GOLD_OWN")) {
+            goldName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+            goldName->setPosition(kite::KTPoint(-scaledWidth(goldLeft) - kBarCaptionGap, goldBarHeight * 0.5f));
+            goldBar->addChild(goldName);
+        }
     }
+}
+
+kite::KTLabelTTF* GlobalHud::barCaption(const char* key)
+{
+    kite::KTLabelTTF* caption = kite::KTLabelTTF::create(qvutil::Language::getString(key).c_str(),
+                                                         LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                                         static_cast<float>(LanguageConfig::getFontSize(0)));
+    if (caption != nullptr) {
+        caption->setColor(kite::ktColor3B{222, 222, 222});
+    }
+    return caption;
 }
 
 void GlobalHud::setBarFrames(kite::KTSprite* middle, kite::KTSprite* right, kite::KTSprite* left, int faction)

@@ -146,6 +146,20 @@ const UnitData* unitType(int type)
     return type >= 0 && type < sUnitDataSize ? &sUnitData[type] : nullptr;
 }
 
+const char* const kCostNumbersFile = "gfx/numbers.PNG";
+
+// The price a cost label shows, read past its group separators.
+int shownPrice(const char* text)
+{
+    int price = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text >= '0' && *text <= '9') {
+            price = price * 10 + (*text - '0');
+        }
+    }
+    return price;
+}
+
 } // namespace
 
 SpriteFrameToggleComponent* GlobalHud::getInteractionIcon(const std::string& key) const
@@ -154,7 +168,7 @@ SpriteFrameToggleComponent* GlobalHud::getInteractionIcon(const std::string& key
     return found != interactionIcons.end() ? found->second : nullptr;
 }
 
-void GlobalHud::addCostDisplay(MenuButton* button, const char* text)
+void GlobalHud::addCostDisplay(MenuButton* button, int price)
 {
     const kite::KTSize size = button->getContentSize();
     kite::KTSprite* coin = spriteNamed("costGold");
@@ -166,9 +180,9 @@ void GlobalHud::addCostDisplay(MenuButton* button, const char* text)
     grey->setPosition(kite::KTPoint(0.0f, 0.0f));
     coin->addChild(grey);
     button->addChild(coin, 1, kCostCoinTag);
-    kite::KTLabelAtlas* label =
-        kite::KTLabelAtlas::create(text, "gfx/numbers.PNG", unsigned(6.0f * FONT_SIZE_FACTOR_NUMBER),
-                                   unsigned(9.0f * FONT_SIZE_FACTOR_NUMBER), '0');
+    kite::KTLabelAtlas* label = kite::KTLabelAtlas::create(
+        NumberLabel::atlasText(price, kCostNumbersFile).c_str(), kCostNumbersFile,
+        unsigned(6.0f * FONT_SIZE_FACTOR_NUMBER), unsigned(9.0f * FONT_SIZE_FACTOR_NUMBER), '0');
     if (label != nullptr) {
         label->setScale(0.8f);
         label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
@@ -182,7 +196,7 @@ void GlobalHud::setCostText(int command, int price)
     MenuButton* button = getInteractionButtons(command);
     if (auto* label = button != nullptr ? dynamic_cast<kite::KTLabelAtlas*>(button->getChildByTag(kCostLabelTag))
                                         : nullptr) {
-        label->setString(std::to_string(price).c_str());
+        label->setString(NumberLabel::atlasText(price, kCostNumbersFile).c_str());
     }
 }
 
@@ -236,10 +250,10 @@ void GlobalHud::setupInteractionButtons()
             addIcon(icon, kFirstUnboardButton + slot - 1, unboardKey(icon.key, slot));
         }
     }
-    addCostDisplay(interactionButtons[0], "100");
-    addCostDisplay(interactionButtons[1], "100");
-    addCostDisplay(interactionButtons[5], "00");
-    addCostDisplay(interactionButtons[6], "00");
+    addCostDisplay(interactionButtons[0], kFortifyPrice);
+    addCostDisplay(interactionButtons[1], kFortifyPrice);
+    addCostDisplay(interactionButtons[5], 0);
+    addCostDisplay(interactionButtons[6], 0);
 
     setupReinforcementInteractionButtons();
 
@@ -293,14 +307,32 @@ void GlobalHud::setupReinforcementInteractionButtons()
             SpriteFrameToggleComponent::createFromSpriteFrameName(button, 0, frame, frame, frame);
         button->addButtonComponent(icon);
         const kite::KTSize size = button->getContentSize();
+        // The type's badge stands inside the button at its left, the type's name beside it: the
+        // badge's two letters alone tell a player little.
+        float nameLeft = kReinforcementInset;
         if (kite::KTSprite* sprite = icon->getSprite()) {
             const kite::KTSize iconSize = sprite->getContentSize();
             if (iconSize.width > 0.0f && iconSize.height > 0.0f) {
-                sprite->setScale(
-                    std::min((size.width + 10.0f) / iconSize.width, (size.height + 10.0f) / iconSize.height));
+                const float scale = (size.height - 2.0f * kReinforcementInset) / iconSize.height;
+                sprite->setScale(scale);
+                sprite->setPosition(
+                    kite::KTPoint(kReinforcementInset + iconSize.width * scale / 2.0f, size.height / 2.0f));
+                nameLeft += iconSize.width * scale + kReinforcementInset;
             }
         }
-        addCostDisplay(button, std::to_string(UnitUtils::getPrice(type)).c_str());
+        kite::KTLabelTTF* name = kite::KTLabelTTF::create(
+            qvutil::Language::getString(data->name).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+            static_cast<float>(LanguageConfig::getFontSize(0)));
+        if (name != nullptr) {
+            name->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+            name->setPosition(kite::KTPoint(nameLeft, size.height * 0.38f));
+            const float room = size.width - nameLeft - kReinforcementInset;
+            if (name->getContentSize().width > room && room > 0.0f) {
+                name->setScaleX(room / name->getContentSize().width);
+            }
+            button->addChild(name, 1, kReinforcementNameTag);
+        }
+        addCostDisplay(button, UnitUtils::getPrice(type));
     }
     iconBar->updateScrollLayer(0.0f, false);
 }
@@ -616,7 +648,7 @@ void GlobalHud::armInstantSupply(Unit* unit, MenuButtonToggleSprite* button, boo
     armedSupplyUnit = unit->getID();
     std::string text = qvutil::Language::getString(full ? "T_INTERACTIVE_BUTTON_SUPPLY_FULL_CONFIRM"
                                                         : "T_INTERACTIVE_BUTTON_SUPPLY_SINGLE_CONFIRM");
-    qvutil::StrUtil::replace(text, "{GOLD}", std::to_string(cost));
+    qvutil::StrUtil::replace(text, "{GOLD}", NumberLabel::groupedText(cost));
     showTooltip(text, command, unit->getID());
 }
 
@@ -679,12 +711,7 @@ void GlobalHud::clickReinforcementButton(Unit* unit, MenuButtonToggleSprite* but
         }
     }
     if (!ReinforcementChoice::hasRoomFor(unit, type)) {
-        Subtitle* subtitle = Subtitle::createWithText(qvutil::Language::getString("T_SUBTITLE_REINFORCMENT"), 0,
-                                                      true, 9.0f, true, 0.0f);
-        if (subtitle != nullptr) {
-            subtitle->setTag(1);
-            showSubtitle(subtitle, 2.0f, 0.0f);
-        }
+        showRefusal("T_SUBTITLE_REINFORCMENT");
         clickOff(button);
         return;
     }
@@ -785,7 +812,7 @@ void GlobalHud::adjustInteractionPrices()
         if (coin == nullptr || label == nullptr) {
             continue;
         }
-        const int price = std::atoi(label->getString());
+        const int price = shownPrice(label->getString());
         kite::KTArray* children = coin->getChildren();
         auto* grey = children != nullptr && children->count() > 0 ? dynamic_cast<kite::KTSprite*>(children->objectAtIndex(0))
                                                                   : nullptr;

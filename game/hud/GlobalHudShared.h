@@ -45,6 +45,8 @@ kite::KTSprite* spriteNamed(const char* name);
 void setFrame(kite::KTSprite* sprite, kite::KTSpriteFrame* frame);
 kite::KTActionInterval* easedMove(float duration, const kite::KTPoint& to);
 float scaledWidth(kite::KTNode* node);
+// Between a bar and the name beside it.
+inline constexpr float kBarCaptionGap = 4.0f;
 void retainFrame(kite::KTSpriteFrame*& slot, const std::string& name);
 
 } // namespace globalhud

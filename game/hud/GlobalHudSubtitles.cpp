@@ -165,6 +165,15 @@ void GlobalHud::dismissSubtitle()
     }
 }
 
+void GlobalHud::showRefusal(const std::string& textKey)
+{
+    Subtitle* subtitle = Subtitle::createWithText(qvutil::Language::getString(textKey), 0, true, 9.0f, true, 0.0f);
+    if (subtitle != nullptr) {
+        subtitle->setTag(1);
+        showSubtitle(subtitle, 2.0f, 0.0f);
+    }
+}
+
 void GlobalHud::showTooltip(const std::string& text, InteractionCommand command, int unitId)
 {
     InteractionButtonTooltip* tooltip = InteractionButtonTooltip::create(text, command, unitId);

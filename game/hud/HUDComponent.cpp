@@ -14,6 +14,8 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/actions/KTTintTo.h"
+#include "engine/base/KTAffineTransform.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/ktRetained.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -31,9 +33,11 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/hud/GlobalHud.h"
 #include "game/hud/KTColoredProgressTimer.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/units/SupplyComponent.h"
 #include "game/ui/NumberLabel.h"
@@ -377,6 +381,7 @@ void HUDComponent::enableComponent()
     }
     if (container == nullptr) {
         ktSetRetained(container, NodeContainer::createWithParentObject(unit, 9));
+        container->setDrawCondition([this] { return isShown(); });
         container->addChild(fullMarker);
         container->addChild(compactMarker);
         if (previewLoss != nullptr) {
@@ -446,6 +451,7 @@ void HUDComponent::removeComponent()
         }
     }
     if (container != nullptr) {
+        container->setDrawCondition(nullptr);
         container->removeFromParentAndCleanup(true);
         // A disabled marker left the stage without a cleanup: its elements' actions still run and
         // the action manager would hold them for good.
@@ -645,13 +651,15 @@ kite::KTNode* HUDComponent::shownForm() const
 
 void HUDComponent::fadeOut(float t)
 {
-    if (container == nullptr || !container->isRunning()) {
+    if (container == nullptr) {
         return;
     }
     kite::KTNode* node = shownForm();
     node->stopActionByTag(kTagFadeOut);
     node->stopActionByTag(kTagFadeIn);
-    if (t == 0.0f) {
+    // Off stage (a match built behind its loading screen) the end state is taken at once: a fade
+    // that never ran would leave the marker as it was made.
+    if (t == 0.0f || !container->isRunning()) {
         node->setScaleX(0.0f);
         node->setScaleY(0.5f);
         node->setVisible(false);
@@ -665,14 +673,14 @@ void HUDComponent::fadeOut(float t)
 
 void HUDComponent::fadeIn(float t)
 {
-    if (container == nullptr || !container->isRunning() || suppressed) {
+    if (container == nullptr || suppressed) {
         return;
     }
     kite::KTNode* node = shownForm();
     node->stopActionByTag(kTagFadeOut);
     node->stopActionByTag(kTagFadeIn);
     node->setVisible(true);
-    if (t == 0.0f) {
+    if (t == 0.0f || !container->isRunning()) {
         node->setScale(1.0f);
         return;
     }
@@ -804,6 +812,36 @@ void HUDComponent::stopIdleAnimation(bool animated)
 float HUDComponent::getUpDownAnimCurrentDeltaY() const
 {
     return fullMarker != nullptr ? fullMarker->getPositionY() - restHeight : 0.0f;
+}
+
+bool HUDComponent::isShown() const
+{
+    // Whatever the fades left the marker in, a unit the side on turn cannot see shows nothing.
+    return unit != nullptr && unit->isSeenBySideOnTurn();
+}
+
+bool HUDComponent::containsWindowPoint(const kite::KTPoint& point) const
+{
+    if (container == nullptr || !container->isVisible() || !isShown()) {
+        return false;
+    }
+    kite::KTNode* form = shownForm();
+    if (!form->isVisible() || form->getScaleX() <= 0.0f || form->getScaleY() <= 0.0f) {
+        return false;
+    }
+    // The container draws with its unit's transform: from the window through the unit into the
+    // container, then into the shown form, where the elements' boxes are.
+    kite::KTPoint local = unit->convertToNodeSpace(point);
+    local = __KTPointApplyAffineTransform(local, container->parentToNodeTransform());
+    local = __KTPointApplyAffineTransform(local, form->parentToNodeTransform());
+    kite::KTArray* elements = form->getChildren();
+    for (unsigned int i = 0; elements != nullptr && i < elements->count(); ++i) {
+        auto* element = static_cast<kite::KTNode*>(elements->objectAtIndex(i));
+        if (element->isVisible() && element->boundingBox().containsPoint(local)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void HUDComponent::showActionTargetIcon(HUDInteractionIcon index)
@@ -1020,6 +1058,9 @@ void HUDComponent::handleTask(const TaskData& task)
         return;
     case kTaskRefresh:
         refresh();
+        if (auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud())) {
+            hud->onUnitStateChanged(unit);
+        }
         return;
     case kTaskCaptureCycleEnded:
         updateFraction();

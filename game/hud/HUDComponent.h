@@ -86,6 +86,10 @@ public:
     NodeContainer* getContainer() const { return container; }
     // The current bobbing offset of the full marker.
     float getUpDownAnimCurrentDeltaY() const;
+    // The side on turn sees the unit: only then is its marker drawn.
+    bool isShown() const;
+    // The window point falls on an element of the marker as drawn.
+    bool containsWindowPoint(const kite::KTPoint& point) const;
 
     // p = health x 100 / maximum; a living unit below 2 shows 2.
     static int healthPercentage(int health, int maxHealth);

@@ -4,14 +4,19 @@
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTMoveBy.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTNodeRGBA.h"
+#include "game/core/BaseVisualComponent.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/core/NodeContainer.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/core/ZoomTaskData.h"
+#include "game/hud/HUDComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
@@ -85,10 +90,28 @@ void MapControlComponent::handleTask(const TaskData& task)
     GameEventDispatcher* events = GameEventDispatcher::sharedInstance();
 
     switch (task.getTaskId()) {
-    case kTaskTap:
+    case kTaskTap: {
+        // A unit drawn upright reaches into the tiles around its own, and its marker floats above
+        // it: a tap on either means that unit. Only empty ground is picked by tile.
+        bool byMarker = false;
+        Unit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()), &byMarker);
+        // An empty tile the selected unit may move to stays a move target where a neighbour's
+        // sprite reaches into it; a marker always means its unit.
+        if (drawn != nullptr && !byMarker && touched != nullptr && !touched->hasUnits() &&
+            touched->getIsWithinCurrentPathArea()) {
+            drawn = nullptr;
+        }
+        if (HexTile* own = drawn != nullptr ? drawn->getTile() : nullptr) {
+            touched = own;
+            column = own->getMapPositionX();
+            row = own->getMapPositionY();
+        } else {
+            drawn = nullptr;
+        }
         events->sendMessage(Message(kGameEventMapTileTouched, column, row));
-        tapOnTile(touched);
+        tapOnTile(touched, drawn);
         break;
+    }
     case kTaskSelectTile: {
         HexTile* tile = map->getTile(task.getArg1(), task.getArg2());
         if (tile != nullptr) {
@@ -98,13 +121,17 @@ void MapControlComponent::handleTask(const TaskData& task)
         break;
     }
     case kTaskLongPress:
-    case kTaskTouchReleased:
-        if (touched != nullptr && touched->hasUnits() && findBlockingTile(touched)) {
+    case kTaskTouchReleased: {
+        Unit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
+        if (HexTile* own = drawn != nullptr ? drawn->getTile() : nullptr; own != nullptr && findBlockingTile(own)) {
+            drawn->scheduleTask(task);
+        } else if (touched != nullptr && touched->hasUnits() && findBlockingTile(touched)) {
             if (GameObject* unit = unitObject(touched->getFirstUnit())) {
                 unit->scheduleTask(task);
             }
         }
         break;
+    }
     case kTaskGamepadLongPress: {
         HexTile* tile = map->getTile(task.getArg1(), task.getArg2());
         if (tile != nullptr && tile->hasUnits() && findBlockingTile(tile)) {
@@ -155,11 +182,50 @@ void MapControlComponent::handleTask(const TaskData& task)
     }
 }
 
-void MapControlComponent::tapOnTile(HexTile* tile)
+Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarker) const
+{
+    if (byMarker != nullptr) {
+        *byMarker = false;
+    }
+    map->sortAllChildren();
+    kite::KTArray* children = map->getChildren();
+    // The last drawn is on top: markers draw in a layer above every unit.
+    for (unsigned int i = children != nullptr ? children->count() : 0; i-- > 0;) {
+        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (auto* container = dynamic_cast<NodeContainer*>(child)) {
+            auto* unit = dynamic_cast<Unit*>(container->getParentObject());
+            auto* marker = unit != nullptr ? dynamic_cast<HUDComponent*>(unit->getComponent("hud")) : nullptr;
+            if (marker != nullptr && marker->getContainer() == container && marker->containsWindowPoint(point)) {
+                if (byMarker != nullptr) {
+                    *byMarker = true;
+                }
+                return unit;
+            }
+        } else if (auto* unit = dynamic_cast<Unit*>(child)) {
+            BaseVisualComponent* drawable = unit->getPrimaryDrawable();
+            kite::KTNode* sprite = drawable != nullptr ? drawable->getDrawable() : nullptr;
+            auto* rgba = dynamic_cast<kite::KTNodeRGBA*>(sprite);
+            if (sprite == nullptr || !sprite->isVisible() || (rgba != nullptr && rgba->getOpacity() == 0) ||
+                !unit->isSeenBySideOnTurn()) {
+                continue;
+            }
+            const kite::KTSize size = sprite->getContentSize();
+            if (kite::KTRect(0.0f, 0.0f, size.width, size.height).containsPoint(sprite->convertToNodeSpace(point))) {
+                return unit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void MapControlComponent::tapOnTile(HexTile* tile, IMapUnit* tapped)
 {
     auto* selection = dynamic_cast<GameObject*>(map->getContext()->get("active.selection"));
     if (tile != nullptr && findBlockingTile(tile)) {
-        IMapUnit* first = tile->getFirstUnit();
+        IMapUnit* first = tapped != nullptr ? tapped : tile->getFirstUnit();
         if (first != nullptr && Utility::isUnitVisisble(first)) {
             first->getGameObject()->scheduleTask(TaskData(kTaskTap, 0, 0));
         } else if (selection != nullptr) {

@@ -3,12 +3,15 @@
 
 #include <vector>
 
+#include "engine/base/KTGeometry.h"
 #include "game/core/Component.h"
 
 namespace ashvale {
 
 class HexMap;
 class HexTile;
+class IMapUnit;
+class Unit;
 
 // Acts on the map's tasks: taps and long presses go to the unit on the touched tile or to the
 // selected unit; pinches zoom, pans move and a glide follows a drag. Mission scripts restrict the
@@ -28,8 +31,13 @@ public:
     static constexpr int kGlideActionTag = 2;
     static constexpr float kMaxZoomScale = 1.5f;
 
+    // The unit whose marker or sprite is drawn topmost at the window point, among those the side
+    // on turn sees; null over empty ground. Says whether it was the marker that was hit.
+    Unit* unitDrawnAt(const kite::KTPoint& point, bool* byMarker = nullptr) const;
+
 private:
-    void tapOnTile(HexTile* tile);
+    // A tap on the tile, or on the given unit of it.
+    void tapOnTile(HexTile* tile, IMapUnit* tapped = nullptr);
     void zoom(float factor, float x, float y);
     void pan(float dx, float dy);
     void glide();

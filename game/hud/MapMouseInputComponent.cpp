@@ -140,7 +140,7 @@ void MapMouseInputComponent::ktKeyDown(kite::ktKeypadCode key)
     case kite::kKTKeyPadMinus:
         zoomAbout(1.0f / kZoomStep, centre);
         break;
-    case kite::kKTKeyTab:
+    case kKeyNextUnit:
         if (Player* player = Player::getActivePersonPlayer()) {
             player->selectNextUnitWithActionPoints();
         }

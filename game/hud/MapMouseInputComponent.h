@@ -32,6 +32,7 @@ public:
     static constexpr float kZoomStep = 1.1f;
     // Points the map moves for one arrow key press.
     static constexpr float kKeyPanStep = 50.0f;
+    static constexpr kite::ktKeypadCode kKeyNextUnit = kite::kKTKeyTab;
     static constexpr kite::ktKeypadCode kKeyNextBase = 'b';
 
 private:

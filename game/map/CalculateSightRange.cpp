@@ -50,28 +50,30 @@ bool CalculateSightRange::initForObject(GameObject* object, int priority, const 
 void CalculateSightRange::handleTask(const TaskData& task)
 {
     switch (task.getTaskId()) {
-    case kTaskUnitCreated:
     case kTaskNewTurn:
+        updateFogOfWar(false, false, false);
+        break;
+    case kTaskUnitCreated:
     case kTaskEnteredTile:
     case kTaskCaptureCycleEnded:
     case kTaskTransporterLoadingFinished:
     case kTaskCargoLoadingFinished:
     case kTaskTransporterUnloadingFinished:
     case kTaskAirplaneLands:
-        updateFogOfWar(false, false);
+        updateFogOfWar(false, false, true);
         break;
     case kTaskUnitRemoved:
-        updateFogOfWar(false, true);
+        updateFogOfWar(false, true, true);
         break;
     case kTaskRecalculateSight:
-        updateFogOfWar(true, false);
+        updateFogOfWar(true, false, false);
         break;
     default:
         break;
     }
 }
 
-void CalculateSightRange::updateFogOfWar(bool recalculation, bool removed)
+void CalculateSightRange::updateFogOfWar(bool recalculation, bool removed, bool animated)
 {
     std::vector<HexTile*> old;
     old.reserve(seenTiles->count());
@@ -101,7 +103,7 @@ void CalculateSightRange::updateFogOfWar(bool recalculation, bool removed)
             seenTiles->addObject(tile);
             tile->setIsSeenByUnit(unit, true);
             if (ownTurn && before.count(tile) == 0) {
-                tile->setHasFogOfWar(false, true);
+                tile->setHasFogOfWar(false, animated);
             }
         };
         if (own != nullptr) {
@@ -122,7 +124,7 @@ void CalculateSightRange::updateFogOfWar(bool recalculation, bool removed)
     if (lower) {
         for (HexTile* tile : old) {
             if (before.count(tile) == 0 || !tile->isSeenByUnit(unit)) {
-                tile->setHasFogOfWar(true, true);
+                tile->setHasFogOfWar(true, animated);
             }
         }
     }

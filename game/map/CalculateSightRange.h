@@ -23,8 +23,10 @@ public:
     bool initForObject(GameObject* object, int priority, const char* identifier) override;
     void handleTask(const TaskData& task) override;
 
-    // A recalculation follows a map-wide reset, so the old tiles are not lowered again.
-    void updateFogOfWar(bool recalculation, bool removed);
+    // A recalculation follows a map-wide reset, so the old tiles are not lowered again. Fog that
+    // changes with the side on turn changes at once: the new side's first frame shows none of
+    // what the last side saw.
+    void updateFogOfWar(bool recalculation, bool removed, bool animated);
     bool isOnMap();
     bool canLiftFogOfWar();
 

@@ -204,7 +204,9 @@ void HexTile::fadeIn(Marker marker, bool immediately)
         if (style.batch >= 0 && map != nullptr) {
             map->addSelectionMarker(column, row, sprite, style.batch);
         } else {
-            sprite->setPosition(kite::KTPoint(getContentSize().width / 2.0f, getContentSize().height / 2.0f));
+            // The tile's own origin is its centre on the map, where the batched markers and the
+            // tile picking have it: an icon half a tile off invites taps on the neighbour.
+            sprite->setPosition(kite::KTPoint(0.0f, 0.0f));
             addChild(sprite);
         }
     }

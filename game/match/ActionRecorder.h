@@ -70,6 +70,8 @@ public:
     bool hasActionsRecorded() const { return !actions.empty(); }
     // Null when nothing is recorded.
     Player* getRecordedPlayer() const;
+    // The side whose turn is being replayed, up to the replay's last action; null outside a replay.
+    Player* getReplayedPlayer() const { return replaying ? recordedPlayer : nullptr; }
     const std::vector<RecordActionData>& getActions() const { return actions; }
     const std::vector<SerializableUnit>& getSnapshots() const { return snapshots; }
     uint64_t getRandomState() const { return randomState; }

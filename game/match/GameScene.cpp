@@ -11,6 +11,7 @@
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/KTLog.h"
 #include "engine/platform/KTUserDefault.h"
+#include "engine/script/KTLuaStack.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -38,6 +39,7 @@
 #include "game/match/ControllerCursor.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/AiPlayer.h"
+#include "game/match/AiState.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
@@ -202,8 +204,10 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
                         match->getMatchIdentifier().c_str());
             return false;
         }
-        // Both stakes are in the pot from the start; the pot travels with the match data.
-        prizePool = float(OnlineStakes::startingPot(level));
+        // The pot holds what was paid: this player's stake now, the other's when he first plays.
+        // The pot travels with the match data.
+        OnlineStakes::payStake(match->getMatchIdentifier(), match->getActiveParticipantID(), level);
+        prizePool = float(OnlineStakes::paidStake(match->getMatchIdentifier(), match->getActiveParticipantID()));
     }
     const LevelData* data = LevelData::getLevelDataById(level);
     if (data == nullptr) {
@@ -659,7 +663,23 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     setTBMPMatch(match);
     // A refused match id gives no path, and so no stream.
     const std::string path = Utility::getTBMPSavegameFilepath(matchId);
-    return initWithSavegame(path.empty() ? nullptr : DataInputStream::createWithFileName(path), false);
+    if (!initWithSavegame(path.empty() ? nullptr : DataInputStream::createWithFileName(path), false)) {
+        return false;
+    }
+    // A player who joined a match pays his stake when he first plays in it; the match plays with
+    // the purse it took the stake from, and writes that purse back.
+    if (match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN &&
+        OnlineParticipants::isLocal(matchId, active)) {
+        const int paid = OnlineStakes::payStake(matchId, active, levelId);
+        for (unsigned int i = 0; paid > 0 && i < players->count(); ++i) {
+            auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+            if (player != nullptr && player->getTBMPParticipantId() == active) {
+                player->setGoldSilent(player->getGold() - paid);
+            }
+        }
+        incPrizePool(float(paid));
+    }
+    return true;
 }
 
 void GameScene::setTBMPMatch(qvutil::TurnbasedMatch* match)
@@ -862,6 +882,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     if (!init()) {
         return false;
     }
+    const uint64_t scriptStops = kite::KTLuaStack::getBudgetStopCount();
     // A refused save leaves no half-made match behind: the whole of it is read and checked
     // before anything is made, and the match is then made from the same bytes.
     const std::string bytes = stream->readRest();
@@ -956,9 +977,24 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         }
         map->takeReveals(reveals);
     }
+    // The squads formed at the load gave their members the leader's state; a side's player may
+    // have set a unit's own (the mission player keeps units back), and the save holds it.
+    for (const auto& entry : loaded) {
+        Unit* unit = Unit::getUnitByID(entry.first);
+        if (unit != nullptr && unit->getAiStateComp() != nullptr && unit->getAiState() != entry.second.aiState) {
+            unit->setAiStateComp(AiState::createStateWithId(entry.second.aiState, unit, 0));
+        }
+    }
     buildScene();
     context->setInt("game.state", 1);
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 1, 0));
+    // A script call the budget stopped while the match was made from the save was driven by it.
+    if (kite::KTLuaStack::getBudgetStopCount() != scriptStops) {
+        kite::KTLog("Error: GameScene: save game %s refused: a script call ran past its budget as it loaded",
+                    stream->getPath().c_str());
+        cleanup();
+        return failSavegame(stream);
+    }
     return true;
 }
 

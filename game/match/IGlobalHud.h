@@ -1,6 +1,8 @@
 #ifndef ASHVALE_MATCH_IGLOBALHUD_H
 #define ASHVALE_MATCH_IGLOBALHUD_H
 
+#include <string>
+
 namespace ashvale {
 
 class MenuButton;
@@ -36,6 +38,8 @@ public:
     // without subtitles ignores them.
     virtual void showSubtitle(Subtitle*, float /*duration*/, float /*delay*/) {}
     virtual void dismissSubtitle() {}
+    // Says why an action the player asked for was refused: the text of the key as a short notice.
+    virtual void showRefusal(const std::string& /*textKey*/) {}
 };
 
 } // namespace ashvale

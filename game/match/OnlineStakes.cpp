@@ -1,11 +1,17 @@
 #include "game/match/OnlineStakes.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
+#include "game/profile/PlayerProfile.h"
 
 namespace ashvale {
 
@@ -15,7 +21,12 @@ int OnlineStakes::stakeOf(int levelId)
     return level != nullptr ? std::max(0, level->getMultiplayerMoneyDefault()) : 0;
 }
 
-std::string OnlineStakes::markPath(const std::string& matchId, const std::string& participantId)
+bool OnlineStakes::canCover(int levelId)
+{
+    return PlayerProfile::sharedInstance()->getGold() >= stakeOf(levelId);
+}
+
+std::string OnlineStakes::markPath(const std::string& matchId, const std::string& participantId, const char* kind)
 {
     const std::string match = Utility::getTBMPSavegameFilepath(matchId);
     if (match.empty()) {
@@ -28,24 +39,87 @@ std::string OnlineStakes::markPath(const std::string& matchId, const std::string
         hex += digits[c >> 4];
         hex += digits[c & 15];
     }
-    return match + "." + hex + ".settled";
+    return match + "." + hex + "." + kind;
+}
+
+int OnlineStakes::markedAmount(const std::string& path)
+{
+    if (path.empty()) {
+        return -1;
+    }
+    // A mark of ours holds a few digits; anything else in its place counts as a mark of nothing.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == ENOENT ? -1 : 0;
+    }
+    char text[16] = {};
+    struct stat info;
+    const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t length = regular ? ::read(descriptor, text, sizeof(text) - 1) : -1;
+    ::close(descriptor);
+    if (length <= 0) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long amount = std::strtol(text, &end, 10);
+    return end != text && amount > 0 && amount < 1000000000L ? static_cast<int>(amount) : 0;
+}
+
+bool OnlineStakes::mark(const std::string& path, int amount, const std::string& matchId)
+{
+    const std::string text = std::to_string(amount);
+    if (path.empty() || !kite::KTFileUtils::writeFileAtomically(path, text.data(), text.size())) {
+        qvutil::logError("The stake of match " + matchId + " cannot be marked");
+        return false;
+    }
+    return true;
+}
+
+int OnlineStakes::payStake(const std::string& matchId, const std::string& participantId, int levelId)
+{
+    const std::string path = markPath(matchId, participantId, "staked");
+    if (path.empty() || markedAmount(path) >= 0) {
+        return 0;
+    }
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    const int amount = std::min(stakeOf(levelId), std::max(0, profile->getGold()));
+    // The mark first: a stake marked but not taken costs the player nothing, the other way round
+    // it would be taken twice.
+    if (!mark(path, amount, matchId)) {
+        return 0;
+    }
+    profile->addGold(-amount);
+    profile->save();
+    return amount;
+}
+
+int OnlineStakes::paidStake(const std::string& matchId, const std::string& participantId)
+{
+    return std::max(markedAmount(markPath(matchId, participantId, "staked")), 0);
+}
+
+int OnlineStakes::refundStake(const std::string& matchId, const std::string& participantId)
+{
+    const int paid = paidStake(matchId, participantId);
+    const std::string refunded = markPath(matchId, participantId, "refunded");
+    if (paid <= 0 || markedAmount(refunded) >= 0 || isSettled(matchId, participantId) ||
+        !mark(refunded, paid, matchId)) {
+        return 0;
+    }
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->addGold(paid);
+    profile->save();
+    return paid;
 }
 
 bool OnlineStakes::isSettled(const std::string& matchId, const std::string& participantId)
 {
-    const std::string path = markPath(matchId, participantId);
-    struct stat info;
-    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+    return markedAmount(markPath(matchId, participantId, "settled")) >= 0;
 }
 
 bool OnlineStakes::markSettled(const std::string& matchId, const std::string& participantId)
 {
-    const std::string path = markPath(matchId, participantId);
-    if (path.empty() || !kite::KTFileUtils::writeFileAtomically(path, "1", 1)) {
-        qvutil::logError("The pot of match " + matchId + " cannot be marked as settled");
-        return false;
-    }
-    return true;
+    return mark(markPath(matchId, participantId, "settled"), 1, matchId);
 }
 
 } // namespace ashvale

@@ -57,7 +57,8 @@ bool contains(const std::vector<T*>& list, const T* item)
 
 Player::Player()
     : gold(0), localGold(0), xp(0), kills(0), playerIndex(0), eyeOfGodCounter(0), cameraScale(1.0f),
-      fraction(PLAYER_FRACTION_NEUTRAL), restoreCamera(false), aiCalculationEnabled(true), map(nullptr), spentGold(0),
+      fraction(PLAYER_FRACTION_NEUTRAL), restoreCamera(false), startColumn(0), startRow(0),
+      openingCameraPending(false), aiCalculationEnabled(true), map(nullptr), spentGold(0),
       boughtUnits(0), capturedBuildings(0), selectionCursor(-1), surrendered(false)
 {
 }
@@ -102,7 +103,8 @@ bool Player::initWithFraction(PlayerFraction newFraction, int index, int startGo
                             kGameEventTurnEnded, kGameEventMatchStarted, kGameEventEndTurnRequested,
                             kGameEventCombatEnded, kGameEventCaptureEnded, kGameEventCamouflaged,
                             kGameEventCamouflageRemoved, kGameEventLoadingFinished, kGameEventUnloadingFinished,
-                            kGameEventUnitDestroyedItself, kGameEventReplayEnded}) {
+                            kGameEventUnitDestroyedItself, kGameEventReplayEnded, kGameEventAutoSequenceEnded,
+                            kGameEventMapTileTouched}) {
         dispatcher->registerEventReceiver(this, event, 0);
     }
     return true;
@@ -674,11 +676,25 @@ void Player::placeCameraAtStartTile()
         return;
     }
     cameraScale = map->getScale();
+    startColumn = static_cast<int>(cameraPosition.x);
+    startRow = static_cast<int>(cameraPosition.y);
+    openingCameraPending = !getIsAI();
     kite::KTPoint pixel = map->getPixelCoordinates(cameraPosition.x, cameraPosition.y) * cameraScale;
     pixel = kite::ktpRotateByAngle(pixel, kite::KTPoint(0.0f, 0.0f), -0.17453292f);
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
     cameraPosition = kite::KTPoint(window.width * 0.5f - pixel.x, window.height * 0.5f - pixel.y);
     cameraPosition = map->alignTargetPositionToMapBorder(cameraPosition, cameraScale);
+}
+
+void Player::returnCameraAfterOpening()
+{
+    openingCameraPending = false;
+    HexTile* start = map != nullptr ? map->getTile(startColumn, startRow) : nullptr;
+    if (start == nullptr) {
+        return;
+    }
+    map->stopActionByTag(kCameraActionTag);
+    map->runAction(map->moveCameraToTile(start, 1.0f, cameraScale, true));
 }
 
 void Player::onTurnStarted()
@@ -911,6 +927,18 @@ void Player::handleEvent(const Message& message)
     case kGameEventTurnEnded:
         if (playerMessage != nullptr && playerMessage->getPlayer() == this) {
             storeCamera();
+            openingCameraPending = false;
+        }
+        break;
+    case kGameEventAutoSequenceEnded:
+        // A briefing tours the map and may end on the enemy; the side starts with its own army.
+        if (openingCameraPending && isMyTurn() && !isReplaying()) {
+            returnCameraAfterOpening();
+        }
+        break;
+    case kGameEventMapTileTouched:
+        if (isMyTurn()) {
+            openingCameraPending = false;
         }
         break;
     case kGameEventLeaveMatch:

@@ -211,6 +211,9 @@ private:
     void onTurnStarted();
     void applySquadBuffer();
     void placeCameraAtStartTile();
+    // The camera back at the army's start tile, once the opening cutscene of a new match has
+    // shown the mission around.
+    void returnCameraAfterOpening();
     void announceSighting(Unit* seeing, Unit* enemy);
     void scheduleAICalculation();
     bool isReplaying() const;
@@ -239,6 +242,11 @@ private:
     std::vector<HexTile*> visibleTiles;
     std::vector<Unit*> visibleEnemyUnits;
     bool restoreCamera;
+    // The start tile of a new match and whether the camera still returns there when the opening
+    // cutscene ends: until the side first touches the map or ends its first turn.
+    int32_t startColumn;
+    int32_t startRow;
+    bool openingCameraPending;
     bool aiCalculationEnabled;
     HexMap* map;
     int32_t spentGold;

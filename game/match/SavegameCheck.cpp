@@ -15,6 +15,7 @@
 #include "game/match/SquadLeader.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
+#include "game/script/StoredValueCheck.h"
 #include "game/script/TriggerManager.h"
 
 namespace ashvale {
@@ -128,7 +129,7 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
     }
 
     const int currentIndex = stream->readInt32();
-    stream->readInt32();
+    const int round = stream->readInt32();
     stream->readInt32();
     if (stream->hasFailed() || currentIndex < 0 || currentIndex >= playerCount) {
         kite::KTLog("Error: GameScene: save game with a corrupt turn record");
@@ -166,6 +167,15 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
         std::map<std::string, int> values;
         std::vector<std::pair<std::string, int>> delayed;
         if (!ScriptManager::readStoredValues(stream, version, values, delayed)) {
+            return false;
+        }
+        SavedMatchBounds bounds;
+        bounds.columns = level->getMapWidth();
+        bounds.rows = level->getMapHeight();
+        bounds.sides = playerCount;
+        bounds.units = unitCount;
+        bounds.round = round;
+        if (!StoredValueCheck::check(values, bounds)) {
             return false;
         }
         for (const auto& function : delayed) {

@@ -227,6 +227,7 @@ bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, Se
         return false;
     }
     std::set<Unit*> placed;
+    std::set<Unit*> listed;
     for (int i = 0; i < count; ++i) {
         const int32_t leaderId = stream->readInt32();
         const int size = stream->readInt32();
@@ -251,8 +252,42 @@ bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, Se
             return false;
         }
         squad->takeSquad(leader, members, records.at(leaderId));
+        listed.insert(leader);
+    }
+    // A squad the load formed that the save does not hold (of units the side took rather than
+    // made, such as a captured base) was never one.
+    for (const auto& entry : records) {
+        Unit* unit = Unit::getUnitByID(entry.first);
+        auto* squad = unit != nullptr ? dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp()) : nullptr;
+        if (squad != nullptr && squad->leader == unit && listed.count(unit) == 0) {
+            squad->disband();
+        }
     }
     return true;
+}
+
+void SquadLeader::disband()
+{
+    retain();
+    for (Unit* member : members) {
+        if (member->getSquadLeader() == leader) {
+            member->setSquadLeader(nullptr);
+            member->setAiStateComp(nullptr);
+        }
+    }
+    members.clear();
+    if (AiData* data = aiDataOf(leader->getPlayer())) {
+        auto entry = data->getSquads().find(leader->getSquadId());
+        if (entry != data->getSquads().end() && entry->second == leader) {
+            data->getSquads().erase(entry);
+        }
+    }
+    done = true;
+    dissolved = true;
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
+    leader->setAiStateComp(nullptr);
+    leader->setSquadLeaderComp(nullptr);
+    release();
 }
 
 void SquadLeader::takeSquad(Unit* newLeader, const std::vector<Unit*>& newMembers, const SerializableUnit& record)

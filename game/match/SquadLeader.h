@@ -76,6 +76,8 @@ public:
     bool hasCombatUnits() const;
 
 private:
+    // Lets the squad go: its leader and members keep no squad and no state of one.
+    void disband();
     void onSave(SerializableUnit* record);
     void onLoad(const SerializableUnit* record);
     void dropFrom(Unit* unit);

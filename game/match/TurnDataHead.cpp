@@ -1,7 +1,9 @@
 #include "game/match/TurnDataHead.h"
 
 #include "engine/base/KTLog.h"
+#include "game/core/CampaignData.h"
 #include "game/core/DataInputStream.h"
+#include "game/core/LevelData.h"
 
 namespace ashvale {
 
@@ -34,6 +36,12 @@ bool TurnDataHead::read(DataInputStream* stream)
         return false;
     }
     levelId = stream->readInt32();
+    if (!stream->hasFailed() && !isOnlineLevel(levelId)) {
+        // A match file names its level: a campaign mission (with its script) or a map made for
+        // one player is no online match, whoever wrote the file.
+        kite::KTLog("Error: TurnDataHead: match state of level %d, which is no multiplayer map", levelId);
+        return false;
+    }
     settings.read(stream, version);
     winningParticipantId = stream->readSizedString();
     const int count = stream->readInt32();
@@ -52,6 +60,13 @@ bool TurnDataHead::read(DataInputStream* stream)
         return false;
     }
     return true;
+}
+
+bool TurnDataHead::isOnlineLevel(int levelId)
+{
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    const CampaignData* campaign = level != nullptr ? CampaignData::getCampaignDataById(level->getCampaignId()) : nullptr;
+    return campaign != nullptr && campaign->multiplayer && level->getScriptFilename().empty();
 }
 
 int TurnDataHead::factionOf(const std::string& participantId) const

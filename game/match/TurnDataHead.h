@@ -26,10 +26,13 @@ struct TurnDataHead {
     std::vector<std::pair<std::string, int>> participants;
 
     // False, after one logged error, when the head is cut short, impossible, or not that of an
-    // online match. A version above the newest stops after the version and answers true: the
+    // online match (its level no multiplayer map, or a mission with a script). A version above the newest stops after the version and answers true: the
     // caller offers the update.
     bool read(DataInputStream* stream);
     bool isNewerThanSupported() const { return version > kNewestVersion; }
+    // Whether an online match may be played on the level: a map of a multiplayer campaign, without
+    // a mission script.
+    static bool isOnlineLevel(int levelId);
     // The faction stored for a participant; 0 when the participant is not listed.
     int factionOf(const std::string& participantId) const;
 };

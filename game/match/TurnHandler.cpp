@@ -82,7 +82,7 @@ TurnHandler::TurnHandler()
     : round(0), turnCount(0), currentIndex(0), sendTime(0), turnOrder(nullptr), overlay(nullptr),
       playButton(nullptr), headline(nullptr), roundLine(nullptr), scene(nullptr), overlayShowing(false),
       playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false),
-      watchLeft(false)
+      watchLeft(false), turnHandedOn(false)
 {
 }
 
@@ -441,6 +441,7 @@ void TurnHandler::turnDataDelivered(bool confirmed)
         static_cast<kite::SEL_SCHEDULE>(&TurnHandler::checkSendTurnDataTimeout), this);
     if (confirmed) {
         Utility::removeTBMPSavegame(scene->getTBMPMatchData()->getMatchIdentifier());
+        turnHandedOn = true;
     } else {
         kite::KTLog("TurnHandler: no answer to the turn data; the match file stays");
     }
@@ -504,7 +505,7 @@ void TurnHandler::followWatchedMatch()
 {
     qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
     // A scene still on its way in is followed once it is there.
-    if (watchLeft || !scene->isWatchingTBMPMatch() || match == nullptr || !scene->isRunning() ||
+    if (watchLeft || !(scene->isWatchingTBMPMatch() || turnHandedOn) || match == nullptr || !scene->isRunning() ||
         match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !SceneLinks::loadingOnlineMatch) {
         return;
     }

@@ -59,7 +59,7 @@ public:
     void onSwitchPlayerLayerFocusLost();
 
     // Sends the online match file as turn data; an empty participant passes the turn on. With
-    // `scheduleTimeout`, a send unanswered for 10 s counts as delivered.
+    // `scheduleTimeout`, a send unanswered for kSendTimeoutSeconds counts as delivered.
     void sendTurnData(bool scheduleTimeout, const std::string& nextParticipantId);
     void checkSendTurnDataTimeout(float dt);
     void onTurnDataSent(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
@@ -67,13 +67,15 @@ public:
     // After a stored online match was built: the turn passes on when the match is completed, or
     // when this device is on turn but the stored turn is the other side's.
     void onTBMPMatchLoaded();
-    // While the opponent's turn is watched: once the service holds the match past that turn, the
-    // match opens again as any match on this player's turn does, and the turn is replayed.
+    // While the opponent's turn is watched, or after this player's turn went to him: once the
+    // service holds the match past that turn (his turn done, or the match ended by him), the match
+    // opens again as any match on this player's turn does, and the turn is replayed.
     void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
     void followWatchedMatch();
     void returnToMainMenu();
     bool isSendPending() const { return sendTime != 0; }
-    static constexpr int64_t kSendTimeoutSeconds = 10;
+    // Longer than a service takes to try a turn again while its folder cannot be written.
+    static constexpr int64_t kSendTimeoutSeconds = 30;
     // The wall clock in whole seconds; tests put their own.
     static void setClock(std::function<int64_t()> clock);
 
@@ -110,6 +112,8 @@ private:
     bool overlayReady;
     bool endTurnHandled;
     bool watchLeft;
+    // This player's turn of the online match was confirmed sent: the overlay waits for the next.
+    bool turnHandedOn;
 };
 
 } // namespace ashvale

@@ -6,6 +6,7 @@
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuButtonSpriteWithLabelAndIcon.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {
@@ -48,9 +49,8 @@ kite::KTLabelTTF* PanelLayout::createFittedLabel(const std::string& text, int si
 
 kite::KTLabelTTF* PanelLayout::createGoldLabel(int gold, float width)
 {
-    const std::string text =
-        qvutil::Language::getStringWithParams("T_XPERIA_REWARDS_POPUP_BUTTON", "GOLD", std::to_string(gold).c_str(),
-                                              nullptr);
+    const std::string text = qvutil::Language::getStringWithParams("T_XPERIA_REWARDS_POPUP_BUTTON", "GOLD",
+                                                                   NumberLabel::groupedText(gold).c_str(), nullptr);
     return kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                     float(LanguageConfig::getFontSize(26)), kite::KTSize(width, 0.0f),
                                     kite::kKTTextAlignmentCenter, kite::kKTVerticalTextAlignmentCenter);

@@ -289,7 +289,9 @@ PlayerProfile::LoadOutcome PlayerProfile::loadSafely(const std::string& path,
     }
     const bool restored = backup != nullptr && read(backup);
     const std::string what = stream == nullptr ? " is missing" : " is damaged" + (aside.empty() ? "" : ", kept as " + aside);
-    if (!restored && stream == nullptr) {
+    if (!restored && backup != nullptr) {
+        // The second save from now would make the new file the backup: the damaged one goes
+        // aside first, like the file itself, so that nothing a player might recover is lost.
         const std::string backupAside = moveAside(backupPath);
         qvutil::logError("PlayerProfile: " + path + what + " and " + backupPath + " is damaged" +
                          (backupAside.empty() ? "" : ", kept as " + backupAside) + "; the defaults stand");
@@ -578,6 +580,26 @@ bool PlayerProfile::loadFromStream(DataInputStream* stream)
         for (const auto& entry : staged->finishedLevels) {
             finishedLevels[entry.first] = entry.second;
         }
+    }
+    staged->release();
+    return whole;
+}
+
+bool PlayerProfile::replaceFromStream(DataInputStream* stream)
+{
+    if (stream == nullptr) {
+        return false;
+    }
+    // Rows an older file lacks keep the present values, as in loadFromStream; the lists start empty.
+    PlayerProfile* staged = new PlayerProfile();
+    staged->copyStoredValues(*this);
+    const bool whole = staged->readUserRows(stream);
+    stream->close();
+    if (whole) {
+        copyStoredValues(*staged);
+        unlockedCampaigns = staged->unlockedCampaigns;
+        unlockedLevels = staged->unlockedLevels;
+        finishedLevels = staged->finishedLevels;
     }
     staged->release();
     return whole;

@@ -78,6 +78,9 @@ public:
     // Reads "user.sav" rows and closes the stream. A file cut short or holding an impossible
     // count changes nothing and answers false.
     bool loadFromStream(DataInputStream* stream);
+    // The same for a save that replaces this one (a cloud save kept over this device's): the
+    // unlocks and finished missions become the stream's instead of growing by them.
+    bool replaceFromStream(DataInputStream* stream);
     // Reads "onlinecfg.sav" rows and closes the stream; false (nothing changed) when damaged.
     bool loadOnlineConfigFromStream(DataInputStream* stream);
     void saveOnlineConfig(DataOutputStream* stream) const;

@@ -86,6 +86,9 @@ AbstractLevelSelectionScene::~AbstractLevelSelectionScene()
     kite::ktReleaseAndNull(shopButton);
     kite::ktReleaseAndNull(statusBar);
     kite::ktReleaseAndNull(controlHandler);
+    for (const auto& suspended : suspendedHandlers) {
+        suspended.first->release();
+    }
     unloadTextures();
 }
 
@@ -144,10 +147,10 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
         "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", this,
         static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onBackButtonClicked));
     menuIcon = SpriteFrameComponent::createFromSpriteFrameName(menu, 0, "IconMenu", "IconMenuPressed", "IconMenu");
-    menuIcon->getSprite()->setPositionX(menuIcon->getSprite()->getPositionX() - 5.0f);
+    menuIcon->getSprite()->setPositionX(menuIcon->getSprite()->getPositionX() - kEdgeTabIconShift);
     menu->addButtonComponent(menuIcon);
     backIcon = SpriteFrameComponent::createFromSpriteFrameName(menu, 0, "IconBack", "IconBackPressed", "IconBack");
-    backIcon->getSprite()->setPosition(backIcon->getSprite()->getPosition() + kite::KTPoint(-10.0f, 2.0f));
+    backIcon->getSprite()->setPosition(backIcon->getSprite()->getPosition() + kite::KTPoint(-kEdgeTabIconShift, 2.0f));
     backIcon->setVisible(false);
     menu->addButtonComponent(backIcon);
     menu->addButtonComponent(new ControllerButtonComponent(menu, 'a', false, 0.0f, 0.0f, false, 1.0f));
@@ -163,7 +166,7 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
         static_cast<SEL_MenuButton>(&AbstractLevelSelectionScene::onShopButtonClicked));
     SpriteFrameComponent* shopIcon =
         SpriteFrameComponent::createFromSpriteFrameName(shop, 0, "IconShop", "IconShopPressed", "IconShop");
-    shopIcon->getSprite()->setPositionX(shopIcon->getSprite()->getPositionX() + 11.0f);
+    shopIcon->getSprite()->setPositionX(shopIcon->getSprite()->getPositionX() + kEdgeTabIconShift);
     shop->addButtonComponent(shopIcon);
     shop->addButtonComponent(new ControllerButtonComponent(shop, 'a', false, 0.0f, 0.0f, false, 1.0f));
     shop->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
@@ -628,8 +631,68 @@ void AbstractLevelSelectionScene::onRankClicked(MenuButton*)
         return;
     }
     if (RankPopup* popup = RankPopup::create()) {
+        popup->setControlerCallbacks(this,
+                                     static_cast<kite::SEL_CallFunc>(&AbstractLevelSelectionScene::resumeAfterRankCard),
+                                     static_cast<kite::SEL_CallFunc>(&AbstractLevelSelectionScene::suspendForRankCard));
+        popup->setHandleBackKeyLikeCancel(true);
         popup->show(true);
     }
+}
+
+namespace {
+
+void collectStartedHandlers(kite::KTNode* node, std::vector<ControlHandler*>& found)
+{
+    if (auto* handler = dynamic_cast<ControlHandler*>(node); handler != nullptr && handler->getIsStarted()) {
+        found.push_back(handler);
+    }
+    kite::KTArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        collectStartedHandlers(static_cast<kite::KTNode*>(children->objectAtIndex(i)), found);
+    }
+}
+
+} // namespace
+
+// Which focus had the keys depends on where the player was (the header, the levels, a level's
+// page, the faction choice): all of the screen's started handlers stop, and the screen's own keys
+// (down into the levels, paging, back) go with them.
+void AbstractLevelSelectionScene::suspendForRankCard()
+{
+    // Suspended twice, the handlers are only ever stopped once.
+    resumeAfterRankCard();
+    std::vector<ControlHandler*> started;
+    collectStartedHandlers(this, started);
+    for (ControlHandler* handler : started) {
+        handler->retain();
+        suspendedHandlers.emplace_back(handler, handler->getIsActive());
+        handler->setActive(false);
+        handler->onStop();
+    }
+    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
+    const std::vector<qvutil::InputDelegate*> delegates = input->getDelegates("");
+    suspendedSceneKeys = std::find(delegates.begin(), delegates.end(), this) != delegates.end();
+    if (suspendedSceneKeys) {
+        input->removeDelegate(this, "");
+    }
+}
+
+void AbstractLevelSelectionScene::resumeAfterRankCard()
+{
+    const std::vector<std::pair<ControlHandler*, bool>> suspended = std::move(suspendedHandlers);
+    suspendedHandlers.clear();
+    for (const auto& [handler, active] : suspended) {
+        // A handler whose screen part went meanwhile stays stopped.
+        if (handler->getParent() != nullptr && handler->isRunning()) {
+            handler->onStart();
+            handler->setActive(active);
+        }
+        handler->release();
+    }
+    if (suspendedSceneKeys && isRunning()) {
+        qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    }
+    suspendedSceneKeys = false;
 }
 
 void AbstractLevelSelectionScene::onShopButtonClicked(MenuButton*)
@@ -789,6 +852,9 @@ void AbstractLevelSelectionScene::onEnterTransitionDidFinish()
 
 void AbstractLevelSelectionScene::onExit()
 {
+    // A rank card still open gives nothing back to a screen that has gone.
+    NotificationManager::dropControlerTarget(this);
+    suspendedSceneKeys = false;
     kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
     qvutil::InputManager::sharedInstance()->removeDelegate(this, "");
     KTScene::onExit();

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/GameMode.h"
+#include "game/ui/KeyboardPadKeys.h"
 
 namespace kite {
 class KTSprite;
@@ -29,7 +32,8 @@ struct StartSettings;
 // leaving, answers the back key and a game controller, and starts or continues levels.
 class AbstractLevelSelectionScene : public kite::KTScene,
                                     public kite::KTKeypadDelegate,
-                                    public qvutil::InputDelegate {
+                                    public qvutil::InputDelegate,
+                                    public KeyboardPadKeys {
 public:
     // Where the exit animation leads.
     enum TargetScene : int32_t { TARGET_MAIN_MENU = 0, TARGET_SHOP = 1 };
@@ -105,6 +109,10 @@ public:
     void setButtonsEnabled(bool enabled);
     void startControlHandler();
     void stopControlHandler();
+    // The rank card takes the keys and the pad while it is open: every focus of the screen stops,
+    // and those that had the keys get them back when it closes.
+    void suspendForRankCard();
+    void resumeAfterRankCard();
     void exitAnimated(TargetScene target);
     void moveToCampaignPosition(unsigned index, bool open);
     bool moveLeft();
@@ -159,6 +167,9 @@ protected:
     int32_t rightArrowState = 0;
     int32_t levelButtonCount = 0;
     bool firstEnter = true;
+    // Stopped under the rank card (retained), with whether each showed its focus.
+    std::vector<std::pair<ControlHandler*, bool>> suspendedHandlers;
+    bool suspendedSceneKeys = false;
 };
 
 } // namespace ashvale

@@ -408,6 +408,9 @@ void CampaignBox::onFocusGained(bool fromRight)
     if (isControllerConnected()) {
         startButtonActions();
     }
+    // One focus on the screen: the levels take it from the top row (a popup closed meanwhile,
+    // such as the tutorial question, hands it back there).
+    scene->stopControlHandler();
     if (levelPopup != nullptr) {
         levelPopup->startControlHandler(false);
     } else {

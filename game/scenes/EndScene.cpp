@@ -80,6 +80,8 @@ constexpr float kPlateScale = 628.0f;
 constexpr float kRankPlateSize = 2.0f;
 // Widest headline text, as a share of the upper panel.
 constexpr float kHeadlineWidth = 0.9f;
+// Between the experience's name and its number.
+constexpr float kXpCaptionGap = 8.0f;
 
 // A sprite of a frame; a missing frame is logged and drawn as nothing rather than failing the screen.
 kite::KTSprite* frameSprite(const char* name)
@@ -151,7 +153,7 @@ EndScene::~EndScene()
     for (kite::KTObject* node : std::initializer_list<kite::KTObject*>{
              upperMiddle, lowerMiddle, leftSide, rightSide, numberBackground, rankPlate, goldIcon, barEdgeRight,
              barEdgeLeft, barMiddle, upperContainer, lowerContainer, leftContainer, rightContainer, resourceBar,
-             xpNumber, goldNumber, goldToAddNumber, bulletClip, nextButton, menuButton, skipButton}) {
+             xpNumber, xpCaption, goldNumber, goldToAddNumber, bulletClip, nextButton, menuButton, skipButton}) {
         if (node != nullptr) {
             node->release();
         }
@@ -322,6 +324,15 @@ void EndScene::buildLayout(int matchXp)
     xpNumber->setValue(xp);
     keepOnPixels(xpNumber, upperOrigin(w));
     upperContainer->addChild(xpNumber, 1);
+    // The number is the player's experience: named beside it.
+    xpCaption = kite::KTLabelTTF::create(qvutil::Language::getString("T_ENDSCREEN_XP").c_str(),
+                                         LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                         static_cast<float>(LanguageConfig::getFontSize(1)));
+    xpCaption->retain();
+    xpCaption->setColor(kite::ktColor3B{232, 226, 204});
+    xpCaption->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    upperContainer->addChild(xpCaption, 1);
+    placeXpCaption();
     numberBackground = frameSprite("numberBackground");
     numberBackground->retain();
     numberBackground->setPosition(
@@ -503,19 +514,19 @@ void EndScene::buildButtons()
         button->retain();
         return button;
     };
-    skipButton = make(true, {"IconSkip", "IconSkipPressed", 11.0f, 1.0f},
+    skipButton = make(true, {"IconSkip", "IconSkipPressed", kEdgeTabIconShift, 1.0f},
                       static_cast<SEL_MenuButton>(&EndScene::onSkipClicked));
     skipButton->setPosition(kite::KTPoint(w.width / 2.0f - border, w.height / 2.0f - kButtonTop));
     rightContainer->addChild(skipButton);
-    nextButton = lost ? make(true, {"IconRestart", "IconRestartPressed", 8.0f, 0.8f},
+    nextButton = lost ? make(true, {"IconRestart", "IconRestartPressed", kEdgeTabIconShift, 0.8f},
                              static_cast<SEL_MenuButton>(&EndScene::onRestartLevelClicked))
-                      : make(true, {"IconEndturn", "IconEndturnPressed", 11.0f, 1.0f},
+                      : make(true, {"IconEndturn", "IconEndturnPressed", kEdgeTabIconShift, 1.0f},
                              static_cast<SEL_MenuButton>(&EndScene::onNextLevelClicked));
     nextButton->setPosition(
         kite::KTPoint(w.width / 2.0f + nextButton->getContentSize().width, w.height / 2.0f - kButtonTop));
     nextButton->setIsEnabled(false);
     rightContainer->addChild(nextButton);
-    menuButton = make(false, {"IconMenu", "IconMenuPressed", -5.0f, 1.0f},
+    menuButton = make(false, {"IconMenu", "IconMenuPressed", -kEdgeTabIconShift, 1.0f},
                       static_cast<SEL_MenuButton>(&EndScene::onBackToMainMenuClicked));
     menuButton->setPosition(
         kite::KTPoint(-w.width / 2.0f - menuButton->getContentSize().width, w.height / 2.0f - kButtonTop));
@@ -1246,6 +1257,17 @@ void EndScene::updateXPBar()
     }
     xpNumber->setValue(xp);
     keepOnPixels(xpNumber, upperOrigin(winSize()));
+    placeXpCaption();
+}
+
+void EndScene::placeXpCaption()
+{
+    if (xpCaption == nullptr) {
+        return;
+    }
+    const kite::KTSize& number = xpNumber->getContentSize();
+    xpCaption->setPosition(kite::KTPoint(xpNumber->getPositionX() - number.width / 2.0f - kXpCaptionGap,
+                                         xpNumber->getPositionY() + number.height / 2.0f));
 }
 
 void EndScene::resetXPBar()

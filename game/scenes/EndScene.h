@@ -78,6 +78,8 @@ public:
     void updateXP(float dt);
     void updateXPBar();
     void resetXPBar();
+    // The experience's name stands left of its number, which widens as it counts.
+    void placeXpCaption();
     void updateGold();
     void updateStars();
     void updateRank();
@@ -135,6 +137,7 @@ public:
     kite::KTLabelTTF* getOutcomeLabel() const { return outcomeLabel; }
     kite::KTSprite* getUpperPanel() const { return upperMiddle; }
     NumberLabel* getXpNumber() const { return xpNumber; }
+    kite::KTLabelTTF* getXpCaption() const { return xpCaption; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
     NumberLabel* getGoldToAddNumber() const { return goldToAddNumber; }
     kite::KTNode* getResourceBar() const { return resourceBar; }
@@ -201,6 +204,7 @@ private:
     kite::KTNode* leftContainer = nullptr;
     kite::KTNode* rightContainer = nullptr;
     NumberLabel* xpNumber = nullptr;
+    kite::KTLabelTTF* xpCaption = nullptr;
     kite::KTSprite* rankPlate = nullptr;
     EdgeShade edgeShade;
     // Children of the upper container, not owned.

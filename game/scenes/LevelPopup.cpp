@@ -11,8 +11,10 @@
 #include "engine/base/KTLog.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/match/OnlineStakes.h"
@@ -26,6 +28,7 @@
 #include "game/ui/NumberLabel.h"
 #include "game/ui/SpriteFrameComponent.h"
 #include "game/ui/VolumeSlider.h"
+#include "game/util/MatchFolder.h"
 
 namespace ashvale {
 
@@ -60,6 +63,7 @@ LevelPopup::~LevelPopup()
     kite::ktReleaseAndNull(flavourLabel);
     kite::ktReleaseAndNull(goldLabel);
     kite::ktReleaseAndNull(stakeLabel);
+    kite::ktReleaseAndNull(sideLabel);
     kite::ktReleaseAndNull(goldNumber);
     kite::ktReleaseAndNull(backButton);
     kite::ktReleaseAndNull(playButton);
@@ -297,16 +301,62 @@ void LevelPopup::addStakeLabel()
     // Between back and play: the selector and its title fill the page above.
     const float left = backButton->boundingBox().getMaxX() + kStakeGap;
     const float right = playButton->boundingBox().getMinX() - kStakeGap;
-    const std::string stake = std::to_string(OnlineStakes::stakeOf(level->getId()));
     stakeLabel = kite::KTLabelTTF::create(
-        qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", stake.c_str(), nullptr).c_str(),
-        LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(4)),
+        stakeText().c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(4)),
         kite::KTSize(std::max(0.0f, right - left), 0.0f), kite::kKTTextAlignmentCenter);
     stakeLabel->retain();
     stakeLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     stakeLabel->setPosition(kite::KTPoint((left + right) / 2.0f, backButton->boundingBox().getMidY()));
     stakeLabel->setVisible(false);
     addChild(stakeLabel);
+    // Between the faction choice and the buttons.
+    const kite::KTSize size = getContentSize();
+    sideLabel = kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                         float(LanguageConfig::getFontSize(4)), kite::KTSize(size.width - 28.0f, 0.0f),
+                                         kite::kKTTextAlignmentCenter);
+    sideLabel->retain();
+    sideLabel->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    sideLabel->setPosition(kite::KTPoint(
+        size.width / 2.0f,
+        (factionSelector->boundingBox().getMinY() + backButton->boundingBox().getMaxY()) / 2.0f));
+    sideLabel->setVisible(false);
+    addChild(sideLabel);
+}
+
+std::string LevelPopup::stakeText() const
+{
+    // Grouped in the language's way, as every number a player reads.
+    const std::string gold = NumberLabel::groupedText(OnlineStakes::stakeOf(level->getId()));
+    if (!OnlineStakes::canCover(level->getId())) {
+        // Only what the purse holds can be staked.
+        const std::string purse = NumberLabel::groupedText(std::max(0, PlayerProfile::sharedInstance()->getGold()));
+        return qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE_SHORT", "GOLD", gold.c_str(), "PURSE",
+                                                     purse.c_str(), nullptr);
+    }
+    return qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", gold.c_str(), nullptr);
+}
+
+std::string LevelPopup::sideText() const
+{
+    // A match of the map waiting for a second player is joined on the side its opener left.
+    const int variant = OnlineMapConfig::getMapVariantId(level->getId());
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    const int64_t side = variant >= 0 && service ? service->joinableSide(8 + 16 * (variant & 63)) : 0;
+    if (side != PLAYER_FRACTION_GERMAN && side != PLAYER_FRACTION_SOVIET) {
+        return std::string();
+    }
+    const std::string army = Utility::getMultiplayerArmyName(static_cast<PlayerFraction>(side));
+    return qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_SIDE", "ARMYNAME", army.c_str(), nullptr);
+}
+
+void LevelPopup::showStake()
+{
+    const bool covered = OnlineStakes::canCover(level->getId());
+    stakeLabel->setString(stakeText().c_str());
+    stakeLabel->setColor(covered ? kite::ktColor3B{255, 255, 255} : kite::ktColor3B{255, 120, 96});
+    const std::string side = sideText();
+    sideLabel->setString(side.c_str());
+    sideLabel->setVisible(settingsShown && !side.empty());
 }
 
 MenuButtonSprite* LevelPopup::makeButton(const char* normal, const char* pressed, const char* selected,
@@ -431,6 +481,8 @@ void LevelPopup::showMultiplayerSettings(bool show)
     if (factionSelector != nullptr) {
         titleNode->setVisible(!show);
         stakeLabel->setVisible(show);
+        // As the purse and the folder are now.
+        showStake();
         factionSelector->setVisible(show);
         focusSelector();
     }
@@ -502,6 +554,11 @@ void LevelPopup::onRestartClicked(MenuButton*)
 {
     if (multiplayer && !settingsShown) {
         showMultiplayerSettings(true);
+        return;
+    }
+    if (factionSelector != nullptr && !OnlineStakes::canCover(level->getId())) {
+        // The purse cannot cover the stake: the page says so, and no match starts.
+        showStake();
         return;
     }
     if (factionSelector != nullptr) {

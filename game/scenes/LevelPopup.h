@@ -1,6 +1,7 @@
 #ifndef ASHVALE_SCENES_LEVELPOPUP_H
 #define ASHVALE_SCENES_LEVELPOPUP_H
 
+#include <string>
 #include <vector>
 
 #include "game/core/GameMode.h"
@@ -78,6 +79,8 @@ public:
     kite::KTLabelTTF* getGoldLabel() const { return goldLabel; }
     // Online: what each player puts into the pot, shown with the faction choice.
     kite::KTLabelTTF* getStakeLabel() const { return stakeLabel; }
+    // Online, above the faction choice: the side a waiting match of the map leaves to this player.
+    kite::KTLabelTTF* getSideLabel() const { return sideLabel; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
     FactionSelector* getFactionSelector() const { return factionSelector; }
     ControlHandler* getControlHandler() const { return controlHandler; }
@@ -93,6 +96,13 @@ private:
     void focusSelector();
     bool buildMultiplayerPage(const LevelData& level);
     void addStakeLabel();
+    // The stake, or that the purse cannot cover it.
+    std::string stakeText() const;
+    // The side a match of the map waiting for a second player leaves to this player; empty when
+    // none waits.
+    std::string sideText() const;
+    // The stake and side labels as the purse and the match folder are now.
+    void showStake();
     MenuButtonSprite* makeButton(const char* normal, const char* pressed, const char* selected, const char* icon,
                                  const char* iconPressed, SEL_MenuButton callback);
     void report(LevelPopupResult result);
@@ -105,6 +115,7 @@ private:
     kite::KTLabelTTF* flavourLabel = nullptr;
     kite::KTLabelTTF* goldLabel = nullptr;
     kite::KTLabelTTF* stakeLabel = nullptr;
+    kite::KTLabelTTF* sideLabel = nullptr;
     NumberLabel* goldNumber = nullptr;
     MenuButtonSprite* backButton = nullptr;
     MenuButtonSprite* playButton = nullptr;

@@ -31,6 +31,7 @@
 #include "game/hud/ControllerManager.h"
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"
+#include "game/match/OnlineStakes.h"
 #include "game/match/Player.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"
@@ -39,6 +40,7 @@
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/script/Subtitle.h"
 #include "game/shop/AdBannerManager.h"
@@ -48,6 +50,7 @@
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/Spinner.h"
 #include "game/ui/SpriteFrameComponent.h"
+#include "game/util/MatchFolder.h"
 
 namespace ashvale {
 
@@ -190,6 +193,7 @@ LoadingSceneGame* LoadingSceneGame::createWithTBMPLobby()
 
 bool LoadingSceneGame::initWithTBMPMatch(qvutil::TurnbasedMatch* handedIn)
 {
+    matchHandedIn = true;
     return handedIn != nullptr && initWithTBMPLobby();
 }
 
@@ -310,6 +314,11 @@ bool LoadingSceneGame::startOnlineMatch()
         return true;
     }
     if (!startSettings.rematchMatchId.empty()) {
+        // A rematch is played for the stake again.
+        if (!OnlineStakes::canCover(levelId)) {
+            fail("T_ONLINE_STAKE_NOT_COVERED");
+            return false;
+        }
         multiplayer->requestRematch(startSettings.rematchMatchId, "");
         return true;
     }
@@ -319,10 +328,23 @@ bool LoadingSceneGame::startOnlineMatch()
         fail("T_MULTIPLAYER_ERROR_STARTING");
         return false;
     }
+    if (!OnlineStakes::canCover(levelId)) {
+        fail("T_ONLINE_STAKE_NOT_COVERED");
+        return false;
+    }
     // The other player sees the name this player chose in the game, not the account's.
     qvinternal::Platform::setConfigurationKey(kOnlineNameSetting, PlayerProfile::sharedInstance()->getName());
     multiplayer->startTurnBasedGame(true, 1, 1, static_cast<unsigned long long>(faction), 8 + 16 * (variant & 63), "");
     return true;
+}
+
+bool LoadingSceneGame::returnsToMatchList() const
+{
+    // A match opened from the list (or handed in by the service), or a rematch of one of its
+    // matches, leads back to it.
+    return startSettings.gameMode == GAME_MODE_ONLINE &&
+           (matchHandedIn || resume || !startSettings.rematchMatchId.empty()) &&
+           static_cast<bool>(SceneLinks::loadingTBMPLobby);
 }
 
 bool LoadingSceneGame::awaitingMatch() const
@@ -367,7 +389,22 @@ void LoadingSceneGame::onTurnBasedMatchInitialized(const std::string& moduleId, 
         return;
     }
     setMatch(started);
-    initOnlineMultiplayerUi(startSettings.faction);
+    if (started->getGameState() != qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN) {
+        initOnlineMultiplayerUi(startSettings.faction);
+        return;
+    }
+    // Joined before its opener played the first turn: this player waits for it, on the side the
+    // opener left (whichever this player chose).
+    const std::string& matchId = started->getMatchIdentifier();
+    const std::string opener = started->getActiveParticipantID();
+    const int side = MatchFolder::localSide(matchId);
+    initOnlineMultiplayerUi(side != 0 ? side : startSettings.faction);
+    const std::string name = OnlineParticipants::nameOf(matchId, opener);
+    showLoadingMessage(qvutil::Language::getStringWithParams(
+        "T_ONLINE_THEIR_TURN", "PLAYERNAME",
+        (name.empty() ? qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN") : name).c_str(), nullptr));
+    waitingForTurn = true;
+    state = STEP_FAILED;
 }
 
 void LoadingSceneGame::onFailedToInitializeTurnBasedMatch(const std::string&, bool flag)
@@ -480,13 +517,23 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
     startSettings.settingsFlag = head.settings.settingsFlag;
     startSettings.faction = head.settings.faction;
     startSettings.startGold = head.settings.startGold;
-    // The local side plays the Soviets only when the Soviet entry is this device's participant: an
-    // entry the service does not know says nothing of who holds it.
-    int localFaction = PLAYER_FRACTION_GERMAN;
+    // The local side is the entry of this device's participant; a player who joined after the
+    // state was written has none, and plays the side the other player's entry leaves. An entry the
+    // service does not know says nothing of who holds it.
+    int localFaction = 0;
     for (const auto& entry : head.participants) {
-        if (entry.second == PLAYER_FRACTION_SOVIET && OnlineParticipants::isLocal(matchId, entry.first)) {
-            localFaction = PLAYER_FRACTION_SOVIET;
+        if (OnlineParticipants::isLocal(matchId, entry.first)) {
+            localFaction = entry.second;
         }
+    }
+    for (const auto& entry : head.participants) {
+        if (localFaction == 0 && OnlineParticipants::find(matchId, entry.first) != nullptr &&
+            !OnlineParticipants::isLocal(matchId, entry.first)) {
+            localFaction = entry.second == PLAYER_FRACTION_GERMAN ? PLAYER_FRACTION_SOVIET : PLAYER_FRACTION_GERMAN;
+        }
+    }
+    if (localFaction != PLAYER_FRACTION_GERMAN && localFaction != PLAYER_FRACTION_SOVIET) {
+        localFaction = PLAYER_FRACTION_GERMAN;
     }
     if (match == nullptr) {
         setMatch(running);
@@ -509,7 +556,6 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
             }
         }
         matchOver = true;
-        initOnlineMultiplayerUi(localFaction);
         break;
     }
     case qvutil::MultiplayerTypes::GAME_STATE_COMPLETED:
@@ -522,7 +568,6 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
             }
         }
         matchOver = true;
-        initOnlineMultiplayerUi(localFaction);
         break;
     case qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN:
         kite::KTLog("LoadingScene MyTurn");
@@ -546,6 +591,7 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
         if (!resume || opponent.empty()) {
             state = STEP_FAILED;
         }
+        waitingForTurn = true;
         break;
     }
     default:
@@ -591,7 +637,37 @@ void LoadingSceneGame::onRematchInitialized(const std::string&, qvutil::Turnbase
     resume = false;
     startSettings.startGold = 0;
     startSettings.faction = faction;
-    initOnlineMultiplayerUi(faction);
+    if (OnlineParticipants::isLocal(matchId, rematch->getActiveParticipantID())) {
+        initOnlineMultiplayerUi(faction);
+        return;
+    }
+    // The other player asked for the rematch first and opens it: this player waits for that turn,
+    // on the side he did not play.
+    initOnlineMultiplayerUi(faction == PLAYER_FRACTION_GERMAN ? PLAYER_FRACTION_SOVIET : PLAYER_FRACTION_GERMAN);
+    const std::string opponent = OnlineParticipants::nameOf(matchId, rematch->getActiveParticipantID());
+    showLoadingMessage(qvutil::Language::getStringWithParams(
+        "T_ONLINE_THEIR_TURN", "PLAYERNAME",
+        (opponent.empty() ? qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN") : opponent).c_str(), nullptr));
+    waitingForTurn = true;
+    state = STEP_FAILED;
+}
+
+void LoadingSceneGame::onTurnbasedMatchReceived(const std::string&, qvutil::TurnbasedMatch* received)
+{
+    // The waiting screen follows its match: the other player's turn, or the end he brought (his
+    // surrender among them), opens as any match does.
+    if (!waitingForTurn || received == nullptr || match == nullptr || deferredScene != nullptr ||
+        received->getMatchIdentifier() != match->getMatchIdentifier() ||
+        received->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !isRunning() ||
+        !SceneLinks::loadingOnlineMatch) {
+        return;
+    }
+    if (kite::KTScene* next = SceneLinks::loadingOnlineMatch(received)) {
+        waitingForTurn = false;
+        buttonActive = false;
+        removeSpinner();
+        kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(kMatchFadeTime, next));
+    }
 }
 
 void LoadingSceneGame::onExit()
@@ -690,9 +766,14 @@ void LoadingSceneGame::buildGameScene()
                 qvutil::Language::getStringWithParams("T_MULTIPLAYER_ARMY_X_STARTS", "ARMYNAME", army.c_str(), nullptr));
         }
     }
+    state = STEP_READY;
+    if (matchOver && startSettings.gameMode == GAME_MODE_ONLINE) {
+        // An ended match shows its result, not the players facing each other before it.
+        showMatchResult();
+        return;
+    }
     initPlayButton();
     activateFirstButton();
-    state = STEP_READY;
 }
 
 void LoadingSceneGame::activateFirstButton()
@@ -728,7 +809,8 @@ void LoadingSceneGame::keyBackClicked()
         return;
     }
     if (state == STEP_WAIT_MATCH && startSettings.gameMode == GAME_MODE_ONLINE && match == nullptr) {
-        switchToScene(LoadingSceneMenu::createFromeMPEndscene(true, false));
+        switchToScene(returnsToMatchList() ? SceneLinks::loadingTBMPLobby()
+                                           : LoadingSceneMenu::createFromeMPEndscene(true, false));
     }
 }
 
@@ -794,7 +876,9 @@ void LoadingSceneGame::onButtonClicked(MenuButton*)
     }
     if (state == STEP_BACK) {
         kite::KTScene* next = nullptr;
-        if (resume || startSettings.gameMode == GAME_MODE_ONLINE) {
+        if (returnsToMatchList()) {
+            next = SceneLinks::loadingTBMPLobby();
+        } else if (resume || startSettings.gameMode == GAME_MODE_ONLINE) {
             next = LoadingSceneMenu::createFromeMPEndscene(true, false);
         } else {
             next = LoadingSceneMenu::create(startSettings.gameMode, SELECTED_FACTION_NONE, -1, -1);

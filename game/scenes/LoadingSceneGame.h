@@ -9,6 +9,7 @@
 #include "game/match/StartSettings.h"
 #include "game/core/GameMode.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {
@@ -28,7 +29,10 @@ class Subtitle;
 // back button to the menus. Online, the multiplayer service hands in the match: its turn data
 // becomes the match file, both players face each other, and an ended match leads to the
 // end-of-match screen instead.
-class LoadingSceneGame : public LoadingScene, public MyMultiplayerDelegate, public qvutil::InputDelegate {
+class LoadingSceneGame : public LoadingScene,
+                         public MyMultiplayerDelegate,
+                         public qvutil::InputDelegate,
+                         public KeyboardPadKeys {
 public:
     // Steps of the state counter; 2 is never set, 8, 9 and 11 wait.
     enum Step { STEP_START = 0, STEP_WAIT_MATCH = 1, STEP_UNLOAD_NEXT = 3, STEP_UNLOAD = 4, STEP_LOAD = 5,
@@ -58,6 +62,9 @@ public:
     void onFailedToResumeTurnBasedGame(const std::string& moduleId, bool flag) override;
     void onRematchInitialized(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
     void onFailedToInitializeRematch(const std::string& moduleId, const std::string& matchId) override;
+    // While the screen waits for the other player's turn, the match arriving in another state
+    // opens again, as the list would open it.
+    void onTurnbasedMatchReceived(const std::string& moduleId, qvutil::TurnbasedMatch* match) override;
 
     bool init() override;
     void initLoadingUi();
@@ -144,6 +151,8 @@ private:
     void fail(const char* textKey);
     // The online answers count only while the scene still waits for its match.
     bool awaitingMatch() const;
+    // Back leads to the online match list rather than the menus.
+    bool returnsToMatchList() const;
     // Writes the match's turn data as its match file; false when it cannot be written.
     bool storeTurnData(qvutil::TurnbasedMatch* turnMatch, const std::string& path);
     // A state newer than this program: the update choice, step 11.
@@ -165,6 +174,10 @@ private:
     bool hold = false;
     bool matchOver = false;
     bool localWinner = false;
+    // The screen shows the match on the other player's turn.
+    bool waitingForTurn = false;
+    // Made for a match the service or the match list handed in.
+    bool matchHandedIn = false;
     bool multiplayerRegistered = false;
     int versusFaction = 0;
     int32_t levelId = 0;

@@ -251,6 +251,11 @@ float MainMenu::rightEdge() const
     return getContentSize().width - PlayerProfile::sharedInstance()->getButtonBorderLR();
 }
 
+float MainMenu::gameServicesRowX() const
+{
+    return rightEdge() - foldingMenu->getEndCapOverhang();
+}
+
 bool MainMenu::controllerConnected() const
 {
     ControllerManager* manager = ControllerManager::sharedInstance();
@@ -307,13 +312,14 @@ void MainMenu::addOptionsMenu()
         SEL_MenuButton click;
         MenuButtonSprite** slot;
     };
+    // The help picture names the keyboard's keys too: it is there with or without a pad.
     const Option options[3] = {
         {"IconSettings", "IconSettingsPressed", static_cast<SEL_MenuButton>(&MainMenu::onClickedMenu),
          &settingsButton},
-        {"IconInfo", "IconInfoPressed", static_cast<SEL_MenuButton>(&MainMenu::onClickedInfo), &infoButton},
         {"IconMissioninfo", "IconMissioninfoPressed",
          static_cast<SEL_MenuButton>(static_cast<void (MainMenu::*)(MenuButton*)>(&MainMenu::showControllerPopup)),
          &gamepadHelpButton},
+        {"IconInfo", "IconInfoPressed", static_cast<SEL_MenuButton>(&MainMenu::onClickedInfo), &infoButton},
     };
     for (int i = 0; i < 3; ++i) {
         MenuButtonSprite* button = MenuButtonSprite::createWithFrame("ButtonRight1", "ButtonRightPressed1",
@@ -321,7 +327,7 @@ void MainMenu::addOptionsMenu()
         SpriteFrameComponent* icon = SpriteFrameComponent::createFromSpriteFrameName(
             button, 0, options[i].icon, options[i].pressed, options[i].icon);
         if (kite::KTSprite* sprite = icon->getSprite()) {
-            sprite->setPositionX(sprite->getPositionX() + 13.0f);
+            sprite->setPositionX(sprite->getPositionX() + kEdgeTabIconShift);
         }
         button->addButtonComponent(icon);
         const kite::KTSize size = button->getContentSize();
@@ -338,7 +344,6 @@ void MainMenu::addOptionsMenu()
         button->retain();
         *options[i].slot = button;
     }
-    gamepadHelpButton->setIsEnabled(controllerConnected());
 }
 
 void MainMenu::addGameCenterMenu()
@@ -390,17 +395,12 @@ void MainMenu::introAnimationStart()
     if (foldingMenu != nullptr) {
         foldingMenu->runAction(kite::KTSequence::create(
             kite::KTDelayTime::create(1.0f),
-            kite::KTMoveTo::create(0.3f, kite::KTPoint(getContentSize().width - 12.0f -
-                                                           PlayerProfile::sharedInstance()->getButtonBorderLR(),
-                                                       foldingMenu->getPositionY())),
+            kite::KTMoveTo::create(0.3f, kite::KTPoint(gameServicesRowX(), foldingMenu->getPositionY())),
             nullptr));
     }
     runMoveTo(settingsButton, 1.25f, kite::KTPoint(right, settingsButton->getPositionY()));
-    runMoveTo(infoButton, 1.5f, kite::KTPoint(right, infoButton->getPositionY()));
-    if (controllerConnected()) {
-        gamepadHelpButton->setIsEnabled(true);
-        runMoveTo(gamepadHelpButton, 1.75f, kite::KTPoint(right, gamepadHelpButton->getPositionY()));
-    }
+    runMoveTo(gamepadHelpButton, 1.5f, kite::KTPoint(right, gamepadHelpButton->getPositionY()));
+    runMoveTo(infoButton, 1.75f, kite::KTPoint(right, infoButton->getPositionY()));
     fadeInEaseSineIn(logo, 0.5f, 0.6f);
     SoundSystem::sharedInstance()->playSoundWithDelay("sfx_logo", 0.65f);
     for (MainMenuButton* button : modeButtons) {
@@ -416,12 +416,9 @@ void MainMenu::introAnimationSkip()
     }
     const float right = rightEdge();
     if (foldingMenu != nullptr) {
-        foldingMenu->setPositionX(right);
+        foldingMenu->setPositionX(gameServicesRowX());
     }
-    if (controllerConnected()) {
-        gamepadHelpButton->setIsEnabled(true);
-        gamepadHelpButton->setPositionX(right);
-    }
+    gamepadHelpButton->setPositionX(right);
     settingsButton->setPositionX(right);
     infoButton->setPositionX(right);
     std::vector<MenuButton*> shown = getLeftButtons();
@@ -501,11 +498,7 @@ std::vector<MenuButton*> MainMenu::getLeftButtons() const
 
 std::vector<MenuButton*> MainMenu::getRightButtons() const
 {
-    std::vector<MenuButton*> buttons = {settingsButton, infoButton};
-    if (controllerConnected()) {
-        buttons.push_back(gamepadHelpButton);
-    }
-    return buttons;
+    return {settingsButton, gamepadHelpButton, infoButton};
 }
 
 MenuButton* MainMenu::getBottomLeftButton() const
@@ -516,7 +509,7 @@ MenuButton* MainMenu::getBottomLeftButton() const
 
 MenuButton* MainMenu::getBottomRightButton() const
 {
-    return controllerConnected() ? static_cast<MenuButton*>(gamepadHelpButton) : infoButton;
+    return infoButton;
 }
 
 MenuButton* MainMenu::getTopMiddleButton() const
@@ -685,11 +678,7 @@ void MainMenu::fadeOutMenuAndStartMode(MenuButton* pressed)
             foldingMenu->isActive() ? 0.3f : 0.9f,
             kite::KTPoint(width + foldingMenu->getContentSize().width, foldingMenu->getPositionY())));
     }
-    std::vector<MenuButton*> right = {settingsButton, infoButton};
-    if (controllerConnected()) {
-        right.push_back(gamepadHelpButton);
-    }
-    for (MenuButton* button : right) {
+    for (MenuButton* button : getRightButtons()) {
         button->runAction(kite::KTMoveTo::create(
             0.3f, kite::KTPoint(width + button->getContentSize().width, button->getPositionY())));
     }
@@ -771,60 +760,14 @@ void MainMenu::onMovedAwayLeftFromGC()
     leaveGameServicesMenu(modeButtons[0]);
 }
 
-void MainMenu::moveInGamepadHelpButton()
-{
-    const float buttonHeight = gamepadHelpButton->getContentSize().height;
-    const float rows = PlayerProfile::sharedInstance()->isLoggedInToGameServices() ? 4.0f : 3.0f;
-    const float top = topEdge();
-    const float right = rightEdge();
-    const float y = top - (buttonHeight - 3.0f) * rows;
-    gamepadHelpButton->stopAllActions();
-    gamepadHelpButton->setPositionY(y);
-    gamepadHelpButton->setIsEnabled(true);
-    runMoveTo(gamepadHelpButton, 0.3f, kite::KTPoint(right, y));
-    infoButton->stopActionByTag(kMoveTag);
-    runMoveTo(infoButton, 0.0f, kite::KTPoint(right, top - (infoButton->getContentSize().height - 3.0f) * (rows + 1)));
-
-    settingsButton->setNextFocusDown(gamepadHelpButton);
-    gamepadHelpButton->setNextFocusUp(settingsButton);
-    gamepadHelpButton->setNextFocusLeft(getTopMiddleButton());
-    gamepadHelpButton->setNextFocusDown(infoButton);
-    infoButton->setNextFocusUp(gamepadHelpButton);
-}
-
-void MainMenu::moveOutGamepadHelpButton()
-{
-    const float rows = PlayerProfile::sharedInstance()->isLoggedInToGameServices() ? 4.0f : 3.0f;
-    gamepadHelpButton->stopAllActions();
-    gamepadHelpButton->setIsEnabled(false);
-    kite::KTAction* out = kite::KTMoveTo::create(
-        0.3f, kite::KTPoint(getContentSize().width + gamepadHelpButton->getContentSize().width,
-                            gamepadHelpButton->getPositionY()));
-    out->setTag(kMoveTag);
-    gamepadHelpButton->runAction(out);
-    infoButton->stopActionByTag(kMoveTag);
-    runMoveTo(infoButton, 0.3f,
-              kite::KTPoint(rightEdge(), topEdge() - (infoButton->getContentSize().height - 3.0f) * rows));
-
-    infoButton->setNextFocusUp(settingsButton);
-    settingsButton->setNextFocusDown(infoButton);
-    if (controlHandler->getSelection() == gamepadHelpButton || controlHandler->getPendingSelection() == gamepadHelpButton) {
-        controlHandler->setSelection(infoButton);
-    }
-}
-
 void MainMenu::onDeviceConnected(const std::string&, qvutil::InputDevice*)
 {
-    moveInGamepadHelpButton();
     if (PlayerProfile::sharedInstance()->showControllerPopup()) {
         showControllerPopup(nullptr);
     }
 }
 
-void MainMenu::onDeviceDisconnected(const std::string&, qvutil::InputDevice*)
-{
-    moveOutGamepadHelpButton();
-}
+void MainMenu::onDeviceDisconnected(const std::string&, qvutil::InputDevice*) {}
 
 void MainMenu::openSocialPage(MenuButton*, const char* key)
 {

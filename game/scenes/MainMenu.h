@@ -125,8 +125,6 @@ public:
 
     void introAnimationStart();
     void introAnimationSkip();
-    void moveInGamepadHelpButton();
-    void moveOutGamepadHelpButton();
 
     std::vector<MenuButton*> getLeftButtons() const;
     std::vector<MenuButton*> getRightButtons() const;
@@ -271,6 +269,8 @@ private:
     bool controllerConnected() const;
     float topEdge() const;
     float rightEdge() const;
+    // Where the game-service row stands, its end cap whole at the right edge.
+    float gameServicesRowX() const;
 
     static MainMenu* currentInstance_;
     static ModeSceneFactory modeSceneFactory;

@@ -47,6 +47,8 @@ constexpr float kCloseDuration = 0.415f;
 constexpr float kNodeFadeDuration = 0.664f;
 constexpr float kBlockDuration = 0.715f;
 constexpr float kBadgeFade = 0.2f;
+// How far into the button the badge's middle stands from its top left corner, in badge sizes.
+constexpr float kBadgeInset = 0.1f;
 
 kite::KTAction* pop()
 {
@@ -275,10 +277,11 @@ void MainMenu::placeBadge(kite::KTSprite*& badge, kite::KTLabelTTF*& label, Menu
     badge->retain();
     label->retain();
     const kite::KTSize size = badge->getContentSize();
-    // Every mode button has the same plate, so the place is known without the button itself.
+    // Every mode button has the same plate, so the place is known without the button itself. The
+    // badge sits on the corner of the button's icon, clear of its word.
     const kite::KTSize plate = (holder != nullptr ? holder : modeButtons[0])->getContentSize();
-    badge->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    badge->setPosition(kite::KTPoint(plate.width - size.width / 1.5f, plate.height - size.height / 2.0f));
+    badge->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    badge->setPosition(kite::KTPoint(size.width * kBadgeInset, plate.height - size.height * kBadgeInset));
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     label->setPosition(kite::KTPoint(0.5f * size.width, 0.59f * size.height));
     badge->addChild(label);
@@ -313,7 +316,7 @@ void MainMenu::addBadgeCopy(kite::KTNode* resume)
     if (copy == nullptr || label == nullptr) {
         return;
     }
-    copy->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    copy->setAnchorPoint(openGamesBadge->getAnchorPoint());
     copy->setTag(kBadgeCopyTag);
     copy->setPosition(openGamesBadge->getPosition());
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));

@@ -208,12 +208,158 @@ void MatchListScene::clearRows()
 
 void MatchListScene::refresh()
 {
-    clearRows();
-    if (choosingInvitee) {
-        listPlayers();
-    } else {
-        listMatches();
+    lay(describe());
+}
+
+void MatchListScene::refreshIfChanged()
+{
+    // The rows are made anew only when what they show changed, and never under a finger: a tap
+    // whose button went between its touch and its release would be lost.
+    if (opening || isTouchingRow()) {
+        return;
     }
+    std::vector<RowPlan> plans = describe();
+    if (plans != shownPlans || !laidOut) {
+        lay(std::move(plans));
+    }
+}
+
+bool MatchListScene::isTouchingRow() const
+{
+    for (const Row& row : rows) {
+        for (MenuButton* button : {row.open, row.rematch, row.remove, row.accept, row.decline, row.invite}) {
+            if (button != nullptr && button->getHasFocus()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool MatchListScene::RowPlan::operator==(const RowPlan& other) const
+{
+    return matchId == other.matchId && playerId == other.playerId && playerName == other.playerName &&
+           text == other.text && state == other.state && picturePlayer == other.picturePlayer &&
+           pictureKnown == other.pictureKnown && buttons == other.buttons;
+}
+
+std::vector<MatchListScene::RowPlan> MatchListScene::describe()
+{
+    std::vector<RowPlan> plans;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (choosingInvitee) {
+        const std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer> players =
+            service ? service->knownPlayers() : std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer>();
+        matchCount = static_cast<int>(players.size());
+        page = std::min(page, getPageCount() - 1);
+        const int first = page * kRowsPerPage;
+        for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
+            RowPlan plan;
+            plan.playerId = players[index].playerId;
+            plan.playerName = players[index].displayName;
+            plan.text = players[index].displayName;
+            plan.state = qvutil::Language::getString("T_ONLINE_LIST_MET_HERE");
+            plan.buttons = {ROW_INVITE};
+            plans.push_back(plan);
+        }
+        return plans;
+    }
+    const std::vector<qvplatform::LocalMatchFile> matches =
+        service ? service->playerMatches() : std::vector<qvplatform::LocalMatchFile>();
+    matchCount = static_cast<int>(matches.size());
+    page = std::min(page, getPageCount() - 1);
+    const int first = page * kRowsPerPage;
+    for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
+        const qvplatform::LocalMatchFile& match = matches[index];
+        const int me = match.indexOfPlayer(service->playerId());
+        RowPlan plan;
+        plan.matchId = match.matchId;
+        std::string opponent;
+        for (const qvplatform::LocalMatchParticipant& participant : match.participants) {
+            if (participant.playerId != service->playerId() && !participant.playerId.empty()) {
+                opponent = participant.displayName;
+                plan.picturePlayer = participant.playerId;
+                // The picture comes with the player's record, which the service pushes later.
+                plan.pictureKnown = qvutil::MultiplayerManager::sharedInstance()->getPlayer(participant.playerId) != nullptr;
+            }
+        }
+        if (opponent.empty()) {
+            opponent = qvutil::Language::getString("T_ONLINE_LIST_NO_OPPONENT");
+        }
+        LevelData* level = LevelData::getLevelDataById(levelOf(match));
+        const std::string levelName =
+            level != nullptr ? qvutil::Language::getString(level->getNameMacro()) : std::string("-");
+        const int players = std::max<int>(1, static_cast<int>(match.participants.size()));
+        const std::string round = qvutil::Language::getStringWithParams(
+            "T_ONLINE_LIST_ROUND", "ROUND", std::to_string(match.turns / players + 1).c_str(), nullptr);
+        const bool invited = service->isInvitedTo(match);
+        plan.text = opponent + "  -  " + levelName + "  -  " + round;
+        plan.state = invited ? qvutil::Language::getString("T_ONLINE_LIST_INVITATION") : stateText(match, me);
+        if (invited) {
+            plan.buttons = {ROW_DECLINE, ROW_ACCEPT};
+        } else {
+            if (match.isOver()) {
+                plan.buttons.push_back(ROW_REMOVE);
+                if (level != nullptr && qvutil::MultiplayerManager::sharedInstance()->canRematch(match.matchId, "")) {
+                    plan.buttons.push_back(ROW_REMATCH);
+                }
+            }
+            plan.buttons.push_back(match.isOver() ? ROW_RESULT
+                                   : (match.status != qvplatform::LocalMatchFile::STATUS_OPEN && me == match.activeIndex)
+                                       ? ROW_PLAY
+                                       : ROW_VIEW);
+        }
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+void MatchListScene::lay(std::vector<RowPlan> plans)
+{
+    clearRows();
+    for (size_t slot = 0; slot < plans.size(); ++slot) {
+        const RowPlan& plan = plans[slot];
+        kite::KTNode* picture = plan.picturePlayer.empty() ? nullptr : pictureOf(plan.picturePlayer, slot);
+        const float y = addRowText(static_cast<int>(slot), plan.text, plan.state, picture);
+        Row& row = rows.back();
+        row.matchId = plan.matchId;
+        row.playerId = plan.playerId;
+        row.playerName = plan.playerName;
+        float right = winSize().width - 18.0f;
+        for (RowButton button : plan.buttons) {
+            switch (button) {
+            case ROW_DECLINE:
+                row.decline = addRowButton("T_ONLINE_LIST_DECLINE",
+                                           static_cast<SEL_MenuButton>(&MatchListScene::onDeclineClicked), y, right);
+                break;
+            case ROW_ACCEPT:
+                row.accept = addRowButton("T_ONLINE_LIST_ACCEPT",
+                                          static_cast<SEL_MenuButton>(&MatchListScene::onAcceptClicked), y, right);
+                break;
+            case ROW_REMOVE:
+                row.remove = addRowButton("T_ONLINE_LIST_REMOVE",
+                                          static_cast<SEL_MenuButton>(&MatchListScene::onRemoveClicked), y, right);
+                break;
+            case ROW_REMATCH:
+                row.rematch = addRowButton("T_MULTIPLAYER_REMATCH",
+                                           static_cast<SEL_MenuButton>(&MatchListScene::onRematchClicked), y, right);
+                break;
+            case ROW_INVITE:
+                row.invite = addRowButton("T_ONLINE_LIST_INVITE",
+                                          static_cast<SEL_MenuButton>(&MatchListScene::onInviteeClicked), y, right);
+                break;
+            default: {
+                const char* key = button == ROW_RESULT ? "T_ONLINE_LIST_RESULT"
+                                  : button == ROW_PLAY ? "T_ONLINE_LIST_PLAY"
+                                                       : "T_ONLINE_LIST_VIEW";
+                row.open = addRowButton(key, static_cast<SEL_MenuButton>(&MatchListScene::onOpenClicked), y, right);
+                break;
+            }
+            }
+        }
+    }
+    shownPlans = std::move(plans);
+    laidOut = true;
     if (emptyText != nullptr) {
         emptyText->setString(
             qvutil::Language::getString(choosingInvitee ? "T_ONLINE_LIST_NO_PLAYERS" : "T_ONLINE_LIST_EMPTY").c_str());
@@ -227,87 +373,11 @@ void MatchListScene::refresh()
     inviteButton->setIsEnabled(!choosingInvitee);
 }
 
-void MatchListScene::listMatches()
+kite::KTNode* MatchListScene::pictureOf(const std::string& playerId, size_t slot)
 {
-    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
-    const std::vector<qvplatform::LocalMatchFile> matches =
-        service ? service->playerMatches() : std::vector<qvplatform::LocalMatchFile>();
-    matchCount = static_cast<int>(matches.size());
-    page = std::min(page, getPageCount() - 1);
-    const int first = page * kRowsPerPage;
-    for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
-        const qvplatform::LocalMatchFile& match = matches[index];
-        const int me = match.indexOfPlayer(service->playerId());
-        std::string opponent;
-        kite::KTNode* picture = nullptr;
-        for (const qvplatform::LocalMatchParticipant& participant : match.participants) {
-            if (participant.playerId != service->playerId() && !participant.playerId.empty()) {
-                opponent = participant.displayName;
-                picture = pictureOf(participant.playerId);
-            }
-        }
-        if (opponent.empty()) {
-            opponent = qvutil::Language::getString("T_ONLINE_LIST_NO_OPPONENT");
-        }
-        LevelData* level = LevelData::getLevelDataById(levelOf(match));
-        const std::string levelName =
-            level != nullptr ? qvutil::Language::getString(level->getNameMacro()) : std::string("-");
-        const int players = std::max<int>(1, static_cast<int>(match.participants.size()));
-        const std::string round = qvutil::Language::getStringWithParams(
-            "T_ONLINE_LIST_ROUND", "ROUND", std::to_string(match.turns / players + 1).c_str(), nullptr);
-        const bool invited = service->isInvitedTo(match);
-        const std::string state =
-            invited ? qvutil::Language::getString("T_ONLINE_LIST_INVITATION") : stateText(match, me);
-        const float y = addRowText(index - first, opponent + "  -  " + levelName + "  -  " + round, state, picture);
-        Row& row = rows.back();
-        row.matchId = match.matchId;
-        float right = winSize().width - 18.0f;
-        if (invited) {
-            row.decline = addRowButton("T_ONLINE_LIST_DECLINE",
-                                       static_cast<SEL_MenuButton>(&MatchListScene::onDeclineClicked), y, right);
-            row.accept = addRowButton("T_ONLINE_LIST_ACCEPT",
-                                      static_cast<SEL_MenuButton>(&MatchListScene::onAcceptClicked), y, right);
-            continue;
-        }
-        if (match.isOver()) {
-            row.remove = addRowButton("T_ONLINE_LIST_REMOVE",
-                                      static_cast<SEL_MenuButton>(&MatchListScene::onRemoveClicked), y, right);
-            if (level != nullptr && qvutil::MultiplayerManager::sharedInstance()->canRematch(match.matchId, "")) {
-                row.rematch = addRowButton("T_MULTIPLAYER_REMATCH",
-                                           static_cast<SEL_MenuButton>(&MatchListScene::onRematchClicked), y, right);
-            }
-        }
-        const char* openKey = match.isOver() ? "T_ONLINE_LIST_RESULT"
-                              : (match.status != qvplatform::LocalMatchFile::STATUS_OPEN && me == match.activeIndex)
-                                  ? "T_ONLINE_LIST_PLAY"
-                                  : "T_ONLINE_LIST_VIEW";
-        row.open = addRowButton(openKey, static_cast<SEL_MenuButton>(&MatchListScene::onOpenClicked), y, right);
-    }
-}
-
-void MatchListScene::listPlayers()
-{
-    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
-    const std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer> players =
-        service ? service->knownPlayers() : std::vector<qvplatform::MultiplayerBackendLocal::KnownPlayer>();
-    matchCount = static_cast<int>(players.size());
-    page = std::min(page, getPageCount() - 1);
-    const int first = page * kRowsPerPage;
-    for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
-        const float y = addRowText(index - first, players[index].displayName,
-                                   qvutil::Language::getString("T_ONLINE_LIST_MET_HERE"));
-        Row& row = rows.back();
-        row.playerId = players[index].playerId;
-        row.playerName = players[index].displayName;
-        float right = winSize().width - 18.0f;
-        row.invite = addRowButton("T_ONLINE_LIST_INVITE",
-                                  static_cast<SEL_MenuButton>(&MatchListScene::onInviteeClicked), y, right);
-    }
-}
-
-kite::KTNode* MatchListScene::pictureOf(const std::string& playerId)
-{
-    auto known = pictures.find(playerId);
+    // A node stands in one row only: a player met in two rows (a rematch) has a picture for each.
+    const std::string key = std::to_string(slot) + "\n" + playerId;
+    auto known = pictures.find(key);
     if (known != pictures.end()) {
         return known->second;
     }
@@ -326,7 +396,7 @@ kite::KTNode* MatchListScene::pictureOf(const std::string& playerId)
         return nullptr;
     }
     picture->retain();
-    pictures[playerId] = picture;
+    pictures[key] = picture;
     return picture;
 }
 
@@ -417,6 +487,7 @@ void MatchListScene::onRematchClicked(MenuButton* button)
             continue;
         }
         StartSettings settings;
+        settings.gameMode = GAME_MODE_ONLINE;
         settings.rematchMatchId = match.matchId;
         if (kite::KTScene* loading = SceneLinks::loadingGame(levelOf(match), settings, false)) {
             opening = true;
@@ -541,9 +612,7 @@ void MatchListScene::onPreviousPageClicked(MenuButton* button)
 
 void MatchListScene::pollFolder(float)
 {
-    if (!opening) {
-        refresh();
-    }
+    refreshIfChanged();
 }
 
 void MatchListScene::onResumeTurnBasedGame(const std::string&, Match* match)
@@ -567,23 +636,17 @@ void MatchListScene::onFailedToResumeTurnBasedGame(const std::string&, bool)
 
 void MatchListScene::onTurnbasedMatchReceived(const std::string&, Match*)
 {
-    if (!opening) {
-        refresh();
-    }
+    refreshIfChanged();
 }
 
 void MatchListScene::onTurnbasedMatchRemoved(const std::string&, const std::string&)
 {
-    if (!opening) {
-        refresh();
-    }
+    refreshIfChanged();
 }
 
 void MatchListScene::onLoginSuccess(const std::string&, Participant*)
 {
-    if (!opening) {
-        refresh();
-    }
+    refreshIfChanged();
 }
 
 } // namespace ashvale

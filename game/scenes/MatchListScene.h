@@ -70,6 +70,9 @@ public:
 
     // Reads the folder again and lays out the rows of the current page.
     void refresh();
+    // The same, when the rows would show something else than they do and no row is being
+    // touched; the scene's look at the folder every second and the service's news come here.
+    void refreshIfChanged();
 
     void onResumeTurnBasedGame(const std::string& module, Match* match) override;
     void onFailedToResumeTurnBasedGame(const std::string& module, bool) override;
@@ -78,15 +81,35 @@ public:
     void onLoginSuccess(const std::string& module, Participant*) override;
 
 private:
+    enum RowButton { ROW_DECLINE, ROW_ACCEPT, ROW_REMOVE, ROW_REMATCH, ROW_INVITE, ROW_RESULT, ROW_PLAY, ROW_VIEW };
+    // What a row shows, right to left for its buttons.
+    struct RowPlan {
+        std::string matchId;
+        std::string playerId;
+        std::string playerName;
+        std::string text;
+        std::string state;
+        // The player whose picture the row shows; empty for none.
+        std::string picturePlayer;
+        bool pictureKnown = false;
+        std::vector<RowButton> buttons;
+        bool operator==(const RowPlan& other) const;
+        bool operator!=(const RowPlan& other) const { return !(*this == other); }
+    };
+
     MatchListScene();
     void clearRows();
-    void listMatches();
-    void listPlayers();
+    // The rows of the current page: the matches, or the players to invite.
+    std::vector<RowPlan> describe();
+    void lay(std::vector<RowPlan> plans);
+    // A finger is down on a row's button.
+    bool isTouchingRow() const;
     // A row's plate, `picture` (may be null) and its two lines at `slot`; answers the line of the
     // row's buttons.
     float addRowText(int slot, const std::string& text, const std::string& state, kite::KTNode* picture = nullptr);
-    // The picture of a player met in the folder, made once: the rows are laid out again every poll.
-    kite::KTNode* pictureOf(const std::string& playerId);
+    // The picture of a player met in the folder for the row at `slot`, made once: the rows are
+    // laid out again every poll.
+    kite::KTNode* pictureOf(const std::string& playerId, size_t slot);
     // A button of the row, right of the earlier ones.
     MenuButton* addRowButton(const char* key, SEL_MenuButton click, float y, float& right);
     Row* rowOf(MenuButton* button);
@@ -112,9 +135,11 @@ private:
     MenuButton* nextButton;
     MenuButton* previousButton;
     std::vector<Row> rows;
+    std::vector<RowPlan> shownPlans;
+    bool laidOut = false;
     // Match id to the revision read and the level found in it.
     std::map<std::string, std::pair<int64_t, int>> levels;
-    // Player id to the picture node, held by the scene.
+    // Row slot and player id to the picture node, held by the scene.
     std::map<std::string, kite::KTNode*> pictures;
     bool choosingInvitee;
     int matchCount;

@@ -63,6 +63,12 @@ constexpr int kTagResultColoured = 1;
 constexpr int kTagResultWhite = 2;
 constexpr int kTagResultBlack = 3;
 constexpr int kTagCaption = 4;
+// Between the pot and the divider under it.
+constexpr float kPotMargin = 4.0f;
+// Between a statistic's caption and the number boxes beside it, and the boxes and the panel's edge.
+constexpr float kCaptionMargin = 4.0f;
+// The statistics' captions, light on the dark panel.
+const kite::ktColor3B kCaptionColour = {232, 226, 204};
 constexpr int kParticipantLeft = 3;
 constexpr qvutil::InputTypes::KeyCodes kKeyBack = static_cast<qvutil::InputTypes::KeyCodes>(8);
 
@@ -101,7 +107,7 @@ std::string factionName(int fraction)
 
 MultiplayerEndScene::MultiplayerEndScene()
     : backgroundLayer(nullptr), menuButton(nullptr), lobbyButton(nullptr), replayButton(nullptr),
-      shareButton(nullptr), rematchButton(nullptr), levelId(0), goldPot(0), openGames(0), refunded(false),
+      shareButton(nullptr), rematchButton(nullptr), levelId(0), goldPot(0), openGames(0), refundGold(0), refunded(false),
       winner(nullptr), loser(nullptr), localPlayer(nullptr), match(nullptr), resourceBar(nullptr),
       resourceMiddle(nullptr), resourceEdge(nullptr), resourceEdgeFlipped(nullptr), resourceIcon(nullptr),
       resourceLabel(nullptr), barWidth(0.0f), potSprite(nullptr), potLabel(nullptr), resultText(nullptr),
@@ -233,20 +239,21 @@ void MultiplayerEndScene::payRewards(bool won, float prizePool)
     // The claimed flag travels in the match data, which the winner's copy may have written; this
     // device's own mark keeps its player's side from being settled twice, whatever the data says.
     const bool settled = OnlineStakes::isSettled(matchId, participant);
-    const int stake = OnlineStakes::stakeOf(levelId);
     if (!won) {
-        if (!settled && stake > 0) {
-            profile->addGold(-std::min(stake, std::max(0, profile->getGold())));
+        // The stake went into the pot when this player first played: the loser pays nothing more.
+        if (!settled) {
             OnlineStakes::markSettled(matchId, participant);
-            profile->save();
         }
         return;
     }
     prizePoolClaimed = prizePoolClaimed || settled;
     for (const std::string& other : match->getParticipantsIDs()) {
         if (match->getParticipantState(other) == kParticipantLeft) {
+            // A match the other player left is called off: this player gets back what he put in,
+            // his stake and the gold he spent, and no pot.
             if (!prizePoolClaimed) {
-                profile->addGold(localPlayer->getSpentGold());
+                refundGold = localPlayer->getSpentGold() + OnlineStakes::paidStake(matchId, participant);
+                profile->addGold(refundGold);
                 refunded = true;
             }
             goldPot = 0;
@@ -257,10 +264,6 @@ void MultiplayerEndScene::payRewards(bool won, float prizePool)
         return;
     }
     Achievements::onPlayerWinsTBMPMatch();
-    // A match the other player left is called off: the stakes stay where they were.
-    if (!refunded) {
-        profile->addGold(-stake);
-    }
     if (goldPot >= 1) {
         profile->addGold(goldPot);
     }
@@ -305,7 +308,7 @@ void MultiplayerEndScene::initResourceBar(bool won)
     const int gold = PlayerProfile::sharedInstance()->getGold();
     int shown = gold;
     if (won && !prizePoolClaimed) {
-        shown = refunded ? gold - localPlayer->getSpentGold() : gold - goldPot;
+        shown = refunded ? gold - refundGold : gold - goldPot;
     }
     resourceLabel->setValue(shown);
     updateResourceBar(true);
@@ -336,8 +339,15 @@ void MultiplayerEndScene::initHeader()
 {
     const kite::KTSize w = winSize();
     kite::KTSprite* header = backgroundLayer->getHeader();
-    const float hw = std::trunc(header->getContentSize().width);
-    const float x0 = (hw - w.width) / 2.0f;
+    // The header stretches across a window wider than itself; what rides on it keeps its own
+    // shape on a holder that undoes the stretch, and the window's edges in the holder's points
+    // are where the banners end.
+    const float stretch = header->getScaleX() > 0.0f ? header->getScaleX() : 1.0f;
+    kite::KTNode* holder = kite::KTNodeRGBA::create();
+    holder->setScaleX(1.0f / stretch);
+    header->addChild(holder, 1);
+    const float x0 = std::max(0.0f, (header->getContentSize().width * stretch - w.width) / 2.0f);
+    const float hw = x0 + w.width;
     Player* opponent = localPlayer == winner ? loser : winner;
     const std::string localFaction = factionName(localPlayer->getFraction());
     const std::string otherFaction = localFaction == "German" ? "Soviet" : "German";
@@ -351,7 +361,7 @@ void MultiplayerEndScene::initHeader()
     right->setPosition(kite::KTPoint(hw - x0, bannerY));
     for (kite::KTSprite* banner : {left, right}) {
         banner->setOpacity(0);
-        header->addChild(banner);
+        holder->addChild(banner);
         banner->retain();
         nameBanners.push_back(banner);
     }
@@ -380,10 +390,12 @@ void MultiplayerEndScene::initHeader()
     kite::KTLog("Other: %s", participants[1] != nullptr ? participants[1]->getPlayerName().c_str() : "-");
     kite::KTLog("Players: %p %p", static_cast<void*>(participants[0]), static_cast<void*>(participants[1]));
 
+    // The pictures stand in the header's band above the banners, whole (the intro scales them to it).
+    const float bannerTop = left->getPositionY() + left->getContentSize().height / 2.0f;
     for (int i = 0; i < 2; ++i) {
         kite::KTSprite* frame = frameSprite("AvatarFrame");
         const kite::KTSize fs = frame->getContentSize();
-        const float y = left->getPositionY() + left->getContentSize().height / 2.0f + fs.height / 2.0f - 3.0f;
+        const float y = (bannerTop + header->getContentSize().height) / 2.0f;
         frame->setScale(0.0f);
         frame->setAnchorPoint(kite::KTPoint(i == 0 ? 0.0f : 1.0f, 0.5f));
         frame->setPosition(kite::KTPoint(i == 0 ? x0 + 6.0f : hw - 6.0f - x0, y));
@@ -400,7 +412,7 @@ void MultiplayerEndScene::initHeader()
         avatar->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         avatar->setPosition(kite::KTPoint(fs.width / 2.0f, fs.height * 0.525f));
         frame->addChild(avatar, 10, kTagAvatar);
-        header->addChild(frame);
+        holder->addChild(frame);
         frame->retain();
         avatarFrames.push_back(frame);
     }
@@ -413,14 +425,14 @@ void MultiplayerEndScene::initMiddleContent(bool won)
     const float tw = top->getContentSize().width;
     const std::string text =
         qvutil::Language::getString(won ? "T_MULTIPLAYER_ENDSCREEN_WON" : "T_MULTIPLAYER_ENDSCREEN_LOST");
-    float textX = tw / 2.0f;
     if (won) {
+        // The pot stands on the top panel above the divider, under the centred result.
         potSprite = frameSprite("GoldPotBig");
         potSprite->retain();
         const kite::KTSize ps = potSprite->getContentSize();
         potSprite->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-        potSprite->setPosition(
-            kite::KTPoint(top->getPositionX() - tw / 2.0f + ps.width, w.height * 0.44f + ps.height / 2.0f));
+        potSprite->setPosition(kite::KTPoint(w.width / 2.0f, backgroundLayer->getSplitHeight() + kPotMargin +
+                                                                 ps.height / 2.0f));
         potSprite->setScale(0.0f);
         addChild(potSprite, 3);
         potLabel = NumberLabel::create("gfx/numbers4.PNG", "");
@@ -431,7 +443,6 @@ void MultiplayerEndScene::initMiddleContent(bool won)
         potLabel->setScale(10.0f);
         potLabel->setOpacity(0);
         addChild(potLabel, 3);
-        textX = tw / 1.5f;
     } else if (canRematch()) {
         createRematchButton();
     }
@@ -439,7 +450,7 @@ void MultiplayerEndScene::initMiddleContent(bool won)
     resultText = kite::KTNode::create();
     resultText->retain();
     resultText->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
-    resultText->setPositionX(textX);
+    resultText->setPositionX(tw / 2.0f);
     struct Layer {
         kite::ktColor3B colour;
         int z;
@@ -472,11 +483,14 @@ void MultiplayerEndScene::initStatistics()
         captions.push_back(textLabel(qvutil::Language::getString(statisticKey(row)), FONT_TYPE_DEFAULT, 11));
         maxCaption = std::max(maxCaption, captions.back()->getContentSize().width);
     }
-    NumberLabel* probe = NumberLabel::create("gfx/numbersOutlinedBig.PNG", "");
-    probe->setValue(99999);
-    const float fiveDigits = probe->getContentSize().width;
-    probe->setValue(1);
-    const float oneDigit = probe->getContentSize().width;
+    // The number boxes stand apart by the widest caption, so that the captions stand between them
+    // and not under them; a panel too narrow for that squeezes the captions.
+    const float boxWidth = frameSprite("StatNumberBackground")->getContentSize().width;
+    const float widest = std::max(0.0f, bs.width - 2.0f * (boxWidth + kCaptionMargin));
+    const float gap = std::min(std::max(maxCaption + 2.0f * kCaptionMargin, 60.0f), widest);
+    const float halfGap = gap / 2.0f;
+    const float captionScale =
+        maxCaption > 0.0f ? kite::clampf((gap - 2.0f * kCaptionMargin) / maxCaption, 0.1f, 1.0f) : 1.0f;
 
     for (int j = 0; j < kStatisticRows; ++j) {
         kite::KTSprite* leftBackground = frameSprite("StatNumberBackground");
@@ -488,43 +502,35 @@ void MultiplayerEndScene::initStatistics()
         statisticRows.push_back(row);
 
         kite::KTLabelTTF* caption = captions[j];
-        caption->setColor(kite::ktColor3B{96, 96, 96});
+        caption->setColor(kCaptionColour);
+        caption->setScaleX(captionScale);
         caption->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         caption->setOpacity(0);
         row->addChild(caption, 10, kTagCaption);
 
         leftBackground->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-        leftBackground->setPosition(kite::KTPoint(-30.0f, 0.0f));
+        leftBackground->setPosition(kite::KTPoint(-halfGap, 0.0f));
         leftBackground->setScaleX(0.0f);
         row->addChild(leftBackground, -10, 0);
         kite::KTSprite* rightBackground = frameSprite("StatNumberBackground");
         rightBackground->setFlipX(true);
         rightBackground->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        rightBackground->setPosition(kite::KTPoint(30.0f, 0.0f));
+        rightBackground->setPosition(kite::KTPoint(halfGap, 0.0f));
         rightBackground->setScaleX(0.0f);
         row->addChild(rightBackground, -10, 1);
 
         NumberLabel* leftValue = NumberLabel::create("gfx/numbersOutlinedBig.PNG", "");
         leftValue->setValue(statisticValue(localPlayer, j));
         leftValue->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        leftValue->setPosition(kite::KTPoint(-29.0f - nb.width, 0.0f));
+        leftValue->setPosition(kite::KTPoint(1.0f - halfGap - nb.width, 0.0f));
         leftValue->setOpacity(0);
         row->addChild(leftValue, 0, 2);
         NumberLabel* rightValue = NumberLabel::create("gfx/numbersOutlinedBig.PNG", "");
         rightValue->setValue(statisticValue(opponent, j));
         rightValue->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-        rightValue->setPosition(kite::KTPoint(nb.width + 30.0f, 0.0f));
+        rightValue->setPosition(kite::KTPoint(nb.width + halfGap, 0.0f));
         rightValue->setOpacity(0);
         row->addChild(rightValue, 0, 3);
-
-        const float W = bs.width - 12.0f;
-        const float full = W - 2.0f * fiveDigits;
-        const float avail =
-            W - 2.0f * std::max(leftValue->getContentSize().width, rightValue->getContentSize().width) - 2.0f * oneDigit;
-        const float scale = maxCaption > 0.0f
-                                ? kite::clampf(kite::clampf(avail, full / 2.0f, full) / maxCaption, 0.1f, 1.0f)
-                                : 1.0f;
-        caption->setScaleX(scale);
     }
 }
 
@@ -546,7 +552,7 @@ MenuButton* MultiplayerEndScene::createSideButton(const char* side, const char* 
     if (!menuIcon) {
         iconSprite->setScale(0.8f);
     }
-    const float shift = menuIcon ? -5.0f : (right ? 8.0f : -8.0f);
+    const float shift = right ? kEdgeTabIconShift : -kEdgeTabIconShift;
     iconSprite->setPositionX(iconSprite->getPositionX() + shift);
     button->addButtonComponent(iconComponent);
     button->setAnchorPoint(kite::KTPoint(right ? 0.0f : 1.0f, 1.0f));
@@ -906,7 +912,7 @@ void MultiplayerEndScene::startIntroAnimation()
                                              static_cast<kite::SEL_CallFunc>(&EndSceneBackgroundLayer::startShaking))),
                 nullptr));
         }
-        if (refunded && localPlayer->getSpentGold() >= 1) {
+        if (refunded && refundGold >= 1) {
             SoundSystem::sharedInstance()->playSoundWithDelay("sfx_endscreen_goldpot", 1.743f);
             runAction(delayed(1.743f, kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(
                                                                          &MultiplayerEndScene::startRefundAnimation))));
@@ -919,7 +925,9 @@ void MultiplayerEndScene::startIntroAnimation()
                                                                            borderUD())));
 
     kite::KTSprite* top = backgroundLayer->getTopBackground();
-    resultText->setPositionY((header->getPositionY() - top->getPositionY()) / 2.0f);
+    // Between the pot's top (or the divider) and the header.
+    const float below = potSprite != nullptr ? kPotMargin + potSprite->getContentSize().height : 0.0f;
+    resultText->setPositionY((below + header->getPositionY() - top->getPositionY()) / 2.0f);
     kite::KTNode* white = resultText->getChildByTag(kTagResultWhite);
     white->setPositionY(1.0f);
     white->runAction(delayed(1.162f, kite::KTFadeIn::create(0.249f)));
@@ -1000,7 +1008,7 @@ void MultiplayerEndScene::startRefundAnimation()
 {
     const kite::KTSize w = winSize();
     NumberLabel* label = NumberLabel::create("gfx/numbersOutlinedBig.PNG", ":");
-    label->setValue(localPlayer->getSpentGold());
+    label->setValue(refundGold);
     label->setColor(kite::ktColor3B{255, 255, 255});
     label->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
     label->setPosition(kite::KTPoint(w.width / 2.0f - 80.0f, w.height * 0.07f));

@@ -27,8 +27,8 @@ class MenuButton;
 class NumberLabel;
 class Player;
 
-// The result screen of an online match: pays the winner's pot (or the refund when the opponent
-// left), shows both players with four statistics and the local gold, counts the open online
+// The result screen of an online match: pays the winner's pot (or, when the opponent left, gives
+// back the winner's stake and spent gold), shows both players with four statistics and the local gold, counts the open online
 // matches and leads to the main menu, the lobby, a rematch or a share of the result.
 class MultiplayerEndScene : public kite::KTScene, public kite::KTKeypadDelegate, public MyMultiplayerDelegate {
 public:
@@ -152,6 +152,8 @@ private:
     int32_t levelId;
     int32_t goldPot;
     int32_t openGames;
+    // What a refund gave back: the spent gold and the stake.
+    int32_t refundGold;
     bool refunded;
     Player* winner;
     Player* loser;

@@ -39,6 +39,7 @@
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
 #include "game/scenes/DeepLinkHandler.h"
+#include "game/scenes/OnlineNotices.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/SceneWiring.h"
 #include "game/scenes/SplashScene.h"
@@ -268,6 +269,7 @@ int ShellApplication::runAutoplay(FILE* results)
 void ShellApplication::applicationWillTerminate()
 {
     DeepLinkHandler::purgeInstance();
+    OnlineNotices::purgeInstance();
     NotificationManager::purgeInstance();
     LevelData::releaseLevelData();
     CampaignData::releaseCampaignData();

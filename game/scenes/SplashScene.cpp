@@ -38,6 +38,7 @@
 #include "game/scenes/PlatformUtils.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/ShellApplication.h"
+#include "game/scenes/OnlineNotices.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/shop/PurchaseDelegate.h"
 #include "game/sound/SoundSystem.h"
@@ -97,6 +98,17 @@ SplashScene* SplashScene::create()
     }
     scene->autorelease();
     return scene;
+}
+
+SplashScene::~SplashScene() = default;
+
+void SplashScene::onExit()
+{
+    if (signIn != nullptr) {
+        qvutil::MultiplayerManager::sharedInstance()->removeDelegate(signIn.get(), "");
+        signIn.reset();
+    }
+    LoadingScene::onExit();
 }
 
 bool SplashScene::init()
@@ -193,6 +205,10 @@ void SplashScene::loadServices()
     // online screen asks it for a match.
     qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
     multiplayer->init();
+    // What the service tells beyond its callbacks (a match given way to, a change not kept).
+    OnlineNotices::install();
+    signIn = std::make_unique<SignInWatch>();
+    multiplayer->addDelegate(signIn.get(), "");
     multiplayer->login("");
     QuestHandler::sharedInstance();
     qvutil::AdManager::sharedInstance()->init();
@@ -236,7 +252,8 @@ void SplashScene::loadDataAndProfile()
 
 void SplashScene::leave()
 {
-    if (elapsedTime < kMinimumDuration) {
+    if (elapsedTime < kMinimumDuration ||
+        (signIn != nullptr && !signIn->answered && elapsedTime < kMinimumDuration + kSignInWait)) {
         return;
     }
     kite::KTScene* next = nullptr;

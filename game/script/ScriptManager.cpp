@@ -144,6 +144,11 @@ ScriptManager::~ScriptManager()
     storedValues.clear();
     pendingContinuation.clear();
     if (scriptEngine != nullptr) {
+        // How near the missions come to the budget (shown with --verbose).
+        const kite::KTLuaStack* stack = scriptEngine->getLuaStack();
+        kite::KTLog("ScriptManager: the longest script call ran %lld instructions, within a budget of %lld",
+                    static_cast<long long>(stack->getLongestCall()),
+                    static_cast<long long>(stack->getInstructionBudget()));
         kite::KTScriptEngineManager* engines = kite::KTScriptEngineManager::sharedManager();
         if (engines->getScriptEngine() == scriptEngine) {
             engines->removeScriptEngine();

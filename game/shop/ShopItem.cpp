@@ -22,6 +22,7 @@
 #include "game/shop/PurchaseDelegate.h"
 #include "game/shop/ShopScene.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/PauseOverlay.h"
 
 namespace ashvale {
@@ -72,6 +73,16 @@ std::string ShopItem::priceText(const ShopItemData& data)
     return qvutil::Language::getString(data.free ? "T_SHOP_FREE" : "T_SHOP_GETIT");
 }
 
+std::string ShopItem::nameText(const ShopItemData& data)
+{
+    const int gold = data.isFacebookLikeItem() ? FacebookLikeNode::kGoldReward
+                                               : PurchaseDelegate::getGoldForItem(data.identifier);
+    if (gold <= 0) {
+        return qvutil::Language::getString(data.textKey);
+    }
+    return qvutil::Language::getStringWithParams(data.textKey, {{"GOLD", NumberLabel::groupedText(gold)}});
+}
+
 void ShopItem::initItem(ShopScene* hostScene)
 {
     KTNodeRGBA::init();
@@ -90,7 +101,7 @@ void ShopItem::initItem(ShopScene* hostScene)
     }
 
     kite::KTLabelTTF* name = kite::KTLabelTTF::create(
-        qvutil::Language::getString(itemData.textKey).c_str(), LanguageConfig::getFontName(FONT_TYPE_BLACK),
+        nameText(itemData).c_str(), LanguageConfig::getFontName(FONT_TYPE_BLACK),
         float(LanguageConfig::getFontSize(4)), kite::KTSize(0.8f * w, 0.0f), kite::kKTTextAlignmentCenter);
     name->setPosition(kite::KTPoint(0.5f * w, 0.83f * h));
     addChild(name);

@@ -64,6 +64,8 @@ public:
     kite::KTLabelTTF* getPriceLabel() const { return priceLabel; }
     // The price on the buy button: the store's, or a fallback text when the store has none.
     static std::string priceText(const ShopItemData& data);
+    // The item's name; a gold pack's name gives its gold in the language's grouping.
+    static std::string nameText(const ShopItemData& data);
 
 private:
     explicit ShopItem(const ShopItemData& data);

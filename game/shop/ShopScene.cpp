@@ -38,6 +38,7 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/shop/ShopScrollLayer.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuStatusBarTop.h"
@@ -132,9 +133,15 @@ bool ShopScene::initScene(GameMode mode, bool fromMatch)
         return false;
     }
     scrollLayer->retain();
-    scrollLayer->setPosition(kite::KTPoint(0.0f, 0.0f));
     scrollLayer->hide(0.0f);
-    addChild(scrollLayer, kZPager);
+    // Only whole columns show; the next ones slide in through the band's edge as the pager pages
+    // instead of peeking in cut by the window's edge.
+    const kite::KTRect band = scrollLayer->getWholeColumnsBand();
+    ClipNode* clip = ClipNode::createWithSize(band.size);
+    clip->setPosition(band.origin);
+    scrollLayer->setPosition(kite::KTPoint(-band.origin.x, -band.origin.y));
+    clip->addChild(scrollLayer);
+    addChild(clip, kZPager);
 
     buildHeader();
     if (header == nullptr) {
@@ -222,7 +229,8 @@ void ShopScene::buildBackButton()
         openedFromMatch
             ? SpriteFrameComponent::createFromSpriteFrameName(back, 0, "IconBack", "IconBackPressed", "IconBack")
             : SpriteFrameComponent::createFromSpriteFrameName(back, 0, "IconMenu", "IconMenuPressed", "IconMenu");
-    const kite::KTPoint shift = openedFromMatch ? kite::KTPoint(-6.0f, 1.5f) : kite::KTPoint(-5.0f, 0.0f);
+    const kite::KTPoint shift =
+        openedFromMatch ? kite::KTPoint(-kEdgeTabIconShift, 1.5f) : kite::KTPoint(-kEdgeTabIconShift, 0.0f);
     icon->getSprite()->setPosition(icon->getSprite()->getPosition() + shift);
     back->addButtonComponent(icon);
     back->addButtonComponent(new ControllerButtonComponent(back, 'a', false, 0.0f, 0.0f, false, 1.0f));

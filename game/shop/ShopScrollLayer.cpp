@@ -159,6 +159,7 @@ bool ShopScrollLayer::initWithHeight(float height, ShopScene* host)
     addChild(controlHandler);
     layPlates(height, margin, w);
 
+    wholeColumnsBand = kite::KTRect(margin - kColumnSpacing, 0.0f, visibleWidth + 2.0f * kColumnSpacing, height);
     const float tapWidth = std::max(0.0f, (width - visibleWidth - edge) / 2.0f);
     leftTapArea = kite::KTRect(0.0f, 0.0f, tapWidth, height);
     rightTapArea = kite::KTRect(width - tapWidth, 0.0f, tapWidth, height);

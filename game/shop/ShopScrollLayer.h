@@ -64,6 +64,9 @@ public:
     ControlHandler* getControlHandler() const { return controlHandler; }
     // The background plates laid under the columns, in order.
     int getPlateCount() const { return plateCount; }
+    // The band of the columns that show whole, in the layer's space: what lies beyond waits for
+    // the paging to bring it in.
+    kite::KTRect getWholeColumnsBand() const { return wholeColumnsBand; }
 
 private:
     bool initWithHeight(float height, ShopScene* host);
@@ -76,6 +79,7 @@ private:
     kite::KTPoint referencePosition;
     kite::KTRect leftTapArea;
     kite::KTRect rightTapArea;
+    kite::KTRect wholeColumnsBand;
     int currentColumn = 0;
     int visibleColumns = 0;
     int itemCount = 0;

@@ -1,8 +1,12 @@
 #include "game/ui/BasicSettingsNode.h"
 
+#include <algorithm>
+
 #include "engine/base/ktRetained.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
@@ -11,8 +15,10 @@
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/LanguageConfig.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/MenuButtonToggleSprite.h"
+#include "game/ui/Popup.h"
 #include "game/ui/VolumeSlider.h"
 
 namespace ashvale {
@@ -20,6 +26,8 @@ namespace ashvale {
 namespace {
 
 constexpr int kWidgetTouchPriority = -2;
+// Between a slider's name and the slider.
+constexpr float kCaptionGap = 8.0f;
 
 } // namespace
 
@@ -45,7 +53,7 @@ BasicSettingsNode* BasicSettingsNode::create(bool compact)
     return node;
 }
 
-VolumeSlider* BasicSettingsNode::addSlider(float value, const char* icon, float y, int z)
+VolumeSlider* BasicSettingsNode::addSlider(float value, const char* icon, float x, float y, int z)
 {
     VolumeSlider* slider = VolumeSlider::createWithValues(value, icon);
     if (slider == nullptr) {
@@ -56,7 +64,7 @@ VolumeSlider* BasicSettingsNode::addSlider(float value, const char* icon, float 
     slider->setIgnoresBlockedUI(true);
     slider->setSliderDelegate(this);
     slider->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
-    slider->setPosition(kite::KTPoint(slider->getContentSize().width / 2.0f, y));
+    slider->setPosition(kite::KTPoint(x + slider->getContentSize().width / 2.0f, y));
     addChild(slider, z);
     sliders.push_back(slider);
     return slider;
@@ -75,13 +83,37 @@ bool BasicSettingsNode::initNode(bool compact)
     const float height = float(rows) * rowHeight + (dolby ? 10.0f : 0.0f);
     const float step = height / float(rows);
 
-    musicSlider = addSlider(engine->getVolume(qvutil::AUDIO_TYPE_MUSIC), "IconMusic", float(rows) * step, 3);
-    soundSlider = addSlider(engine->getVolume(qvutil::AUDIO_TYPE_SFX), "IconSounds", float(rows - 1) * step, 2);
-    speedSlider = addSlider(2.0f * profile->getAnimationSpeed(), "IconSpeed", float(rows - 2) * step, 1);
+    // The names stand in a column as wide as the longest of them, left of the sliders.
+    float captionWidth = 0.0f;
+    for (const char* key : {"T_SETTINGS_MUSIC", "T_SETTINGS_SOUND", "T_SETTINGS_SPEED"}) {
+        kite::KTLabelTTF* caption =
+            kite::KTLabelTTF::create(qvutil::Language::getString(key).c_str(),
+                                     LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(1)));
+        if (caption == nullptr) {
+            return false;
+        }
+        caption->setColor(Popup::TEXT_COLOR_DEFAULT);
+        caption->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+        captionWidth = std::max(captionWidth, caption->getContentSize().width);
+        captions.push_back(caption);
+    }
+    const float sliderLeft = captionWidth + kCaptionGap;
+    musicSlider =
+        addSlider(engine->getVolume(qvutil::AUDIO_TYPE_MUSIC), "IconMusic", sliderLeft, float(rows) * step, 3);
+    soundSlider =
+        addSlider(engine->getVolume(qvutil::AUDIO_TYPE_SFX), "IconSounds", sliderLeft, float(rows - 1) * step, 2);
+    speedSlider =
+        addSlider(2.0f * profile->getAnimationSpeed(), "IconSpeed", sliderLeft, float(rows - 2) * step, 1);
     if (musicSlider == nullptr || soundSlider == nullptr || speedSlider == nullptr) {
         return false;
     }
-    const float width = musicSlider->getContentSize().width;
+    for (size_t i = 0; i < captions.size(); ++i) {
+        VolumeSlider* slider = sliders[i];
+        captions[i]->setPosition(
+            kite::KTPoint(captionWidth, slider->getPositionY() - slider->getContentSize().height / 2.0f));
+        addChild(captions[i]);
+    }
+    const float width = sliderLeft + musicSlider->getContentSize().width;
     setContentSize(kite::KTSize(width, height));
 
     if (dolby) {

@@ -7,6 +7,7 @@
 #include "game/ui/VolumeSliderDelegate.h"
 
 namespace kite {
+class KTLabelTTF;
 class KTSprite;
 }
 
@@ -20,9 +21,9 @@ class MenuButton;
 class MenuButtonToggleSprite;
 class VolumeSlider;
 
-// The player's settings on one panel: music, effects and animation speed sliders, and the
-// surround-audio switch where the device offers it. Dragging changes the live volumes; each
-// release stores all values in the profile and saves it.
+// The player's settings on one panel: music, effects and animation speed sliders, each named to
+// its left, and the surround-audio switch where the device offers it. Dragging changes the live
+// volumes; each release stores all values in the profile and saves it.
 class BasicSettingsNode : public kite::KTNodeRGBA, public VolumeSliderDelegate {
 public:
     BasicSettingsNode() = default;
@@ -44,6 +45,8 @@ public:
     MenuButtonToggleSprite* getDolbyDigitalButton() const { return dolbyButton; }
     kite::KTSprite* getDolbyLogo() const { return dolbyLogo; }
     kite::KTSprite* getDolbyCheckmark() const { return dolbyCheckmark; }
+    // The sliders' names, in the sliders' order.
+    const std::vector<kite::KTLabelTTF*>& getCaptions() const { return captions; }
     qvutil::AudioPlayer* getTestSoundPlayer() const { return testSoundPlayer; }
     void setWidgetsEnabled(bool enabled);
     void resetDolbyDigitalButtonNextFocus();
@@ -52,12 +55,13 @@ public:
     void onPrivacyClicked(MenuButton* button);
 
 private:
-    VolumeSlider* addSlider(float value, const char* icon, float y, int z);
+    VolumeSlider* addSlider(float value, const char* icon, float x, float y, int z);
 
     VolumeSlider* musicSlider = nullptr;
     VolumeSlider* soundSlider = nullptr;
     VolumeSlider* speedSlider = nullptr;
     std::vector<VolumeSlider*> sliders;
+    std::vector<kite::KTLabelTTF*> captions;
     kite::KTSprite* dolbyLogo = nullptr;
     MenuButtonToggleSprite* dolbyButton = nullptr;
     kite::KTSprite* dolbyCheckmark = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "framework/services/input/InputManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
@@ -10,6 +12,7 @@
 #include "game/hud/ControllerManager.h"
 #include "game/ui/ControlHandlerCallback.h"
 #include "game/ui/ControlWatcherComponent.h"
+#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {
@@ -21,10 +24,11 @@ namespace {
 const GameEvent kControllerConnected = 98;
 const GameEvent kControllerDisconnected = 99;
 
-bool isConnected()
+// A connected controller shows the focus, and so does the keyboard once it has moved it.
+bool focusCanShow()
 {
     ControllerManager* manager = ControllerManager::sharedInstance();
-    return manager != nullptr && manager->connected;
+    return manager != nullptr && (manager->connected || manager->keyboardFocus);
 }
 
 bool isInputEnabled()
@@ -44,6 +48,49 @@ void deleteCallbacks(std::vector<ControlHandlerCallback*>& callbacks)
         delete callback;
     }
     callbacks.clear();
+}
+
+// Keys whose press only showed the focus: their release means nothing either.
+std::vector<int32_t>& swallowedKeys()
+{
+    static std::vector<int32_t> keys;
+    return keys;
+}
+
+InputTypes::KeyCodes padKeyOf(kite::ktKeypadCode code)
+{
+    switch (code) {
+    case kite::kKTKeyUp:
+        return InputTypes::KEY_DPAD_UP;
+    case kite::kKTKeyDown:
+        return InputTypes::KEY_DPAD_DOWN;
+    case kite::kKTKeyLeft:
+        return InputTypes::KEY_DPAD_LEFT;
+    case kite::kKTKeyRight:
+        return InputTypes::KEY_DPAD_RIGHT;
+    case kite::kKTKeyReturn:
+    case kite::kKTKeyPadEnter:
+        return InputTypes::KEY_BUTTON_A;
+    default:
+        return InputTypes::KEY_NONE;
+    }
+}
+
+// Hands the keyboard's keys to the handlers; one for the whole process, registered with the
+// director's keypad dispatcher by the first handler that starts under it.
+class KeyboardKeys : public kite::KTObject, public kite::KTKeypadDelegate {
+public:
+    void ktKeyDown(kite::ktKeypadCode code) override { ControlHandler::onKeyboardKey(code, true); }
+    void ktKeyUp(kite::ktKeypadCode code) override { ControlHandler::onKeyboardKey(code, false); }
+};
+
+void listenToKeyboard()
+{
+    static KeyboardKeys* keys = new KeyboardKeys();
+    kite::KTKeypadDispatcher* dispatcher = kite::KTDirector::sharedDirector()->getKeypadDispatcher();
+    if (dispatcher != nullptr && !dispatcher->hasDelegate(keys)) {
+        dispatcher->addDelegate(keys);
+    }
 }
 
 }  // namespace
@@ -92,6 +139,7 @@ void ControlHandler::onStart()
     scheduleUpdate();
     runningTime = 0.0f;
     isStarted = true;
+    listenToKeyboard();
 }
 
 void ControlHandler::onStop()
@@ -113,8 +161,13 @@ void ControlHandler::onExit()
 
 void ControlHandler::setActive(bool active)
 {
-    if (active && !isConnected()) {
+    if (active && !focusCanShow()) {
         return;
+    }
+    // A button chosen before the keyboard first showed the focus takes it now.
+    if (active && selection == nullptr) {
+        selection = pendingSelection;
+        pendingSelection = nullptr;
     }
     isActive = active;
     if (selection != nullptr) {
@@ -124,7 +177,7 @@ void ControlHandler::setActive(bool active)
 
 void ControlHandler::setSelection(MenuButton* button)
 {
-    if (!isConnected()) {
+    if (!focusCanShow()) {
         pendingSelection = button;
         return;
     }
@@ -160,7 +213,7 @@ void ControlHandler::registerButton(MenuButton* button)
         button->addButtonComponent(new ControlWatcherComponent(this, button));
     }
     buttons.push_back(button);
-    button->onUpdateController(isConnected());
+    button->onUpdateController(ControllerManager::isConnected());
 }
 
 void ControlHandler::unregisterButton(MenuButton* button)
@@ -324,8 +377,11 @@ void ControlHandler::onGamepadButtonReleased(const std::string&, qvutil::InputDe
     runCallbacks(releaseCallbacks, key, true);
     if (MenuButton* button = buttonForKey(key)) {
         runningTime = 0.0f;
+        // Its click may close the popup that holds it.
+        button->retain();
         button->onClicked();
         button->onReleaseCall();
+        button->release();
     }
     release();
 }
@@ -352,7 +408,7 @@ void ControlHandler::readStick(float& x, float& y) const
 
 void ControlHandler::update(float dt)
 {
-    if (!isConnected() || Utility::isControllerBlocked()) {
+    if (!focusCanShow() || Utility::isControllerBlocked()) {
         return;
     }
     runningTime += dt;
@@ -409,6 +465,77 @@ void ControlHandler::updateAnalogPadChanged(int axis)
     release();
 }
 
+void ControlHandler::showFocus()
+{
+    if (selection == nullptr) {
+        selection = pendingSelection;
+        pendingSelection = nullptr;
+    }
+    setActive(true);
+}
+
+bool ControlHandler::onKeyboardKey(kite::ktKeypadCode code, bool pressed)
+{
+    const InputTypes::KeyCodes key = padKeyOf(code);
+    ControllerManager* manager = ControllerManager::sharedInstance();
+    if (key == InputTypes::KEY_NONE || manager == nullptr) {
+        return false;
+    }
+    std::vector<int32_t>& swallowed = swallowedKeys();
+    const auto wasSwallowed = std::find(swallowed.begin(), swallowed.end(), key);
+    if (!pressed && wasSwallowed != swallowed.end()) {
+        swallowed.erase(wasSwallowed);
+        return true;
+    }
+    // The pad's listeners that take the keyboard, in the pad's order; a started handler is one.
+    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
+    std::vector<qvutil::InputDelegate*> listeners;
+    for (qvutil::InputDelegate* delegate : input->getDelegates("")) {
+        auto* handler = dynamic_cast<ControlHandler*>(delegate);
+        if (handler != nullptr ? handler->followsKeyboard : dynamic_cast<KeyboardPadKeys*>(delegate) != nullptr) {
+            listeners.push_back(delegate);
+        }
+    }
+    if (listeners.empty()) {
+        return false;
+    }
+    // A key may close a screen and release a listener, or take another off the list.
+    for (qvutil::InputDelegate* listener : listeners) {
+        if (auto* object = dynamic_cast<kite::KTObject*>(listener)) {
+            object->retain();
+        }
+    }
+    if (!manager->connected && !manager->keyboardFocus) {
+        if (pressed) {
+            manager->keyboardFocus = true;
+            swallowed.push_back(key);
+            for (qvutil::InputDelegate* listener : listeners) {
+                if (auto* handler = dynamic_cast<ControlHandler*>(listener)) {
+                    handler->showFocus();
+                }
+            }
+        }
+    } else {
+        for (qvutil::InputDelegate* listener : listeners) {
+            const std::vector<qvutil::InputDelegate*> current = input->getDelegates("");
+            if (std::find(current.begin(), current.end(), listener) == current.end()) {
+                continue;
+            }
+            if (pressed) {
+                listener->onGamepadButtonPressed("", nullptr, key);
+            } else {
+                listener->onGamepadButtonReleased("", nullptr, key);
+            }
+        }
+    }
+    for (qvutil::InputDelegate* listener : listeners) {
+        if (auto* object = dynamic_cast<kite::KTObject*>(listener)) {
+            object->release();
+        }
+    }
+    return true;
+}
+
 void ControlHandler::handleEvent(const Message& message)
 {
     const bool connected = message.getEventID() == kControllerConnected;
@@ -419,7 +546,10 @@ void ControlHandler::handleEvent(const Message& message)
         button->onUpdateController(connected);
     }
     if (!connected) {
-        setActive(false);
+        // A keyboard player keeps the focus.
+        if (!focusCanShow()) {
+            setActive(false);
+        }
         return;
     }
     if (selection == nullptr) {

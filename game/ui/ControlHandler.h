@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actions/KTCallFunc.h"
+#include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTNode.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
@@ -16,10 +17,11 @@ class MenuButton;
 
 // The game-controller focus of one screen or popup: moves the selection over the registered
 // buttons along their focus links with the d-pad and the left stick, clicks the selected button
-// with A and runs callbacks registered for keys. The focus shows only while a controller is
-// connected (game events 98 and 99). Owners register buttons, then onStart when the screen
-// becomes interactive and onStop when it stops being so. Buttons and callback targets are not
-// retained.
+// with A and runs callbacks registered for keys. The keyboard drives the same focus: the arrows
+// are the d-pad and Enter is A. The focus shows while a controller is connected (game events 98
+// and 99) and, once the keyboard has moved it, from then on. Owners register buttons, then
+// onStart when the screen becomes interactive and onStop when it stops being so. Buttons and
+// callback targets are not retained.
 class ControlHandler : public kite::KTNode, public qvutil::InputDelegate, public IGameEventReceiver {
 public:
     // Between stick steps while held, halved after kAccelerationTime seconds.
@@ -72,6 +74,14 @@ public:
     // One step of the left stick along `axis` (1 horizontal, 2 vertical).
     void updateAnalogPadChanged(int axis);
 
+    // A handler that leaves the keyboard's arrows to others (the match's map pans with them).
+    void setFollowsKeyboard(bool follows) { followsKeyboard = follows; }
+    // A key of the keyboard, pressed or released, for every started handler that follows the
+    // keyboard and every input delegate marked KeyboardPadKeys, in the order the pad's keys reach
+    // them: the arrows as the d-pad, Enter as A. The first such key only shows the focus. False
+    // for a key that means nothing to the focus.
+    static bool onKeyboardKey(kite::ktKeypadCode code, bool pressed);
+
     void onDeviceConnected(const std::string&, qvutil::InputDevice*) override {}
     void onDeviceDisconnected(const std::string&, qvutil::InputDevice*) override {}
     void onPausePressed(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
@@ -96,6 +106,8 @@ private:
     bool isWatching(MenuButton* button) const;
     void readStick(float& x, float& y) const;
     static MenuButton* neighbour(MenuButton* button, int32_t direction);
+    // Shows the focus on the selection, or on the button chosen while it could not show.
+    void showFocus();
 
     MenuButton* selection = nullptr;
     MenuButton* pendingSelection = nullptr;
@@ -103,6 +115,7 @@ private:
     bool isStarted = false;
     bool worksWhileBlocked = false;
     bool focusMoved = false;
+    bool followsKeyboard = true;
     float runningTime = 0.0f;
     float actionDelay = kActionDelay;
     float repeatCountdown = 0.0f;

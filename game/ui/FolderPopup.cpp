@@ -1,5 +1,6 @@
 #include "game/ui/FolderPopup.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/KTDirector.h"
@@ -66,7 +67,8 @@ bool FolderPopup::initPopup(const std::string& questionKey, const std::string& r
     cancelButton = addCancelButton(nullptr, nullptr);
     linkOkAndCancel(confirmButton, cancelButton);
     setHandleBackKeyLikeCancel(true);
-    setPopupPositionY(screen.height * 0.75f);
+    // High, clear of where an on-screen keyboard opens, but whole: a long question makes it tall.
+    setPopupPositionY(std::min(screen.height * 0.75f, screen.height - float(getFrameHeight()) / 2.0f));
     return true;
 }
 

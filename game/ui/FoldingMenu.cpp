@@ -141,6 +141,12 @@ kite::KTSprite* FoldingMenu::getEndCap() const
     return rearComponent->getSprite();
 }
 
+float FoldingMenu::getEndCapOverhang() const
+{
+    const kite::KTSprite* cap = getEndCap();
+    return std::max(0.0f, cap->getPositionX() + cap->getContentSize().width - getContentSize().width);
+}
+
 void FoldingMenu::showFirstEdge(bool shown)
 {
     if (auto* edge = dynamic_cast<SpriteFrameSwapComponent*>(firstButton->getButtonComponentByTag(kEdgeTag))) {

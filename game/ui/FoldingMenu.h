@@ -49,6 +49,9 @@ public:
     const std::vector<MenuButton*>& getButtons() const { return buttons; }
     ControlHandler* getControlHandler() const { return controlHandler; }
     kite::KTSprite* getEndCap() const;
+    // How far the end cap reaches beyond the menu's right edge: placed at the window's edge, the
+    // menu stands in by that much.
+    float getEndCapOverhang() const;
 
     void registerButtonsAtControlHandler();
     void unregisterButtonsAtControlHandler();

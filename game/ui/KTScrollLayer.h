@@ -60,6 +60,8 @@ public:
     // Vertical content that can still move towards its top end.
     bool canScrollUp();
     bool isVertical() const { return direction == KTScrollDirectionVertical; }
+    // Draws only inside its rectangle.
+    bool isClipping() const { return clip; }
     void setAdditionalClickArea(int left, int right, int top, int bottom);
     // Ends the touch for every other handler and keeps it for this layer.
     void cancelAndStoleTouch(kite::KTTouch* touch, kite::KTEvent* event);

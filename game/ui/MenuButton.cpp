@@ -149,6 +149,9 @@ void MenuButton::ktTouchCancelled(kite::KTTouch*, kite::KTEvent*)
 
 void MenuButton::onClicked()
 {
+    // A click callback may close the popup holding this button and so release it: the button
+    // stays alive until its own walk is over.
+    retain();
     // Components are walked by index: a click callback may add components to this button.
     for (size_t i = 0; i < buttonComponents.size(); ++i) {
         if (buttonComponents[i]->getPriority() < 1) {
@@ -161,6 +164,7 @@ void MenuButton::onClicked()
             buttonComponents[i]->onClicked();
         }
     }
+    release();
 }
 
 void MenuButton::onFocusGained()

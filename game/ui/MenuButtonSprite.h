@@ -7,6 +7,10 @@ namespace ashvale {
 
 class SpriteFrameComponent;
 
+// How far the icon of a tab at the window's edge ("ButtonLeft1", "ButtonRight1") sits from the
+// frame's middle toward that edge: as far as keeps the icon whole inside the frame's rim.
+constexpr float kEdgeTabIconShift = 5.0f;
+
 // A button drawn with one sprite of three frames (default, hover while pressed, selected while
 // highlighted). Given the default frame alone it scales up while pressed instead.
 class MenuButtonSprite : public MenuButton {

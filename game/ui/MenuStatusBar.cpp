@@ -10,6 +10,7 @@
 #include "game/map/HexMap.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/RankSprite.h"
 
 namespace ashvale {
@@ -89,7 +90,7 @@ float MenuStatusBar::goldLabelWidth() const
 void MenuStatusBar::updateWithData(const std::string& name, int gold)
 {
     nameLabel->setString(name.c_str());
-    goldLabel->setString(std::to_string(gold).c_str());
+    goldLabel->setString(NumberLabel::atlasText(gold, "gfx/numbers.PNG").c_str());
     goldLabel->setScale(1.0f / numberFactor());
 
     const float iconWidth = goldIcon->getContentSize().width * goldIcon->getScale();

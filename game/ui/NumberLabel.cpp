@@ -60,16 +60,48 @@ std::string NumberLabel::getSeparatorText()
     return text == kSeparatorKey ? std::string(",") : text;
 }
 
+std::vector<std::string> NumberLabel::digitGroups(uint64_t magnitude)
+{
+    const std::string digits = std::to_string(magnitude);
+    std::vector<std::string> groups;
+    const size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    groups.push_back(digits.substr(0, first));
+    for (size_t at = first; at < digits.size(); at += 3) {
+        groups.push_back(digits.substr(at, 3));
+    }
+    return groups;
+}
+
 std::string NumberLabel::groupedText(int64_t value)
 {
-    const std::string digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
     const std::string separator = getSeparatorText();
     std::string text = value < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            text += separator;
+    bool first = true;
+    for (const std::string& group :
+         digitGroups(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value))) {
+        text += (first ? "" : separator) + group;
+        first = false;
+    }
+    return text;
+}
+
+std::string NumberLabel::atlasText(int64_t value, const std::string& atlasFile)
+{
+    char period = '.';
+    char comma = ',';
+    for (const CharacterMap& map : kCharacterMaps) {
+        if (atlasFile == map.file) {
+            period = map.period;
+            comma = map.comma;
         }
-        text += digits[i];
+    }
+    const std::string separator = getSeparatorText();
+    const std::string cell(1, separator == "." ? period : separator == "," ? comma : ' ');
+    std::string text;
+    bool first = true;
+    for (const std::string& group : digitGroups(static_cast<uint64_t>(value < 0 ? 0 : value))) {
+        text += (first ? "" : cell) + group;
+        first = false;
     }
     return text;
 }
@@ -191,23 +223,20 @@ void NumberLabel::updateLabel()
     // with) is a blank cell, which the map leaves empty.
     const std::string text = getSeparatorText();
     const std::string separator(1, text == "." ? periodGlyph : text == "," ? commaGlyph : ' ');
-    // All groups of a negative value stand after the sign; the magnitude may exceed int.
-    long long rest = std::llabs(static_cast<long long>(value));
+    // All groups of a negative value stand after the sign; the magnitude may exceed int. The
+    // groups are laid out from the right, the least significant first.
+    const std::vector<std::string> groups =
+        digitGroups(static_cast<uint64_t>(std::llabs(static_cast<long long>(value))));
     float x = 0.0f;
     size_t index = 0;
-    for (;;) {
-        const bool mostSignificant = rest < 1000;
-        std::string group = std::to_string(rest % 1000);
-        if (!mostSignificant) {
-            group.insert(0, 3 - group.size(), '0');
-        }
-        kite::KTLabelAtlas* label = entry(index++, group, factor);
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        kite::KTLabelAtlas* label = entry(index++, *group, factor);
         if (label == nullptr) {
             return;
         }
         x -= label->getContentSize().width;
         label->setPositionX(x);
-        if (mostSignificant) {
+        if (group + 1 == groups.rend()) {
             break;
         }
         kite::KTLabelAtlas* between = entry(index++, separator, factor);
@@ -217,7 +246,6 @@ void NumberLabel::updateLabel()
         const float width = between->getContentSize().width;
         x -= width * 0.5f;
         between->setPositionX(x - width * 0.25f);
-        rest /= 1000;
     }
     for (size_t i = index; i < groupLabels.size(); ++i) {
         groupLabels[i]->setString("");

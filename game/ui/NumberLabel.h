@@ -46,8 +46,13 @@ public:
     // The thousands separator of the current language: its text for "T_GAME_NRSEPERATOR", ","
     // when the language has none.
     static std::string getSeparatorText();
-    // The value as text in groups of three digits with that separator, for plain text labels.
+    // The value as text in groups of three digits with that separator, for plain text labels:
+    // every number a player reads is written this way.
     static std::string groupedText(int64_t value);
+    // The same grouping in the cells of one of the number character maps, for its plain atlas
+    // labels: a period or comma separator as the map's cell, any other as a blank cell. Negative
+    // values, which these labels never show, count as 0.
+    static std::string atlasText(int64_t value, const std::string& atlasFile);
 
     kite::KTNode* getContainer() const { return container; }
     const std::vector<kite::KTLabelAtlas*>& getGroupLabels() const { return groupLabels; }
@@ -56,6 +61,9 @@ public:
 
 private:
     using kite::KTNodeRGBA::init;
+
+    // The digits of the magnitude in groups of three, the most significant (possibly shorter) first.
+    static std::vector<std::string> digitGroups(uint64_t magnitude);
 
     // Glyph size and separator cells of the file, when the file is one of the known maps.
     void takeGlyphSize(const std::string& file);

@@ -43,6 +43,9 @@ const kite::ktColor3B Popup::TEXT_COLOR_DEFAULT = {80, 70, 40};
 
 namespace {
 
+// Of the paper's width, on each side between its edge and the content.
+constexpr float kMarginShare = 0.1f;
+
 constexpr int kActionTagShow = 111;
 constexpr int kActionTagHide = 112;
 constexpr int kRightStickVertical = 4;
@@ -90,6 +93,13 @@ Popup::~Popup()
             node->release();
         }
     }
+}
+
+float Popup::contentWidthFor(int size)
+{
+    kite::KTSpriteFrame* top = kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(
+        size == POPUP_SIZE_SMALL ? "PopupSmall_01" : "PopupLarge_01");
+    return top != nullptr ? top->getOriginalSize().width * (1.0f - 2.0f * kMarginShare) : 0.0f;
 }
 
 Popup* Popup::createWithNode(kite::KTNode* content)
@@ -147,7 +157,7 @@ bool Popup::initPopup(kite::KTNode* content, int size)
     const kite::KTSize top = skinTop->getContentSize();
     frameHeight = int(top.height + skinBottom->getContentSize().height);
     frameWidth = int(top.width);
-    marginX = top.width * 0.1f;
+    marginX = top.width * kMarginShare;
     marginY = top.height * 0.4f;
     contentArea.width = top.width - 2.0f * marginX;
     skinUpper->setPosition(kite::KTPoint(float(frameWidth / 2), float(frameHeight / 2)));

@@ -46,6 +46,9 @@ public:
 
     static Popup* createWithNode(kite::KTNode* content);
     static Popup* createWithNodeLarge(kite::KTNode* content);
+    // The width content of a popup of `size` has inside its paper's margins; 0 without the
+    // popup's sheet.
+    static float contentWidthFor(int size);
     bool initPopup(kite::KTNode* content, int size);
 
     // True when the key was taken; false while the pause screen is up.

@@ -24,12 +24,15 @@
 #include "game/profile/QuestRewardData.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/ui/NumberLabel.h"
 
 namespace ashvale {
 
 namespace {
 
 constexpr float kPlateScale = 1.25f;
+// Between the risen notice and the window's lower edge.
+constexpr float kRiseMargin = 4.0f;
 constexpr float kAnnouncementDisplayTime = 3.0f;
 // After the last notice of a chain has gone, before the quests are asked for again.
 constexpr float kReloadDelay = 0.6f;
@@ -100,7 +103,8 @@ bool QuestPopup::initQuestPopup(QuestPopupType type, qvutil::SocialGamingQuest* 
     }
     plateUpper = kite::KTSprite::createWithSpriteFrameName("PopupLarge_01");
     plateLower = kite::KTSprite::createWithSpriteFrameName("PopupLarge_02");
-    if (plateUpper == nullptr || plateLower == nullptr) {
+    plateBottom = kite::KTSprite::createWithSpriteFrameName("PopupLarge_04");
+    if (plateUpper == nullptr || plateLower == nullptr || plateBottom == nullptr) {
         return false;
     }
     plateUpper->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
@@ -115,6 +119,9 @@ bool QuestPopup::initQuestPopup(QuestPopupType type, qvutil::SocialGamingQuest* 
     plateLower->setPosition(kite::KTPoint(w / 2.0f, h / 2.0f));
     addChild(plateUpper, -1);
     addChild(plateLower, -1);
+    plateBottom->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+    plateBottom->setScaleX(kPlateScale);
+    addChild(plateBottom, -1);
 
     quest = questRecord;
     popupType = type;
@@ -208,7 +215,7 @@ void QuestPopup::buildReward(const std::string& text)
                                             (goldHeight * 0.475f + message->getContentSize().height + 5.0f)));
         addChild(gold);
         std::string amountText = Utility::getLanguageString("T_XPERIA_REWARDS_POPUP_BUTTON");
-        qvutil::StrUtil::replace(amountText, "{GOLD}", std::to_string(rewardFor(data.goldReward)));
+        qvutil::StrUtil::replace(amountText, "{GOLD}", NumberLabel::groupedText(rewardFor(data.goldReward)));
         kite::KTLabelTTF* amount = label(amountText, 10.0f, 0.0f);
         amount->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         amount->setPosition(kite::KTPoint(gold->getPosition().x + gold->getContentSize().width / 2.0f + 5.0f,
@@ -270,16 +277,29 @@ void QuestPopup::setMoveScale(float scale)
     moveScale = std::clamp(scale, kMinMoveScale, kMaxMoveScale);
 }
 
+void QuestPopup::layoutPlate()
+{
+    const kite::KTSize size = getContentSize();
+    // The part that shows ends here; the bottom edge overlaps the plain paper above it where the
+    // part is shorter than the two edges, and the middle fills what is left between them.
+    const float bottom = size.height * (1.0f - moveScale);
+    plateBottom->setPosition(kite::KTPoint(size.width / 2.0f, bottom));
+    const float gap = plateUpper->getPositionY() - (bottom + plateBottom->getContentSize().height);
+    plateLower->setVisible(gap > 0.0f);
+    plateLower->setScaleY(std::max(gap, 0.0f) / plateLower->getContentSize().height);
+}
+
 void QuestPopup::show()
 {
     const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();
+    layoutPlate();
     setPosition(kite::KTPoint(screen.width * 0.5f, 0.0f));
     NotificationManager::sharedInstance()->addChild(this, kZOrder);
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
     listening = true;
     kite::KTAction* slide = kite::KTSequence::create(
-        kite::KTMoveTo::create(kSlideTime,
-                               kite::KTPoint(screen.width * 0.5f, getContentSize().height * moveScale)),
+        kite::KTMoveTo::create(kSlideTime, kite::KTPoint(screen.width * 0.5f,
+                                                         getContentSize().height * moveScale + kRiseMargin)),
         kite::KTDelayTime::create(displayTime),
         kite::KTCallFunc::create(this, kite::SEL_CallFunc(&QuestPopup::dismiss)), nullptr);
     slide->setTag(kShowActionTag);

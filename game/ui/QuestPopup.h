@@ -25,7 +25,8 @@ enum QuestPopupType : int {
 };
 
 // A notice that slides up from the bottom edge about the online quests: new quests arrived, one
-// new quest's details, or a completed quest with its gold (credited when the notice is built).
+// new quest's details, or a completed quest with its gold (credited when the notice is built). It
+// rises as far as its content needs (the move scale), whole, its plate closed below the content.
 // Any touch dismisses it; it may name the next notice, which slides up when this one has gone.
 class QuestPopup : public kite::KTNodeRGBA, public kite::KTTouchDelegate {
 public:
@@ -80,9 +81,12 @@ private:
     QuestRewardData readRewardData() const;
     void creditReward();
     void stopListening();
+    // Closes the plate under the part that shows (the move scale), with its bottom edge.
+    void layoutPlate();
 
     kite::KTSprite* plateUpper = nullptr;
     kite::KTSprite* plateLower = nullptr;
+    kite::KTSprite* plateBottom = nullptr;
     qvutil::SocialGamingQuest* quest = nullptr;
     QuestPopupType popupType = QUEST_POPUP_NEW_RECEIVED;
     QuestPopup* nextPopup = nullptr;

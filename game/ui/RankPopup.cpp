@@ -5,6 +5,7 @@
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/RankSprite.h"
 
@@ -12,15 +13,23 @@ namespace ashvale {
 
 namespace {
 
-constexpr float kContentWidth = 360.0f;
+// Without the popup's sheet.
+constexpr float kContentWidth = 208.0f;
 constexpr float kInsigniaWidth = 150.0f;
 constexpr float kGap = 8.0f;
+
+// Lines wrap inside the card's paper.
+float columnWidth()
+{
+    const float width = Popup::contentWidthFor(Popup::POPUP_SIZE_SMALL);
+    return width > 0.0f ? width : kContentWidth;
+}
 
 kite::KTLabelTTF* line(const std::string& text, float size)
 {
     kite::KTLabelTTF* label =
         kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT), size,
-                                 kite::KTSize(kContentWidth, 0.0f), kite::kKTTextAlignmentCenter);
+                                 kite::KTSize(columnWidth(), 0.0f), kite::kKTTextAlignmentCenter);
     if (label != nullptr) {
         label->setColor(Popup::TEXT_COLOR_DEFAULT);
     }
@@ -77,15 +86,16 @@ bool RankPopup::initRankPopup()
             insignia->setScale(kInsigniaWidth / insignia->getContentSize().width);
         }
         node->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
-        node->setPosition(kite::KTPoint(kContentWidth / 2.0f, y));
+        node->setPosition(kite::KTPoint(columnWidth() / 2.0f, y));
         content->addChild(node);
         y += node->getContentSize().height * node->getScaleY() + kGap;
     }
-    content->setContentSize(kite::KTSize(kContentWidth, y - kGap));
+    content->setContentSize(kite::KTSize(columnWidth(), y - kGap));
     if (!initPopup(content, POPUP_SIZE_SMALL)) {
         return false;
     }
-    addOkButton(nullptr, nullptr);
+    // Its one button has the focus: Enter closes the card as the back key does.
+    getControlHandler()->setSelection(addOkButton(nullptr, nullptr));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTTouchDispatcher.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "game/scenes/LanguageConfig.h"
@@ -36,14 +37,16 @@ bool TextfieldNode::initWith(const std::string& prompt, const std::string& text,
     cancelFunction = cancel;
     cancelArgument = cancelArg;
 
-    textField = kite::KTTextFieldTTF::textFieldWithPlaceHolder(
-        text.c_str(), kite::KTSize(width, 0.0f), kite::kKTTextAlignmentCenter, LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
-        float(LanguageConfig::getFontSize(3)));
+    // One line that grows with what is typed: it is squeezed into the field's box when wider.
+    const char* fieldFont = LanguageConfig::getFontName(FONT_TYPE_SYSTEM);
+    const float fieldSize = float(LanguageConfig::getFontSize(3));
+    textField = kite::KTTextFieldTTF::textFieldWithPlaceHolder(text.c_str(), fieldFont, fieldSize);
     kite::KTLabelTTF* promptLabel =
         kite::KTLabelTTF::create(prompt.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                  float(LanguageConfig::getFontSize(0)), kite::KTSize(width, 0.0f),
                                  kite::kKTTextAlignmentCenter);
-    if (textField == nullptr || promptLabel == nullptr) {
+    kite::KTLabelTTF* lineProbe = kite::KTLabelTTF::create("Ag", fieldFont, fieldSize);
+    if (textField == nullptr || promptLabel == nullptr || lineProbe == nullptr) {
         return false;
     }
     // The prompt sits on the popup's light paper: it takes the popup's text colour, not the label's white.
@@ -53,18 +56,38 @@ bool TextfieldNode::initWith(const std::string& prompt, const std::string& text,
     textField->setString(text.c_str());
     textField->attachWithIME();
 
-    const float height = promptLabel->getContentSize().height + textField->getContentSize().height;
+    // The field's box shows while nothing is typed yet and keeps one line's room under the prompt,
+    // so that the typed text never reaches the prompt.
+    const float boxHeight = lineProbe->getContentSize().height + 2.0f * kFieldPadding;
+    fieldWidth = width - 2.0f * kFieldPadding;
+    const float height = promptLabel->getContentSize().height + kPromptGap + boxHeight;
     kite::KTNode* container = kite::KTNode::create();
     container->setContentSize(kite::KTSize(width, height));
     promptLabel->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
     promptLabel->setPosition(kite::KTPoint(width / 2.0f, height));
-    textField->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
-    textField->setPosition(kite::KTPoint(width / 2.0f, 0.0f));
+    kite::KTLayerColor* box = kite::KTLayerColor::create(kFieldColour, width, boxHeight);
+    box->setPosition(kite::KTPoint(0.0f, 0.0f));
+    textField->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+    textField->setPosition(kite::KTPoint(width / 2.0f, boxHeight / 2.0f));
     container->addChild(promptLabel);
+    container->addChild(box);
     container->addChild(textField);
+    fitText();
     addChild(container);
     setContentSize(container->getContentSize());
     return true;
+}
+
+void TextfieldNode::fitText()
+{
+    const float wide = textField->getContentSize().width;
+    textField->setScaleX(wide > fieldWidth ? fieldWidth / wide : 1.0f);
+}
+
+void TextfieldNode::visit()
+{
+    fitText();
+    KTNodeRGBA::visit();
 }
 
 void TextfieldNode::setOnOkFunction(kite::KTObject* target, kite::SEL_CallFuncO function, kite::KTObject* argument)

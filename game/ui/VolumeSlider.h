@@ -5,6 +5,7 @@
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "framework/services/input/InputDelegate.h"
+#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace kite {
@@ -18,7 +19,10 @@ class VolumeSliderDelegate;
 
 // A horizontal slider from 0 to 1: a bar, a fill growing with the value and a knob (with an
 // optional icon) dragged by touch or moved by the controller while it holds the focus.
-class VolumeSlider : public MenuButton, public kite::KTKeypadDelegate, public qvutil::InputDelegate {
+class VolumeSlider : public MenuButton,
+                     public kite::KTKeypadDelegate,
+                     public qvutil::InputDelegate,
+                     public KeyboardPadKeys {
 public:
     // Knob speed under a full controller deflection, in values per second.
     static constexpr float kStickSpeed = 0.5f;

@@ -14,6 +14,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/PathFinder.h"
 #include "game/match/GameScene.h"
+#include "game/match/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/SupplyComponent.h"
@@ -176,21 +177,34 @@ void BuyComponent::clearTargets()
     targets.clear();
 }
 
+void BuyComponent::refuse(const char* textKey)
+{
+    if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+        hud->showRefusal(textKey);
+    }
+}
+
 void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
 {
     if (tile == nullptr || std::find(targets.begin(), targets.end(), tile) == targets.end()) {
+        // The purchase ends unpaid with the base's selection; the player learns where units arrive.
+        refuse("T_SUBTITLE_REINFORCEMENT_TILE");
         return;
     }
+    Player* player = owner->getPlayer();
     // A type the unit table lacks has no price and no unit to place: nothing is charged.
     if (unitType < 0 || unitType >= sUnitDataSize) {
         kite::KTLog("Error: BuyComponent: unit type %d is not in the unit table", unitType);
+        refuse("T_SUBTITLE_REINFORCEMENT_FAILED");
         return;
     }
     const int price = UnitUtils::getPrice(unitType);
-    Player* player = owner->getPlayer();
-    if (player != nullptr) {
-        player->addLocalGold(-price);
-        player->increaseBoughtUnits();
+    // The gold may have gone since the purchase began.
+    if (player != nullptr && player->getCombinedGold() < price) {
+        refuse("T_POPUP_OUT_OF_GOLD_PURCHASEZERO");
+        buyMode = false;
+        clearTargets();
+        return;
     }
     clearTargets();
     const int column = tile->getMapPositionX();
@@ -198,7 +212,16 @@ void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     Unit* unit = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
         Unit::getNextUnitID(), unitType, player != nullptr ? player->getPlayerIndex() : -1, column, row, 0, 0);
     if (unit == nullptr) {
+        buyMode = false;
+        refuse("T_SUBTITLE_REINFORCEMENT_FAILED");
         return;
+    }
+    // The purchase is over; the taps below hand the selection to the new unit.
+    buyMode = false;
+    // Paid only for a unit that stands on the map.
+    if (player != nullptr) {
+        player->addLocalGold(-price);
+        player->increaseBoughtUnits();
     }
     const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
     if (!infantry) {

@@ -45,6 +45,9 @@ public:
     static constexpr int kLastReinforcementTag = 27;
 
 private:
+    // Tells the player why a placement was refused.
+    static void refuse(const char* textKey);
+
     std::vector<HexTile*> targets;
     Unit* owner;
     int32_t chosenUnitType;

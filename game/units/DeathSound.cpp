@@ -4,6 +4,7 @@
 #include "game/core/GameObject.h"
 #include "game/core/TaskData.h"
 #include "game/sound/SoundSystem.h"
+#include "game/units/Unit.h"
 
 namespace ashvale {
 
@@ -23,7 +24,10 @@ bool DeathSound::initForObject(GameObject* object, int priority, const char* ide
 void DeathSound::handleTask(const TaskData&)
 {
     Context* context = owner->getContext();
-    if (context == nullptr || context->getFloat("animation.speed") == 0.0f) {
+    auto* unit = dynamic_cast<Unit*>(owner);
+    // A unit dying out of the side's sight is not heard either.
+    if (context == nullptr || context->getFloat("animation.speed") == 0.0f ||
+        (unit != nullptr && !unit->isSeenBySideOnTurn())) {
         return;
     }
     const std::string sound = context->getString(Context::CONTEXT_KEY_DEATH_SOUND);

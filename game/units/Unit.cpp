@@ -179,7 +179,9 @@ void Unit::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
     case kGameEventMatchStarted:
-        if (getAutoCamouflage()) {
+        // A resumed match keeps the camouflage its save holds: a unit spotted since the start
+        // stays uncovered, and nothing new enters the loaded turn's recording.
+        if (message.getArg1() == 0 && getAutoCamouflage()) {
             scheduleTask(TaskData(kTaskCamouflage));
         }
         break;
@@ -655,6 +657,15 @@ bool Unit::getIsHidden()
     return hiddenByCamouflage || hiddenByFogOfWar || hiddenByScript || hiddenInTransporter;
 }
 
+bool Unit::isSeenBySideOnTurn()
+{
+    if (transportingUnit != nullptr || hiddenInTransporter) {
+        return false;
+    }
+    // An action shows a unit from the fog while it runs.
+    return visibleForTask || (!hiddenByScript && Utility::isUnitVisisble(this));
+}
+
 kite::KTNode* Unit::getDrawableNode()
 {
     BaseVisualComponent* drawable = getPrimaryDrawable();
@@ -701,9 +712,14 @@ void Unit::fadeIn(float duration)
         node->stopActionByTag(kFadeOutTag);
         node->stopActionByTag(kFadeInTag);
         node->setVisible(true);
-        kite::KTAction* fade = kite::KTFadeTo::create(duration, 255);
-        fade->setTag(kFadeInTag);
-        node->runAction(fade);
+        if (duration != 0.0f) {
+            kite::KTAction* fade = kite::KTFadeTo::create(duration, 255);
+            fade->setTag(kFadeInTag);
+            node->runAction(fade);
+        } else if (auto* rgba = dynamic_cast<kite::KTNodeRGBA*>(node)) {
+            // At once, as a hiding without time: the next frame already shows the unit.
+            rgba->setOpacity(255);
+        }
     }
     scheduleTask(TaskData(kTaskFadeIn, duration, 0.0f));
     if (getCategory() == UNIT_CATEGORY_BUILDING) {

@@ -157,6 +157,9 @@ public:
     bool getIsHiddenInTransporter() const { return hiddenInTransporter; }
     bool getIsVisibleForTask() const { return visibleForTask; }
     bool getIsHidden() override;
+    // The side on turn (the watcher of a replay) sees the unit on the map: only then does the unit
+    // show anything of itself beyond its sprite's own fades (its marker, a tap on it, its sounds).
+    bool isSeenBySideOnTurn();
     void fadeOut(float duration);
     void fadeIn(float duration);
     // A carrier hides the unit at once; clearing the carrier leaves the flag to the caller.

@@ -1,5 +1,8 @@
 #include "game/units/UnitCamouflage.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
@@ -18,11 +21,11 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/match/SerializableUnit.h"
-#include "game/profile/GameServiceReports.h"
 #include "game/units/HeldSound.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/Unit.h"
@@ -34,11 +37,6 @@ namespace {
 // A cycle's end waits as an action with this tag, so that a skip stops it.
 const int kCamouflageActionTag = 3;
 const float kHideFadeTime = 0.3f;
-
-bool ofAnotherSide(Unit* owner, Unit* neighbour)
-{
-    return neighbour->getPlayer() != owner->getPlayer();
-}
 
 bool ofTheSideOnTurn(Unit*, Unit* neighbour)
 {
@@ -251,7 +249,7 @@ void UnitCamouflage::scheduleEndOfUncamouflageCycle()
     uncamouflageStarted = false;
 }
 
-Unit* UnitCamouflage::findNeighbour(bool (*test)(Unit* owner, Unit* neighbour))
+Unit* UnitCamouflage::findNeighbour(const std::function<bool(Unit* owner, Unit* neighbour)>& test)
 {
     Unit* found = nullptr;
     if (map == nullptr) {
@@ -269,16 +267,16 @@ Unit* UnitCamouflage::findNeighbour(bool (*test)(Unit* owner, Unit* neighbour))
 
 void UnitCamouflage::updateCamouflageState()
 {
+    if (ActionRecorder::isReplayingNow()) {
+        updateReplayedCamouflageState();
+        return;
+    }
     if (!owner->getIsCamouflaged() || (owner->getAutoCamouflage() && owner->wasAlreadySpottedByPlayer())) {
         owner->setIsHiddenByCamouflage(false, kHideFadeTime);
         return;
     }
     if (owner->getIsMyTurn()) {
         owner->setIsHiddenByCamouflage(false, kHideFadeTime);
-        // A replayed turn uncovers what the other side's units stood next to.
-        if (GameServiceReports::isReplaying() && findNeighbour(ofAnotherSide) != nullptr) {
-            owner->scheduleTask(TaskData(kTaskLeaveCamouflage, 1, 0));
-        }
         return;
     }
     Unit* spotter = findNeighbour(ofTheSideOnTurn);
@@ -294,6 +292,30 @@ void UnitCamouflage::updateCamouflageState()
     if (active != nullptr && active->getIsAI()) {
         owner->scheduleTask(TaskData(kTaskFinishInstantly));
     }
+}
+
+void UnitCamouflage::updateReplayedCamouflageState()
+{
+    // The spotting goes by the side whose turn is replayed, as it did in that turn (a neutral
+    // building or a watching unit next to it spotted nothing then); only what is shown goes by
+    // the watching side.
+    Player* onTurn = ActionRecorder::sharedInstance()->getReplayedPlayer();
+    const bool automatic = owner->getAutoCamouflage();
+    const std::vector<int>& spotters = owner->getSpottedByPlayers();
+    const bool spottedBefore =
+        automatic && onTurn != nullptr &&
+        std::find(spotters.begin(), spotters.end(), onTurn->getPlayerIndex()) != spotters.end();
+    if (owner->getIsCamouflaged() && onTurn != nullptr && owner->getPlayer() != onTurn && !spottedBefore &&
+        findNeighbour([onTurn](Unit*, Unit* neighbour) { return neighbour->getPlayer() == onTurn; }) != nullptr) {
+        if (automatic) {
+            owner->setIsSpottedByPlayer(onTurn);
+        }
+        owner->scheduleTask(TaskData(kTaskLeaveCamouflage, 1, 0));
+        return;
+    }
+    const bool shown = !owner->getIsCamouflaged() || owner->getIsMyTurn() ||
+                       (automatic && owner->wasAlreadySpottedByPlayer());
+    owner->setIsHiddenByCamouflage(!shown, kHideFadeTime);
 }
 
 void UnitCamouflage::updateCamouflageFrame(bool camouflaged)

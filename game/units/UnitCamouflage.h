@@ -1,6 +1,7 @@
 #ifndef ASHVALE_UNITS_UNITCAMOUFLAGE_H
 #define ASHVALE_UNITS_UNITCAMOUFLAGE_H
 
+#include <functional>
 #include <string>
 
 #include "game/core/Component.h"
@@ -55,7 +56,8 @@ private:
     void runCycleEnd(void (UnitCamouflage::*end)());
     // The first unit of the first tile within one step of the owner (its own tile included)
     // that satisfies the test; null when none does.
-    Unit* findNeighbour(bool (*test)(Unit* owner, Unit* neighbour));
+    Unit* findNeighbour(const std::function<bool(Unit* owner, Unit* neighbour)>& test);
+    void updateReplayedCamouflageState();
 
     Unit* owner;
     kite::KTSpriteFrame* camouflageFrame;

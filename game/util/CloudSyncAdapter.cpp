@@ -97,6 +97,11 @@ void CloudSyncAdapter::requestData()
     trySyncData();
 }
 
+void CloudSyncAdapter::takeDownload()
+{
+    storage()->takeSnapshot(snapshotName, manager->getModuleId());
+}
+
 void CloudSyncAdapter::beginUpload()
 {
     const auto alive = keepAlive();
@@ -222,8 +227,8 @@ void CloudSyncAdapter::trySyncData()
     }
     switch (currentRequest) {
     case REQUEST_DOWNLOAD:
-        // Always through an open, never from the bytes a list brought: the open is what tells the
-        // module which revision this device now holds, so that its next upload is not a conflict.
+        // Always through an open, never from the bytes a list brought: the open names the revision
+        // the listener takes (takeDownload), so that the next upload is based on it.
         storage()->openSnapshot(currentSnapshot, manager->getModuleId());
         break;
     case REQUEST_UPLOAD:
@@ -393,13 +398,11 @@ void CloudSyncAdapter::onFailedToSaveSnapshot(const std::string& moduleId, const
         return;
     }
     debugLog("onFailedToSaveSnapshot", "id: " + snapshotId);
+    // A save over a version another device wrote meanwhile comes back as a conflict, not here. No
+    // open follows a failure: an open hands a revision over, and this device took nothing.
     failAnySyncRequests();
     setCurrentSnapshot(nullptr);
     updateState();
-    // A save over a version another device wrote meanwhile is kept as a conflict, which the
-    // module reports when the snapshot is next opened. Snapshot lists carry the bytes, so no
-    // request of ours would open it again: ask now, so the conflict reaches the listeners.
-    storage()->openSnapshot(snapshotId, moduleId);
 }
 
 void CloudSyncAdapter::onSnapshotDeleted(const std::string& moduleId, qvutil::CloudStorageSnapshot* snapshot)

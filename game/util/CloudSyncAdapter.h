@@ -59,7 +59,12 @@ public:
     bool isResponsibleFor(const std::string& moduleId, const std::string& snapshotId) const;
 
     void fetch();
+    // A download: the listeners hear the snapshot as opened. The one that puts its data in place
+    // calls takeDownload, so that later uploads are based on it; a download nobody takes leaves
+    // them based on what this device held before, and an upload then meets the cloud's revision
+    // as a conflict instead of replacing it.
     void requestData();
+    void takeDownload();
     // Nothing is opened without a known snapshot.
     void deleteInCloud();
     // Ends the open request and reports it failed.

@@ -30,6 +30,22 @@ bool MatchFolder::use(const std::string& folder)
     return true;
 }
 
+int MatchFolder::localSide(const std::string& matchId)
+{
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> local = service();
+    if (!local) {
+        return 0;
+    }
+    for (const qvplatform::LocalMatchFile& match : local->playerMatches()) {
+        const int me = match.matchId == matchId ? match.indexOfPlayer(local->playerId()) : -1;
+        if (me >= 0) {
+            const int64_t side = match.participants[me].factionMask;
+            return side == 1 || side == 2 ? static_cast<int>(side) : 0;
+        }
+    }
+    return 0;
+}
+
 std::shared_ptr<qvplatform::MultiplayerBackendLocal> MatchFolder::service()
 {
     return std::dynamic_pointer_cast<qvplatform::MultiplayerBackendLocal>(

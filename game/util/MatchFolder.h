@@ -19,6 +19,8 @@ public:
     // default) and signs the match service in again, so that it looks there from now on. A folder
     // that cannot be written is refused with a log line and the folder in use stays.
     static bool use(const std::string& folder);
+    // The side (1 or 2) this player holds in a match of the folder; 0 when unknown.
+    static int localSide(const std::string& matchId);
     // The match service of the game's multiplayer module; null when another backend runs it.
     static std::shared_ptr<qvplatform::MultiplayerBackendLocal> service();
 };

@@ -1,5 +1,6 @@
 #include "tools/artgen/FramePainter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -178,6 +179,8 @@ void paintHex(cairo_t* cr, double w, double h, const FrameSpec& f)
         {"hill", {0.55, 0.60, 0.35}},  {"sand", {0.85, 0.76, 0.55}},   {"bridge", {0.27, 0.50, 0.75}},
         {"hq", {0.60, 0.58, 0.52}},    {"factory", {0.55, 0.54, 0.50}}, {"airfield", {0.52, 0.60, 0.40}},
         {"snowforest", {0.86, 0.90, 0.93}}, {"rubble", {0.50, 0.47, 0.42}},
+        // Winter maps draw their roads, hills and towns on snow.
+        {"snowroad", {0.88, 0.91, 0.94}}, {"snowhill", {0.84, 0.87, 0.91}}, {"snowcity", {0.86, 0.89, 0.92}},
     };
     auto found = ground.find(terrain);
     const Colour base = found != ground.end() ? found->second : colour("grass");
@@ -192,7 +195,8 @@ void paintHex(cairo_t* cr, double w, double h, const FrameSpec& f)
     cairo_clip(cr);
     Random random(f.name);
     const double unit = h / 40.0;
-    if (terrain == "snow" || terrain == "snowforest") {
+    const bool winter = terrain.compare(0, 4, "snow") == 0;
+    if (winter) {
         for (int i = 0; i < 10; ++i) {
             cairo_arc(cr, random.next() * w, random.next() * h, unit * (0.6 + random.next()), 0, 2 * M_PI);
             set(cr, colour("white"), 0.9);
@@ -214,14 +218,23 @@ void paintHex(cairo_t* cr, double w, double h, const FrameSpec& f)
             set(cr, colour("brown"));
             cairo_fill(cr);
         }
-    } else if (terrain == "mountain" || terrain == "hill") {
+    } else if (terrain == "mountain" || terrain == "hill" || terrain == "snowhill") {
         const double peak = terrain == "mountain" ? 0.22 : 0.42;
         cairo_move_to(cr, w * 0.1, h * 0.78);
         cairo_line_to(cr, w * 0.45, h * peak);
         cairo_line_to(cr, w * 0.9, h * 0.78);
         cairo_close_path(cr);
-        set(cr, shade(base, 0.7));
+        set(cr, shade(base, winter ? 0.8 : 0.7));
         cairo_fill(cr);
+        if (winter) {
+            // Rock showing through on the lee side, snow on the crest.
+            cairo_move_to(cr, w * 0.45, h * peak);
+            cairo_line_to(cr, w * 0.9, h * 0.78);
+            cairo_line_to(cr, w * 0.62, h * 0.78);
+            cairo_close_path(cr);
+            set(cr, {0.55, 0.56, 0.60});
+            cairo_fill(cr);
+        }
         if (terrain == "mountain") {
             cairo_move_to(cr, w * 0.36, h * 0.36);
             cairo_line_to(cr, w * 0.45, h * peak);
@@ -244,11 +257,22 @@ void paintHex(cairo_t* cr, double w, double h, const FrameSpec& f)
             set(cr, colour("brown"));
             cairo_fill(cr);
         }
-    } else if (terrain == "road") {
+    } else if (terrain == "road" || terrain == "snowroad") {
         cairo_rectangle(cr, 0, h * 0.42, w, h * 0.16);
-        set(cr, colour("sand"));
+        set(cr, winter ? Colour{0.66, 0.63, 0.58} : colour("sand"));
         cairo_fill(cr);
-    } else if (terrain == "city" || terrain == "hq" || terrain == "factory" || terrain == "rubble") {
+        if (winter) {
+            // Wheel ruts pressed into the packed snow.
+            cairo_set_line_width(cr, unit * 0.8);
+            for (const double y : {0.46, 0.54}) {
+                cairo_move_to(cr, 0, h * y);
+                cairo_line_to(cr, w, h * y);
+            }
+            set(cr, {0.47, 0.44, 0.40});
+            cairo_stroke(cr);
+        }
+    } else if (terrain == "city" || terrain == "snowcity" || terrain == "hq" || terrain == "factory" ||
+               terrain == "rubble") {
         for (int i = 0; i < 3; ++i) {
             const double bw = w * 0.22;
             const double bh = h * (terrain == "rubble" ? 0.12 : 0.2 + 0.12 * random.next());
@@ -257,6 +281,11 @@ void paintHex(cairo_t* cr, double w, double h, const FrameSpec& f)
             cairo_rectangle(cr, x, y, bw, bh);
             set(cr, i % 2 == 0 ? Colour{0.70, 0.40, 0.30} : Colour{0.80, 0.76, 0.66});
             cairo_fill(cr);
+            if (winter) {
+                cairo_rectangle(cr, x - unit * 0.5, y - unit, bw + unit, unit * 2);
+                set(cr, colour("white"));
+                cairo_fill(cr);
+            }
         }
         if (terrain == "hq") {
             star(cr, w / 2, h * 0.3, h * 0.12);
@@ -1533,8 +1562,12 @@ void paintGlyph(cairo_t* cr, double w, double h, const FrameSpec& f)
     cairo_text_extents(cr, label.c_str(), &extents);
     const double room = w - 2 * inset;
     const double narrow = extents.width > room ? room / extents.width : 1.0;
+    // A glyph reaching below the shared baseline (the comma) is lifted until its tail fits in the
+    // cell: cut off at the cell's edge, a comma reads as a period.
+    const double descent = extents.y_bearing + extents.height;
+    const double lift = std::max(0.0, descent - h * 0.06);
     cairo_save(cr);
-    cairo_translate(cr, w / 2, h - inset - h * 0.06);
+    cairo_translate(cr, w / 2, h - inset - h * 0.06 - lift);
     cairo_scale(cr, narrow, 1.0);
     cairo_move_to(cr, -extents.width / 2 - extents.x_bearing, 0);
     cairo_text_path(cr, label.c_str());

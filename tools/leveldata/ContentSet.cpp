@@ -411,6 +411,11 @@ bool ContentSet::readTiles(const ContentFile& file)
             } else if (entry.key == "frames") {
                 tile.frames = words;
                 ok = !words.empty();
+            } else if (entry.key == "winter_frames") {
+                tile.winterFrames = words;
+                ok = !words.empty();
+            } else if (entry.key == "winter_ground") {
+                ok = ok && parseBool(words[0], tile.winterGround);
             } else {
                 return file.error(entry.line, "unknown tile key '" + entry.key + "'");
             }
@@ -425,6 +430,10 @@ bool ContentSet::readTiles(const ContentFile& file)
         }
         terrainFrames.insert(terrainFrames.end(), tile.frames.begin(), tile.frames.end());
         tiles.push_back(tile);
+    }
+    // Winter frames follow every category's own, so that adding them leaves the others' numbers.
+    for (const TileSource& tile : tiles) {
+        terrainFrames.insert(terrainFrames.end(), tile.winterFrames.begin(), tile.winterFrames.end());
     }
     return !tiles.empty() || file.error(0, "no tile categories");
 }
@@ -586,6 +595,10 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
         } else if (entry.key == "script") {
             level.scriptFilename = entry.value;
         } else if (entry.key == "money") {
+            // The slider of a multiplayer match; in a campaign the person brings the profile's gold.
+            if (!multiplayer) {
+                return file.error(entry.line, "'money' is the start gold of multiplayer levels only");
+            }
             ok = words.size() == 3 && parseInt(words[0], level.moneyMin) && parseInt(words[1], level.moneyMax) &&
                  parseInt(words[2], level.moneyDefault);
         } else if (entry.key == "reinforcements") {
@@ -641,7 +654,7 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
         });
     };
     if (!rows.empty()) {
-        // Drawn maps: the first row of text is the top row of the map. A size line beside the rows
+        // Drawn maps are listed north first (rowOfMapLine). A size line beside the rows
         // must agree with them, or the level would silently come out at another size.
         if (level.width != 0 && (level.width != static_cast<int>(rows.front().size()) ||
                                  level.height != static_cast<int>(rows.size()))) {
@@ -662,7 +675,7 @@ bool ContentSet::readLevel(const ContentFile& file, const ContentFile::Section& 
                 if (tile == tiles.end()) {
                     return file.error(section.line, std::string("unknown map symbol '") + row[static_cast<size_t>(x)] + "'");
                 }
-                level.tiles[x][level.height - 1 - r] = static_cast<int>(tile - tiles.begin());
+                level.tiles[x][rowOfMapLine(r, level.height)] = static_cast<int>(tile - tiles.begin());
             }
         }
         if (startsOutside()) {

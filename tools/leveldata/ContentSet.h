@@ -31,6 +31,9 @@ public:
     // Every text key the data names, and the mission scripts with the functions their triggers call.
     std::vector<std::string> textKeys() const;
     std::vector<std::string> scriptFunctions() const;
+    // The map's compass: y grows upwards on screen, so row 0 is the south edge, and a drawn map lists
+    // its rows north first: text line `line` of a map `height` rows high is row height - 1 - line.
+    static int rowOfMapLine(int line, int height) { return height - 1 - line; }
 
     std::vector<TileSource> tiles;
     std::vector<UnitData> units;

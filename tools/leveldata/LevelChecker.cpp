@@ -124,7 +124,9 @@ bool LevelChecker::check(const LevelSource& level, bool multiplayer, std::string
         problem = name + "some units cannot be reached over land";
         return false;
     }
-    const float first = static_cast<float>(strength(level, 0) + (multiplayer ? 0 : level.moneyDefault));
+    // Gold is no strength here: multiplayer sides start with the same, in a campaign the person
+    // brings the profile's (a new profile has none) and the computer buys no units with its own.
+    const float first = static_cast<float>(strength(level, 0));
     const float second = static_cast<float>(strength(level, 1));
     const float least = multiplayer ? MIN_MULTIPLAYER_STRENGTH : MIN_CAMPAIGN_STRENGTH;
     if (first < least * second || (multiplayer && second < least * first)) {

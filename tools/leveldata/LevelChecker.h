@@ -15,8 +15,8 @@ namespace tools {
 // enemies that land units cannot reach, or sides far apart in strength.
 class LevelChecker {
 public:
-    // Least share of the enemy's strength the first side (the person in a campaign) starts with,
-    // counting its start gold; multiplayer sides stay within the band either way.
+    // Least share of the enemy's strength the first side (the person in a campaign) starts with, in
+    // units alone; multiplayer sides stay within the band either way.
     static constexpr float MIN_CAMPAIGN_STRENGTH = 0.75f;
     static constexpr float MIN_MULTIPLAYER_STRENGTH = 0.8f;
 

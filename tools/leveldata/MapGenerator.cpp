@@ -146,22 +146,35 @@ bool MapGenerator::generate(LevelSource& level, const std::string& style, uint32
 
 void MapGenerator::paintTerrain(LevelSource& level, uint32_t seed) const
 {
+    bool winter = false;
+    for (const std::vector<int>& column : level.tiles) {
+        for (const int tile : column) {
+            winter = winter || tiles[static_cast<size_t>(tile)].winterGround;
+        }
+    }
     std::vector<int> firstFrame;
     int total = 0;
     for (const TileSource& tile : tiles) {
         firstFrame.push_back(total);
         total += static_cast<int>(tile.frames.size());
     }
+    std::vector<int> firstWinterFrame;
+    for (const TileSource& tile : tiles) {
+        firstWinterFrame.push_back(total);
+        total += static_cast<int>(tile.winterFrames.size());
+    }
     level.terrain.assign(static_cast<size_t>(level.width), std::vector<int>(static_cast<size_t>(level.height), -1));
     for (int x = 0; x < level.width; ++x) {
         for (int y = 0; y < level.height; ++y) {
-            const int tile = level.tiles[x][y];
-            const int variants = static_cast<int>(tiles[static_cast<size_t>(tile)].frames.size());
+            const size_t tile = static_cast<size_t>(level.tiles[x][y]);
+            const bool snowy = winter && !tiles[tile].winterFrames.empty();
+            const int variants = static_cast<int>(snowy ? tiles[tile].winterFrames.size() : tiles[tile].frames.size());
             if (variants == 0) {
                 continue;
             }
             const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^ seed;
-            level.terrain[x][y] = firstFrame[static_cast<size_t>(tile)] + static_cast<int>(hash % static_cast<uint32_t>(variants));
+            level.terrain[x][y] = (snowy ? firstWinterFrame[tile] : firstFrame[tile]) +
+                                  static_cast<int>(hash % static_cast<uint32_t>(variants));
         }
     }
 }

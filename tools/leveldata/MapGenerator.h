@@ -26,7 +26,8 @@ public:
     // Fills level.tiles; the level's size and players must be set. Styles: summer, winter,
     // steppe, river.
     bool generate(LevelSource& level, const std::string& style, uint32_t seed, std::string& error);
-    // Picks a terrain frame for every tile from its category's frames.
+    // Picks a terrain frame for every tile from its category's frames, or from its winter frames on
+    // a map with winter ground. Frame numbers count every category's frames, then the winter frames.
     void paintTerrain(LevelSource& level, uint32_t seed) const;
     // Places `count` units of a type for a player on the free cells nearest its start.
     bool placeArmy(LevelSource& level, int player, int unitType, int count, std::string& error) const;

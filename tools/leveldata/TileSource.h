@@ -15,6 +15,10 @@ struct TileSource {
     char symbol = '.';
     TileCategory category;
     std::vector<std::string> frames;
+    // Frames for winter maps, when the category looks different under snow.
+    std::vector<std::string> winterFrames;
+    // Ground that makes a map a winter map.
+    bool winterGround = false;
 };
 
 } // namespace tools

@@ -30,8 +30,11 @@ void drawLevels(const ashvale::tools::ContentSet& content, int only)
                 continue;
             }
             std::cout << "level " << level.id << " (campaign " << campaign.id << ") " << level.width << "x"
-                      << level.height << ", strength " << checker.strength(level, 0) << " + " << level.moneyDefault
-                      << " gold against " << checker.strength(level, 1) << ", sides meet after "
+                      << level.height << ", strength " << checker.strength(level, 0) << " against "
+                      << checker.strength(level, 1)
+                      << (campaign.multiplayer ? ", each side with " + std::to_string(level.moneyDefault) + " gold"
+                                               : std::string())
+                      << ", sides meet after "
                       << checker.meetingDistance(level, 0, 1) << " tiles\n";
             for (int y = level.height - 1; y >= 0; --y) {
                 std::string row = (y & 1) ? " " : "";

@@ -131,6 +131,10 @@ public:
     void deleteBackward() override { events.push_back({"delete", 0, 0, 0, 0}); }
     void keyDown(int key) override { events.push_back({"down:" + std::to_string(key), 0, 0, 0, 0}); }
     void keyUp(int key) override { events.push_back({"up:" + std::to_string(key), 0, 0, 0, 0}); }
+    void viewResized(int width, int height) override
+    {
+        events.push_back({"resized", 0, 0, float(width), float(height)});
+    }
 
     std::vector<RecordedInput> events;
 
@@ -329,6 +333,31 @@ TEST_F(KTSDLViewTest, FocusAndMinimisingDriveTheLifecycle)
     // A second minimise or a restore of a window that is not minimised says nothing.
     EXPECT_EQ(lifecycle.calls,
               (std::vector<std::string>{"active", "resign", "background", "foreground", "active"}));
+}
+
+// The offscreen driver, like an X display without a window manager, keeps its surface on a
+// fullscreen request while SDL reports the screen's size: the layout stays as it was, and a second
+// F11 leaves the window as it is too.
+TEST_F(KTSDLViewInputTest, FullscreenTheDisplayDoesNotGrantLeavesTheLayoutAsItWas)
+{
+    for (const bool fullscreen : {true, false}) {
+        view_->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            view_->handleEvent(event);
+        }
+        EXPECT_EQ(fullscreen, view_->isFullscreen());
+        int sdlWidth = 0;
+        int sdlHeight = 0;
+        SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &sdlWidth, &sdlHeight);
+        EXPECT_NE(960, sdlWidth) << "SDL takes the screen's size as granted";
+        EXPECT_EQ(960, view_->getWidth());
+        EXPECT_EQ(640, view_->getHeight());
+        EXPECT_FLOAT_EQ(1.0f, view_->contentScaleFactor());
+    }
+    for (const RecordedInput& event : input_.events) {
+        ADD_FAILURE() << "the delegate heard " << event.kind;
+    }
 }
 
 }  // namespace

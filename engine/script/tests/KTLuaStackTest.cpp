@@ -6,6 +6,7 @@
 #include "engine/script/tests/ScriptFixture.h"
 
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace kite {
@@ -199,6 +200,64 @@ TEST_F(LuaStackTest, ScriptFailuresAreLoggedOnce)
         }
     }
     rmdir(folder.c_str());
+}
+
+// A call that would run forever is stopped by the budget, however it is reached and whatever it
+// does to go on, with one error in the log; the state stays usable and a call under the budget
+// is never stopped, however many ran before it.
+TEST_F(LuaStackTest, ARunawayCallIsStoppedByTheBudgetAndTheStateGoesOn)
+{
+    char pattern[] = "/tmp/ktluaXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/spin.lua";
+    std::ofstream(file) << "while true do end";
+    ASSERT_EQ(luaL_dostring(L, R"(
+        function spin() while true do end end
+        function spinInPcalls() while true do pcall(spin) end end
+        function waitThenSpin() coroutine.yield(0) spin() end
+        function work(n) local sum = 0 for i = 1, n do sum = sum + i end return sum end
+    )"),
+              0);
+    stack->setInstructionBudget(50000);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a protected call", [&] { EXPECT_EQ(engine->executeString("spin()"), 0); }},
+        {"a script's own pcalls", [&] { EXPECT_EQ(engine->executeString("spinInPcalls()"), 0); }},
+        {"a file's top level", [&] { EXPECT_EQ(engine->executeScriptFile(file.c_str()), 1); }},
+        {"a coroutine", [&] { EXPECT_FALSE(engine->executeFunction("spin")); }},
+        {"a resumed coroutine",
+         [&] {
+             EXPECT_TRUE(engine->executeFunction("waitThenSpin"));
+             engine->update(0.1f);
+         }},
+        {"a script's own message handler",
+         [&] {
+             ASSERT_EQ(luaL_dostring(L, "function __SCRIPT_TRACEBACK__(m) return m end"), 0);
+             EXPECT_EQ(engine->executeString("spinInPcalls()"), 0);
+             ASSERT_EQ(luaL_dostring(L, "__SCRIPT_TRACEBACK__ = nil"), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t stops = KTLuaStack::getBudgetStopCount();
+        testing::internal::CaptureStdout();
+        c.run();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(KTLuaStack::getBudgetStopCount(), stops + 1);
+        EXPECT_EQ(occurrences(output, "ran past its budget of 50000 instructions and was stopped"), 1) << output;
+        EXPECT_EQ(lua_gettop(L), 0);
+        ASSERT_EQ(engine->executeString("return work(10)"), 55);
+    }
+    // Two instructions a step: each call runs well over half the budget.
+    for (int call = 0; call < 5; ++call) {
+        EXPECT_EQ(engine->executeString("return work(20000) > 0"), 1) << call;
+    }
+    EXPECT_GT(stack->getLongestCall(), 25000);
+    std::remove(file.c_str());
+    rmdir(pattern);
 }
 
 TEST_F(LuaStackTest, ReleasedEngineClosesItsStateAndANewOneStartsFresh)

@@ -163,6 +163,34 @@ TEST_F(KTSingletonTest, ExitReleasesSingletonsInReverseOrderOfCreation)
         ::testing::ExitedWithCode(0), "released third\nreleased second\nreleased first\n");
 }
 
+// A static of this file, made before any singleton, as a service's backends or the main queue's
+// tasks are; the registry's own static is older, so its destructor would come after this one's.
+struct Ledger {
+    std::vector<std::string> entries{"open"};
+    ~Ledger() { entries.clear(); }
+};
+Ledger g_ledger;
+
+class WritesToTheLedger : public KTSingleton<WritesToTheLedger>, public kite::KTObject {
+public:
+    ~WritesToTheLedger() override
+    {
+        fprintf(stderr, "released with the ledger %s\n", g_ledger.entries.empty() ? "gone" : "there");
+    }
+};
+
+// The exit release once ran when the registry itself was destroyed, after statics such as these:
+// a service's destructor then freed its backend into a destroyed map.
+TEST_F(KTSingletonTest, ExitReleasesSingletonsBeforeTheStaticsTheyUseAreDestroyed)
+{
+    EXPECT_EXIT(
+        {
+            WritesToTheLedger::sharedInstance();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "released with the ledger there\n");
+}
+
 }  // namespace
 }  // namespace qvutil
 

@@ -22,6 +22,8 @@ public:
     virtual void showSnapshots(const std::string& title, bool allowAdd, bool allowDelete) = 0;
     virtual void loadSnapshots(bool forceReload) = 0;
     virtual void openSnapshot(const std::string& snapshotId, bool createIfMissing) = 0;
+    // The client took the data the last open of the snapshot handed over. No answer.
+    virtual void takeSnapshot(const std::string& snapshotId) = 0;
     virtual void saveSnapshot(const std::string& snapshotId, const std::string& description, int64_t playtime,
                               const ByteBuffer& data) = 0;
     virtual void deleteSnapshot(const std::string& snapshotId) = 0;

@@ -24,6 +24,8 @@ void CloudStorageBackendDummy::loadSnapshots(bool /*forceReload*/) {}
 
 void CloudStorageBackendDummy::openSnapshot(const std::string& /*name*/, bool /*createIfMissing*/) {}
 
+void CloudStorageBackendDummy::takeSnapshot(const std::string& /*name*/) {}
+
 void CloudStorageBackendDummy::saveSnapshot(const std::string& /*name*/, const std::string& /*description*/,
                                             long long /*playedTime*/, unsigned long /*dataLength*/,
                                             const char* /*data*/)

@@ -32,6 +32,7 @@ public:
     virtual void showSnapshots(const std::string& title, bool allowAdd, bool allowDelete) = 0;
     virtual void loadSnapshots(bool forceReload) = 0;
     virtual void openSnapshot(const std::string& name, bool createIfMissing) = 0;
+    virtual void takeSnapshot(const std::string& name) = 0;
     virtual void saveSnapshot(const std::string& name, const std::string& description, long long playedTime,
                               unsigned long dataLength, const char* data) = 0;
     virtual void deleteSnapshot(const std::string& name) = 0;

@@ -46,6 +46,11 @@ void CloudStorageConnectorObjC::openSnapshot(const std::string& name, bool creat
     CloudStorageManager_openSnapshot(moduleIdentifier.c_str(), name.c_str(), createIfMissing);
 }
 
+void CloudStorageConnectorObjC::takeSnapshot(const std::string& name)
+{
+    CloudStorageManager_takeSnapshot(moduleIdentifier.c_str(), name.c_str());
+}
+
 void CloudStorageConnectorObjC::saveSnapshot(const std::string& name, const std::string& description,
                                              long long playedTime, unsigned long dataLength, const char* data)
 {

@@ -16,6 +16,7 @@ public:
     void showSnapshots(const std::string& title, bool allowAdd, bool allowDelete) override;
     void loadSnapshots(bool forceReload) override;
     void openSnapshot(const std::string& name, bool createIfMissing) override;
+    void takeSnapshot(const std::string& name) override;
     void saveSnapshot(const std::string& name, const std::string& description, long long playedTime,
                       unsigned long dataLength, const char* data) override;
     void deleteSnapshot(const std::string& name) override;

@@ -162,6 +162,13 @@ void CloudStorageManager::openSnapshot(const std::string& snapshotId, const std:
     }
 }
 
+void CloudStorageManager::takeSnapshot(const std::string& snapshotId, const std::string& moduleIdentifier)
+{
+    if (CloudStorageConnector* connector = getInitializedModule(moduleIdentifier)) {
+        connector->takeSnapshot(snapshotId);
+    }
+}
+
 void CloudStorageManager::saveSnapshot(CloudStorageSnapshot* snapshot, const std::string& moduleIdentifier)
 {
     CloudStorageConnector* connector = snapshot != nullptr ? getInitializedModule(moduleIdentifier) : nullptr;

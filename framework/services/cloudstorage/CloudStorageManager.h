@@ -36,6 +36,9 @@ public:
     void createSnapshot(const std::string& snapshotId, const std::string& moduleIdentifier);
     void openSnapshot(CloudStorageSnapshot* snapshot, const std::string& moduleIdentifier);
     void openSnapshot(const std::string& snapshotId, const std::string& moduleIdentifier);
+    // This device now holds the data of the snapshot's last download: its module bases the next
+    // save on that revision. A download the client could not use is not taken.
+    void takeSnapshot(const std::string& snapshotId, const std::string& moduleIdentifier);
     void saveSnapshot(CloudStorageSnapshot* snapshot, const std::string& moduleIdentifier);
     void deleteSnapshot(CloudStorageSnapshot* snapshot, const std::string& moduleIdentifier);
     // Forwards the version the client wrote into the snapshot, while it still carries conflict data.

@@ -3,13 +3,17 @@
 #include "engine/render/KTImage.h"
 #include "engine/render/KTTexture2D.h"
 #include "framework/core/Convert.h"
+#include "framework/core/Framework.h"
+#include "framework/core/WorkerThread.h"
 #include "framework/services/multiplayer/MultiplayerBackendDummy.h"
 #include "framework/services/multiplayer/MultiplayerCallbacks.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 
+#include <atomic>
 #include <climits>
+#include <memory>
 
 namespace qvutil {
 
@@ -49,27 +53,22 @@ size_t argumentCount(int callbackId)
     }
 }
 
-// An autoreleased texture of the encoded image, or null when it cannot be had.
-KTTexture2D* decodeAvatar(unsigned long dataLength, const char* data)
+// The encoded image decoded, or null when it cannot be; the caller releases it.
+KTImage* decodeAvatar(unsigned long dataLength, const char* data)
 {
     if (data == nullptr || dataLength == 0 || dataLength > static_cast<unsigned long>(INT_MAX)) {
         return nullptr;
     }
     KTImage* image = new KTImage();
-    KTTexture2D* texture = nullptr;
-    if (image->initWithImageData(const_cast<char*>(data), static_cast<int>(dataLength), KTImage::kFmtUnKnown, 0, 0,
-                                 8)) {
-        texture = new KTTexture2D();
-        if (texture->initWithImage(image)) {
-            texture->autorelease();
-        } else {
-            delete texture;
-            texture = nullptr;
-        }
+    if (!image->initWithImageData(const_cast<char*>(data), static_cast<int>(dataLength), KTImage::kFmtUnKnown, 0, 0,
+                                  8)) {
+        image->release();
+        return nullptr;
     }
-    image->release();
-    return texture;
+    return image;
 }
+
+std::atomic<bool> sDecodeInBackground{false};
 }  // namespace
 
 MultiplayerManager::MultiplayerManager() : AbstractManager("MultiplayerManager")
@@ -293,16 +292,56 @@ void MultiplayerManager::storeParticipant(const std::string& moduleId, const std
     }
 }
 
+void MultiplayerManager::setDecodesAvatarsInBackground(bool enabled)
+{
+    sDecodeInBackground = enabled;
+}
+
 void MultiplayerManager::deliverAvatar(const std::vector<std::string>& arguments, unsigned long dataLength,
                                        const char* data)
 {
-    MultiplayerParticipant* participant = getPlayer(arguments[0]);
+    const std::string playerId = arguments[0];
+    if (getPlayer(playerId) == nullptr) {
+        return;
+    }
+    if (!sDecodeInBackground) {
+        deliverAvatarImage(playerId, decodeAvatar(dataLength, data));
+        return;
+    }
+    // A picture can take a large part of a second to decode: the frames go on meanwhile.
+    auto bytes = std::make_shared<std::vector<char>>(data, data != nullptr ? data + dataLength : data);
+    std::weak_ptr<int> manager = alive;
+    WorkerThread::sharedInstance()->scheduleFunction([bytes, playerId, manager]() {
+        KTImage* image = decodeAvatar(bytes->size(), bytes->data());
+        Framework::runOnGLThread([image, playerId, manager]() {
+            if (!manager.expired()) {
+                MultiplayerManager::sharedInstance()->deliverAvatarImage(playerId, image);
+            } else if (image != nullptr) {
+                image->release();
+            }
+        });
+    });
+}
+
+void MultiplayerManager::deliverAvatarImage(const std::string& playerId, KTImage* image)
+{
+    MultiplayerParticipant* participant = getPlayer(playerId);
+    KTTexture2D* texture = nullptr;
+    if (image != nullptr) {
+        texture = new KTTexture2D();
+        if (texture->initWithImage(image)) {
+            texture->autorelease();
+        } else {
+            delete texture;
+            texture = nullptr;
+        }
+        image->release();
+    }
     if (participant == nullptr) {
         return;
     }
-    KTTexture2D* texture = decodeAvatar(dataLength, data);
     if (texture == nullptr) {
-        logError("Avatar of player " + arguments[0] + " could not be decoded");
+        logError("Avatar of player " + playerId + " could not be decoded");
     }
     participant->receivedTextureData(texture);
 }

@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace kite {
+class KTImage;
+}
 
 namespace qvutil {
 
@@ -55,6 +60,11 @@ public:
     // The cached match the platform handed to the application, or null.
     TurnbasedMatch* getPendingMatch(const std::string& moduleId);
 
+    // Whether an avatar's image is decoded on the worker thread (and handed to its participant on
+    // the GL thread a few frames later) rather than in the callback; off until the game turns
+    // it on, so that a test sees the image at once.
+    static void setDecodesAvatarsInBackground(bool enabled);
+
     MultiplayerParticipant* getActivePlayer(const std::string& moduleId) const;
     MultiplayerParticipant* getPlayer(const std::string& playerId) const;
     MultiplayerParticipant* getPlayerFromParticipantId(const std::string& matchId,
@@ -67,12 +77,16 @@ private:
                     char* data);
     void storeParticipant(const std::string& moduleId, const std::vector<std::string>& arguments);
     void deliverAvatar(const std::vector<std::string>& arguments, unsigned long dataLength, const char* data);
+    // Hands the image (null when it could not be decoded) to the participant as a texture.
+    void deliverAvatarImage(const std::string& playerId, kite::KTImage* image);
 
     std::map<std::string, TurnbasedMatch*> matchCache;
     std::map<std::string, MultiplayerParticipant*> playerCache;
     // Keyed by (match id, participant id); the entries belong to playerCache.
     std::map<std::pair<std::string, std::string>, MultiplayerParticipant*> matchParticipantIndex;
     MultiplayerParticipant* activePlayer = nullptr;
+    // Gone with the manager: a decode finishing later finds no manager to hand its image to.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
 }  // namespace qvutil

@@ -387,6 +387,21 @@ TEST_F(DialogManagerTest, BackendsWithoutTheirTextsReportWhatIsMissing)
     EXPECT_NE(std::string::npos,
               log.find("    Missing application identifier, use rateme.application.identifier to set an url"))
         << log;
+    EXPECT_FALSE(rateMe.isOffByConfiguration()) << "texts are missing too: an error";
+}
+
+// The shipped configuration gives the rate-me prompt its texts but no store address: the prompt is
+// off, which is no error, and the module answers as a dummy.
+TEST_F(DialogManagerTest, ARateMePromptWithoutAStoreAddressIsOffWithoutAnError)
+{
+    qvplatform::DialogBackendRateMe rateMe;
+    const Data texts = {{"rateme.title", "T"}, {"rateme.message", "M"}, {"rateme.rate.button", "R"},
+                        {"rateme.later.button", "L"}};
+    EXPECT_EQ("", captureLog([&]() { EXPECT_FALSE(rateMe.initWithModuleIdentifier("RateMe", texts)); }));
+    EXPECT_TRUE(rateMe.isOffByConfiguration());
+    DialogManager* manager = nullptr;
+    EXPECT_EQ("", captureLog([&]() { manager = start(); }));
+    EXPECT_EQ("dummy", manager->getModuleType("RateMe"));
 }
 
 class DialogPoolTest : public DialogManagerTest {

@@ -32,9 +32,11 @@ public:
     {
         add("meta " + (meta.playerName.empty() ? std::string("empty") : meta.playerName));
     }
-    void onDataReceived(CloudDataAdapter*, Snapshot* snapshot) override
+    // Takes what it heard, as a popup does once the bundle is unpacked.
+    void onDataReceived(CloudDataAdapter* adapter, Snapshot* snapshot) override
     {
         add("data " + qvtest::name(snapshot) + " " + qvtest::bytes(snapshot->getDataObject()));
+        adapter->takeDownload();
     }
     void onDataReceiveFailed(CloudDataAdapter*) override { add("receiveFailed"); }
     void onDataSent(CloudDataAdapter*) override { add("sent"); }
@@ -138,6 +140,7 @@ protected:
     void saveOnOtherDevice(const std::string& id, const std::string& bytes)
     {
         storage->openSnapshot(id, "B");
+        storage->takeSnapshot(id, "B");
         qvtest::runFrame();
         Snapshot* snapshot = storage->getSnapshot(id, "B");
         if (snapshot == nullptr) {
@@ -225,7 +228,7 @@ TEST_F(CloudDataAdapterTest, ASecondUploadNeverOverwritesASaveItHasNotSeen)
     EXPECT_EQ("v1", readOnOtherDevice());
     saveOnOtherDevice(kBundle, "b2");
     send("v3", "Anna");
-    EXPECT_EQ((Strings{"state 6", "sendFailed", "state 4", "state 3", "conflict ashvale.bundle", "state 8"}),
+    EXPECT_EQ((Strings{"state 6", "conflict ashvale.bundle", "state 8"}),
               frames());
     Snapshot* conflicted = adapter->getCurrentSnapshot();
     ASSERT_NE(nullptr, conflicted);
@@ -244,11 +247,11 @@ TEST_F(CloudDataAdapterTest, TwoDevicesOverOneFolderMeetAConflictThatResolves)
     adapter->requestData();
     EXPECT_EQ((Strings{"state 7", "data ashvale.bundle v1", "state 4"}), frames());
 
-    // The other device moves on; this one still saves over what it read, fails, and hears the
-    // conflict the module kept.
+    // The other device moves on; this one still saves over what it read and hears the conflict
+    // instead of a failure.
     saveOnOtherDevice(kBundle, "b1");
     send("v2", "Anna");
-    EXPECT_EQ((Strings{"state 6", "sendFailed", "state 4", "state 3", "conflict ashvale.bundle", "state 8"}),
+    EXPECT_EQ((Strings{"state 6", "conflict ashvale.bundle", "state 8"}),
               frames());
     Snapshot* conflicted = adapter->getCurrentSnapshot();
     ASSERT_NE(nullptr, conflicted);

@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/KTFileUtils.h"
 #include "engine/text/KTLabelTTF.h"
 
 #include "framework/core/Framework.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/services/cloudstorage/CloudStorageConflictData.h"
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/AshvaleCloudManager.h"
@@ -19,6 +25,7 @@
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {
@@ -60,14 +67,40 @@ char* copyOf(const std::string& text)
     return bytes;
 }
 
-std::string description(const std::string& player, const std::string& device)
+std::string description(const std::string& player, const std::string& device, int64_t timestamp, int64_t gold,
+                        const std::string& rank = "Major")
 {
     SnapshotMetaData meta = SnapshotMetaData::createEmpty();
     meta.playerName = player;
-    meta.rankText = "Major";
-    meta.gold = 2500;
+    meta.rankText = rank;
+    meta.gold = gold;
     meta.deviceName = device;
+    meta.timestamp = timestamp;
     return meta.toDescriptionText();
+}
+
+// Every text of the labels below `node`.
+void collectTexts(kite::KTNode* node, std::vector<std::string>& texts)
+{
+    if (auto* label = dynamic_cast<kite::KTLabelTTF*>(node)) {
+        texts.push_back(label->getString());
+    }
+    kite::KTArray* children = node != nullptr ? node->getChildren() : nullptr;
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        collectTexts(static_cast<kite::KTNode*>(children->objectAtIndex(i)), texts);
+    }
+}
+
+std::vector<std::string> textsOf(kite::KTNode* node)
+{
+    std::vector<std::string> texts;
+    collectTexts(node, texts);
+    return texts;
+}
+
+bool shows(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 // The cloud popups over a running scene, cloud saving off so that every request the adapter is
@@ -81,8 +114,8 @@ protected:
         snapshot = new qvutil::CloudStorageSnapshot(AshvaleCloudManager::MODULE_ID,
                                                     AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE, "", 0, 0);
         qvutil::CloudStorageConflictData* conflict = qvutil::CloudStorageConflictData::create("c1");
-        const std::string mine = description("Anna", "Pad");
-        const std::string theirs = description("Anna", "Desk");
+        const std::string mine = description("Anna", "Pad", 1000, 1200);
+        const std::string theirs = description("Anna", "Desk", 2000, 2500);
         conflict->setLocalData(mine, 600, 1000, 4, copyOf("mine"));
         conflict->setRemoteData(theirs, 3725, 2000, 6, copyOf("theirs"));
         snapshot->setConflictData(conflict);
@@ -100,6 +133,14 @@ protected:
         parent = CountingPopup::create();
         parent->onConflictOccured(parent->getAdapter(), snapshot);
         return conflictPopup();
+    }
+
+    // Time passing in large frames: only the timers need it.
+    void passTime(float seconds)
+    {
+        for (; seconds > 1e-4f; seconds -= 0.5f) {
+            frame(0.5);
+        }
     }
 
     static CloudSyncResolveConflictPopup* conflictPopup()
@@ -228,7 +269,58 @@ TEST_F(CloudPopupTest, AnUnknownCloudSideLeavesNothingToChoose)
     EXPECT_FALSE(conflict->getCloudButton()->getIsEnabled());
 }
 
-TEST_F(CloudPopupTest, ChoosingDisablesBothButtonsAndSuccessTellsTheParentOnce)
+// Each side is named, with its time, gold and rank, and the newer one is said to be newer.
+TEST_F(CloudPopupTest, TheTwoSidesAreNamedAndTheNewerOneIsSaid)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    const std::vector<std::string> local = textsOf(conflict->getLocalBox());
+    const std::vector<std::string> cloud = textsOf(conflict->getCloudBox());
+    EXPECT_TRUE(shows(local, qvutil::Language::getString("T_CLOUD_LOCAL")));
+    EXPECT_TRUE(shows(local, qvutil::Language::getString("T_CLOUD_CONFLICT_KEEP_LOCAL")));
+    EXPECT_TRUE(shows(local, CloudsyncInformationBox::formatDate(1000)));
+    EXPECT_TRUE(shows(local, NumberLabel::groupedText(1200)));
+    EXPECT_TRUE(shows(local, "Pad"));
+    EXPECT_TRUE(shows(cloud, qvutil::Language::getString("T_CLOUD_CLOUD")));
+    EXPECT_TRUE(shows(cloud, qvutil::Language::getString("T_CLOUD_CONFLICT_KEEP_CLOUD")));
+    EXPECT_TRUE(shows(cloud, CloudsyncInformationBox::formatDate(2000)));
+    EXPECT_TRUE(shows(cloud, NumberLabel::groupedText(2500)));
+    EXPECT_TRUE(shows(cloud, "Major"));
+    const std::string differ = qvutil::Language::getString("T_CLOUD_CONFLICT_IN_CLOUD") + " ";
+    const std::string choose = qvutil::Language::getString("T_CLOUD_CONFLICT_CHOOSE");
+    EXPECT_TRUE(shows(textsOf(conflict->getPopup()->getCurrentContentNode()),
+                      differ + qvutil::Language::getString("T_CLOUD_CONFLICT_CLOUD_NEWER") + " " + choose));
+
+    SnapshotMetaData older = SnapshotMetaData::createEmpty();
+    SnapshotMetaData newer = SnapshotMetaData::createEmpty();
+    newer.timestamp = 5;
+    EXPECT_EQ(differ + qvutil::Language::getString("T_CLOUD_CONFLICT_LOCAL_NEWER") + " " + choose,
+              CloudSyncResolveConflictPopup::headerText(newer, older));
+    EXPECT_EQ(differ + choose,
+              CloudSyncResolveConflictPopup::headerText(older, older));
+}
+
+// Texts longer than a language's usual (a long device name, a long button text) stay inside their
+// frame and their button.
+TEST_F(CloudPopupTest, LongTextsStayInsideTheirBoxesAndButtons)
+{
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    CloudsyncInformationBox* box = conflict->getLocalBox();
+    SnapshotMetaData meta = SnapshotMetaData::createEmpty();
+    meta.deviceName = std::string(60, 'W');
+    meta.gold = 1234567890123;
+    box->showInformation(meta);
+    const float frameWidth = box->getContentSize().width - 16.0f;
+    EXPECT_LE(box->getContent()->getContentSize().width, frameWidth);
+
+    MenuButtonSpriteWithLabel* button = conflict->createSavegameButton(std::string(40, 'W'), nullptr);
+    kite::KTLabelTTF* label = button->getLabel();
+    EXPECT_LE(label->getContentSize().width * label->getScale(), CloudSyncPopup::kSavegameButtonWidth - 20.0f);
+}
+
+// The answer stays in the frame until the player closes it; only then is the parent told, once.
+TEST_F(CloudPopupTest, ChoosingDisablesBothButtonsAndTheAnswerStaysUntilAccepted)
 {
     CloudSyncResolveConflictPopup* conflict = openConflict();
     ASSERT_NE(nullptr, conflict);
@@ -237,13 +329,25 @@ TEST_F(CloudPopupTest, ChoosingDisablesBothButtonsAndSuccessTellsTheParentOnce)
     EXPECT_FALSE(conflict->getLocalButton()->getIsEnabled());
     EXPECT_FALSE(conflict->getCloudButton()->getIsEnabled());
     EXPECT_EQ(INFO_BOX_STATE_SYNCING, conflict->getCloudBox()->getState());
+    conflict->onRemoteClicked(nullptr);
+    EXPECT_EQ(CloudSyncResolveConflictPopup::Choice::LOCAL, conflict->getChoice());
 
     CloudDataAdapter* adapter = conflict->getAdapter();
     conflict->onDataSent(adapter);
-    conflict->onDataSent(adapter);
+    conflict->onDataReceiveFailed(adapter);
+    EXPECT_EQ("T_CLOUD_CONFLICT_STORED", conflict->getResultKey());
+    EXPECT_EQ(0, parent->resolved);
+    passTime(11.0f);
+    EXPECT_EQ("T_CLOUD_CONFLICT_STORED", conflict->getResultKey());
+    EXPECT_TRUE(shows(textsOf(conflict->getPopup()->getCurrentContentNode()),
+                      qvutil::Language::getString("T_CLOUD_CONFLICT_STORED")));
+    ASSERT_EQ(1u, conflict->getPopup()->getRightButtons().size());
+
+    // The back key acts like the accept button.
+    conflict->getPopup()->handleBackKey(nullptr);
     EXPECT_EQ(1, parent->resolved);
     EXPECT_FALSE(parent->getConflictShown());
-    advance(11.0f);
+    advance(1.0f);
     EXPECT_EQ(nullptr, conflictPopup());
     EXPECT_EQ(0, popupsShown());
 
@@ -253,45 +357,47 @@ TEST_F(CloudPopupTest, ChoosingDisablesBothButtonsAndSuccessTellsTheParentOnce)
     EXPECT_EQ(0, popupsShown());
 }
 
-TEST_F(CloudPopupTest, FailureAndTimeoutOpenOneErrorPopupThatOutlivesTheConflictPopupSafely)
+// No answer in time says so; an answer that comes later still replaces the message, so that a
+// choice that was stored is never shown as failed.
+TEST_F(CloudPopupTest, ATimeoutSaysSoUntilALateAnswerReplacesIt)
 {
-    CloudSyncResolveConflictPopup* conflict = openConflict();
-    ASSERT_NE(nullptr, conflict);
-    advance(0.5f);
-    conflict->getCloudButton()->onClicked();
-    EXPECT_EQ(INFO_BOX_STATE_SYNCING, conflict->getLocalBox()->getState());
-    CloudDataAdapter* adapter = conflict->getAdapter();
-    adapter->requestData();
-    advance(10.5f);
-    EXPECT_EQ(2, popupsShown());
-    Popup* error = conflict->getErrorPopup();
-    ASSERT_NE(nullptr, error);
-
-    // A late success closes the conflict popup while its error popup is still open.
-    conflict->onDataReceived(adapter, snapshot);
-    EXPECT_EQ(1, parent->resolved);
-    advance(1.0f);
-    EXPECT_EQ(nullptr, conflictPopup());
-    ASSERT_EQ(1, popupsShown());
-
-    error->onCancelClicked(nullptr);
-    advance(1.0f);
-    EXPECT_EQ(0, popupsShown());
-    EXPECT_EQ(1, parent->resolved);
+    for (bool answered : {true, false}) {
+        SCOPED_TRACE(answered);
+        CloudSyncResolveConflictPopup* conflict = openConflict();
+        ASSERT_NE(nullptr, conflict);
+        advance(0.5f);
+        conflict->getLocalButton()->onClicked();
+        passTime(10.5f);
+        EXPECT_EQ("T_CLOUD_NETWORK_ERROR", conflict->getResultKey());
+        EXPECT_EQ(1, popupsShown());
+        if (answered) {
+            conflict->onDataReceived(conflict->getAdapter(), snapshot);
+            EXPECT_EQ("T_CLOUD_CONFLICT_STORED", conflict->getResultKey());
+        }
+        conflict->getPopup()->onCancelClicked(nullptr);
+        EXPECT_EQ(1, parent->resolved);
+        // A given-up choice answers nothing more.
+        conflict->onDataReceived(conflict->getAdapter(), snapshot);
+        advance(1.0f);
+        EXPECT_EQ(nullptr, conflictPopup());
+        EXPECT_EQ(0, popupsShown());
+        parent->onCancelClicked(nullptr);
+        advance(1.0f);
+    }
 }
 
-TEST_F(CloudPopupTest, AcceptingTheErrorClosesTheConflictPopupOnce)
+TEST_F(CloudPopupTest, AFailureSaysWhatWasKeptAndClosesOnceAccepted)
 {
     CloudSyncResolveConflictPopup* conflict = openConflict();
     ASSERT_NE(nullptr, conflict);
     advance(0.5f);
+    conflict->getLocalButton()->onClicked();
     conflict->onDataSendFailed(conflict->getAdapter());
     conflict->onDataReceiveFailed(conflict->getAdapter());
-    EXPECT_EQ(2, popupsShown());
-    auto* text = dynamic_cast<kite::KTLabelTTF*>(conflict->getErrorPopup()->getCurrentContentNode());
-    ASSERT_NE(nullptr, text);
-    EXPECT_EQ(qvutil::Language::getString("T_CLOUD_ERROR_SYNC"), text->getString());
-    conflict->getErrorPopup()->onCancelClicked(nullptr);
+    EXPECT_EQ("T_CLOUD_CONFLICT_NOT_STORED", conflict->getResultKey());
+    EXPECT_EQ(1, popupsShown());
+    conflict->getPopup()->onCancelClicked(nullptr);
+    conflict->getPopup()->onCancelClicked(nullptr);
     EXPECT_EQ(1, parent->resolved);
     advance(1.0f);
     EXPECT_EQ(nullptr, conflictPopup());
@@ -299,6 +405,22 @@ TEST_F(CloudPopupTest, AcceptingTheErrorClosesTheConflictPopupOnce)
 
     parent->onCancelClicked(nullptr);
     EXPECT_TRUE(parent->isClosed());
+}
+
+// The cloud's save must be put in place on this device before the cloud hears of the choice: a
+// bundle that cannot be unpacked leaves the profile and the conflict as they were.
+TEST_F(CloudPopupTest, KeepingACloudSaveThatCannotBeUnpackedChangesNothing)
+{
+    PlayerProfile::sharedInstance()->setGold(31);
+    CloudSyncResolveConflictPopup* conflict = openConflict();
+    ASSERT_NE(nullptr, conflict);
+    advance(0.5f);
+    conflict->getCloudButton()->onClicked();
+    EXPECT_EQ("T_CLOUD_ERROR_DAMAGED", conflict->getResultKey());
+    EXPECT_EQ(31, PlayerProfile::sharedInstance()->getGold());
+    EXPECT_EQ(CloudDataAdapter::REQUEST_NONE, conflict->getAdapter()->getCurrentRequest());
+    conflict->getPopup()->onCancelClicked(nullptr);
+    EXPECT_EQ(1, parent->resolved);
 }
 
 TEST_F(CloudPopupTest, ACancelClosesTheFrameOnceWhicheverWayItCame)
@@ -318,6 +440,132 @@ TEST_F(CloudPopupTest, ACancelClosesTheFrameOnceWhicheverWayItCame)
         EXPECT_EQ(0, popupsShown());
         EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
     }
+}
+
+namespace fs = std::filesystem;
+
+// The string tables shipped in the bundle beside the test.
+fs::path bundleTables()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+}
+
+// The shared table of `language` read from `folder`; no folder leaves it empty, as the other tests
+// have it.
+void useLanguage(const std::string& language, const fs::path& folder = bundleTables())
+{
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, language.empty() ? std::string() : folder.string(),
+                            qvutil::Locale(language.empty() ? "en" : language, ""));
+}
+
+// Two copies in different languages on one cloud folder: each header keeps the words of the copy
+// that wrote it.
+class CloudRankTest : public CloudPopupTest
+{
+protected:
+    void TearDown() override
+    {
+        useLanguage("");
+        CloudPopupTest::TearDown();
+    }
+
+    // The rank text a copy in `language` writes into its header.
+    static std::string rankIn(const std::string& language, int rank)
+    {
+        useLanguage(language);
+        return qvutil::Language::getString("T_RANK_" + std::to_string(rank));
+    }
+
+    static std::string shownRank(const std::string& rank)
+    {
+        return SnapshotMetaData::fromDescription("slot", 0, 0, description("Anna", "Desk", 0, 0, rank))
+            .displayedRankText();
+    }
+};
+
+TEST_F(CloudRankTest, TheConflictShowsTheCloudsGermanRankInThisCopysLanguage)
+{
+    const std::string german = rankIn("de", 0);
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::string local = rankIn(language, 0);
+        ASSERT_NE(german, local);
+        snapshot->getConflictData()->setRemoteData(description("Anna", "Desk", 2000, 2500, german), 3725, 2000, 6,
+                                                   copyOf("theirs"));
+        CloudSyncResolveConflictPopup* conflict = openConflict();
+        ASSERT_NE(nullptr, conflict);
+        const std::vector<std::string> cloud = textsOf(conflict->getCloudBox());
+        EXPECT_TRUE(shows(cloud, local));
+        EXPECT_FALSE(shows(cloud, german));
+        conflict->getPopup()->onCancelClicked(nullptr);
+        advance(1.0f);
+        parent->onCancelClicked(nullptr);
+        advance(1.0f);
+        EXPECT_EQ(0, popupsShown());
+    }
+}
+
+// Every rank of every shipped language reads as every other; words no language gives a rank stay
+// as they came.
+TEST_F(CloudRankTest, EveryShippedRankReadsLocallyAndOtherWordsStayAsTheyCame)
+{
+    std::vector<std::string> languages;
+    for (const fs::directory_entry& file : fs::directory_iterator(bundleTables())) {
+        if (file.path().extension() == ".strings") {
+            languages.push_back(file.path().stem().string());
+        }
+    }
+    ASSERT_GE(languages.size(), 3u);
+    int ranks = 0;
+    useLanguage("en");
+    while (qvutil::Language::getString("T_RANK_" + std::to_string(ranks)) != "T_RANK_" + std::to_string(ranks)) {
+        ++ranks;
+    }
+    ASSERT_GE(ranks, 2);
+    for (const std::string& writer : languages) {
+        for (const std::string& reader : languages) {
+            for (int rank = 0; rank < ranks; ++rank) {
+                SCOPED_TRACE(writer + " to " + reader + ", rank " + std::to_string(rank));
+                const std::string written = rankIn(writer, rank);
+                const std::string local = rankIn(reader, rank);
+                EXPECT_EQ(local, shownRank(written));
+            }
+        }
+    }
+    const std::string padded = rankIn("de", 0) + " ";
+    useLanguage("en");
+    for (const std::string& text : {std::string("Feldmarschall"), padded, std::string("T_RANK_2"), std::string("")}) {
+        EXPECT_EQ(text, shownRank(text));
+    }
+}
+
+// A word that one language gives one rank and another language another rank: the copy's own
+// language decides. The tables are read again from another bundle.
+TEST_F(CloudRankTest, AWordOfTwoRanksReadsAsThisLanguagesRank)
+{
+    char pattern[] = "/tmp/ashvale-cloudrank-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    fs::create_directories(root / "l10n");
+    std::ofstream(root / "l10n" / "en.strings") << "\"T_RANK_0\" = \"Alpha\";\n\"T_RANK_1\" = \"Beta\";\n";
+    std::ofstream(root / "l10n" / "xx.strings") << "\"T_RANK_0\" = \"Beta\";\n\"T_RANK_1\" = \"Gamma\";\n";
+    kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({root.string() + "/"});
+
+    useLanguage("xx", root / "l10n");
+    EXPECT_EQ("Beta", shownRank("Beta"));
+    EXPECT_EQ("Beta", shownRank("Alpha"));
+    useLanguage("en", root / "l10n");
+    EXPECT_EQ("Beta", shownRank("Gamma"));
+    EXPECT_EQ("Beta", shownRank("Beta"));
+
+    files->setSearchPaths(searchPaths);
+    fs::remove_all(root);
+    // Back in the bundle its own tables count again.
+    const std::string german = rankIn("de", 1);
+    const std::string english = rankIn("en", 1);
+    EXPECT_EQ(english, shownRank(german));
 }
 
 } // namespace

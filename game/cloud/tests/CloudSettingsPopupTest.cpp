@@ -336,7 +336,10 @@ TEST_F(CloudFolderPopupTest, AConflictSilencesTheSettingsUntilItIsResolved)
     EXPECT_EQ(nullptr, popup->getFailPopup());
     EXPECT_EQ(INFO_BOX_STATE_EMPTY, popup->getCloudBox()->getState());
 
+    conflicts.front()->getLocalButton()->onClicked();
     conflicts.front()->onDataSent(popup->getAdapter());
+    EXPECT_TRUE(popup->getConflictShown());
+    conflicts.front()->getPopup()->onCancelClicked(nullptr);
     EXPECT_FALSE(popup->getConflictShown());
     EXPECT_TRUE(popup->getCancelButton()->getIsEnabled());
     EXPECT_EQ(INFO_BOX_STATE_SYNCING, popup->getCloudBox()->getState());

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/hud/ControllerPopupNode.h"
+#include "game/hud/MapMouseInputComponent.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/UiSceneTest.h"
@@ -42,13 +44,22 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
     ASSERT_NE(nullptr, picture);
     const kite::KTSize size = picture->getContentSize();
     std::vector<kite::KTRect> boxes;
+    std::string texts;
     kite::KTArray* children = picture->getChildren();
     for (unsigned int index = 0; index < children->count(); ++index) {
         if (auto* label = dynamic_cast<kite::KTLabelTTF*>(children->objectAtIndex(index))) {
             boxes.push_back(label->boundingBox());
+            texts += std::string(label->getString()) + "\n";
         }
     }
     ASSERT_EQ(9u, boxes.size());
+    // The keys the map listens to for the next unit and the next base are told beside them, for
+    // players without a pad.
+    for (const kite::ktKeypadCode key : {MapMouseInputComponent::kKeyNextUnit, MapMouseInputComponent::kKeyNextBase}) {
+        EXPECT_NE(std::string::npos, texts.find("(" + ControllerPopupNode::keyName(key) + ")")) << texts;
+    }
+    EXPECT_EQ("B", ControllerPopupNode::keyName('b'));
+    EXPECT_EQ("Tab", ControllerPopupNode::keyName(kite::kKTKeyTab));
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(boxes[i].getMinX(), 0.0f);

@@ -14,6 +14,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
+#include "engine/render/KTSprite.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/menus/KTMenuItemSprite.h"
 #include "engine/text/KTLabelAtlas.h"
@@ -47,12 +48,14 @@
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
+#include "game/script/Subtitle.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/SpriteFrameToggleComponent.h"
 #include "game/units/AbstractAttack.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitUtils.h"
@@ -755,16 +758,113 @@ TEST_F(InteractionButtonTest, ALevelWithTwentyFiveReinforcementsOffersTheFirstEi
 {
     std::vector<int> types(25, test::kTank);
     types[17] = test::kInfantry;
+    sUnitData[test::kInfantry].cost = 1250;
     level->setReinforcementCount(25);
     level->setReinforcementData(types.data());
     startMatch(GAME_MODE_CAMPAIGN, false);
     EXPECT_EQ(hud->getShownReinforcementCount(), 18);
     EXPECT_EQ(hud->getReinforcementCount(), 25);
-    // The last button carries the eighteenth type's price.
+    // The last button carries the eighteenth type's price, grouped as every number a player reads.
     auto* label = dynamic_cast<kite::KTLabelAtlas*>(
         hud->getInteractionButtons(27)->getChildByTag(GlobalHud::kCostLabelTag));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(std::string(label->getString()), std::to_string(UnitUtils::getPrice(test::kInfantry)));
+    EXPECT_EQ(std::string(label->getString()), NumberLabel::atlasText(1250, "gfx/numbers.PNG"));
+    EXPECT_NE(std::string(label->getString()), "1250");
+    // Each button names its type beside its badge, and both stay inside the button: the badge's
+    // letters alone tell a player little, and what sticks out goes under the info bar.
+    for (const int command : {GlobalHud::kFirstReinforcementButton, 27}) {
+        SCOPED_TRACE(command);
+        MenuButton* button = hud->getInteractionButtons(command);
+        const int type = types[size_t(command - GlobalHud::kFirstReinforcementButton)];
+        auto* name = dynamic_cast<kite::KTLabelTTF*>(button->getChildByTag(GlobalHud::kReinforcementNameTag));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(qvutil::Language::getString(sUnitData[type].name), name->getString());
+        const kite::KTSize size = button->getContentSize();
+        for (unsigned int i = 0; i < button->getChildrenCount(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(button->getChildren()->objectAtIndex(i));
+            if (child->getTag() == GlobalHud::kCostCoinTag || child->getTag() == GlobalHud::kCostLabelTag) {
+                continue;
+            }
+            const kite::KTRect box = child->boundingBox();
+            EXPECT_GE(box.getMinX(), -0.5f);
+            EXPECT_GE(box.getMinY(), -0.5f);
+            EXPECT_LE(box.getMaxX(), size.width + 0.5f);
+            EXPECT_LE(box.getMaxY(), size.height + 0.5f);
+        }
+    }
+}
+
+// A purchase at the German base at (1, 3): a tap outside the marked tiles ends it unpaid and says
+// why; a tap where a marked tile's icon is drawn places the unit and takes its price.
+TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPlacesTheUnit)
+{
+    addFrame("iconUnboardInfantryActive", 24, 24);
+    std::vector<int> types{test::kInfantry};
+    sUnitData[test::kInfantry].cost = 100;
+    level->setReinforcementCount(1);
+    level->setReinforcementData(types.data());
+    LevelDataUnit depot;
+    depot.unitId = 7;
+    depot.unitType = test::kBase;
+    depot.player = 0;
+    depot.x = 1;
+    depot.y = 3;
+    level->getUnitData().push_back(depot);
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    advance(0.5f);
+    Player* owner = side(0);
+    owner->setGoldSilent(500);
+    owner->setLocalGold(0);
+    HexMap* map = match->getMap();
+    Unit* base = Unit::getUnitByID(7);
+    ASSERT_NE(base, nullptr);
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 3));
+    advance(0.3f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), base);
+    ASSERT_TRUE(toggle(GlobalHud::kFirstReinforcementButton)->isVisible());
+    toggle(GlobalHud::kFirstReinforcementButton)->onClicked();
+    advance(0.3f);
+    auto* buy = dynamic_cast<BuyComponent*>(base->getComponent("buy"));
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->getBuyMode());
+    const size_t units = Unit::getUnitList().size();
+
+    hud->removeSubtitle();
+    map->scheduleTask(TaskData(kTaskSelectTile, 4, 0));
+    advance(0.2f);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString("T_SUBTITLE_REINFORCEMENT_TILE"));
+    EXPECT_FALSE(buy->getBuyMode());
+    EXPECT_EQ(owner->getCombinedGold(), 500);
+    EXPECT_EQ(Unit::getUnitList().size(), units);
+
+    // The purchase again.
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 3));
+    advance(0.3f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), base);
+    toggle(GlobalHud::kFirstReinforcementButton)->onClicked();
+    advance(0.3f);
+    ASSERT_TRUE(buy->getBuyMode());
+
+    // The icon of the marked tile right of the base, tapped where it is drawn.
+    HexTile* target = map->getTile(2, 3);
+    ASSERT_NE(std::find(buy->getTargets().begin(), buy->getTargets().end(), target), buy->getTargets().end());
+    kite::KTSprite* icon = nullptr;
+    kite::KTArray* children = target->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
+        if (sprite != nullptr && sprite->isVisible()) {
+            icon = sprite;
+        }
+    }
+    ASSERT_NE(icon, nullptr);
+    const kite::KTSize size = icon->getContentSize();
+    const kite::KTPoint drawn = icon->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
+    map->scheduleTask(TaskData(kTaskTap, drawn.x, drawn.y));
+    advance(0.5f);
+    ASSERT_TRUE(target->hasUnits());
+    EXPECT_EQ(dynamic_cast<Unit*>(target->getFirstUnit())->getTemplateID(), test::kInfantry);
+    EXPECT_EQ(owner->getCombinedGold(), 400);
 }
 
 TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
@@ -887,6 +987,62 @@ TEST_F(InteractionButtonTest, APlayerAttacksThroughTheBarOnAHeadlessMatch)
     EXPECT_FALSE(toggle(3)->isVisible());
     ASSERT_FALSE(events.events.empty());
     EXPECT_EQ(events.events.front(), (std::pair<int, int>{60, 3}));
+}
+
+// The banner tells the selected tank as it is at every frame of its combat and after a package it
+// buys; a tank the counter-attack kills offers no button while its death plays.
+TEST_F(InteractionButtonTest, TheBarFollowsTheSelectedUnitThroughCombatSupplyAndDeath)
+{
+    for (const bool lethal : {false, true}) {
+        SCOPED_TRACE(lethal ? "killed by the counter-attack" : "survives");
+        sUnitData[test::kTank].combat.ammoPerSupply = 5;
+        Unit* tank = selectTankFacingTheEnemy();
+        Unit* enemy = Unit::getUnitByID(4);
+        ASSERT_NE(tank, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        tank->getPlayer()->setGoldSilent(5000);
+        if (lethal) {
+            tank->setCurrentHealth(1);
+        }
+        auto selected = [] { return Utility::getApplicationContext()->get("active.selection"); };
+        auto shown = [this] { return std::string(hud->getInfoLabel()->getString()); };
+        HexMap* map = match->getMap();
+        const int rounds = tank->getCombatComp()->getCurrentAmmunition();
+        map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+        advance(0.2f);
+        map->scheduleTask(TaskData(kTaskSelectTile, enemyX, enemyY));
+        bool died = false;
+        for (int i = 0; i < 360; ++i) {
+            frame();
+            if (selected() != tank) {
+                continue;
+            }
+            ASSERT_EQ(shown(), GlobalHud::unitInfoText(tank)) << "frame " << i;
+            if (tank->isDead()) {
+                died = true;
+                ASSERT_EQ(visibleButtons(), 0) << "frame " << i;
+            }
+        }
+        EXPECT_LT(enemy->getCurrentHealth(), enemy->getMaxHealth());
+        if (lethal) {
+            EXPECT_TRUE(died);
+            EXPECT_NE(selected(), tank);
+        } else {
+            ASSERT_EQ(selected(), tank);
+            EXPECT_LT(tank->getCurrentHealth(), tank->getMaxHealth());
+            EXPECT_EQ(tank->getCombatComp()->getCurrentAmmunition(), rounds - 1);
+            // A package bought on the bar refills the round, and the banner says so.
+            ASSERT_TRUE(toggle(5)->isVisible());
+            toggle(5)->onClicked();
+            toggle(5)->onClicked();
+            advance(0.1f);
+            EXPECT_EQ(tank->getCombatComp()->getCurrentAmmunition(), rounds);
+            EXPECT_EQ(tank->getCurrentHealth(), tank->getMaxHealth());
+            EXPECT_EQ(shown(), GlobalHud::unitInfoText(tank));
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLossDealtAfterTheSecond)

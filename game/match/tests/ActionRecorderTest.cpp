@@ -1,4 +1,5 @@
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,54 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItW
     Unit* made = Unit::getUnitByID(id);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getAiState(), AiState::kAttackAggressive);
+}
+
+// Side 1's sniper walks up to side 0's, which stands beside a neutral base: in that turn the
+// walker spots the sniper it reached and, being on turn, stays camouflaged itself. The replay
+// side 0 watches ends as the turn ended, whatever the base or the watcher's units stand next to.
+TEST_F(ActionRecorderTest, AReplaySpotsCamouflagedUnitsAsTheTurnItPlaysDid)
+{
+    writeSniperLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
+    frames(2);
+    recorder = ActionRecorder::sharedInstance();
+    Unit* german = Unit::getUnitByID(3);
+    Unit* soviet = Unit::getUnitByID(7);
+    ASSERT_TRUE(german->getIsCamouflaged());
+    ASSERT_TRUE(soviet->getIsCamouflaged());
+    endTurn(side(0));
+    pressPlay();
+    ASSERT_EQ(activePlayer(), side(1));
+    stepTo(soviet, 3, 1);
+    stepTo(soviet, 2, 1);
+    ASSERT_TRUE(soviet->nextTo(german));
+    frames(2);
+    ASSERT_FALSE(german->getIsCamouflaged());
+    ASSERT_EQ(german->getSpottedByPlayers(), std::vector<int>{1});
+    ASSERT_TRUE(soviet->getIsCamouflaged());
+    auto camouflage = [](Unit* unit) {
+        const SerializableUnit record = unit->toSerializable();
+        return std::make_tuple(record.column, record.row, record.isCamouflaged, record.spottedBy);
+    };
+    const auto germanAtEnd = camouflage(german);
+    const auto sovietAtEnd = camouflage(soviet);
+
+    ReplayEndLog log;
+    endTurn(side(1));
+    frames(45);
+    scene->getTurnHandler()->getPlayButton()->activate();
+    for (int i = 0; i < 10 && !recorder->isReplaying(); ++i) {
+        frame();
+    }
+    ASSERT_TRUE(recorder->isReplaying());
+    recorder->skip();
+    EXPECT_EQ(log.refused, std::vector<int>{0});
+    EXPECT_EQ(camouflage(german), germanAtEnd);
+    EXPECT_EQ(camouflage(soviet), sovietAtEnd);
+    // The watcher does not see the sniper that was on turn.
+    EXPECT_TRUE(soviet->getIsHiddenByCamouflage());
+    EXPECT_FALSE(german->getIsHiddenByCamouflage());
 }
 
 } // namespace

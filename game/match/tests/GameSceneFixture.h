@@ -25,8 +25,11 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
+#include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/GlobalHud.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
 #include "game/match/GameEndHandler.h"
 #include "game/match/GameScene.h"
 #include "game/match/TurnHandler.h"
@@ -115,6 +118,22 @@ protected:
         level->getUnitData().clear();
     }
 
+    // The fixture's level on a map of the given size instead of the fixture's; no sides or units yet.
+    void useMapOfSize(int width, int height)
+    {
+        const std::vector<unsigned char> bytes = fixtureLevelFile(width, height);
+        removeTileTable();
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        LevelData::releaseLevelData();
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "sized.dat"));
+        installTileTable();
+        installUnitTypes();
+        level = LevelData::getLevelDataById(kFixtureLevel);
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+    }
+
     // The game-over popup holds its match: it closes before the match goes.
     void closeGameOverPopup()
     {
@@ -186,6 +205,31 @@ protected:
         addUnit(3, kTank, 0, 1, 1);
         addUnit(5, kBase, 1, 3, 3);
         addUnit(7, kTruck, 1, 4, 2, kInfantry);
+    }
+
+    // Two sides whose infantry camouflages by itself: the German sniper stands beside a neutral
+    // base, the Soviet one three tiles along the row. Each side keeps a base far off, so that
+    // neither has lost.
+    void writeSniperLevel()
+    {
+        sUnitData[kInfantry].autoCamouflage = true;
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(3, kInfantry, 0, 1, 1);
+        addUnit(5, kBase, -1, 1, 2);
+        addUnit(7, kInfantry, 1, 4, 1);
+        addUnit(9, kBase, 0, 0, 4);
+        addUnit(11, kBase, 1, 4, 4);
+    }
+
+    // One step of a walk as the walk reports it, without the walk's animation.
+    void stepTo(Unit* unit, int x, int y)
+    {
+        unit->getTile()->removeUnit(unit);
+        unit->setMapPosition(x, y);
+        unit->setPosition(scene->getMap()->getPixelCoordinates(static_cast<float>(x), static_cast<float>(y)));
+        scene->getMap()->getTile(x, y)->addUnit(unit);
+        GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventEnteredTile, 0, 0, unit));
     }
 
     void start(GameScene* created)

@@ -171,6 +171,39 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
                                                 "6(0,PLAYER 1)"}));
 }
 
+// A briefing tours the map and may end on the enemy: when the opening cutscene ends, the camera
+// goes back to the side's own army. Once the side has touched the map, a later cutscene leaves the
+// camera where it ends.
+TEST_F(GameSceneTest, TheOpeningCutsceneEndsWithTheCameraOnTheSidesOwnArmy)
+{
+    useMapOfSize(24, 16);
+    addSide(PLAYER_FRACTION_GERMAN, 2, 2);
+    addSide(PLAYER_FRACTION_SOVIET, 20, 13);
+    addUnit(3, test::kTank, 0, 2, 2);
+    addUnit(4, test::kTank, 1, 20, 13);
+    start(CampaignScene::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN)));
+    frames(2);
+    ASSERT_EQ(activePlayer(), side(0));
+    HexMap* map = scene->getMap();
+    const kite::KTPoint own = map->getPosition();
+    auto cutsceneEndingOnTheEnemy = [this, map] {
+        GameEventDispatcher* events = GameEventDispatcher::sharedInstance();
+        events->sendMessage(Message(kGameEventAutoSequenceStarted, 0, 0));
+        map->runAction(map->moveCameraToTile(map->getTile(20, 13), 0.5f, true));
+        frames(60);
+        events->sendMessage(Message(kGameEventAutoSequenceEnded, 0, 0));
+        frames(90);
+    };
+    cutsceneEndingOnTheEnemy();
+    EXPECT_NEAR(map->getPositionX(), own.x, 1.0f);
+    EXPECT_NEAR(map->getPositionY(), own.y, 1.0f);
+
+    map->scheduleTask(TaskData(kTaskSelectTile, 2, 2));
+    frames(2);
+    cutsceneEndingOnTheEnemy();
+    EXPECT_GT(std::hypot(map->getPositionX() - own.x, map->getPositionY() - own.y), 100.0f);
+}
+
 TEST_F(GameSceneTest, APlayerHeldPastItsMatchHearsNothingOfTheNext)
 {
     writeTwoSideLevel();

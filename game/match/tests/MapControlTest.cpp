@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/KTAffineTransform.h"
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTKeypadDispatcher.h"
@@ -12,10 +14,16 @@
 #include "engine/base/KTEGLViewProtocol.h"
 #include "engine/platform/KTSDLView.h"
 #include "engine/platform/testing/KTVirtualMouse.h"
+#include "engine/render/KTSpriteFrame.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/KTTexture2D.h"
+#include "game/core/BaseVisualComponent.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/core/ITaskHandler.h"
+#include "game/core/NodeContainer.h"
 #include "game/core/TaskData.h"
+#include "game/hud/HUDComponent.h"
 #include "game/hud/MapControlComponent.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/hud/TouchTimer.h"
@@ -355,6 +363,124 @@ TEST_F(MapControlTest, AHeldClickIsALongPressOnTheUnitAndItsReleaseGoesToIt)
     // No tap followed: the tank is still selected.
     EXPECT_EQ(selection(), tank);
     EXPECT_EQ(TouchTimer::sharedInstance()->getDelegatedTouchReceiver(), nullptr);
+}
+
+} // namespace
+} // namespace ashvale
+
+namespace ashvale {
+namespace {
+
+// German tanks at (1, 1) and (2, 1) of a pass-and-play match whose markers are wide enough for
+// the two to overlap: the triangles are 80 x 40 points over tiles 64 points apart.
+class MarkerTapTest : public test::GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        GameSceneTest::SetUp();
+        std::vector<kite::testing::Pixel> pixels(80 * 40, kite::testing::Pixel{0, 160, 0, 255});
+        auto* texture = new kite::KTTexture2D();
+        texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 80, 40, kite::KTSize(80, 40));
+        texture->autorelease();
+        kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+        for (const char* side : {"German", "Soviet"}) {
+            cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 80, 40)),
+                                  (std::string("triangle") + side).c_str());
+            cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 40, 30)),
+                                  (std::string("enemy") + side).c_str());
+        }
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(1, test::kTank, 0, 1, 1);
+        addUnit(2, test::kTank, 0, 2, 1);
+        addUnit(3, test::kTank, 1, 5, 4);
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
+        frames(2);
+        map = scene->getMap();
+        for (int id : {1, 2}) {
+            // Still markers: the bobbing would move them between the computation and the tap.
+            marker(Unit::getUnitByID(id))->stopIdleAnimation(false);
+        }
+    }
+
+    static HUDComponent* marker(Unit* unit) { return dynamic_cast<HUDComponent*>(unit->getComponent("hud")); }
+
+    // The world point of a point given in a node's own space, for a node drawn where its unit
+    // draws it (a marker element) or for one of the scene graph (a sprite).
+    static kite::KTPoint markerPoint(Unit* unit, const kite::KTPoint& inTriangle)
+    {
+        HUDComponent* hud = marker(unit);
+        kite::KTNode* container = hud->getContainer();
+        kite::KTPoint point = container->convertToNodeSpace(hud->getTriangle()->convertToWorldSpace(inTriangle));
+        point = __KTPointApplyAffineTransform(point, container->nodeToParentTransform());
+        return unit->convertToWorldSpace(point);
+    }
+
+    HexTile* tileAt(const kite::KTPoint& world) const
+    {
+        const kite::KTPoint coordinates = map->getTileCoordinates(map->convertToNodeSpace(world).x,
+                                                                  map->convertToNodeSpace(world).y);
+        return map->getTile(static_cast<int>(coordinates.x), static_cast<int>(coordinates.y));
+    }
+
+    // A tap with nothing selected before it.
+    void tapAt(const kite::KTPoint& world)
+    {
+        if (GameObject* selected = selection()) {
+            selected->scheduleTask(TaskData(kTaskTap));
+        }
+        ASSERT_EQ(selection(), nullptr);
+        map->scheduleTask(TaskData(kTaskTap, world.x, world.y));
+        frames(2);
+    }
+
+    static GameObject* selection()
+    {
+        return dynamic_cast<GameObject*>(Utility::getApplicationContext()->get("active.selection"));
+    }
+
+    HexMap* map = nullptr;
+};
+
+TEST_F(MarkerTapTest, ATapOnASpriteOrAMarkerSelectsItsUnitWhereverTheTileLies)
+{
+    Unit* left = Unit::getUnitByID(1);
+    Unit* right = Unit::getUnitByID(2);
+    ASSERT_FLOAT_EQ(map->getRotation(), 10.0f);
+
+    // The top of the left tank's upright sprite reaches into another tile.
+    kite::KTNode* sprite = left->getPrimaryDrawable()->getDrawable();
+    const kite::KTSize size = sprite->getContentSize();
+    const kite::KTPoint spriteTop = sprite->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, size.height * 0.95f));
+    ASSERT_NE(tileAt(spriteTop), left->getTile());
+    tapAt(spriteTop);
+    EXPECT_EQ(selection(), left);
+
+    // The left tank's marker floats over another tile, where the right tank's sprite does not reach.
+    const kite::KTPoint markerLeftEdge = markerPoint(left, kite::KTPoint(8.0f, 20.0f));
+    ASSERT_NE(tileAt(markerLeftEdge), left->getTile());
+    tapAt(markerLeftEdge);
+    EXPECT_EQ(selection(), left);
+
+    // Where the two markers overlap, the one drawn later, on top, takes the tap. With nothing
+    // selected both markers show.
+    left->scheduleTask(TaskData(kTaskTap));
+    ASSERT_EQ(selection(), nullptr);
+    frames(30);
+    map->sortAllChildren();
+    kite::KTArray* children = map->getChildren();
+    const bool rightOnTop = children->indexOfObject(marker(right)->getContainer()) >
+                            children->indexOfObject(marker(left)->getContainer());
+    const kite::KTPoint overlap = markerPoint(left, kite::KTPoint(76.0f, 20.0f));
+    ASSERT_TRUE(marker(right)->containsWindowPoint(overlap));
+    ASSERT_TRUE(marker(left)->containsWindowPoint(overlap));
+    tapAt(overlap);
+    EXPECT_EQ(selection(), rightOnTop ? right : left);
+
+    // Empty ground is picked by tile: a tap far from both selects nothing.
+    tapAt(map->convertToWorldSpace(map->getTile(0, 4)->getPosition()));
+    EXPECT_EQ(selection(), nullptr);
 }
 
 } // namespace

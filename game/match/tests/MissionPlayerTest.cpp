@@ -61,7 +61,9 @@ protected:
                                              false);
     }
 
-    // Autoplays the fixture level with the mission player; answers the result line.
+    // Autoplays the fixture level with the mission player, saved, loaded and replayed after every
+    // side-turn: what steers the player must come back with the save and the recorded turn.
+    // Answers the result line.
     std::string play(int maxRounds, int expectedExit = Autoplay::kExitEnded)
     {
         Autoplay::Options options;
@@ -69,6 +71,8 @@ protected:
         options.seed = 1;
         options.maxRounds = maxRounds;
         options.missionPlayer = true;
+        options.checkSave = true;
+        options.checkReplay = true;
         FILE* file = std::tmpfile();
         {
             Autoplay autoplay(options, file);
@@ -193,11 +197,12 @@ TEST_F(MissionPlayerTest, ABaseToTakeIsNeverFiredAtThoughNothingElseIsInReach)
     writeMission("missionlib.captureBase(0, false, \"T_CAPTURE\", 0, 5)\n"
                  "missionlib.objective(1, true, \"T_WHOLE\")\n"
                  "missionlib.setRoundLimit(3)\n"
-                 "whole = Unit:getUnitAt(3, 3):getHealth()");
+                 "ScriptManager:storeValue('whole', Unit:getUnitAt(3, 3):getHealth())");
     std::ofstream(root + "/res/lua/mission.lua", std::ios::app)
         << "function onTurn(player, turn, round)\n"
            "    local base = Unit:getUnitAt(3, 3)\n"
-           "    if round == 1 and base ~= nil and base:getHealth() == whole then missionlib.accomplish(1)\n"
+           "    if round == 1 and base ~= nil and base:getHealth() == ScriptManager:getValue('whole') then\n"
+           "        missionlib.accomplish(1)\n"
            "    elseif round == 1 then missionlib.fail(1) end\n"
            "end\n";
     level->getTriggerData().emplace_back(TriggerManager::kTurnStart, 1, -1, -1, -1, -1, -1, "onTurn", "", false,

@@ -30,6 +30,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
+#include "game/match/OnlineStakes.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/SerializableUnit.h"
@@ -296,6 +297,48 @@ TEST_F(SaveGameTest, AComputerSquadComesBackWithTheLeaderAndOrderItHad)
     for (int id : {11, 12, 13}) {
         EXPECT_NE(Unit::getUnitByID(id)->getAiStateComp(), nullptr) << id;
     }
+}
+
+// A computer unit that no squad holds (its squad let it go, as a captured base leaves the squad
+// of the side that lost it) comes back in none: the load formed a squad of it, which then led
+// the units bought beside it. A member whose side set it a state of its own (the mission player
+// keeps units back) comes back in that state, not in its leader's.
+TEST_F(SaveGameTest, ComputerUnitsComeBackInTheSquadsAndStatesTheSaveGivesThem)
+{
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, test::kTank, 0, 0, 1);
+    addUnit(10, test::kTank, 1, 2, 3);
+    addUnit(11, test::kTank, 1, 3, 3);
+    addUnit(20, test::kTank, 1, 4, 3);
+    level->getUnitData().back().squadId = 1;
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
+    frames(2);
+    auto* computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    Unit* alone = Unit::getUnitByID(20);
+    ASSERT_EQ(computer->getSquadLeader(1), alone);
+    dynamic_cast<SquadLeader*>(alone->getSquadLeaderComp())->removeUnitFromSquad(alone);
+    ASSERT_EQ(computer->getSquadLeader(1), nullptr);
+    Unit* keptBack = Unit::getUnitByID(11);
+    keptBack->setAiStateComp(AiState::createStateWithId(AiState::kPassive, keptBack, 0));
+    const int leaderState = Unit::getUnitByID(10)->getAiState();
+    ASSERT_NE(leaderState, AiState::kPassive);
+
+    const std::vector<unsigned char> bytes = savedBytes(8);
+    closeMatch();
+    start(load(bytes));
+    computer = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(computer->getSquadLeader(1), nullptr);
+    alone = Unit::getUnitByID(20);
+    EXPECT_EQ(alone->getSquadLeaderComp(), nullptr);
+    EXPECT_EQ(alone->getAiStateComp(), nullptr);
+    EXPECT_EQ(computer->getSquadLeader(0), Unit::getUnitByID(10));
+    EXPECT_EQ(Unit::getUnitByID(11)->getSquadLeader(), Unit::getUnitByID(10));
+    EXPECT_EQ(Unit::getUnitByID(11)->getAiState(), AiState::kPassive);
+    EXPECT_EQ(Unit::getUnitByID(10)->getAiState(), leaderState);
 }
 
 // What a computer side remembers of enemies it no longer sees steers its next turns: a save keeps it.
@@ -829,6 +872,42 @@ protected:
     int64_t clock = 1000;
 };
 
+// Each player pays the map's stake once, when he first plays in the match, out of the purse the
+// match plays with (and writes back): the opener on making the match, the other on his first turn,
+// at most what his purse holds. The pot holds what was paid.
+TEST_F(OnlineTurnTest, EachPlayerPaysTheStakeOnceFromThePurseTheMatchPlaysWith)
+{
+    const int stake = OnlineStakes::stakeOf(test::kFixtureLevel);
+    ASSERT_GT(stake, 300);
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    profile->setGold(2000);
+    signIn("me");
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                       pushMatch(0), false));
+    EXPECT_EQ(2000 - stake, profile->getGold());
+    EXPECT_EQ(2000 - stake, side(0)->getGold());
+    EXPECT_FLOAT_EQ(float(stake), scene->getPrizePool());
+    endTurn(side(0));
+    frames(3);
+    std::string sent;
+    for (const std::string& call : qvtest::RecordingConnector::calls()) {
+        if (call.rfind("send m1  ", 0) == 0) {
+            sent = call.substr(9);
+        }
+    }
+    ASSERT_FALSE(sent.empty());
+    closeMatch();
+
+    // The other device, whose purse is short of the stake.
+    profile->setGold(300);
+    signIn("you");
+    std::ofstream(matchFile(), std::ios::binary) << sent;
+    start(GameScene::createWithTBMPSavegame(pushMatch(1, sent)));
+    EXPECT_EQ(0, profile->getGold());
+    EXPECT_EQ(0, side(1)->getGold()) << "the match plays with the purse the stake came from";
+    EXPECT_FLOAT_EQ(float(stake + 300), scene->getPrizePool());
+}
+
 TEST_F(OnlineTurnTest, ASentTurnLoadsOnTheOtherDeviceAsItWasLeft)
 {
     const std::string sent = playFirstTurn();
@@ -980,6 +1059,38 @@ TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults
         fs::remove(matchFile());
     }
     AppServices::uninstall();
+}
+
+// The sniper the other side spotted in its turn stays uncovered and spotted through a save, the
+// one on turn stays camouflaged, and resuming adds nothing to the turn's recording.
+TEST_F(SaveGameTest, CamouflageComesBackAsSavedAndResumingRecordsNothing)
+{
+    writeSniperLevel();
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
+    frames(2);
+    endTurn(side(0));
+    pressPlay();
+    stepTo(Unit::getUnitByID(7), 3, 1);
+    stepTo(Unit::getUnitByID(7), 2, 1);
+    frames(2);
+    ASSERT_FALSE(Unit::getUnitByID(3)->getIsCamouflaged());
+    ASSERT_EQ(ActionRecorder::sharedInstance()->getActions().size(), 2u);
+    const std::vector<unsigned char> bytes = savedBytes(scene->getSaveVersion());
+    closeMatch();
+    start(load(bytes));
+    frames(4);
+    Unit* german = Unit::getUnitByID(3);
+    Unit* soviet = Unit::getUnitByID(7);
+    EXPECT_FALSE(german->getIsCamouflaged());
+    EXPECT_EQ(german->getSpottedByPlayers(), std::vector<int>{1});
+    EXPECT_TRUE(soviet->getIsCamouflaged());
+    EXPECT_TRUE(soviet->getSpottedByPlayers().empty());
+    std::vector<int> types;
+    for (const RecordActionData& action : ActionRecorder::sharedInstance()->getActions()) {
+        types.push_back(action.type);
+    }
+    EXPECT_EQ(types, std::vector<int>(2, ActionRecorder::kMoveStep));
 }
 
 } // namespace

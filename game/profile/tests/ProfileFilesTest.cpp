@@ -212,6 +212,28 @@ TEST_F(ProfileFilesTest, ACloudRestoreAddsEachUnlockOnce)
     EXPECT_FALSE(profile->hasPerfectlyFinishedLevel(102));
 }
 
+// A cloud save kept over this device's brings its own missions and unlocks, not a mix of both.
+TEST_F(ProfileFilesTest, AReplacingSaveBringsItsOwnMissionsAndUnlocks)
+{
+    PlayerProfile* profile = PlayerProfile::create();
+    profile->addUnlockedCampaign(7);
+    profile->addUnlockedLevel(701);
+    profile->addFinishedLevel(701, true);
+    profile->setGold(5);
+    ASSERT_TRUE(profile->replaceFromStream(streamOf(userFile(9, 9))));
+    EXPECT_EQ(profile->getUnlockedCampaigns(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(profile->getUnlockedLevels(), (std::vector<int>{103, 101, 102}));
+    EXPECT_FALSE(profile->hasFinishedLevel(701));
+    EXPECT_TRUE(profile->hasPerfectlyFinishedLevel(101));
+    EXPECT_EQ(profile->getGold(), 1234);
+
+    // A damaged stream changes nothing.
+    profile->addFinishedLevel(702, false);
+    EXPECT_FALSE(profile->replaceFromStream(streamOf(userFile(9, 9, 18))));
+    EXPECT_TRUE(profile->hasFinishedLevel(702));
+    EXPECT_EQ(profile->getGold(), 1234);
+}
+
 TEST_F(ProfileFilesTest, DamagedFilesAreKeptAsideAndTheBackupOrTheDefaultsRead)
 {
     const Bytes hugeCount = userFile(9, 9, 23).i32(0x7fffffff);
@@ -253,6 +275,26 @@ TEST_F(ProfileFilesTest, DamagedFilesAreKeptAsideAndTheBackupOrTheDefaultsRead)
             EXPECT_TRUE(profile->getUnlockedLevels().size() <= 3u);
         }
     }
+}
+
+// With the file and its backup both damaged, neither is overwritten by the saves that follow: both
+// stay aside byte for byte, however many saves come.
+TEST_F(ProfileFilesTest, ADamagedFileAndADamagedBackupBothSurviveTheNextSaves)
+{
+    const std::vector<unsigned char> file = userFile(9, 9, 18).data;
+    const std::vector<unsigned char> backup = {0, 0, 0, 9, 7};
+    writeFile("user.sav", file);
+    writeFile("user.sav.bak", backup);
+    PlayerProfile* profile = loaded();
+    EXPECT_EQ(services.notices, std::vector<std::string>{"T_PROFILE_RESET"});
+    EXPECT_EQ(profile->getGold(), 0);
+    for (int save = 0; save < 3; ++save) {
+        profile->setGold(10 + save);
+        ASSERT_TRUE(profile->save());
+    }
+    EXPECT_EQ(readFile("user.sav.damaged"), file);
+    EXPECT_EQ(readFile("user.sav.bak.damaged"), backup);
+    EXPECT_EQ(loaded()->getGold(), 12);
 }
 
 // A run that moved a damaged "user.sav" aside and was killed before its next save leaves the

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -61,22 +62,17 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The application, started on first use and kept for the process; null when it cannot start.
+// The application of the benchmarks, in a temporary folder of its own; ended by main.
+std::unique_ptr<tour::TourDriver> sApplication;
+
+// The application, started on first use; null when it cannot start.
 tour::TourDriver* application()
 {
-    static tour::TourDriver* driver = []() -> tour::TourDriver* {
-        char pattern[] = "/tmp/ashvale-screens-XXXXXX";
-        const char* home = mkdtemp(pattern);
-        if (home == nullptr) {
-            return nullptr;
-        }
-        auto* started = new tour::TourDriver(home, "", 1);
-        if (!started->start() || started->waitForScene<MainMenu>(600) == nullptr) {
-            return nullptr;
-        }
-        return started;
+    static const bool started = [] {
+        sApplication = std::make_unique<tour::TourDriver>("", "", 1);
+        return sApplication->start() && sApplication->waitForScene<MainMenu>(600) != nullptr;
     }();
-    return driver;
+    return started ? sApplication.get() : nullptr;
 }
 
 // Shows `scene` (unless null, which keeps the running one) and lets its entrance settle.
@@ -400,3 +396,17 @@ BENCHMARK(BM_LargestMatchFrameWithout)
 
 } // namespace
 } // namespace ashvale
+
+// The benchmarks' own main: the application ends as the program ends it (its termination, the
+// framework, the queued work) before the process's exit handlers run, and its folder goes with it.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ashvale::sApplication.reset();
+    return 0;
+}

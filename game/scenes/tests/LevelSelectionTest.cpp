@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
@@ -23,6 +24,7 @@
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
+#include "game/hud/ControllerManager.h"
 #include "game/map/HexMap.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectionScene.h"
@@ -689,9 +691,146 @@ TEST_F(LevelSelectionTest, TheRankInsigniaOpensTheServiceRecordAndNothingBelowIt
     touch(Phase::Began, 0, area.getMidX(), y);
     touch(Phase::Ended, 0, area.getMidX(), y);
     seconds(0.7f);
-    EXPECT_NE(dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup()), nullptr);
+    auto* card = dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(card, nullptr);
+    // Every line of the card wraps inside its paper.
+    kite::KTNode* content = card->getCurrentContentNode();
+    ASSERT_NE(content, nullptr);
+    EXPECT_LE(content->getContentSize().width, card->getContentArea().width + 0.5f);
+    for (unsigned i = 0; i < content->getChildrenCount(); ++i) {
+        if (auto* line = dynamic_cast<kite::KTLabelTTF*>(content->getChildren()->objectAtIndex(i))) {
+            EXPECT_LE(line->getContentSize().width, float(card->getFrameWidth())) << line->getString();
+        }
+    }
     EXPECT_FALSE(box->isPopupOpen());
     EXPECT_EQ(selection->getLevelSelectorNode()->getCurrentIndex(), page);
+}
+
+// A keyboard player on a level selection: the keys reach the menus' focus as the window sends them.
+class LevelSelectionKeysTest : public LevelSelectionTest {
+protected:
+    void SetUp() override
+    {
+        LevelSelectionTest::SetUp();
+        ControllerManager::createControllerManager();
+        ControllerManager::sharedInstance()->inputEnabled = true;
+        ControllerManager::sharedInstance()->keyboardFocus = false;
+    }
+
+    void TearDown() override
+    {
+        if (ControllerManager* manager = ControllerManager::sharedInstance()) {
+            manager->dispose();
+        }
+        LevelSelectionTest::TearDown();
+    }
+
+    void press(kite::ktKeypadCode code)
+    {
+        kite::KTKeypadDispatcher* keys = director->getKeypadDispatcher();
+        keys->dispatchKeypadDown(code);
+        frames(2);
+        keys->dispatchKeypadUp(code);
+        seconds(0.2f);
+    }
+
+    // Escape is the back key.
+    void escape()
+    {
+        director->getKeypadDispatcher()->dispatchKeypadMSG(kite::kTypeBackClicked);
+        seconds(0.6f);
+    }
+
+    // Taps the insignia as the tests above do; the card is open and takes keys a second later.
+    RankPopup* openRankCard(AbstractLevelSelectionScene* scene)
+    {
+        const kite::KTRect insignia = scene->getRankSprite()->boundingBox();
+        touch(Phase::Began, 0, insignia.getMidX(), insignia.getMinY() + 5.0f);
+        touch(Phase::Ended, 0, insignia.getMidX(), insignia.getMinY() + 5.0f);
+        seconds(1.0f);
+        return dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    }
+
+    // The started focus handlers under `node`, each with whether it shows its focus.
+    static std::vector<std::pair<ControlHandler*, bool>> startedHandlers(kite::KTNode* node)
+    {
+        std::vector<std::pair<ControlHandler*, bool>> found;
+        if (auto* handler = dynamic_cast<ControlHandler*>(node); handler != nullptr && handler->getIsStarted()) {
+            found.emplace_back(handler, handler->getIsActive());
+        }
+        for (unsigned i = 0; i < node->getChildrenCount(); ++i) {
+            const auto inner = startedHandlers(static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(i)));
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+        return found;
+    }
+};
+
+// While the rank card is open only it takes the keys: the arrows and Enter leave the screen below
+// as it was, Escape (or Enter on its button) closes the card alone, and the focus that had the keys
+// has them again.
+TEST_F(LevelSelectionKeysTest, TheRankCardTakesTheKeysAndEscapeClosesIt)
+{
+    sheet.addFrame("Corporal", 120, 60);
+    sheet.addFrame("RanksStar1", 10, 10);
+    // On the faction choice, down then Enter chose under the card; on the levels, the arrows paged
+    // and moved the level focus.
+    const char* const pages[] = {"faction choice", "levels"};
+    for (const std::string page : pages) {
+        SCOPED_TRACE(page);
+        ControllerManager::sharedInstance()->keyboardFocus = false;
+        AbstractLevelSelectionScene* scene = nullptr;
+        if (page == "levels") {
+            scene = enterPassAndPlay();
+        } else {
+            scene = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+            director->replaceScene(scene);
+            seconds(2.5f);
+        }
+        ASSERT_NE(scene->getRankSprite(), nullptr);
+        // The first key shows the focus where it stands.
+        press(kite::kKTKeyUp);
+        const auto before = startedHandlers(scene);
+        ASSERT_FALSE(before.empty()) << "a focus of the screen has the keys";
+        AbstractLevelSelectorNode* pager = scene->getLevelSelectorNode();
+        const unsigned shown = pager != nullptr ? pager->getCurrentIndex() : 0;
+        // Nothing below the card changed: the same page, no level's page, the faction choice still up.
+        auto belowUnchanged = [&] {
+            if (pager != nullptr) {
+                EXPECT_EQ(pager->getCurrentIndex(), shown) << "the pages stayed";
+                EXPECT_FALSE(pager->getCurrentCampaignBox()->isPopupOpen()) << "no level's page opened";
+            } else {
+                EXPECT_NE(scene->getFactionSelectionNode(), nullptr) << "no side nor Boot Camp was chosen";
+            }
+            EXPECT_EQ(director->getRunningScene(), scene);
+            EXPECT_EQ(mainMenus, 0);
+        };
+
+        // Escape closes the card, and only the card.
+        RankPopup* card = openRankCard(scene);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(startedHandlers(scene).empty()) << "nothing below the card listens";
+        for (kite::ktKeypadCode code : {kite::kKTKeyDown, kite::kKTKeyRight, kite::kKTKeyLeft, kite::kKTKeyDown,
+                                        kite::kKTKeyUp, kite::kKTKeyRight}) {
+            press(code);
+        }
+        seconds(0.5f);
+        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), card) << "the arrows left the card open";
+        belowUnchanged();
+        escape();
+        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "Escape closed the card";
+        belowUnchanged();
+        EXPECT_EQ(startedHandlers(scene), before) << "the focus that had the keys has them again";
+
+        // Down then Enter: the card's one button closes it, nothing below is chosen.
+        ASSERT_NE(openRankCard(scene), nullptr);
+        press(kite::kKTKeyDown);
+        press(kite::kKTKeyReturn);
+        seconds(0.5f);
+        EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "Enter closed the card";
+        belowUnchanged();
+        EXPECT_EQ(startedHandlers(scene), before);
+    }
 }
 
 TEST(RankPopupTextTest, TheRecordNamesWhatTheNextRankAsks)
@@ -814,6 +953,8 @@ TEST_F(LevelPopupTest, ResultsByModeSaveAndPage)
         {"online ignores a save: play, faction page, play", 41, GAME_MODE_ONLINE, true, {PLAY, PLAY}, 2, {2}, true,
          true},
     };
+    // The purse covers every online stake.
+    PlayerProfile::sharedInstance()->setGold(100000);
     for (const Case& c : cases) {
         owner.results.clear();
         if (c.saved) {
@@ -947,7 +1088,8 @@ TEST_F(LevelPopupTest, TheGoldPageFitsThePlateWithTheShippedArt)
 }
 
 // Online, the faction page names the stake from the string tables in each language: the level's
-// online start gold, on the plate between the buttons and clear of the faction selector.
+// online start gold, on the plate between the buttons and clear of the faction selector. A purse
+// that cannot cover it is named too, and its play starts no match.
 TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
 {
     const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
@@ -955,29 +1097,42 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
     ASSERT_TRUE(test::loadBundleSheets({"missions", "hudMenu", "hudGlobal", "factions"}));
     const LevelData* level = LevelData::getLevelDataById(41);
     ASSERT_NE(level, nullptr);
-    const std::string stake = std::to_string(level->getMultiplayerMoneyDefault());
     ASSERT_GT(level->getMultiplayerMoneyDefault(), 0);
     qvutil::LanguageParserOSXStrings parser;
     for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
-        SCOPED_TRACE(language);
-        qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
-        LevelPopup* popup = show(41, GAME_MODE_ONLINE);
-        ASSERT_NE(popup, nullptr);
-        kite::KTLabelTTF* label = popup->getStakeLabel();
-        ASSERT_NE(label, nullptr);
-        EXPECT_FALSE(label->isVisible());
-        popup->onPlayClicked(popup->getPlayButton());
-        seconds(0.3f);
-        EXPECT_TRUE(label->isVisible());
-        const std::string text = label->getString();
-        EXPECT_NE(text.find(stake), std::string::npos) << text;
-        EXPECT_EQ(text.find("T_LEVEL_POPUP_STAKE"), std::string::npos) << text;
-        const kite::KTRect box = label->boundingBox();
-        EXPECT_GE(box.getMinX(), popup->getBackButton()->boundingBox().getMaxX()) << "right of the back button";
-        EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
-        EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
-        EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
-        popup->removeFromParentAndCleanup(true);
+        for (const int purse : {level->getMultiplayerMoneyDefault(), 37}) {
+            SCOPED_TRACE(language + ", purse " + std::to_string(purse));
+            qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
+            PlayerProfile::sharedInstance()->setGold(purse);
+            owner.results.clear();
+            LevelPopup* popup = show(41, GAME_MODE_ONLINE);
+            ASSERT_NE(popup, nullptr);
+            kite::KTLabelTTF* label = popup->getStakeLabel();
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->isVisible());
+            popup->onPlayClicked(popup->getPlayButton());
+            seconds(0.3f);
+            EXPECT_TRUE(label->isVisible());
+            const std::string text = label->getString();
+            // In the language's grouping, as every number a player reads.
+            const std::string stake = NumberLabel::groupedText(level->getMultiplayerMoneyDefault());
+            EXPECT_NE(text.find(stake), std::string::npos) << text;
+            EXPECT_EQ(text.find("T_LEVEL_POPUP_STAKE"), std::string::npos) << text;
+            const bool covered = purse >= level->getMultiplayerMoneyDefault();
+            EXPECT_EQ(!covered, text.find("37") != std::string::npos) << text;
+            const kite::KTRect box = label->boundingBox();
+            EXPECT_GE(box.getMinX(), popup->getBackButton()->boundingBox().getMaxX()) << "right of the back button";
+            EXPECT_LE(box.getMaxX(), popup->getPlayButton()->boundingBox().getMinX()) << "left of the play button";
+            EXPECT_LE(box.getMaxY(), popup->getFactionSelector()->boundingBox().getMinY()) << "below the selector";
+            EXPECT_GE(box.getMinY(), 0.0f) << "on the plate";
+            popup->retain();
+            popup->onPlayClicked(popup->getPlayButton());
+            seconds(0.3f);
+            EXPECT_EQ(owner.results, covered ? std::vector<int>{LEVEL_POPUP_RESTART} : std::vector<int>{})
+                << "a purse short of the stake starts no match";
+            popup->removeFromParentAndCleanup(true);
+            popup->release();
+        }
     }
     qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
 }
@@ -1268,6 +1423,7 @@ TEST_F(FactionSelectorTest, StartsOnRandomAndDragsSnapToTheNearestFlag)
     EXPECT_FLOAT_EQ(selector->getSelectionRect()->getPositionX(), selector->getGermanFlag()->getPositionX());
     EXPECT_EQ(selector->getLeftArrow()->getOpacity(), 0) << "nothing left of German";
 
+    PlayerProfile::sharedInstance()->setGold(100000);
     popup->onRestartClicked(popup->getPlayButton());
     EXPECT_EQ(popup->getStartSettings().faction, 1);
     EXPECT_EQ(owner.results, std::vector<int>{LEVEL_POPUP_RESTART});

@@ -13,7 +13,9 @@
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
+#include "game/core/CampaignData.h"
 #include "game/core/DataOutputStream.h"
+#include "game/core/LevelData.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/hud/BaseInputComponent.h"
@@ -25,6 +27,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/MultiplayerEndScene.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SplashScene.h"
 #include "game/ui/ControlHandler.h"
@@ -121,6 +124,9 @@ public:
 // (p-you), with the scripted service as the only module.
 class LoadingSceneOnlineTest : public test::LoadingScenesFixture {
 protected:
+    // Online matches are played on multiplayer maps only.
+    LoadingSceneOnlineTest() { multiplayerCampaign = true; }
+
     void SetUp() override
     {
         LoadingScenesFixture::SetUp();
@@ -143,6 +149,9 @@ protected:
         signIn("me");
         Utility::setServices(&services);
         OnlineMapConfig::init();
+        // The purse covers the stakes; without the match list, back leads to the menus.
+        PlayerProfile::sharedInstance()->setGold(100000);
+        SceneLinks::loadingTBMPLobby = nullptr;
     }
 
     void TearDown() override
@@ -302,11 +311,12 @@ TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
         int step;
     };
     const Case cases[] = {
-        {1, 0, "", true, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
-        {1, 0, "p-me", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
-        {2, 0, "", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
-        {3, 0, "", true, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
-        {3, 0, "p-me", false, true, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
+        // An ended match goes to its result without the versus screen's hint.
+        {1, 0, "", true, true, "T_AI_WAIT", LoadingSceneGame::STEP_READY},
+        {1, 0, "p-me", false, true, "T_AI_WAIT", LoadingSceneGame::STEP_READY},
+        {2, 0, "", false, true, "T_AI_WAIT", LoadingSceneGame::STEP_READY},
+        {3, 0, "", true, true, "T_AI_WAIT", LoadingSceneGame::STEP_READY},
+        {3, 0, "p-me", false, true, "T_AI_WAIT", LoadingSceneGame::STEP_READY},
         {4, 0, "", false, false, "T_LOADING_HINT_MP_MODE_DM", LoadingSceneGame::STEP_READY},
         {5, 1, "", false, false, "T_ONLINE_THEIR_TURN", LoadingSceneGame::STEP_READY},
         {5, 0, "", false, false, "T_MULTIPLAYER_WAITING_FOR_OPPONENT", LoadingSceneGame::STEP_BACK},
@@ -329,6 +339,8 @@ TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
             EXPECT_FALSE(menu->getMainMenuFlag());
             continue;
         }
+        // An ended match's screen gives way to the result by itself.
+        loading->retain();
         runTo(loading, c.step, 60);
         EXPECT_EQ(loading->getState(), c.step);
         EXPECT_EQ(loading->isMatchOver(), c.over);
@@ -336,9 +348,10 @@ TEST_F(LoadingSceneOnlineTest, ResumingFollowsTheMatchsGameState)
         EXPECT_EQ(text(loading->getSubtitle()), c.message);
         EXPECT_EQ(loading->getLevelId(), test::kFixtureLevel);
         EXPECT_TRUE(std::filesystem::exists(matchFile(id))) << "the turn data became the match file";
-        if (c.step == LoadingSceneGame::STEP_READY) {
+        if (c.step == LoadingSceneGame::STEP_READY && !c.over) {
             EXPECT_NE(loading->getGameScene(), nullptr);
         }
+        loading->release();
     }
 }
 
@@ -429,17 +442,14 @@ TEST_F(LoadingSceneOnlineTest, AnEndedMatchLeadsToTheResultScreenWithoutShowingT
 
     LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 0, 2, state)));
     loading->retain();
-    runTo(loading, LoadingSceneGame::STEP_READY, 60);
-    ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    // No tap: the result comes once the match is built, without the players facing each other.
+    for (int i = 0; i < 90 && dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()) == nullptr; ++i) {
+        step();
+        EXPECT_EQ(nullptr, dynamic_cast<GameScene*>(director->getRunningScene())) << "the ended match is never shown";
+    }
     EXPECT_TRUE(loading->isMatchOver());
     EXPECT_TRUE(loading->isLocalWinner());
-    GameScene* match = loading->getGameScene();
-    ASSERT_NE(match, nullptr);
-    tap();
-    for (int i = 0; i < 90; ++i) {
-        step();
-        EXPECT_NE(director->getRunningScene(), match) << "the ended match is never shown";
-    }
+    EXPECT_EQ(0, loading->getVersusFaction()) << "no versus screen before a result";
     auto* result = dynamic_cast<MultiplayerEndScene*>(director->getRunningScene());
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(loading->getGameScene(), nullptr) << "the match built for the result is let go";
@@ -652,6 +662,103 @@ TEST_F(LoadingSceneOnlineTest, AHostileMatchIdWritesNothingOutsideTheWritableFol
     EXPECT_FALSE(std::filesystem::exists("/tmp/escape.sav"));
 }
 
+// A screen waiting for the other player follows its match: the turn he plays opens as any match
+// on this player's turn, and the end he brings (his surrender) shows its result.
+TEST_F(LoadingSceneOnlineTest, AWaitingScreenFollowsItsMatchToTheOtherPlayersTurnAndToItsEnd)
+{
+    const std::vector<char> state = onlineState(1);
+    ASSERT_FALSE(state.empty());
+    SceneLinks::loadingOnlineMatch = [](qvutil::TurnbasedMatch* handedIn) -> kite::KTScene* {
+        return LoadingSceneGame::createWithTBMPMatch(handedIn);
+    };
+    const auto followed = [this](const std::string& matchId) -> LoadingSceneGame* {
+        for (int i = 0; i < 90; ++i) {
+            step();
+            auto* next = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
+            if (next != nullptr && next->getMatch() != nullptr && next->getMatch()->getMatchIdentifier() == matchId) {
+                return next;
+            }
+        }
+        return nullptr;
+    };
+
+    // Joined before its opener played the first turn: the start answers with a match on his turn,
+    // without data; the screen names him and waits, with the way back.
+    LoadingSceneGame* joining = show(LoadingSceneGame::create(17700, onlineSettings(1), false));
+    step();
+    later([this] {
+        pushMatch("m-joined", 1, 5);
+        manager->onNativeCallback(4, kModule, {"m-joined"}, 0, nullptr);
+    });
+    step();
+    runTo(joining, LoadingSceneGame::STEP_BACK, 30);
+    EXPECT_EQ(joining->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(text(joining->getSubtitle()), "T_ONLINE_THEIR_TURN");
+    EXPECT_EQ(joining->getGameScene(), nullptr);
+    later([this, &state] {
+        pushMatch("m-joined", 0, 4, state);
+        manager->onNativeCallback(20, kModule, {"m-joined"}, 0, nullptr);
+    });
+    LoadingSceneGame* playing = followed("m-joined");
+    ASSERT_NE(playing, nullptr) << "his first turn opens the match";
+    runTo(playing, LoadingSceneGame::STEP_READY, 60);
+    EXPECT_NE(playing->getGameScene(), nullptr);
+
+    // The other's turn on the board; he surrenders meanwhile: the result, without a tap.
+    LoadingSceneGame* watching = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 1, 5, state)));
+    runTo(watching, LoadingSceneGame::STEP_READY, 60);
+    ScriptedConnector::states()["p-you"] = 3;
+    later([this, &state] {
+        pushMatch(kMatch, 0, 1, state);
+        manager->onNativeCallback(20, kModule, {kMatch}, 0, nullptr);
+    });
+    ASSERT_NE(followed(kMatch), nullptr);
+    for (int i = 0; i < 90 && dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()) == nullptr; ++i) {
+        step();
+    }
+    auto* result = dynamic_cast<MultiplayerEndScene*>(director->getRunningScene());
+    ASSERT_NE(result, nullptr) << "the surrender's result";
+    EXPECT_TRUE(result->isRefunded()) << "a match the other player left";
+    SceneLinks::loadingOnlineMatch = nullptr;
+}
+
+// The other player asked for the rematch first: this player waits for his first turn on the side
+// he played, and back leads to the match list.
+TEST_F(LoadingSceneOnlineTest, ARematchTheOtherAskedForFirstWaitsForHisTurnAndGoesBackToTheList)
+{
+    const std::vector<char> state = onlineState(2);
+    int lists = 0;
+    SceneLinks::loadingTBMPLobby = [&lists]() -> kite::KTScene* {
+        ++lists;
+        return kite::KTScene::create();
+    };
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 1, 5, state, true)));
+    runTo(loading, LoadingSceneGame::STEP_BACK, 30);
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(loading->getVersusFaction(), 2) << "p-me keeps the Soviets";
+    EXPECT_EQ(text(loading->getSubtitle()), "T_ONLINE_THEIR_TURN");
+    EXPECT_EQ(loading->getGameScene(), nullptr);
+    loading->onButtonClicked(loading->getFirstButton());
+    step();
+    EXPECT_EQ(lists, 1);
+    SceneLinks::loadingTBMPLobby = nullptr;
+}
+
+// A match file names its level; one that is no multiplayer map is refused as a damaged one.
+TEST_F(LoadingSceneOnlineTest, AMatchOfALevelThatIsNoMultiplayerMapIsRefused)
+{
+    const std::vector<char> state = onlineState(1);
+    CampaignData* campaign =
+        CampaignData::getCampaignDataById(LevelData::getLevelDataById(test::kFixtureLevel)->getCampaignId());
+    ASSERT_NE(campaign, nullptr);
+    campaign->multiplayer = false;
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(pushMatch(kMatch, 0, 4, state)));
+    runTo(loading, LoadingSceneGame::STEP_BACK, 30);
+    EXPECT_EQ(warning(loading), "T_MULTIPLAYER_ERROR_LOADING");
+    EXPECT_EQ(loading->getGameScene(), nullptr);
+    campaign->multiplayer = true;
+}
+
 TEST_F(LoadingSceneOnlineTest, ThePendingMatchHookOpensTheMatchOutsideTheSplashOnly)
 {
     EXPECT_TRUE(DeepLinkHandler::init());
@@ -677,12 +784,27 @@ TEST_F(LoadingSceneOnlineTest, ThePendingMatchHookOpensTheMatchOutsideTheSplashO
     frame();
     EXPECT_EQ(director->getRunningScene(), menu) << "no pending match, no change";
 
+    // A popup is up (the settings whose match folder signed the service in again): the screen
+    // stays, and the popup with it.
     ScriptedConnector::pending() = kMatch;
+    kite::KTNode* popup = kite::KTNode::create();
+    NotificationManager::sharedInstance()->addChild(popup, NotificationManager::kZOrderPopup,
+                                                    NotificationManager::kTagPopup);
     manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
     frame();
+    EXPECT_EQ(director->getRunningScene(), menu) << "no match opens under a popup";
+    popup->removeFromParentAndCleanup(true);
+
+    manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
+    frame();
+    EXPECT_TRUE(director->getRunningScene()->isTransitionScene()) << "the fade the other screens use";
+    seconds(1.2f);
     auto* loading = dynamic_cast<LoadingSceneGame*>(director->getRunningScene());
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getMatch(), manager->getMatch(kMatch));
+    manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), loading) << "nor out of a match's loading";
 }
 
 } // namespace

@@ -59,7 +59,8 @@ protected:
                                  "IconPlayPressed", "IconBack", "IconBackPressed"}) {
             cache->addSpriteFrame(plain, name);
         }
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile();
+        const std::vector<unsigned char> bytes =
+            test::fixtureLevelFile(test::kMapWidth, test::kMapHeight, nullptr, multiplayerCampaign);
         ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "loading-fixture.dat"));
         test::installTileTable();
         test::installUnitTypes();
@@ -166,6 +167,8 @@ protected:
 
     std::string root;
     test::SubtitleTestFrames* subtitleFrames = nullptr;
+    // The fixture level belongs to a multiplayer campaign, a map online matches may be played on.
+    bool multiplayerCampaign = false;
     std::vector<std::pair<bool, bool>> mainMenus;
 };
 

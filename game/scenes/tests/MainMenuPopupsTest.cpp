@@ -381,6 +381,13 @@ TEST_F(MainMenuPopupsTest, TheOnlineSubmenuOpensAndClosesOnItsTimelineWithItsBad
     };
     EXPECT_EQ("1", copyText());
     EXPECT_EQ(0u, copy->numberOfRunningActions());
+    // The badges sit on the buttons' icons, clear of their words.
+    for (kite::KTNode* badge : {static_cast<kite::KTNode*>(menu->getOpenGamesBadge()), copy}) {
+        auto* holder = static_cast<MainMenuButton*>(badge->getParent());
+        const kite::KTRect word = holder->getLabel()->boundingBox();
+        const kite::KTRect mark = badge->boundingBox();
+        EXPECT_FALSE(mark.intersectsRect(word)) << "the badge covers the word " << holder->getLabel()->getString();
+    }
     menu->onInvitationReceived("", nullptr);
     EXPECT_EQ("2", copyText());
     EXPECT_EQ(1u, copy->numberOfRunningActions());

@@ -476,44 +476,36 @@ TEST_F(MainMenuTest, AFirstStartAsksForANameThenStartsThePressedMode)
     EXPECT_EQ(std::vector<int>{0}, modes);
 }
 
-TEST_F(MainMenuTest, AControllerMovesTheGamepadHelpButtonInAndOut)
+// The help picture names the keyboard's keys as well as the pad's: its button stands in the
+// column between the settings and the information whether or not a pad is connected.
+TEST_F(MainMenuTest, TheHelpButtonStandsInTheColumnWithOrWithoutAPad)
 {
     MainMenu* menu = show(true);
     advance(0.5f);
     MenuButton* help = menu->getGamepadHelpButton();
     MenuButton* info = menu->getInfoButton();
     MenuButton* settings = menu->getSettingsButton();
-    const float h = help->getContentSize().height;
-    const float top = 320.0f - 10.0f;
-    EXPECT_FALSE(help->getIsEnabled());
-    EXPECT_GT(help->getPositionX(), 480.0f);
-    EXPECT_EQ(info, settings->getNextFocusDown());
-
+    const auto expectInTheColumn = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(help->getIsEnabled());
+        EXPECT_FLOAT_EQ(settings->getPositionX(), help->getPositionX());
+        EXPECT_FLOAT_EQ(settings->getPositionX(), info->getPositionX());
+        EXPECT_LT(help->getPositionY(), settings->getPositionY());
+        EXPECT_LT(info->getPositionY(), help->getPositionY());
+        EXPECT_EQ(help, settings->getNextFocusDown());
+        EXPECT_EQ(info, help->getNextFocusDown());
+        EXPECT_EQ(help, info->getNextFocusUp());
+        EXPECT_EQ(settings, help->getNextFocusUp());
+    };
+    expectInTheColumn("without a pad");
     plugPad();
     step();
     advance(0.7f);
-    EXPECT_TRUE(help->getIsEnabled());
-    EXPECT_FLOAT_EQ(480.0f, help->getPositionX());
-    EXPECT_FLOAT_EQ(top - (h - 3.0f) * 3.0f, help->getPositionY());
-    EXPECT_FLOAT_EQ(top - (h - 3.0f) * 4.0f, info->getPositionY());
-    EXPECT_EQ(help, settings->getNextFocusDown());
-    EXPECT_EQ(info, help->getNextFocusDown());
-    EXPECT_EQ(help, info->getNextFocusUp());
-    EXPECT_EQ(menu->getCampaignButton(), help->getNextFocusLeft());
-    EXPECT_EQ(menu->getCampaignButton(), menu->getControlHandler()->getSelection());
-    menu->getControlHandler()->setSelection(help);
-    ASSERT_EQ(help, menu->getControlHandler()->getSelection());
-
+    expectInTheColumn("with a pad");
     pads.clear();
     step();
     advance(0.7f);
-    EXPECT_FALSE(help->getIsEnabled());
-    EXPECT_FLOAT_EQ(480.0f + help->getContentSize().width, help->getPositionX());
-    EXPECT_FLOAT_EQ(top - (h - 3.0f) * 3.0f, info->getPositionY());
-    EXPECT_EQ(info, settings->getNextFocusDown());
-    EXPECT_EQ(settings, info->getNextFocusUp());
-    const ControlHandler* handler = menu->getControlHandler();
-    EXPECT_TRUE(handler->getSelection() == info || handler->getPendingSelection() == info);
+    expectInTheColumn("after the pad left");
 }
 
 TEST_F(MainMenuTest, TheAButtonOfAPadStartsTheFocusedMode)

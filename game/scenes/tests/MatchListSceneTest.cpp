@@ -21,7 +21,12 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/profile/tests/RewardVideoTestSupport.h"
 #include "game/scenes/MatchListScene.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/LevelData.h"
+#include "game/match/StartSettings.h"
+#include "game/core/GameMode.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/tests/CampaignFileBuilder.h"
 #include "game/ui/MenuButton.h"
 #include "game/util/MatchFolder.h"
 
@@ -96,7 +101,7 @@ protected:
             match.participants = {{"p0", "L:me", "Mia", 1, myState},
                                   {"p1", opponent.empty() ? "" : "L:" + opponent, opponent, 2, 2}};
             return true;
-        }, written));
+        }, written) == LocalMatchFile::Result::WRITTEN);
     }
 
     // Bo opened a match, played its first turn and keeps the other place for Mia.
@@ -111,7 +116,7 @@ protected:
             match.participants = {{"p0", "L:Bo", "Bo", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
                                   {"p1", "L:me", "Mia", 0, MultiplayerBackendLocal::PARTICIPANT_MATCHING}};
             return true;
-        }, written));
+        }, written) == LocalMatchFile::Result::WRITTEN);
     }
 
     MatchListScene* show()
@@ -150,7 +155,7 @@ TEST_F(MatchListSceneTest, RowsShowEveryMatchOfThePlayerAndTheirButtonsOpenAndRe
     ASSERT_TRUE(LocalMatchFile::update(folder, "foreign", true, [](LocalMatchFile& match) {
         match.participants = {{"p0", "L:x", "Xu", 1, 2}, {"p1", "L:y", "Yo", 2, 2}};
         return true;
-    }, foreign));
+    }, foreign) == LocalMatchFile::Result::WRITTEN);
 
     MatchListScene* list = show();
     EXPECT_EQ(std::vector<std::string>({"mine | Bo  -  -  -  Round 3 | Your turn | ",
@@ -175,6 +180,89 @@ TEST_F(MatchListSceneTest, RowsShowEveryMatchOfThePlayerAndTheirButtonsOpenAndRe
     ASSERT_EQ(std::vector<std::string>{"theirs"}, opened);
     ASSERT_EQ(qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN,
               qvutil::MultiplayerManager::sharedInstance()->getMatch("theirs")->getGameState());
+}
+
+// The list looks at the folder every second. A finger on a row's button across that look still
+// taps it, whatever changed meanwhile; an unchanged folder leaves the rows as they are. The loser
+// of an ended match removes it and asks for a rematch from its row, an online one.
+TEST_F(MatchListSceneTest, ATapAcrossALookAtTheFolderLandsAndTheLosersRowRemovesAndRematches)
+{
+    write("mine", "Bo", LocalMatchFile::STATUS_ACTIVE, 0, 2, 4);
+    write("lost", "Bo", LocalMatchFile::STATUS_FINISHED, 0, MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, 9);
+    // A match whose state names its map, which a rematch repeats.
+    const std::vector<unsigned char> levels = test::levelFile({{5, true, true, {{51, 1, false}}}});
+    ASSERT_TRUE(LevelData::loadData(levels.data(), levels.size(), "list-levels.dat"));
+    DataOutputStream* head = DataOutputStream::createWithFileName(root + "/head.bin");
+    head->writeInt32(8);
+    head->writeInt32(51);
+    StartSettings played;
+    played.gameMode = GAME_MODE_ONLINE;
+    played.faction = 1;
+    played.write(head, 8);
+    head->writeSizedString("");
+    head->writeInt32(0);
+    ASSERT_TRUE(head->close());
+    std::ifstream headFile(root + "/head.bin", std::ios::binary);
+    const std::vector<char> state((std::istreambuf_iterator<char>(headFile)), std::istreambuf_iterator<char>());
+    LocalMatchFile written;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, "lost-too", true, [&state](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_FINISHED;
+        match.participants = {{"p0", "L:me", "Mia", 1, MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED},
+                              {"p1", "L:Cy", "Cy", 2, MultiplayerBackendLocal::PARTICIPANT_WON}};
+        match.data = state;
+        return true;
+    }, written));
+    std::vector<StartSettings> started;
+    SceneLinks::loadingGame = [&started](int, const StartSettings& settings, bool) {
+        started.push_back(settings);
+        return kite::KTScene::create();
+    };
+    MatchListScene* list = show();
+    ASSERT_EQ(3u, list->getRows().size());
+    // The players' records come with the first look; then nothing changes, and nothing is made anew.
+    run(1.1);
+    MenuButton* play = list->getRows()[0].open;
+    run(1.1);
+    EXPECT_EQ(play, list->getRows()[0].open);
+
+    // Up to three taps of the loser's Remove, each across a look at a folder another copy changes.
+    const auto rowOf = [list](const std::string& matchId) -> const MatchListScene::Row* {
+        for (const MatchListScene::Row& row : list->getRows()) {
+            if (row.matchId == matchId) {
+                return &row;
+            }
+        }
+        return nullptr;
+    };
+    for (int tap = 0; tap < 3 && rowOf("lost") != nullptr; ++tap) {
+        MenuButton* remove = rowOf("lost")->remove;
+        ASSERT_NE(nullptr, remove);
+        const kite::KTPoint at = remove->convertToWorldSpace(
+            kite::KTPoint(remove->getContentSize().width / 2.0f, remove->getContentSize().height / 2.0f));
+        touch(test::Phase::Began, 1, at.x, at.y);
+        write("new-" + std::to_string(tap), "Di", LocalMatchFile::STATUS_ACTIVE, 1, 2, 1);
+        run(1.1);
+        touch(test::Phase::Ended, 1, at.x, at.y);
+        step();
+        EXPECT_EQ(0, tap) << "the first tap removed it";
+    }
+    LocalMatchFile lost;
+    ASSERT_TRUE(lost.read(folder, "lost", nullptr));
+    EXPECT_TRUE(lost.participants[0].removed);
+    run(1.1);
+    EXPECT_EQ(nullptr, rowOf("lost"));
+
+    // The other ended match's rematch starts an online match repeating it.
+    const MatchListScene::Row* other = rowOf("lost-too");
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(nullptr, other->rematch);
+    tapNode(other->rematch);
+    step();
+    ASSERT_EQ(1u, started.size());
+    EXPECT_EQ(GAME_MODE_ONLINE, started[0].gameMode);
+    EXPECT_EQ("lost-too", started[0].rematchMatchId);
+    SceneLinks::loadingGame = nullptr;
+    LevelData::releaseLevelData();
 }
 
 // Each row shows its opponent's picture as that player's copy put it into the folder; a player
@@ -221,6 +309,36 @@ TEST_F(MatchListSceneTest, RowsShowTheOpponentsPictureFromTheFolder)
         if (row.matchId == "bo") {
             EXPECT_FLOAT_EQ(24.0f, pictureWidth(row.picture));
         }
+    }
+}
+
+// After a rematch two rows face the same player: a picture node stands in one row only, so
+// each row has its own.
+TEST_F(MatchListSceneTest, EveryRowOfAPlayerShowsHisPicture)
+{
+    qvplatform::LocalImage picture;
+    picture.width = 24;
+    picture.height = 24;
+    picture.pixels.assign(24 * 24 * 4, 180);
+    ASSERT_TRUE(qvplatform::LocalAvatarFile::write(folder, "L:Bo", picture));
+    write("bo", "Bo", LocalMatchFile::STATUS_FINISHED, 0, 2, 2);
+    write("bo2", "Bo", LocalMatchFile::STATUS_ACTIVE, 1, 2, 2);
+    MatchListScene* list = show();
+    run(1.1);
+    ASSERT_EQ(2u, list->getRows().size());
+    kite::KTNode* first = list->getRows()[0].picture;
+    kite::KTNode* second = list->getRows()[1].picture;
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    for (kite::KTNode* node : {first, second}) {
+        EXPECT_NE(nullptr, node->getParent()) << "on the list";
+        auto* sprite = node->getChildrenCount() == 1
+                           ? dynamic_cast<kite::KTSprite*>(static_cast<kite::KTNode*>(node->getChildren()->objectAtIndex(0)))
+                           : nullptr;
+        ASSERT_NE(nullptr, sprite);
+        ASSERT_NE(nullptr, sprite->getTexture());
+        EXPECT_FLOAT_EQ(24.0f, sprite->getTexture()->getContentSize().width);
     }
 }
 

@@ -171,12 +171,13 @@ protected:
         return MultiplayerEndScene::create(match, won, local, levelId, settings, pot, claimed);
     }
 
-    // This device forgets that it settled the match.
+    // This device forgets that it paid and settled the match.
     void forgetSettlements()
     {
         const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
         for (const auto& entry : std::filesystem::directory_iterator(writable)) {
-            if (entry.path().extension() == ".settled") {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".settled" || extension == ".staked" || extension == ".refunded") {
                 std::filesystem::remove(entry.path());
             }
         }
@@ -266,36 +267,56 @@ TEST_F(MultiplayerEndSceneTest, RewardsFollowTheResultTheClaimAndALeaver)
     }
 }
 
-TEST_F(MultiplayerEndSceneTest, BothStakesArePaidOnceOnEachDeviceWhateverTheMatchDataClaims)
+// A stake goes from the purse into the match once, when its player first plays in it, and only
+// what the purse holds; the pot holds what was paid, and the end settles each side once, whatever
+// the match data claims.
+TEST_F(MultiplayerEndSceneTest, StakesComeFromThePurseOnceAndThePotPaysWhatWasPaid)
 {
     const std::vector<unsigned char> bytes = test::levelFile({{5, true, true, {{51, 1, false, 0, 200, 50}}}});
     ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "stakes.dat"));
-    EXPECT_EQ(100, OnlineStakes::startingPot(51));
-    EXPECT_EQ(0, OnlineStakes::startingPot(52)) << "an unknown level is played for nothing";
+    EXPECT_EQ(50, OnlineStakes::stakeOf(51));
+    EXPECT_EQ(0, OnlineStakes::stakeOf(52)) << "an unknown level is played for nothing";
     PlayerProfile* profile = PlayerProfile::sharedInstance();
+
+    // A purse shorter than the stake cannot start a match, and pays what it holds into one it
+    // joined; each stake is taken once and given back once.
+    profile->setGold(20);
+    EXPECT_FALSE(OnlineStakes::canCover(51));
+    EXPECT_EQ(20, OnlineStakes::payStake("short", "p-local", 51));
+    EXPECT_EQ(0, OnlineStakes::payStake("short", "p-local", 51)) << "once";
+    EXPECT_EQ(0, profile->getGold());
+    EXPECT_EQ(20, OnlineStakes::paidStake("short", "p-local"));
+    EXPECT_EQ(20, OnlineStakes::refundStake("short", "p-local"));
+    EXPECT_EQ(0, OnlineStakes::refundStake("short", "p-local")) << "once";
+    EXPECT_EQ(20, profile->getGold());
+    profile->setGold(50);
+    EXPECT_TRUE(OnlineStakes::canCover(51));
+
     struct Case {
         const char* name;
         bool won;
         bool claimed;
         bool leaverGone;
-        int goldBefore;
         int goldAfter;
         int barStart;
     };
-    // A pot of 130: both stakes of 50 and 30 from what was bought during the match.
+    // This player paid 50 of the pot of 130: the other's stake of 50, and 30 from what was bought
+    // during the match. A loser has paid his stake already; a winner whose opponent left gets back
+    // his stake and the 75 he spent, and no pot.
     const Case cases[] = {
-        {"lost", false, false, false, 500, 450, 500},
-        {"lost, the winner's data says claimed", false, true, false, 500, 450, 500},
-        {"lost with less than the stake", false, false, false, 20, 0, 20},
-        {"won", true, false, false, 500, 580, 450},
-        {"won, the opponent left", true, false, true, 500, 575, 500},
+        {"lost", false, false, false, 450, 0},
+        {"lost, the winner's data says claimed", false, true, false, 450, 0},
+        {"won", true, false, false, 580, 450},
+        {"won, the opponent left", true, false, true, 575, 450},
     };
     local->addLocalGold(-75);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EndScreenConnector::leaver() = c.leaverGone ? "p-other" : "";
         forgetSettlements();
-        profile->setGold(c.goldBefore);
+        profile->setGold(500);
+        OnlineStakes::payStake(kMatch, "p-local", 51);
+        EXPECT_EQ(450, profile->getGold());
         MultiplayerEndScene* scene = create(c.won, 130.0f, c.claimed, 51);
         ASSERT_NE(nullptr, scene);
         EXPECT_EQ(c.goldAfter, profile->getGold());

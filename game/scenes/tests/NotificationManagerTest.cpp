@@ -117,7 +117,7 @@ protected:
         auto* texture = new kite::KTTexture2D();
         std::vector<uint8_t> pixels(16 * 16 * 4, 255);
         texture->initWithData(pixels.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 16, 16, kite::KTSize(16, 16));
-        for (const char* name : {"PopupLarge_01", "PopupLarge_02"}) {
+        for (const char* name : {"PopupLarge_01", "PopupLarge_02", "PopupLarge_04"}) {
             kite::KTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
                 kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 16, 16)), name);
         }

@@ -12,6 +12,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDictionary.h"
+#include "engine/base/KTLogFilter.h"
 #include "engine/base/KTString.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTUserDefault.h"
@@ -28,6 +29,8 @@
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "framework/services/expansion/ExpansionFileManager.h"
 #include "framework/services/moregames/MoreGamesManager.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
@@ -190,8 +193,20 @@ protected:
         kite::KTUserDefault::purgeSharedUserDefault();
         kite::KTFileUtils::purgeFileUtils();
         std::filesystem::remove_all(root);
+        // The splash loaded the string tables: the tests after these see the keys again.
+        qvutil::LanguageParserOSXStrings none;
+        qvutil::Language::setup(&none, "", qvutil::Locale("en", "US"));
         ControllerSceneTest::TearDown();
         unsetenv("XDG_DATA_HOME");
+    }
+
+    // The turn-based service answers the sign-in as the local service does: the player's record,
+    // then the success.
+    static void answerSignIn()
+    {
+        qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+        multiplayer->onNativeCallback(25, "MultiplayerPlugin", {"", "me", "", "Mia", ""}, 0, nullptr);
+        multiplayer->onNativeCallback(0, "MultiplayerPlugin", {"me"}, 0, nullptr);
     }
 
     std::string root;
@@ -352,6 +367,7 @@ TEST_F(StartupTest, TheSplashLoadsStepByStepAndLeavesAfterTwoAndAHalfSeconds)
     }
     // The services step started the turn-based service and signed its player in.
     EXPECT_EQ(qvtest::Strings{"login"}, qvtest::RecordingConnector::calls());
+    answerSignIn();
     // One sheet per frame; the overlay stays ignored until the last one.
     for (size_t i = 0; i + 1 < sheets.size(); ++i) {
         frame(0.01);
@@ -386,19 +402,70 @@ TEST_F(StartupTest, TheSplashLoadsStepByStepAndLeavesAfterTwoAndAHalfSeconds)
     EXPECT_EQ(nullptr, dynamic_cast<SplashScene*>(director->getRunningScene()));
 }
 
-TEST_F(StartupTest, ACleanStartLogsNoWarning)
+// A turn waits for the player: the splash asks for it once the turn-based service has answered its
+// sign-in (the service reads the match folder first), and opens the match.
+TEST_F(StartupTest, AWaitingTurnOpensAfterTheSplashOnceTheSignInHasAnswered)
+{
+    std::vector<std::string> opened;
+    SceneLinks::loadingOnlineMatch = [&opened](qvutil::TurnbasedMatch* match) {
+        opened.push_back(match->getMatchIdentifier());
+        return kite::KTScene::create();
+    };
+    SceneLinks::mainMenu = [](bool, bool) { return kite::KTScene::create(); };
+    SplashScene* splash = SplashScene::create();
+    director->replaceScene(splash);
+    frame(0.0);
+    while (splash->getElapsedTime() < SplashScene::kMinimumDuration + 1.0f) {
+        frame(0.1);
+    }
+    EXPECT_EQ(SplashScene::STEP_LEAVE, splash->getState()) << "waits for the sign-in";
+    qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
+    char* data = new char[4]{'t', 'u', 'r', 'n'};
+    multiplayer->onNativeCallback(24, "MultiplayerPlugin", {"m1", "0", "4", "0", "p-me", "p-you"}, 4, data);
+    qvtest::RecordingConnector::pendingMatch() = "m1";
+    answerSignIn();
+    frame(0.1);
+    EXPECT_EQ(std::vector<std::string>{"m1"}, opened);
+    qvtest::RecordingConnector::pendingMatch().clear();
+}
+
+// A sign-in that never answers holds the splash kSignInWait longer at most.
+TEST_F(StartupTest, ASignInThatDoesNotAnswerHoldsTheSplashForALimitedTime)
+{
+    int menus = 0;
+    SceneLinks::mainMenu = [&menus](bool, bool) {
+        ++menus;
+        return kite::KTScene::create();
+    };
+    SplashScene* splash = SplashScene::create();
+    director->replaceScene(splash);
+    frame(0.0);
+    while (splash->getElapsedTime() < SplashScene::kMinimumDuration + SplashScene::kSignInWait - 0.2f) {
+        frame(0.1);
+        ASSERT_EQ(0, menus);
+    }
+    frame(0.3);
+    EXPECT_EQ(1, menus);
+}
+
+TEST_F(StartupTest, ACleanStartPrintsNoLineFromTheSplashOn)
 {
     // Sheets, text tables, sounds, services and the profile load as on a player's first start;
-    // what is looked for in several forms or is optional and absent is no warning.
+    // what is looked for in several forms or is optional and absent, and a service the
+    // configuration leaves off, is nothing to tell. The program prints as it does without
+    // --verbose, and every line counts, not only warnings.
     SceneLinks::mainMenu = [](bool, bool) { return kite::KTScene::create(); };
+    const bool verbose = kite::KTLogFilter::isVerbose();
+    kite::KTLogFilter::setVerbose(false);
     testing::internal::CaptureStdout();
     director->replaceScene(SplashScene::create());
     for (int i = 0; i < 400 && !ShellApplication::isApplicationStarted(); ++i) {
         frame(0.1);
     }
     const std::string log = testing::internal::GetCapturedStdout();
+    kite::KTLogFilter::setVerbose(verbose);
     EXPECT_TRUE(ShellApplication::isApplicationStarted());
-    EXPECT_EQ(std::string::npos, log.find("Warning:")) << log;
+    EXPECT_EQ("", log);
 }
 
 TEST_F(StartupTest, StartUpHopsThroughTheServicesOnLaterFramesInOrder)

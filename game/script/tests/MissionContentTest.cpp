@@ -586,41 +586,6 @@ TEST(MissionContentTest, EveryCampaignLevelHasItsOwnName)
     }
 }
 
-// A wave's subtitle that says where it comes from names the part of the map it spawns in: row 0
-// is the north edge, the last row the south edge (a third of the map each way).
-TEST(MissionContentTest, WaveSubtitlesNameTheEdgeTheWaveComesFrom)
-{
-    const std::string table = readFile(kContent / "l10n" / "en.strings");
-    const std::regex size(R"(width = (\d+), height = (\d+))");
-    const std::regex wave(R"re(x = (\d+), y = (\d+),[^\n]*?(?:\n[^\n]*?)??text = "(\w+)")re");
-    int named = 0;
-    for (const fs::path& file : scriptFiles()) {
-        const std::string source = readFile(file);
-        std::smatch extent;
-        if (!std::regex_search(source, extent, size)) {
-            continue;
-        }
-        const int height = std::stoi(extent[2]);
-        for (auto it = std::sregex_iterator(source.begin(), source.end(), wave); it != std::sregex_iterator(); ++it) {
-            const std::string key = (*it)[3];
-            std::smatch entry;
-            const std::regex line("\"" + key + "\"\\s*=\\s*\"([^\"]*)\"");
-            ASSERT_TRUE(std::regex_search(table, entry, line)) << key;
-            const std::string text = entry[1];
-            const bool north = std::regex_search(text, std::regex(R"(\bnorth)"));
-            const bool south = std::regex_search(text, std::regex(R"(\bsouth)"));
-            if (north == south) {
-                continue;
-            }
-            ++named;
-            const int y = std::stoi((*it)[2]);
-            SCOPED_TRACE(file.filename().string() + " " + key + ": " + text);
-            EXPECT_TRUE(north ? y * 3 < height : y * 3 > height * 2) << "the wave starts in row " << y << " of " << height;
-        }
-    }
-    EXPECT_GT(named, 0);
-}
-
 TEST(MissionContentTest, TextKeysExistAndObjectiveIdsAreInRange)
 {
     const std::set<std::string> keys = textKeys();

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,10 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "engine/script/KTLuaEngine.h"
+#include "engine/script/KTLuaStack.h"
 #include "game/core/Context.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/core/IGameEventReceiver.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/tests/GameSceneFixture.h"
@@ -22,6 +26,9 @@
 #include "game/script/Subtitle.h"
 #include "game/script/tests/SubtitleTestFrames.h"
 #include "game/hud/GlobalHud.h"
+#include "game/match/Autoplay.h"
+#include "game/match/tests/AutoplayOutput.h"
+#include "game/map/HexMap.h"
 #include "game/script/TriggerManager.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/tests/PopupTestFrames.h"
@@ -50,6 +57,7 @@ function onBriefing()
 end
 function onMissionWon() won = (won or 0) + 1 end
 function onMissionLost() lost = (lost or 0) + 1 end
+function spin() while true do end end
 )";
 
 class MissionLibraryTest : public test::GameSceneTest {
@@ -127,6 +135,9 @@ protected:
     ScriptManager* manager = nullptr;
 };
 
+// A script call over the budget logs this.
+const char* const kStopped = "ran past its budget";
+
 TEST_F(MissionLibraryTest, ADestroyedGroupCountsAcrossASaveAndTheLastPrimaryObjectiveEndsTheMatch)
 {
     EXPECT_EQ(status(0), 1);
@@ -140,12 +151,15 @@ TEST_F(MissionLibraryTest, ADestroyedGroupCountsAcrossASaveAndTheLastPrimaryObje
     continueFromSave();
     EXPECT_EQ(progress(0), 1);
     EXPECT_EQ(gameState(), 1);
+    ASSERT_EQ(run("missionlib.objective(2, false, 'T_MISSION_STEP')"), "");
     destroyed(7);
     EXPECT_EQ(status(0), 3);
     EXPECT_EQ(global("won"), 1);
-    // The match is over: the secondary objective still open ends failed with it.
     EXPECT_EQ(gameState(), 2);
-    EXPECT_EQ(status(1), 2);
+    // The tank lived to the won end, before the round its objective named: it was kept alive.
+    // Another secondary objective still open ends failed with the match.
+    EXPECT_EQ(status(1), 3);
+    EXPECT_EQ(status(2), 2);
 }
 
 TEST_F(MissionLibraryTest, TheKeptUnitFailsItsObjectiveAndThePrimaryOneThatFailsEndsTheMatch)
@@ -350,6 +364,155 @@ TEST_F(MissionLibraryTest, AWaveGoesOutOnceAcrossASaveAndHeadsForItsTarget)
     ASSERT_EQ(run("again = missionlib.once('other') and 1 or 0 fresh = missionlib.once('new') and 1 or 0"), "");
     EXPECT_EQ(global("again"), 0);
     EXPECT_EQ(global("fresh"), 1);
+}
+
+// A save hands the script the values its loops count to and its objectives name: one beyond what
+// the match holds refuses the save as a damaged one. Were such a value in the match all the same,
+// the call it drives is stopped by the budget and the mission goes on without it.
+TEST_F(MissionLibraryTest, ScriptValuesBeyondTheMatchRefuseTheSaveAndTheCallsTheyDriveAreStopped)
+{
+    const std::vector<unsigned char> good = savedBytes(root + "/good.sav", 8);
+    struct Case {
+        const char* key;
+        int value;
+    };
+    // The fixture's map is 6 by 5 tiles, with 2 sides and 4 units.
+    const Case cases[] = {
+        {"ml.count.0", 2147483647}, {"ml.count.0", 20000000}, {"ml.count.0", 5},    {"ml.limit", 2147483647},
+        {"ml.destroyed.0", -1},     {"ml.x.0", 6},            {"ml.player.0", 2},   {"ml.unit1.0", 20000000},
+        {"garrisonCount", 2147483647}, {"lesson", -2},
+    };
+    std::vector<std::vector<unsigned char>> crafted;
+    for (const Case& c : cases) {
+        const int before = manager->getValue(c.key);
+        manager->storeValue(c.key, c.value);
+        crafted.push_back(savedBytes(root + "/crafted.sav", 8));
+        manager->storeValue(c.key, before);
+    }
+    closeMatch();
+    for (size_t i = 0; i < crafted.size(); ++i) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(crafted[i]), nullptr) << cases[i].key << " " << cases[i].value;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(std::string("script value ") + cases[i].key), std::string::npos) << log;
+        EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+    }
+
+    start(load(good));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    manager->storeValue("ml.count.0", 20000000);
+    const uint64_t stops = kite::KTLuaStack::getBudgetStopCount();
+    testing::internal::CaptureStdout();
+    destroyed(5);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kite::KTLuaStack::getBudgetStopCount(), stops + 1);
+    EXPECT_NE(log.find(kStopped), std::string::npos) << log;
+    // The loop had counted the unit before it was stopped; the mission plays on to its end.
+    EXPECT_EQ(progress(0), 1);
+    EXPECT_EQ(gameState(), 1);
+    manager->storeValue("ml.count.0", 2);
+    destroyed(7);
+    EXPECT_EQ(status(0), 3);
+    EXPECT_EQ(global("won"), 1);
+}
+
+// A trigger's function that never returns is stopped by the budget: the other triggers of its
+// event run and the match goes on. Stopped while a save is loaded, it refuses the save.
+TEST_F(MissionLibraryTest, ATriggerThatNeverReturnsIsStoppedAndRefusesTheSaveItRunsIn)
+{
+    ASSERT_EQ(run("ScriptManager:addOnUnitDestroyedTrigger(-1, -1, -1, 'spin', 'spin', false)"), "");
+    const uint64_t stops = kite::KTLuaStack::getBudgetStopCount();
+    testing::internal::CaptureStdout();
+    destroyed(5);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kite::KTLuaStack::getBudgetStopCount(), stops + 1);
+    EXPECT_NE(log.find(kStopped), std::string::npos) << log;
+    EXPECT_EQ(progress(0), 1);
+
+    const std::vector<unsigned char> good = savedBytes(root + "/good.sav", 8);
+    ASSERT_EQ(run("ScriptManager:addOnGameResumeTrigger('spin', 'spin', false)"), "");
+    const std::vector<unsigned char> spinning = savedBytes(root + "/spinning.sav", 8);
+    closeMatch();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load(spinning), nullptr);
+    const std::string loadLog = testing::internal::GetCapturedStdout();
+    EXPECT_NE(loadLog.find("refused: a script call ran past its budget as it loaded"), std::string::npos) << loadLog;
+    EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
+    EXPECT_TRUE(Unit::getUnitList().empty());
+    // The refused match goes with the frame's pool.
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    EXPECT_EQ(HexMap::currentMap, nullptr);
+
+    start(load(good));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    destroyed(7);
+    EXPECT_EQ(status(0), 3);
+    EXPECT_EQ(global("won"), 1);
+}
+
+// Autoplay with such a value in its match, as a save that got through would bring it: the call it
+// drives is stopped and the match plays to its end; the value does not pass autoplay's own save.
+TEST_F(MissionLibraryTest, AutoplayPlaysPastTheStoppedCallAndItsSaveRefusesTheValue)
+{
+    closeMatch();
+    // At the first side-turn's end: the value, and the news of a unit of the group destroyed.
+    class Craft : public IGameEventReceiver {
+    public:
+        void handleEvent(const Message&) override
+        {
+            if (!done) {
+                done = true;
+                ScriptManager* script = ScriptManager::sharedInstance();
+                script->storeValue("ml.count.0", 20000000);
+                script->handleEvent(UnitMessage(kGameEventUnitDestroyed, 0, 0, Unit::getUnitByID(5)));
+            }
+        }
+        bool done = false;
+    };
+    for (bool checkSave : {false, true}) {
+        SCOPED_TRACE(checkSave ? "with --check-save" : "plain");
+        Craft craft;
+        GameEventDispatcher::sharedInstance()->registerEventReceiver(&craft, kGameEventTurnEnded, 300);
+        Autoplay::Options options;
+        options.level = std::to_string(test::kFixtureLevel);
+        options.seed = 1;
+        options.maxRounds = 3;
+        options.checkSave = checkSave;
+        const uint64_t stops = kite::KTLuaStack::getBudgetStopCount();
+        FILE* file = std::tmpfile();
+        int code = -1;
+        {
+            Autoplay autoplay(options, file);
+            code = autoplay.run();
+        }
+        const std::vector<std::string> lines = test::linesOf(file);
+        std::fclose(file);
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(&craft);
+        EXPECT_TRUE(craft.done);
+        EXPECT_EQ(kite::KTLuaStack::getBudgetStopCount(), stops + 1);
+        std::string checks;
+        std::string result;
+        for (const std::string& line : lines) {
+            checks += line.compare(0, 6, "check ") == 0 ? line + "\n" : "";
+            result = line.compare(0, 7, "result ") == 0 ? line : result;
+        }
+        if (checkSave) {
+            EXPECT_EQ(code, Autoplay::kExitCheckFailed);
+            EXPECT_NE(checks.find("check save failed turn 1 side 0: the save could not be loaded"), std::string::npos)
+                << checks;
+        } else {
+            EXPECT_EQ(code, Autoplay::kExitEnded);
+            EXPECT_EQ(checks, "");
+            EXPECT_NE(result, "");
+        }
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+    }
 }
 
 } // namespace

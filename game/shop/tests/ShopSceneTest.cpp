@@ -18,12 +18,16 @@
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/LanguageTable.h"
+#include "framework/core/Locale.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/billing/BillingManager.h"
 #include "framework/services/billing/platform/LocalStore.h"
 #include "framework/services/billing/platform/StorePurchaseSheet.h"
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
+#include "game/profile/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/FrameworkConstants.h"
 #include "game/scenes/NotificationManager.h"
@@ -36,6 +40,7 @@
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/PopupTestFrames.h"
 #include "game/ui/tests/UiSceneTest.h"
@@ -535,6 +540,28 @@ TEST_F(ShopSceneTest, PricesComeFromTheStoreOrFallBackToTexts)
     ASSERT_NE(available.end(), pack);
     ASSERT_FALSE(pack->second.price.empty());
     EXPECT_EQ(pack->second.price, ShopItem::create(ShopData::ITEMS[1], nullptr)->getPriceLabel()->getString());
+}
+
+// A pack's name gives the gold it brings, in each language's grouping.
+TEST_F(ShopSceneTest, PackNamesGiveTheirGoldInTheLanguagesGrouping)
+{
+    const fs::path resources = fs::read_symlink("/proc/self/exe").parent_path() / "resources";
+    qvutil::LanguageParserOSXStrings parser;
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
+        SCOPED_TRACE(language);
+        qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
+        for (const ShopItemData& item : ShopData::ITEMS) {
+            const int gold = item.isFacebookLikeItem() ? FacebookLikeNode::kGoldReward
+                                                       : PurchaseDelegate::getGoldForItem(item.identifier);
+            if (gold <= 0) {
+                continue;
+            }
+            const std::string name = ShopItem::nameText(item);
+            EXPECT_NE(name.find(NumberLabel::groupedText(gold)), std::string::npos) << name;
+            EXPECT_EQ(name.find('{'), std::string::npos) << name;
+        }
+    }
+    qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
 }
 
 TEST_F(ShopSceneTest, WaitingDotsLeaveBelowFullOpacityAndComeBackWhilePending)

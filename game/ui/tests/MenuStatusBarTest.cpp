@@ -119,7 +119,7 @@ TEST_F(MenuStatusBarTest, SelfSizingBarGrowsWithItsTextsAndCarriesTheInsignia)
     EXPECT_GT(longName, shortName);
     EXPECT_GT(longGold, shortGold);
     EXPECT_FLOAT_EQ(shortWidth + (longName - shortName) + (longGold - shortGold), bar->getContentSize().width);
-    EXPECT_EQ(std::string("123456"), bar->getGoldLabel()->getString());
+    EXPECT_EQ(NumberLabel::atlasText(123456, "gfx/numbers.PNG"), bar->getGoldLabel()->getString());
     ASSERT_NE(nullptr, bar->getRankSprite());
     EXPECT_TRUE(shows(bar->getRankSprite(), "Captain"));
     // The old insignia is gone, not stacked under the new one.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "engine/scene/KTLayerColor.h"
 #include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTImage.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/render/ktPngEncoder.h"
 #include "engine/text/KTLabelAtlas.h"
@@ -234,6 +236,59 @@ TEST_F(NumberLabelTest, NegativeNumberDrawsItsSignBeforeAllGroups)
     EXPECT_TRUE(pixelNear(at(102.0f, 104.4f), test::Pixel{255, 255, 255, 255}, 3));
     EXPECT_TRUE(pixelNear(at(102.0f, 101.0f), test::kBlack, 3));
     EXPECT_TRUE(pixelNear(at(107.0f, 104.0f), test::Pixel{255, 255, 255, 255}, 3));
+}
+
+// The bundle's maps draw a comma a reader tells from a period: its tail reaches below the dot
+// instead of being cut off at the cell's edge. The cells are the ones the labels write.
+TEST_F(NumberLabelTest, TheBundlesCommaCellShowsACommaNotAPeriod)
+{
+    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    auto separatorCell = [](const char* separator, const std::string& file) {
+        useTexts({{"T_GAME_NRSEPERATOR", separator}});
+        const std::string text = NumberLabel::atlasText(1000, file);
+        EXPECT_EQ(5u, text.size()) << text;
+        return text.size() == 5 ? text[1] - '0' : 0;
+    };
+    for (const char* folder : {"", "gfx-hd"}) {
+        for (const char* file : {"gfx/numbers.PNG", "gfx/numbers4.PNG", "gfx/numbersOutlined.PNG",
+                                 "gfx/numbersOutlinedBig.PNG"}) {
+            SCOPED_TRACE(std::string(folder) + " " + file);
+            const int period = separatorCell(".", file);
+            const int comma = separatorCell(",", file);
+            ASSERT_NE(period, comma);
+            kite::KTImage* image = new kite::KTImage();
+            ASSERT_TRUE(image->initWithImageFile((resources / folder / file).string().c_str()));
+            ASSERT_EQ(8, image->getBitsPerComponent());
+            ASSERT_TRUE(image->hasAlpha());
+            // Fourteen cells in a row: digits, signs and separators.
+            const int width = image->getWidth();
+            const int height = image->getHeight();
+            const int cell = width / 14;
+            // The lowest and highest rows with ink in the cell.
+            auto inkRows = [&](int index) {
+                int top = height;
+                int bottom = -1;
+                for (int y = 0; y < height; ++y) {
+                    for (int x = index * cell; x < (index + 1) * cell; ++x) {
+                        if (image->getData()[(size_t(y) * width + x) * 4 + 3] > 128) {
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                    }
+                }
+                return std::pair<int, int>(top, bottom);
+            };
+            const std::pair<int, int> dot = inkRows(period);
+            const std::pair<int, int> tail = inkRows(comma);
+            ASSERT_GE(dot.second, dot.first);
+            ASSERT_GE(tail.second, tail.first);
+            // A tail of at least two rows beyond the dot's height, reaching below it: the clipped
+            // comma was one row taller than the dot, which reads as a period.
+            EXPECT_GE(tail.second - tail.first, dot.second - dot.first + 2);
+            EXPECT_GT(tail.second, dot.second);
+            image->release();
+        }
+    }
 }
 
 } // namespace

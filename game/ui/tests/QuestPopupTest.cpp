@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/base/KTAffineTransform.h"
 #include "engine/base/KTTouchDelegate.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/socialgaming/SocialGamingQuest.h"
 #include "game/profile/QuestHandler.h"
+#include "game/ui/NumberLabel.h"
 #include "game/ui/QuestPopupServices.h"
 #include "game/ui/tests/ControllerSceneTest.h"
 #include "game/ui/tests/SettingsTestSupport.h"
@@ -51,6 +55,7 @@ protected:
         Utility::setServices(&texts);
         addFrame("PopupLarge_01", 300, 24);
         addFrame("PopupLarge_02", 300, 40);
+        addFrame("PopupLarge_04", 300, 24);
         addFrame("QuestIcon", 28, 28);
         addFrame("GoldIcon", 24, 24);
         profile->setGold(100);
@@ -132,7 +137,7 @@ TEST_F(QuestPopupTest, RewardIsClampedAndPaidOnlyWithAVersion)
         EXPECT_EQ(QUEST_POPUP_COMPLETED, notice->getPopupType());
         EXPECT_EQ(before + c.paid, profile->getGold());
         EXPECT_TRUE(hasLabel(notice, "Done: Sharpshooter"));
-        EXPECT_TRUE(hasLabel(notice, std::to_string(c.shown) + " gold"));
+        EXPECT_TRUE(hasLabel(notice, NumberLabel::groupedText(c.shown) + " gold"));
         EXPECT_GE(notice->getMoveScale(), QuestPopup::kMinMoveScale);
         EXPECT_LE(notice->getMoveScale(), QuestPopup::kMaxMoveScale);
     }
@@ -185,6 +190,47 @@ TEST_F(QuestPopupTest, TouchDismissesAtOnceAndDoesNotReachTheMap)
     touch(test::Phase::Ended, 2, 240, 200);
     EXPECT_EQ(1, map.touches);
     director->getTouchDispatcher()->removeDelegate(&map);
+}
+
+// Risen, a notice shows whole: its plate closes with its bottom edge above the window's edge, and
+// its texts stand on the plate.
+TEST_F(QuestPopupTest, ARisenNoticeShowsWholeAboveTheWindowsEdge)
+{
+    const std::function<QuestPopup*()> notices[] = {
+        [] { return QuestPopup::createNewQuestRecievedPopup(false); },
+        [this] { return QuestPopup::createNewQuestPopup(quest("Scout", "")); },
+        [this] { return QuestPopup::createQuestRewardPopup(quest("Sharpshooter", "version:1\ngoldReward:1000")); }};
+    for (const auto& create : notices) {
+        QuestPopup* notice = create();
+        ASSERT_NE(nullptr, notice);
+        SCOPED_TRACE(notice->getPopupType());
+        notice->show();
+        advanceBy(QuestPopup::kSlideTime + 0.1f);
+        float plateBottom = 1e9f;
+        float plateTop = -1e9f;
+        float lowestText = 1e9f;
+        for (unsigned int i = 0; i < notice->getChildrenCount(); ++i) {
+            auto* child = static_cast<kite::KTNode*>(notice->getChildren()->objectAtIndex(i));
+            if (!child->isVisible()) {
+                continue;
+            }
+            const kite::KTRect box =
+                kite::KTRectApplyAffineTransform(kite::KTRect(0, 0, child->getContentSize().width,
+                                                              child->getContentSize().height),
+                                                 child->nodeToWorldTransform());
+            if (dynamic_cast<kite::KTLabelTTF*>(child) != nullptr) {
+                lowestText = std::min(lowestText, box.getMinY());
+            } else if (child->getZOrder() < 0) {
+                plateBottom = std::min(plateBottom, box.getMinY());
+                plateTop = std::max(plateTop, box.getMaxY());
+            }
+        }
+        EXPECT_GT(plateBottom, 0.0f) << "the plate's bottom edge shows";
+        EXPECT_GE(lowestText, plateBottom);
+        EXPECT_LT(plateTop, 320.0f);
+        notice->dismiss();
+        advanceBy(QuestPopup::kSlideTime + 0.1f);
+    }
 }
 
 TEST_F(QuestPopupTest, ClaimedQuestsShowAsAChainOneAfterAnother)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/KTArray.h"
+#include "engine/base/KTDirector.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/audio/AudioPlayer.h"
@@ -102,11 +103,24 @@ TEST_F(SettingsPanelTest, FourRowsWithoutSurroundAudio)
     EXPECT_FALSE(profile->getDolbyDigitalAvailable()) << "this platform has no surround-audio feature";
     BasicSettingsNode* panel = showPanel();
     EXPECT_FLOAT_EQ(140.0f, panel->getContentSize().height);
-    EXPECT_FLOAT_EQ(200.0f, panel->getContentSize().width);
     EXPECT_EQ(nullptr, panel->getDolbyDigitalButton());
     EXPECT_EQ(nullptr, panel->getDolbyLogo());
     const std::vector<VolumeSlider*> sliders = panel->getSliders();
     ASSERT_EQ(3u, sliders.size());
+    // Each slider is named in a column to its left; the sliders end at the panel's right edge.
+    const std::vector<kite::KTLabelTTF*>& captions = panel->getCaptions();
+    ASSERT_EQ(3u, captions.size());
+    const char* const names[] = {"T_SETTINGS_MUSIC", "T_SETTINGS_SOUND", "T_SETTINGS_SPEED"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const kite::KTRect slider = sliders[i]->boundingBox();
+        const kite::KTRect caption = captions[i]->boundingBox();
+        EXPECT_EQ(qvutil::Language::getString(names[i]), captions[i]->getString());
+        EXPECT_FLOAT_EQ(panel->getContentSize().width, slider.getMaxX());
+        EXPECT_GE(caption.getMinX(), 0.0f);
+        EXPECT_LT(caption.getMaxX(), slider.getMinX());
+        EXPECT_NEAR(slider.getMidY(), caption.getMidY(), 0.5f);
+    }
     EXPECT_EQ(panel->getMusicSlider(), sliders[0]);
     EXPECT_FLOAT_EQ(140.0f, sliders[0]->getPositionY());
     EXPECT_FLOAT_EQ(105.0f, sliders[1]->getPositionY());
@@ -228,7 +242,8 @@ TEST_F(SettingsPanelTest, SettingsPopupFocusChain)
 
     // Without the surround switch the row of the change-name and match-folder buttons sits
     // centred under the panel.
-    EXPECT_FLOAT_EQ(100.0f, (name->getPositionX() + folder->getPositionX() + folder->getContentSize().width) / 2.0f);
+    EXPECT_FLOAT_EQ(popup->getSettingsNode()->getContentSize().width / 2.0f,
+                    (name->getPositionX() + folder->getPositionX() + folder->getContentSize().width) / 2.0f);
     EXPECT_GT(folder->getPositionX(), name->getPositionX() + name->getContentSize().width);
     for (MenuButton* button : {name, folder}) {
         EXPECT_FLOAT_EQ(-28.0f, button->getPositionY());
@@ -307,6 +322,24 @@ TEST_F(SettingsPanelTest, TheMatchFolderButtonKeepsAWritableFolder)
     ASSERT_NE(nullptr, chooser);
     EXPECT_EQ(chooser, NotificationManager::sharedInstance()->getTopPopup());
     EXPECT_EQ(std::string(), chooser->getTextField()->getString()) << "the default folder is in use";
+    // A question as long as the game's (here a text of its own) makes the popup tall; it still
+    // stands whole inside the window.
+    std::string question;
+    for (int i = 0; i < 12; ++i) {
+        question += "a shared or synchronised folder ";
+    }
+    FolderPopup* tall = FolderPopup::create(question, "T_MATCH_FOLDER_NOT_WRITABLE", "",
+                                            [](const std::string&) { return true; }, nullptr, nullptr);
+    ASSERT_NE(nullptr, tall);
+    tall->show(true);
+    advance(0.5f);
+    kite::KTNode* frame = tall->getFrameNode();
+    const float top = frame->convertToWorldSpace(kite::KTPoint(0.0f, frame->getContentSize().height)).y;
+    EXPECT_GT(frame->getContentSize().height, kite::KTDirector::sharedDirector()->getWinSize().height / 2.0f);
+    EXPECT_LE(top, kite::KTDirector::sharedDirector()->getWinSize().height + 0.5f);
+    EXPECT_GE(frame->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f)).y, -0.5f);
+    tall->dismiss();
+    advance(0.5f);
 
     std::ofstream(std::filesystem::path(root) / "plain") << "x";
     for (const std::string& refused : {root + "/plain/matches", std::string("relative/matches")}) {

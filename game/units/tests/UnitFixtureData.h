@@ -66,9 +66,11 @@ inline void installUnitTypes()
 }
 
 // A level file in memory: one campaign holding the fixture level with only its "Tiles" layer;
-// the terrain is road with water along the last column unless `category` says otherwise.
+// the terrain is road with water along the last column unless `category` says otherwise. A
+// `multiplayer` campaign makes the level a multiplayer map, as online matches need.
 inline std::vector<unsigned char> fixtureLevelFile(int width = kMapWidth, int height = kMapHeight,
-                                                   const std::function<int(int, int)>& category = nullptr)
+                                                   const std::function<int(int, int)>& category = nullptr,
+                                                   bool multiplayer = false)
 {
     std::vector<unsigned char> out;
     auto word = [&out](int32_t value) {
@@ -83,7 +85,7 @@ inline std::vector<unsigned char> fixtureLevelFile(int width = kMapWidth, int he
     for (char magic : {'C', 'A', 'M', 'P'}) {
         out.push_back(static_cast<unsigned char>(magic));
     }
-    for (int32_t value : {1, 2, 0, 1, 0}) {
+    for (int32_t value : {1, 2, 0, 1, multiplayer ? 1 : 0}) {
         word(value);
     }
     for (const char* key : {"T_C", "T_D", "I"}) {

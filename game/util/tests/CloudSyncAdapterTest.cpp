@@ -268,6 +268,23 @@ TEST_F(CloudSyncAdapterTest, ADownloadOpensTheSnapshotThenHearsTheMetadataThenTh
     EXPECT_EQ((Strings{"open s 0"}), takeCalls());
     deliver([&](qvutil::CloudStorageDelegate* d) { d->onSnapshotOpened(kModule, listed, false); });
     EXPECT_EQ((Strings{"meta s desc", "data s", "state 4"}), recorder.take());
+    // The listener that put the data in place takes it; nothing is taken before.
+    EXPECT_EQ((Strings{}), takeCalls());
+    adapter->takeDownload();
+    EXPECT_EQ((Strings{"take s"}), takeCalls());
+}
+
+// A failed save hands nothing over: no open follows it, which would count whatever the cloud
+// holds as seen by this device.
+TEST_F(CloudSyncAdapterTest, AFailedUploadIsReportedAndOpensNothing)
+{
+    receive({snapshot("s")});
+    recorder.take();
+    adapter->sendData(ostrevia::DataBuffer(std::string("bytes")), ostrevia::SnapshotMetaData{"", "desc", 0, 42});
+    EXPECT_EQ((Strings{"save s desc 42 bytes"}), takeCalls());
+    deliver([](qvutil::CloudStorageDelegate* d) { d->onFailedToSaveSnapshot(kModule, "s"); });
+    EXPECT_EQ((Strings{"state 6", "sendFailed", "state 4", "state 3"}), recorder.take());
+    EXPECT_EQ((Strings{}), takeCalls());
 }
 
 TEST_F(CloudSyncAdapterTest, AnUploadSavesWithoutOpeningTheSnapshotFirst)

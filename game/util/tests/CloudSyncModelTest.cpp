@@ -4,8 +4,8 @@
 // small model of what each device and the cloud should hold; after every step the adapter's
 // answers and the folder must agree with the model. The model says: an upload goes through only
 // while the cloud holds the revision the device is based on, and is otherwise a conflict showing
-// both saves; a download and a settled conflict move the device's base; choosing the cloud's save
-// keeps its revision.
+// both saves (no failure); a taken download and a settled conflict move the device's base;
+// choosing the cloud's save keeps its revision.
 #include "game/util/CloudDataAdapter.h"
 #include "game/util/CloudSyncManager.h"
 
@@ -57,9 +57,11 @@ public:
     {
         lastMeta = meta != nullptr ? meta->description : "";
     }
-    void onDataReceived(CloudDataAdapter*, Snapshot* snapshot) override
+    // The device puts the data in place and takes it, as the game does after unpacking it.
+    void onDataReceived(CloudDataAdapter* adapter, Snapshot* snapshot) override
     {
         lines.push_back("data " + qvtest::bytes(snapshot->getDataObject()));
+        adapter->takeDownload();
     }
     void onDataReceiveFailed(CloudDataAdapter*) override { lines.push_back("receiveFailed"); }
     void onDataSent(CloudDataAdapter*) override { lines.push_back("sent"); }
@@ -211,7 +213,7 @@ protected:
         }
         side.kept = device.save;
         showConflict(side, device.save);
-        expected = {"sendFailed", conflictLine(device.save, model.cloud)};
+        expected = {conflictLine(device.save, model.cloud)};
     }
 
     void download(Device& device, Model::Side& side, Strings& expected)

@@ -310,6 +310,8 @@ TEST(LevelCheckerTest, RefusesLevelsThatCannotBeWon)
         {"unit in the water", levelText("..~..", "unit = 1 2 2 1\n"), false},
         {"unknown unit type", levelText(".....", "unit = 1 9 4 1\n"), false},
         {"unknown key", levelText(".....", "unit = 1 2 4 1\nweather = rain\n"), false},
+        // The game gives the person the profile's gold: a campaign level's own would never arrive.
+        {"start gold in a campaign", levelText(".....", "unit = 1 2 4 1\nmoney = 0 0 500\n"), false},
         {"trigger kind the scripts do not know", levelText(".....", "unit = 1 2 4 1\ntrigger = 27 f -1 -1 -1 -1 -1 -1\n"), false},
         {"start outside the map", "[campaign 5]\n[level 1]\nplayer = German 0 1\nplayer = Soviet 9 1\n"
                                   "row = .....\nrow = .....\nrow = .....\nunit = 0 2 0 1\nunit = 1 2 4 1\n", false},
@@ -345,6 +347,35 @@ TEST(ContentSetTest, UnitsTakeTemplatesThenTheirOwnValues)
         ContentSet refused;
         EXPECT_FALSE(refused.loadTexts(TILES, unit, "", "", {})) << unit;
     }
+}
+
+
+// A map with a tile of winter ground draws every category that has winter frames with them; the
+// summer frames keep their numbers.
+TEST(ContentSetTest, WinterMapsTakeTheWinterFramesOfTheirTiles)
+{
+    const std::string tiles = std::string(TILES) + "[tile snow]\nsymbol = s\ncost = 1\nframes = TileSnow1\nwinter_ground = yes\n"
+                                                   "[tile road]\nsymbol = =\ncost = 1\nframes = TileRoad1\n"
+                                                   "winter_frames = TileSnowRoad1\n";
+    const std::string summer = "[campaign 5]\nname = T\n[level 1]\nplayer = German 0 0\nplayer = Soviet 4 0\n"
+                               "row = ..=..\nunit = 0 2 0 0\nunit = 1 2 4 0\n";
+    std::string winter = summer;
+    winter.replace(winter.find("[level 1]"), 9, "[level 2]");
+    winter.replace(winter.find("row = ..=.."), 11, "row = s.=.s");
+    ContentSet content;
+    ASSERT_TRUE(content.loadTexts(tiles, UNITS, "", "", {summer + winter.substr(winter.find("[level 2]"))}));
+    EXPECT_EQ(content.terrainFrames,
+              (std::vector<std::string>{"TilePlain1", "TileWater1", "TileSnow1", "TileRoad1", "TileSnowRoad1"}));
+    const std::vector<LevelSource>& levels = content.campaigns[0].levels;
+    ASSERT_EQ(levels.size(), 2u);
+    const auto frameAt = [&](const LevelSource& level, int x) {
+        return content.terrainFrames[static_cast<size_t>(level.terrain[static_cast<size_t>(x)][0])];
+    };
+    EXPECT_EQ(frameAt(levels[0], 2), "TileRoad1");
+    EXPECT_EQ(frameAt(levels[1], 2), "TileSnowRoad1");
+    // Categories without winter frames keep their own on a winter map.
+    EXPECT_EQ(frameAt(levels[1], 1), "TilePlain1");
+    EXPECT_EQ(frameAt(levels[1], 0), "TileSnow1");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,100 @@ TEST(LevelReviewTest, ReadsLayoutPairsAcrossLinesAndWavePairs)
     EXPECT_EQ(found[2].x, 3);
     EXPECT_EQ(found[2].y, 4);
     EXPECT_EQ(found[2].line, 1);
+}
+
+// The directions a text names: north or south, east or west, each or both.
+struct Heading {
+    bool north = false;
+    bool south = false;
+    bool east = false;
+    bool west = false;
+};
+
+Heading headingOf(const std::string& text, const char* const words[4])
+{
+    Heading heading;
+    bool* const found[4] = {&heading.north, &heading.south, &heading.east, &heading.west};
+    for (int i = 0; i < 4; ++i) {
+        *found[i] = std::regex_search(text, std::regex(words[i], std::regex::icase));
+    }
+    return heading;
+}
+
+std::string entryOf(const std::string& table, const std::string& key)
+{
+    std::smatch entry;
+    return std::regex_search(table, entry, std::regex("\"" + key + "\"\\s*=\\s*\"([^\"]*)\"")) ? entry[1].str()
+                                                                                               : std::string();
+}
+
+// A wave's subtitle that says where it comes from names the part of the map it spawns in (a third
+// of the map each way), by the map reader's compass, and says the same in every language.
+TEST(LevelReviewTest, WaveSubtitlesNameTheEdgeTheWaveComesFrom)
+{
+    ContentSet content;
+    ASSERT_TRUE(content.load(SOURCES + "/leveldata"));
+    // East and west count where they say where the wave comes from, not where a road leads.
+    const char* const english[4] = {R"(\bnorth)", R"(\bsouth)", R"(from the (north-|south-)?east|\b(north|south)-east|\beastern)",
+                                    R"(from the (north-|south-)?west|\b(north|south)-west|\bwestern)"};
+    const char* const german[4] = {"nord|nörd", "süd", "$^", "$^"};
+    const char* const russian[4] = {"север", "юг|южн", "$^", "$^"};
+    const std::map<std::string, const char* const*> languages = {{"de", german}, {"ru", russian}};
+    const std::string en = readText(SOURCES + "/l10n/en.strings");
+    // A wave: its x and y (numbers or names of the layout) and, on its line or the next, its text.
+    const std::regex wave(R"re(\bx = (map\.)?(\w+), y = (map\.)?(\w+),[^\n]*?(?:\n[^\n]*?)??text = "(\w+)")re");
+    int named = 0;
+    for (const CampaignSource& campaign : content.campaigns) {
+        for (const LevelSource& level : campaign.levels) {
+            if (level.scriptFilename.empty()) {
+                continue;
+            }
+            const std::string script = readText(SOURCES + "/lua/" + level.scriptFilename);
+            std::map<std::string, int> layout;
+            for (const ScriptAssignment& assignment : LevelReview::scriptAssignments(script)) {
+                layout.emplace(assignment.name, assignment.value);
+            }
+            const auto value = [&](const std::ssub_match& prefix, const std::ssub_match& word) {
+                const auto named = layout.find(word);
+                return prefix.matched ? (named == layout.end() ? -1 : named->second) : std::stoi(word);
+            };
+            for (auto it = std::sregex_iterator(script.begin(), script.end(), wave); it != std::sregex_iterator(); ++it) {
+                const std::string key = (*it)[5];
+                const std::string text = entryOf(en, key);
+                SCOPED_TRACE(level.scriptFilename + " " + key + ": " + text);
+                ASSERT_FALSE(text.empty());
+                const Heading heading = headingOf(text, english);
+                // Translations name north and south as English does.
+                for (const auto& [language, words] : languages) {
+                    const std::string translated = entryOf(readText(SOURCES + "/l10n/" + language + ".strings"), key);
+                    const Heading other = headingOf(translated, words);
+                    EXPECT_TRUE(other.north == heading.north && other.south == heading.south)
+                        << language << ": " << translated;
+                }
+                const int x = value((*it)[1], (*it)[2]);
+                const int y = value((*it)[3], (*it)[4]);
+                ASSERT_TRUE(x >= 0 && x < level.width && y >= 0 && y < level.height) << x << "," << y;
+                // How far the wave starts from the north edge, in text lines of the drawn map.
+                int line = 0;
+                while (ContentSet::rowOfMapLine(line, level.height) != y) {
+                    ++line;
+                }
+                const int lines = level.height;
+                const int columns = level.width;
+                if (heading.north != heading.south) {
+                    ++named;
+                    EXPECT_LT((heading.north ? line : lines - 1 - line) * 3, lines)
+                        << "the wave starts in row " << y << ", text line " << line << " of " << lines;
+                }
+                if (heading.east != heading.west) {
+                    ++named;
+                    EXPECT_LT((heading.west ? x : columns - 1 - x) * 3, columns)
+                        << "the wave starts in column " << x << " of " << columns;
+                }
+            }
+        }
+    }
+    EXPECT_GT(named, 20);
 }
 
 TEST(LevelReviewTest, FindsGeneratedMapsAndRowsThatDisagreeWithTheSize)

@@ -2,18 +2,14 @@
 
 #include "framework/core/Log.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qvplatform {
@@ -168,39 +164,19 @@ void CloudFolder::removeStaleTemporaries(const std::string& folder)
     ::closedir(directory);
 }
 
+namespace {
+std::atomic<double> waitLimit{CloudFolderLock::kDefaultWaitLimit};
+}  // namespace
+
 CloudFolderLock::CloudFolderLock(const std::string& folder)
+    : lock((folder.empty() || folder.back() == '/' ? folder : folder + "/") + CloudFolder::kLockFile, "Cloud folder",
+           waitLimit.load())
 {
-    const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + CloudFolder::kLockFile;
-    descriptor = openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
-    struct stat status {};
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        qvutil::logError("Cloud folder lock " + path + " cannot be opened");
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-        descriptor = -1;
-        return;
-    }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
-    std::chrono::microseconds pause(100);
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
-            qvutil::logError("Cloud folder lock " + path + " cannot be taken");
-            ::close(descriptor);
-            descriptor = -1;
-            return;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(10000));
-    }
 }
 
-CloudFolderLock::~CloudFolderLock()
+void CloudFolderLock::setWaitLimit(double seconds)
 {
-    if (descriptor >= 0) {
-        ::flock(descriptor, LOCK_UN);
-        ::close(descriptor);
-    }
+    waitLimit = seconds;
 }
 
 }  // namespace qvplatform

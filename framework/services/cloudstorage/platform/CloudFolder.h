@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/platform/FolderLock.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -33,20 +35,20 @@ public:
 
 // The folder's exclusive lock (flock on "snapshots.lock"), held while the object lives. It waits
 // a bounded time for another copy to finish its write and then gives up, so a process that keeps
-// the lock cannot stall the game.
+// the lock cannot stall the game; whoever gave up tries again later. Whatever was planted under
+// the lock file's name makes way for a new lock file.
 class CloudFolderLock {
 public:
-    static constexpr int kWaitMilliseconds = 2000;
+    static constexpr double kDefaultWaitLimit = 2.0;
 
     explicit CloudFolderLock(const std::string& folder);
-    ~CloudFolderLock();
-    CloudFolderLock(const CloudFolderLock&) = delete;
-    CloudFolderLock& operator=(const CloudFolderLock&) = delete;
+    // Seconds a lock waits for another holder; tests shorten it.
+    static void setWaitLimit(double seconds);
 
-    bool isLocked() const { return descriptor >= 0; }
+    bool isLocked() const { return lock.isLocked(); }
 
 private:
-    int descriptor = -1;
+    FolderLock lock;
 };
 
 }  // namespace qvplatform

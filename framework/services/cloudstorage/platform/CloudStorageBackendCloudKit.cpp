@@ -6,10 +6,12 @@
 #include "framework/core/Log.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/Platform.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/services/cloudstorage/platform/CloudFolder.h"
 #include "framework/services/cloudstorage/platform/CloudStorageManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSnapshotSuffix = ".snapshot";
+
+std::atomic<int> lockAttempts{CloudStorageBackendCloudKit::kDefaultLockAttempts};
+std::atomic<double> lockRetryPause{CloudStorageBackendCloudKit::kDefaultLockRetryPause};
 
 int64_t now()
 {
@@ -92,6 +97,47 @@ bool revisionOfConflict(const std::string& conflictId, CloudSnapshotFile& seen)
 void CloudStorageBackendCloudKit::registerBackendClass()
 {
     qvinternal::PlatformBackend::registerBackendClass(kClassName, []() { return new CloudStorageBackendCloudKit(); });
+}
+
+void CloudStorageBackendCloudKit::setLockRetries(int attempts, double pauseSeconds)
+{
+    lockAttempts = std::max(attempts, 1);
+    lockRetryPause = std::max(pauseSeconds, 0.0);
+}
+
+void CloudStorageBackendCloudKit::withFolderLock(const std::string& snapshotId, const std::function<void()>& work,
+                                                 const std::function<void()>& gaveUp)
+{
+    lockedAttempt(snapshotId, ++mGenerations[snapshotId], 1, work, gaveUp);
+}
+
+void CloudStorageBackendCloudKit::lockedAttempt(const std::string& snapshotId, uint64_t generation, int attempt,
+                                                const std::function<void()>& work, const std::function<void()>& gaveUp)
+{
+    if (mGenerations[snapshotId] != generation) {
+        // The client asked for something else meanwhile and no longer waits for this answer.
+        debugLog("lockedAttempt", snapshotId + ": replaced by a later operation");
+        return;
+    }
+    {
+        CloudFolderLock lock(cloudFolder());
+        if (lock.isLocked()) {
+            work();
+            return;
+        }
+    }
+    // Held by the dispatcher while the module lives; the task keeps this backend alive until it ran.
+    std::shared_ptr<qvinternal::CloudStorageBackend> self = CloudStorageManager::backendFor(mModuleIdentifier);
+    if (attempt >= lockAttempts.load() || self.get() != this) {
+        qvutil::logError("Cloud snapshot " + snapshotId + ": the folder's lock was not had in " +
+                         std::to_string(attempt) + " attempts");
+        gaveUp();
+        return;
+    }
+    debugLog("lockedAttempt", snapshotId + ": the folder is busy; attempt " + std::to_string(attempt + 1) + " follows");
+    MainQueue::asyncAfter(lockRetryPause.load(), [self, this, snapshotId, generation, attempt, work, gaveUp]() {
+        lockedAttempt(snapshotId, generation, attempt + 1, work, gaveUp);
+    });
 }
 
 bool CloudStorageBackendCloudKit::isValidSnapshotId(const std::string& snapshotId)
@@ -228,16 +274,27 @@ void CloudStorageBackendCloudKit::openSnapshot(const std::string& snapshotId, bo
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    CloudFolderLock lock(cloudFolder());
-    if (!lock.isLocked()) {
-        CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
+    withFolderLock(
+        snapshotId, [this, snapshotId, createIfMissing]() { openLocked(snapshotId, createIfMissing); },
+        [this, snapshotId]() { CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId); });
+}
+
+void CloudStorageBackendCloudKit::takeSnapshot(const std::string& snapshotId)
+{
+    auto offered = mOffered.find(snapshotId);
+    if (offered == mOffered.end()) {
+        debugLog("takeSnapshot", snapshotId + ": no download to take");
         return;
     }
-    openLocked(snapshotId, createIfMissing);
+    debugLog("takeSnapshot", snapshotId);
+    rememberRevision(snapshotId, offered->second);
+    mOffered.erase(offered);
 }
 
 void CloudStorageBackendCloudKit::openLocked(const std::string& snapshotId, bool createIfMissing)
 {
+    // Only the latest download can be taken.
+    mOffered.erase(snapshotId);
     CloudSnapshotFile remote;
     bool remoteMissing = false;
     const bool remoteRead = remote.read(snapshotPath(snapshotId), &remoteMissing);
@@ -268,11 +325,12 @@ void CloudStorageBackendCloudKit::openLocked(const std::string& snapshotId, bool
         return;
     }
     if (remoteRead) {
-        // What is handed over is what this device's state is based on from now on. An open that
-        // may create is a place to save into, not a download, and leaves the base alone.
-        if (!createIfMissing && !rememberRevision(snapshotId, remote)) {
-            CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
-            return;
+        // A download: the base follows once the client took the data. An open that may create is
+        // a place to save into and hands nothing over.
+        if (!createIfMissing) {
+            CloudSnapshotFile& offered = mOffered[snapshotId];
+            offered.revision = remote.revision;
+            offered.writeId = remote.writeId;
         }
         reportSnapshot(snapshotId, remote);
         CloudStorageManager::fireOnOpenSnapshotSuccess(mModuleIdentifier, snapshotId, false);
@@ -297,10 +355,18 @@ void CloudStorageBackendCloudKit::saveSnapshot(const std::string& snapshotId, co
         CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    CloudFolderLock lock(cloudFolder());
+    withFolderLock(
+        snapshotId,
+        [this, snapshotId, description, playtime, data]() { saveLocked(snapshotId, description, playtime, data); },
+        [this, snapshotId]() { CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId); });
+}
+
+void CloudStorageBackendCloudKit::saveLocked(const std::string& snapshotId, const std::string& description,
+                                             int64_t playtime, const ByteBuffer& data)
+{
     CloudSnapshotFile remote;
     bool remoteMissing = false;
-    if (!lock.isLocked() || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+    if (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing) {
         CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -311,9 +377,14 @@ void CloudStorageBackendCloudKit::saveSnapshot(const std::string& snapshotId, co
     version.playtime = playtime;
     version.data = data;
     if (!remoteMissing && !(hasBase && base.isSameRevision(remote))) {
-        // The folder holds a revision this device has not seen: keep this version for the next open.
-        keepLocal(snapshotId, version, base);
-        CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
+        // The folder holds a revision this device has not taken: both go to the client to choose
+        // from, and this version stays here until it is chosen or dropped.
+        if (!keepLocal(snapshotId, version, base)) {
+            CloudStorageManager::fireOnSaveSnapshotFailure(mModuleIdentifier, snapshotId);
+            return;
+        }
+        version.modificationTime = now();
+        reportConflict(snapshotId, version, remote);
         return;
     }
     if (!writeRevision(snapshotId, version, remoteMissing ? base.revision : remote.revision)) {
@@ -321,6 +392,7 @@ void CloudStorageBackendCloudKit::saveSnapshot(const std::string& snapshotId, co
         return;
     }
     removeFile(localPath(snapshotId));
+    mOffered.erase(snapshotId);
     copyCoverToCloud(snapshotId);
     CloudStorageManager::fireOnSaveSnapshotSuccess(mModuleIdentifier, snapshotId);
 }
@@ -332,15 +404,22 @@ void CloudStorageBackendCloudKit::deleteSnapshot(const std::string& snapshotId)
         CloudStorageManager::fireOnDeleteSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    CloudFolderLock lock(cloudFolder());
+    withFolderLock(
+        snapshotId, [this, snapshotId]() { deleteLocked(snapshotId); },
+        [this, snapshotId]() { CloudStorageManager::fireOnDeleteSnapshotFailure(mModuleIdentifier, snapshotId); });
+}
+
+void CloudStorageBackendCloudKit::deleteLocked(const std::string& snapshotId)
+{
     std::error_code error;
-    if (!lock.isLocked() || !fs::remove(snapshotPath(snapshotId), error)) {
+    if (!fs::remove(snapshotPath(snapshotId), error)) {
         CloudStorageManager::fireOnDeleteSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
     removeFile(coverPath(snapshotId));
     removeFile(basePath(snapshotId));
     removeFile(localPath(snapshotId));
+    mOffered.erase(snapshotId);
     CloudStorageManager::fireOnDeleteSnapshotSuccess(mModuleIdentifier, snapshotId);
 }
 
@@ -354,10 +433,21 @@ void CloudStorageBackendCloudKit::resolveSnapshotConflict(const std::string& sna
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
-    CloudFolderLock lock(cloudFolder());
+    withFolderLock(
+        snapshotId,
+        [this, snapshotId, conflictId, description, playtime, data]() {
+            resolveLocked(snapshotId, conflictId, description, playtime, data);
+        },
+        [this, snapshotId]() { CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId); });
+}
+
+void CloudStorageBackendCloudKit::resolveLocked(const std::string& snapshotId, const std::string& conflictId,
+                                                const std::string& description, int64_t playtime,
+                                                const ByteBuffer& data)
+{
     CloudSnapshotFile remote;
     bool remoteMissing = false;
-    if (!lock.isLocked() || (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing)) {
+    if (!remote.read(snapshotPath(snapshotId), &remoteMissing) && !remoteMissing) {
         CloudStorageManager::fireOnOpenSnapshotFailure(mModuleIdentifier, snapshotId);
         return;
     }
@@ -390,6 +480,7 @@ void CloudStorageBackendCloudKit::resolveSnapshotConflict(const std::string& sna
         return;
     }
     removeFile(localPath(snapshotId));
+    mOffered.erase(snapshotId);
     reportSnapshot(snapshotId, chosen);
     CloudStorageManager::fireOnOpenSnapshotSuccess(mModuleIdentifier, snapshotId, false);
 }

@@ -78,6 +78,11 @@ void CloudStorageManager::openSnapshot(const std::string& moduleId, const std::s
     call(moduleId, [&](CloudStorageBackend& backend) { backend.openSnapshot(snapshotId, createIfMissing); });
 }
 
+void CloudStorageManager::takeSnapshot(const std::string& moduleId, const std::string& snapshotId)
+{
+    call(moduleId, [&](CloudStorageBackend& backend) { backend.takeSnapshot(snapshotId); });
+}
+
 void CloudStorageManager::saveSnapshot(const std::string& moduleId, const std::string& snapshotId,
                                        const std::string& description, int64_t playtime, const ByteBuffer& data)
 {
@@ -274,6 +279,11 @@ void CloudStorageManager_loadSnapshots(const char* moduleId, bool forceReload)
 void CloudStorageManager_openSnapshot(const char* moduleId, const char* snapshotId, bool createIfMissing)
 {
     CloudStorageManager::openSnapshot(text(moduleId), text(snapshotId), createIfMissing);
+}
+
+void CloudStorageManager_takeSnapshot(const char* moduleId, const char* snapshotId)
+{
+    CloudStorageManager::takeSnapshot(text(moduleId), text(snapshotId));
 }
 
 void CloudStorageManager_saveSnapshot(const char* moduleId, const char* snapshotId, const char* description,

@@ -27,6 +27,7 @@ public:
     static void showSnapshots(const std::string& moduleId, const std::string& title, bool allowAdd, bool allowDelete);
     static void loadSnapshots(const std::string& moduleId, bool forceReload);
     static void openSnapshot(const std::string& moduleId, const std::string& snapshotId, bool createIfMissing);
+    static void takeSnapshot(const std::string& moduleId, const std::string& snapshotId);
     static void saveSnapshot(const std::string& moduleId, const std::string& snapshotId,
                              const std::string& description, int64_t playtime, const ByteBuffer& data);
     static void deleteSnapshot(const std::string& moduleId, const std::string& snapshotId);
@@ -87,6 +88,7 @@ bool CloudStorageManager_isCloudStorageAvailable(const char* moduleId);
 void CloudStorageManager_showSnapshots(const char* moduleId, const char* title, bool allowAdd, bool allowDelete);
 void CloudStorageManager_loadSnapshots(const char* moduleId, bool forceReload);
 void CloudStorageManager_openSnapshot(const char* moduleId, const char* snapshotId, bool createIfMissing);
+void CloudStorageManager_takeSnapshot(const char* moduleId, const char* snapshotId);
 // The bytes are copied; a size below 1 or no bytes pass an empty buffer.
 void CloudStorageManager_saveSnapshot(const char* moduleId, const char* snapshotId, const char* description,
                                       long long playtime, int size, const char* bytes);

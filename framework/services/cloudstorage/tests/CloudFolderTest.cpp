@@ -82,11 +82,49 @@ TEST_F(CloudFolderTest, WritesReplaceAPlantedLinkInsteadOfWritingThroughIt)
     EXPECT_EQ("keep", readText(folder / "victim"));
     EXPECT_FALSE(fs::is_symlink(folder / "s.snapshot"));
     EXPECT_EQ("new", readText(folder / "s.snapshot"));
+}
 
-    // A lock file planted as a link is not taken.
-    fs::create_symlink(folder / "victim", folder / CloudFolder::kLockFile);
-    EXPECT_FALSE(CloudFolderLock(folder.string()).isLocked());
-    EXPECT_EQ("keep", readText(folder / "victim"));
+// Whatever is planted under the lock file's name makes way for a regular lock file, so no planted
+// entry stops the folder's writes for good; nothing it points at or holds is touched.
+TEST_F(CloudFolderTest, APlantedLockFileMakesWayForANewOne)
+{
+    const fs::path lockFile = folder / CloudFolder::kLockFile;
+    writeText(folder / "victim", "keep");
+    fs::create_directory(folder / "victimFolder");
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* keptAside;
+    } cases[] = {
+        {"link to a file", [&] { fs::create_symlink(folder / "victim", lockFile); }, nullptr},
+        {"link to a folder", [&] { fs::create_symlink(folder / "victimFolder", lockFile); }, nullptr},
+        {"dangling link", [&] { fs::create_symlink(folder / "nowhere", lockFile); }, nullptr},
+        {"fifo", [&] { ASSERT_EQ(0, mkfifo(lockFile.c_str(), 0600)); }, nullptr},
+        {"empty folder", [&] { fs::create_directory(lockFile); }, nullptr},
+        {"folder with a file",
+         [&] {
+             fs::create_directory(lockFile);
+             writeText(lockFile / "inside", "mine");
+         },
+         "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        {
+            CloudFolderLock lock(folder.string());
+            EXPECT_TRUE(lock.isLocked());
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile)));
+        }
+        EXPECT_EQ("keep", readText(folder / "victim"));
+        EXPECT_TRUE(fs::is_empty(folder / "victimFolder"));
+        EXPECT_FALSE(fs::exists(folder / "nowhere"));
+        if (c.keptAside != nullptr) {
+            EXPECT_EQ("mine", readText(folder / (std::string(CloudFolder::kLockFile) + ".planted.1") / c.keptAside));
+            fs::remove_all(folder / (std::string(CloudFolder::kLockFile) + ".planted.1"));
+        }
+        fs::remove(lockFile);
+    }
 }
 
 TEST_F(CloudFolderTest, StaleTemporariesOfOursGoAndOtherFilesStay)
@@ -102,12 +140,15 @@ TEST_F(CloudFolderTest, StaleTemporariesOfOursGoAndOtherFilesStay)
 
 TEST_F(CloudFolderTest, TheLockIsExclusiveAndFreedWithItsHolder)
 {
+    CloudFolderLock::setWaitLimit(0);
     {
         CloudFolderLock first(folder.string());
         ASSERT_TRUE(first.isLocked());
+        EXPECT_FALSE(CloudFolderLock(folder.string()).isLocked());
     }
     CloudFolderLock again(folder.string());
     EXPECT_TRUE(again.isLocked());
+    CloudFolderLock::setWaitLimit(CloudFolderLock::kDefaultWaitLimit);
 }
 
 // Runs `work` in a child process, as another copy of the game; its exit code is what it answers.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sys/stat.h>
 
 namespace qvutil {
@@ -31,6 +32,16 @@ std::string readFile(const fs::path& path)
 void writeFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The lines with every conflict identifier (a revision of its own each time) as "#".
+Strings withoutConflictIds(Strings lines)
+{
+    static const std::regex conflictId("#[0-9]+-[0-9a-f]+");
+    for (std::string& line : lines) {
+        line = std::regex_replace(line, conflictId, "#");
+    }
+    return lines;
 }
 
 // Two devices, "A" and "B", each with its own writable folder, share one cloud folder; the game's
@@ -57,6 +68,9 @@ protected:
     }
     void TearDown() override
     {
+        qvplatform::MainQueue::setClock({});
+        qvplatform::CloudFolderLock::setWaitLimit(qvplatform::CloudFolderLock::kDefaultWaitLimit);
+        Backend::setLockRetries(Backend::kDefaultLockAttempts, Backend::kDefaultLockRetryPause);
         CloudStorageManager::purgeInstance();
         runFrame();
         qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, "");
@@ -88,6 +102,12 @@ protected:
         runFrame();
         return recorder.take();
     }
+    // A download as the game makes one: open, then take what it handed over.
+    void download(const std::string& module)
+    {
+        manager->openSnapshot("s", module);
+        manager->takeSnapshot("s", module);
+    }
 
     // The snapshot as the module knows it, with new contents written in by the client.
     CloudStorageSnapshot* edit(const std::string& module, const std::string& description, const std::string& bytes)
@@ -110,7 +130,7 @@ protected:
         manager->createSnapshot("s", "A");
         answers();
         save("A", "a1", "A1");
-        manager->openSnapshot("s", "B");
+        download("B");
         save("A", "a2", "A2");
         Strings heard = answers();
         save("B", "b1", "B1");
@@ -165,7 +185,12 @@ TEST_F(CloudStorageBackendCloudKitTest, OpeningAMissingSnapshotFailsUnlessAskedT
 
 TEST_F(CloudStorageBackendCloudKitTest, TwoDevicesSavingOneSnapshotMeetAConflictThatResolves)
 {
-    EXPECT_EQ((Strings{"A saved s", "B opened s [a1|2|A1]", "A saved s", "B failedToSave s"}), saveOverEachOther());
+    // B's save over a revision it has not taken is no failure but a conflict showing both.
+    EXPECT_EQ((Strings{"A saved s", "B opened s [a1|2|A1]", "A saved s",
+                       "B conflict s s# local [b1|2|B1] remote [a2|2|A2]"}),
+              withoutConflictIds(saveOverEachOther()));
+    EXPECT_EQ("a2", manager->getSnapshot("s", "A")->getDescription());
+    // It is kept on B and shown again at the next open, until it is settled.
     manager->openSnapshot("s", "B");
     Strings conflict = answers();
     ASSERT_EQ(1u, conflict.size());
@@ -180,10 +205,45 @@ TEST_F(CloudStorageBackendCloudKitTest, TwoDevicesSavingOneSnapshotMeetAConflict
     manager->resolveSnapshotConflict(snapshot, "B");
     EXPECT_EQ((Strings{"B opened s [b1|2|B1]"}), answers());
     EXPECT_EQ(nullptr, snapshot->getConflictData());
-    manager->openSnapshot("s", "A");
+    download("A");
     save("A", "a3", "A3");
     save("B", "b2", "B2");
-    EXPECT_EQ((Strings{"A opened s [b1|2|B1]", "A saved s", "B failedToSave s"}), answers());
+    EXPECT_EQ((Strings{"A opened s [b1|2|B1]", "A saved s", "B conflict s s# local [b2|2|B2] remote [a3|2|A3]"}),
+              withoutConflictIds(answers()));
+}
+
+// A download becomes what the device's saves are based on only once the client took its data: a
+// save after a download it could not use meets the cloud's revision as a conflict.
+TEST_F(CloudStorageBackendCloudKitTest, ADownloadIsTheBaseOnlyOnceTaken)
+{
+    manager->createSnapshot("s", "A");
+    answers();
+    save("A", "a1", "A1");
+    manager->openSnapshot("s", "B");
+    EXPECT_EQ((Strings{"A saved s", "B opened s [a1|2|A1]"}), answers());
+    save("B", "b1", "B1");
+    EXPECT_EQ((Strings{"B conflict s s# local [b1|2|B1] remote [a1|2|A1]"}), withoutConflictIds(answers()));
+
+    // Taking what an earlier open handed over, after the folder moved on, still bases B on the
+    // revision it took, never on the newer one.
+    fs::remove(writableB + "cloudstorage/s.local");
+    manager->openSnapshot("s", "B");
+    answers();
+    save("A", "a2", "A2");
+    manager->takeSnapshot("s", "B");
+    save("B", "b2", "B2");
+    EXPECT_EQ((Strings{"A saved s", "B conflict s s# local [b2|2|B2] remote [a2|2|A2]"}),
+              withoutConflictIds(answers()));
+
+    // Taken right after the open, the download is the base and B's save goes up.
+    fs::remove(writableB + "cloudstorage/s.local");
+    download("B");
+    save("B", "b3", "B3");
+    EXPECT_EQ((Strings{"B opened s [a2|2|A2]", "B saved s"}), answers());
+    // A take without a download to take changes nothing.
+    manager->takeSnapshot("s", "A");
+    save("A", "a3", "A3");
+    EXPECT_EQ((Strings{"A conflict s s# local [a3|2|A3] remote [b3|2|B3]"}), withoutConflictIds(answers()));
 }
 
 TEST_F(CloudStorageBackendCloudKitTest, ResolutionAfterTheFolderMovedOnReportsTheNewConflict)
@@ -339,12 +399,13 @@ TEST_F(CloudStorageBackendCloudKitTest, ARevisionAtTheEndOfTheCounterIsSavedOver
     last.description = "far";
     last.data = {'F'};
     ASSERT_TRUE(last.write((cloud / "s.snapshot").string()));
-    manager->openSnapshot("s", "A");
-    manager->openSnapshot("s", "B");
+    download("A");
+    download("B");
     ASSERT_EQ((Strings{"A opened s [far|0|F]", "B opened s [far|0|F]"}), answers());
     save("A", "a1", "A1");
     save("B", "b1", "B1");
-    EXPECT_EQ((Strings{"A saved s", "B failedToSave s"}), answers());
+    EXPECT_EQ((Strings{"A saved s", "B conflict s s# local [b1|2|B1] remote [a1|2|A1]"}),
+              withoutConflictIds(answers()));
     qvplatform::CloudSnapshotFile now;
     bool missing = false;
     ASSERT_TRUE(now.read((cloud / "s.snapshot").string(), &missing));
@@ -360,6 +421,66 @@ TEST_F(CloudStorageBackendCloudKitTest, ARevisionAtTheEndOfTheCounterIsSavedOver
     snapshot->setData(snapshot->getConflictData()->getLocalData());
     manager->resolveSnapshotConflict(snapshot, "B");
     EXPECT_EQ((Strings{"B opened s [b1|2|B1]"}), answers());
+}
+
+// Another copy keeps the folder's lock: the operation waits for a later run of the main queue and
+// goes through once the lock is free; only when no attempt had it does the client hear a failure.
+// A later operation on the snapshot takes the place of one still waiting. A lock file that was
+// replaced by a folder is made anew.
+TEST_F(CloudStorageBackendCloudKitTest, AnOperationThatFindsTheFolderBusyIsTriedAgainBeforeItFails)
+{
+    double clock = 100.0;
+    qvplatform::MainQueue::setClock([&clock] { return clock; });
+    qvplatform::CloudFolderLock::setWaitLimit(0);
+    Backend::setLockRetries(3, 1.0);
+    manager->createSnapshot("s", "A");
+    answers();
+    auto afterPause = [&](bool releaseFirst, std::unique_ptr<qvplatform::CloudFolderLock>& held) {
+        if (releaseFirst) {
+            held.reset();
+        }
+        clock += 1.0;
+        runFrame();
+        return answers();
+    };
+    auto stored = [&] {
+        qvplatform::CloudSnapshotFile file;
+        bool missing = false;
+        return file.read((cloud / "s.snapshot").string(), &missing) ? file.description : std::string("none");
+    };
+
+    auto held = std::make_unique<qvplatform::CloudFolderLock>(cloud.string());
+    ASSERT_TRUE(held->isLocked());
+    save("A", "a1", "A1");
+    EXPECT_EQ(Strings{}, answers());
+    EXPECT_EQ(Strings{}, afterPause(false, held));
+    EXPECT_EQ((Strings{"A saved s"}), afterPause(true, held));
+    EXPECT_EQ("a1", stored());
+
+    held = std::make_unique<qvplatform::CloudFolderLock>(cloud.string());
+    save("A", "a2", "A2");
+    EXPECT_EQ(Strings{}, answers());
+    EXPECT_EQ(Strings{}, afterPause(false, held));
+    EXPECT_EQ((Strings{"A failedToSave s"}), afterPause(false, held));
+    EXPECT_EQ(Strings{}, afterPause(false, held));
+    EXPECT_EQ("a1", stored());
+
+    save("A", "a3", "A3");
+    save("A", "a4", "A4");
+    EXPECT_EQ(Strings{}, answers());
+    EXPECT_EQ((Strings{"A saved s"}), afterPause(true, held));
+    EXPECT_EQ(Strings{}, afterPause(false, held));
+    EXPECT_EQ("a4", stored());
+
+    const fs::path lockFile = cloud / qvplatform::CloudFolder::kLockFile;
+    fs::remove(lockFile);
+    fs::create_directory(lockFile);
+    writeFile(lockFile / "inside", "x");
+    save("A", "a5", "A5");
+    EXPECT_EQ((Strings{"A saved s"}), answers());
+    EXPECT_EQ("a5", stored());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile)));
+    EXPECT_EQ("x", readFile(cloud / (std::string(qvplatform::CloudFolder::kLockFile) + ".planted.1") / "inside"));
 }
 
 }  // namespace

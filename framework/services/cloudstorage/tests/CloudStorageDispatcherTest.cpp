@@ -35,6 +35,7 @@ public:
     {
         g_calls.push_back("open " + id + " " + std::to_string(create));
     }
+    void takeSnapshot(const std::string& id) override { g_calls.push_back("take " + id); }
     void saveSnapshot(const std::string& id, const std::string& description, int64_t playtime,
                       const ByteBuffer& data) override
     {
@@ -117,6 +118,7 @@ TEST_F(CloudStorageDispatcherTest, OperationsRunAtOnceOnTheBackendUntilItIsDispo
     CloudStorageManager_showSnapshots("M", "title", true, false);
     CloudStorageManager_loadSnapshots("M", true);
     CloudStorageManager_openSnapshot("M", "s", true);
+    CloudStorageManager_takeSnapshot("M", "s");
     const char bytes[] = {'a', 'b', 'c'};
     CloudStorageManager_saveSnapshot("M", "s", "d", -7, 3, bytes);
     CloudStorageManager_saveSnapshot("M", "s", "d", 1, 0, bytes);
@@ -125,7 +127,7 @@ TEST_F(CloudStorageDispatcherTest, OperationsRunAtOnceOnTheBackendUntilItIsDispo
     CloudStorageManager_resolveSnapshotConflict("M", "s", "c", "chosen", 4, 2, bytes);
     CloudStorageManager_requestCoverImage("M", "s");
     // Everything but set-up ran on this thread already.
-    EXPECT_EQ((Strings{"login", "logout", "show title 10", "load 1", "open s 1", "save s d -7 [abc]", "save s d 1 []",
+    EXPECT_EQ((Strings{"login", "logout", "show title 10", "load 1", "open s 1", "take s", "save s d -7 [abc]", "save s d 1 []",
                        "save s d 1 []", "delete s", "resolve s c chosen 4 [ab]", "cover s"}),
               g_calls);
     g_calls.clear();

@@ -217,6 +217,7 @@ TEST_F(CloudStorageManagerTest, OperationsReachTheModulesConnectorOnlyAfterInit)
     manager->createSnapshot("n", "Rec");
     manager->openSnapshot(snapshot, "Rec");
     manager->openSnapshot("m", "Rec");
+    manager->takeSnapshot("m", "Rec");
     manager->saveSnapshot(snapshot, "Rec");
     manager->deleteSnapshot(snapshot, "Rec");
     manager->requestCoverImage(snapshot, "Rec");
@@ -224,7 +225,7 @@ TEST_F(CloudStorageManagerTest, OperationsReachTheModulesConnectorOnlyAfterInit)
     manager->saveSnapshot(nullptr, "Rec");
     manager->login("Unknown");
     EXPECT_TRUE(manager->isCloudStorageAvailable("Rec"));
-    EXPECT_EQ((Strings{"login", "show title 1 0", "load 1", "open n 1", "open a 0", "open m 0",
+    EXPECT_EQ((Strings{"login", "show title 1 0", "load 1", "open n 1", "open a 0", "open m 0", "take m",
                        "save a edited -4 bytes", "delete a", "cover a", "logout"}),
               calls);
 

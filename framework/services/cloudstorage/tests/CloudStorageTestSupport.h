@@ -111,6 +111,7 @@ public:
     {
         calls->push_back("open " + id + (create ? " 1" : " 0"));
     }
+    void takeSnapshot(const std::string& id) override { calls->push_back("take " + id); }
     void saveSnapshot(const std::string& id, const std::string& description, long long playtime,
                       unsigned long size, const char* data) override
     {

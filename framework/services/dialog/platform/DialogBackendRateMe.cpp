@@ -91,6 +91,12 @@ bool DialogBackendRateMe::initWithModuleIdentifier(const std::string& moduleIden
                 "rateme.later.button", missing);
     requireText(mRateNowButton, "rate now button text, use %@ to set the rate now button text", "rateme.rate.button",
                 missing);
+    if (missing.empty() && mRateMeUrl.empty()) {
+        mOffByConfiguration = true;
+        FrameworkWrapper::logDebug(std::string(getClassTag()) + "(" + mModuleIdentifier +
+                                   "): no store address (rateme.url, rateme.application.identifier); the prompt is off");
+        return false;
+    }
     requireText(mRateMeUrl, "application identifier, use %@ to set an url", "rateme.application.identifier",
                 missing);
     return reportMissing(missing);

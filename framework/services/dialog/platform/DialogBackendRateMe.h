@@ -16,7 +16,11 @@ public:
     static constexpr const char* kTimeoutIndexKey = "dialog.rateme.timeout.index";
     static void registerBackendClass();
 
+    // Refuses without a store address (neither "rateme.url" nor "rateme.application.identifier"):
+    // with every text present, that is the configuration leaving the prompt off, told in a debug
+    // line only.
     bool initWithModuleIdentifier(const std::string& moduleIdentifier, const BackendData& backendData) override;
+    bool isOffByConfiguration() const override { return mOffByConfiguration; }
 
     // The schedule in seconds, ascending, from "rateme.timeout" (minutes separated by ";").
     static std::vector<int64_t> parseTimeouts(const BackendData& backendData);
@@ -50,6 +54,7 @@ private:
     bool mHasRated = false;
     int64_t mTimeoutIndex = 0;
     double mNextNotificationTime = 0.0;
+    bool mOffByConfiguration = false;
 };
 
 }  // namespace qvplatform

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace qvplatform {
 
@@ -81,9 +80,6 @@ bool LocalAvatarFile::write(const std::string& folder, const std::string& player
         return false;
     }
     const std::string path = folder + nameFor(playerId);
-    // The encoder picks PNG by the name.
-    const std::string temporary = path + "." + std::to_string(::getpid()) + ".png";
-    kite::KTImage* encoder = new kite::KTImage();
     // The screens show players in round frames: what lies outside the circle is left clear.
     std::vector<unsigned char> pixels = image.pixels;
     const float centreX = image.width / 2.0f;
@@ -98,12 +94,14 @@ bool LocalAvatarFile::write(const std::string& folder, const std::string& player
             }
         }
     }
-    const bool written = encoder->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
-                                                    kite::KTImage::kFmtRawData, image.width, image.height) &&
-                         encoder->saveToFile(temporary.c_str(), false);
+    kite::KTImage* encoder = new kite::KTImage();
+    std::vector<unsigned char> encoded;
+    const bool made = encoder->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
+                                                 kite::KTImage::kFmtRawData, image.width, image.height) &&
+                      encoder->encodePNG(encoded, false);
     encoder->release();
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    // Through the folder's own temporaries, which a sign-in sweeps away after a crash.
+    if (!made || !writeFolderFile(path, std::vector<char>(encoded.begin(), encoded.end()), "Avatar")) {
         qvutil::logError("The picture of " + playerId + " cannot be written to " + path);
         return false;
     }

@@ -25,7 +25,7 @@ struct LocalAvatarFile {
     // The checked bytes of the player's picture; false (logged, but for a missing file) otherwise.
     static bool read(const std::string& folder, const std::string& playerId, std::vector<char>& bytes);
     // Encodes the picture, cut round, as PNG through a temporary of this writer's own, renamed
-    // into place.
+    // into place (writeFolderFile: the caller holds the folder's lock).
     static bool write(const std::string& folder, const std::string& playerId, const LocalImage& image);
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,7 +27,8 @@ std::atomic<double> waitLimit{LocalMatchFolderLock::kDefaultWaitLimit};
 int openLockFile(const std::string& path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        // The user's umask decides who else may take the lock, as for the match files.
+        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         struct stat info;
         if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
             return descriptor;
@@ -46,8 +48,6 @@ int openLockFile(const std::string& path)
 }
 
 const char kTag[4] = {'A', 'V', 'M', 'T'};
-// Version 2 adds the turn count and each player's removal; version 1 files are still read.
-const uint32_t kVersion = 2;
 
 class Writer {
 public:
@@ -72,6 +72,7 @@ public:
         u32(static_cast<uint32_t>(bits >> 32));
     }
     void i32(int value) { u32(static_cast<uint32_t>(value)); }
+    void u64(uint64_t value) { i64(static_cast<int64_t>(value)); }
     void text(const std::string& value)
     {
         u32(static_cast<uint32_t>(value.size()));
@@ -115,6 +116,15 @@ public:
             return false;
         }
         value = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+        return true;
+    }
+    bool u64(uint64_t& value)
+    {
+        int64_t raw = 0;
+        if (!i64(raw)) {
+            return false;
+        }
+        value = static_cast<uint64_t>(raw);
         return true;
     }
     bool i32(int& value)
@@ -216,6 +226,14 @@ std::vector<char> LocalMatchFile::encode() const
     writer.u32(kVersion);
     writer.text(matchId);
     writer.i64(revision);
+    writer.u64(writeId);
+    writer.u32(static_cast<uint32_t>(ancestors.size()));
+    for (uint64_t ancestor : ancestors) {
+        writer.u64(ancestor);
+    }
+    writer.i64(created);
+    writer.text(opener);
+    writer.text(rematchOf);
     writer.i32(variant);
     writer.i32(status);
     writer.i32(activeIndex);
@@ -243,13 +261,26 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
     uint32_t version = 0;
     uint32_t flag = 0;
     uint32_t count = 0;
+    uint32_t ancestorCount = 0;
     bool good = reader.bytes(tag, sizeof(tag)) && std::memcmp(tag, kTag, sizeof(tag)) == 0 && reader.u32(version) &&
-                (version == 1 || version == kVersion) && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
-                reader.i64(made.revision) && made.revision >= 0 && reader.i32(made.variant) &&
-                reader.i32(made.status) && made.status >= STATUS_OPEN && made.status <= STATUS_FINISHED &&
-                reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 &&
-                (version == 1 || (reader.i64(made.turns) && made.turns >= 0)) && reader.u32(count) && count >= 1 &&
-                count <= kMaxParticipants && made.activeIndex >= 0 && made.activeIndex < static_cast<int>(count);
+                version >= 1 && version <= kVersion && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
+                reader.i64(made.revision) && made.revision >= 0;
+    if (good && version >= 3) {
+        good = reader.u64(made.writeId) && reader.u32(ancestorCount) && ancestorCount <= kMaxAncestors;
+        for (uint32_t index = 0; good && index < ancestorCount; ++index) {
+            uint64_t ancestor = 0;
+            good = reader.u64(ancestor);
+            made.ancestors.push_back(ancestor);
+        }
+        good = good && reader.i64(made.created) && reader.text(made.opener, kMaxTextLength) &&
+               reader.text(made.rematchOf, 64) &&
+               (made.rematchOf.empty() || isValidId(made.rematchOf));
+    }
+    const int lastStatus = version >= 3 ? STATUS_WITHDRAWN : STATUS_FINISHED;
+    good = good && reader.i32(made.variant) && reader.i32(made.status) && made.status >= STATUS_OPEN &&
+           made.status <= lastStatus && reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 &&
+           (version == 1 || (reader.i64(made.turns) && made.turns >= 0)) && reader.u32(count) && count >= 1 &&
+           count <= kMaxParticipants && made.activeIndex >= 0 && made.activeIndex < static_cast<int>(count);
     made.previousMatchData = flag == 1;
     for (uint32_t index = 0; good && index < count; ++index) {
         LocalMatchParticipant participant;
@@ -297,6 +328,26 @@ int LocalMatchFile::indexOfParticipant(const std::string& participantId) const
     return -1;
 }
 
+bool LocalMatchFile::hasOpenSlot() const
+{
+    for (const LocalMatchParticipant& participant : participants) {
+        if (participant.playerId.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LocalMatchFile::keeps(uint64_t id) const
+{
+    return id != 0 && (id == writeId || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end());
+}
+
+bool LocalMatchFile::isOlderThan(const LocalMatchFile& other) const
+{
+    return created != other.created ? created < other.created : matchId < other.matchId;
+}
+
 std::vector<std::string> LocalMatchFile::participantIds() const
 {
     std::vector<std::string> ids;
@@ -333,14 +384,8 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
     return true;
 }
 
-bool LocalMatchFile::write(const std::string& folder) const
+bool writeFolderFile(const std::string& path, const std::vector<char>& bytes, const std::string& kind)
 {
-    if (!isValidId(matchId)) {
-        qvutil::logError("Match id " + matchId + " refused");
-        return false;
-    }
-    const std::string path = pathFor(folder, matchId);
-    const std::vector<char> bytes = encode();
     // A name of this writer's own, made afresh: whatever another process planted (a symlink to a
     // file elsewhere, a FIFO) under a name it could guess is never opened.
     static std::mt19937_64 draws{std::random_device{}()};
@@ -349,18 +394,25 @@ bool LocalMatchFile::write(const std::string& folder) const
     for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt) {
         char suffix[48];
         std::snprintf(suffix, sizeof(suffix), ".%ld-%016llx%s", static_cast<long>(::getpid()),
-                      static_cast<unsigned long long>(draws()), kTemporaryExtension);
+                      static_cast<unsigned long long>(draws()), LocalMatchFile::kTemporaryExtension);
         temporary = path + suffix;
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // The user's umask decides who else may read a new file: a folder shared between two
+        // accounts needs their group to.
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST) {
             break;
         }
     }
     if (descriptor < 0) {
-        qvutil::logError("Match file " + path + " cannot be written: " + std::strerror(errno));
+        qvutil::logError(kind + " " + path + " cannot be written: " + std::strerror(errno));
         return false;
     }
     bool written = true;
+    // A file written before keeps the permissions the player gave it.
+    struct stat existing;
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        written = ::fchmod(descriptor, existing.st_mode & 07777) == 0;
+    }
     size_t done = 0;
     while (written && done < bytes.size()) {
         const ssize_t step = ::write(descriptor, bytes.data() + done, bytes.size() - done);
@@ -376,51 +428,75 @@ bool LocalMatchFile::write(const std::string& folder) const
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int reason = written ? errno : failure;
         ::unlink(temporary.c_str());
-        qvutil::logError("Match file " + path + " cannot be written: " + std::strerror(reason));
+        qvutil::logError(kind + " " + path + " cannot be written: " + std::strerror(reason));
         return false;
     }
     return true;
 }
 
-bool LocalMatchFile::update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
-                            LocalMatchFile& match)
+bool LocalMatchFile::write(const std::string& folder) const
 {
-    LocalMatchFolderLock lock(folder);
-    return lock.isLocked() && updateLocked(folder, matchId, create, change, match);
+    if (!isValidId(matchId)) {
+        qvutil::logError("Match id " + matchId + " refused");
+        return false;
+    }
+    return writeFolderFile(pathFor(folder, matchId), encode(), "Match file");
 }
 
-bool LocalMatchFile::updateLocked(const std::string& folder, const std::string& matchId, bool create,
-                                  const Change& change, LocalMatchFile& match)
+LocalMatchFile::Result LocalMatchFile::update(const std::string& folder, const std::string& matchId, bool create,
+                                              const Change& change, LocalMatchFile& match)
+{
+    LocalMatchFolderLock lock(folder);
+    return lock.isLocked() ? updateLocked(folder, matchId, create, change, match) : Result::FAILED;
+}
+
+LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, const std::string& matchId,
+                                                    bool create, const Change& change, LocalMatchFile& match)
 {
     bool missing = false;
     LocalMatchFile current;
     if (!current.read(folder, matchId, &missing)) {
         if (!missing || !create) {
-            return false;
+            return Result::REFUSED;
         }
         current = LocalMatchFile();
         current.matchId = matchId;
     } else if (create) {
         qvutil::logError("Match " + matchId + " exists already");
-        return false;
+        return Result::REFUSED;
     }
+    const LocalMatchFile base = current;
     if (!change(current)) {
-        match = current;
-        return false;
+        match = base;
+        return Result::REFUSED;
     }
     current.matchId = matchId;
     if (current.revision == std::numeric_limits<int64_t>::max()) {
         // Only a file made elsewhere gets here; wrapping would make every copy refuse the match.
         qvutil::logError("Match " + matchId + " has no revision left; the change is not written");
-        match = current;
-        return false;
+        match = base;
+        return Result::REFUSED;
     }
-    current.revision += 1;
+    // The next revision: one higher, an identity of its own, and the line it was written over.
+    static std::mt19937_64 identities{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+    current.revision = base.revision + 1;
+    do {
+        current.writeId = identities();
+    } while (current.writeId == 0 || base.keeps(current.writeId));
+    current.ancestors.clear();
+    if (!missing && base.writeId != 0) {
+        current.ancestors.push_back(base.writeId);
+    }
+    for (uint64_t ancestor : base.ancestors) {
+        if (current.ancestors.size() < kMaxAncestors) {
+            current.ancestors.push_back(ancestor);
+        }
+    }
     if (!current.write(folder)) {
-        return false;
+        return Result::FAILED;
     }
     match = current;
-    return true;
+    return Result::WRITTEN;
 }
 
 LocalMatchFolderLock::LocalMatchFolderLock(const std::string& folder)

@@ -14,6 +14,13 @@ namespace qvplatform {
 bool readFolderFile(const std::string& path, size_t maxSize, const std::string& kind, std::vector<char>& bytes,
                     bool* missing);
 
+// Writes a file of the shared folder through a temporary of this writer's own beside it
+// ("<path>.<writer>.tmp"), synced and renamed over `path`. A file that exists keeps its
+// permissions; a new one gets those the user's umask gives. False with one error line naming
+// `kind` and the path. The caller holds the folder's lock, so that a sweep of temporaries left by
+// a crash never takes one that is being written.
+bool writeFolderFile(const std::string& path, const std::vector<char>& bytes, const std::string& kind);
+
 // One participant slot of a local match; an open slot has an empty player id.
 struct LocalMatchParticipant {
     std::string participantId;
@@ -25,18 +32,34 @@ struct LocalMatchParticipant {
     bool removed = false;
 };
 
-// One match of the shared match folder, "<id>.match": written by any copy of the game of this
-// account, so outside data. Every write raises the revision; writers hold the folder's lock.
+// One match of the shared match folder, "<id>.match": written by any copy of the game, so outside
+// data. Every write is a new revision: the counter goes up by one and the write gets an identity
+// of its own, and the file keeps the identities of the revisions it was written over. The lock
+// file keeps the writers of one machine apart; between machines (a folder a sync tool keeps equal)
+// two writes over one revision can both be made, and the sync keeps one of them: the writer of the
+// other finds its identity missing from the kept file's line (see MultiplayerBackendLocal).
 struct LocalMatchFile {
-    enum Status { STATUS_OPEN = 0, STATUS_ACTIVE = 1, STATUS_ENDED = 2, STATUS_FINISHED = 3 };
+    // Withdrawn: the match was given up before anyone joined it (its opener left, or found an
+    // older match of the map and joined that). The file stays as a mark, so that a sync tool that
+    // does not pass deletions on cannot bring the match back; nobody lists or joins it.
+    enum Status { STATUS_OPEN = 0, STATUS_ACTIVE = 1, STATUS_ENDED = 2, STATUS_FINISHED = 3, STATUS_WITHDRAWN = 4 };
+    // How a change went: written; refused by the change itself (or by the file: damaged, missing,
+    // at its last revision); or not written for a reason that may pass (the lock was not had in
+    // time, the disk refused the write), so the caller may try again.
+    enum class Result { WRITTEN, REFUSED, FAILED };
 
+    // Version 2 adds the turn count and each player's removal, version 3 the write identities, the
+    // opening time and the rematch's origin; files of the earlier versions are still read.
+    static constexpr uint32_t kVersion = 3;
     static constexpr const char* kExtension = ".match";
     static constexpr const char* kLockFile = "matches.lock";
-    // Writers' temporaries are "<id>.match.<writer>.tmp".
+    // Writers' temporaries are "<id>.match.<writer>.tmp" (and "<player>.avatar.<writer>.tmp").
     static constexpr const char* kTemporaryExtension = ".tmp";
     static constexpr size_t kMaxParticipants = 8;
     static constexpr size_t kMaxTextLength = 256;
     static constexpr size_t kMaxDataSize = 64u << 20;
+    // The identities of earlier revisions a file keeps, newest first.
+    static constexpr size_t kMaxAncestors = 16;
     // The data and the largest head a match of kMaxParticipants can have.
     static constexpr size_t kMaxFileSize = kMaxDataSize + 65536;
 
@@ -46,6 +69,18 @@ struct LocalMatchFile {
     int activeIndex = 0;
     bool previousMatchData = false;
     int64_t revision = 0;
+    // The identity of the write that made this revision; 0 in files of the first two versions.
+    uint64_t writeId = 0;
+    // The identities of the revisions this one was written over, newest first.
+    std::vector<uint64_t> ancestors;
+    // When the match was opened, in seconds since 1970 by its opener's clock: of two open matches
+    // of one map, the older is the one both copies keep.
+    int64_t created = 0;
+    // The player who opened the match, or asked for the rematch; empty in files of the first two
+    // versions.
+    std::string opener;
+    // The ended match this one repeats; empty when it is no rematch.
+    std::string rematchOf;
     // Turns handed on so far; the match list shows the round from it.
     int64_t turns = 0;
     std::vector<LocalMatchParticipant> participants;
@@ -63,6 +98,16 @@ struct LocalMatchFile {
     int indexOfParticipant(const std::string& participantId) const;
     std::vector<std::string> participantIds() const;
     bool isOver() const { return status == STATUS_ENDED || status == STATUS_FINISHED; }
+    bool hasOpenSlot() const;
+    // Both stand for the same write.
+    bool isSameRevision(const LocalMatchFile& other) const
+    {
+        return revision == other.revision && writeId == other.writeId;
+    }
+    // Whether this revision is the write `writeId` or was written over it.
+    bool keeps(uint64_t writeId) const;
+    // Of two matches, the one both copies keep: the older, then the smaller id.
+    bool isOlderThan(const LocalMatchFile& other) const;
 
     static std::string pathFor(const std::string& folder, const std::string& matchId);
     // Reads `folder`/<matchId>.match; `missing` tells an absent file from a damaged one. Only a
@@ -70,19 +115,20 @@ struct LocalMatchFile {
     // or without a read that could block.
     bool read(const std::string& folder, const std::string& matchId, bool* missing);
     // Written to a temporary name of this writer's own, synced and renamed over the match's file.
-    // The caller holds the folder's lock.
+    // A file that exists keeps its permissions; a new one gets those the user's umask gives. The
+    // caller holds the folder's lock.
     bool write(const std::string& folder) const;
 
     // Runs `change` on the match under the folder's exclusive lock: `create` makes the match when
-    // no file exists, otherwise an absent file fails. A change answering true is written as the
-    // next revision; the match as written (or as read) is left in `match`. A match whose revision
-    // cannot be raised any more is not written.
+    // no file exists, otherwise an absent file is refused. A change answering true is written as
+    // the next revision, with an identity of its own; the match as written (or as read) is left
+    // in `match`. A match whose revision cannot be raised any more is not written.
     using Change = std::function<bool(LocalMatchFile& match)>;
-    static bool update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
-                       LocalMatchFile& match);
+    static Result update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
+                         LocalMatchFile& match);
     // The same for a caller that holds the folder's lock already.
-    static bool updateLocked(const std::string& folder, const std::string& matchId, bool create, const Change& change,
-                             LocalMatchFile& match);
+    static Result updateLocked(const std::string& folder, const std::string& matchId, bool create,
+                               const Change& change, LocalMatchFile& match);
 };
 
 // The folder's exclusive lock (flock on "matches.lock", a regular file), held while the object

@@ -3,6 +3,7 @@
 #include "framework/core/Log.h"
 #include "framework/core/WorkerThread.h"
 #include "framework/platform/MainQueue.h"
+#include "framework/services/multiplayer/platform/LocalAvatarFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -256,12 +257,17 @@ void LocalMatchFolder::removeStaleTemporaries() const
     if (folder == nullptr) {
         return;
     }
-    const std::string marker = std::string(LocalMatchFile::kExtension) + ".";
+    // A match's or a picture's name with anything after its extension is a writer's temporary
+    // ("<id>.match.<writer>.tmp"); so are those an older picture writer left ("<player>.avatar.
+    // <pid>.png" and the encoder's "<...>.png.XXXXXX").
+    const std::string markers[] = {std::string(LocalMatchFile::kExtension) + ".", std::string(LocalAvatarFile::kExtension) + "."};
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
+        const bool temporary = std::any_of(std::begin(markers), std::end(markers), [&name](const std::string& marker) {
+            return name.find(marker) != std::string::npos;
+        });
         // unlink never follows a symlink: a planted one goes, its target stays.
-        if (endsWith(name, LocalMatchFile::kTemporaryExtension) && name.find(marker) != std::string::npos &&
-            unlinkat(dirfd(folder), name.c_str(), 0) == 0) {
+        if (temporary && unlinkat(dirfd(folder), name.c_str(), 0) == 0) {
             qvutil::logWarning("Match folder: removed the unfinished write " + name);
         }
     }

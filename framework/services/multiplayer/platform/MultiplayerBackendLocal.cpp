@@ -1,9 +1,12 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 
 #include "engine/platform/KTFileUtils.h"
+#include "framework/core/Framework.h"
 #include "framework/core/Log.h"
+#include "framework/core/WorkerThread.h"
 #include "framework/core/Platform.h"
 #include "framework/platform/FrameworkWrapper.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/platform/MainQueueTimer.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
 #include "framework/services/multiplayer/platform/LocalAvatarFile.h"
@@ -12,6 +15,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,23 +47,37 @@ std::string newMatchId()
     return text;
 }
 
-bool hasOpenSlot(const LocalMatchFile& match)
+// Whether a player may take the open slot of the match: one of `variant` waiting for a second
+// player, whichever side its opener took.
+bool joinable(const LocalMatchFile& match, const std::string& playerId, int variant)
 {
-    return std::any_of(match.participants.begin(), match.participants.end(),
-                       [](const LocalMatchParticipant& participant) { return participant.playerId.empty(); });
+    return match.status == LocalMatchFile::STATUS_OPEN && match.variant == variant && match.indexOfPlayer(playerId) < 0 &&
+           match.hasOpenSlot() && match.rematchOf.empty();
 }
 
-// Whether a player of faction `mask` may take the open slot: every player in it chose another.
-bool joinable(const LocalMatchFile& match, const std::string& playerId, int64_t mask, int variant)
+// The side nobody in the match has taken yet.
+int64_t freeSide(const LocalMatchFile& match)
 {
-    if (match.status != LocalMatchFile::STATUS_OPEN || match.variant != variant || match.indexOfPlayer(playerId) >= 0 ||
-        !hasOpenSlot(match)) {
-        return false;
+    int64_t taken = 0;
+    for (const LocalMatchParticipant& participant : match.participants) {
+        taken |= participant.factionMask;
     }
-    return std::none_of(match.participants.begin(), match.participants.end(),
-                        [mask](const LocalMatchParticipant& participant) {
-                            return !participant.playerId.empty() && (participant.factionMask & mask) != 0;
-                        });
+    return (taken & 1) == 0 ? 1 : 2;
+}
+
+// FNV-1a over the match data: enough to tell whether two revisions carry the same data.
+uint64_t digest(const std::vector<char>& data)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (char byte : data) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    }
+    return hash ^ data.size();
+}
+
+int64_t secondsNow()
+{
+    return static_cast<int64_t>(std::time(nullptr));
 }
 
 }  // namespace
@@ -148,18 +168,20 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
 {
     // The player may have chosen another folder since the last sign-in.
     setMatchFolder(configuredFolder());
+    // A folder made here gets the permissions the user's umask gives; one that exists keeps those
+    // its owner gave it (a share between two accounts needs its group's).
     if (!qvinternal::Platform::createDictory(mFolder)) {
         qvutil::logError("Match folder " + mFolder + " cannot be made");
         MultiplayerManager::fireOnLoginFailure(mModuleIdentifier);
         return;
     }
-    chmod(mFolder.c_str(), 0700);
     mPlayer = player;
     mSignedIn = true;
     // What is in the folder now is known; only later changes arrive as received matches.
     mReported.clear();
     mEndedElsewhere.clear();
     mInvitations.clear();
+    loadOwnWrites();
     {
         LocalMatchFolderLock lock(mFolder);
         if (lock.isLocked()) {
@@ -189,12 +211,62 @@ void MultiplayerBackendLocal::finishSignIn()
     LocalImage picture;
     LocalGameService* gameService = LocalGameService::existingInstance();
     if (gameService != nullptr && gameService->photoFor(mPlayer.playerID, picture)) {
-        LocalAvatarFile::write(mFolder, mPlayer.playerID, picture);
+        LocalMatchFolderLock lock(mFolder);
+        if (lock.isLocked()) {
+            LocalAvatarFile::write(mFolder, mPlayer.playerID, picture);
+        }
     }
     MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, "", mPlayer.playerID, "",
                                                      mPlayer.displayName, avatarReference(mPlayer.playerID));
+    // The manager knows a match by its records, which reach it frames later: those of the match
+    // waiting for this player go ahead of the sign-in, so that whoever asks for the pending match
+    // on hearing of the sign-in (the start-up) finds it.
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        if (match != nullptr && !match->isOver() && match->status != LocalMatchFile::STATUS_WITHDRAWN &&
+            !keptFor(*match) && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
+            report(*match);
+        }
+    }
     MultiplayerManager::fireOnLoginSuccess(mModuleIdentifier, mPlayer.playerID);
+    sweepFinishedMatches();
+    // Writes of an earlier run that the folder lost while this copy was away are told now.
+    reportChanges();
     schedulePoll();
+}
+
+void MultiplayerBackendLocal::sweepFinishedMatches()
+{
+    const auto finished = [](const LocalMatchFile& match) {
+        return match.status == LocalMatchFile::STATUS_WITHDRAWN ||
+               (match.isOver() && std::all_of(match.participants.begin(), match.participants.end(),
+                                              [](const LocalMatchParticipant& participant) {
+                                                  return participant.playerId.empty() || participant.removed;
+                                              }));
+    };
+    const int64_t before = secondsNow() - kFinishedFileAge;
+    std::vector<std::string> old;
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        struct stat info;
+        if (match != nullptr && finished(*match) &&
+            ::lstat(LocalMatchFile::pathFor(mFolder, matchId).c_str(), &info) == 0 && info.st_mtime < before) {
+            old.push_back(matchId);
+        }
+    }
+    if (old.empty()) {
+        return;
+    }
+    LocalMatchFolderLock lock(mFolder);
+    for (const std::string& matchId : old) {
+        // Read again under the lock: a copy may have written it since.
+        LocalMatchFile match;
+        if (lock.isLocked() && match.read(mFolder, matchId, nullptr) && finished(match) &&
+            std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) == 0) {
+            mMatches.lookAt(matchId);
+            mOwnWrites.erase(matchId);
+        }
+    }
 }
 
 void MultiplayerBackendLocal::logout()
@@ -232,16 +304,30 @@ void MultiplayerBackendLocal::poll()
     mMatches.startLook([this]() { reportChanges(); });
 }
 
+void MultiplayerBackendLocal::remember(const LocalMatchFile& match)
+{
+    mReported[match.matchId] = {match.revision, match.writeId, digest(match.data)};
+}
+
 void MultiplayerBackendLocal::reportChanges()
 {
     if (!mSignedIn) {
         return;
     }
+    meetOlderMatches();
     // Copies: a delegate told of a match may look at the folder again.
     const std::vector<std::string> ids = mMatches.ids();
     for (const std::string& matchId : ids) {
         const LocalMatchFile* found = mMatches.find(matchId);
-        if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || removedByPlayer(*found)) {
+        if (found == nullptr) {
+            continue;
+        }
+        if (mOwnWrites.count(matchId) != 0 && !settleOwnWrite(*found)) {
+            continue;
+        }
+        found = mMatches.find(matchId);
+        if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || removedByPlayer(*found) ||
+            found->status == LocalMatchFile::STATUS_WITHDRAWN) {
             continue;
         }
         if (keptFor(*found)) {
@@ -255,7 +341,8 @@ void MultiplayerBackendLocal::reportChanges()
             continue;
         }
         auto reported = mReported.find(matchId);
-        if (reported != mReported.end() && reported->second >= found->revision) {
+        if (reported != mReported.end() && reported->second.revision == found->revision &&
+            reported->second.writeId == found->writeId) {
             continue;
         }
         const LocalMatchFile match = *found;
@@ -265,6 +352,13 @@ void MultiplayerBackendLocal::reportChanges()
             mEndedElsewhere.insert(matchId);
         }
         MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    }
+    const size_t ownWrites = mOwnWrites.size();
+    for (auto entry = mOwnWrites.begin(); entry != mOwnWrites.end();) {
+        entry = mMatches.contains(entry->first) ? std::next(entry) : mOwnWrites.erase(entry);
+    }
+    if (mOwnWrites.size() != ownWrites) {
+        saveOwnWrites();
     }
     for (auto entry = mInvitations.begin(); entry != mInvitations.end();) {
         const LocalMatchFile* match = mMatches.find(*entry);
@@ -276,19 +370,152 @@ void MultiplayerBackendLocal::reportChanges()
         }
     }
     for (auto entry = mReported.begin(); entry != mReported.end();) {
-        if (!mMatches.contains(entry->first)) {
-            MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, entry->first);
+        const LocalMatchFile* match = mMatches.find(entry->first);
+        const bool gone = !mMatches.contains(entry->first) ||
+                          (match != nullptr && (match->status == LocalMatchFile::STATUS_WITHDRAWN ||
+                                                match->indexOfPlayer(mPlayer.playerID) < 0));
+        if (gone) {
+            const std::string matchId = entry->first;
             entry = mReported.erase(entry);
+            MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, matchId);
         } else {
             ++entry;
         }
     }
 }
 
+bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
+{
+    auto own = mOwnWrites.find(found.matchId);
+    if (found.writeId == own->second.writeId && found.revision == own->second.revision) {
+        return true;
+    }
+    if (found.keeps(own->second.writeId)) {
+        mOwnWrites.erase(own);
+        saveOwnWrites();
+        return true;
+    }
+    // The folder holds a line this write is not on: a sync kept another copy's write over the
+    // same revision, or brought back an older one.
+    const std::string matchId = found.matchId;
+    const OwnWrite lost = own->second;
+    mOwnWrites.erase(own);
+    LocalMatchFile rewritten;
+    const LocalMatchFile::Result result = lost.redo ? write(matchId, false, lost.kind, lost.redo, rewritten)
+                                                    : LocalMatchFile::Result::REFUSED;
+    if (result == LocalMatchFile::Result::FAILED) {
+        // Found lost again, and made again, at the next look.
+        mOwnWrites[matchId] = lost;
+        return false;
+    }
+    saveOwnWrites();
+    mMatches.lookAt(matchId);
+    if (result == LocalMatchFile::Result::WRITTEN) {
+        debugLog("settleOwnWrite", "made again on the kept revision of " + matchId);
+        return true;
+    }
+    qvutil::logWarning("Match " + matchId + ": this player's last change was not kept by the folder's sync; the match "
+                       "goes on from the other player's");
+    if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
+        const LocalMatchFile kept = found;
+        remember(kept);
+        report(kept);
+        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    }
+    Notice notice;
+    notice.kind = Notice::CHANGE_NOT_KEPT;
+    notice.matchId = matchId;
+    tell(notice);
+    return true;
+}
+
+void MultiplayerBackendLocal::meetOlderMatches()
+{
+    const std::vector<std::string> ids = mMatches.ids();
+    for (const std::string& ownId : ids) {
+        const LocalMatchFile* own = mMatches.find(ownId);
+        if (own == nullptr || own->opener != mPlayer.playerID || own->isOver() ||
+            own->status == LocalMatchFile::STATUS_WITHDRAWN) {
+            continue;
+        }
+        // An open match nobody joined yet, or a rematch of a match the other player asked for
+        // too: the other player's older one is where both meet.
+        const bool open = own->status == LocalMatchFile::STATUS_OPEN && own->rematchOf.empty() &&
+                          own->hasOpenSlot() && own->participants.size() == 2;
+        const bool rematch = !own->rematchOf.empty();
+        if (!open && !rematch) {
+            continue;
+        }
+        const LocalMatchFile* older = nullptr;
+        for (const std::string& otherId : ids) {
+            const LocalMatchFile* other = mMatches.find(otherId);
+            if (other == nullptr || otherId == ownId || other->opener == mPlayer.playerID || !other->isOlderThan(*own)) {
+                continue;
+            }
+            const bool meets = open ? joinable(*other, mPlayer.playerID, own->variant)
+                                    : other->rematchOf == own->rematchOf && !other->isOver() &&
+                                          other->status != LocalMatchFile::STATUS_WITHDRAWN &&
+                                          other->indexOfPlayer(mPlayer.playerID) >= 0;
+            if (meets && (older == nullptr || other->isOlderThan(*older))) {
+                older = other;
+            }
+        }
+        if (older == nullptr) {
+            continue;
+        }
+        const std::string olderId = older->matchId;
+        LocalMatchFile joined;
+        if (open) {
+            if (write(olderId, false, WRITE_JOIN, joinChange(own->variant), joined) != LocalMatchFile::Result::WRITTEN) {
+                continue;
+            }
+        } else {
+            joined = *older;
+        }
+        LocalMatchFile withdrawn;
+        write(ownId, false, WRITE_OTHER, [this](LocalMatchFile& match) {
+            if (match.isOver() || match.status == LocalMatchFile::STATUS_WITHDRAWN || match.opener != mPlayer.playerID) {
+                return false;
+            }
+            match.status = LocalMatchFile::STATUS_WITHDRAWN;
+            return true;
+        }, withdrawn);
+        qvutil::logWarning("Match " + ownId + " gives way to the older match " + olderId + " of the same map");
+        mMatches.lookAt(ownId);
+        mMatches.lookAt(olderId);
+        mEndedElsewhere.erase(ownId);
+        remember(joined);
+        report(joined);
+        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, olderId);
+        if (mReported.erase(ownId) != 0) {
+            MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, ownId);
+        }
+        Notice notice;
+        notice.kind = Notice::JOINED_INSTEAD;
+        notice.matchId = olderId;
+        notice.replacedId = ownId;
+        tell(notice);
+    }
+}
+
+void MultiplayerBackendLocal::tell(const Notice& notice)
+{
+    // Through the GL thread's queue, behind the records of the match reported before it.
+    std::weak_ptr<int> alive = mAlive;
+    qvutil::Framework::runOnGLThread([this, alive, notice]() {
+        if (!alive.expired() && mNoticeHandler) {
+            // A copy: the handler may replace itself.
+            const NoticeHandler handler = mNoticeHandler;
+            handler(notice);
+        }
+    });
+}
+
 int MultiplayerBackendLocal::gameStateFor(const LocalMatchFile& match) const
 {
     switch (match.status) {
     case LocalMatchFile::STATUS_ENDED:
+    case LocalMatchFile::STATUS_WITHDRAWN:
         return qvutil::MultiplayerTypes::GAME_STATE_ENDED;
     case LocalMatchFile::STATUS_FINISHED:
         return qvutil::MultiplayerTypes::GAME_STATE_OVER;
@@ -345,7 +572,7 @@ void MultiplayerBackendLocal::requestResumableMatches()
         for (const std::string& matchId : mMatches.ids()) {
             const LocalMatchFile* match = mMatches.find(matchId);
             // The menus show it as the number of matches waiting for this player.
-            if (match != nullptr &&
+            if (match != nullptr && match->status != LocalMatchFile::STATUS_WITHDRAWN &&
                 ((!keptFor(*match) && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) ||
                  isInvitedTo(*match))) {
                 ++count;
@@ -353,6 +580,46 @@ void MultiplayerBackendLocal::requestResumableMatches()
         }
         MultiplayerManager::fireOnRequestResumableMatchesSuccess(mModuleIdentifier, count);
     });
+}
+
+LocalMatchFile::Change MultiplayerBackendLocal::joinChange(int variant) const
+{
+    const std::string playerId = mPlayer.playerID;
+    const std::string name = shownName();
+    return [playerId, name, variant](LocalMatchFile& open) {
+        if (!joinable(open, playerId, variant)) {
+            return false;
+        }
+        const int64_t side = freeSide(open);
+        for (LocalMatchParticipant& slot : open.participants) {
+            if (slot.playerId.empty()) {
+                slot.playerId = playerId;
+                slot.displayName = name;
+                slot.factionMask = side;
+                slot.state = PARTICIPANT_ACTIVE;
+                break;
+            }
+        }
+        open.status = open.hasOpenSlot() ? LocalMatchFile::STATUS_OPEN : LocalMatchFile::STATUS_ACTIVE;
+        return true;
+    };
+}
+
+int64_t MultiplayerBackendLocal::joinableSide(int variant)
+{
+    if (!mSignedIn) {
+        return 0;
+    }
+    mMatches.startLook({});
+    const LocalMatchFile* oldest = nullptr;
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        if (match != nullptr && joinable(*match, mPlayer.playerID, variant) &&
+            (oldest == nullptr || match->isOlderThan(*oldest))) {
+            oldest = match;
+        }
+    }
+    return oldest != nullptr ? freeSide(*oldest) : 0;
 }
 
 void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents,
@@ -364,69 +631,134 @@ void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponent
         MultiplayerManager::fireOnStartTurnbasedGameFailure(mModuleIdentifier, false);
         return;
     }
-    LocalMatchFolderLock lock(mFolder);
+    // An invitation opens a match of its own, with the place kept for the invited player.
+    StartRequest request;
+    request.inviting = !mInvitee.playerId.empty() && mInvitee.playerId != mPlayer.playerID;
+    request.variant = variant;
+    request.newId = newMatchId();
+    request.me = {"p0", mPlayer.playerID, shownName(), exclusiveMask, PARTICIPANT_ACTIVE};
+    request.second = {"p1", request.inviting ? mInvitee.playerId : "", request.inviting ? mInvitee.displayName : "", 0,
+                      PARTICIPANT_MATCHING};
+    mInvitee = KnownPlayer();
+    startMatch(request, 1);
+}
+
+void MultiplayerBackendLocal::startMatch(const StartRequest& request, int attempt)
+{
     LocalMatchFile match;
-    bool started = false;
-    if (lock.isLocked()) {
-        const LocalMatchParticipant me{"", mPlayer.playerID, shownName(), exclusiveMask, PARTICIPANT_ACTIVE};
-        // An invitation opens a match of its own, with the place kept for the invited player.
-        const bool inviting = !mInvitee.playerId.empty() && mInvitee.playerId != mPlayer.playerID;
-        const LocalMatchParticipant second{"p1", inviting ? mInvitee.playerId : "", inviting ? mInvitee.displayName : "",
-                                           0, PARTICIPANT_MATCHING};
-        mInvitee = KnownPlayer();
-        mMatches.look();
-        for (const std::string& matchId : inviting ? std::vector<std::string>() : mMatches.ids()) {
-            const LocalMatchFile* candidate = mMatches.find(matchId);
-            if (candidate == nullptr || !joinable(*candidate, mPlayer.playerID, exclusiveMask, variant)) {
-                continue;
-            }
-            started = LocalMatchFile::updateLocked(mFolder, matchId, false, [&](LocalMatchFile& open) {
-                if (!joinable(open, mPlayer.playerID, exclusiveMask, variant)) {
-                    return false;
+    LocalMatchFile::Result result = LocalMatchFile::Result::FAILED;
+    if (!mSignedIn) {
+        result = LocalMatchFile::Result::REFUSED;
+    } else {
+        LocalMatchFolderLock lock(mFolder);
+        if (lock.isLocked()) {
+            // The oldest open match of the map is joined, whichever side its opener took.
+            mMatches.look();
+            std::vector<LocalMatchFile> candidates;
+            for (const std::string& matchId : request.inviting ? std::vector<std::string>() : mMatches.ids()) {
+                const LocalMatchFile* candidate = mMatches.find(matchId);
+                if (candidate != nullptr && joinable(*candidate, mPlayer.playerID, request.variant)) {
+                    candidates.push_back(*candidate);
                 }
-                for (LocalMatchParticipant& slot : open.participants) {
-                    if (slot.playerId.empty()) {
-                        const std::string participantId = slot.participantId;
-                        slot = me;
-                        slot.participantId = participantId;
-                        break;
-                    }
-                }
-                open.status = hasOpenSlot(open) ? LocalMatchFile::STATUS_OPEN : LocalMatchFile::STATUS_ACTIVE;
-                return true;
-            }, match);
-            if (started) {
-                break;
             }
-        }
-        if (!started) {
-            started = LocalMatchFile::updateLocked(mFolder, newMatchId(), true, [&](LocalMatchFile& open) {
-                open.variant = variant;
-                open.status = LocalMatchFile::STATUS_OPEN;
-                open.activeIndex = 0;
-                open.participants = {me, second};
-                open.participants[0].participantId = "p0";
-                return true;
-            }, match);
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const LocalMatchFile& a, const LocalMatchFile& b) { return a.isOlderThan(b); });
+            result = LocalMatchFile::Result::REFUSED;
+            for (const LocalMatchFile& candidate : candidates) {
+                result = write(candidate.matchId, false, WRITE_JOIN, joinChange(request.variant), match, true);
+                if (result != LocalMatchFile::Result::REFUSED) {
+                    break;
+                }
+            }
+            if (result == LocalMatchFile::Result::REFUSED) {
+                const std::string opener = mPlayer.playerID;
+                const int64_t now = secondsNow();
+                result = write(request.newId, true, WRITE_OPEN, [request, opener, now](LocalMatchFile& open) {
+                    open.variant = request.variant;
+                    open.status = LocalMatchFile::STATUS_OPEN;
+                    open.activeIndex = 0;
+                    open.participants = {request.me, request.second};
+                    open.opener = opener;
+                    open.created = now;
+                    return true;
+                }, match, true);
+            }
         }
     }
-    if (!started) {
+    if (result == LocalMatchFile::Result::FAILED && attempt < kWriteAttempts) {
+        std::weak_ptr<int> alive = mAlive;
+        MainQueue::asyncAfter(kWriteRetryDelay, [this, alive, request, attempt]() {
+            if (!alive.expired()) {
+                startMatch(request, attempt + 1);
+            }
+        });
+        return;
+    }
+    if (result != LocalMatchFile::Result::WRITTEN) {
         MultiplayerManager::fireOnStartTurnbasedGameFailure(mModuleIdentifier, false);
         return;
     }
+    mMatches.lookAt(match.matchId);
     remember(match);
     report(match);
     MultiplayerManager::fireOnStartTurnbasedGameSuccess(mModuleIdentifier, match.matchId);
 }
 
+LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId, bool create, WriteKind kind,
+                                                      const LocalMatchFile::Change& change, LocalMatchFile& match,
+                                                      bool locked)
+{
+    const LocalMatchFile::Result result = locked ? LocalMatchFile::updateLocked(mFolder, matchId, create, change, match)
+                                                 : LocalMatchFile::update(mFolder, matchId, create, change, match);
+    if (result == LocalMatchFile::Result::WRITTEN) {
+        // A new match is never written again: its change would overwrite whatever came after it.
+        mOwnWrites[matchId] = {match.revision, match.writeId, kind, create ? LocalMatchFile::Change() : change};
+        saveOwnWrites();
+    }
+    return result;
+}
+
+void MultiplayerBackendLocal::writeWithRetries(const std::string& matchId, bool create, WriteKind kind,
+                                               const LocalMatchFile::Change& change, const Done& done, int attempt)
+{
+    LocalMatchFile match;
+    const LocalMatchFile::Result result =
+        mSignedIn ? write(matchId, create, kind, change, match) : LocalMatchFile::Result::REFUSED;
+    if (result == LocalMatchFile::Result::FAILED && attempt < kWriteAttempts) {
+        qvutil::logWarning("Match " + matchId + " could not be written; tried again in a moment (" +
+                           std::to_string(attempt) + " of " + std::to_string(kWriteAttempts) + ")");
+        std::weak_ptr<int> alive = mAlive;
+        MainQueue::asyncAfter(kWriteRetryDelay, [this, alive, matchId, create, kind, change, done, attempt]() {
+            if (!alive.expired()) {
+                writeWithRetries(matchId, create, kind, change, done, attempt + 1);
+            }
+        });
+        return;
+    }
+    if (result == LocalMatchFile::Result::WRITTEN) {
+        mMatches.lookAt(matchId);
+    }
+    done(result, match);
+}
+
 void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std::string& participantId,
                                            const ByteBuffer& data)
 {
-    LocalMatchFile match;
-    const bool sent = mSignedIn && LocalMatchFile::update(mFolder, matchId, false, [&](LocalMatchFile& running) {
-        const int me = running.indexOfPlayer(mPlayer.playerID);
-        if (running.isOver() || me < 0 || me != running.activeIndex) {
+    const std::string playerId = mPlayer.playerID;
+    auto seen = mReported.find(matchId);
+    // The turn was played on the data last reported; it is written only over a revision that
+    // still holds that data.
+    const bool known = seen != mReported.end();
+    const uint64_t base = known ? seen->second.data : 0;
+    const auto change = [matchId, participantId, data, playerId, known, base](LocalMatchFile& running) {
+        const int me = running.indexOfPlayer(playerId);
+        if (running.isOver() || running.status == LocalMatchFile::STATUS_WITHDRAWN || me < 0 ||
+            me != running.activeIndex) {
             qvutil::logError("Turn data for match " + matchId + " refused: the player does not hold the turn");
+            return false;
+        }
+        if (known && digest(running.data) != base) {
+            qvutil::logError("Turn data for match " + matchId + " refused: it was played on a state the match has left");
             return false;
         }
         const int next = participantId.empty() ? (me + 1) % static_cast<int>(running.participants.size())
@@ -442,14 +774,17 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         }
         running.activeIndex = next;
         return true;
-    }, match);
-    if (!sent) {
-        MultiplayerManager::fireOnSendTurndataFailure(mModuleIdentifier, matchId);
-        return;
-    }
-    remember(match);
-    report(match);
-    MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
+    };
+    writeWithRetries(matchId, false, WRITE_TURN, change, [this, matchId](LocalMatchFile::Result result,
+                                                                         const LocalMatchFile& match) {
+        if (result != LocalMatchFile::Result::WRITTEN) {
+            MultiplayerManager::fireOnSendTurndataFailure(mModuleIdentifier, matchId);
+            return;
+        }
+        remember(match);
+        report(match);
+        MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
+    });
 }
 
 std::string MultiplayerBackendLocal::avatarReference(const std::string& playerId) const
@@ -463,127 +798,155 @@ std::string MultiplayerBackendLocal::avatarReference(const std::string& playerId
 void MultiplayerBackendLocal::requestAvatar(const std::string& playerId, const std::string& /*avatarReference*/,
                                             bool /*flag*/)
 {
-    std::vector<char> picture;
-    if (!LocalAvatarFile::read(mFolder, playerId, picture)) {
-        debugLog("requestAvatar", "no picture for " + playerId);
+    const std::string module = mModuleIdentifier;
+    const std::string folder = mFolder;
+    const auto read = [module, folder, playerId]() {
+        std::vector<char> picture;
+        LocalAvatarFile::read(folder, playerId, picture);
+        // An empty answer lets the waiting screens give up on it.
+        MultiplayerManager::createAvatar(module, playerId, picture);
+    };
+    // A picture on a slow share is read beside the frames, as the match files are.
+    if (LocalMatchFolder::backgroundReads()) {
+        qvutil::WorkerThread::sharedInstance()->scheduleFunction(read);
+    } else {
+        read();
     }
-    // An empty answer lets the waiting screens give up on it.
-    MultiplayerManager::createAvatar(mModuleIdentifier, playerId, picture);
 }
 
 bool MultiplayerBackendLocal::canRematch(const std::string& matchId)
 {
     const LocalMatchFile* match = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
-    return match != nullptr && match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0 && !hasOpenSlot(*match);
+    return match != nullptr && match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0 && !match->hasOpenSlot();
 }
 
 void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
 {
-    LocalMatchFile rematch;
-    bool started = false;
-    if (mSignedIn) {
-        LocalMatchFolderLock lock(mFolder);
-        LocalMatchFile previous;
-        if (lock.isLocked() && canRematch(matchId) && previous.read(mFolder, matchId, nullptr)) {
-            started = LocalMatchFile::updateLocked(mFolder, newMatchId(), true, [&](LocalMatchFile& fresh) {
-                fresh.variant = previous.variant;
-                fresh.status = LocalMatchFile::STATUS_ACTIVE;
-                fresh.participants = previous.participants;
-                for (LocalMatchParticipant& participant : fresh.participants) {
-                    participant.state = PARTICIPANT_ACTIVE;
-                }
-                fresh.activeIndex = previous.indexOfPlayer(mPlayer.playerID);
-                // No turn of its own yet: the last match's data stands in, flagged.
-                fresh.previousMatchData = true;
-                fresh.data = previous.data;
-                return true;
-            }, rematch);
-        }
-    }
-    if (!started) {
+    LocalMatchFile previous;
+    if (!mSignedIn || !canRematch(matchId) || !previous.read(mFolder, matchId, nullptr)) {
         MultiplayerManager::fireOnRequestRematchFailure(mModuleIdentifier, matchId);
         return;
     }
-    remember(rematch);
-    report(rematch);
-    MultiplayerManager::fireOnRequestRematchSuccess(mModuleIdentifier, rematch.matchId);
+    // The other player asked first: his rematch is the one both play.
+    mMatches.look();
+    const LocalMatchFile* existing = nullptr;
+    for (const std::string& id : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(id);
+        if (match != nullptr && match->rematchOf == matchId && !match->isOver() &&
+            match->status != LocalMatchFile::STATUS_WITHDRAWN && match->indexOfPlayer(mPlayer.playerID) >= 0 &&
+            (existing == nullptr || match->isOlderThan(*existing))) {
+            existing = match;
+        }
+    }
+    if (existing != nullptr) {
+        const LocalMatchFile rematch = *existing;
+        remember(rematch);
+        report(rematch);
+        MultiplayerManager::fireOnRequestRematchSuccess(mModuleIdentifier, rematch.matchId);
+        return;
+    }
+    const std::string opener = mPlayer.playerID;
+    const int64_t now = secondsNow();
+    const auto change = [previous, opener, now](LocalMatchFile& fresh) {
+        fresh.variant = previous.variant;
+        fresh.status = LocalMatchFile::STATUS_ACTIVE;
+        fresh.participants = previous.participants;
+        for (LocalMatchParticipant& participant : fresh.participants) {
+            participant.state = PARTICIPANT_ACTIVE;
+            participant.removed = false;
+        }
+        fresh.activeIndex = previous.indexOfPlayer(opener);
+        fresh.opener = opener;
+        fresh.created = now;
+        fresh.rematchOf = previous.matchId;
+        // No turn of its own yet: the last match's data stands in, flagged.
+        fresh.previousMatchData = true;
+        fresh.data = previous.data;
+        return true;
+    };
+    writeWithRetries(newMatchId(), true, WRITE_OPEN, change, [this, matchId](LocalMatchFile::Result result,
+                                                                              const LocalMatchFile& rematch) {
+        if (result != LocalMatchFile::Result::WRITTEN) {
+            MultiplayerManager::fireOnRequestRematchFailure(mModuleIdentifier, matchId);
+            return;
+        }
+        remember(rematch);
+        report(rematch);
+        MultiplayerManager::fireOnRequestRematchSuccess(mModuleIdentifier, rematch.matchId);
+    });
 }
 
-bool MultiplayerBackendLocal::endMatch(const std::string& matchId, LocalMatchFile& match)
+void MultiplayerBackendLocal::endMatch(const std::string& matchId, const Done& done)
 {
-    if (!mSignedIn) {
-        return false;
-    }
-    LocalMatchFolderLock lock(mFolder);
-    bool missing = false;
-    if (!lock.isLocked() || !match.read(mFolder, matchId, &missing) || match.isOver() ||
-        match.indexOfPlayer(mPlayer.playerID) < 0) {
-        return false;
-    }
-    const auto leave = [this](LocalMatchFile& running) {
+    const std::string playerId = mPlayer.playerID;
+    const auto change = [playerId](LocalMatchFile& running) {
+        if (running.isOver() || running.status == LocalMatchFile::STATUS_WITHDRAWN ||
+            running.indexOfPlayer(playerId) < 0) {
+            return false;
+        }
+        const bool alone = std::none_of(running.participants.begin(), running.participants.end(),
+                                        [&playerId](const LocalMatchParticipant& participant) {
+                                            return !participant.playerId.empty() && participant.playerId != playerId;
+                                        });
         for (LocalMatchParticipant& participant : running.participants) {
-            if (participant.playerId == mPlayer.playerID) {
+            if (participant.playerId == playerId) {
                 participant.state = PARTICIPANT_LEFT;
             } else if (!participant.playerId.empty()) {
                 participant.state = PARTICIPANT_WON;
             }
         }
-        running.status = LocalMatchFile::STATUS_ENDED;
+        // Nobody else will ever look at a match nobody joined; its mark keeps a sync from bringing
+        // it back.
+        running.status = alone ? LocalMatchFile::STATUS_WITHDRAWN : LocalMatchFile::STATUS_ENDED;
+        return true;
     };
-    const bool alone = std::none_of(match.participants.begin(), match.participants.end(),
-                                    [this](const LocalMatchParticipant& participant) {
-                                        return !participant.playerId.empty() && participant.playerId != mPlayer.playerID;
-                                    });
-    if (alone) {
-        // Nobody else will ever look at it.
-        if (std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) != 0) {
-            qvutil::logError("Match file of " + matchId + " cannot be removed");
-            return false;
-        }
-        leave(match);
-        mReported.erase(matchId);
-        return true;
-    }
-    return LocalMatchFile::updateLocked(mFolder, matchId, false, [&](LocalMatchFile& running) {
-        leave(running);
-        return true;
-    }, match);
+    writeWithRetries(matchId, false, WRITE_LEAVE, change, done);
 }
 
 void MultiplayerBackendLocal::leaveTurnBasedGame(const std::string& matchId)
 {
-    LocalMatchFile match;
-    if (!endMatch(matchId, match)) {
-        MultiplayerManager::fireOnLeaveMatchFailure(mModuleIdentifier, matchId);
-        return;
-    }
-    if (mReported.count(matchId) != 0) {
-        remember(match);
-    }
-    report(match);
-    MultiplayerManager::fireOnLeaveMatchSuccess(mModuleIdentifier, matchId);
+    endMatch(matchId, [this, matchId](LocalMatchFile::Result result, const LocalMatchFile& match) {
+        if (result != LocalMatchFile::Result::WRITTEN) {
+            MultiplayerManager::fireOnLeaveMatchFailure(mModuleIdentifier, matchId);
+            return;
+        }
+        if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
+            mReported.erase(matchId);
+        } else if (mReported.count(matchId) != 0) {
+            remember(match);
+        }
+        report(match);
+        MultiplayerManager::fireOnLeaveMatchSuccess(mModuleIdentifier, matchId);
+    });
 }
 
 void MultiplayerBackendLocal::cancelTurnBasedGame(const std::string& matchId)
 {
-    LocalMatchFile match;
-    if (!endMatch(matchId, match)) {
-        MultiplayerManager::fireOnCancelMatchFailure(mModuleIdentifier, matchId);
-        return;
-    }
-    if (mReported.count(matchId) != 0) {
-        remember(match);
-    }
-    report(match);
-    MultiplayerManager::fireOnCancelMatchSuccess(mModuleIdentifier, matchId);
+    endMatch(matchId, [this, matchId](LocalMatchFile::Result result, const LocalMatchFile& match) {
+        if (result != LocalMatchFile::Result::WRITTEN) {
+            MultiplayerManager::fireOnCancelMatchFailure(mModuleIdentifier, matchId);
+            return;
+        }
+        if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
+            mReported.erase(matchId);
+        } else if (mReported.count(matchId) != 0) {
+            remember(match);
+        }
+        report(match);
+        MultiplayerManager::fireOnCancelMatchSuccess(mModuleIdentifier, matchId);
+    });
 }
 
 void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, const ByteBuffer& data,
                                                   const Results& results)
 {
-    LocalMatchFile match;
-    const bool finished = mSignedIn && LocalMatchFile::update(mFolder, matchId, false, [&](LocalMatchFile& running) {
-        if (running.isOver() || running.indexOfPlayer(mPlayer.playerID) < 0) {
+    const std::string playerId = mPlayer.playerID;
+    auto seen = mReported.find(matchId);
+    const bool known = seen != mReported.end();
+    const uint64_t base = known ? seen->second.data : 0;
+    const auto change = [matchId, data, results, playerId, known, base](LocalMatchFile& running) {
+        if (running.isOver() || running.status == LocalMatchFile::STATUS_WITHDRAWN ||
+            running.indexOfPlayer(playerId) < 0) {
             return false;
         }
         for (const MultiplayerParticipantResult& result : results) {
@@ -607,18 +970,25 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
                 return false;
             }
         }
-        running.data = data ? *data : std::vector<char>();
-        running.previousMatchData = false;
+        // A result stands on any state of the match (a surrender while the other's turn came in
+        // among them); a state newer than the one the result was reached on stays the match's.
+        if (!known || digest(running.data) == base) {
+            running.data = data ? *data : std::vector<char>();
+            running.previousMatchData = false;
+        }
         running.status = LocalMatchFile::STATUS_FINISHED;
         return true;
-    }, match);
-    if (!finished) {
-        MultiplayerManager::fireOnFinishMatchFailure(mModuleIdentifier, matchId);
-        return;
-    }
-    remember(match);
-    report(match);
-    MultiplayerManager::fireOnFinishMatchSuccess(mModuleIdentifier, matchId);
+    };
+    writeWithRetries(matchId, false, WRITE_RESULT, change, [this, matchId](LocalMatchFile::Result result,
+                                                                           const LocalMatchFile& match) {
+        if (result != LocalMatchFile::Result::WRITTEN) {
+            MultiplayerManager::fireOnFinishMatchFailure(mModuleIdentifier, matchId);
+            return;
+        }
+        remember(match);
+        report(match);
+        MultiplayerManager::fireOnFinishMatchSuccess(mModuleIdentifier, matchId);
+    });
 }
 
 int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, const std::string& participantId)
@@ -636,8 +1006,8 @@ std::string MultiplayerBackendLocal::reportMatchOnTurn()
     mMatches.look();
     for (const std::string& matchId : mMatches.ids()) {
         const LocalMatchFile* found = mMatches.find(matchId);
-        if (found != nullptr && !found->isOver() && !keptFor(*found) &&
-            found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
+        if (found != nullptr && !found->isOver() && found->status != LocalMatchFile::STATUS_WITHDRAWN &&
+            !keptFor(*found) && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
             const LocalMatchFile match = *found;
             remember(match);
             report(match);
@@ -670,7 +1040,7 @@ std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
     for (const std::string& matchId : mMatches.ids()) {
         const LocalMatchFile* match = mMatches.find(matchId);
         if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0 && !removedByPlayer(*match) &&
-            (!keptFor(*match) || isInvitedTo(*match))) {
+            match->status != LocalMatchFile::STATUS_WITHDRAWN && (!keptFor(*match) || isInvitedTo(*match))) {
             matches.push_back(*match);
         }
     }
@@ -694,7 +1064,8 @@ std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
 void MultiplayerBackendLocal::showMatch(const std::string& matchId)
 {
     const LocalMatchFile* found = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
-    if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || keptFor(*found)) {
+    if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || keptFor(*found) ||
+        found->status == LocalMatchFile::STATUS_WITHDRAWN) {
         qvutil::logError("Match " + matchId + " is not one of this player's");
         MultiplayerManager::fireOnResumeMatchFailure(mModuleIdentifier, false);
         return;
@@ -711,29 +1082,23 @@ bool MultiplayerBackendLocal::removeMatch(const std::string& matchId)
     if (!mSignedIn) {
         return false;
     }
-    LocalMatchFolderLock lock(mFolder);
     LocalMatchFile match;
-    const bool removed = lock.isLocked() && LocalMatchFile::updateLocked(mFolder, matchId, false, [this](LocalMatchFile& ended) {
-        const int me = ended.indexOfPlayer(mPlayer.playerID);
+    const std::string playerId = mPlayer.playerID;
+    const LocalMatchFile::Result result = write(matchId, false, WRITE_OTHER, [playerId](LocalMatchFile& ended) {
+        const int me = ended.indexOfPlayer(playerId);
         if (!ended.isOver() || me < 0 || ended.participants[me].removed) {
             return false;
         }
         ended.participants[me].removed = true;
         return true;
     }, match);
-    if (!removed) {
-        qvutil::logError("Match " + matchId + " cannot be removed: it runs, or is not this player's");
+    if (result != LocalMatchFile::Result::WRITTEN) {
+        qvutil::logError("Match " + matchId + " cannot be removed: it runs, is not this player's, or the folder "
+                         "cannot be written now");
         return false;
     }
     mReported.erase(matchId);
     mEndedElsewhere.erase(matchId);
-    const bool everyoneRemoved = std::all_of(match.participants.begin(), match.participants.end(),
-                                             [](const LocalMatchParticipant& participant) {
-                                                 return participant.playerId.empty() || participant.removed;
-                                             });
-    if (everyoneRemoved && std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) != 0) {
-        qvutil::logError("Match file of " + matchId + " cannot be deleted");
-    }
     mMatches.lookAt(matchId);
     return true;
 }
@@ -779,13 +1144,13 @@ bool MultiplayerBackendLocal::answerInvitation(const std::string& matchId,
                                                const std::function<void(LocalMatchFile&, int)>& answer,
                                                LocalMatchFile& match)
 {
-    const bool answered = mSignedIn && LocalMatchFile::update(mFolder, matchId, false, [&](LocalMatchFile& invited) {
+    const bool answered = mSignedIn && write(matchId, false, WRITE_JOIN, [this, answer](LocalMatchFile& invited) {
         if (!isInvitedTo(invited)) {
             return false;
         }
         answer(invited, invited.indexOfPlayer(mPlayer.playerID));
         return true;
-    }, match);
+    }, match) == LocalMatchFile::Result::WRITTEN;
     if (!answered) {
         qvutil::logError("No invitation of this player waits in match " + matchId);
         return false;
@@ -805,16 +1170,13 @@ void MultiplayerBackendLocal::dropInvitation(const std::string& matchId)
 bool MultiplayerBackendLocal::acceptInvitation(const std::string& matchId)
 {
     LocalMatchFile accepted;
-    const bool done = answerInvitation(matchId, [this](LocalMatchFile& match, int me) {
-        int64_t taken = 0;
-        for (const LocalMatchParticipant& participant : match.participants) {
-            taken |= participant.factionMask;
-        }
+    const std::string name = shownName();
+    const bool done = answerInvitation(matchId, [name](LocalMatchFile& match, int me) {
         LocalMatchParticipant& place = match.participants[me];
-        place.displayName = shownName();
-        place.factionMask = (taken & 1) == 0 ? 1 : 2;
+        place.displayName = name;
+        place.factionMask = freeSide(match);
         place.state = PARTICIPANT_ACTIVE;
-        match.status = hasOpenSlot(match) ? LocalMatchFile::STATUS_OPEN : LocalMatchFile::STATUS_ACTIVE;
+        match.status = match.hasOpenSlot() ? LocalMatchFile::STATUS_OPEN : LocalMatchFile::STATUS_ACTIVE;
     }, accepted);
     if (done) {
         remember(accepted);
@@ -830,6 +1192,60 @@ bool MultiplayerBackendLocal::declineInvitation(const std::string& matchId)
         const std::string participantId = match.participants[me].participantId;
         match.participants[me] = {participantId, "", "", 0, PARTICIPANT_MATCHING};
     }, declined);
+}
+
+std::string MultiplayerBackendLocal::ownWritesPath() const
+{
+    // One file a player: the copies of two players may share a data folder (and do in tests).
+    std::string name = LocalAvatarFile::nameFor(mPlayer.playerID);
+    name.resize(name.size() - std::strlen(LocalAvatarFile::kExtension));
+    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + kWritesFile + "-" + name;
+}
+
+void MultiplayerBackendLocal::loadOwnWrites()
+{
+    mOwnWrites.clear();
+    const std::string path = ownWritesPath();
+    std::vector<char> bytes;
+    bool missing = false;
+    // A few lines per match of this player; more is no file of ours.
+    if (!readFolderFile(path, 1u << 20, "Match writes", bytes, &missing)) {
+        return;
+    }
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::string folder;
+    // The first line names the folder the writes went to; another folder's writes are forgotten.
+    if (!std::getline(lines, folder) || folder != mFolder) {
+        return;
+    }
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string matchId;
+        OwnWrite write;
+        int kind = 0;
+        if (!(fields >> matchId >> write.revision >> std::hex >> write.writeId >> std::dec >> kind) ||
+            !LocalMatchFile::isValidId(matchId) || write.writeId == 0 || kind < WRITE_OPEN || kind > WRITE_OTHER) {
+            qvutil::logError("Match writes " + path + " hold a line that is not one of ours; the rest is skipped");
+            return;
+        }
+        write.kind = static_cast<WriteKind>(kind);
+        mOwnWrites[matchId] = write;
+    }
+}
+
+void MultiplayerBackendLocal::saveOwnWrites() const
+{
+    std::ostringstream text;
+    text << mFolder << "\n";
+    for (const auto& entry : mOwnWrites) {
+        text << entry.first << " " << entry.second.revision << " " << std::hex << entry.second.writeId << std::dec << " "
+             << static_cast<int>(entry.second.kind) << "\n";
+    }
+    const std::string path = ownWritesPath();
+    const std::string bytes = text.str();
+    if (!kite::KTFileUtils::writeFileAtomically(path, bytes.data(), bytes.size())) {
+        qvutil::logError("Match writes " + path + " cannot be written");
+    }
 }
 
 std::string MultiplayerBackendLocal::shownName() const

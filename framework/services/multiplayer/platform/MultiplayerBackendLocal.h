@@ -17,14 +17,23 @@ namespace qvplatform {
 
 class MainQueueTimer;
 
-// The multiplayer backend of type "local": turn-based matches between the copies of the game of
-// this account, over a shared match folder (by default "matches" in the user's data folder, which
-// the copies of one user share; the setting "multiplayer.folder" names another, such as a network
-// share or a folder synchronised between two machines). The player is the local game service's. Automatch joins an open match of the
-// same variant whose players chose another faction, else opens one its creator plays first.
-// While signed in the folder is looked at each second; a match of this player that another copy
-// changed is reported as received. Each player's picture is shared in the folder too. Main
-// thread only, but for the fire operations.
+// The multiplayer backend of type "local": turn-based matches between copies of the game over a
+// shared match folder (by default "matches" in the user's data folder, which the copies of one
+// user share; the setting "multiplayer.folder" names another, such as a network share or a folder
+// a sync tool keeps equal on two machines). The player is the local game service's. Automatch
+// joins the oldest open match of the same variant, taking the side its opener left free, else
+// opens one its opener plays first; of two open matches of one variant opened before either copy
+// saw the other's, the younger one's opener gives his up and joins the older. While signed in the
+// folder is looked at each second; a match of this player that another copy changed is reported
+// as received. Each player's picture is shared in the folder too. Main thread only, but for the
+// fire operations.
+//
+// Every write is a new revision with an identity of its own (LocalMatchFile). A sync tool keeps one
+// of two revisions written over the same one on two machines; this copy keeps its last write of
+// each match until a later revision shows it was kept. When the folder holds another line, the
+// write is made again on the kept revision where it still fits (a join and the first turn of one
+// match, for instance); otherwise the player is told (Notice) and the match goes on from the kept
+// revision. Writes the game waits for are tried again while the folder's lock cannot be had.
 class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
 public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
@@ -34,6 +43,33 @@ public:
     // Empty: the game service's name.
     static constexpr const char* kNameSetting = "multiplayer.name";
     static constexpr double kPollInterval = 1.0;
+    // A write that could not be made (the lock was held elsewhere, the disk refused it) is tried
+    // this many times in all, this far apart, before its failure is reported.
+    static constexpr int kWriteAttempts = 6;
+    static constexpr double kWriteRetryDelay = 1.0;
+    // A match nobody plays or lists any more (withdrawn, or removed by every player) stays in the
+    // folder this long, in seconds, before a sign-in deletes it: a sync tool that passes no
+    // deletions on would bring a deleted file back, as it was before its last change.
+    static constexpr int64_t kFinishedFileAge = 7 * 24 * 3600;
+    // The record of this copy's writes not yet seen kept, in the writable folder; the player's id
+    // follows, as hex.
+    static constexpr const char* kWritesFile = "multiplayer-writes";
+
+    // What the player is told of a change to his matches that no callback of the service carries.
+    struct Notice {
+        enum Kind {
+            // His last change to the match (`matchId`) did not survive the folder's sync: the other
+            // player's change to the same revision was kept, and the match goes on from there.
+            CHANGE_NOT_KEPT,
+            // His match `replacedId`, open for a second player, was given up for the older open
+            // match `matchId` of the same map, which he joined; the two players meet there.
+            JOINED_INSTEAD,
+        };
+        Kind kind = CHANGE_NOT_KEPT;
+        std::string matchId;
+        std::string replacedId;
+    };
+    using NoticeHandler = std::function<void(const Notice&)>;
 
     // Participant states of the match files (3, 4 and 6 as the game reads them).
     enum ParticipantState {
@@ -60,6 +96,9 @@ public:
     // Signs in as this player instead of the local game service's.
     void setIdentity(const LocalPlayer& player);
     bool isSignedIn() const { return mSignedIn; }
+    // Told on the GL thread, after the match's records have reached the manager; replaces the
+    // handler before.
+    void setNoticeHandler(NoticeHandler handler) { mNoticeHandler = std::move(handler); }
     const std::string& playerId() const { return mPlayer.playerID; }
 
     bool initWithModuleIdentifier(const std::string& moduleIdentifier, const BackendData& backendData) override;
@@ -90,6 +129,10 @@ public:
     // that it can be opened at once; empty when signed out or when no match waits.
     std::string getPendingMatch() override;
 
+    // The side (1 or 2) a start of `variant` would take now by joining an open match, as the
+    // folder was last read; 0 when it would open a match of its own.
+    int64_t joinableSide(int variant);
+
     // Every match of this player in the folder that he has not removed: the invitations first,
     // then the matches waiting for him, those waiting for the other player, those waiting for a
     // second player, and the ended ones; each group by id.
@@ -97,8 +140,8 @@ public:
     // Opens a match of this player as the lobby does, whoever holds the turn, ended or not:
     // reported, then resumed (10), else the resume fails (11).
     void showMatch(const std::string& matchId);
-    // Takes an ended match off this player's list; its file goes once every player has taken it
-    // off. False for a running match or one that is not his.
+    // Takes an ended match off this player's list; its file goes at a sign-in long after every
+    // player has taken it off. False for a running match or one that is not his.
     bool removeMatch(const std::string& matchId);
 
     // A player met in the folder: one who plays or played a match in it.
@@ -129,17 +172,48 @@ public:
     void poll();
 
 private:
+    // What a write of this copy did, so that a lost one can be made again or told.
+    enum WriteKind { WRITE_OPEN, WRITE_JOIN, WRITE_TURN, WRITE_RESULT, WRITE_LEAVE, WRITE_OTHER };
+    struct OwnWrite {
+        int64_t revision = 0;
+        uint64_t writeId = 0;
+        WriteKind kind = WRITE_OTHER;
+        // The change, to be made again on another revision; empty for a write this copy made
+        // before it was started.
+        LocalMatchFile::Change redo;
+    };
+    // The revision of a match last reported to the manager, and a digest of its data: the game
+    // plays on from that data, so a turn or result is written only over a revision that holds it.
+    struct Seen {
+        int64_t revision = 0;
+        uint64_t writeId = 0;
+        uint64_t data = 0;
+    };
+    using Done = std::function<void(LocalMatchFile::Result result, const LocalMatchFile& match)>;
+    struct StartRequest {
+        bool inviting = false;
+        int variant = 0;
+        std::string newId;
+        LocalMatchParticipant me;
+        LocalMatchParticipant second;
+    };
+
     void signIn(const LocalPlayer& player);
     void finishSignIn();
+    // Deletes the files of matches finished with long ago (kFinishedFileAge).
+    void sweepFinishedMatches();
     void reportChanges();
+    // Joins the oldest open match of the variant, else opens `newId`; tried again while the
+    // folder's lock cannot be had.
+    void startMatch(const StartRequest& request, int attempt);
     // Reports the first match waiting for this player and answers its id, or empty.
     std::string reportMatchOnTurn();
     void schedulePoll();
     // The match records (24, then 25) as this player sees the match.
     void report(const LocalMatchFile& match);
     int gameStateFor(const LocalMatchFile& match) const;
-    // Leaves or cancels; an open match nobody joined is removed.
-    bool endMatch(const std::string& matchId, LocalMatchFile& match);
+    // Leaves or cancels; an open match nobody joined is withdrawn. `done` gets the outcome.
+    void endMatch(const std::string& matchId, const Done& done);
     bool removedByPlayer(const LocalMatchFile& match) const;
     // Whether the match keeps a place for this player who has not answered its invitation.
     bool keptFor(const LocalMatchFile& match) const;
@@ -148,7 +222,27 @@ private:
     bool answerInvitation(const std::string& matchId, const std::function<void(LocalMatchFile&, int)>& answer,
                           LocalMatchFile& match);
     void dropInvitation(const std::string& matchId);
-    void remember(const LocalMatchFile& match) { mReported[match.matchId] = match.revision; }
+    void remember(const LocalMatchFile& match);
+
+    // Writes `change` to the match now, and again while the write fails for a passing reason, up to
+    // kWriteAttempts; `done` gets the last outcome. A written change is this copy's own write.
+    void writeWithRetries(const std::string& matchId, bool create, WriteKind kind, const LocalMatchFile::Change& change,
+                          const Done& done, int attempt = 1);
+    // One write of `change`, under the folder's lock unless `locked`; recorded as this copy's own.
+    LocalMatchFile::Result write(const std::string& matchId, bool create, WriteKind kind,
+                                 const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false);
+    // Against the folder's revision `found` of a match: forgets an own write that it keeps, or,
+    // when it lost the write, makes the change again on it or tells the player. False when the
+    // match must wait for the next look (the change could not be written now).
+    bool settleOwnWrite(const LocalMatchFile& found);
+    // Gives up this player's younger open match (or rematch) for an older one of another player.
+    void meetOlderMatches();
+    LocalMatchFile::Change joinChange(int variant) const;
+    void tell(const Notice& notice);
+    std::string ownWritesPath() const;
+    void loadOwnWrites();
+    void saveOwnWrites() const;
+
     void debugLog(const std::string& operation, const std::string& detail) const;
     std::string shownName() const;
     // The name of the player's picture in the folder; empty when there is none.
@@ -165,7 +259,10 @@ private:
     int mSignIns = 0;
     std::shared_ptr<MainQueueTimer> mTimer;
     // Match id to the revision last reported to the manager.
-    std::map<std::string, int64_t> mReported;
+    std::map<std::string, Seen> mReported;
+    // Match id to this copy's last write of it that no later revision has shown kept yet.
+    std::map<std::string, OwnWrite> mOwnWrites;
+    NoticeHandler mNoticeHandler;
     // The folder as last looked at; an unchanged file is not read again.
     LocalMatchFolder mMatches;
     // Matches of this player another copy ended, not yet resumed.

@@ -207,9 +207,9 @@ TEST_F(LocalMatchFolderTest, ARevisionAtItsLimitIsNotRaised)
         return true;
     };
     LocalMatchFile result;
-    ASSERT_TRUE(LocalMatchFile::update(folder, "late", false, addTurn, result));
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, "late", false, addTurn, result));
     EXPECT_EQ(last, result.revision);
-    EXPECT_FALSE(LocalMatchFile::update(folder, "late", false, addTurn, result));
+    EXPECT_EQ(LocalMatchFile::Result::REFUSED, LocalMatchFile::update(folder, "late", false, addTurn, result));
     LocalMatchFile read;
     ASSERT_TRUE(read.read(folder, "late", nullptr));
     EXPECT_EQ(last, read.revision);
@@ -224,7 +224,8 @@ TEST_F(LocalMatchFolderTest, PlantedSymlinksAreNeverWrittenThrough)
     fs::create_symlink(outside, folder + LocalMatchFile::kLockFile);
     fs::create_symlink(outside, LocalMatchFile::pathFor(folder, "shared") + ".tmp");
     LocalMatchFile result;
-    EXPECT_TRUE(LocalMatchFile::update(folder, "shared", false, [](LocalMatchFile&) { return true; }, result));
+    EXPECT_EQ(LocalMatchFile::Result::WRITTEN,
+              LocalMatchFile::update(folder, "shared", false, [](LocalMatchFile&) { return true; }, result));
     EXPECT_EQ(2, result.revision);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + LocalMatchFile::kLockFile)));
     {
@@ -247,7 +248,8 @@ TEST_F(LocalMatchFolderTest, ALockHeldElsewhereFailsTheWriteInsteadOfWaitingForI
     ASSERT_TRUE(holder.isLocked());
     LocalMatchFolderLock::setWaitLimit(0.05);
     LocalMatchFile result;
-    EXPECT_FALSE(LocalMatchFile::update(folder, "held", false, [](LocalMatchFile&) { return true; }, result));
+    EXPECT_EQ(LocalMatchFile::Result::FAILED,
+              LocalMatchFile::update(folder, "held", false, [](LocalMatchFile&) { return true; }, result));
     LocalMatchFile read;
     ASSERT_TRUE(read.read(folder, "held", nullptr));
     EXPECT_EQ(1, read.revision);

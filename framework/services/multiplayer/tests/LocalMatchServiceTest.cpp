@@ -133,19 +133,26 @@ TEST_F(LocalMatchServiceTest, TwoPlayersMeetTakeTurnsAndBothSeeTheFinish)
     EXPECT_EQ(Strings{"sent " + id}, playerA.take());
     EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, match->getGameState());
 
-    // The same faction does not meet A; the other one joins.
-    manager->startTurnBasedGame(true, 1, 1, 1, 8 + 16 * 3, "B");
+    // Another map's match is no meeting place; cancelled before anyone joined, it is withdrawn.
+    manager->startTurnBasedGame(true, 1, 1, 1, 8 + 16 * 4, "B");
     frames(2);
     const std::string other = playerB.take().at(0).substr(std::string("initialized ").size());
     EXPECT_NE(id, other);
     manager->cancelTurnBasedGame(other, "B");
     frames(2);
     EXPECT_EQ(Strings{"cancelled " + other}, playerB.take());
-    EXPECT_FALSE(std::filesystem::exists(LocalMatchFile::pathFor(folder, other))) << "nobody joined it";
+    LocalMatchFile withdrawn;
+    ASSERT_TRUE(withdrawn.read(folder, other, nullptr));
+    EXPECT_EQ(LocalMatchFile::STATUS_WITHDRAWN, withdrawn.status) << "nobody joined it";
+    EXPECT_TRUE(backend("B")->playerMatches().empty());
 
-    manager->startTurnBasedGame(true, 1, 1, 2, 8 + 16 * 3, "B");
+    // The same side as A's still meets A: B takes the side A left free.
+    manager->startTurnBasedGame(true, 1, 1, 1, 8 + 16 * 3, "B");
     frames(2);
     EXPECT_EQ(Strings{"initialized " + id}, playerB.take());
+    LocalMatchFile joined;
+    ASSERT_TRUE(joined.read(folder, id, nullptr));
+    EXPECT_EQ(2, joined.participants[1].factionMask);
     EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, match->getGameState());
     EXPECT_EQ("turn of A", dataOf(match));
     EXPECT_EQ("Bo", qvtest::name(manager->getPlayerFromParticipantId(id, "p1")));
@@ -291,7 +298,7 @@ TEST_F(LocalMatchServiceTest, AMatchDatedFarAheadIsReceivedAtEachRevision)
         ASSERT_TRUE(LocalMatchFile::update(folder, id, false, [](LocalMatchFile& match) {
             match.data.push_back('x');
             return true;
-        }, changed));
+        }, changed) == LocalMatchFile::Result::WRITTEN);
         ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), future, 0));
         tick();
         EXPECT_EQ(Strings{"received " + id}, playerA.take()) << turn;
@@ -353,15 +360,15 @@ TEST(LocalMatchFileTest, TwoProcessesWritingOneMatchKeepOneRevisionSequence)
     ASSERT_TRUE(LocalMatchFile::update(folder, "shared", true, [](LocalMatchFile& made) {
         made.participants = {{"p0", "", "", 0, 1}};
         return true;
-    }, match));
+    }, match) == LocalMatchFile::Result::WRITTEN);
     const int kWrites = 40;
     const auto writeAll = [&](char mark) {
         for (int write = 0; write < kWrites; ++write) {
             LocalMatchFile written;
-            if (!LocalMatchFile::update(folder, "shared", false, [mark](LocalMatchFile& running) {
+            if (LocalMatchFile::update(folder, "shared", false, [mark](LocalMatchFile& running) {
                     running.data.push_back(mark);
                     return true;
-                }, written)) {
+                }, written) != LocalMatchFile::Result::WRITTEN) {
                 return false;
             }
         }
@@ -451,7 +458,7 @@ TEST_F(LocalMatchServiceTest, ThePendingMatchIsTheOneWaitingForThisPlayer)
 namespace qvutil {
 namespace {
 
-TEST_F(LocalMatchServiceTest, TheMatchListOrdersByWhoPlaysAndAnEndedMatchGoesWhenBothRemovedIt)
+TEST_F(LocalMatchServiceTest, TheMatchListOrdersByWhoPlaysAndAnEndedMatchLeavesItWhenRemoved)
 {
     signInBoth();
     const std::string played = startAsA();
@@ -502,7 +509,9 @@ TEST_F(LocalMatchServiceTest, TheMatchListOrdersByWhoPlaysAndAnEndedMatchGoesWhe
     const Strings seen = playerB.take();
     EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), "received " + played)) << "A left it";
     EXPECT_TRUE(backend("B")->removeMatch(played));
-    EXPECT_FALSE(std::filesystem::exists(LocalMatchFile::pathFor(folder, played)));
+    LocalMatchFile removed;
+    ASSERT_TRUE(removed.read(folder, played, nullptr)) << "the file goes at a sign-in long after";
+    EXPECT_TRUE(removed.participants[0].removed && removed.participants[1].removed);
     EXPECT_EQ(Strings{waiting + ":0"}, list("B"));
 }
 
@@ -633,38 +642,76 @@ TEST(LocalAvatarFileTest, OnlyAPngOfAFittingSizeInARegularFileIsHandedOn)
     std::filesystem::remove_all(folder);
 }
 
-TEST(LocalMatchFileTest, AFileOfTheFirstVersionIsReadWithoutTurnsOrRemovals)
+// The bytes of a match as the first two versions wrote it: no write identities, no opening time;
+// the second adds the turn count and each player's removal.
+std::vector<char> earlierVersion(uint32_t version)
 {
-    LocalMatchFile match;
-    match.matchId = "m1";
-    match.turns = 4;
-    match.participants = {{"p0", "L:a", "Anna", 1, 2, true}, {"p1", "L:b", "Bo", 2, 2, false}};
-    std::vector<char> bytes = match.encode();
-    LocalMatchFile read;
-    ASSERT_TRUE(read.decode(bytes.data(), bytes.size(), "v2"));
-    EXPECT_EQ(4, read.turns);
-    EXPECT_TRUE(read.participants[0].removed);
-    EXPECT_FALSE(read.participants[1].removed);
-
-    // The same match as the first version wrote it: no turn count, no removal flags.
-    std::vector<char> first(bytes.begin(), bytes.begin() + 4);
-    const char one[4] = {1, 0, 0, 0};
-    first.insert(first.end(), one, one + 4);
-    const size_t head = 4 + 4 + 4 + 2 + 8 + 4 * 4;
-    first.insert(first.end(), bytes.begin() + 8, bytes.begin() + head);
-    size_t at = head + 8;
-    first.insert(first.end(), bytes.begin() + at, bytes.begin() + at + 4);
-    at += 4;
-    for (int participant = 0; participant < 2; ++participant) {
-        const size_t size = 4 + 2 + 4 + 3 + 4 + (participant == 0 ? 4 : 2) + 8 + 4;
-        first.insert(first.end(), bytes.begin() + at, bytes.begin() + at + size);
-        at += size + 4;
+    std::vector<char> out;
+    const auto u32 = [&out](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<char>((value >> shift) & 0xff));
+        }
+    };
+    const auto i64 = [&u32](int64_t value) {
+        u32(static_cast<uint32_t>(value));
+        u32(static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
+    };
+    const auto text = [&out, &u32](const std::string& value) {
+        u32(static_cast<uint32_t>(value.size()));
+        out.insert(out.end(), value.begin(), value.end());
+    };
+    out = {'A', 'V', 'M', 'T'};
+    u32(version);
+    text("m1");
+    i64(7);  // revision
+    u32(56);  // variant
+    u32(LocalMatchFile::STATUS_ACTIVE);
+    u32(1);  // active index
+    u32(0);  // previous match data
+    if (version >= 2) {
+        i64(4);  // turns
     }
-    first.insert(first.end(), bytes.begin() + at, bytes.end());
-    ASSERT_TRUE(read.decode(first.data(), first.size(), "v1"));
-    EXPECT_EQ(0, read.turns);
-    EXPECT_FALSE(read.participants[0].removed);
-    EXPECT_EQ("Bo", read.participants[1].displayName);
+    u32(2);
+    const std::string players[2][3] = {{"p0", "L:a", "Anna"}, {"p1", "L:b", "Bo"}};
+    for (int index = 0; index < 2; ++index) {
+        for (const std::string& field : players[index]) {
+            text(field);
+        }
+        i64(index + 1);  // faction
+        u32(2);  // state
+        if (version >= 2) {
+            u32(index == 0 ? 1 : 0);  // removed
+        }
+    }
+    text("save");
+    return out;
+}
+
+TEST(LocalMatchFileTest, FilesOfTheEarlierVersionsAreRead)
+{
+    for (uint32_t version : {1u, 2u}) {
+        SCOPED_TRACE(version);
+        const std::vector<char> bytes = earlierVersion(version);
+        LocalMatchFile read;
+        ASSERT_TRUE(read.decode(bytes.data(), bytes.size(), "earlier"));
+        EXPECT_EQ(7, read.revision);
+        EXPECT_EQ(0u, read.writeId) << "no identity of its write";
+        EXPECT_EQ(version == 2 ? 4 : 0, read.turns);
+        EXPECT_EQ(version == 2, read.participants[0].removed);
+        EXPECT_FALSE(read.participants[1].removed);
+        EXPECT_EQ("Bo", read.participants[1].displayName);
+        EXPECT_EQ("save", std::string(read.data.begin(), read.data.end()));
+        // Written again, it is a revision of the current version with an identity of its own.
+        const std::vector<char> again = read.encode();
+        LocalMatchFile current;
+        ASSERT_TRUE(current.decode(again.data(), again.size(), "again"));
+        EXPECT_EQ(read.encode(), current.encode());
+    }
+    std::vector<char> withdrawn = earlierVersion(2);
+    withdrawn[4 + 4 + 4 + 2 + 8 + 4] = LocalMatchFile::STATUS_WITHDRAWN;
+    LocalMatchFile refused;
+    EXPECT_FALSE(refused.decode(withdrawn.data(), withdrawn.size(), "withdrawn in version 2"))
+        << "the status came with the third version";
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/testing/KTGLTestFixture.h"
+#include "framework/core/WorkerThread.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 
@@ -141,6 +143,26 @@ TEST_F(MultiplayerAvatarTest, WithoutReferenceOrWaitingContainerNothingIsAskedOr
     KTNode* first = anna->getAvatar(sprite(6, 6), nullptr, true);
     EXPECT_EQ(Strings{"avatar anna ref-a 1"}, RecordingConnector::calls()) << "the early image was dropped";
     EXPECT_EQ(1u, first->getChildrenCount());
+}
+
+// The game decodes pictures on the worker thread: the callback returns at once, and the picture
+// reaches its containers through the GL thread's queue once decoded.
+TEST_F(MultiplayerAvatarTest, InTheBackgroundThePictureArrivesAfterTheCallbackThroughTheGLThread)
+{
+    MultiplayerManager::setDecodesAvatarsInBackground(true);
+    KTNode* container = anna->getAvatar(sprite(8, 8), sprite(2, 2), true);
+    deliver("anna", png(4, 4));
+    EXPECT_EQ(2u, container->getChildrenCount()) << "placeholder and busy sprite while the picture is decoded";
+    // The worker runs its functions in order: once this one ran, the decode before it is done.
+    std::promise<void> decoded;
+    WorkerThread::sharedInstance()->scheduleFunction([&decoded]() { decoded.set_value(); });
+    decoded.get_future().wait();
+    EXPECT_EQ(2u, container->getChildrenCount()) << "handed over on the GL thread only";
+    Framework::processFrameworkUpdates();
+    ASSERT_EQ(1u, container->getChildrenCount());
+    EXPECT_FLOAT_EQ(2.0f, onlyChild(container)->getScale());
+    EXPECT_FALSE(anna->isAvatarRequested());
+    MultiplayerManager::setDecodesAvatarsInBackground(false);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
+#include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
+#include "framework/core/Language.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
@@ -20,7 +23,9 @@
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/LevelButton.h"
+#include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/MatchListScene.h"
 #include "game/scenes/LoadingSceneGame.h"
@@ -43,7 +48,9 @@ namespace fs = std::filesystem;
 constexpr unsigned long kSeed = 1;
 // The two copies' pictures follow the campaign tour's, each copy in a range of its own.
 constexpr int kFirstCopyFirstStop = 70;
-constexpr int kSecondCopyFirstStop = 85;
+constexpr int kSecondCopyFirstStop = 95;
+// Each copy's gold, more than the stake of the map played.
+constexpr int kPurse = 5000;
 // How long a copy waits for the other copy's steps, in its own frames.
 constexpr int kOtherCopyFrameLimit = 40000;
 
@@ -68,6 +75,7 @@ protected:
             << matchFolder << "</string>\n</dict>\n</plist>\n";
         // Each copy reads the folder beside its frames, as the game does.
         qvplatform::LocalMatchFolder::setBackgroundReads(true);
+        qvutil::MultiplayerManager::setDecodesAvatarsInBackground(true);
         // The share sheet (a mail on the desktop) opens nothing.
         setenv("ASHVALE_URL_OPENER", "true", 1);
         const char* shots = std::getenv("ASHVALE_TOUR_SHOTS");
@@ -83,6 +91,7 @@ protected:
     {
         if (driver != nullptr) {
             EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
+            EXPECT_EQ("", driver->layoutReport()) << "overlapping buttons, or texts and buttons cut by the window";
         }
         driver.reset();
     }
@@ -91,8 +100,14 @@ protected:
     Scene* reach(const std::string& name, int frameLimit)
     {
         Scene* scene = driver->waitForScene<Scene>(frameLimit);
-        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance")) {
+        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance") &&
+            driver->waitForStillButtons(600)) {
             driver->step(30);
+            if constexpr (std::is_same_v<Scene, MultiplayerEndScene>) {
+                // The rows of figures slide up from below the window one after another, for more
+                // than a second after the buttons stand still.
+                driver->step(90);
+            }
             shot(name);
         }
         return driver->failure().empty() ? scene : nullptr;
@@ -105,6 +120,11 @@ protected:
             std::cout << "== " << name << "\n" << driver->describe();
         }
     }
+
+    // A new player's purse is empty, and a match is played for the map's stake: each copy's player
+    // holds gold as if bought in the shop. Not saved here: the first start's naming of the
+    // commander is still to come.
+    void fillPurse() { PlayerProfile::sharedInstance()->setGold(kPurse); }
 
     // The first match file of the shared folder that passes `match`, read as any copy reads it;
     // its id, or empty.
@@ -156,8 +176,9 @@ protected:
     }
 
     // From the main menu as a player goes: Online, Start, a level, the side's flag and play, through
-    // the loading scene's versus screen into the match.
-    void playOnline(const char* flag, const std::string& opponent = std::string())
+    // the loading scene's versus screen into the match. `joinAs` names the army the level popup
+    // says this copy joins a waiting match as (empty: it opens a match of its own).
+    void playOnline(const char* flag, const std::string& opponent = std::string(), const char* joinAs = nullptr)
     {
         openOnlineSubmenu("T_GAME_ONLINE_START");
         // A new player is asked for a commander's name first: the offered one is erased and the
@@ -187,6 +208,15 @@ protected:
         ASSERT_TRUE(driver->tapFrame(flag)) << driver->failure();
         driver->step(30);
         shot("faction-page");
+        if (joinAs != nullptr) {
+            LevelPopup* popup = driver->findClass<LevelPopup>();
+            ASSERT_NE(nullptr, popup);
+            ASSERT_NE(nullptr, popup->getSideLabel());
+            EXPECT_TRUE(popup->getSideLabel()->isVisible());
+            EXPECT_NE(std::string::npos, std::string(popup->getSideLabel()->getString())
+                                             .find(qvutil::Language::getString(joinAs)))
+                << "the popup names the side left free: " << popup->getSideLabel()->getString();
+        }
         ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
         enterMatch("versus", opponent);
     }
@@ -250,6 +280,7 @@ bool hasPlayers(const qvplatform::LocalMatchFile& match)
 TEST_F(OnlineTourRun, First)
 {
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 720)) << driver->failure();
+    fillPurse();
     playOnline("ToggleFlagGermanInactive");
     ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
     playTurn();
@@ -292,11 +323,13 @@ TEST_F(OnlineTourRun, First)
     EXPECT_NE(nullptr, driver->findLabel("T_MULTIPLAYER_ENDSCREEN_LOST")) << "the copy that surrendered lost";
 }
 
-// The second copy joins as the Soviets once the first has moved, plays its turn, and sees the
-// match the first copy ended.
+// The second copy picks the Germans too once the first has moved: it joins the first copy's match
+// on the side left free, the Soviets, as its level popup says; it plays its turn and sees the
+// result of the match the first copy ended.
 TEST_F(OnlineTourRun, Second)
 {
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu", 720)) << driver->failure();
+    fillPurse();
     ASSERT_FALSE(waitForMatch(
                      [](const qvplatform::LocalMatchFile& match) {
                          return match.status == qvplatform::LocalMatchFile::STATUS_OPEN && !match.data.empty();
@@ -304,7 +337,7 @@ TEST_F(OnlineTourRun, Second)
                      "the first copy's opened match")
                      .empty())
         << driver->failure();
-    playOnline("ToggleFlagSovietInactive", "Anna");
+    playOnline("ToggleFlagGermanInactive", "Anna", "T_MULTIPLAYER_ARMYNAME_SOVIETS");
     ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
     playTurn();
 
@@ -319,8 +352,8 @@ TEST_F(OnlineTourRun, Second)
         },
         kOtherCopyFrameLimit, "the service's look at the ended match"))
         << driver->failure();
+    // Result leads straight to the result screen, not to the players facing each other again.
     openLobby("T_ONLINE_LIST_RESULT");
-    enterMatch("versus-result", "Anna");
     MultiplayerEndScene* result = reach<MultiplayerEndScene>("result", 1800);
     ASSERT_NE(nullptr, result) << driver->failure();
     driver->step(600);

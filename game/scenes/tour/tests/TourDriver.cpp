@@ -15,6 +15,7 @@
 #include "engine/base/KTAffineTransform.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTPointExtension.h"
+#include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTTime.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/platform/KTApplication.h"
@@ -35,13 +36,21 @@
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
 #include "game/core/Utility.h"
+#include "game/hud/MapControlComponent.h"
 #include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/units/Unit.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/ShellApplication.h"
+#include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/FoldingMenu.h"
+#include "game/ui/KTScrollLayer.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/Popup.h"
+#include "game/ui/QuestPopup.h"
 
 namespace ashvale {
 namespace tour {
@@ -114,11 +123,23 @@ void collect(kite::KTNode* node, kite::KTNode* root, const std::function<bool(ki
 TourDriver::TourDriver(std::string home, std::string shots, unsigned long seed)
     : home_(std::move(home)), shots_(std::move(shots)), seed_(seed)
 {
+    if (home_.empty()) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "ashvale-home-XXXXXX").string();
+        if (!error && mkdtemp(pattern.data()) != nullptr) {
+            home_ = pattern;
+            temporaryHome_ = true;
+        }
+    }
 }
 
 TourDriver::~TourDriver()
 {
     stop();
+    if (temporaryHome_) {
+        std::error_code error;
+        std::filesystem::remove_all(home_, error);
+    }
 }
 
 bool TourDriver::start()
@@ -199,6 +220,39 @@ bool TourDriver::poll(const std::function<bool()>& done, int frameLimit)
         step();
     }
     return false;
+}
+
+bool TourDriver::waitForStillButtons(int frameLimit)
+{
+    std::vector<kite::KTPoint> last;
+    int stillFrames = 0;
+    return waitFor(
+        [&] {
+            // Buttons parked outside count too: they may be about to slide in.
+            std::vector<kite::KTNode*> buttons;
+            kite::KTDirector* director = kite::KTDirector::sharedDirector();
+            for (kite::KTNode* root : {director->getNotificationNode(),
+                                       static_cast<kite::KTNode*>(director->getRunningScene())}) {
+                if (root != nullptr) {
+                    collect(root, root, [](kite::KTNode* n) { return dynamic_cast<MenuButton*>(n) != nullptr; },
+                            buttons, false);
+                }
+            }
+            std::vector<kite::KTPoint> places;
+            for (kite::KTNode* node : buttons) {
+                const kite::KTSize& size = node->getContentSize();
+                places.push_back(node->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2)));
+            }
+            bool same = places.size() == last.size();
+            for (size_t i = 0; same && i < places.size(); ++i) {
+                same = std::abs(places[i].x - last[i].x) < 0.5f && std::abs(places[i].y - last[i].y) < 0.5f;
+            }
+            stillFrames = same ? stillFrames + 1 : 0;
+            last = places;
+            // Half a second: a screen's buttons may wait a moment before they come in.
+            return stillFrames >= 30;
+        },
+        frameLimit, "the screen's buttons to hold still");
 }
 
 bool TourDriver::waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what)
@@ -337,6 +391,39 @@ kite::KTPoint TourDriver::tilePoint(HexMap* map, int column, int row)
     return map->convertToWorldSpace(map->getPixelCoordinates(static_cast<float>(column), static_cast<float>(row)));
 }
 
+kite::KTPoint TourDriver::visiblePoint(HexMap* map, int column, int row)
+{
+    // Units stand upright and their markers float above them, over the tiles around: a person
+    // taps where the tile shows what is meant, its own unit or, on an empty tile, bare ground.
+    const kite::KTPoint centre = tilePoint(map, column, row);
+    MapControlComponent* control = map->getMapControlComponent();
+    HexTile* tile = map->getTile(column, row);
+    if (control == nullptr || tile == nullptr) {
+        return centre;
+    }
+    Unit* own = dynamic_cast<Unit*>(tile->getFirstUnit());
+    if (own != nullptr && !own->isSeenBySideOnTurn()) {
+        own = nullptr;
+    }
+    // The distance between the centres of neighbouring columns, about a tile's width.
+    const float width = kite::ktpDistance(centre, tilePoint(map, column + 1, row));
+    const float offsets[][2] = {{0.0f, 0.0f},    {0.0f, -0.35f},  {-0.3f, -0.2f}, {0.3f, -0.2f},
+                                {-0.35f, 0.0f},  {0.35f, 0.0f},   {-0.3f, 0.2f},  {0.3f, 0.2f},
+                                {0.0f, 0.35f}};
+    for (const auto& offset : offsets) {
+        const kite::KTPoint point = centre + kite::KTPoint(offset[0] * width, offset[1] * width);
+        const kite::KTPoint local = map->convertToNodeSpace(point);
+        const kite::KTPoint coordinates = map->getTileCoordinates(local.x, local.y);
+        if (static_cast<int>(coordinates.x) != column || static_cast<int>(coordinates.y) != row) {
+            continue;
+        }
+        if (control->unitDrawnAt(point) == own) {
+            return point;
+        }
+    }
+    return centre;
+}
+
 bool TourDriver::tapTile(HexMap* map, int column, int row)
 {
     if (map == nullptr || map->getTile(column, row) == nullptr) {
@@ -344,15 +431,16 @@ bool TourDriver::tapTile(HexMap* map, int column, int row)
         return false;
     }
     const kite::KTSize& window = kite::KTDirector::sharedDirector()->getWinSize();
-    const kite::KTRect freeMiddle(window.width * 0.14f, window.height * 0.2f, window.width * 0.72f,
-                                  window.height * 0.62f);
+    // Clear of the buttons at the edges and of the bar and the subtitles along the bottom.
+    const kite::KTRect freeMiddle(window.width * 0.14f, window.height * 0.3f, window.width * 0.72f,
+                                  window.height * 0.52f);
     const kite::KTPoint middle(window.width / 2.0f, window.height / 2.0f);
     for (int attempt = 0; attempt < 3 && !freeMiddle.containsPoint(tilePoint(map, column, row)); ++attempt) {
         drag(middle, middle + (middle - tilePoint(map, column, row)));
         // The glide and the border's pull settle.
         step(40);
     }
-    const kite::KTPoint point = tilePoint(map, column, row);
+    const kite::KTPoint point = visiblePoint(map, column, row);
     if (point.x < 0 || point.y < 0 || point.x > window.width || point.y > window.height) {
         failure_ = "the tile " + std::to_string(column) + "," + std::to_string(row) + " stays off the screen";
         return false;
@@ -520,6 +608,78 @@ void TourDriver::checkLayout(const std::string& stop)
         }
         return false;
     };
+    // A button with its icon and glyphs, a popup or a quest banner that the window's edge cuts:
+    // one parked wholly outside waits to slide in, one that shows in part is a fault.
+    auto seen = [](kite::KTNode* node) {
+        auto* rgba = dynamic_cast<kite::KTRGBAProtocol*>(node);
+        return rgba == nullptr || rgba->getDisplayedOpacity() > 0;
+    };
+    std::function<void(kite::KTNode*, kite::KTRect&)> addDrawn = [&](kite::KTNode* node, kite::KTRect& area) {
+        if (!node->isVisible() || !seen(node)) {
+            return;
+        }
+        const bool drawn = dynamic_cast<kite::KTSprite*>(node) != nullptr ||
+                           dynamic_cast<kite::KTLabelTTF*>(node) != nullptr ||
+                           dynamic_cast<MenuButton*>(node) != nullptr;
+        const kite::KTRect own = worldArea(node);
+        if (drawn && own.size.width > 0.5f && own.size.height > 0.5f) {
+            if (area.size.width <= 0.0f) {
+                area = own;
+            } else {
+                const float minX = std::min(area.getMinX(), own.getMinX());
+                const float minY = std::min(area.getMinY(), own.getMinY());
+                area = kite::KTRect(minX, minY, std::max(area.getMaxX(), own.getMaxX()) - minX,
+                                    std::max(area.getMaxY(), own.getMaxY()) - minY);
+            }
+        }
+        if (kite::KTArray* children = node->getChildren()) {
+            for (unsigned i = 0; i < children->count(); ++i) {
+                addDrawn(static_cast<kite::KTNode*>(children->objectAtIndex(i)), area);
+            }
+        }
+    };
+    std::vector<kite::KTNode*> pieces;
+    for (kite::KTNode* root : {director->getNotificationNode(), static_cast<kite::KTNode*>(director->getRunningScene())}) {
+        if (root != nullptr) {
+            collect(root, root,
+                    [](kite::KTNode* node) {
+                        return dynamic_cast<MenuButton*>(node) != nullptr || dynamic_cast<Popup*>(node) != nullptr ||
+                               dynamic_cast<QuestPopup*>(node) != nullptr;
+                    },
+                    pieces, false);
+        }
+    }
+    // What a clipping parent (a scroll layer, a folded row of tabs) leaves of a piece is what shows.
+    auto clipped = [&](kite::KTNode* node, kite::KTRect area) {
+        for (kite::KTNode* up = node->getParent(); up != nullptr; up = up->getParent()) {
+            auto* scroll = dynamic_cast<KTScrollLayer*>(up);
+            if ((scroll != nullptr && scroll->isClipping()) || dynamic_cast<ClipNode*>(up) != nullptr ||
+                dynamic_cast<FoldingMenu*>(up) != nullptr) {
+                const kite::KTRect clip = worldArea(up);
+                const float minX = std::max(area.getMinX(), clip.getMinX());
+                const float minY = std::max(area.getMinY(), clip.getMinY());
+                area = kite::KTRect(minX, minY, std::max(0.0f, std::min(area.getMaxX(), clip.getMaxX()) - minX),
+                                    std::max(0.0f, std::min(area.getMaxY(), clip.getMaxY()) - minY));
+            }
+        }
+        return area;
+    };
+    for (kite::KTNode* node : pieces) {
+        if (onPeekingCard(node)) {
+            continue;
+        }
+        kite::KTRect drawn;
+        addDrawn(node, drawn);
+        const kite::KTRect area = clipped(node, drawn);
+        const float wide = std::min(area.getMaxX(), screenArea.getMaxX()) - std::max(area.getMinX(), 0.0f);
+        const float high = std::min(area.getMaxY(), screenArea.getMaxY()) - std::max(area.getMinY(), 0.0f);
+        const bool partlyShown = wide > 1.0f && high > 1.0f;
+        const bool whole = area.getMinX() >= -1.0f && area.getMaxX() <= screenArea.getMaxX() + 1.0f &&
+                           area.getMinY() >= -1.0f && area.getMaxY() <= screenArea.getMaxY() + 1.0f;
+        if (partlyShown && !whole) {
+            layoutFaults_.push_back(stop + " (" + screen() + ") cut by the window's edge: " + describeNode(node, area));
+        }
+    }
     // Texts that slide in from outside are not faults; one cut by the window's edge is.
     for (kite::KTNode* node : findAll([&](kite::KTNode* node) {
              return dynamic_cast<kite::KTLabelTTF*>(node) != nullptr && !onPeekingCard(node);

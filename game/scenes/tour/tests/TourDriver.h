@@ -41,8 +41,9 @@ namespace tour {
 
 class TourDriver {
 public:
-    // `home` holds the writable, cache and home folders (kept between runs); screenshots of the
-    // stops go to `shots` when it is not empty.
+    // `home` holds the writable, cache and home folders (kept between runs); an empty one is a
+    // fresh folder under the temporary folder, removed with the driver. Screenshots of the stops go
+    // to `shots` when it is not empty.
     TourDriver(std::string home, std::string shots, unsigned long seed);
     ~TourDriver();
     TourDriver(const TourDriver&) = delete;
@@ -62,6 +63,10 @@ public:
     bool waitFor(const std::function<bool()>& done, int frameLimit, const std::string& what);
     // The same without a failure when it runs out: for what may or may not come.
     bool poll(const std::function<bool()>& done, int frameLimit);
+    // Runs frames until every button of the screen has held its place for half a second (the
+    // screen's buttons have slid in), at most `frameLimit`; a button that wobbles or pulses keeps
+    // its place.
+    bool waitForStillButtons(int frameLimit);
     template <class Scene>
     Scene* waitForScene(int frameLimit)
     {
@@ -107,6 +112,9 @@ public:
     void drag(const kite::KTPoint& from, const kite::KTPoint& to, int steps = 12);
     // The middle of the map's tile on screen, through the map's own conversion.
     static kite::KTPoint tilePoint(HexMap* map, int column, int row);
+    // A point of the tile where what is drawn on top is the tile's own unit, or bare ground on an
+    // empty tile; the tile's centre when there is none.
+    static kite::KTPoint visiblePoint(HexMap* map, int column, int row);
     // Taps the map's tile; one outside the free middle of the screen (the display's buttons
     // line the edges) is first dragged there as a player drags the map.
     bool tapTile(HexMap* map, int column, int row);
@@ -125,8 +133,9 @@ public:
     // height, at any stop so far: the stop, the screen, the text's key and the language; empty
     // when every text fits.
     std::string overflowReport() const;
-    // One line per pair of usable buttons whose touch areas overlap, and per text that crosses
-    // the window's edge, at any stop so far; empty when every screen is clear.
+    // One line per pair of usable buttons whose touch areas overlap, per text that crosses the
+    // window's edge and per button (with its icon), popup or quest banner that shows only in part
+    // because the window's edge cuts it, at any stop so far; empty when every screen is clear.
     std::string layoutReport() const;
     // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
     void numberStopsFrom(int stop) { stop_ = stop; }
@@ -135,6 +144,7 @@ public:
     // Every visible node of the running scene with its class, tag, label text and place.
     std::string describe() const;
     const std::string& failure() const { return failure_; }
+    const std::string& home() const { return home_; }
     static std::string className(const std::type_info& type);
     // Copies a picture the program wrote (keeping its extension) into the shots folder, numbered
     // and named as a stop.
@@ -151,6 +161,7 @@ private:
     void finger(Uint32 type, const kite::KTPoint& pixel);
 
     std::string home_;
+    bool temporaryHome_ = false;
     std::string shots_;
     unsigned long seed_;
     int stop_ = 0;

@@ -121,6 +121,10 @@ bool TourPlayer::waitForTurn()
                 }
                 return false;
             }
+            // The screen between the turns takes every touch until it has faded out.
+            if (turns != nullptr && turns->isCurrentlyVisible()) {
+                return false;
+            }
             Player* side = activePlayer();
             return side != nullptr && !side->getIsAI() && usable(display->getEndTurnButton()) &&
                    !Utility::isUIBlocked() && !NotificationManager::sharedInstance()->isActive();
@@ -142,6 +146,24 @@ bool TourPlayer::playUntilOver(int turnLimit, int buildingId)
     driver.shot(name + "-not-over");
     failure_ =
         "the match is not over after " + std::to_string(turnLimit) + " turns; the screen reached is " + driver.screen();
+    // What is left on the field, to tell a stalemate from a player that stopped acting.
+    if (Player* side = activePlayer()) {
+        for (Player* player : {side, side->getOpponent()}) {
+            failure_ += "\n" + player->getName() + " (gold " + std::to_string(player->getCombinedGold()) + "):";
+            for (Unit* unit : player->getActiveUnits()) {
+                HexTile* tile = unit->getTile();
+                if (unit->isDead() || tile == nullptr) {
+                    continue;
+                }
+                IAttackStats* weapon = unit->getCombatComp();
+                failure_ += " " + unit->getName() + "@" + std::to_string(tile->getMapPositionX()) + "," +
+                            std::to_string(tile->getMapPositionY()) + " health " +
+                            std::to_string(unit->getCurrentHealth()) + " fuel " +
+                            std::to_string(unit->getCurrentFuel()) + " ammunition " +
+                            std::to_string(weapon != nullptr ? weapon->getCurrentAmmunition() : -1) + ";";
+            }
+        }
+    }
     return false;
 }
 

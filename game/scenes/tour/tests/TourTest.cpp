@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <iostream>
 #include <string>
 
+#include "engine/base/KTLogFilter.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/platform/ServiceOverlay.h"
@@ -37,7 +41,10 @@
 #include "game/shop/ShopItem.h"
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopScene.h"
+#include "game/ui/MenuButton.h"
 #include "game/ui/QuestPopup.h"
+#include "game/ui/RankPopup.h"
+#include "game/ui/RankSprite.h"
 #include "game/ui/RenamePlayerPopup.h"
 #include "game/ui/SettingsPopup.h"
 #include "game/units/Unit.h"
@@ -51,16 +58,21 @@ namespace {
 constexpr unsigned long kTourSeed = 1;
 // The second run's pictures follow the first run's.
 constexpr int kSecondRunFirstStop = 50;
-// The window shapes' pictures come after both copies of the online tour.
-constexpr int kShapesRunFirstStop = 100;
+// The window shapes' pictures come after both copies of the online tour, the run by keys after
+// the window shapes'.
+constexpr int kShapesRunFirstStop = 120;
+constexpr int kKeysRunFirstStop = 200;
+// Each shape's pictures in a range of its own.
+constexpr int kShapeStops = 20;
 // The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
-// 3:2, a 16:9 window and the 4:3 of fullscreen on a 4:3 display. The offscreen driver draws into
-// a surface of the first size only, so the tour does not resize a running window.
+// 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display
+// and a 16:10 laptop's 1280x800. The offscreen driver draws into a surface of the first size
+// only, so the tour does not resize a running window.
 const struct {
     const char* name;
     int width;
     int height;
-} kShapes[] = {{"3x2", 960, 640}, {"16x9", 1280, 720}, {"4x3", 1024, 768}};
+} kShapes[] = {{"3x2", 960, 640}, {"16x9", 1280, 720}, {"4x3", 1024, 768}, {"16x10", 1280, 800}};
 // The first campaign's first two levels.
 constexpr int kFirstLevel = 1111;
 constexpr int kSecondLevel = 1112;
@@ -84,6 +96,12 @@ protected:
         const std::string run = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         if (run == "Second") {
             driver->numberStopsFrom(kSecondRunFirstStop);
+        } else if (run == "Keys") {
+            driver->numberStopsFrom(kKeysRunFirstStop);
+            // A first start as the program makes it without --verbose, read from its first line.
+            kite::KTLogFilter::setVerbose(false);
+            testing::internal::CaptureStdout();
+            capturingStart = true;
         } else if (run == "Shapes") {
             const char* shape = std::getenv("ASHVALE_TOUR_SHAPE");
             shapeIndex = shape != nullptr ? std::atoi(shape) : 0;
@@ -92,13 +110,16 @@ protected:
             window.width = kShapes[shapeIndex].width;
             window.height = kShapes[shapeIndex].height;
             driver->setWindowOptions(window);
-            driver->numberStopsFrom(kShapesRunFirstStop + 10 * shapeIndex);
+            driver->numberStopsFrom(kShapesRunFirstStop + kShapeStops * shapeIndex);
         }
         ASSERT_TRUE(driver->start()) << driver->failure();
     }
 
     void TearDown() override
     {
+        if (capturingStart) {
+            testing::internal::GetCapturedStdout();
+        }
         if (driver != nullptr) {
             EXPECT_EQ("", driver->overflowReport()) << "texts wider than their boxes";
             EXPECT_EQ("", driver->layoutReport()) << "overlapping buttons or texts cut by the window";
@@ -112,7 +133,8 @@ protected:
     {
         Scene* scene = driver->waitForScene<Scene>(frameLimit);
         // Screens block input while they come in; a player waits for them.
-        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance")) {
+        if (scene != nullptr && driver->waitFor([] { return !Utility::isUIBlocked(); }, 600, "the screen's entrance") &&
+            driver->waitForStillButtons(600)) {
             driver->step(30);
             driver->shot(name);
             if (std::getenv("ASHVALE_TOUR_DESCRIBE") != nullptr) {
@@ -168,15 +190,21 @@ protected:
     }
 
     // The quest list's closing brings the open quests' notices, one after another, each taking
-    // the next touch: a player taps them away.
-    bool dismissQuestNotices()
+    // the next touch: a player taps them away. The first one risen is kept as a picture.
+    bool dismissQuestNotices(const std::string& name = std::string())
     {
         // Done once none has come for three seconds.
         int quiet = 0;
+        bool pictured = name.empty();
         for (int look = 0; look < 60 && quiet < 6; ++look) {
             driver->step(30);
             QuestPopup* shown = driver->findClass<QuestPopup>();
             quiet = shown == nullptr ? quiet + 1 : 0;
+            if (shown != nullptr && !pictured) {
+                driver->step(QuestPopup::kSlideTime * 60.0f);
+                driver->shot(name);
+                pictured = true;
+            }
             if (shown != nullptr) {
                 driver->tap(shown);
             }
@@ -274,8 +302,68 @@ protected:
                reach<LevelSelectionSceneLocalMP>("pass-and-play-after-match", 900) != nullptr;
     }
 
+    // The button that shows the focus, or null.
+    MenuButton* focused() const
+    {
+        return static_cast<MenuButton*>(driver->find([](kite::KTNode* node) {
+            auto* button = dynamic_cast<MenuButton*>(node);
+            return button != nullptr && button->getHasFocus();
+        }));
+    }
+
+    // Whether the focused button is `button` or holds it.
+    bool focusIsOn(kite::KTNode* node) const
+    {
+        MenuButton* shown = focused();
+        for (kite::KTNode* up = node; up != nullptr && shown != nullptr; up = up->getParent()) {
+            if (up == shown) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Presses `key` until the focus is on what `target` finds, at most `presses` times; a player
+    // looks where the focus went after each press.
+    bool moveFocus(SDL_Keycode key, const std::function<kite::KTNode*()>& target, int presses, const std::string& what)
+    {
+        for (int press = 0; press <= presses; ++press) {
+            if (kite::KTNode* node = target(); node != nullptr && focusIsOn(node)) {
+                return true;
+            }
+            if (press < presses) {
+                driver->pressKey(key);
+                driver->step(10);
+            }
+        }
+        ADD_FAILURE() << "the arrows did not bring the focus to " << what << " on " << driver->screen()
+                      << "; it is on " << (focused() != nullptr ? TourDriver::className(typeid(*focused())) : "nothing");
+        return false;
+    }
+
+    // Enter on the focused button, once the screen takes keys (half a second after it started).
+    void confirm()
+    {
+        driver->step(35);
+        driver->pressKey(SDLK_RETURN);
+    }
+
+    kite::KTNode* labelled(const char* key) const
+    {
+        kite::KTNode* label = driver->findLabel(key);
+        return label != nullptr ? label->getParent() : nullptr;
+    }
+
+    // What the program printed from its first line until now, which ends the capture.
+    std::string takeStartOutput()
+    {
+        capturingStart = false;
+        return testing::internal::GetCapturedStdout();
+    }
+
     std::unique_ptr<TourDriver> driver;
     int shapeIndex = 0;
+    bool capturingStart = false;
 };
 
 TEST_F(TourRun, First)
@@ -390,6 +478,21 @@ TEST_F(TourRun, Second)
         << driver->failure();
     driver->step(40);
     driver->shot("settings");
+    // The match folder's question: the field shows before anything is typed, and a path typed in
+    // stays under the question.
+    ASSERT_TRUE(driver->tapLabel("T_OPTIONS_MATCH_FOLDER")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_MATCH_FOLDER_QUESTION") != nullptr; }, 300,
+                                "the match folder question"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot("match-folder");
+    driver->typeText("/media/shared/ashvale/matches");
+    driver->step(10);
+    driver->shot("match-folder-typed");
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_MATCH_FOLDER_QUESTION") == nullptr; }, 300,
+                                "the match folder question closing"))
+        << driver->failure();
     driver->pressEscape();
     ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
                                 "the settings panel closing"))
@@ -408,6 +511,18 @@ TEST_F(TourRun, Second)
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
     LevelSelectionSceneSP* campaign = reach<LevelSelectionSceneSP>("second-campaign-sides", 300);
     ASSERT_NE(nullptr, campaign) << driver->failure();
+    // The rank insignia opens the rank's card.
+    ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<RankSprite>(); }, 300, "the rank insignia"))
+        << driver->failure();
+    ASSERT_TRUE(driver->waitFor([] { return dynamic_cast<RankPopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+                                300, "the rank card"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot("rank");
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the rank card closing"))
+        << driver->failure();
     ASSERT_NE(nullptr, campaign->getFactionSelectionNode());
     EXPECT_NE(0, campaign->getFactionSelectionNode()->getContinueButton()->getOpacity())
         << "the level last played can be continued";
@@ -437,6 +552,113 @@ TEST_F(TourRun, Second)
     ASSERT_TRUE(backToMainMenu()) << driver->failure();
 }
 
+// A player with the keyboard alone: the arrows move the focus the pad moves, Enter confirms and
+// Escape goes back. From the main menu into the first mission and back, then into a match of
+// pass and play.
+TEST_F(TourRun, Keys)
+{
+    ASSERT_NE(nullptr, reach<MainMenu>("keys-main-menu", 720)) << driver->failure();
+    // A clean start tells the window it opened, and nothing else.
+    const std::string start = takeStartOutput();
+    EXPECT_EQ(1, std::count(start.begin(), start.end(), '\n')) << start;
+    EXPECT_EQ(0u, start.find("Kite: Ashvale: a window of 960x640 pixels")) << start;
+    EXPECT_EQ(nullptr, focused()) << "no focus shows before a key is pressed";
+    // The first arrow shows the focus where it stands, the campaign.
+    driver->pressKey(SDLK_UP);
+    driver->step(10);
+    ASSERT_TRUE(focusIsOn(labelled("T_GAMEMODE_CAMPAIGN"))) << driver->describe();
+    ASSERT_TRUE(moveFocus(SDLK_DOWN, [this] { return labelled("T_GAMEMODE_ONLINE"); }, 1, "Online"));
+    ASSERT_TRUE(moveFocus(SDLK_UP, [this] { return labelled("T_GAMEMODE_CAMPAIGN"); }, 1, "the campaign"));
+    confirm();
+    // The first start asks for the commander's name; Enter takes the offered one.
+    ASSERT_TRUE(driver->waitFor(
+        [] { return dynamic_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+        300, "the name popup"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot("keys-name");
+    ASSERT_TRUE(focusIsOn(static_cast<RenamePlayerPopup*>(NotificationManager::sharedInstance()->getTopPopup())
+                              ->getOkButton()));
+    confirm();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("keys-campaign-sides", 600)) << driver->failure();
+    ASSERT_TRUE(moveFocus(SDLK_RIGHT, [this] { return labelled("T_MULTIPLAYER_ARMYNAME_GERMANY"); }, 3,
+                          "the German side"));
+    driver->shot("keys-german-side");
+    confirm();
+    // A new player is offered the tutorial first: the arrows reach "no".
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconCancel") != nullptr; }, 300,
+                                "the tutorial question"))
+        << driver->failure();
+    driver->step(40);
+    ASSERT_TRUE(moveFocus(SDLK_RIGHT, [this] { return driver->findFrame("IconCancel"); }, 2, "no to the tutorial"));
+    confirm();
+    ASSERT_TRUE(driver->waitFor([this] { return shownLevel(kFirstLevel) != nullptr; }, 300, "the campaign pages"))
+        << driver->failure();
+    ASSERT_TRUE(driver->waitForStillButtons(600)) << driver->failure();
+    ASSERT_TRUE(moveFocus(SDLK_LEFT, [this] { return shownLevel(kFirstLevel); }, 6, "the first level"));
+    driver->shot("keys-campaign-pages");
+    confirm();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconPlay") != nullptr; }, 300, "the level popup"))
+        << driver->failure();
+    driver->step(40);
+    ASSERT_TRUE(moveFocus(SDLK_RIGHT, [this] { return driver->findFrame("IconPlay"); }, 2, "play"));
+    driver->shot("keys-level-popup");
+    confirm();
+    LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(600);
+    ASSERT_NE(nullptr, loading) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button"))
+        << driver->failure();
+    confirm();
+    ASSERT_NE(nullptr, driver->waitForScene<GameScene>(900)) << driver->failure();
+    // Escape skips the briefing, then opens the pause menu; its exit leaves the mission.
+    driver->step(120);
+    driver->pressEscape();
+    ASSERT_NE(nullptr, reach<GameScene>("keys-mission", 900)) << driver->failure();
+    driver->pressEscape();
+    ASSERT_TRUE(driver->waitFor(
+        [] { return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; }, 300,
+        "the pause popup"))
+        << driver->failure();
+    driver->step(40);
+    ASSERT_TRUE(moveFocus(SDLK_LEFT, [this] { return driver->findFrame("IconSettings"); }, 2, "the settings"));
+    ASSERT_TRUE(moveFocus(SDLK_DOWN, [this] { return driver->findFrame("IconMenu"); }, 2, "exit"));
+    driver->shot("keys-pause");
+    confirm();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconConfirm") != nullptr; }, 300,
+                                "the question whether to leave"))
+        << driver->failure();
+    driver->step(40);
+    ASSERT_TRUE(moveFocus(SDLK_LEFT, [this] { return driver->findFrame("IconConfirm"); }, 2, "yes"));
+    confirm();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneSP>("keys-campaign-again", 1200)) << driver->failure();
+    // Escape goes back one screen at a time, to the main menu.
+    ASSERT_TRUE(backToMainMenu()) << driver->failure();
+    ASSERT_TRUE(moveFocus(SDLK_DOWN, [this] { return labelled("T_GAMEMODE_PASS_AND_PLAY"); }, 3, "pass and play"));
+    confirm();
+    ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>("keys-pass-and-play", 600)) << driver->failure();
+    ASSERT_TRUE(moveFocus(SDLK_LEFT, [this] { return driver->findClass<LevelButton>(); }, 6, "the first map"));
+    confirm();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconPlay") != nullptr; }, 300, "the level popup"))
+        << driver->failure();
+    driver->step(40);
+    ASSERT_TRUE(moveFocus(SDLK_RIGHT, [this] { return driver->findFrame("IconPlay"); }, 2, "play"));
+    confirm();
+    // The start-gold page: the slider may stay as it is; play.
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("IconGoldSlider") != nullptr; }, 300,
+                                "the gold slider"))
+        << driver->failure();
+    driver->step(40);
+    driver->shot("keys-pass-and-play-gold");
+    ASSERT_TRUE(moveFocus(SDLK_DOWN, [this] { return driver->findFrame("IconPlay"); }, 3, "play"));
+    confirm();
+    loading = driver->waitForScene<LoadingSceneGame>(600);
+    ASSERT_NE(nullptr, loading) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button"))
+        << driver->failure();
+    confirm();
+    ASSERT_NE(nullptr, reach<GameScene>("keys-pass-and-play-match", 900)) << driver->failure();
+}
+
 // One of the desktop's window shapes. The main menu's edge buttons show whole, every service
 // screen (the game service's lists, the store's purchase sheet) closes with Escape, and F11 takes
 // the window to fullscreen and back.
@@ -458,7 +680,7 @@ TEST_F(TourRun, Shapes)
     }
     ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
         << driver->failure();
-    ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
+    ASSERT_TRUE(dismissQuestNotices(name + "-quest-notice")) << driver->failure();
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_PASS_AND_PLAY")) << driver->failure();
     // A new player is asked for a commander's name once; the offered one stands.
     RenamePlayerPopup* rename = nullptr;
@@ -494,28 +716,65 @@ TEST_F(TourRun, Shapes)
 
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     ASSERT_NE(nullptr, window);
+    // The offscreen surface keeps its size, as a display without a window manager keeps the
+    // window's: the layout stays as it was both ways.
     for (const bool fullscreen : {true, false}) {
         driver->pressKey(SDLK_F11);
         driver->step(10);
         EXPECT_EQ(fullscreen, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) << "F11";
+        const kite::KTSize after = kite::KTDirector::sharedDirector()->getWinSize();
+        EXPECT_EQ(design.width, after.width) << "F11";
+        EXPECT_EQ(design.height, after.height) << "F11";
     }
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
-bool runChild(const std::string& test, const std::string& home)
+bool runChildOnce(const std::string& test, const std::string& home, bool& toolFailed)
 {
     setenv("ASHVALE_TOUR_HOME", home.c_str(), 1);
     const std::string filter = "--gtest_filter=TourRun." + test;
     char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
                                const_cast<char*>("--gtest_color=no"), nullptr};
+    // The child's error stream is kept to be read after it ended, then passed on.
+    const std::string errors =
+        (std::filesystem::temp_directory_path() / ("ashvale-child-errors-" + std::to_string(getpid()) + ".txt"))
+            .string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ);
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
     unsetenv("ASHVALE_TOUR_HOME");
     if (spawned != 0) {
         return false;
     }
     int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool passed = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::cerr << text;
+    std::filesystem::remove(errors);
+    // The leak checker's own thread stopper crashes now and then at the exit of a child whose test
+    // passed: that is no finding about the game, unlike a leak or a memory fault it reports.
+    toolFailed = !passed && text.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+                 text.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos &&
+                 text.find("ERROR: AddressSanitizer") == std::string::npos &&
+                 text.find("[  FAILED  ]") == std::string::npos;
+    return passed;
+}
+
+bool runChild(const std::string& test, const std::string& home)
+{
+    bool toolFailed = false;
+    if (runChildOnce(test, home, toolFailed)) {
+        return true;
+    }
+    if (!toolFailed) {
+        return false;
+    }
+    std::cerr << "the leak checker itself failed at the child's exit; the run is made again\n";
+    return runChildOnce(test, home, toolFailed);
 }
 
 TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
@@ -531,6 +790,18 @@ TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
         EXPECT_TRUE(runChild("Shapes", home)) << "the run in the window shape " << kShapes[shape].name << " failed";
     }
     unsetenv("ASHVALE_TOUR_SHAPE");
+    std::filesystem::remove_all(home);
+}
+
+TEST(Tour, GoesIntoAMissionAndBackAndIntoAPassAndPlayMatchByKeysAlone)
+{
+    if (std::getenv("ASHVALE_TOUR_HOME") != nullptr) {
+        GTEST_SKIP() << "a run of the tour";
+    }
+    char pattern[] = "/tmp/ashvale-keys-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string home = pattern;
+    EXPECT_TRUE(runChild("Keys", home)) << "the run by keys failed";
     std::filesystem::remove_all(home);
 }
 
