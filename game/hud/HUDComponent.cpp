@@ -1024,14 +1024,18 @@ void HUDComponent::combatPreview(const TaskData& task)
     if (combat == nullptr || combat->getActiveUnit() == nullptr || combat->getPassiveUnit() == nullptr) {
         return;
     }
-    // The target's marker shows the attack, the attacker's marker the target's answer to it.
+    // The target's marker shows the attack, the attacker's marker the target's answer to it, which a
+    // target expected to be destroyed does not give.
     const bool answer = combat->getActiveUnit() == unit;
     Unit* striker = answer ? combat->getPassiveUnit() : combat->getActiveUnit();
     if (!CombatRules::canAttack(striker, unit)) {
         return;
     }
     const CombatForecast forecast = CombatRules::expectedForecast(combat->getActiveUnit(), combat->getPassiveUnit());
-    const int damage = answer ? forecast.answerDamage : forecast.damage;
+    if (answer && !forecast.counterAttack) {
+        return;
+    }
+    const int damage = answer ? forecast.counterDamage() : forecast.damage;
     const int maxHealth = unit->getMaxHealth();
     // A lethal preview shows an empty bar, never a negative one.
     const int remaining = maxHealth > 0 ? (unit->getCurrentHealth() - damage) * 100 / maxHealth : 0;

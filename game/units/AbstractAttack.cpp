@@ -374,12 +374,13 @@ void AbstractAttack::onObjectTapped(const TaskData& task)
     context->setInt("selection.handled", 1);
 }
 
-// The target's expected loss, and the owner's from the expected counter-attack.
+// The target's expected loss, and the owner's from the expected counter-attack: none from a target
+// the attack is expected to destroy.
 void AbstractAttack::showPreview(Unit* target)
 {
     target->scheduleTask(CombatTaskData(kTaskAttackPreview, owner, target, false, false, 0, 0));
     const CombatForecast forecast = CombatRules::expectedForecast(owner, target);
-    if (forecast.canAnswer) {
+    if (forecast.counterAttack) {
         owner->scheduleTask(CombatTaskData(kTaskAttackPreview, owner, target, true, false, forecast.damage, 0));
     }
 }
