@@ -12,6 +12,7 @@
 #include "framework/core/Framework.h"
 #include "framework/core/HttpRequest.h"
 #include "framework/core/HttpTransport.h"
+#include "framework/core/LanguageTable.h"
 #include "framework/core/NativeMessageHandler.h"
 #include "framework/core/WorkerThread.h"
 #include "framework/platform/AlertView.h"
@@ -431,9 +432,8 @@ std::string FrameworkWrapper_getCurrentLocale()
         if (environment.language == chosen && !environment.country.empty()) {
             return chosen + "_" + environment.country;
         }
-        static const std::map<std::string, std::string> kHomeCountries = {{"de", "DE"}, {"en", "US"}, {"ru", "RU"}};
-        const auto home = kHomeCountries.find(chosen);
-        return chosen + "_" + (home != kHomeCountries.end() ? home->second : std::string("US"));
+        const qvutil::LanguageInfo* language = qvutil::LanguageTable::find(chosen);
+        return chosen + "_" + (language != nullptr && language->homeCountry != nullptr ? language->homeCountry : "US");
     }
     LocaleParts preferred = parseLocale(firstSetting({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}));
     if (preferred.country.empty()) {
@@ -650,13 +650,13 @@ void FrameworkWrapper_openRateMe(const char* appIdentifier)
 
 void FrameworkWrapper_vibrate(double) {}
 
-// German and Russian write day.month.year whatever the system's time conventions (often only the C
-// ones are installed); other languages take the user's own.
+// The language's own date format where the language table names one, else the user's conventions.
 static const char* dateFormat(bool withTime)
 {
-    const std::string language = FrameworkWrapper_getCurrentLocale().substr(0, 2);
-    if (language == "de" || language == "ru") {
-        return withTime ? "%d.%m.%Y %H:%M:%S" : "%d.%m.%Y";
+    const qvutil::LanguageInfo* language =
+        qvutil::LanguageTable::find(FrameworkWrapper_getCurrentLocale().substr(0, 2));
+    if (language != nullptr && language->dateFormat != nullptr) {
+        return withTime ? language->dateTimeFormat : language->dateFormat;
     }
     return withTime ? "%e %B %Y %X" : "%x";
 }

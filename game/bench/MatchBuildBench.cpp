@@ -34,12 +34,12 @@ void BM_BuildLargestMatch(benchmark::State& state)
     }
     const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId());
     StartSettings settings;
-    settings.gameMode = campaign != nullptr && campaign->multiplayer ? 1 : 0;
+    settings.gameMode = campaign != nullptr && campaign->multiplayer ? GAME_MODE_PASS_AND_PLAY : GAME_MODE_CAMPAIGN;
     settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
     settings.startGold = level->getMultiplayerMoneyDefault();
     state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(level->getMapWidth()) + " x " +
                    std::to_string(level->getMapHeight()) + ", " + std::to_string(level->getUnitData().size()) +
-                   " units, mode " + std::to_string(settings.gameMode));
+                   " units, mode " + std::to_string(static_cast<int>(settings.gameMode)));
     for (auto _ : state) {
         GameScene* scene = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
         state.PauseTiming();

@@ -13,18 +13,15 @@
 #include "framework/core/Log.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/GameMode.h"
 #include "game/core/GameObject.h"
 #include "game/core/HexRange.h"
-#include "game/core/IAirplaneState.h"
-#include "game/core/IAttackStats.h"
 #include "game/core/ICombatUnit.h"
 #include "game/core/IMatchPlayer.h"
 #include "game/core/IRulesMap.h"
 #include "game/core/IRulesTile.h"
 #include "game/core/IUtilityServices.h"
-#include "game/core/Integer.h"
 #include "game/core/LevelData.h"
-#include "game/core/TaskData.h"
 
 namespace ashvale {
 
@@ -46,7 +43,6 @@ std::string Utility::lastControllerIdentifier;
 namespace {
 
 const UnitCategory kCategoryAirplanes = UNIT_CATEGORY_AIRPLANES;
-const UnitCategory kCategoryAntiAirplanes = UNIT_CATEGORY_ANTI_AIRPLANES;
 const int kMaxRank = 6;
 const int kMaxStars = 4;
 
@@ -55,25 +51,9 @@ IRulesTile* tileAt(int column, int row)
     return IRulesMap::currentMap != nullptr ? IRulesMap::currentMap->getRulesTile(column, row) : nullptr;
 }
 
-// The tile under a unit's node position.
-IRulesTile* tileUnder(GameObject* object)
-{
-    if (IRulesMap::currentMap == nullptr) {
-        return nullptr;
-    }
-    const kite::KTPoint at = IRulesMap::currentMap->getTileCoordinates(object->getPositionX(), object->getPositionY());
-    return tileAt(static_cast<int>(at.x), static_cast<int>(at.y));
-}
-
 IRulesTile* tileAtMapPosition(GameObject* object)
 {
     return tileAt(object->getMapPositionX(), object->getMapPositionY());
-}
-
-bool isFlying(ICombatUnit* unit)
-{
-    IAirplaneState* airplane = unit->getAirplaneComp();
-    return airplane != nullptr && !airplane->isLanded();
 }
 
 bool listHolds(const int* list, int used, int column, int row)
@@ -116,113 +96,6 @@ void Utility::purgeApplicationContext()
 void Utility::setServices(IUtilityServices* value)
 {
     services = value;
-}
-
-int Utility::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool counter, bool halfDamage,
-                             bool randomize)
-{
-    return calculateDamage(attacker, defender, counter, halfDamage, randomize, 0, false);
-}
-
-int Utility::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool, bool halfDamage, bool randomize,
-                             int healthLoss, bool expected)
-{
-    IAttackStats* attack = attacker->getCombatComp();
-    if (attack == nullptr) {
-        return 0;
-    }
-    GameObject* attackerObject = attacker->getGameObject();
-    GameObject* defenderObject = defender->getGameObject();
-    IRulesTile* attackerTile = tileUnder(attackerObject);
-    IRulesTile* defenderTile = tileUnder(defenderObject);
-
-    const float strong = attack->getStrongAgainst(defender->getCategory());
-    const int damage = attack->getDamage();
-    // Aircraft take and deal damage regardless of the ground; a unit off the map has no factor.
-    const float out = attacker->getCategory() == kCategoryAirplanes || attackerTile == nullptr
-                          ? 1.0f
-                          : attackerTile->getDamageOutMultiplier();
-    const float in = defender->getCategory() == kCategoryAirplanes || defenderTile == nullptr
-                         ? 1.0f
-                         : defenderTile->getDamageInMultiplier();
-    float p = strong * static_cast<float>(damage);
-    p = p * out;
-    p = p * in;
-    p = (halfDamage ? 0.5f : 1.0f) * p;
-    const int base = static_cast<int>(p);
-
-    const float q = static_cast<float>(attacker->getMaxHealth()) /
-                    static_cast<float>(attacker->getCurrentHealth() - healthLoss);
-    const float f = 1.0f - attacker->getHealthDamageRatio() * (1.0f - 1.0f / q);
-    int d = static_cast<int>(f * static_cast<float>(base));
-
-    if (randomize || expected) {
-        const int distance = std::abs(HexRange::getDistance(
-            attackerObject->getMapPositionX(), attackerObject->getMapPositionY(), defenderObject->getMapPositionX(),
-            defenderObject->getMapPositionY()));
-        const int range = attack->getFiringRange();
-        const int minRange = attack->getMinFiringRange();
-        const int rmax = attack->getDamageRandomizationMax();
-        const int rmin = attack->getDamageRandomizationMin();
-        const int k = distance - minRange;
-        float t;
-        if (k == 1) {
-            t = 0.0f;
-        } else if (k == range - minRange) {
-            t = 1.0f;
-        } else {
-            t = static_cast<float>(k) / static_cast<float>(range - minRange + 1);
-            if (rmax < rmin) {
-                t = 1.0f - t;
-            }
-        }
-        const int h = static_cast<int>(std::fma(static_cast<float>(rmax - rmin), t, static_cast<float>(rmin)));
-        const int roll = expected ? (200 - h) / 2 : random.inRange(100 - h, 100);
-        defenderObject->getContext()->modify("damage.modifier", Integer::createWithValue(roll));
-        d = static_cast<int>(static_cast<float>(roll * d) / 100.0f);
-    }
-    return static_cast<int>((defender->getIsFortified() ? 0.75f : 1.0f) * static_cast<float>(d));
-}
-
-bool Utility::canAttack(ICombatUnit* attacker, ICombatUnit* defender)
-{
-    if (defender->getCurrentHealth() < 1) {
-        return false;
-    }
-    IMatchPlayer* player = attacker->getPlayer();
-    if (player != nullptr && player->getIsAI() && !defender->IsAttackableByAI()) {
-        return false;
-    }
-    IAttackStats* attack = attacker->getCombatComp();
-    if (attack == nullptr || player == nullptr || defender->getPlayer() == player || defender->getIsHidden()) {
-        return false;
-    }
-    if (attack->getCurrentNumAttacks() < 1 || attack->getCurrentAmmunition() < 1 ||
-        !canTechnicallyAttack(attacker, defender)) {
-        return false;
-    }
-    GameObject* attackerObject = attacker->getGameObject();
-    attackerObject->scheduleTask(TaskData(kTaskFireRange, 2, 0));
-    auto* fireRange = dynamic_cast<kite::KTArray*>(attackerObject->getContext()->get("fire.range"));
-    IRulesTile* target = tileAtMapPosition(defender->getGameObject());
-    return fireRange != nullptr && target != nullptr &&
-           fireRange->containsObject(dynamic_cast<kite::KTObject*>(target));
-}
-
-bool Utility::canTechnicallyAttack(ICombatUnit* attacker, ICombatUnit* defender)
-{
-    if (attacker->getCombatComp() == nullptr) {
-        return false;
-    }
-    // Anti-aircraft guns fire at aircraft in flight only.
-    bool ok = attacker->getCategory() != kCategoryAntiAirplanes;
-    if (isFlying(defender)) {
-        ok = attacker->getCategory() == kCategoryAntiAirplanes || attacker->getAttackMode() == 1;
-    }
-    if (attacker->getAirplaneComp() != nullptr) {
-        return ok && !attacker->getAirplaneComp()->isLanded();
-    }
-    return ok;
 }
 
 bool Utility::isUnitVisisble(ICombatUnit* unit)
@@ -548,11 +421,11 @@ GameObject* Utility::getProfilePlayerObject()
     if (players == nullptr) {
         return nullptr;
     }
-    const int mode = context->getInt("game.mode");
-    if (mode == 0) {
+    const auto mode = static_cast<GameMode>(context->getInt("game.mode"));
+    if (mode == GAME_MODE_CAMPAIGN) {
         return players->count() > 0 ? dynamic_cast<GameObject*>(players->objectAtIndex(0)) : nullptr;
     }
-    if (mode != 2) {
+    if (mode != GAME_MODE_ONLINE) {
         return nullptr;
     }
     const std::string profileId = services != nullptr ? services->getOnlineParticipantId() : "";

@@ -34,12 +34,8 @@ public:
     // The services the counters and lookups drive; not owned, may be null.
     static void setServices(IUtilityServices* services);
 
-    // Combat. The third argument is accepted for the callers' sake and has no effect.
-    static int calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool, bool halfDamage, bool randomize,
-                               int healthLoss, bool expected);
-    static int calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool, bool halfDamage, bool randomize);
-    static bool canAttack(ICombatUnit* attacker, ICombatUnit* defender);
-    static bool canTechnicallyAttack(ICombatUnit* attacker, ICombatUnit* defender);
+    // Whether the unit shows to the active player: off the fog, and not hidden from another side.
+    // The combat rules are CombatRules'.
     static bool isUnitVisisble(ICombatUnit* unit);
 
     // Tile lists: element 0 counts the ints used, itself included, then column, row pairs. The

@@ -149,8 +149,9 @@ void GlobalHud::updateInfoBar(Player* player, Unit* unit)
     if (unit != nullptr) {
         text = unitInfoText(unit);
     } else if (player != nullptr) {
-        const int mode = scene != nullptr ? scene->getGameMode() : 0;
-        text = mode == 1 ? Utility::getMultiplayerArmyName(player->getFraction()) : player->getName();
+        const GameMode mode = scene != nullptr ? scene->getGameMode() : GAME_MODE_CAMPAIGN;
+        text = mode == GAME_MODE_PASS_AND_PLAY ? Utility::getMultiplayerArmyName(player->getFraction())
+                                               : player->getName();
     }
     if (infoLabel->getString() == text) {
         return;
@@ -257,11 +258,10 @@ float GlobalHud::besideBarX(bool freeGoldSide) const
 
 void GlobalHud::setupResourceBar()
 {
-    const int mode = scene != nullptr ? scene->getGameMode() : 0;
+    const GameMode mode = scene != nullptr ? scene->getGameMode() : GAME_MODE_CAMPAIGN;
     const bool tutorialMatch = scene != nullptr && scene->isTutorial();
-    const bool freeGold =
-        qvutil::InterstitialManager::sharedInstance()->getModuleType(kRewardModule) == "unityads" && mode != 1 &&
-        !tutorialMatch;
+    const bool freeGold = qvutil::InterstitialManager::sharedInstance()->getModuleType(kRewardModule) == "unityads" &&
+                          mode != GAME_MODE_PASS_AND_PLAY && !tutorialMatch;
     for (int faction = PLAYER_FRACTION_GERMAN; faction <= PLAYER_FRACTION_SOVIET; ++faction) {
         const std::string name = kFactionNames[faction];
         retainFrame(goldFrames[faction][kFrameMiddle], "CurrencyInfo" + name + "Middle");
@@ -339,7 +339,7 @@ void GlobalHud::setupResourceBar()
         addChild(freeGoldBar);
     }
 
-    if (mode == 2) {
+    if (mode == GAME_MODE_ONLINE) {
         goldPot = spriteNamed("GoldPot");
         goldPot->retain();
         goldPot->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
@@ -613,11 +613,11 @@ void GlobalHud::openShopFromGoldBar(TouchNode*)
 
 void GlobalHud::showShopPopup(const std::string& text)
 {
-    if (scene == nullptr || scene->getGameMode() == 1) {
+    if (scene == nullptr || scene->getGameMode() == GAME_MODE_PASS_AND_PLAY) {
         return;
     }
     scene->savePlayerStats(true);
-    scene->saveGame(true);
+    scene->saveGame();
     ShopPopup* content = ShopPopup::create(text, kite::KTSize(230.0f, 0.0f));
     if (content == nullptr) {
         return;
@@ -641,7 +641,7 @@ void GlobalHud::showShopPopup(const std::string& text)
 void GlobalHud::onGoldPurchased()
 {
     if (scene != nullptr) {
-        ShopScene::pushOverMatch(GameMode(scene->getGameMode()));
+        ShopScene::pushOverMatch(scene->getGameMode());
     }
 }
 
@@ -703,7 +703,7 @@ void GlobalHud::OnAdColonyBarClicked(TouchNode*)
     const Advertising& ads = advertising();
     if (ads.isRewardInterstitialReady && ads.isRewardInterstitialReady()) {
         if (scene != nullptr) {
-            scene->saveGame(false);
+            scene->saveGame();
             if (scene->isSingleplayerMode()) {
                 scene->savePlayerStats(false);
             }

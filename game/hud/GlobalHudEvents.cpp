@@ -245,13 +245,13 @@ void GlobalHud::announceStoppedMove(Unit* unit)
 
 void GlobalHud::showTurnSubtitle(Player* player)
 {
-    const int mode = scene != nullptr ? scene->getGameMode() : 0;
+    const GameMode mode = scene != nullptr ? scene->getGameMode() : GAME_MODE_CAMPAIGN;
     std::string text;
-    if (mode == 1) {
+    if (mode == GAME_MODE_PASS_AND_PLAY) {
         text = qvutil::Language::getStringWithParams(
             std::string("T_MULTIPLAYER_WAITING_FOR_TURN"),
             {{"ARMYNAME", Utility::getMultiplayerArmyName(player->getFraction())}});
-    } else if (mode == 0) {
+    } else if (mode == GAME_MODE_CAMPAIGN) {
         const std::string name = profile() != nullptr ? profile()->getName()
                                                       : qvutil::Language::getString("T_PLAYERNAME_DEFAULT");
         text = qvutil::Language::getStringWithParams(std::string("T_SUBTITLE_START"), {{"PLAYERNAME", name}});
@@ -306,16 +306,17 @@ void GlobalHud::handleEvent(const Message& message)
     case kGameEventMatchStarted: {
         runDelayed(0.0f, &GlobalHud::showMissionUpdates);
         gameOver = false;
-        const int mode = scene != nullptr ? scene->getGameMode() : 0;
-        if (mode == 2) {
+        const GameMode mode = scene != nullptr ? scene->getGameMode() : GAME_MODE_CAMPAIGN;
+        if (mode == GAME_MODE_ONLINE) {
             skipCutsceneButton->stopAllActions();
             skipCutsceneButton->setIsEnabled(false);
             skipCutsceneButton->setVisible(false);
             skipCutsceneButton->setPositionX(winSize().width + skipCutsceneButton->getContentSize().width);
         }
         const Advertising& ads = advertising();
-        rewardedVideoReady = mode != 1 && ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
-        if (mode != 1 && !rewardedVideoReady && ads.requestRewardInterstitial) {
+        rewardedVideoReady =
+            mode != GAME_MODE_PASS_AND_PLAY && ads.isRewardInterstitialReady && ads.isRewardInterstitialReady();
+        if (mode != GAME_MODE_PASS_AND_PLAY && !rewardedVideoReady && ads.requestRewardInterstitial) {
             ads.requestRewardInterstitial();
         }
         break;

@@ -20,6 +20,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -1055,15 +1056,21 @@ void HUDComponent::showAlertByCheck()
 void HUDComponent::combatPreview(const TaskData& task)
 {
     const auto* combat = dynamic_cast<const CombatTaskData*>(&task);
-    if (combat == nullptr) {
+    if (combat == nullptr || combat->getActiveUnit() == nullptr || combat->getPassiveUnit() == nullptr) {
         return;
     }
-    Unit* attacker = combat->getActiveUnit() == unit ? combat->getPassiveUnit() : combat->getActiveUnit();
-    if (attacker == nullptr || !Utility::canAttack(attacker, unit)) {
+    // The target's marker shows the attack, the attacker's marker the target's answer to it, which a
+    // target expected to be destroyed does not give.
+    const bool answer = combat->getActiveUnit() == unit;
+    Unit* striker = answer ? combat->getPassiveUnit() : combat->getActiveUnit();
+    if (!CombatRules::canAttack(striker, unit)) {
         return;
     }
-    const int damage =
-        Utility::calculateDamage(attacker, unit, combat->getIsCounterAttack(), false, false, task.getArg1(), true);
+    const CombatForecast forecast = CombatRules::expectedForecast(combat->getActiveUnit(), combat->getPassiveUnit());
+    if (answer && !forecast.counterAttack) {
+        return;
+    }
+    const int damage = answer ? forecast.counterDamage() : forecast.damage;
     const int maxHealth = unit->getMaxHealth();
     // A lethal preview shows an empty bar, never a negative one.
     const int remaining = maxHealth > 0 ? (unit->getCurrentHealth() - damage) * 100 / maxHealth : 0;

@@ -79,7 +79,7 @@ bool PausePopup::initPausePopup(bool title)
     }
     GameScene* scene = runningGameScene();
     // Surrender is played as a move: there is none while the opponent's turn is watched.
-    surrenderAllowed = scene != nullptr && !scene->isTutorial() && scene->getGameMode() != 1 &&
+    surrenderAllowed = scene != nullptr && !scene->isTutorial() && scene->getGameMode() != GAME_MODE_PASS_AND_PLAY &&
                        !scene->isWatchingTBMPMatch();
     showTitle = title;
     onMainNodeClicked(nullptr);
@@ -123,7 +123,7 @@ void PausePopup::onMainNodeClicked(MenuButton*)
         title->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
         title->setPosition(kite::KTPoint(contentArea.width * 0.5f, contentArea.height * 0.45f));
         content->addChild(title);
-    } else if (noObjectives && scene != nullptr && scene->getGameMode() != 0) {
+    } else if (noObjectives && scene != nullptr && scene->getGameMode() != GAME_MODE_CAMPAIGN) {
         // Pass-and-play and online matches run no mission script: the destroy-all rule decides
         // them, and the objectives box says so instead of standing empty.
         content = MissionLog::createSingleMissionBox(qvutil::Language::getString("T_PAUSE_GOAL_DESTROY_ALL"), true,
@@ -194,7 +194,7 @@ void PausePopup::onMenuClicked(MenuButton* button)
 void PausePopup::onSurrenderClicked(MenuButton* button)
 {
     GameScene* scene = runningGameScene();
-    const bool online = scene != nullptr && scene->getGameMode() == 2;
+    const bool online = scene != nullptr && scene->getGameMode() == GAME_MODE_ONLINE;
     showConfirmation(button, online ? "T_MULTIPLAYER_FORFEIT_WARNING" : "T_CONFIRM_SURRENDER", kSurrenderTextWidth,
                      static_cast<SEL_MenuButton>(&PausePopup::onSurrenderConfirm), false);
 }
@@ -254,9 +254,9 @@ void PausePopup::onExitConfirm(MenuButton*)
     handleExitConfirm();
 }
 
-int PausePopup::getSelectedFaction(int gameMode, bool tutorial, int firstPlayerFaction)
+int PausePopup::getSelectedFaction(GameMode gameMode, bool tutorial, int firstPlayerFaction)
 {
-    if (gameMode != 0) {
+    if (gameMode != GAME_MODE_CAMPAIGN) {
         return 0;
     }
     if (tutorial) {
@@ -283,11 +283,11 @@ void PausePopup::handleExitConfirm()
     if (scene == nullptr) {
         return;
     }
-    const int mode = scene->getGameMode();
-    if (mode < 0 || mode > 2) {
+    const GameMode mode = scene->getGameMode();
+    if (mode < GAME_MODE_CAMPAIGN || mode > GAME_MODE_ONLINE) {
         return;
     }
-    if (mode == 2 && !scene->isCompletedTBMPMatch()) {
+    if (mode == GAME_MODE_ONLINE && !scene->isCompletedTBMPMatch()) {
         scene->savePlayerStats(false);
         // The turn stays with this player: the stored match goes to the service so that the
         // turn resumes where it was left, on this copy or another.
@@ -314,7 +314,7 @@ void PausePopup::handleExitConfirm()
 void PausePopup::onSurrenderConfirm(MenuButton* button)
 {
     GameScene* scene = runningGameScene();
-    if (scene != nullptr && scene->getGameMode() == 2 && scene->getProfilePlayer() == nullptr) {
+    if (scene != nullptr && scene->getGameMode() == GAME_MODE_ONLINE && scene->getProfilePlayer() == nullptr) {
         onExitConfirm(button);
         return;
     }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/base/KTGeometry.h"
+#include "game/core/GameMode.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {
@@ -17,7 +18,7 @@ class GameScene;
 class PausePopup : public Popup {
 public:
     // Leaves the match for the level selection of a game mode with a faction chosen there.
-    using LeaveMatchHandler = std::function<void(int gameMode, int selectedFaction)>;
+    using LeaveMatchHandler = std::function<void(GameMode gameMode, int selectedFaction)>;
 
     PausePopup() = default;
     ~PausePopup() override;
@@ -36,7 +37,7 @@ public:
 
     // The faction the level selection starts with after leaving: a tutorial 1, otherwise in a
     // campaign 2 after a Soviet and 3 after a German first player; 0 in the other modes.
-    static int getSelectedFaction(int gameMode, bool tutorial, int firstPlayerFaction);
+    static int getSelectedFaction(GameMode gameMode, bool tutorial, int firstPlayerFaction);
     // Leaving goes through this handler (the application's menu loading); without one the
     // program ends.
     static void setLeaveMatchHandler(LeaveMatchHandler handler);

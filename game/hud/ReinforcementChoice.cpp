@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/Context.h"
+#include "game/core/GameMode.h"
 #include "game/core/LevelData.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
@@ -20,8 +21,8 @@ std::vector<int> ReinforcementChoice::getReinforcementData(Player* player, int l
     if (player == nullptr) {
         return list;
     }
-    const int mode = Utility::getApplicationContext()->getInt("game.mode");
-    if (mode == 1 || mode == 2) {
+    const auto mode = static_cast<GameMode>(Utility::getApplicationContext()->getInt("game.mode"));
+    if (mode == GAME_MODE_PASS_AND_PLAY || mode == GAME_MODE_ONLINE) {
         list = UnitUtils::getMultiplayerReinforcements(player->getFraction());
     } else if (const LevelData* level = LevelData::getLevelDataById(levelId)) {
         list.assign(level->getReinforcementData(), level->getReinforcementData() + level->getReinforcementCount());

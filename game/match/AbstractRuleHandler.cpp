@@ -53,7 +53,7 @@ void AbstractRuleHandler::triggerGameOver(Player* newWinner)
         musicStarted = false;
     }
     float delay = 1.0f;
-    if (scene->getGameMode() != 1) {
+    if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {
         // The end screen of the other modes takes the interface; the subtitle of the outcome is
         // the HUD's to show.
         if (!holdsUiBlock) {
@@ -100,7 +100,7 @@ void AbstractRuleHandler::zoomOut(float)
 void AbstractRuleHandler::playMusic()
 {
     Player* profilePlayer = Utility::getProfilePlayer();
-    const bool lost = winner == nullptr || (scene->getGameMode() == 2 && winner != profilePlayer);
+    const bool lost = winner == nullptr || (scene->getGameMode() == GAME_MODE_ONLINE && winner != profilePlayer);
     SoundSystem::sharedInstance()->playMusicBeforeMusicLoop(lost ? "music_game_lost" : "music_game_won", "menu_loop",
                                                             0.0f);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
@@ -389,7 +390,7 @@ HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) con
     for (const auto& entry : Unit::getUnitList()) {
         Unit* other = entry.second;
         if (other == nullptr || other->getTile() == nullptr || !isEnemy(other) ||
-            !Utility::canTechnicallyAttack(targetingUnit(), other)) {
+            !CombatRules::canTechnicallyAttack(targetingUnit(), other)) {
             continue;
         }
         const float otherValue = value(other);
@@ -436,12 +437,11 @@ Unit* AiState::chooseSafeTarget()
     Unit* chosen = nullptr;
     for (int i = 1; list != nullptr && i + 1 < list[0]; i += 2) {
         Unit* foe = firstUnitOf(map->getTile(list[i], list[i + 1]));
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
-        if (!Utility::canAttack(foe, unit) ||
-            Utility::calculateDamage(unit, foe, false, false, false) >= foe->getCurrentHealth() ||
-            Utility::calculateDamage(foe, unit, true, false, false) == 0) {
+        // A foe whose answer costs nothing.
+        if (CombatRules::forecast(unit, foe).counterDamage() == 0) {
             chosen = foe;
         }
     }
@@ -460,7 +460,7 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
     float best = -20.0f;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         const float score = scoreShot(foe, target, weighCounter);
@@ -475,10 +475,9 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
 float AiState::scoreShot(Unit* foe, HexTile* target, bool weighCounter)
 {
     const float health = static_cast<float>(foe->getCurrentHealth());
-    float damage = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false));
-    const float counter = Utility::canAttack(foe, unit) && damage < health && weighCounter
-                              ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
-                              : 0.0f;
+    const CombatForecast forecast = CombatRules::forecast(unit, foe);
+    float damage = static_cast<float>(forecast.damage);
+    const float counter = weighCounter ? static_cast<float>(forecast.counterDamage()) : 0.0f;
     if (foe->getTile() == target) {
         damage *= 2.0f;
     }

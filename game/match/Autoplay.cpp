@@ -268,7 +268,7 @@ GameScene* Autoplay::createMatch() const
         return MatchLauncher::createPassAndPlayMatch(levelId);
     }
     StartSettings settings;
-    settings.gameMode = 0;
+    settings.gameMode = GAME_MODE_CAMPAIGN;
     settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
     return GameScene::createWithLevelId(levelId, settings, nullptr, false);
 }

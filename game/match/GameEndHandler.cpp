@@ -81,7 +81,7 @@ void GameEndHandler::handleEvent(const Message& message)
         gameOverMultiplayer(playerMessage->getPlayer());
         return;
     }
-    if (message.getArg1() == 0 && scene->getGameMode() == 2) {
+    if (message.getArg1() == 0 && scene->getGameMode() == GAME_MODE_ONLINE) {
         auto* active = dynamic_cast<Player*>(context->get("active.player"));
         if (active != nullptr && active == Utility::getProfilePlayer()) {
             gameOverMultiplayer(active->getOpponent());
@@ -112,11 +112,11 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
     if (notifications->isActive() && notifications->getTopPopup() != nullptr) {
         notifications->getTopPopup()->dismiss();
     }
-    if (scene->getGameMode() == 2) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE) {
         showOnlineResult(winner);
         return;
     }
-    if (scene->getGameMode() != 1) {
+    if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {
         return;
     }
     std::string message;
@@ -187,7 +187,7 @@ void GameEndHandler::showOnlineResult(Player* winner)
             }
         }
     }
-    scene->saveGame(true);
+    scene->saveGame();
     finishMatch(match, winner);
     if (result != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, result));
@@ -240,7 +240,7 @@ void GameEndHandler::onMultiplayerRestartClicked()
 void GameEndHandler::onMultiplayerQuitClicked()
 {
     popup = nullptr;
-    if (scene->getGameMode() != 1) {
+    if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {
         return;
     }
     if (kite::KTScene* selection = LevelSelectionSceneLocalMP::create(false)) {

@@ -19,7 +19,6 @@
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
-#include "game/core/Integer.h"
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
@@ -75,6 +74,8 @@ namespace {
 const int kHudZOrder = 5000;
 
 const int kSaveVersion = SavegameCheck::kSaveVersion;
+// Slot saves of a level go round this many spots.
+const int kSaveSpotCount = 1;
 // Online states of older versions move to the current one from this size on.
 const int kOldVersionSizeLimit = 131072;
 const int64_t kPlayerMinBytes = SavegameCheck::kPlayerMinBytes;
@@ -193,7 +194,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         kite::KTLog("Error: GameScene: no faction was chosen for level %d", level);
         return false;
     }
-    if (settings.gameMode == 2) {
+    if (settings.gameMode == GAME_MODE_ONLINE) {
         if (match == nullptr) {
             kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
             return false;
@@ -219,11 +220,11 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.mode", settings.gameMode);
     levelId = level;
     startSettings = settings;
-    if (settings.gameMode == 2) {
+    if (settings.gameMode == GAME_MODE_ONLINE) {
         setTBMPMatch(match);
     }
     tutorial = data->isTutorial();
-    context->setInt("ai.vs", settings.gameMode == 0 ? 1 : 0);
+    context->setInt("ai.vs", settings.gameMode == GAME_MODE_CAMPAIGN ? 1 : 0);
     context->setInt("ai.show", aiShow ? 1 : 0);
     context->setInt("game.tutorial", tutorial ? 1 : 0);
     context->setInt("game.state", 0);
@@ -252,9 +253,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         if (player == nullptr) {
             return false;
         }
-        if (settings.gameMode == 1) {
+        if (settings.gameMode == GAME_MODE_PASS_AND_PLAY) {
             player->setName("PLAYER " + std::to_string(index + 1));
-        } else if (settings.gameMode == 2) {
+        } else if (settings.gameMode == GAME_MODE_ONLINE) {
             const std::string id = static_cast<int>(player->getFraction()) == settings.faction
                                        ? match->getActiveParticipantID()
                                        : match->getNextParticipantID();
@@ -273,9 +274,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
 
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (settings.gameMode == 1) {
+        if (settings.gameMode == GAME_MODE_PASS_AND_PLAY) {
             player->setGoldSilent(settings.startGold);
-        } else if (settings.gameMode == 2) {
+        } else if (settings.gameMode == GAME_MODE_ONLINE) {
             if (OnlineParticipants::isLocal(match->getMatchIdentifier(), player->getTBMPParticipantId())) {
                 player->setGoldSilent(loadGold());
                 player->setXp(loadXp());
@@ -374,7 +375,7 @@ bool GameScene::placeUnits(int level)
 
 Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, DataInputStream* stream, int version)
 {
-    if (autoplay || (index > 0 && startSettings.gameMode == 0)) {
+    if (autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
         return Player::createFromSavegame<AiPlayer>(stream, version);
     }
     return Player::createFromSavegame<HumanPlayer>(stream, version);
@@ -382,7 +383,7 @@ Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, D
 
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)
 {
-    if (autoplay || (index > 0 && startSettings.gameMode == 0)) {
+    if (autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
         return Player::createWithFraction<AiPlayer>(record.fraction, index, 1000, record.startX, record.startY);
     }
     return Player::createWithFraction<HumanPlayer>(record.fraction, index, 1000, record.startX, record.startY);
@@ -392,13 +393,12 @@ void GameScene::setupContext()
 {
     Utility::purgeApplicationContext();
     Context* context = Utility::getApplicationContext();
-    for (const char* key : {"active.selection", "active.player", "animation.speed", "damage.modifier"}) {
+    for (const char* key : {"active.selection", "active.player", "animation.speed"}) {
         Context::declareModifiable(key);
     }
     context->set("active.selection", nullptr);
     context->set("active.player", nullptr);
     context->set("animation.speed", Float::createWithValue(1.0f));
-    context->set("damage.modifier", Integer::createWithValue(100));
 }
 
 void GameScene::buildScene()
@@ -441,17 +441,17 @@ int GameScene::getLocalGold() const
 
 int GameScene::loadXp() const
 {
-    return getGameMode() == 1 ? 0 : PlayerProfile::sharedInstance()->getXp();
+    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : PlayerProfile::sharedInstance()->getXp();
 }
 
 int GameScene::loadGold() const
 {
-    return getGameMode() == 1 ? 0 : PlayerProfile::sharedInstance()->getGold();
+    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : PlayerProfile::sharedInstance()->getGold();
 }
 
 void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
 {
-    if (getGameMode() == 1) {
+    if (getGameMode() == GAME_MODE_PASS_AND_PLAY) {
         return;
     }
     Achievements::onIncreaseXP(newXp);
@@ -471,12 +471,12 @@ void GameScene::incPrizePool(float amount)
     }
 }
 
-void GameScene::saveGame(bool)
+void GameScene::saveGame()
 {
     if (tutorial || autoplay) {
         return;
     }
-    if (getGameMode() != 2) {
+    if (getGameMode() != GAME_MODE_ONLINE) {
         const std::string name = Utility::getSavegameFileName(levelId, nextSaveSpot);
         const std::string path = kite::KTFileUtils::sharedFileUtils()->getWritablePath() + name;
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
@@ -496,7 +496,7 @@ void GameScene::saveGame(bool)
         kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
         defaults->setIntegerForKey(key.c_str(), turnHandler != nullptr ? turnHandler->getTurnCount() : 0);
         defaults->flush();
-        calculateNextSaveSpot();
+        nextSaveSpot = calculateNextSaveSpot(nextSaveSpot);
         return;
     }
     if (tbmpMatch == nullptr) {
@@ -530,9 +530,9 @@ void GameScene::saveGame(bool)
     PlayerProfile::noteSaveResult(true);
 }
 
-void GameScene::calculateNextSaveSpot()
+int GameScene::calculateNextSaveSpot(int spot)
 {
-    nextSaveSpot = nextSaveSpot + 1 < 1 ? nextSaveSpot + 1 : 0;
+    return spot + 1 < kSaveSpotCount ? spot + 1 : 0;
 }
 
 void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
@@ -543,11 +543,11 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     }
     stream->writeInt32(levelId);
     if (version < 4) {
-        stream->writeInt32(getGameMode() == 0 ? 1 : 2);
+        stream->writeInt32(getGameMode() == GAME_MODE_CAMPAIGN ? 1 : 2);
     } else {
         startSettings.write(stream, version);
         stream->writeSizedString(winningParticipantId);
-        if (getGameMode() == 2) {
+        if (getGameMode() == GAME_MODE_ONLINE) {
             stream->writeInt32(static_cast<int>(players->count()));
             for (unsigned int i = 0; i < players->count(); ++i) {
                 auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
@@ -564,7 +564,7 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
         const std::string name = player->getName();
-        if (getGameMode() == 2) {
+        if (getGameMode() == GAME_MODE_ONLINE) {
             player->setName(unknown);
         }
         player->write(stream, version);
@@ -631,8 +631,7 @@ GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow)
 
 bool GameScene::initWithSavegame(int level, int spot, bool aiShow)
 {
-    nextSaveSpot = spot;
-    calculateNextSaveSpot();
+    nextSaveSpot = calculateNextSaveSpot(spot);
     const std::string path =
         kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(level, spot);
     return initWithSavegame(DataInputStream::createWithFileName(path), aiShow);
@@ -703,7 +702,7 @@ void GameScene::setTBMPMatch(qvutil::TurnbasedMatch* match)
 
 bool GameScene::isCompletedTBMPMatch() const
 {
-    return startSettings.gameMode == 2 && tbmpMatch != nullptr &&
+    return startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr &&
            tbmpMatch->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_COMPLETED;
 }
 
@@ -905,7 +904,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     }
     saveVersion = version;
     context->setInt("game.mode", startSettings.gameMode);
-    if (startSettings.gameMode == 2) {
+    if (startSettings.gameMode == GAME_MODE_ONLINE) {
         context->setString("game.tbmp.match.id", tbmpMatch->getMatchIdentifier().c_str());
     }
     map = HexMap::createWithTileset("tileset", levelId, context);
@@ -915,14 +914,14 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     map->retain();
     const LevelData* data = LevelData::getLevelDataById(levelId);
     tutorial = data->isTutorial();
-    context->setInt("ai.vs", startSettings.gameMode == 0 ? 1 : 0);
+    context->setInt("ai.vs", startSettings.gameMode == GAME_MODE_CAMPAIGN ? 1 : 0);
     context->setInt("ai.show", aiShow ? 1 : 0);
     context->setInt("game.tutorial", tutorial ? 1 : 0);
     context->setInt("game.state", 0);
     if (!readPlayers(stream, version, gameModeCoded)) {
         return failSavegame(stream);
     }
-    if (startSettings.gameMode == 2 && !takeParticipants()) {
+    if (startSettings.gameMode == GAME_MODE_ONLINE && !takeParticipants()) {
         return failSavegame(stream);
     }
     createHandlers();
@@ -1123,7 +1122,8 @@ void GameScene::handleEvent(const Message& message)
     }
     case kGameEventTurnStarted: {
         const auto* turn = dynamic_cast<const PlayerMessage*>(&message);
-        if (getGameMode() == 1 && turn != nullptr && turn->getPlayer() != nullptr && map != nullptr) {
+        if (getGameMode() == GAME_MODE_PASS_AND_PLAY && turn != nullptr && turn->getPlayer() != nullptr &&
+            map != nullptr) {
             // The tile under the window centre once the map shows the new player's camera.
             const kite::KTPoint position = map->getPosition();
             const float scale = map->getScale();
@@ -1153,8 +1153,8 @@ void GameScene::handleEvent(const Message& message)
     }
     case kGameEventLeaveMatch:
         if (message.getArg1() == 1) {
-            saveGame(true);
-            if (getGameMode() == 0) {
+            saveGame();
+            if (getGameMode() == GAME_MODE_CAMPAIGN) {
                 savePlayerStats(true);
             }
         }

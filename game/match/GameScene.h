@@ -73,11 +73,11 @@ public:
     void buildScene();
 
     int getLevelId() const { return levelId; }
-    int getGameMode() const { return startSettings.gameMode; }
+    GameMode getGameMode() const { return startSettings.gameMode; }
     const StartSettings& getStartSettings() const { return startSettings; }
     qvutil::TurnbasedMatch* getTBMPMatchData() const { return tbmpMatch; }
-    bool isSingleplayerMode() const { return startSettings.gameMode == 0; }
-    bool isMultiplayerMode() const { return startSettings.gameMode == 1 || startSettings.gameMode == 2; }
+    bool isSingleplayerMode() const { return startSettings.gameMode == GAME_MODE_CAMPAIGN; }
+    bool isMultiplayerMode() const { return ashvale::isMultiplayerMode(startSettings.gameMode); }
     bool isTutorial() const { return tutorial; }
     // An online match the service reports completed.
     bool isCompletedTBMPMatch() const;
@@ -110,10 +110,12 @@ public:
 
     // Writes the match to its slot file, or online to its match file. The player statistics go to
     // the player profile once it takes them.
-    void saveGame(bool);
+    void saveGame();
     void savePlayerStats(bool);
     void writeSaveGameData(DataOutputStream* stream, int version);
-    void calculateNextSaveSpot();
+    // The slot spot the save after one to the given spot goes to. There is one spot: a match
+    // loaded from a spot of 0 or more saves to spot 0.
+    static int calculateNextSaveSpot(int spot);
     int getNextSaveSpot() const { return nextSaveSpot; }
     int getSaveVersion() const { return saveVersion; }
 

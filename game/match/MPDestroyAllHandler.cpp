@@ -95,7 +95,7 @@ void MPDestroyAllHandler::handleEvent(const Message& message)
             break;
         }
         Player* opponent = player->getOpponent();
-        if (message.getEventID() == kGameEventTurnStarted && scene->getGameMode() == 2 &&
+        if (message.getEventID() == kGameEventTurnStarted && scene->getGameMode() == GAME_MODE_ONLINE &&
             (opponent == nullptr || !opponent->hasSurrendered())) {
             break;
         }
@@ -123,7 +123,7 @@ bool MPDestroyAllHandler::checkAndHandlePlayerState(Player* player)
         triggerGameOver(player->getOpponent());
         return true;
     }
-    if (scene->getGameMode() != 1) {
+    if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {
         return false;
     }
     // Neither side can move, attack or buy anything any more: nobody can win.

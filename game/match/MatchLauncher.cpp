@@ -64,7 +64,7 @@ GameScene* MatchLauncher::createPassAndPlayMatch(int levelId)
         return nullptr;
     }
     StartSettings settings;
-    settings.gameMode = 1;
+    settings.gameMode = GAME_MODE_PASS_AND_PLAY;
     settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
     settings.startGold = level->getMultiplayerMoneyDefault();
     return GameScene::createWithLevelId(levelId, settings, nullptr, false);

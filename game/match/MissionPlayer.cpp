@@ -7,6 +7,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/IAttackStats.h"
@@ -113,10 +114,10 @@ bool canFire(Unit* unit)
 float shotValue(Unit* unit, Unit* foe)
 {
     const float health = static_cast<float>(foe->getCurrentHealth());
-    float damage = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false));
-    const float answer = Utility::canTechnicallyAttack(foe, unit) && damage < health
-                             ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
-                             : 0.0f;
+    // The answer is weighed wherever the foe's weapon reaches us, whether it may fire now or not.
+    const CombatForecast forecast = CombatRules::forecast(unit, foe);
+    float damage = static_cast<float>(forecast.damage);
+    const float answer = forecast.kills ? 0.0f : static_cast<float>(forecast.answerDamage);
     if (damage >= health) {
         damage *= 5.0f;
     }
@@ -540,7 +541,7 @@ Unit* MissionPlayer::bestShotFrom(Player* player, Unit* unit, HexTile* from, con
     Unit* best = nullptr;
     for (HexTile* tile : unit->getFireTilesFrom(from->getMapPositionX(), from->getMapPositionY(), true)) {
         auto* foe = dynamic_cast<Unit*>(tile->getFirstUnit());
-        if (!isFoe(player, foe, spared) || !Utility::canTechnicallyAttack(unit, foe)) {
+        if (!isFoe(player, foe, spared) || !CombatRules::canTechnicallyAttack(unit, foe)) {
             continue;
         }
         const float worth = shotValue(unit, foe);
@@ -560,7 +561,7 @@ bool MissionPlayer::fireFromHere(Player* player, Unit* unit, const std::vector<U
     }
     float value = 0.0f;
     Unit* foe = bestShotFrom(player, unit, here, spared, value);
-    if (foe == nullptr || value <= 0.0f || !Utility::canAttack(unit, foe)) {
+    if (foe == nullptr || value <= 0.0f || !CombatRules::canAttack(unit, foe)) {
         return false;
     }
     fire(unit, foe);
@@ -573,7 +574,7 @@ bool MissionPlayer::isUnderFire(AiPlayer* player, Unit* unit)
     for (Unit* enemy : player->getVisibleEnemyUnits()) {
         HexTile* there = enemy->getTile();
         if (there == nullptr || enemy->isDead() || distance(here, there) > kEngageReach ||
-            !Utility::canTechnicallyAttack(enemy, unit)) {
+            !CombatRules::canTechnicallyAttack(enemy, unit)) {
             continue;
         }
         const std::vector<HexTile*> reached =

@@ -40,12 +40,12 @@ bool SavegameCheck::readHead(DataInputStream* stream, bool online, SavegameHead&
     if (head.version < 4) {
         head.gameModeCoded = true;
         head.startSettings = StartSettings();
-        head.startSettings.gameMode = stream->readInt32() == 1 ? 0 : 1;
+        head.startSettings.gameMode = stream->readInt32() == 1 ? GAME_MODE_CAMPAIGN : GAME_MODE_PASS_AND_PLAY;
         head.prizePool = 0.0f;
     } else {
         head.startSettings.read(stream, head.version);
         head.winningParticipantId = stream->readSizedString();
-        if (head.startSettings.gameMode == 2) {
+        if (head.startSettings.gameMode == GAME_MODE_ONLINE) {
             const int count = stream->readInt32();
             if (count < 0 || count > stream->remaining() / kParticipantMinBytes) {
                 kite::KTLog("Error: GameScene: save game with %d participants", count);
@@ -62,11 +62,11 @@ bool SavegameCheck::readHead(DataInputStream* stream, bool online, SavegameHead&
     if (stream->hasFailed()) {
         return false;
     }
-    if (head.startSettings.gameMode < 0 || head.startSettings.gameMode > 2) {
-        kite::KTLog("Error: GameScene: save game of game mode %d", head.startSettings.gameMode);
+    if (head.startSettings.gameMode < GAME_MODE_CAMPAIGN || head.startSettings.gameMode > GAME_MODE_ONLINE) {
+        kite::KTLog("Error: GameScene: save game of game mode %d", static_cast<int>(head.startSettings.gameMode));
         return false;
     }
-    if (head.startSettings.gameMode == 2 && !online) {
+    if (head.startSettings.gameMode == GAME_MODE_ONLINE && !online) {
         kite::KTLog("Error: GameScene: online save game of level %d without an online match", head.levelId);
         return false;
     }

@@ -25,11 +25,11 @@ void StartSettings::read(DataInputStream* stream, int version)
         return;
     }
     if (version >= 6) {
-        gameMode = stream->readInt8();
+        gameMode = static_cast<GameMode>(stream->readInt8());
         settingsFlag = stream->readInt8();
         faction = stream->readInt8();
     } else {
-        gameMode = stream->readInt32();
+        gameMode = static_cast<GameMode>(stream->readInt32());
         settingsFlag = stream->readInt32();
         faction = stream->readInt32();
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/core/GameMode.h"
+
 namespace ashvale {
 
 class DataInputStream;
@@ -11,8 +13,7 @@ class DataOutputStream;
 
 // The settings a match was started with; copied into the game scene and stored in its save game.
 struct StartSettings {
-    // 0 campaign, 1 pass-and-play, 2 online.
-    int32_t gameMode = 0;
+    GameMode gameMode = GAME_MODE_CAMPAIGN;
     // Set by the level popup when it offered its multiplayer settings; kept, not read by the match.
     int32_t settingsFlag = 0;
     // 1 German, 2 Soviet: the side of this faction moves first. 0 means no choice.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/CombatRules.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/UnitInteractionTaskData.h"
@@ -128,8 +129,8 @@ int StateAirplane::calculateTileValue(AiData* data, HexTile* tile, HexTile* targ
         // The hunted unit's fire is the price of the hunt: aircraft that kept out of each other's
         // reach would circle for ever.
         if (weapon != nullptr && weapon->getCurrentAmmunition() >= 1 && attacker->getTile() != target &&
-            Utility::canTechnicallyAttack(attacker, unit)) {
-            threat += static_cast<float>(Utility::calculateDamage(attacker, unit, false, false, false));
+            CombatRules::canTechnicallyAttack(attacker, unit)) {
+            threat += static_cast<float>(CombatRules::calculateDamage(attacker, unit));
         }
     }
     const float maxHealth = static_cast<float>(unit->getMaxHealth());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/CombatRules.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
@@ -86,7 +87,7 @@ HexTile* StateAttack::chooseTarget(AiData* data)
             for (int y = 0; y < data->getHeight(); ++y) {
                 Unit* known = data->getKnownUnitAt(x, y);
                 HexTile* tile = map != nullptr ? map->getTile(x, y) : nullptr;
-                if (known == nullptr || tile == nullptr || !Utility::canTechnicallyAttack(weapon, known)) {
+                if (known == nullptr || tile == nullptr || !CombatRules::canTechnicallyAttack(weapon, known)) {
                     continue;
                 }
                 const float strength = squadStrength(known, 0);
@@ -105,7 +106,7 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                 if (known->isBase()) {
                     for (HexTile* around : map->getTilesInRadius(tile, 3, false)) {
                         Unit* standing = firstUnitOf(around);
-                        if (isEnemy(standing) && Utility::canTechnicallyAttack(weapon, standing)) {
+                        if (isEnemy(standing) && CombatRules::canTechnicallyAttack(weapon, standing)) {
                             value += static_cast<float>(around->getUnits().size());
                         }
                     }
@@ -153,13 +154,12 @@ int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
         IAttackStats* weapon = unit->getCombatComp();
         for (Unit* attacker : data->getAttackers(x, y)) {
             IAttackStats* theirs = attacker->getCombatComp();
-            if ((weapon != nullptr &&
-                 Utility::calculateDamage(unit, attacker, false, false, false) >= attacker->getCurrentHealth()) ||
+            if ((weapon != nullptr && CombatRules::calculateDamage(unit, attacker) >= attacker->getCurrentHealth()) ||
                 theirs == nullptr || theirs->getCurrentAmmunition() < 1 ||
                 (camo && !tile->getIsSurrounded(attacker->getPlayer()))) {
                 continue;
             }
-            threat += static_cast<float>(Utility::calculateDamage(attacker, unit, false, false, false));
+            threat += static_cast<float>(CombatRules::calculateDamage(attacker, unit));
         }
     }
     float fire = 0.0f;
@@ -167,7 +167,7 @@ int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
     if (weapon != nullptr && weapon->getFiringRange() >= 1) {
         for (HexTile* reached : unit->getFireTilesFrom(x, y, true)) {
             Unit* standing = firstUnitOf(reached);
-            if (isEnemy(standing) && Utility::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing) &&
+            if (isEnemy(standing) && CombatRules::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing) &&
                 !isSpared(standing)) {
                 fire = 15.0f;
                 break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/CombatRules.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/TileCategory.h"
 #include "game/core/Utility.h"
@@ -150,7 +151,7 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
     int best = 0;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         const int score = scoreVictim(data, foe, target);
@@ -165,10 +166,9 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
 
 int StateDefend::scoreVictim(AiData* data, Unit* foe, HexTile* target)
 {
-    int damage = Utility::calculateDamage(unit, foe, false, false, false);
-    const int counter = Utility::canAttack(foe, unit) && damage < foe->getCurrentHealth()
-                            ? Utility::calculateDamage(foe, unit, false, false, false)
-                            : 0;
+    const CombatForecast forecast = CombatRules::forecast(unit, foe);
+    int damage = forecast.damage;
+    const int counter = forecast.counterDamage();
     if (target != nullptr) {
         const std::vector<Unit*>& attackers = data->getAttackers(target->getMapPositionX(), target->getMapPositionY());
         if (std::find(attackers.begin(), attackers.end(), foe) != attackers.end()) {
@@ -210,7 +210,7 @@ void StateDefend::countZoneShots()
     const std::vector<HexTile*> area = map->getTilesInRadius(defended, radius, true);
     for (HexTile* near : map->getTilesInRadius(defended, radius + weapon->getFiringRange(), true)) {
         Unit* standing = firstUnitOf(near);
-        if (standing == nullptr || standing == unit || !Utility::canTechnicallyAttack(unit, standing)) {
+        if (standing == nullptr || standing == unit || !CombatRules::canTechnicallyAttack(unit, standing)) {
             continue;
         }
         for (HexTile* tile : unit->getFireTilesFrom(standing->getMapPositionX(), standing->getMapPositionY(), true)) {
@@ -289,7 +289,7 @@ int StateDefend::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
                                             unit->getMapPositionX(), unit->getMapPositionY()) > 1) {
             continue;
         }
-        threat += Utility::calculateDamage(attacker, unit, false, false, false);
+        threat += CombatRules::calculateDamage(attacker, unit);
     }
     const int threatLoss = std::min(100 * (threat / unit->getMaxHealth()), 100);
     const int terrain = static_cast<int>(

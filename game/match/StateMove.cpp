@@ -1,6 +1,7 @@
 #include "game/match/StateMove.h"
 
 #include "engine/base/KTLog.h"
+#include "game/core/CombatRules.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
@@ -100,7 +101,7 @@ AiState::Next StateMove::march(AiData* data, HexTile* target)
         if (!step->isAccessibleByUnit(unit, false, false, target, data)) {
             Unit* standing = firstUnitOf(step);
             if (standing != nullptr && standing->getPlayer() != nullptr && !standing->getPlayer()->getIsAI() &&
-                Utility::canAttack(unit, standing)) {
+                CombatRules::canAttack(unit, standing)) {
                 blocker = standing;
             }
             break;
@@ -130,8 +131,8 @@ bool StateMove::searchTargetAndAttack(Unit* enemy)
         }
         for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
             Unit* standing = firstUnitOf(tile);
-            if (standing != nullptr && standing != unit && isEnemy(standing) && Utility::canAttack(unit, standing) &&
-                !isSpared(standing)) {
+            if (standing != nullptr && standing != unit && isEnemy(standing) &&
+                CombatRules::canAttack(unit, standing) && !isSpared(standing)) {
                 enemy = standing;
                 break;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/CombatRules.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
@@ -80,7 +81,7 @@ int StateRetreat::calculateTileValue(AiData* data, HexTile* tile, HexTile* targe
     for (Unit* attacker : data->getAttackers(x, y)) {
         IAttackStats* weapon = attacker->getCombatComp();
         if (weapon != nullptr && weapon->getCurrentAmmunition() >= 1) {
-            threat += Utility::calculateDamage(attacker, unit, false, false, false);
+            threat += CombatRules::calculateDamage(attacker, unit);
         }
     }
     const int threatLoss = std::min(100 * (threat / unit->getMaxHealth()), 100);

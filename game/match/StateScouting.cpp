@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/CombatRules.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
@@ -52,7 +53,7 @@ int StateScouting::calculateTileValue(AiData* data, HexTile* tile, HexTile* targ
     for (Unit* attacker : data->getAttackers(x, y)) {
         IAttackStats* weapon = attacker->getCombatComp();
         if (weapon != nullptr && weapon->getCurrentAmmunition() >= 1) {
-            threat += static_cast<float>(Utility::calculateDamage(attacker, unit, false, false, false));
+            threat += static_cast<float>(CombatRules::calculateDamage(attacker, unit));
         }
     }
     const float maxHealth = static_cast<float>(unit->getMaxHealth());

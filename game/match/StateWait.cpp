@@ -1,5 +1,6 @@
 #include "game/match/StateWait.h"
 
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
@@ -39,13 +40,13 @@ AiState::Next StateWait::decide()
     float best = -20.0f;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !Utility::canAttack(unit, foe) || isSpared(foe)) {
+        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSpared(foe)) {
             continue;
         }
-        const float counter =
-            Utility::canAttack(foe, unit) ? static_cast<float>(Utility::calculateDamage(foe, unit, true, false, false))
-                                          : 0.0f;
-        const float score = static_cast<float>(Utility::calculateDamage(unit, foe, false, false, false)) - counter;
+        // The answer counts even where the shot would kill.
+        const CombatForecast forecast = CombatRules::forecast(unit, foe);
+        const float counter = forecast.canAnswer ? static_cast<float>(forecast.answerDamage) : 0.0f;
+        const float score = static_cast<float>(forecast.damage) - counter;
         if (score > best || taken == nullptr) {
             taken = foe;
             best = score;

@@ -124,7 +124,7 @@ bool TurnHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* players)
         dispatcher->registerEventReceiver(this, event, 0);
     }
     scene = gameScene;
-    if (scene->getGameMode() == 2) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE) {
         qvutil::MultiplayerManager::sharedInstance()->addDelegate(this, "");
     }
 
@@ -263,7 +263,7 @@ void TurnHandler::schedulePlayerSwitch(float)
 
     // A campaign is saved when the human side ends its turn, whichever side moves first.
     if (multiplayer || isHumanCampaignTurn()) {
-        scene->saveGame(false);
+        scene->saveGame();
         scene->savePlayerStats(false);
     }
 
@@ -285,7 +285,7 @@ void TurnHandler::schedulePlayerSwitch(float)
     }
     overlayShowing = true;
 
-    if (scene->getGameMode() == 0 && isHumanCampaignTurn() && aiShow != 1) {
+    if (scene->getGameMode() == GAME_MODE_CAMPAIGN && isHumanCampaignTurn() && aiShow != 1) {
         // The computer plays behind the overlay.
         setText(headline, Utility::getLanguageString("T_AI_CALUCLATION"));
         setText(roundLine, Utility::getLanguageString("T_AI_WAIT"));
@@ -298,7 +298,7 @@ void TurnHandler::schedulePlayerSwitch(float)
 
     if (multiplayer) {
         const int next = currentIndex + 1 == static_cast<int>(turnOrder->count()) ? 0 : currentIndex + 1;
-        if (scene->getGameMode() == 2) {
+        if (scene->getGameMode() == GAME_MODE_ONLINE) {
             setText(headline, Utility::getLanguageString("T_MULTIPLAYER_TURNDATA_SEND"));
         } else {
             std::string text = Utility::getLanguageString("T_MULTIPLAYER_WAITING_FOR_TURN");
@@ -318,7 +318,7 @@ void TurnHandler::schedulePlayerSwitch(float)
     } else {
         hideMap(0.0f);
     }
-    if (scene->getGameMode() == 2) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE) {
         sendTurnData(true, "");
         return;
     }
@@ -338,7 +338,7 @@ void TurnHandler::enablePlayButton()
     playButton->setOpacity(0);
     playButton->setEnabled(true);
     playButtonActive = true;
-    if (scene->getGameMode() == 0) {
+    if (scene->getGameMode() == GAME_MODE_CAMPAIGN) {
         setText(headline, Utility::getLanguageString("T_SUBTITLE_NEXTROUND"));
         setText(roundLine, Utility::getLanguageString("T_ROUND") + std::to_string(roundToShow()));
     }
@@ -375,7 +375,7 @@ void TurnHandler::onSwitchPlayerButtonClicked(kite::KTObject*)
     if (!playButtonActive) {
         return;
     }
-    if (scene->getGameMode() == 2) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE) {
         returnToMainMenu();
         return;
     }
@@ -479,7 +479,7 @@ void TurnHandler::onFailedToSendTurnData(const std::string&, const std::string&)
 void TurnHandler::onTBMPMatchLoaded()
 {
     qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
-    if (scene->getGameMode() != 2 || match == nullptr) {
+    if (scene->getGameMode() != GAME_MODE_ONLINE || match == nullptr) {
         return;
     }
     const auto state = match->getGameState();
@@ -560,7 +560,7 @@ void TurnHandler::switchPlayer()
         recorder->resetNewlyCreatedUnits();
     }
 
-    if (scene->getGameMode() == 2 || GameScene::isAutoplay()) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE || GameScene::isAutoplay()) {
         return;
     }
     if (aiVs == 1 && !isHumanCampaignTurn() && aiShow != 1) {
@@ -586,7 +586,7 @@ void TurnHandler::removeSwitchPlayerLayer()
 
 void TurnHandler::disable()
 {
-    if (scene->getGameMode() == 2) {
+    if (scene->getGameMode() == GAME_MODE_ONLINE) {
         qvutil::MultiplayerManager::sharedInstance()->removeDelegate(this, "");
     }
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);

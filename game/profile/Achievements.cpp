@@ -2,6 +2,7 @@
 
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/GameMode.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
@@ -65,10 +66,10 @@ bool Achievements::isValidState()
 
 bool Achievements::countsForProfile(Player* player, bool campaignCondition)
 {
-    switch (Utility::getApplicationContext()->getInt("game.mode")) {
-    case 0:
+    switch (static_cast<GameMode>(Utility::getApplicationContext()->getInt("game.mode"))) {
+    case GAME_MODE_CAMPAIGN:
         return campaignCondition && player != nullptr && !player->getIsAI();
-    case 2:
+    case GAME_MODE_ONLINE:
         return player != nullptr && player == Utility::getProfilePlayer();
     default:
         return false;
@@ -107,8 +108,8 @@ void Achievements::onFinishMap(GameScene* scene, bool won)
     }
     // Without a turn handler no turn was counted, and the ten-turn unlock needs a count.
     result.turnCount = scene->getTurnHandler() != nullptr ? scene->getTurnHandler()->getTurnCount() : 11;
-    const int mode = scene->getGameMode();
-    result.xp = mode == 0 || mode == 2 ? PlayerProfile::sharedInstance()->getXp() : 0;
+    const GameMode mode = scene->getGameMode();
+    result.xp = mode == GAME_MODE_CAMPAIGN || mode == GAME_MODE_ONLINE ? PlayerProfile::sharedInstance()->getXp() : 0;
     finishMap(result);
 }
 

@@ -1,6 +1,7 @@
 #include "game/profile/Quests.h"
 
 #include "game/core/Context.h"
+#include "game/core/GameMode.h"
 #include "game/core/Utility.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/scenes/FrameworkConstants.h"
@@ -38,7 +39,7 @@ bool Quests::isValidStateForDefaultQuestEvents()
     }
     Context* context = Utility::getApplicationContext();
     return context->getInt("cutscene.mode") != 1 && context->getInt("game.tutorial") != 1 &&
-           context->getInt("game.mode") != 1;
+           context->getInt("game.mode") != GAME_MODE_PASS_AND_PLAY;
 }
 
 void Quests::onUnitCaptured(Unit* captor, Unit* captured)

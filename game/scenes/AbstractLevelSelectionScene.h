@@ -9,7 +9,7 @@
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
 #include "game/ui/KeyboardPadKeys.h"
 
 namespace kite {

@@ -6,14 +6,14 @@
 
 #include "engine/render/KTSprite.h"
 #include "game/core/CampaignData.h"
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
+#include "game/scenes/LevelPopupBase.h"
 
 namespace ashvale {
 
 class AbstractLevelSelectionScene;
 class ControlHandler;
 class LevelButton;
-class LevelPopupBase;
 class MenuButton;
 class PlayMoreButton;
 class Popup;

@@ -145,7 +145,7 @@ kite::KTPoint upperOrigin(const kite::KTSize& window)
 
 EndScene::EndScene()
 {
-    startSettings.gameMode = 2;
+    startSettings.gameMode = GAME_MODE_ONLINE;
 }
 
 EndScene::~EndScene()

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/core/LanguageTable.h"
 #include "framework/core/Locale.h"
 
 namespace ashvale {
@@ -14,13 +15,9 @@ bool usesSystemFont()
     // script or region appended ("zh_Hans", "zh-Hant") counts by its language part, or those texts
     // would get the Latin-only family.
     const std::string& localeCode = qvutil::Locale::defaultLocale.getLanguage();
-    const std::string language = localeCode.substr(0, localeCode.find_first_of("_-"));
-    for (const char* code : {"tr", "ru", "ja", "zh", "ko"}) {
-        if (language == code) {
-            return true;
-        }
-    }
-    return false;
+    const qvutil::LanguageInfo* language =
+        qvutil::LanguageTable::find(localeCode.substr(0, localeCode.find_first_of("_-")));
+    return language != nullptr && language->systemFont;
 }
 
 constexpr int kFontSizes[] = {16, 12, 16, 16, 9,  11, 9,  10, 9,  10, 24, 18, 16, 10, 14,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/VolumeSliderDelegate.h"

@@ -881,7 +881,7 @@ void LoadingSceneGame::onButtonClicked(MenuButton*)
         } else if (resume || startSettings.gameMode == GAME_MODE_ONLINE) {
             next = LoadingSceneMenu::createFromeMPEndscene(true, false);
         } else {
-            next = LoadingSceneMenu::create(static_cast<GameMode>(startSettings.gameMode), SELECTED_FACTION_NONE, -1, -1);
+            next = LoadingSceneMenu::create(startSettings.gameMode, SELECTED_FACTION_NONE, -1, -1);
         }
         switchToScene(next);
     } else if (state == STEP_READY && !matchOver) {
@@ -916,7 +916,7 @@ void LoadingSceneGame::showMatchResult()
     }
     switchToScene(result);
     gameScene->setPrizePoolClaimed();
-    gameScene->saveGame(false);
+    gameScene->saveGame();
 }
 
 void LoadingSceneGame::switchToScene(kite::KTScene* scene)

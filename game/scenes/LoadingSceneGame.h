@@ -7,7 +7,7 @@
 #include "framework/services/input/InputDelegate.h"
 #include "game/match/MyMultiplayerDelegate.h"
 #include "game/match/StartSettings.h"
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"

@@ -89,7 +89,7 @@ void MainMenu::setModeSceneFactory(ModeSceneFactory factory)
     modeSceneFactory = std::move(factory);
 }
 
-kite::KTScene* MainMenu::createModeScene(int mode)
+kite::KTScene* MainMenu::createModeScene(GameMode mode)
 {
     return modeSceneFactory ? modeSceneFactory(mode) : nullptr;
 }
@@ -686,7 +686,8 @@ void MainMenu::fadeOutMenuAndStartMode(MenuButton* pressed)
         logo->runAction(kite::KTFadeOut::create(0.5f));
     }
 
-    for (int mode = 0; mode < 3; ++mode) {
+    // The buttons stand in the order of the modes.
+    for (GameMode mode : {GAME_MODE_CAMPAIGN, GAME_MODE_PASS_AND_PLAY, GAME_MODE_ONLINE}) {
         if (pressed != nullptr && pressed == modeButtons[mode]) {
             selectedGameMode = mode;
         }

@@ -10,6 +10,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "framework/services/input/InputDelegate.h"
+#include "game/core/GameMode.h"
 #include "game/match/MyMultiplayerDelegate.h"
 #include "game/scenes/MySocialgamingDelegate.h"
 
@@ -55,8 +56,8 @@ class MainMenu : public kite::KTScene,
                  public MyMultiplayerDelegate,
                  public qvutil::DialogDelegate {
 public:
-    // Level selection of a game mode (0 campaign, 1 pass-and-play, 2 online); null keeps the menu.
-    typedef std::function<kite::KTScene*(int mode)> ModeSceneFactory;
+    // Level selection of a game mode; null keeps the menu.
+    typedef std::function<kite::KTScene*(GameMode mode)> ModeSceneFactory;
 
     static constexpr float kFireIntervals[8] = {2.0f, 4.0f, 6.0f, 3.0f, 5.0f, 4.0f, 6.0f, 4.0f};
     static constexpr float kFirstFire = 3.0f;
@@ -78,7 +79,7 @@ public:
     static MainMenu* getCurrentInstance() { return currentInstance_; }
     static void setModeSceneFactory(ModeSceneFactory factory);
     // The scene a game mode's button leads to, or null while none is linked.
-    static kite::KTScene* createModeScene(int mode);
+    static kite::KTScene* createModeScene(GameMode mode);
 
     MainMenu();
     ~MainMenu() override;
@@ -212,7 +213,7 @@ public:
     void onLogout(const std::string& moduleId) override;
     void onSocialGamingGUIFinished(const std::string& moduleId) override;
 
-    int getSelectedGameMode() const { return selectedGameMode; }
+    GameMode getSelectedGameMode() const { return selectedGameMode; }
     int getOpenGamesCount() const { return openGamesCount; }
     bool isLoggedInToMultiplayer() const { return loggedInToMultiplayer; }
     kite::KTNode* getOnlineSubmenu() const { return onlineSubmenu; }
@@ -274,7 +275,7 @@ private:
     static MainMenu* currentInstance_;
     static ModeSceneFactory modeSceneFactory;
 
-    int selectedGameMode = 2;
+    GameMode selectedGameMode = GAME_MODE_ONLINE;
     // Facebook, YouTube, a further link, Instagram, news; only the first, second and fourth fill.
     MenuButtonSprite* leftColumn[5] = {};
     MenuButtonSprite* settingsButton = nullptr;

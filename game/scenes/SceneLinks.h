@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
 
 namespace kite {
 class KTNode;

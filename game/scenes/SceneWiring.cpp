@@ -22,14 +22,13 @@ namespace ashvale {
 
 void SceneWiring::install()
 {
-    MainMenu::setModeSceneFactory([](int mode) -> kite::KTScene* {
-        if (mode == kModeCampaign) {
+    MainMenu::setModeSceneFactory([](GameMode mode) -> kite::KTScene* {
+        switch (mode) {
+        case GAME_MODE_CAMPAIGN:
             return LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
-        }
-        if (mode == kModePassAndPlay) {
+        case GAME_MODE_PASS_AND_PLAY:
             return LevelSelectionSceneLocalMP::create(false);
-        }
-        if (mode == kModeOnline) {
+        case GAME_MODE_ONLINE:
             return LevelSelectionSceneOnlineMP::create(false);
         }
         return nullptr;
@@ -64,9 +63,8 @@ void SceneWiring::install()
         return LoadingSceneMenu::create(mode, static_cast<SelectedFaction>(faction), campaignId, levelId);
     };
     // Leaving a match from its pause menu goes back through the menu loading scene.
-    PausePopup::setLeaveMatchHandler([](int mode, int faction) {
-        LoadingSceneMenu* menu =
-            LoadingSceneMenu::create(static_cast<GameMode>(mode), static_cast<SelectedFaction>(faction), 0, -1);
+    PausePopup::setLeaveMatchHandler([](GameMode mode, int faction) {
+        LoadingSceneMenu* menu = LoadingSceneMenu::create(mode, static_cast<SelectedFaction>(faction), 0, -1);
         if (menu != nullptr) {
             kite::KTDirector::sharedDirector()->replaceScene(
                 kite::KTTransitionFade::create(LoadingSceneMenu::kFadeTime, menu));

@@ -9,10 +9,6 @@ namespace ashvale {
 class SceneWiring {
 public:
     static void install();
-    // Game mode of the main menu's buttons: 0 campaign, 1 pass and play, 2 online.
-    static constexpr int kModeCampaign = 0;
-    static constexpr int kModePassAndPlay = 1;
-    static constexpr int kModeOnline = 2;
 };
 
 } // namespace ashvale

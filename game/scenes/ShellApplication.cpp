@@ -18,6 +18,7 @@
 #include "framework/audio/SoundEngine.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageTable.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
 #include "framework/core/PluginRegistry.h"
@@ -67,8 +68,8 @@ Autoplay::Options autoplayOptions;
 
 bool ShellApplication::setCommandLine(int argc, const char* const* argv)
 {
-    // "--language de|ru|en" may stand anywhere and overrides the environment's language; the other
-    // arguments keep their order.
+    // "--language CODE" (a shipped language) may stand anywhere and overrides the environment's
+    // language; the other arguments keep their order.
     std::vector<const char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (i == 0 || std::strcmp(argv[i], "--language") != 0) {
@@ -76,8 +77,13 @@ bool ShellApplication::setCommandLine(int argc, const char* const* argv)
             continue;
         }
         const std::string language = i + 1 < argc ? argv[++i] : "";
-        if (language != "de" && language != "ru" && language != "en") {
-            kite::KTLog("Error: ashvale: --language takes de, ru or en, not '%s'", language.c_str());
+        const qvutil::LanguageInfo* known = qvutil::LanguageTable::find(language);
+        if (known == nullptr || !known->shipped) {
+            std::string codes;
+            for (const std::string& code : qvutil::LanguageTable::shippedCodes()) {
+                codes += (codes.empty() ? "" : ", ") + code;
+            }
+            kite::KTLog("Error: ashvale: --language takes one of %s, not '%s'", codes.c_str(), language.c_str());
             return false;
         }
         qvutil::Framework::setPreferredLanguage(language);

@@ -106,7 +106,7 @@ void ShopPopup::onShopClicked(MenuButton*)
         qvutil::logError("ShopPopup: no match is running");
         return;
     }
-    ShopScene::pushOverMatch(GameMode(match->getGameMode()));
+    ShopScene::pushOverMatch(match->getGameMode());
 }
 
 } // namespace ashvale

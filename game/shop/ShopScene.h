@@ -7,7 +7,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
 
 namespace kite {
 class KTSprite;

@@ -4,6 +4,7 @@
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTArray.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/CombatUnitData.h"
 #include "game/core/Context.h"
@@ -280,7 +281,7 @@ void AbstractAttack::calculateAttackableUnits(bool attackMode)
     for (unsigned int i = 0; i < range->count(); ++i) {
         auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
         auto* unit = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
-        if (unit == nullptr || !Utility::canAttack(owner, unit) || !unit->getIsAttackable()) {
+        if (unit == nullptr || !CombatRules::canAttack(owner, unit) || !unit->getIsAttackable()) {
             continue;
         }
         if (!attackMode) {
@@ -373,20 +374,21 @@ void AbstractAttack::onObjectTapped(const TaskData& task)
     context->setInt("selection.handled", 1);
 }
 
-// The target's expected loss, and the owner's from the expected counter-attack.
+// The target's expected loss, and the owner's from the expected counter-attack: none from a target
+// the attack is expected to destroy.
 void AbstractAttack::showPreview(Unit* target)
 {
     target->scheduleTask(CombatTaskData(kTaskAttackPreview, owner, target, false, false, 0, 0));
-    if (Utility::canAttack(target, owner)) {
-        const int expected = Utility::calculateDamage(owner, target, false, false, false, 0, true);
-        owner->scheduleTask(CombatTaskData(kTaskAttackPreview, owner, target, true, false, expected, 0));
+    const CombatForecast forecast = CombatRules::expectedForecast(owner, target);
+    if (forecast.counterAttack) {
+        owner->scheduleTask(CombatTaskData(kTaskAttackPreview, owner, target, true, false, forecast.damage, 0));
     }
 }
 
 void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack)
 {
     // A replayed attack runs even where the rule would refuse it now.
-    if (!ActionRecorder::isReplayingNow() && !Utility::canAttack(attackingUnit, defendingUnit)) {
+    if (!ActionRecorder::isReplayingNow() && !CombatRules::canAttack(attackingUnit, defendingUnit)) {
         return;
     }
     attackingUnit->retain();

@@ -3,6 +3,7 @@
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"
 #include "engine/actions/KTSequence.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -99,19 +100,21 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     defender = defendingUnit;
     isCounterAttack = counterAttack;
 
-    const int plain = Utility::calculateDamage(attacker, defender, counterAttack, false, false);
-    const int rolled = Utility::calculateDamage(attacker, defender, counterAttack, false, true);
+    const int plain = CombatRules::calculateDamage(attacker, defender);
+    const Damage rolled = CombatRules::calculateDamage(attacker, defender, false, true, 0, false);
+    impactRoll = rolled.roll;
     const int before = defender->getCurrentHealth();
-    if (before <= plain && before > rolled &&
+    if (before <= plain && before > rolled.amount &&
         Achievements::countsForProfile(defender->getPlayer(), activePlayerIsHuman())) {
         Achievements::onSurvivedCertainDeath();
     }
-    defender->reduceHealth(rolled);
+    defender->reduceHealth(rolled.amount);
     defender->scheduleTask(TaskData(kTaskRefresh));
 
     const bool show = !(attacker->getIsHidden() && defender->getIsHidden());
     const int health = defender->getCurrentHealth();
-    counterAttackPending = health >= 1 && !counterAttack && Utility::canAttack(defender, attacker);
+    // A counter-attack answers an attack, never another counter-attack.
+    counterAttackPending = !counterAttack && CombatRules::strikesBack(defender, attacker, health);
     const float duration = calculateImpactDuration(attacker, defender, show, counterAttackPending, health > 0);
     if (health <= 0) {
         defender->setCurrentHealth(0);

@@ -34,6 +34,8 @@ public:
 
 protected:
     Unit* getOwner() const { return owner; }
+    // The roll of the last impact's damage, in percent: the impact picture shows where it hit.
+    int getImpactRoll() const { return impactRoll; }
 
 private:
     void releaseUnits();
@@ -45,6 +47,7 @@ private:
     Unit* defender;
     bool isCounterAttack;
     bool counterAttackPending;
+    int impactRoll = 100;
 };
 
 } // namespace ashvale

@@ -13,6 +13,7 @@
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/BaseVisualComponent.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Component.h"
 #include "game/core/Context.h"
@@ -290,7 +291,7 @@ void Unit::counterFire(Unit* target)
         counterFireTarget != nullptr) {
         return;
     }
-    if (!Utility::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
+    if (!CombatRules::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {
         return;
     }
     if (map != nullptr) {

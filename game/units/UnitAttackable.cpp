@@ -177,8 +177,7 @@ void UnitAttackable::startImpactAnimation(Unit* attackingUnit, Unit* defendingUn
         }
         int spot = 0;
         if (count == 1) {
-            const int roll = defendingUnit->getContext()->getInt("damage.modifier");
-            spot = spotForRoll(roll, weapon != nullptr ? weapon->getDamageRandomizationMin() : 0, spots);
+            spot = spotForRoll(getImpactRoll(), weapon != nullptr ? weapon->getDamageRandomizationMin() : 0, spots);
         } else if (spots > 0) {
             for (int draw = 0; draw < 50; ++draw) {
                 spot = Utility::visualDraw(spots);

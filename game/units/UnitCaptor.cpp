@@ -11,6 +11,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/BaseVisualComponent.h"
+#include "game/core/CombatRules.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -430,8 +431,8 @@ bool UnitCaptor::checkForAttackableUnits()
     for (unsigned int i = 0; range != nullptr && i < range->count(); ++i) {
         auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
         auto* unit = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
-        if (unit != nullptr && Utility::canAttack(owner, unit) && unit->getIsCapturable() && owner->getCanCapture() &&
-            !unit->getIsSurrounded(true, true) && unit->getPlayer() != owner->getPlayer()) {
+        if (unit != nullptr && CombatRules::canAttack(owner, unit) && unit->getIsCapturable() &&
+            owner->getCanCapture() && !unit->getIsSurrounded(true, true) && unit->getPlayer() != owner->getPlayer()) {
             return true;
         }
     }

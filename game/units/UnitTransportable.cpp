@@ -7,6 +7,7 @@
 #include "engine/base/KTRGBAImpl.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/BaseVisualComponent.h"
+#include "game/core/CombatRules.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -196,7 +197,7 @@ bool UnitTransportable::checkForAttackableUnits()
     for (unsigned int i = 0; i < range->count(); ++i) {
         auto* tile = dynamic_cast<HexTile*>(range->objectAtIndex(i));
         auto* target = tile != nullptr ? dynamic_cast<Unit*>(tile->getFirstUnit()) : nullptr;
-        if (target != nullptr && Utility::canAttack(unit, target) && target->getIsOccupiable() &&
+        if (target != nullptr && CombatRules::canAttack(unit, target) && target->getIsOccupiable() &&
             target->getPlayer() == nullptr) {
             return true;
         }

@@ -24,6 +24,7 @@
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/interstitial/platform/InterstitialBackendUnityAds.h"
 #include "game/core/CampaignData.h"
+#include "game/core/CombatRules.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/core/LevelData.h"
@@ -112,7 +113,7 @@ protected:
 
     // A German side, with a Soviet second side: in a campaign the computer, in pass-and-play a
     // second human.
-    void startMatch(int mode, bool twoSides)
+    void startMatch(GameMode mode, bool twoSides)
     {
         level->getPlayerData().push_back({0, 0, PLAYER_FRACTION_GERMAN});
         if (twoSides) {
@@ -178,7 +179,7 @@ protected:
 
 TEST_F(GlobalHudTest, TopControlsSitFiftyFivePointsLowerWithoutBannerOrBorder)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     const kite::KTSize win = director->getWinSize();
     MenuButtonSprite* pause = hud->getPauseButton();
     MenuButtonSprite* endTurn = hud->getEndTurnButton();
@@ -196,7 +197,7 @@ TEST_F(GlobalHudTest, TopControlsSitFiftyFivePointsLowerWithoutBannerOrBorder)
 
 TEST_F(GlobalHudTest, ASkipTapNeverLandsOnTheEndTurnButton)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     hud->showSkipCutsceneButton(true);
     advance(1.0f);
     MenuButtonSprite* endTurn = hud->getEndTurnButton();
@@ -233,7 +234,7 @@ TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesT
 
 TEST_F(GlobalHudTest, ReplayLayerFlickersThroughItsOpacityCycle)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     hud->fadeInReplayVisualizations();
     EXPECT_TRUE(hud->getReplayLayer()->isVisible());
     advance(0.25f);
@@ -264,7 +265,7 @@ TEST_F(GlobalHudTest, ReplayLayerFlickersThroughItsOpacityCycle)
 
 TEST_F(GlobalHudTest, PauseKeyOpensAndClosesThePausePopupOutsideReplaysAndCutscenes)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     hud->onPauseButtonPressed();
     advance(0.6f);
     ASSERT_NE(topPausePopup(), nullptr);
@@ -299,7 +300,7 @@ TEST_F(GlobalHudTest, PauseKeyOpensAndClosesThePausePopupOutsideReplaysAndCutsce
 
 TEST_F(GlobalHudTest, ScriptsHideAndShowTheTopControls)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->sendMessage(Message(kGameEventHideEndTurnButton, 0, 0));
     advance(0.6f);
@@ -334,7 +335,7 @@ TEST_F(GlobalHudTest, EndTurnReachesTheNextTurnWithAndWithoutAds)
         // The interstitial stand-in always reports its end.
         calls.requestDefaultInterstitial = [&requests] { ++requests; };
         GlobalHud::setAdvertising(calls);
-        startMatch(1, true);
+        startMatch(GAME_MODE_PASS_AND_PLAY, true);
         advance(0.2f);
         ASSERT_EQ(activePlayer(), side(0));
         EndTurnEvents events;
@@ -363,7 +364,7 @@ TEST_F(GlobalHudTest, EndTurnReachesTheNextTurnWithAndWithoutAds)
 
 TEST_F(GlobalHudTest, GoldCountsTowardsItsTarget)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     Player* player = activePlayer();
     ASSERT_NE(player, nullptr);
     send(kGameEventGoldChanged, 100, 100, player);
@@ -398,7 +399,7 @@ TEST_F(GlobalHudTest, FreeGoldClicksWithinFiveSecondsStartOneVideo)
     calls.requestRewardInterstitial = [&requests] { ++requests; };
     calls.showRewardedInterstitial = [&shows] { ++shows; };
     GlobalHud::setAdvertising(calls);
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     requests = 0;
     hud->OnAdColonyBarClicked(nullptr);
     hud->OnAdColonyBarClicked(nullptr);
@@ -414,7 +415,7 @@ TEST_F(GlobalHudTest, FreeGoldClicksWithinFiveSecondsStartOneVideo)
 
 TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     Player* player = activePlayer();
     player->setName("Al");
     hud->updateInfoBar(player, nullptr);
@@ -441,7 +442,7 @@ TEST_F(GlobalHudTest, InfoBarBannerFitsItsName)
 TEST_F(GlobalHudTest, ASelectedUnitsBannerTellsItsHealthAmmunitionAndFuel)
 {
     sUnitData[test::kTank].combat.damage = 40;
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(0.5f);
     Unit* tank = Unit::getUnitByID(3);
     ASSERT_NE(tank, nullptr);
@@ -466,7 +467,7 @@ TEST_F(GlobalHudTest, ASelectedUnitsBannerTellsItsHealthAmmunitionAndFuel)
 TEST_F(GlobalHudTest, CampaignBannerNamesTheCommanderFromTheFirstTurn)
 {
     profile->setName("Ostwald");
-    startMatch(0, true);
+    startMatch(GAME_MODE_CAMPAIGN, true);
     advance(1.0f);
     EXPECT_EQ(side(0)->getName(), "Ostwald");
     EXPECT_EQ(side(1)->getName(), "CPU");
@@ -476,7 +477,7 @@ TEST_F(GlobalHudTest, CampaignBannerNamesTheCommanderFromTheFirstTurn)
 
 TEST_F(GlobalHudTest, TooltipIsPushedAsideAndReturns)
 {
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     hud->removeSubtitle();
     hud->showTooltip("Attack", 3, 7);
     ASSERT_NE(dynamic_cast<InteractionButtonTooltip*>(hud->getCurrentSubtitle()), nullptr);
@@ -510,7 +511,7 @@ TEST_F(GlobalHudTest, TooltipIsPushedAsideAndReturns)
 
 TEST_F(GlobalHudTest, MissionBoxesStackAndComputerTurnsKeepThemForLater)
 {
-    startMatch(0, true);
+    startMatch(GAME_MODE_CAMPAIGN, true);
     advance(0.1f);
     ASSERT_TRUE(hud->isMissionUpdatesOn());
     MissionManager* missions = MissionManager::sharedInstance();
@@ -602,7 +603,7 @@ protected:
         sUnitData[test::kTank].combat.damage = 40;
         enemyX = 2;
         enemyY = 1;
-        startMatch(1, true);
+        startMatch(GAME_MODE_PASS_AND_PLAY, true);
         if (HasFatalFailure()) {
             return nullptr;
         }
@@ -637,7 +638,7 @@ TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
         bool paid;
     };
     for (const Case& c : {Case{99, 0, false}, Case{60, 40, true}}) {
-        startMatch(1, true);
+        startMatch(GAME_MODE_PASS_AND_PLAY, true);
         Unit* tank = selectOwnTank();
         Player* owner = tank->getPlayer();
         owner->setGoldSilent(c.gold);
@@ -655,7 +656,7 @@ TEST_F(InteractionButtonTest, FortifyPaysAHundredOrOffersTheShop)
 
 TEST_F(InteractionButtonTest, InstantSupplyPaysItsCostWithNinetyPercentToThePotOnTheConfirmingTap)
 {
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* tank = selectOwnTank();
     Player* owner = tank->getPlayer();
     const int cost = tank->getInstantSupplySinglePackageCosts();
@@ -692,7 +693,7 @@ TEST_F(InteractionButtonTest, LeavingALitSupplyButtonForAnotherPaysNothing)
     tankType.consumesFuel = true;
     tankType.maxFuel = 100;
     tankType.fuelPerSupply = 30;
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* tank = selectOwnTank();
     Player* owner = tank->getPlayer();
     owner->setGoldSilent(5000);
@@ -722,7 +723,7 @@ TEST_F(InteractionButtonTest, APlayerBuysAPackageWithTwoTapsOnTheBar)
     tankType.consumesFuel = true;
     tankType.maxFuel = 100;
     tankType.fuelPerSupply = 30;
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(0.5f);
     Unit* tank = Unit::getUnitByID(3);
     ASSERT_NE(tank, nullptr);
@@ -753,7 +754,7 @@ TEST_F(InteractionButtonTest, APlayerBuysAPackageWithTwoTapsOnTheBar)
 
 TEST_F(InteractionButtonTest, SwitchingToSupplyFirstReleasesTheAttack)
 {
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* tank = selectOwnTank();
     InteractionEvents events;
     toggle(3)->onClicked();
@@ -773,7 +774,7 @@ TEST_F(InteractionButtonTest, ALevelWithTwentyFiveReinforcementsOffersTheFirstEi
     sUnitData[test::kInfantry].cost = 1250;
     level->setReinforcementCount(25);
     level->setReinforcementData(types.data());
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     EXPECT_EQ(hud->getShownReinforcementCount(), 18);
     EXPECT_EQ(hud->getReinforcementCount(), 25);
     // The last button carries the eighteenth type's price, grouped as every number a player reads.
@@ -822,7 +823,7 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     depot.x = 1;
     depot.y = 3;
     level->getUnitData().push_back(depot);
-    startMatch(0, true);
+    startMatch(GAME_MODE_CAMPAIGN, true);
     advance(0.5f);
     Player* owner = side(0);
     owner->setGoldSilent(500);
@@ -881,7 +882,7 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
 
 TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
 {
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     selectOwnTank();
     auto send = [](GameEvent event, int command) {
         GameEventDispatcher::sharedInstance()->sendMessage(Message(event, command, 0));
@@ -913,7 +914,7 @@ TEST_F(InteractionButtonTest, ATransportWithTwoLoadedOffersTwoUnboardButtonsWith
         unit.y = entry[3];
         level->getUnitData().push_back(unit);
     }
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* truck = Unit::getUnitByID(10);
     ASSERT_NE(truck, nullptr);
     auto* transport = dynamic_cast<TransportComponent*>(truck->getTransportComp());
@@ -939,7 +940,7 @@ TEST_F(InteractionButtonTest, ASinglePackageThatFillsTheUnitOffersOnlyTheSingleB
     tankType.consumesFuel = true;
     tankType.maxFuel = 100;
     tankType.fuelPerSupply = 30;
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* tank = selectOwnTank();
     tank->getPlayer()->setGoldSilent(5000);
     // An empty tank takes four packages.
@@ -959,7 +960,7 @@ TEST_F(InteractionButtonTest, ASinglePackageThatFillsTheUnitOffersOnlyTheSingleB
 
 TEST_F(InteractionButtonTest, AnotherSidesUnitOffersNoButtons)
 {
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     Unit* enemy = Unit::getUnitByID(4);
     ASSERT_NE(enemy, nullptr);
     Utility::getApplicationContext()->set("active.selection", enemy);
@@ -1074,7 +1075,7 @@ TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLos
     advance(0.2f);
     ASSERT_EQ(enemy->getCurrentHealth(), health);
     EXPECT_TRUE(expectedLoss->isVisible());
-    EXPECT_EQ(expectedLoss->getValue(), Utility::calculateDamage(tank, enemy, false, false, false, 0, true));
+    EXPECT_EQ(expectedLoss->getValue(), CombatRules::calculateDamage(tank, enemy, false, false, 0, true).amount);
     EXPECT_GT(expectedLoss->getValue(), 0);
 
     // The second tap fires; the numbers of the health the attack and the counter-attack took rise
@@ -1112,7 +1113,7 @@ TEST_F(InteractionButtonTest, SelectingAUnitWithAnAlertSaysWhatItWarnsOf)
     };
     const Case cases[] = {{10, 50, nullptr}, {1, 50, "T_UNIT_ALERT_AMMUNITION"}, {10, 10, "T_UNIT_ALERT_FUEL"},
                           {0, 0, "T_UNIT_ALERT_AMMUNITION"}};
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(0.5f);
     Unit* tank = Unit::getUnitByID(3);
     ASSERT_NE(tank, nullptr);
@@ -1237,7 +1238,7 @@ protected:
         tankType.fuelPerSupply = 30;
         enemyX = 2;
         enemyY = 1;
-        startMatch(1, true);
+        startMatch(GAME_MODE_PASS_AND_PLAY, true);
         advance(0.5f);
         side(0)->setGoldSilent(5000);
         Unit::getUnitByID(3)->setCurrentFuel(0);
@@ -1360,7 +1361,7 @@ TEST_F(HudEventTest, EventSequencesSetTheControlsAndModes)
 
 TEST_F(HudEventTest, AComputerTurnStartUpdatesTheBarsOnly)
 {
-    startMatch(0, true);
+    startMatch(GAME_MODE_CAMPAIGN, true);
     advance(0.5f);
     // The level's list grows; only a human turn start builds the buttons anew.
     const int types[] = {test::kTank, test::kInfantry};
@@ -1395,7 +1396,7 @@ TEST_F(HudEventTest, AComputerTurnStartUpdatesTheBarsOnly)
 // line nor puts its own notice over it.
 TEST_F(HudEventTest, ATurnStartDuringABriefingLeavesItsSubtitle)
 {
-    startMatch(0, true);
+    startMatch(GAME_MODE_CAMPAIGN, true);
     advance(0.5f);
     Utility::getApplicationContext()->set("active.player", side(0));
     send(kGameEventAutoSequenceStarted, 0, 0, nullptr);
@@ -1410,7 +1411,7 @@ TEST_F(HudEventTest, ATurnStartDuringABriefingLeavesItsSubtitle)
 
 TEST_F(HudEventTest, AGoldChangeCountsTheLabelAndGreysThePricesOutOfReach)
 {
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(0.5f);
     Player* player = activePlayer();
     ASSERT_EQ(player, side(0));
@@ -1449,7 +1450,7 @@ TEST_F(HudEventTest, TwoFailedVideoLoadsWithinFiveMinutesScheduleOneRetry)
     calls.isRewardInterstitialReady = [] { return false; };
     calls.requestRewardInterstitial = [&requests] { ++requests; };
     GlobalHud::setAdvertising(calls);
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     ASSERT_NE(hud->getFreeGoldBar(), nullptr);
     for (int i = 0; i < 2; ++i) {
         GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAdvertisementNotReceived, 0, 0));
@@ -1473,7 +1474,7 @@ TEST_F(HudEventTest, TheGoldWonStandsApartAndTheGoldBarKeepsClearOfTheFreeGoldBa
     manager->setBackendData("UnityAdsRewardedInterstitial", "unityads.simulator.load.answer", "error:1",
                             qvutil::Framework::PLATFORM_ALL);
     manager->init();
-    startMatch(0, false);
+    startMatch(GAME_MODE_CAMPAIGN, false);
     ASSERT_NE(hud->getFreeGoldBar(), nullptr);
     const auto edges = [](kite::KTNode* bar) {
         float low = std::numeric_limits<float>::max();
@@ -1563,7 +1564,7 @@ TEST_F(HudEventTest, TwoTurnsOfAMatchShowTheDisplayFollowingEachEvent)
     UnitData& tankType = sUnitData[test::kTank];
     tankType.maxFuel = 100;
     tankType.fuelPerSupply = 30;
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(1.0f);
     // The German turn: select the tank, fill in one package, drive one tile, end the turn. The
     // Soviet turn only ends.
@@ -1622,7 +1623,7 @@ public:
 
 TEST_F(HudEventTest, ATapOnOnesOwnUnitRightAfterTheHandOverReplayAnnouncesTheSelection)
 {
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(1.0f);
     // The German tank drives one tile, so that the Soviet side has a turn to watch.
     HexMap* map = match->getMap();
@@ -1665,7 +1666,7 @@ TEST_F(HudEventTest, ATapOnANeutralBuildingTakesTheSelectedTankBesideIt)
     depot.x = 4;
     depot.y = 1;
     level->getUnitData().push_back(depot);
-    startMatch(1, true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
     advance(1.0f);
     Unit* tank = Unit::getUnitByID(3);
     Unit* building = Unit::getUnitByID(9);

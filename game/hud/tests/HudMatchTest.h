@@ -78,7 +78,7 @@ protected:
 
     // Starts a match of the fixture level with the sides and units added to `level`, the German
     // side first, and runs it as the scene.
-    void runMatch(int mode, int startGold)
+    void runMatch(GameMode mode, int startGold)
     {
         StartSettings settings;
         settings.gameMode = mode;

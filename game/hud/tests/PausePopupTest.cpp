@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         HudMatchTest::SetUp();
-        PausePopup::setLeaveMatchHandler([this](int mode, int faction) { left.emplace_back(mode, faction); });
+        PausePopup::setLeaveMatchHandler([this](GameMode mode, int faction) { left.emplace_back(mode, faction); });
     }
 
     void TearDown() override
@@ -91,10 +91,10 @@ protected:
     }
 
     // A campaign match of one German side, or a pass-and-play match of a German and a Soviet side.
-    void startMatch(int mode)
+    void startMatch(GameMode mode)
     {
         level->getPlayerData().push_back({0, 0, PLAYER_FRACTION_GERMAN});
-        if (mode == 1) {
+        if (mode == GAME_MODE_PASS_AND_PLAY) {
             level->getPlayerData().push_back({4, 4, PLAYER_FRACTION_SOVIET});
             // Each side keeps a unit: a pass-and-play side without one has lost, and the match's
             // game-over popup would take the pause popup's place.
@@ -176,11 +176,11 @@ protected:
 TEST_F(PausePopupTest, ButtonsAndFocusFollowTheGameMode)
 {
     struct Case {
-        int mode;
+        GameMode mode;
         size_t leftButtons;
         bool surrender;
     };
-    for (const Case& c : {Case{0, 3, true}, Case{1, 2, false}}) {
+    for (const Case& c : {Case{GAME_MODE_CAMPAIGN, 3, true}, Case{GAME_MODE_PASS_AND_PLAY, 2, false}}) {
         SCOPED_TRACE(c.mode);
         startMatch(c.mode);
         PausePopup* popup = open();
@@ -234,7 +234,7 @@ TEST_F(PausePopupTest, ButtonsAndFocusFollowTheGameMode)
 
 TEST_F(PausePopupTest, TheMainPageShowsTheStartedObjectives)
 {
-    startMatch(0);
+    startMatch(GAME_MODE_CAMPAIGN);
     MissionManager* missions = MissionManager::sharedInstance();
     missions->createAndAddMission(1, true, "Hold the bridge");
     missions->createAndAddMission(2, true, "Take the town");
@@ -256,7 +256,7 @@ TEST_F(PausePopupTest, TheMainPageShowsTheStartedObjectives)
 TEST_F(PausePopupTest, APassAndPlayMatchNamesItsGoalInTheObjectivesBox)
 {
     qvutil::Language::sharedInstance.parserCallback("T_PAUSE_GOAL_DESTROY_ALL", "Destroy every enemy unit.");
-    startMatch(1);
+    startMatch(GAME_MODE_PASS_AND_PLAY);
     PausePopup* popup = open();
     auto* log = dynamic_cast<MissionLog*>(popup->getCurrentContentNode());
     ASSERT_NE(log, nullptr);
@@ -281,7 +281,7 @@ TEST_F(PausePopupTest, APassAndPlayMatchNamesItsGoalInTheObjectivesBox)
 
 TEST_F(PausePopupTest, ExitAsksFirstAndBackReturnsToTheMainPage)
 {
-    startMatch(0);
+    startMatch(GAME_MODE_CAMPAIGN);
     PausePopup* popup = open();
     tap(popup->getLeftButtons()[0]);
     EXPECT_FALSE(popup->isOnMainPage());
@@ -309,7 +309,7 @@ TEST_F(PausePopupTest, ExitAsksFirstAndBackReturnsToTheMainPage)
 
 TEST_F(PausePopupTest, ConfirmedSurrenderEndsTheMatchWithTheLostMusic)
 {
-    startMatch(0);
+    startMatch(GAME_MODE_CAMPAIGN);
     MissionManager* missions = MissionManager::sharedInstance();
     missions->createAndAddMission(1, true, "Hold the bridge");
     missions->createAndAddMission(2, false, "Take the town");
@@ -349,7 +349,7 @@ TEST_F(PausePopupTest, ConfirmedSurrenderEndsTheMatchWithTheLostMusic)
 
 TEST_F(PausePopupTest, SettingsChainTheSlidersAndLetThemGoOnTheWayBack)
 {
-    startMatch(1);
+    startMatch(GAME_MODE_PASS_AND_PLAY);
     PausePopup* popup = open();
     tap(popup->getLeftButtons()[1]);
     BasicSettingsNode* settings = popup->getSettingsNode();
@@ -378,7 +378,7 @@ TEST_F(PausePopupTest, SettingsChainTheSlidersAndLetThemGoOnTheWayBack)
 
 TEST_F(PausePopupTest, EscapeInAMatchOpensThePausePopupAndEscapeAgainClosesIt)
 {
-    startMatch(0);
+    startMatch(GAME_MODE_CAMPAIGN);
     advance(1.0f);
     ASSERT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
     backKey();
@@ -393,15 +393,18 @@ TEST_F(PausePopupTest, EscapeInAMatchOpensThePausePopupAndEscapeAgainClosesIt)
 TEST(PausePopupFactionTest, LeavingChoosesTheFactionOfTheLevelSelection)
 {
     struct Case {
-        int mode;
+        GameMode mode;
         bool tutorial;
         int firstFaction;
         int expected;
     };
     const Case cases[] = {
-        {0, false, PLAYER_FRACTION_GERMAN, 3}, {0, false, PLAYER_FRACTION_SOVIET, 2},
-        {0, false, PLAYER_FRACTION_NEUTRAL, 0}, {0, true, PLAYER_FRACTION_GERMAN, 1},
-        {1, false, PLAYER_FRACTION_GERMAN, 0},  {2, false, PLAYER_FRACTION_SOVIET, 0},
+        {GAME_MODE_CAMPAIGN, false, PLAYER_FRACTION_GERMAN, 3},
+        {GAME_MODE_CAMPAIGN, false, PLAYER_FRACTION_SOVIET, 2},
+        {GAME_MODE_CAMPAIGN, false, PLAYER_FRACTION_NEUTRAL, 0},
+        {GAME_MODE_CAMPAIGN, true, PLAYER_FRACTION_GERMAN, 1},
+        {GAME_MODE_PASS_AND_PLAY, false, PLAYER_FRACTION_GERMAN, 0},
+        {GAME_MODE_ONLINE, false, PLAYER_FRACTION_SOVIET, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PausePopup::getSelectedFaction(c.mode, c.tutorial, c.firstFaction), c.expected) << c.mode;

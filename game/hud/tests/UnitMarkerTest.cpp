@@ -12,9 +12,11 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/NodeContainer.h"
+#include "game/core/ObjectTaskData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/hud/FractionFlag.h"
@@ -209,7 +211,7 @@ TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
     ASSERT_NE(nullptr, label);
     EXPECT_FALSE(label->isVisible());
     // A loss within the unit's health is named as it is; a lethal one is the health that is left.
-    const int expected = Utility::calculateDamage(attacker, defender, false, false, false, 0, true);
+    const int expected = CombatRules::calculateDamage(attacker, defender, false, false, 0, true).amount;
     ASSERT_GT(expected, 5);
     struct Case {
         int health;
@@ -223,6 +225,51 @@ TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
         defender->scheduleTask(TaskData(kTaskClearAttackPreview));
         EXPECT_FALSE(label->isVisible()) << c.health;
     }
+}
+
+// Choosing a target previews the exchange on both markers: the attacker's shows the counter-attack
+// only where the target is expected to survive, as the rules strike it back.
+TEST_F(UnitMarkerTest, TheAttackersPreviewShowsACounterAttackOnlyFromATargetExpectedToSurvive)
+{
+    Utility::getApplicationContext()->set("active.player", player(0));
+    Unit* attacker = place(1, test::kTank, 0, 1, 1);
+    Unit* defender = place(2, test::kTank, 1, 2, 1);
+    NumberLabel* attackerLoss = marker(attacker)->getExpectedLossLabel();
+    ASSERT_NE(nullptr, attackerLoss);
+    struct Case {
+        int health;
+        bool answered;
+    };
+    for (const Case& c : {Case{defender->getMaxHealth(), true}, Case{5, false}}) {
+        SCOPED_TRACE(c.health);
+        defender->setCurrentHealth(c.health);
+        const CombatForecast forecast = CombatRules::expectedForecast(attacker, defender);
+        // The defender could strike back either way: only its expected end holds the answer back.
+        ASSERT_TRUE(forecast.canAnswer);
+        ASSERT_GT(forecast.answerDamage, 0);
+        ASSERT_EQ(c.answered, forecast.counterAttack);
+
+        weapon(attacker)->calculateAttackableUnits(false);
+        attacker->getContext()->set("selection.handled", nullptr);
+        attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
+        EXPECT_TRUE(marker(defender)->getExpectedLossLabel()->isVisible());
+        EXPECT_EQ(c.answered, attackerLoss->isVisible());
+        const float whole = static_cast<float>(HUDComponent::healthPercentage(attacker->getCurrentHealth(),
+                                                                              attacker->getMaxHealth()));
+        if (c.answered) {
+            EXPECT_EQ(forecast.counterDamage(), attackerLoss->getValue());
+            EXPECT_LT(marker(attacker)->getHealthBar()->getPercentage(), whole);
+        } else {
+            EXPECT_FLOAT_EQ(whole, marker(attacker)->getHealthBar()->getPercentage());
+            // Nor does the marker show an answer when asked for one.
+            attacker->scheduleTask(CombatTaskData(kTaskAttackPreview, attacker, defender, true, false, 0, 0));
+            EXPECT_FALSE(attackerLoss->isVisible());
+            EXPECT_FLOAT_EQ(whole, marker(attacker)->getHealthBar()->getPercentage());
+        }
+        weapon(attacker)->clearAttackTargets(false);
+        EXPECT_FALSE(attackerLoss->isVisible());
+    }
+    EXPECT_EQ(attacker->getMaxHealth(), attacker->getCurrentHealth()) << "a preview strikes no blow";
 }
 
 TEST_F(UnitMarkerTest, ARemovedMarkerLeavesNoActionRunning)

@@ -28,8 +28,8 @@ namespace {
 
 class ActionRecorderTest : public test::GameSceneTest {
 protected:
-    // Mode 1 makes both sides human, mode 0 gives the second side to the computer.
-    void startMatch(int mode = 1)
+    // Pass and play makes both sides human, a campaign gives the second side to the computer.
+    void startMatch(GameMode mode = GAME_MODE_PASS_AND_PLAY)
     {
         writeTwoSideLevel();
         start(GameScene::createWithLevelId(test::kFixtureLevel, settings(mode, PLAYER_FRACTION_GERMAN, 500), nullptr,
@@ -304,7 +304,7 @@ TEST_F(ActionRecorderTest, AReplayedInstantSupplyFillFillsAgain)
 // targets the turn ended on.
 TEST_F(ActionRecorderTest, AReplayEndsOnTheTargetsTheComputersSquadsWereLeftWith)
 {
-    startMatch(0);
+    startMatch(GAME_MODE_CAMPAIGN);
     auto* ai = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(ai, nullptr);
     for (int squad : {11, 12}) {
@@ -347,7 +347,7 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheTargetsTheComputersSquadsWereLeftWith
 // and ends on the state its squad gave it.
 TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItWasMade)
 {
-    startMatch(0);
+    startMatch(GAME_MODE_CAMPAIGN);
     auto* ai = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(ai, nullptr);
     send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
@@ -371,8 +371,8 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItW
 TEST_F(ActionRecorderTest, AReplaySpotsCamouflagedUnitsAsTheTurnItPlaysDid)
 {
     writeSniperLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     frames(2);
     recorder = ActionRecorder::sharedInstance();
     Unit* german = Unit::getUnitByID(3);

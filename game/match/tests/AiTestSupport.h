@@ -89,7 +89,7 @@ protected:
         tank.combat.damageRandomizationMax = 0;
         Unit::resetUnitList();
         Context* application = Utility::getApplicationContext();
-        for (const char* key : {"active.selection", "active.player", "animation.speed", "damage.modifier"}) {
+        for (const char* key : {"active.selection", "active.player", "animation.speed"}) {
             Context::declareModifiable(key);
         }
         map = HexMap::createWithTileset("", kFixtureLevel, application);

@@ -133,7 +133,8 @@ protected:
         addUnit(1, test::kTank, 0, 1, 1);
         addUnit(2, test::kTank, 1, 10, 4);
         addUnit(3, test::kBase, 0, 6, 2);
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
         frames(2);
         if (scene->getTurnHandler()->isCurrentlyVisible()) {
             pressPlay();

@@ -188,7 +188,8 @@ protected:
 TEST_F(FogOfWarMatchTest, EachSidesFirstLookShowsNothingOfTheOtherSide)
 {
     startAfterLoadingScreen(
-        GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+        GameScene::createWithLevelId(test::kFixtureLevel,
+                                     settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
     frame();
     ASSERT_EQ(activePlayer(), side(0));
     expectOnlyOwnSideDrawn("the German first turn");

@@ -241,7 +241,7 @@ protected:
         scene->onEnterTransitionDidFinish();
     }
 
-    static StartSettings settings(int mode, int faction, int gold = 0)
+    static StartSettings settings(GameMode mode, int faction, int gold = 0)
     {
         StartSettings result;
         result.gameMode = mode;

@@ -94,7 +94,8 @@ TEST_F(GameSceneTest, APassAndPlayMatchIsBuiltFromItsLevel)
 {
     writeTwoSideLevel();
     EventLog log;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_SOVIET, 750), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_SOVIET, 750), nullptr, false));
     Context* context = Utility::getApplicationContext();
     EXPECT_EQ(context->getInt("game.mode"), 1);
     EXPECT_EQ(context->getInt("ai.vs"), 0);
@@ -127,7 +128,8 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
 {
     writeTwoSideLevel();
     EventLog log;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     TurnHandler* turns = scene->getTurnHandler();
     frames(2);
     ASSERT_EQ(activePlayer(), side(0));
@@ -182,7 +184,7 @@ TEST_F(GameSceneTest, TheOpeningCutsceneEndsWithTheCameraOnTheSidesOwnArmy)
     addSide(PLAYER_FRACTION_SOVIET, 20, 13);
     addUnit(3, test::kTank, 0, 2, 2);
     addUnit(4, test::kTank, 1, 20, 13);
-    start(CampaignScene::create(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN)));
+    start(CampaignScene::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN)));
     frames(2);
     ASSERT_EQ(activePlayer(), side(0));
     HexMap* map = scene->getMap();
@@ -208,14 +210,16 @@ TEST_F(GameSceneTest, TheOpeningCutsceneEndsWithTheCameraOnTheSidesOwnArmy)
 TEST_F(GameSceneTest, APlayerHeldPastItsMatchHearsNothingOfTheNext)
 {
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     // The online result screen keeps the players of the match it shows.
     Player* held = side(0);
     held->retain();
     const kite::KTPoint camera = held->getCameraPosition();
     closeMatch();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     EXPECT_EQ(held->getCameraPosition().x, camera.x);
     EXPECT_EQ(held->getCameraPosition().y, camera.y);
@@ -226,7 +230,8 @@ TEST_F(GameSceneTest, APlayerHeldPastItsMatchHearsNothingOfTheNext)
 TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
 {
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     TurnHandler* turns = scene->getTurnHandler();
     frames(2);
     endTurn(side(0), false);
@@ -258,7 +263,8 @@ TEST_F(GameSceneTest, ThePathCostMarkerBobsWithTheSelectedUnitsMarker)
                               side);
     }
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     Unit* tank = Unit::getUnitByID(3);
     ASSERT_NE(tank, nullptr);
@@ -341,10 +347,14 @@ TEST_F(GameSceneTest, TheLaunchedMatchStartsWithTheFirstSideAndTheLevelsMoney)
 TEST_F(GameSceneTest, ANewMatchWithoutAFactionOrOnlineMatchFails)
 {
     writeTwoSideLevel();
-    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, 0), nullptr, false), nullptr);
-    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), nullptr, false),
+    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, 0), nullptr, false),
               nullptr);
-    EXPECT_EQ(GameScene::createWithLevelId(999, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false), nullptr);
+    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                           nullptr, false),
+              nullptr);
+    EXPECT_EQ(
+        GameScene::createWithLevelId(999, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false),
+        nullptr);
 }
 
 TEST_F(GameSceneTest, ALevelThatOverloadsACarrierFails)
@@ -352,7 +362,8 @@ TEST_F(GameSceneTest, ALevelThatOverloadsACarrierFails)
     writeTwoSideLevel();
     // A tank carries nothing: the level's cargo does not fit.
     addUnit(9, test::kTank, 0, 0, 4, test::kInfantry);
-    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false),
+    EXPECT_EQ(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false),
               nullptr);
 }
 
@@ -360,7 +371,7 @@ TEST_F(GameSceneTest, ALevelThatOverloadsACarrierFails)
 TEST_F(GameSceneTest, ACampaignWhoseComputerMovesFirstHandsTheTurnsOnCorrectly)
 {
     writeTwoSideLevel();
-    start(CampaignScene::create(test::kFixtureLevel, settings(0, PLAYER_FRACTION_SOVIET)));
+    start(CampaignScene::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_SOVIET)));
     TurnHandler* turns = scene->getTurnHandler();
     EXPECT_EQ(scene->getDestroyAllHandler(), nullptr);
     EXPECT_EQ(side(1)->getName(), "CPU");
@@ -396,7 +407,8 @@ TEST_F(GameSceneTest, LeavingAMatchDropsTheMessagesItQueued)
 {
     writeTwoSideLevel();
     EventLog log;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     Player* second = side(1);
     second->retain();
@@ -414,7 +426,8 @@ TEST_F(GameSceneTest, TheLastUnitDestroyedEndsAPassAndPlayMatch)
     ASSERT_TRUE(test::loadBundleSheets({"hudMenu", "hudGlobal"}));
     writeTwoSideLevel();
     EventLog log;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(3));
     frames(30);
@@ -451,7 +464,8 @@ TEST_F(GameSceneTest, APassAndPlayGameOverShowsItsTwoButtonsApartOnScreen)
 {
     ASSERT_TRUE(test::loadBundleSheets({"hudMenu", "hudGlobal"}));
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(3));
     frames(130);
@@ -486,8 +500,8 @@ TEST_F(GameSceneTest, APassAndPlayMatchOfTwoStuckSidesEndsInADraw)
         addUnit(3, test::kTruck, 0, 1, 1);
         addUnit(5, c.secondSideUnit, 1, 3, 3);
         EventLog log;
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                           false));
+        start(GameScene::createWithLevelId(
+            test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
         frames(120);
         if (c.draw) {
             EXPECT_EQ(gameState(), 2);
@@ -507,7 +521,8 @@ TEST_F(GameSceneTest, ASurrenderedSideLosesAtTheNextTurnStart)
 {
     writeTwoSideLevel();
     EventLog log;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     side(1)->setSurrendered(true);
     endTurn(side(0));
@@ -521,7 +536,8 @@ TEST_F(GameSceneTest, ACampaignEndsOnlyByTheScriptOrASurrender)
 {
     addSide(PLAYER_FRACTION_GERMAN, 0, 0);
     addUnit(1, test::kTank, 0, 1, 1);
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     frames(2);
     UnitFactory::sharedInstance()->destroyUnit(Unit::getUnitByID(1));
     frames(200);
@@ -541,7 +557,8 @@ TEST_F(GameSceneTest, ACampaignSidePlaysWithTheProfilesPurseAndKeepsWhatItSpent)
     profile->setXp(40);
     addSide(PLAYER_FRACTION_GERMAN, 0, 0);
     addUnit(1, test::kTank, 0, 1, 1);
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     EXPECT_EQ(side(0)->getGold(), 500);
     EXPECT_EQ(side(0)->getXp(), 40);
     side(0)->setGold(320);
@@ -557,7 +574,8 @@ TEST_F(GameSceneTest, APassAndPlaySideLeavesTheProfileAlone)
     profile->setGold(500);
     profile->setXp(40);
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 900), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 900), nullptr, false));
     EXPECT_EQ(side(0)->getGold(), 900);
     side(0)->setGold(10);
     side(0)->setXp(99);
@@ -570,7 +588,8 @@ TEST_F(GameSceneTest, NeutralUnitsHangUnderTheMapAndLeaveTheSceneWhenDestroyed)
 {
     writeTwoSideLevel();
     addUnit(9, test::kBase, -1, 2, 3);
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     Unit* building = Unit::getUnitByID(9);
     ASSERT_NE(building, nullptr);
     EXPECT_EQ(building->getContext()->getParent(), scene->getMap()->getContext());

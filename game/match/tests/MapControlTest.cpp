@@ -84,7 +84,8 @@ protected:
         addUnit(1, test::kTank, 0, 1, 1);
         addUnit(2, test::kTank, 0, 3, 1);
         addUnit(3, test::kTank, 1, 4, 4);
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
         frames(2);
         Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.1f));
         map = scene->getMap();
@@ -395,7 +396,8 @@ protected:
         addUnit(1, test::kTank, 0, 1, 1);
         addUnit(2, test::kTank, 0, 2, 1);
         addUnit(3, test::kTank, 1, 5, 4);
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
         frames(2);
         map = scene->getMap();
         for (int id : {1, 2}) {

@@ -79,7 +79,8 @@ protected:
         addUnit(1, test::kTank, 0, 1, 1);
         addUnit(2, test::kTank, 0, 3, 1);
         addUnit(3, test::kTank, 1, 4, 4);
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN), nullptr, false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
         frames(2);
         // A quick step: a tenth of a second per tile.
         Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.1f));

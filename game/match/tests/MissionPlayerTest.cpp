@@ -104,7 +104,8 @@ TEST_F(MissionPlayerTest, OpenObjectivesAreReadWithTheirPlacesPrimaryFirst)
                  "missionlib.fail(6)\n"
                  "missionlib.reachTile(7, false, \"T_H\", 0, 0, 0, 2, 3)");
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN), nullptr,
+                                       false));
     HexMap* map = scene->getMap();
     const std::vector<MissionPlayer::Goal> goals = MissionPlayer::readGoals(map->getTile(1, 1));
     struct Expected {

@@ -185,8 +185,8 @@ protected:
     void playSomeTurns()
     {
         writeTwoSideLevel();
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                           false));
+        start(GameScene::createWithLevelId(
+            test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
         frames(2);
         endTurn(side(0));
         pressPlay();
@@ -231,7 +231,7 @@ TEST_F(SaveGameTest, ASlotSaveLoadsBackTheSameMatch)
     const MatchState before = state();
     ASSERT_EQ(before.placeholders, std::vector<int>{5});
     ASSERT_EQ(before.missions.size(), 2u);
-    scene->saveGame(true);
+    scene->saveGame();
     const std::string writable = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
     EXPECT_TRUE(fs::exists(writable + Utility::getSavegameFileName(test::kFixtureLevel, 0)));
     const std::string key = "level.save." + std::to_string(test::kFixtureLevel) + "-0";
@@ -269,8 +269,8 @@ TEST_F(SaveGameTest, AComputerSquadComesBackWithTheLeaderAndOrderItHad)
     for (int id : {10, 11, 12, 13}) {
         addUnit(id, test::kTank, 1, id - 8, 3);
     }
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
     frames(2);
     auto* computer = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(computer, nullptr);
@@ -312,8 +312,8 @@ TEST_F(SaveGameTest, ComputerUnitsComeBackInTheSquadsAndStatesTheSaveGivesThem)
     addUnit(11, test::kTank, 1, 3, 3);
     addUnit(20, test::kTank, 1, 4, 3);
     level->getUnitData().back().squadId = 1;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
     frames(2);
     auto* computer = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(computer, nullptr);
@@ -348,8 +348,8 @@ TEST_F(SaveGameTest, TheEnemiesAComputerSideRemembersUnderTheFogComeBackWithTheS
     addSide(PLAYER_FRACTION_SOVIET, 4, 4);
     addUnit(3, test::kTank, 0, 0, 1);
     addUnit(10, test::kTank, 1, 2, 3);
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
     frames(2);
     auto* computer = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(computer, nullptr);
@@ -404,8 +404,8 @@ TEST_F(SaveGameTest, AComputerSquadsWaitingOrderComesBackWithTheSave)
     addUnit(10, test::kTank, 1, 2, 3);
     addUnit(11, test::kTank, 1, 3, 3);
     level->getUnitData().back().squadId = 1;
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
     frames(2);
     auto* computer = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(computer, nullptr);
@@ -491,8 +491,8 @@ TEST_F(SaveGameTest, ANewMatchOfAScriptedLevelStartsWithTheLevelsTriggers)
     }
     useScriptedLevel("m.l", trigger);
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     const std::vector<LevelDataTrigger*> triggers = TriggerManager::sharedInstance()->getAllTriggers();
     ASSERT_EQ(triggers.size(), 1u);
     EXPECT_EQ(triggers[0]->type, TriggerManager::kTurnStart);
@@ -784,15 +784,15 @@ TEST_F(SaveGameTest, AFailedSlotSaveIsToldToThePlayerOnce)
         kite::KTFileUtils::sharedFileUtils()->getWritablePath() + Utility::getSavegameFileName(test::kFixtureLevel, 0);
     fs::remove(path);  // the turns played saved already
     fs::create_directories(path + ".tmp");  // the temporary name cannot be created
-    scene->saveGame(true);
-    scene->saveGame(true);
+    scene->saveGame();
+    scene->saveGame();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(notices.told, std::vector<std::string>{"T_SAVE_FAILED"});
     fs::remove(path + ".tmp");
-    scene->saveGame(true);
+    scene->saveGame();
     EXPECT_TRUE(fs::exists(path));
     fs::create_directories(path + ".tmp");
-    scene->saveGame(true);
+    scene->saveGame();
     EXPECT_EQ(notices.told, (std::vector<std::string>{"T_SAVE_FAILED", "T_SAVE_FAILED"}));
     fs::remove(path + ".tmp");
     PlayerProfile::setServices(nullptr);
@@ -848,8 +848,8 @@ protected:
     std::string playFirstTurn()
     {
         signIn("me");
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0),
-                                           false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                           pushMatch(0), false));
         frames(2);
         Unit::getUnitByID(3)->setCurrentHealth(4);
         side(0)->setGoldSilent(321);
@@ -882,7 +882,8 @@ TEST_F(OnlineTurnTest, EachPlayerPaysTheStakeOnceFromThePurseTheMatchPlaysWith)
     PlayerProfile* profile = PlayerProfile::sharedInstance();
     profile->setGold(2000);
     signIn("me");
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                       pushMatch(0), false));
     EXPECT_EQ(2000 - stake, profile->getGold());
     EXPECT_EQ(2000 - stake, side(0)->getGold());
     EXPECT_FLOAT_EQ(float(stake), scene->getPrizePool());
@@ -984,7 +985,8 @@ TEST_F(OnlineTurnTest, OnlyAConfirmedTurnLetsTheMatchFileGo)
 TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesNoRuleHandlerBehind)
 {
     signIn("me");
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                       pushMatch(0), false));
     frames(2);
     MPDestroyAllHandler* handler = scene->getDestroyAllHandler();
     ASSERT_NE(handler, nullptr);
@@ -1003,7 +1005,8 @@ TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesNoRuleHandlerBehind)
 TEST_F(OnlineTurnTest, LeavingDuringTheGameOverDelayLeavesTheInterfaceUnblocked)
 {
     signIn("me");
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0), false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                       pushMatch(0), false));
     frames(2);
     const int before = Utility::getUIBlockCount();
     scene->getDestroyAllHandler()->triggerGameOver(side(0));
@@ -1035,8 +1038,8 @@ TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signIn("me");
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(2, PLAYER_FRACTION_GERMAN), pushMatch(0),
-                                           false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_ONLINE, PLAYER_FRACTION_GERMAN),
+                                           pushMatch(0), false));
         frames(2);
         qvtest::RecordingConnector::calls().clear();
         Player* winner = c.winner >= 0 ? side(c.winner) : nullptr;
@@ -1063,8 +1066,8 @@ TEST_F(OnlineTurnTest, AnOnlineGameOverFinishesTheMatchWithItsStateAndTheResults
 TEST_F(SaveGameTest, CamouflageComesBackAsSavedAndResumingRecordsNothing)
 {
     writeSniperLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     frames(2);
     endTurn(side(0));
     pressPlay();

@@ -382,7 +382,7 @@ GameScene* startLargestMatch(benchmark::State& state, tour::TourDriver* app, boo
     }
     const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId());
     StartSettings settings;
-    settings.gameMode = campaign != nullptr && campaign->multiplayer ? 1 : 0;
+    settings.gameMode = campaign != nullptr && campaign->multiplayer ? GAME_MODE_PASS_AND_PLAY : GAME_MODE_CAMPAIGN;
     settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
     settings.startGold = level->getMultiplayerMoneyDefault();
     GameScene* match = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);

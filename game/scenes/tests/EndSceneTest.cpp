@@ -362,7 +362,7 @@ protected:
         profile->setGold(gold);
         addSide(PLAYER_FRACTION_GERMAN, 0, 0);
         addSide(PLAYER_FRACTION_SOVIET, 4, 4);
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, 1), nullptr, false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, 1), nullptr, false));
         scene->setXp(matchXp);
         side(0)->setLocalGold(localGold);
         side(0)->setKills(3);

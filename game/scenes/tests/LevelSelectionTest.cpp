@@ -17,6 +17,7 @@
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageTable.h"
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Platform.h"
@@ -639,8 +640,8 @@ TEST_F(LevelSelectionTest, EachPagerVariantRemembersItsCampaign)
 TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsTheGameModesHere)
 {
     SceneWiring::install();
-    EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(SceneWiring::kModePassAndPlay)));
-    auto* campaign = dynamic_cast<LevelSelectionSceneSP*>(MainMenu::createModeScene(SceneWiring::kModeCampaign));
+    EXPECT_NE(nullptr, dynamic_cast<LevelSelectionSceneLocalMP*>(MainMenu::createModeScene(GAME_MODE_PASS_AND_PLAY)));
+    auto* campaign = dynamic_cast<LevelSelectionSceneSP*>(MainMenu::createModeScene(GAME_MODE_CAMPAIGN));
     ASSERT_NE(nullptr, campaign);
     EXPECT_NE(nullptr, campaign->getFactionSelectionNode()) << "the campaign starts at the faction choice";
     EXPECT_EQ(nullptr, campaign->getLevelSelectorNode());
@@ -1201,9 +1202,9 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
     ASSERT_NE(level, nullptr);
     ASSERT_GT(level->getMultiplayerMoneyDefault(), 0);
     qvutil::LanguageParserOSXStrings parser;
-    for (const char* language : {"en", "de", "ru"}) {
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
         for (const int purse : {level->getMultiplayerMoneyDefault(), 37}) {
-            SCOPED_TRACE(std::string(language) + ", purse " + std::to_string(purse));
+            SCOPED_TRACE(language + ", purse " + std::to_string(purse));
             qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
             PlayerProfile::sharedInstance()->setGold(purse);
             owner.results.clear();

@@ -104,7 +104,7 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    static StartSettings settings(int mode)
+    static StartSettings settings(GameMode mode)
     {
         StartSettings result;
         result.gameMode = mode;

@@ -11,7 +11,8 @@ using LoadingScenesTest = test::LoadingScenesFixture;
 TEST_F(LoadingScenesTest, TheMatchStartsOnlyWhenThePlayButtonIsPressed)
 {
     writeSave(test::kFixtureLevel, "the old match");
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(0), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN), false));
     EXPECT_EQ(text(loading->getSubtitle()).rfind("T_LOADING_HINT_", 0), 0u) << "a campaign shows a hint at once";
     EXPECT_TRUE(loading->getSubtitle()->isVisible());
 
@@ -39,7 +40,8 @@ TEST_F(LoadingScenesTest, TheMatchStartsOnlyWhenThePlayButtonIsPressed)
 
 TEST_F(LoadingScenesTest, EscapePressesThePlayButton)
 {
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY), false));
     runTo(loading, LoadingSceneGame::STEP_READY);
     ASSERT_TRUE(loading->isButtonActive());
     GameScene* match = loading->getGameScene();
@@ -51,7 +53,8 @@ TEST_F(LoadingScenesTest, EscapePressesThePlayButton)
 
 TEST_F(LoadingScenesTest, AControllerButtonOtherThanADirectionPressesThePlayButton)
 {
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY), false));
     runTo(loading, LoadingSceneGame::STEP_READY);
     GameScene* match = loading->getGameScene();
     for (int direction = 1; direction <= 4; ++direction) {
@@ -66,7 +69,8 @@ TEST_F(LoadingScenesTest, AControllerButtonOtherThanADirectionPressesThePlayButt
 
 TEST_F(LoadingScenesTest, PassAndPlayNamesTheStartingArmyOnceTheMatchIsBuilt)
 {
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY), false));
     EXPECT_FALSE(loading->getSubtitle()->isVisible()) << "no hint in pass-and-play";
     runTo(loading, LoadingSceneGame::STEP_BUILD);
     EXPECT_FALSE(loading->getSubtitle()->isVisible());
@@ -97,7 +101,7 @@ TEST_F(LoadingScenesTest, AMatchThatCannotBeBuiltShowsWhyAndLeadsBackToTheMenus)
         writeSave(c.level, std::string("\0\0\0\x08garbage", 11));
         LoadingSceneGame* loading =
             show(c.resume ? LoadingSceneGame::createWithSavegame(c.level, 0, GAME_MODE_CAMPAIGN, false, false)
-                          : LoadingSceneGame::create(c.level, settings(0), false));
+                          : LoadingSceneGame::create(c.level, settings(GAME_MODE_CAMPAIGN), false));
         runTo(loading, LoadingSceneGame::STEP_BACK);
         ASSERT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
         EXPECT_EQ(loading->getGameScene(), nullptr);
@@ -117,7 +121,8 @@ TEST_F(LoadingScenesTest, AMatchThatCannotBeBuiltShowsWhyAndLeadsBackToTheMenus)
 
 TEST_F(LoadingScenesTest, APassAndPlayRestartBuildsTheNewMatchThroughTheLoading)
 {
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY), false));
     runTo(loading, LoadingSceneGame::STEP_READY);
     GameScene* match = loading->getGameScene();
     ASSERT_NE(match, nullptr);
@@ -138,7 +143,8 @@ TEST_F(LoadingScenesTest, APassAndPlayRestartBuildsTheNewMatchThroughTheLoading)
 
 TEST_F(LoadingScenesTest, AMatchBuiltButNeverShownGoesWithTheLoadingScene)
 {
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(1), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY), false));
     runTo(loading, LoadingSceneGame::STEP_READY);
     GameScene* match = loading->getGameScene();
     ASSERT_NE(match, nullptr);
@@ -172,7 +178,8 @@ TEST_F(LoadingScenesTest, TheMenuSheetsFramesComeBackAfterAMatch)
         ASSERT_NE(cache->spriteFrameByName(name), nullptr) << name << " before the match";
     }
 
-    LoadingSceneGame* loading = show(LoadingSceneGame::create(test::kFixtureLevel, settings(0), false));
+    LoadingSceneGame* loading =
+        show(LoadingSceneGame::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN), false));
     runTo(loading, LoadingSceneGame::STEP_READY);
     GameScene* match = loading->getGameScene();
     ASSERT_NE(match, nullptr);

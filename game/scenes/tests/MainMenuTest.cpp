@@ -396,13 +396,13 @@ TEST_F(MainMenuTest, AModeButtonWaitsForTheNotificationLayerThenStartsItsMode)
     tap(menu->getPassAndPlayButton());
     advance(1.0f);
     EXPECT_TRUE(modes.empty());
-    EXPECT_EQ(2, menu->getSelectedGameMode());
+    EXPECT_EQ(GAME_MODE_ONLINE, menu->getSelectedGameMode());
     EXPECT_EQ(255, menu->getPassAndPlayButton()->getOpacity());
 
     NotificationManager::sharedInstance()->removeChild(popup, true);
     ASSERT_FALSE(NotificationManager::sharedInstance()->isActive());
     tap(menu->getPassAndPlayButton());
-    EXPECT_EQ(1, menu->getSelectedGameMode());
+    EXPECT_EQ(GAME_MODE_PASS_AND_PLAY, menu->getSelectedGameMode());
     EXPECT_EQ(1, Utility::getUIBlockCount());
     EXPECT_FLOAT_EQ(5.0f, menu->getFireTimer());
     advance(0.4f);

@@ -24,7 +24,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"
 #include "game/match/StartSettings.h"
-#include "game/scenes/GameMode.h"
+#include "game/core/GameMode.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/tests/CampaignFileBuilder.h"
 #include "game/ui/MenuButton.h"

@@ -137,7 +137,7 @@ protected:
         Utility::getApplicationContext()->set("player.list", players);
         local->getContext()->setParent(Utility::getApplicationContext());
         other->getContext()->setParent(Utility::getApplicationContext());
-        settings.gameMode = 2;
+        settings.gameMode = GAME_MODE_ONLINE;
     }
 
     void TearDown() override

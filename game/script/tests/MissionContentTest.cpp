@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "framework/core/LanguageTable.h"
+
 namespace ashvale {
 namespace {
 
@@ -570,9 +572,9 @@ TEST(MissionContentTest, MissionsThatKeepAUnitAreLostWithThatUnitOnly)
 // The level selection and the mission log tell levels apart by their names, in every language.
 TEST(MissionContentTest, EveryCampaignLevelHasItsOwnName)
 {
-    for (const char* language : {"en", "de", "ru"}) {
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
         SCOPED_TRACE(language);
-        const std::string table = readFile(kContent / "l10n" / (std::string(language) + ".strings"));
+        const std::string table = readFile(kContent / "l10n" / (language + ".strings"));
         std::map<std::string, std::string> levelOfName;
         for (const std::string& level : campaignLevels()) {
             const std::regex entry("\"T_LEVEL_" + level + "_NAME\"\\s*=\\s*\"([^\"]*)\"");

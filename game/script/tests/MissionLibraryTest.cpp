@@ -76,7 +76,8 @@ protected:
         level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
                                              false);
         writeTwoSideLevel();
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN),
+                                           nullptr, false));
         manager = ScriptManager::sharedInstance();
         ASSERT_NE(manager, nullptr);
     }
@@ -335,7 +336,8 @@ TEST_F(MissionLibraryTest, TheNextMatchKeepsItsMissionWhenThePopupOfTheLastOneCl
     scene = nullptr;
     kite::KTPoolManager::sharedPoolManager()->pop();
     kite::KTPoolManager::sharedPoolManager()->push();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN), nullptr, false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN),
+                                       nullptr, false));
     // The popup finishes closing and goes with the frame's pool.
     frames(30);
     kite::KTPoolManager::sharedPoolManager()->pop();

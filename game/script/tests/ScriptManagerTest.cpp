@@ -121,8 +121,8 @@ protected:
         level->getTriggerData().emplace_back(TriggerManager::kGameResume, -1, -1, -1, -1, -1, -1, "onResume", "",
                                              false, false);
         writeTwoSideLevel();
-        start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                           false));
+        start(GameScene::createWithLevelId(
+            test::kFixtureLevel, settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
         manager = ScriptManager::sharedInstance();
         ASSERT_NE(manager, nullptr);
     }
@@ -402,8 +402,8 @@ TEST_F(ScriptManagerTest, ASaveCallsOnlyFunctionsOfItsLevelsScript)
 TEST_F(ScriptManagerTest, ALevelWithoutAScriptHasNoManagerAndNoSection)
 {
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
     const std::vector<unsigned char> plain = savedBytes();
     closeMatch();
@@ -417,8 +417,8 @@ TEST_F(ScriptManagerTest, AScriptThatDoesNotRunLeavesTheMatchGoingWithoutIt)
     level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
                                          false);
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     manager = ScriptManager::sharedInstance();
     ASSERT_NE(manager, nullptr);
     lua_getglobal(state(), "calls");
@@ -1194,8 +1194,8 @@ TEST_F(ScriptInterfaceTest, ForcesFunctionsReachTheComputerSideTheBasesAndTheAiS
 {
     useScriptedLevel("fixture.lua", {0, 0, 0, 0});
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
     manager = ScriptManager::sharedInstance();
     ASSERT_NE(manager, nullptr);
     Player* human = side(0);
@@ -1244,8 +1244,8 @@ TEST_F(ScriptInterfaceTest, ASideIsOutOfForcesWithoutUnitsOrGoldToBuyOne)
     const int reinforcement = test::kInfantry;
     level->setReinforcementCount(1);
     level->setReinforcementData(&reinforcement);
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN, 500),
+                                       nullptr, false));
     manager = ScriptManager::sharedInstance();
     ASSERT_NE(manager, nullptr);
     Player* computer = side(1);
@@ -1544,8 +1544,8 @@ TEST_F(ScriptHintTest, ATutorialStepRunsFromItsStartToTheSelectionItWaitsFor)
     level->getTriggerData().emplace_back(TriggerManager::kGameStart, -1, -1, -1, -1, -1, -1, "onStart", "", false,
                                          false);
     writeTwoSideLevel();
-    start(GameScene::createWithLevelId(test::kFixtureLevel, settings(1, PLAYER_FRACTION_GERMAN, 500), nullptr,
-                                       false));
+    start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                       settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN, 500), nullptr, false));
     manager = ScriptManager::sharedInstance();
     ASSERT_NE(manager, nullptr);
     frames(2);

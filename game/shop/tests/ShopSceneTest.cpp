@@ -19,6 +19,7 @@
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/LanguageTable.h"
 #include "framework/core/Locale.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/billing/BillingManager.h"
@@ -546,7 +547,7 @@ TEST_F(ShopSceneTest, PackNamesGiveTheirGoldInTheLanguagesGrouping)
 {
     const fs::path resources = fs::read_symlink("/proc/self/exe").parent_path() / "resources";
     qvutil::LanguageParserOSXStrings parser;
-    for (const char* language : {"en", "de", "ru"}) {
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
         SCOPED_TRACE(language);
         qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
         for (const ShopItemData& item : ShopData::ITEMS) {

@@ -77,7 +77,6 @@ protected:
         plane.maxActionPoints = 6;
         plane.maxFuel = 3;
         setSpeed(0.0f);
-        Utility::getApplicationContext()->set("damage.modifier", nullptr);
         Utility::getApplicationContext()->set("active.selection", nullptr);
     }
 

@@ -7,6 +7,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
+#include "game/core/CombatRules.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"
@@ -80,7 +81,6 @@ protected:
         tank.combat.damage = 40;
         Context* context = Utility::getApplicationContext();
         context->set("animation.speed", Float::createWithValue(0.0f));
-        context->set("damage.modifier", nullptr);
         context->set("active.selection", nullptr);
     }
 
@@ -240,12 +240,12 @@ TEST_F(UnitAbilitiesTest, AFortifiedDefenderTakesAQuarterLessUntilItMovesOrBoard
 {
     Unit* attacker = place(1, test::kTank, 1, 1, 1);
     Unit* defender = place(2, test::kTank, 0, 2, 1);
-    ASSERT_EQ(Utility::calculateDamage(attacker, defender, false, false, false), 40);
+    ASSERT_EQ(CombatRules::calculateDamage(attacker, defender), 40);
     AbilityLog log;
     defender->getContext()->setInt("unit.interactionmode", 0);
     defender->scheduleTask(TaskData(kTaskFortify));
     EXPECT_TRUE(defender->getIsFortified());
-    EXPECT_EQ(Utility::calculateDamage(attacker, defender, false, false, false), 30);
+    EXPECT_EQ(CombatRules::calculateDamage(attacker, defender), 30);
     auto* fortify = dynamic_cast<UnitFortify*>(defender->getComponent("fortify"));
     ASSERT_NE(fortify, nullptr);
     kite::KTNode* drawable = defender->getPrimaryDrawable()->getDrawable();
@@ -275,7 +275,7 @@ TEST_F(UnitAbilitiesTest, AFortifiedDefenderTakesAQuarterLessUntilItMovesOrBoard
         settle();
         EXPECT_EQ(log.lines, c.events) << c.name;
         EXPECT_EQ(drawable->getChildrenCount(), bare) << c.name;
-        EXPECT_EQ(Utility::calculateDamage(attacker, defender, false, false, false), 40) << c.name;
+        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender), 40) << c.name;
     }
 
     // A loaded save shows the earthworks at once, without a cycle.

@@ -61,7 +61,6 @@ protected:
         tank.combat.damageRandomizationMax = 20;
         tank.healthDamageRatio = 0.5f;
         Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.0f));
-        Utility::getApplicationContext()->set("damage.modifier", nullptr);
         Utility::getApplicationContext()->set("active.selection", nullptr);
     }
 

@@ -1,0 +1,193 @@
+#include "game/core/CombatRules.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/KTArray.h"
+#include "game/core/Context.h"
+#include "game/core/GameObject.h"
+#include "game/core/HexRange.h"
+#include "game/core/IAirplaneState.h"
+#include "game/core/IAttackStats.h"
+#include "game/core/ICombatUnit.h"
+#include "game/core/IMatchPlayer.h"
+#include "game/core/IRulesMap.h"
+#include "game/core/IRulesTile.h"
+#include "game/core/TaskData.h"
+#include "game/core/Utility.h"
+
+namespace ashvale {
+
+namespace {
+
+const UnitCategory kCategoryAirplanes = UNIT_CATEGORY_AIRPLANES;
+const UnitCategory kCategoryAntiAirplanes = UNIT_CATEGORY_ANTI_AIRPLANES;
+
+IRulesTile* tileAt(int column, int row)
+{
+    return IRulesMap::currentMap != nullptr ? IRulesMap::currentMap->getRulesTile(column, row) : nullptr;
+}
+
+// The tile under a unit's node position.
+IRulesTile* tileUnder(GameObject* object)
+{
+    if (IRulesMap::currentMap == nullptr) {
+        return nullptr;
+    }
+    const kite::KTPoint at = IRulesMap::currentMap->getTileCoordinates(object->getPositionX(), object->getPositionY());
+    return tileAt(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+bool isFlying(ICombatUnit* unit)
+{
+    IAirplaneState* airplane = unit->getAirplaneComp();
+    return airplane != nullptr && !airplane->isLanded();
+}
+
+} // namespace
+
+int CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    return calculateDamage(attacker, defender, false, false, 0, false).amount;
+}
+
+Damage CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool halfDamage, bool randomize,
+                                    int healthLoss, bool expected)
+{
+    Damage result;
+    IAttackStats* attack = attacker->getCombatComp();
+    if (attack == nullptr) {
+        return result;
+    }
+    GameObject* attackerObject = attacker->getGameObject();
+    GameObject* defenderObject = defender->getGameObject();
+    IRulesTile* attackerTile = tileUnder(attackerObject);
+    IRulesTile* defenderTile = tileUnder(defenderObject);
+
+    const float strong = attack->getStrongAgainst(defender->getCategory());
+    const int damage = attack->getDamage();
+    // Aircraft take and deal damage regardless of the ground; a unit off the map has no factor.
+    const float out = attacker->getCategory() == kCategoryAirplanes || attackerTile == nullptr
+                          ? 1.0f
+                          : attackerTile->getDamageOutMultiplier();
+    const float in = defender->getCategory() == kCategoryAirplanes || defenderTile == nullptr
+                         ? 1.0f
+                         : defenderTile->getDamageInMultiplier();
+    float p = strong * static_cast<float>(damage);
+    p = p * out;
+    p = p * in;
+    p = (halfDamage ? 0.5f : 1.0f) * p;
+    const int base = static_cast<int>(p);
+
+    const float q = static_cast<float>(attacker->getMaxHealth()) /
+                    static_cast<float>(attacker->getCurrentHealth() - healthLoss);
+    const float f = 1.0f - attacker->getHealthDamageRatio() * (1.0f - 1.0f / q);
+    int d = static_cast<int>(f * static_cast<float>(base));
+
+    if (randomize || expected) {
+        const int distance = std::abs(HexRange::getDistance(
+            attackerObject->getMapPositionX(), attackerObject->getMapPositionY(), defenderObject->getMapPositionX(),
+            defenderObject->getMapPositionY()));
+        const int range = attack->getFiringRange();
+        const int minRange = attack->getMinFiringRange();
+        const int rmax = attack->getDamageRandomizationMax();
+        const int rmin = attack->getDamageRandomizationMin();
+        const int k = distance - minRange;
+        float t;
+        if (k == 1) {
+            t = 0.0f;
+        } else if (k == range - minRange) {
+            t = 1.0f;
+        } else {
+            t = static_cast<float>(k) / static_cast<float>(range - minRange + 1);
+            if (rmax < rmin) {
+                t = 1.0f - t;
+            }
+        }
+        const int h = static_cast<int>(std::fma(static_cast<float>(rmax - rmin), t, static_cast<float>(rmin)));
+        result.roll = expected ? (200 - h) / 2 : random.inRange(100 - h, 100);
+        d = static_cast<int>(static_cast<float>(result.roll * d) / 100.0f);
+    }
+    result.amount = static_cast<int>((defender->getIsFortified() ? 0.75f : 1.0f) * static_cast<float>(d));
+    return result;
+}
+
+bool CombatRules::canAttack(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    if (defender->getCurrentHealth() < 1) {
+        return false;
+    }
+    IMatchPlayer* player = attacker->getPlayer();
+    if (player != nullptr && player->getIsAI() && !defender->IsAttackableByAI()) {
+        return false;
+    }
+    IAttackStats* attack = attacker->getCombatComp();
+    if (attack == nullptr || player == nullptr || defender->getPlayer() == player || defender->getIsHidden()) {
+        return false;
+    }
+    if (attack->getCurrentNumAttacks() < 1 || attack->getCurrentAmmunition() < 1 ||
+        !canTechnicallyAttack(attacker, defender)) {
+        return false;
+    }
+    GameObject* attackerObject = attacker->getGameObject();
+    attackerObject->scheduleTask(TaskData(kTaskFireRange, 2, 0));
+    auto* fireRange = dynamic_cast<kite::KTArray*>(attackerObject->getContext()->get("fire.range"));
+    GameObject* defenderObject = defender->getGameObject();
+    IRulesTile* target = tileAt(defenderObject->getMapPositionX(), defenderObject->getMapPositionY());
+    return fireRange != nullptr && target != nullptr &&
+           fireRange->containsObject(dynamic_cast<kite::KTObject*>(target));
+}
+
+bool CombatRules::canTechnicallyAttack(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    if (attacker->getCombatComp() == nullptr) {
+        return false;
+    }
+    // Anti-aircraft guns fire at aircraft in flight only.
+    bool ok = attacker->getCategory() != kCategoryAntiAirplanes;
+    if (isFlying(defender)) {
+        ok = attacker->getCategory() == kCategoryAntiAirplanes || attacker->getAttackMode() == 1;
+    }
+    if (attacker->getAirplaneComp() != nullptr) {
+        return ok && !attacker->getAirplaneComp()->isLanded();
+    }
+    return ok;
+}
+
+bool CombatRules::strikesBack(ICombatUnit* defender, ICombatUnit* attacker, int healthLeft)
+{
+    return healthLeft >= 1 && canAttack(defender, attacker);
+}
+
+namespace {
+
+// The answer is weighed only where the defender's weapon reaches the attacker's kind; whether it
+// may strike now is canAnswer's.
+CombatForecast exchange(ICombatUnit* attacker, ICombatUnit* defender, bool expected)
+{
+    CombatForecast forecast;
+    forecast.canAnswer = CombatRules::canAttack(defender, attacker);
+    forecast.damage = CombatRules::calculateDamage(attacker, defender, false, false, 0, expected).amount;
+    forecast.kills = forecast.damage >= defender->getCurrentHealth();
+    if (CombatRules::canTechnicallyAttack(defender, attacker)) {
+        forecast.answerDamage =
+            CombatRules::calculateDamage(defender, attacker, false, false, expected ? forecast.damage : 0, expected)
+                .amount;
+    }
+    forecast.counterAttack = forecast.canAnswer && !forecast.kills;
+    return forecast;
+}
+
+} // namespace
+
+CombatForecast CombatRules::forecast(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    return exchange(attacker, defender, false);
+}
+
+CombatForecast CombatRules::expectedForecast(ICombatUnit* attacker, ICombatUnit* defender)
+{
+    return exchange(attacker, defender, true);
+}
+
+} // namespace ashvale

@@ -1,0 +1,67 @@
+#ifndef ASHVALE_CORE_COMBATRULES_H
+#define ASHVALE_CORE_COMBATRULES_H
+
+namespace ashvale {
+
+class ICombatUnit;
+
+// One strike's damage and the roll that scaled it, in percent of the unrolled damage (100 when no
+// roll was drawn or expected).
+struct Damage {
+    int amount = 0;
+    int roll = 100;
+};
+
+// The exchange of one attack as the rules foresee it, before it is made. The rules apply it
+// (`AbstractAttackable`), the computer and the mission player weigh shots by it, and the HUD shows
+// it as the health bars' preview; a change to when a defender strikes back is made here alone.
+struct CombatForecast {
+    // The attack's damage to the defender.
+    int damage = 0;
+    // The damage takes all of the defender's health.
+    bool kills = false;
+    // The defender may strike at the attacker now (`CombatRules::canAttack`).
+    bool canAnswer = false;
+    // The defender's damage to the attacker when it strikes back; 0 when its weapon cannot reach the
+    // attacker's kind of unit at all.
+    int answerDamage = 0;
+    // The defender survives and can answer: the rules let it strike back at once.
+    bool counterAttack = false;
+
+    // What the counter-attack takes from the attacker; 0 when none comes.
+    int counterDamage() const { return counterAttack ? answerDamage : 0; }
+};
+
+// The combat rules: what a strike deals, who may strike whom, and the exchange an attack brings.
+class CombatRules {
+public:
+    // The damage of a strike: the weapon against the defender's kind, the ground of both, the
+    // attacker's health (less healthLoss, the health it is expected to lose first), the defender's
+    // fortification; halved by halfDamage. With randomize the roll is drawn from the game's
+    // generator (`ashvale::random`); with expected it is the middle of the weapon's roll at this
+    // distance; else no roll is applied.
+    static Damage calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool halfDamage, bool randomize,
+                                  int healthLoss, bool expected);
+    // The damage of a strike without a roll, as the computer weighs its moves.
+    static int calculateDamage(ICombatUnit* attacker, ICombatUnit* defender);
+
+    // Whether the attacker may strike the defender now: armed, with shots and ammunition left, the
+    // defender alive, an enemy, not hidden and within the attacker's fire range.
+    static bool canAttack(ICombatUnit* attacker, ICombatUnit* defender);
+    // Whether the attacker's weapon can hit the defender's kind of unit at all (aircraft in flight
+    // and anti-aircraft guns), whatever the distance.
+    static bool canTechnicallyAttack(ICombatUnit* attacker, ICombatUnit* defender);
+
+    // Whether a defender left with the given health strikes back at its attacker.
+    static bool strikesBack(ICombatUnit* defender, ICombatUnit* attacker, int healthLeft);
+
+    // The exchange with the damage without a roll, as the computer and the mission player weigh it.
+    static CombatForecast forecast(ICombatUnit* attacker, ICombatUnit* defender);
+    // The exchange with the middle of each roll, the answer struck with the health the attack is
+    // expected to leave: the preview of the health bars.
+    static CombatForecast expectedForecast(ICombatUnit* attacker, ICombatUnit* defender);
+};
+
+} // namespace ashvale
+
+#endif
