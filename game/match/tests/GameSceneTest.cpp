@@ -301,7 +301,7 @@ TEST_F(GameSceneTest, ThePathCostMarkerBobsWithTheSelectedUnitsMarker)
 TEST_F(GameSceneTest, AMatchRestsOnlyWhileItWaitsOnItsPlayer)
 {
     writeTwoSideLevel();
-    start(CampaignScene::create(test::kFixtureLevel, settings(0, PLAYER_FRACTION_GERMAN)));
+    start(CampaignScene::create(test::kFixtureLevel, settings(GAME_MODE_CAMPAIGN, PLAYER_FRACTION_GERMAN)));
     auto restsAfter = [this](int limit) {
         for (int i = 0; i < limit && scene->getRestInterval() == 0; ++i) {
             frame();
