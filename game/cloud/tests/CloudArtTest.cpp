@@ -47,15 +47,34 @@ int luminance(int r, int g, int b)
     return (30 * r + 59 * g + 11 * b) / 100;
 }
 
-// The save's details are drawn in light letters on the box's translucent background: on the
-// popup's paper the background must darken it well below the letters.
-TEST_F(CloudArtTest, TheSaveDetailsBackgroundIsDarkerThanTheirLetters)
+// A save's details box with the upload button the cloud popup gives it.
+CloudsyncInformationBox* createBox()
 {
     kite::KTLabelTTF* label = kite::KTLabelTTF::create("Upload", "", 12);
     MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
         "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect", "ButtonLongEdgePressed",
         "ButtonLongBodyPressed", label, nullptr, nullptr, kite::KTSize(158.0f, 0.0f));
-    CloudsyncInformationBox* box = CloudsyncInformationBox::create(button, "This device");
+    return CloudsyncInformationBox::create(button, "This device");
+}
+
+// The grey background the details are drawn on.
+ostrevia::StretchBox* greyBoxOf(CloudsyncInformationBox* box)
+{
+    ostrevia::StretchBox* background = nullptr;
+    kite::KTArray* children = box->getChildren();
+    for (unsigned i = 0; i < children->count(); ++i) {
+        if (auto* found = dynamic_cast<ostrevia::StretchBox*>(static_cast<kite::KTNode*>(children->objectAtIndex(i)))) {
+            background = found;
+        }
+    }
+    return background;
+}
+
+// The save's details are drawn in light letters on the box's translucent background: on the
+// popup's paper the background must darken it well below the letters.
+TEST_F(CloudArtTest, TheSaveDetailsBackgroundIsDarkerThanTheirLetters)
+{
+    CloudsyncInformationBox* box = createBox();
     ASSERT_NE(nullptr, box);
     box->showEmpty();
     Popup* popup = Popup::createWithNode(box);
@@ -64,13 +83,7 @@ TEST_F(CloudArtTest, TheSaveDetailsBackgroundIsDarkerThanTheirLetters)
     for (int i = 0; i < 60; ++i) {
         frame();
     }
-    ostrevia::StretchBox* background = nullptr;
-    kite::KTArray* children = box->getChildren();
-    for (unsigned i = 0; i < children->count(); ++i) {
-        if (auto* found = dynamic_cast<ostrevia::StretchBox*>(static_cast<kite::KTNode*>(children->objectAtIndex(i)))) {
-            background = found;
-        }
-    }
+    ostrevia::StretchBox* background = greyBoxOf(box);
     ASSERT_NE(nullptr, background);
     const kite::KTSize& size = background->getContentSize();
     const kite::KTPoint middle = background->convertToWorldSpace(kite::KTPoint(size.width / 2, size.height / 2));
@@ -96,11 +109,7 @@ TEST_F(CloudArtTest, TheSaveDetailsStandInsideTheirGreyBox)
                           {"The long-named workstation in the upstairs study", "Generalfeldmarschall of the reserve"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        kite::KTLabelTTF* label = kite::KTLabelTTF::create("Upload", "", 12);
-        MenuButtonSpriteWithLabel* button = MenuButtonSpriteWithLabel::createWithFrameAndLabel(
-            "ButtonLongEdge", "ButtonLongBody", "ButtonLongEdgeSelect", "ButtonLongBodySelect",
-            "ButtonLongEdgePressed", "ButtonLongBodyPressed", label, nullptr, nullptr, kite::KTSize(158.0f, 0.0f));
-        CloudsyncInformationBox* box = CloudsyncInformationBox::create(button, "This device");
+        CloudsyncInformationBox* box = createBox();
         ASSERT_NE(nullptr, box);
         SnapshotMetaData meta = SnapshotMetaData::createEmpty();
         meta.snapshotId = "save";
@@ -115,13 +124,7 @@ TEST_F(CloudArtTest, TheSaveDetailsStandInsideTheirGreyBox)
         for (int i = 0; i < 60; ++i) {
             frame();
         }
-        ostrevia::StretchBox* background = nullptr;
-        kite::KTArray* children = box->getChildren();
-        for (unsigned i = 0; i < children->count(); ++i) {
-            if (auto* found = dynamic_cast<ostrevia::StretchBox*>(static_cast<kite::KTNode*>(children->objectAtIndex(i)))) {
-                background = found;
-            }
-        }
+        ostrevia::StretchBox* background = greyBoxOf(box);
         ASSERT_NE(nullptr, background);
         const kite::KTSize& size = background->getContentSize();
         const kite::KTPoint low = background->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));

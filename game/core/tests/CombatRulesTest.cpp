@@ -10,7 +10,20 @@
 namespace ashvale {
 namespace {
 
-class CombatRulesTest : public RulesFixture {};
+class CombatRulesTest : public RulesFixture {
+protected:
+    // A healthy attacker firing 1-3 tiles far, its roll band 10 at the near end and 30 at the far.
+    FakeAttack& giveRangedAttack()
+    {
+        FakeAttack& attack = *attacker->attack;
+        attack.range = 3;
+        attack.minRange = 1;
+        attack.randomMin = 10;
+        attack.randomMax = 30;
+        attacker->health = 10;
+        return attack;
+    }
+};
 
 TEST_F(CombatRulesTest, DamageFollowsTheWorkedExamples)
 {
@@ -50,12 +63,7 @@ TEST_F(CombatRulesTest, AircraftIgnoreTheTileFactorsOnTheirSide)
 
 TEST_F(CombatRulesTest, ExpectedRollDependsOnTheDistanceWithinTheFiringRange)
 {
-    FakeAttack& attack = *attacker->attack;
-    attack.range = 3;
-    attack.minRange = 1;
-    attack.randomMin = 10;
-    attack.randomMax = 30;
-    attacker->health = 10;
+    FakeAttack& attack = giveRangedAttack();
     struct Case {
         int column;
         int expectedRoll;
@@ -83,12 +91,7 @@ TEST_F(CombatRulesTest, ExpectedRollDependsOnTheDistanceWithinTheFiringRange)
 
 TEST_F(CombatRulesTest, RandomRollsStayInTheirBandAndReplayFromASavedState)
 {
-    FakeAttack& attack = *attacker->attack;
-    attack.range = 3;
-    attack.minRange = 1;
-    attack.randomMin = 10;
-    attack.randomMax = 30;
-    attacker->health = 10;
+    giveRangedAttack();
     Utility::setRandomSeed(12345);
     struct Band {
         int column;
