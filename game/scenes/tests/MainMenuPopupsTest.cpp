@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -5,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/KTAutoreleasePool.h"
+#include "engine/base/KTDirector.h"
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTSprite.h"
 #include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Platform.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "framework/services/socialgaming/platform/GameServiceScreen.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/hud/ControllerPopupNode.h"
@@ -281,6 +287,55 @@ TEST_F(MainMenuPopupsTest, GameServiceScreensWithoutAPlayerStartTheSignIn)
         EXPECT_FALSE(menu->getFoldingMenu()->isActive());
         EXPECT_EQ(click != &MainMenu::onClickedGameCenter, PauseOverlay::getIgnoreFlag());
     }
+}
+
+// A new player has sent no score yet (only a won campaign mission does): the leaderboard page says
+// so in the player's language instead of showing an empty page.
+TEST_F(MainMenuPopupsTest, ANewPlayersLeaderboardSaysThereAreNoScoresYet)
+{
+    qvutil::SocialGamingManager::purgeInstance();
+    qvutil::SocialGamingManager* social = qvutil::SocialGamingManager::sharedInstance();
+    social->init();
+    social->login("");
+    run(0.2);
+    kite::KTUserDefault::sharedUserDefault()->setBoolForKey(kConsentKey, true);
+    profile->updateLastDailyRewardTime();
+    MainMenu* menu = show();
+    run(1.6);
+    ASSERT_NE(nullptr, social->getActivePlayer(""));
+    const std::filesystem::path tables =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+    std::vector<std::string> shown;
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        qvutil::LanguageParserOSXStrings parser;
+        qvutil::Language::setup(&parser, tables.string(), qvutil::Locale(language, ""));
+        menu->onClickedLeaderboard(menu->getSettingsButton());
+        run(0.2);
+        kite::KTNode* overlay = director->getOverlayNode();
+        ASSERT_NE(nullptr, overlay);
+        ASSERT_GT(overlay->getChildrenCount(), 0u);
+        auto* screen = dynamic_cast<qvplatform::GameServiceScreen*>(overlay->getChildren()->lastObject());
+        ASSERT_NE(nullptr, screen);
+        EXPECT_TRUE(screen->getShownRows().empty());
+        kite::KTLabelTTF* line = screen->getEmptyLabel();
+        ASSERT_NE(nullptr, line);
+        EXPECT_EQ(qvutil::Language::getString("T_GAMESERVICE_NO_SCORES"), line->getString());
+        EXPECT_TRUE(line->isVisible());
+        const kite::KTRect box = line->boundingBox();
+        const kite::KTSize page = screen->getContentSize();
+        EXPECT_TRUE(box.getMinX() >= 0.0f && box.getMaxX() <= page.width && box.getMinY() > 0.0f &&
+                    box.getMaxY() < page.height)
+            << "the whole line is on the page";
+        shown.push_back(line->getString());
+        screen->finishScreen();
+        run(0.2);
+    }
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, "", qvutil::Locale::ENGLISH);
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_TRUE(shown[0] != shown[1] && shown[1] != shown[2] && shown[0] != "T_GAMESERVICE_NO_SCORES")
+        << "each language has its own line";
 }
 
 TEST_F(MainMenuPopupsTest, TheMenuPollsResumableMatchesEveryFiveSecondsAndLogoutClearsTheCount)

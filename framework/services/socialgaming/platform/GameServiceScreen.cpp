@@ -26,14 +26,15 @@ kite::KTLabelTTF* addAnchoredLabel(kite::KTNode* parent, const std::string& text
 
 }  // namespace
 
-GameServiceScreen* GameServiceScreen::create(const std::string& title, const std::vector<Row>& rows, Finish finish)
+GameServiceScreen* GameServiceScreen::create(const std::string& title, const std::vector<Row>& rows, Finish finish,
+                                             const std::string& emptyText)
 {
     if (kite::KTDirector::sharedDirector()->getOpenGLView() == nullptr) {
         qvutil::logError("No window to show the game service's " + title + " screen in");
         return nullptr;
     }
     auto* screen = new GameServiceScreen();
-    if (!screen->initWithRows(title, rows, std::move(finish))) {
+    if (!screen->initWithRows(title, rows, std::move(finish), emptyText)) {
         delete screen;
         return nullptr;
     }
@@ -41,7 +42,8 @@ GameServiceScreen* GameServiceScreen::create(const std::string& title, const std
     return screen;
 }
 
-bool GameServiceScreen::initWithRows(const std::string& title, const std::vector<Row>& list, Finish done)
+bool GameServiceScreen::initWithRows(const std::string& title, const std::vector<Row>& list, Finish done,
+                                     const std::string& emptyText)
 {
     if (!initOverlay(kite::ktColor4B{20, 24, 30, 235})) {
         return false;
@@ -52,6 +54,13 @@ bool GameServiceScreen::initWithRows(const std::string& title, const std::vector
     addLabel(this, title, 20.0f, kite::KTPoint(size.width / 2, size.height - 24.0f));
     rowLayer = kite::KTNode::create();
     addChild(rowLayer);
+    if (rows.empty() && !emptyText.empty()) {
+        // Wrapped within the page: a sentence in German or Russian is wider than a small window.
+        emptyLabel = kite::KTLabelTTF::create(emptyText.c_str(), kFontName, 16.0f,
+                                              kite::KTSize(size.width - 80.0f, 0.0f), kite::kKTTextAlignmentCenter);
+        emptyLabel->setPosition(kite::KTPoint(size.width / 2, size.height / 2));
+        addChild(emptyLabel);
+    }
     // Done first: it has the focus, so A closes the screen as B does.
     doneButton = addButton(this, qvutil::Language::getString("T_GAMESERVICE_DONE"), 18.0f,
                            kite::KTPoint(size.width - 40.0f, size.height - 24.0f));

@@ -230,6 +230,8 @@ void ScoreHelper::showLeaderboard(const std::string& identifier, unsigned /*cont
     query.timeScope = timeScopeFor(timescope);
     std::vector<GameServiceScreen::Row> rows;
     std::string title = qvutil::Language::getString("T_GAMESERVICE_LEADERBOARDS");
+    // A board nobody has scored on yet (a new player's) says so rather than showing nothing.
+    const std::string noScores = qvutil::Language::getString("T_GAMESERVICE_NO_SCORES");
     if (!identifier.empty()) {
         query.leaderboardID = getLeaderboardFromLocalId(identifier);
         title = service->leaderboardTitle(query.leaderboardID).title;
@@ -240,10 +242,14 @@ void ScoreHelper::showLeaderboard(const std::string& identifier, unsigned /*cont
         for (const auto& mapping : mLeaderboardMappings) {
             query.leaderboardID = mapping.second;
             rows.emplace_back(service->leaderboardTitle(mapping.second).title, "");
-            addRows(rows, service->scoresFor(query));
+            const std::vector<LocalScore> scores = service->scoresFor(query);
+            if (scores.empty()) {
+                rows.emplace_back(noScores, "");
+            }
+            addRows(rows, scores);
         }
     }
-    if (!GameServiceScreen::presentWithDelegate(title, rows, weak_from_this())) {
+    if (!GameServiceScreen::presentWithDelegate(title, rows, weak_from_this(), noScores)) {
         SocialGamingManager::fireOnSocialGamingUIClosed(moduleIdentifier());
     }
 }
