@@ -54,20 +54,22 @@ bool ControllerPopupNode::initPopup()
         kite::KTTextAlignment alignment;
         kite::KTPoint position;
     } labels[] = {
+        // Each row's leader line in the part frames runs under it to the part it names; the
+        // triggers stand above the shoulder buttons, so their rows come first.
         {text("T_CONTROLLER_MOVE_CAMERA"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 12.0f)},
         {text("T_CONTROLLER_MOVE_CURSOR"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 72.0f)},
+        {text("T_CONTROLLER_ZOOM"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 101.0f)},
         // The keyboard's keys for the two, which no other key does, stand beside them.
         {text("T_CONTROLLER_NEXT_BASE") + " (" + keyName(MapMouseInputComponent::kKeyNextBase) + ")",
-         kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 101.0f)},
-        {text("T_CONTROLLER_ZOOM"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 130.5f)},
+         kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 130.5f)},
         {text("T_CONTROLLER_SPECIAL_ABILITY"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 12.0f)},
         {text("T_CONTROLLER_CONFIRM1") + "/" + text("T_CONTROLLER_CONFIRM2"), kite::kKTTextAlignmentRight,
          kite::KTPoint(right, 41.6f)},
         {text("T_CONTROLLER_MENU") + "/" + text("T_CONTROLLER_DESELECT1"), kite::kKTTextAlignmentRight,
          kite::KTPoint(right, 71.2f)},
+        {text("T_CONTROLLER_END_TURN"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 100.8f)},
         {text("T_CONTROLLER_NEXT_UNIT") + " (" + keyName(MapMouseInputComponent::kKeyNextUnit) + ")",
-         kite::kKTTextAlignmentRight, kite::KTPoint(right, 100.8f)},
-        {text("T_CONTROLLER_END_TURN"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 130.5f)},
+         kite::kKTTextAlignmentRight, kite::KTPoint(right, 130.5f)},
     };
     for (const auto& entry : labels) {
         kite::KTLabelTTF* label = createLabel(entry.text, entry.alignment, kLabelMaxWidth);

@@ -1066,11 +1066,8 @@ void symbol(cairo_t* cr, const std::string& name, double x, double y, double s, 
         cairo_move_to(cr, x + s * 0.6, y + s * 0.6);
         cairo_line_to(cr, x + s * 0.88, y + s * 0.88);
         cairo_stroke(cr);
-    } else if (name == "controller" || name == "controller-narrow") {
-        // The narrow one stands between the help's two columns of labels, each up to 95 points
-        // wide from its side of a 288-point picture, and leaves them clear.
-        const double inset = name == "controller" ? 0.08 : 0.23;
-        roundedRect(cr, x + s * inset, y + s * 0.3, s * (1.0 - 2.0 * inset), s * 0.45, s * 0.2);
+    } else if (name == "controller") {
+        roundedRect(cr, x + s * 0.08, y + s * 0.3, s * 0.84, s * 0.45, s * 0.2);
         cairo_fill(cr);
     } else if (name == "gamepad") {
         // A pad body with its cross and two buttons cut out, so it never reads as another icon.
@@ -1539,6 +1536,142 @@ void paintConsole(cairo_t* cr, double w, double h, const FrameSpec& f)
     text(cr, label, w / 2, h / 2, h * 0.5, colour("white"));
 }
 
+// The controller help: a pad between two columns of labels, and the leader lines from under each
+// label to the part it names. Points of a 288 x 142 picture, y down; the labels stand in rows at
+// y 11.5, 41, 70 and 130 on the left (up to x 102) and 11.5, 41.2, 70.8, 100.4 and 130 on the
+// right (from x 187.5), so each line starts as a rule 8 points under its row.
+namespace padhelp {
+
+struct Point {
+    double x, y;
+};
+
+const double kWidth = 288.0;
+const double kHeight = 142.0;
+const Point kLeftStick{120, 50};
+const Point kRightStick{152, 74};
+const Point kDpad{130, 72};
+const Point kFace{168, 50};
+const double kFaceStep = 8.0;
+const double kButton = 4.0;
+const double kStick = 7.5;
+
+void body(cairo_t* cr)
+{
+    const Colour shell = colour("steel");
+    const Colour edge = colour("dark");
+    cairo_set_line_width(cr, 1.2);
+    // Triggers behind the shoulder buttons, then the shell with its two grips.
+    for (double x : {112.0, 162.0}) {
+        roundedRect(cr, x, 15, 14, 16, 4);
+        set(cr, shade(shell, 0.75));
+        cairo_fill_preserve(cr);
+        set(cr, edge);
+        cairo_stroke(cr);
+    }
+    for (double x : {108.0, 158.0}) {
+        roundedRect(cr, x, 28, 22, 8, 3);
+        set(cr, shade(shell, 0.85));
+        cairo_fill_preserve(cr);
+        set(cr, edge);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    roundedRect(cr, 104, 34, 80, 50, 14);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 118, 90, 14, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 170, 90, 14, 0, 2 * M_PI);
+    set(cr, edge);
+    cairo_set_line_width(cr, 2.4);
+    cairo_stroke_preserve(cr);
+    set(cr, shell);
+    cairo_fill(cr);
+    // The two small menu buttons in the middle.
+    for (double x : {137.0, 147.0}) {
+        roundedRect(cr, x, 44, 5, 3, 1.5);
+        set(cr, edge);
+        cairo_fill(cr);
+    }
+    for (const Point& stick : {kLeftStick, kRightStick}) {
+        cairo_arc(cr, stick.x, stick.y, kStick + 1.5, 0, 2 * M_PI);
+        set(cr, edge);
+        cairo_fill(cr);
+        cairo_arc(cr, stick.x, stick.y, kStick - 1.5, 0, 2 * M_PI);
+        set(cr, shade(shell, 0.6));
+        cairo_fill(cr);
+    }
+    cairo_rectangle(cr, kDpad.x - 7, kDpad.y - 2.5, 14, 5);
+    cairo_rectangle(cr, kDpad.x - 2.5, kDpad.y - 7, 5, 14);
+    set(cr, edge);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    const struct {
+        const char* letter;
+        double dx, dy;
+        const char* colour;
+    } buttons[] = {{"Y", 0, -1, "gold"}, {"B", 1, 0, "red"}, {"A", 0, 1, "green"}, {"X", -1, 0, "blue"}};
+    for (const auto& button : buttons) {
+        const double x = kFace.x + button.dx * kFaceStep;
+        const double y = kFace.y + button.dy * kFaceStep;
+        cairo_arc(cr, x, y, kButton, 0, 2 * M_PI);
+        set(cr, colour(button.colour));
+        cairo_fill(cr);
+        text(cr, button.letter, x, y, 5.0, colour("white"));
+    }
+}
+
+// A leader: a rule under the label from the picture's edge to the bend, on to the part, a dot there.
+// The bends stand past the labels' widest reach (x 102 and 187.5), so no slope runs under a text.
+void leader(cairo_t* cr, std::initializer_list<Point> path)
+{
+    const Point* last = nullptr;
+    for (const Point& point : path) {
+        last == nullptr ? cairo_move_to(cr, point.x, point.y) : cairo_line_to(cr, point.x, point.y);
+        last = &point;
+    }
+    cairo_stroke(cr);
+    cairo_arc(cr, last->x, last->y, 1.8, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+void lines(cairo_t* cr, const std::string& group)
+{
+    // The labels' own colour, so a line reads as part of its label.
+    cairo_set_source_rgb(cr, 80 / 255.0, 70 / 255.0, 40 / 255.0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (group == "left-top") {
+        leader(cr, {{5, 19.5}, {119, 19.5}});                        // next base: left trigger
+        leader(cr, {{5, 49.5}, {103, 49.5}, {112, 34.5}});               // zoom: left shoulder
+    } else if (group == "left-bottom") {
+        leader(cr, {{5, 78.5}, {103, 78.5}, {kLeftStick.x - 5, kLeftStick.y + 6}});  // cursor: left stick
+        leader(cr, {{103, 78.5}, {kDpad.x - 5, kDpad.y}});                          // and the pad's cross
+        leader(cr, {{5, 138.5}, {120, 138.5}, {kRightStick.x - 2, kRightStick.y + 8}});  // camera: right stick
+    } else {
+        leader(cr, {{283, 19.5}, {169, 19.5}});                                       // next unit: right trigger
+        leader(cr, {{283, 49.5}, {186, 49.5}, {kFace.x + 3, kFace.y - kFaceStep - 2}});  // end turn: Y
+        leader(cr, {{283, 78.5}, {186, 78.5}, {kFace.x + kFaceStep + 3, kFace.y + 3}});  // menu: B
+        leader(cr, {{283, 108.5}, {186, 108.5}, {kFace.x + 2, kFace.y + kFaceStep + 4}});  // confirm: A
+        leader(cr, {{283, 138.5}, {186, 138.5}, {kFace.x - kFaceStep, kFace.y + 4}});         // special: X
+    }
+}
+
+} // namespace padhelp
+
+void paintPadHelp(cairo_t* cr, double w, double h, const FrameSpec& f)
+{
+    cairo_save(cr);
+    cairo_scale(cr, w / padhelp::kWidth, h / padhelp::kHeight);
+    const std::string part = arg(f, 0, "body");
+    if (part == "body") {
+        padhelp::body(cr);
+    } else {
+        padhelp::lines(cr, arg(f, 1));
+    }
+    cairo_restore(cr);
+}
+
 void paintCheckbox(cairo_t* cr, double w, double h, const FrameSpec& f)
 {
     const std::string state = arg(f, 0, "normal");
@@ -1598,7 +1731,7 @@ const std::map<std::string, Painter>& painters()
         {"plate", paintPlate},     {"gradient", paintGradient}, {"shape", paintShape},
         {"triangle", paintTriangleMarker}, {"rank", paintRank}, {"emblem", paintEmblem},
         {"art", paintArtwork},     {"console", paintConsole},   {"checkbox", paintCheckbox},
-        {"glyph", paintGlyph},
+        {"glyph", paintGlyph},     {"padhelp", paintPadHelp},
     };
     return table;
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/base/KTArray.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
+#include "framework/core/Locale.h"
 #include "game/hud/ControllerPopupNode.h"
 #include "game/hud/MapMouseInputComponent.h"
 #include "game/ui/Popup.h"
@@ -25,8 +31,19 @@ protected:
 
     void TearDown() override
     {
+        useLanguage("");
         kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
         UiSceneTest::TearDown();
+    }
+
+    // The shipped string table of `language`; none leaves the keys as the texts.
+    static void useLanguage(const std::string& language)
+    {
+        const std::filesystem::path tables =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+        qvutil::LanguageParserOSXStrings parser;
+        qvutil::Language::setup(&parser, language.empty() ? std::string() : tables.string(),
+                                qvutil::Locale(language.empty() ? "en" : language, ""));
     }
 };
 
@@ -77,6 +94,61 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
     EXPECT_EQ(nullptr, popup->getScrollLayer());
     // Never shown: its update and the content's entrance still hold it.
     popup->cleanup();
+}
+
+// Drawn in every shipped language with the labels hidden: under each label, from one end to the
+// other, runs its leader line in the labels' colour, and nothing of the pad or the lines lies
+// where the label's text stands.
+TEST_F(ControllerHelpArtTest, EveryLabelHasItsLeaderLineUnderItAndStandsClearOfThePad)
+{
+    scene->addChild(solid(test::kBlack, 0.0f, 0.0f, 480.0f, 320.0f));
+    const kite::KTPoint origin(96.0f, 100.0f);
+    const kite::ktColor3B ink = Popup::TEXT_COLOR_DEFAULT;
+    // The ink at half strength or more: a one-point line is drawn from the sheet of the plain
+    // scale, so scaling blends it with the clear pixels beside it.
+    const auto isInk = [&ink](const kite::testing::Pixel& p) {
+        const float strength = float(p.r) / float(ink.r);
+        return strength >= 0.5f && strength <= 1.1f && std::abs(p.g - strength * ink.g) <= 8.0f &&
+               std::abs(p.b - strength * ink.b) <= 8.0f;
+    };
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        ControllerPopupNode* picture = ControllerPopupNode::create();
+        ASSERT_NE(nullptr, picture);
+        picture->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+        picture->setPosition(origin);
+        scene->addChild(picture);
+        std::vector<kite::KTLabelTTF*> labels;
+        kite::KTArray* children = picture->getChildren();
+        for (unsigned int index = 0; index < children->count(); ++index) {
+            if (auto* label = dynamic_cast<kite::KTLabelTTF*>(children->objectAtIndex(index))) {
+                label->setVisible(false);
+                labels.push_back(label);
+            }
+        }
+        ASSERT_EQ(9u, labels.size());
+        frame();
+        for (kite::KTLabelTTF* label : labels) {
+            SCOPED_TRACE(label->getString());
+            const kite::KTRect box = label->boundingBox();
+            const float rule = label->getPositionY() - 8.0f;
+            for (const float x : {box.getMinX() + 1.0f, box.getMaxX() - 1.0f}) {
+                bool found = false;
+                for (float y = rule - 1.5f; y <= rule + 1.5f && !found; y += 0.5f) {
+                    found = isInk(at(origin.x + x, origin.y + y));
+                }
+                EXPECT_TRUE(found) << "no line under the label at x " << x;
+            }
+            for (float y = label->getPositionY() - 4.0f; y <= label->getPositionY() + 4.0f; y += 0.5f) {
+                for (float x = box.getMinX() + 1.0f; x < box.getMaxX() - 1.0f; x += 0.5f) {
+                    const kite::testing::Pixel p = at(origin.x + x, origin.y + y);
+                    ASSERT_LT(std::max({p.r, p.g, p.b}), 24) << "drawing under the label's text at " << x << "," << y;
+                }
+            }
+        }
+        picture->removeFromParentAndCleanup(true);
+    }
 }
 
 } // namespace
