@@ -607,12 +607,13 @@ bool Popup::handleBackKey(MenuButton*)
     if (PauseOverlay::getIsShown()) {
         return false;
     }
-    if (handleBackKeyLikeCancel) {
+    if (dismissed) {
+        // Already closing: a second back must not run its work again, whose target may be gone
+        // (a cloud popup frees itself once its frame is cancelled).
+    } else if (handleBackKeyLikeCancel) {
         onCancelClicked(nullptr);
     } else if (backKeyTarget != nullptr && backKeyCallback != nullptr) {
         (backKeyTarget->*backKeyCallback)();
-    } else if (dismissed) {
-        // Already closing: a second back must not run its button's work again.
     } else if (cancelButton != nullptr && cancelButton->getIsEnabled()) {
         onCancelClicked(cancelButton);
     } else if (okButton != nullptr && okButton->getIsEnabled() && leftButtons.size() + rightButtons.size() == 1) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTKeypadDispatcher.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/KTData.h"
@@ -306,6 +308,27 @@ TEST_F(CloudFolderPopupTest, AnErrorPopupOutlivingItsSettingsPopupCallsNothingFr
     step(1.0f);
     EXPECT_EQ(0, popupsShown());
     EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
+}
+
+// Back pressed twice: the first cancels the frame and the settings popup frees itself; the second
+// comes while the frame is still closing and must not call the freed popup again.
+TEST_F(CloudFolderPopupTest, ASecondBackWhileTheFrameClosesCallsNothingFreed)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    popup->getUploadButton()->onClicked();
+    kite::KTKeypadDispatcher* keys = kite::KTDirector::sharedDirector()->getKeypadDispatcher();
+    keys->dispatchKeypadMSG(kite::kTypeBackClicked);
+    EXPECT_TRUE(popup->isClosed());
+    popup = nullptr;
+    runScene(0.1f);
+    ASSERT_TRUE(layerChildren<CloudSyncPopup>().empty());
+    ASSERT_EQ(1, popupsShown()) << "the frame is still closing";
+    keys->dispatchKeypadMSG(kite::kTypeBackClicked);
+    step(1.0f);
+    EXPECT_EQ(0, popupsShown());
 }
 
 TEST_F(CloudFolderPopupTest, AConflictSilencesTheSettingsUntilItIsResolved)
