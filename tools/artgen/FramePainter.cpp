@@ -1539,7 +1539,8 @@ void paintConsole(cairo_t* cr, double w, double h, const FrameSpec& f)
 // The controller help: a pad between two columns of labels, and the leader lines from under each
 // label to the part it names. Points of a 288 x 142 picture, y down; the labels stand in rows at
 // y 11.5, 41, 70 and 130 on the left (up to x 102) and 11.5, 41.2, 70.8, 100.4 and 130 on the
-// right (from x 187.5), so each line starts as a rule 8 points under its row.
+// right (from x 187.5), so each line starts as a rule about 8 points under its row, on a half
+// point so that it stays crisp at every scale.
 namespace padhelp {
 
 struct Point {
@@ -1642,18 +1643,18 @@ void lines(cairo_t* cr, const std::string& group)
     cairo_set_line_width(cr, 1.0);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     if (group == "left-top") {
-        leader(cr, {{5, 19.5}, {119, 19.5}});                        // next base: left trigger
-        leader(cr, {{5, 49.5}, {103, 49.5}, {112, 34.5}});               // zoom: left shoulder
+        leader(cr, {{5, 19.5}, {119, 19.5}});  // next base: left trigger
+        leader(cr, {{5, 49.5}, {103, 49.5}, {112, 34.5}});  // zoom: left shoulder
     } else if (group == "left-bottom") {
         leader(cr, {{5, 78.5}, {103, 78.5}, {kLeftStick.x - 5, kLeftStick.y + 6}});  // cursor: left stick
-        leader(cr, {{103, 78.5}, {kDpad.x - 5, kDpad.y}});                          // and the pad's cross
+        leader(cr, {{103, 78.5}, {kDpad.x - 5, kDpad.y}});  // and the pad's cross
         leader(cr, {{5, 138.5}, {120, 138.5}, {kRightStick.x - 2, kRightStick.y + 8}});  // camera: right stick
     } else {
-        leader(cr, {{283, 19.5}, {169, 19.5}});                                       // next unit: right trigger
+        leader(cr, {{283, 19.5}, {169, 19.5}});  // next unit: right trigger
         leader(cr, {{283, 49.5}, {186, 49.5}, {kFace.x + 3, kFace.y - kFaceStep - 2}});  // end turn: Y
         leader(cr, {{283, 78.5}, {186, 78.5}, {kFace.x + kFaceStep + 3, kFace.y + 3}});  // menu: B
         leader(cr, {{283, 108.5}, {186, 108.5}, {kFace.x + 2, kFace.y + kFaceStep + 4}});  // confirm: A
-        leader(cr, {{283, 138.5}, {186, 138.5}, {kFace.x - kFaceStep, kFace.y + 4}});         // special: X
+        leader(cr, {{283, 138.5}, {186, 138.5}, {kFace.x - kFaceStep, kFace.y + 4}});  // special: X
     }
 }
 
