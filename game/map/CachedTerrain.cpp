@@ -3,8 +3,11 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "engine/base/KTAffineTransform.h"
+#include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
 #include "engine/base/KTScreenDamage.h"
@@ -16,6 +19,44 @@
 #include "engine/render/ktGLStateCache.h"
 
 namespace ashvale {
+
+namespace {
+
+// The texture's largest side and size: a ground beyond them is held around the viewport only.
+constexpr int32_t kMaxRegionSide = 4096;
+constexpr int64_t kMaxRegionPixels = 4096 * 2048;
+
+} // namespace
+
+bool CachedTerrain::View::isShiftedBy(const View& other, int32_t shift[2]) const
+{
+    if (std::memcmp(projection.mat, other.projection.mat, sizeof(projection.mat)) != 0 ||
+        std::memcmp(viewport, other.viewport, sizeof(viewport)) != 0 || framebuffer != other.framebuffer) {
+        return false;
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (i != 12 && i != 13 && modelView.mat[i] != other.modelView.mat[i]) {
+            return false;
+        }
+    }
+    // Only a projection without depth moves every pixel alike.
+    const float* p = projection.mat;
+    if (p[3] != 0.0f || p[7] != 0.0f || p[11] != 0.0f || p[15] != 1.0f) {
+        return false;
+    }
+    const float dx = other.modelView.mat[12] - modelView.mat[12];
+    const float dy = other.modelView.mat[13] - modelView.mat[13];
+    const float pixels[2] = {(p[0] * dx + p[4] * dy) * static_cast<float>(viewport[2]) / 2.0f,
+                             (p[1] * dx + p[5] * dy) * static_cast<float>(viewport[3]) / 2.0f};
+    for (int axis = 0; axis < 2; ++axis) {
+        const float whole = std::round(pixels[axis]);
+        if (std::fabs(pixels[axis] - whole) > 1.0e-3f || std::fabs(whole) > 1.0e6f) {
+            return false;
+        }
+        shift[axis] = static_cast<int32_t>(whole);
+    }
+    return true;
+}
 
 bool CachedTerrain::View::operator==(const View& other) const
 {
@@ -53,6 +94,7 @@ void CachedTerrain::setCaching(bool value)
     caching = value;
     cacheValid = false;
     haveLastView = false;
+    lastFrameMoved = false;
 }
 
 void CachedTerrain::setOverClearedScreen(bool value)
@@ -71,6 +113,88 @@ void CachedTerrain::drawPieces()
         if (auto* piece = static_cast<kite::KTNode*>(pieces->objectAtIndex(i))) {
             piece->visit();
         }
+    }
+}
+
+void CachedTerrain::chooseRegion(const View& view, int32_t region[4])
+{
+    const int32_t wide = view.viewport[2];
+    const int32_t high = view.viewport[3];
+    // The ground's extent in this node's space: every piece's sprites.
+    bool any = false;
+    kite::KTRect extent;
+    if (kite::KTArray* pieces = getChildren()) {
+        for (unsigned i = 0; i < pieces->count(); ++i) {
+            auto* piece = static_cast<kite::KTNode*>(pieces->objectAtIndex(i));
+            kite::KTArray* sprites = piece != nullptr ? piece->getChildren() : nullptr;
+            if (sprites == nullptr) {
+                continue;
+            }
+            const kite::KTAffineTransform toHere = piece->nodeToParentTransform();
+            for (unsigned j = 0; j < sprites->count(); ++j) {
+                const kite::KTRect box = kite::KTRectApplyAffineTransform(
+                    static_cast<kite::KTNode*>(sprites->objectAtIndex(j))->boundingBox(), toHere);
+                if (!any) {
+                    extent = box;
+                    any = true;
+                    continue;
+                }
+                const float left = std::min(extent.getMinX(), box.getMinX());
+                const float bottom = std::min(extent.getMinY(), box.getMinY());
+                const float right = std::max(extent.getMaxX(), box.getMaxX());
+                const float top = std::max(extent.getMaxY(), box.getMaxY());
+                extent = kite::KTRect(left, bottom, right - left, top - bottom);
+            }
+        }
+    }
+    // The viewport itself, and the ground's corners in the viewport's pixels around it.
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = static_cast<float>(wide);
+    float top = static_cast<float>(high);
+    if (any) {
+        kmMat4 toClip;
+        kmMat4Multiply(&toClip, &view.projection, &view.modelView);
+        const float* m = toClip.mat;
+        for (const kite::KTPoint& corner :
+             {kite::KTPoint(extent.getMinX(), extent.getMinY()), kite::KTPoint(extent.getMaxX(), extent.getMinY()),
+              kite::KTPoint(extent.getMinX(), extent.getMaxY()), kite::KTPoint(extent.getMaxX(), extent.getMaxY())}) {
+            const float w = m[3] * corner.x + m[7] * corner.y + m[15];
+            if (w <= 0.0f) {
+                any = false;
+                break;
+            }
+            const float x = ((m[0] * corner.x + m[4] * corner.y + m[12]) / w + 1.0f) * static_cast<float>(wide) / 2.0f;
+            const float y = ((m[1] * corner.x + m[5] * corner.y + m[13]) / w + 1.0f) * static_cast<float>(high) / 2.0f;
+            left = std::min(left, std::floor(x));
+            bottom = std::min(bottom, std::floor(y));
+            right = std::max(right, std::ceil(x));
+            top = std::max(top, std::ceil(y));
+        }
+    }
+    const int32_t maxSide =
+        std::min(kMaxRegionSide, std::max(kite::KTConfiguration::sharedConfiguration()->getMaxTextureSize(), 0));
+    filledWholeGround = any;
+    const float spanX = right - left;
+    const float spanY = top - bottom;
+    if (!any || spanX > static_cast<float>(maxSide) || spanY > static_cast<float>(maxSide) ||
+        static_cast<double>(spanX) * spanY > static_cast<double>(kMaxRegionPixels)) {
+        // Too large for one texture: the viewport and half of it on every side, where there is ground.
+        filledWholeGround = false;
+        left = std::max(left, -static_cast<float>(wide / 2));
+        bottom = std::max(bottom, -static_cast<float>(high / 2));
+        right = std::min(right, static_cast<float>(wide + wide / 2));
+        top = std::min(top, static_cast<float>(high + high / 2));
+    }
+    region[0] = static_cast<int32_t>(left);
+    region[1] = static_cast<int32_t>(bottom);
+    region[2] = static_cast<int32_t>(right - left);
+    region[3] = static_cast<int32_t>(top - bottom);
+    // A texture's size is whole points.
+    const float scale = kite::KTDirector::sharedDirector()->getContentScaleFactor();
+    if (scale > 0.0f) {
+        region[2] = static_cast<int32_t>(std::ceil(static_cast<float>(region[2]) / scale - 1.0e-3f) * scale + 0.5f);
+        region[3] = static_cast<int32_t>(std::ceil(static_cast<float>(region[3]) / scale - 1.0e-3f) * scale + 0.5f);
     }
 }
 
@@ -116,20 +240,44 @@ bool CachedTerrain::prepareTexture(int32_t width, int32_t height)
 void CachedTerrain::fillTexture(const View& view, const float background[4])
 {
     texture->beginWithClear(background[0], background[1], background[2], background[3]);
-    // The texture has the viewport's size, so the view that places the tiles on screen places
-    // them in the texture at the same pixels.
+    // The view that places the tiles on screen, followed by a step that takes the region's pixels
+    // of the viewport to the texture's: each tile lands on the texel of its pixel.
+    const float wide = static_cast<float>(view.viewport[2]);
+    const float high = static_cast<float>(view.viewport[3]);
+    const int32_t* region = filledRegion;
+    kmMat4 toRegion;
+    kmMat4Identity(&toRegion);
+    toRegion.mat[0] = wide / static_cast<float>(region[2]);
+    toRegion.mat[5] = high / static_cast<float>(region[3]);
+    toRegion.mat[12] = (wide - 2.0f * static_cast<float>(region[0])) / static_cast<float>(region[2]) - 1.0f;
+    toRegion.mat[13] = (high - 2.0f * static_cast<float>(region[1])) / static_cast<float>(region[3]) - 1.0f;
+    kmMat4 projection;
+    kmMat4Multiply(&projection, &toRegion, &view.projection);
     kmGLMatrixMode(KM_GL_PROJECTION);
-    kmGLLoadMatrix(&view.projection);
+    kmGLLoadMatrix(&projection);
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLLoadMatrix(&view.modelView);
     drawPieces();
     texture->end();
     glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
     std::memcpy(filledOver, background, sizeof(filledOver));
+    filledView = view;
     cacheValid = true;
 }
 
-void CachedTerrain::drawTexture(bool replace)
+bool CachedTerrain::coversViewport(const int32_t shift[2]) const
+{
+    // Past the whole ground the tiles draw nothing either.
+    if (filledWholeGround) {
+        return true;
+    }
+    const int32_t* region = filledRegion;
+    return region[0] + shift[0] <= 0 && region[1] + shift[1] <= 0 &&
+           region[0] + shift[0] + region[2] >= filledView.viewport[2] &&
+           region[1] + shift[1] + region[3] >= filledView.viewport[3];
+}
+
+void CachedTerrain::drawTexture(bool replace, const int32_t shift[2])
 {
     kite::KTSpriteRun::flush();
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -141,8 +289,15 @@ void CachedTerrain::drawTexture(bool replace)
     // Premultiplied "over", as the tiles blend; or, filled over the cleared screen's colour, the
     // pixels replaced as they are.
     kite::ktGLBlendFunc(GL_ONE, replace ? GL_ZERO : GL_ONE_MINUS_SRC_ALPHA);
-    // One quad over the whole viewport in clip space, upside down as a framebuffer's rows are.
-    texture->getSprite()->getTexture()->drawInRect(kite::KTRect(-1.0f, 1.0f, 2.0f, -2.0f));
+    // One quad over the region's pixels, moved, in clip space (the viewport clips it), upside
+    // down as a framebuffer's rows are.
+    const float wide = static_cast<float>(filledView.viewport[2]);
+    const float high = static_cast<float>(filledView.viewport[3]);
+    const int32_t* region = filledRegion;
+    const float left = 2.0f * static_cast<float>(region[0] + shift[0]) / wide - 1.0f;
+    const float top = 2.0f * static_cast<float>(region[1] + shift[1] + region[3]) / high - 1.0f;
+    texture->getSprite()->getTexture()->drawInRect(
+        kite::KTRect(left, top, 2.0f * static_cast<float>(region[2]) / wide, -2.0f * static_cast<float>(region[3]) / high));
     ++kite::g_uNumberOfDraws;
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPopMatrix();
@@ -172,29 +327,43 @@ void CachedTerrain::visit()
     // A frame that walks the map again (see KTScreenDamage) compares the view with the frame
     // before, as its first walk did.
     if (!kite::KTScreenDamage::isWalkingAgain()) {
-        frameWasStill = haveLastView && view == lastView;
+        const bool moved = haveLastView && !(view == lastView);
+        frameWasStill = haveLastView && !moved;
+        // A drag moves the view frame after frame; a single move may be a jump to anywhere.
+        frameContinuesMove = moved && lastFrameMoved;
+        lastFrameMoved = moved;
         lastView = view;
         haveLastView = true;
     }
-    const bool still = frameWasStill;
-    if (!still) {
-        // A moving view would fill the texture only to throw it away next frame.
-        cacheValid = false;
-        drawPieces();
-    } else if (cacheValid || prepareTexture(view.viewport[2], view.viewport[3])) {
-        // Over the cleared screen the picture holds the clear colour under the ground, which only
-        // an opaque colour lets it replace the screen's pixels with.
-        float background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        if (overClearedScreen) {
-            glGetFloatv(GL_COLOR_CLEAR_VALUE, background);
-            if (background[3] < 1.0f) {
-                std::fill(background, background + 4, 0.0f);
-            }
+    // Over the cleared screen the picture holds the clear colour under the ground, which only
+    // an opaque colour lets it replace the screen's pixels with.
+    float background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (overClearedScreen) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, background);
+        if (background[3] < 1.0f) {
+            std::fill(background, background + 4, 0.0f);
         }
-        if (!cacheValid || std::memcmp(background, filledOver, sizeof(filledOver)) != 0) {
+    }
+    // Whether the picture, moved by whole pixels, shows this view as it was filled.
+    int32_t shift[2] = {0, 0};
+    const bool serves = cacheValid && filledView.isShiftedBy(view, shift) && coversViewport(shift) &&
+                        std::memcmp(background, filledOver, sizeof(filledOver)) == 0;
+    if (frameWasStill && !serves) {
+        // A still view fills the picture for itself and the ground around it.
+        chooseRegion(view, filledRegion);
+        filledView = view;
+        if (prepareTexture(filledRegion[2], filledRegion[3])) {
             fillTexture(view, background);
+            shift[0] = 0;
+            shift[1] = 0;
+            drawTexture(background[3] >= 1.0f, shift);
+            lastFrameCached = true;
+        } else {
+            cacheValid = false;
+            drawPieces();
         }
-        drawTexture(background[3] >= 1.0f);
+    } else if (serves && (frameWasStill || frameContinuesMove)) {
+        drawTexture(background[3] >= 1.0f, shift);
         lastFrameCached = true;
     } else {
         drawPieces();

@@ -15,9 +15,12 @@ namespace ashvale {
 // The map's ground: the batches of the level's terrain layers, which never change during a match.
 // Hundreds of overlapping blended tiles cost a software renderer most of a frame, so while the
 // camera stands still the picture is drawn once into a texture the size of the viewport and each
-// frame copies that texture to the screen in one quad. A frame whose transform, projection or
-// viewport differs from the last one draws the tiles directly (a scrolling camera pays nothing
-// extra); the first frame that repeats the last one's view fills the texture again.
+// frame copies that texture to the screen in one quad. The texture covers the whole ground (or,
+// on a map too large for one, the viewport with a margin around it), so a camera that scrolls by
+// whole pixels copies the part it shows from the same texture, texel for pixel. A frame whose
+// view differs otherwise (a zoom, a move by part of a pixel, the frame a move starts in) draws the
+// tiles directly; the first frame that repeats the last one's view fills the texture again if
+// the picture it holds does not serve that view.
 //
 // The texture holds the ground with premultiplied alpha over transparent black and is laid over
 // whatever the target holds with the same blending the tiles use, so the picture is the one the
@@ -56,23 +59,42 @@ private:
         // A drawing into a render texture is another view than the screen's.
         int32_t framebuffer;
         bool operator==(const View& other) const;
+        // Whether `other` is this view moved on screen only, by whole pixels: then `shift` holds
+        // how far in pixels (right and up).
+        bool isShiftedBy(const View& other, int32_t shift[2]) const;
     };
 
     void drawPieces();
-    // A texture of the viewport's size in pixels, made anew when the size changes; false when
-    // none can be made for it (the tiles are then drawn directly).
+    // The part of the viewport's pixels (left, bottom, width, height; it may reach past the
+    // viewport) the texture is to hold for `view`: the ground's extent with the viewport, or the
+    // viewport with a margin when that would be too large.
+    void chooseRegion(const View& view, int32_t region[4]);
+    // A texture of the given size in pixels, made anew when the size changes; false when none can
+    // be made for it (the tiles are then drawn directly).
     bool prepareTexture(int32_t width, int32_t height);
     // Draws the pieces into the texture over `background` (premultiplied).
     void fillTexture(const View& view, const float background[4]);
-    void drawTexture(bool replace);
+    // Copies the texture with its picture moved by `shift` pixels from where it was filled.
+    void drawTexture(bool replace, const int32_t shift[2]);
+    // Whether the texture, moved by `shift` pixels, covers the whole viewport.
+    bool coversViewport(const int32_t shift[2]) const;
 
     kite::KTRenderTexture* texture;
     View lastView;
+    // The view the texture was filled for and the viewport's pixels it holds (see chooseRegion).
+    View filledView;
+    int32_t filledRegion[4] = {0, 0, 0, 0};
+    // Whether the region holds all of the ground.
+    bool filledWholeGround = false;
     // What the texture's ground was drawn over.
     float filledOver[4];
     bool haveLastView;
     // Whether this frame's view is the last frame's.
     bool frameWasStill = false;
+    // Whether the last frame's view had moved from the one before.
+    bool lastFrameMoved = false;
+    // Whether this frame continues a move (its view and the last one's both moved).
+    bool frameContinuesMove = false;
     bool cacheValid;
     bool caching;
     bool overClearedScreen;

@@ -466,6 +466,70 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+// A camera dragged frame after frame by whole pixels copies the ground from the picture filled
+// while it stood still, also where the drag uncovers ground the window did not show then; the
+// frame a move starts in and a move by part of a pixel draw the tiles themselves.
+TEST_F(HexMapRenderTest, DraggedTerrainIsCopiedWithThePixelsItsTilesDraw)
+{
+    HexMap* map = makeMapWithShippedSheet(true);
+    ASSERT_NE(map, nullptr);
+    map->getFogOfWarLayer()->setVisible(false);
+    CachedTerrain* terrain = map->getTerrain();
+    ASSERT_NE(terrain, nullptr);
+    const int wide = static_cast<int>(director->getWinSizeInPixels().width);
+    const int high = static_cast<int>(director->getWinSizeInPixels().height);
+    const float pointsPerPixel = director->getWinSize().width / director->getWinSizeInPixels().width;
+    // As in the still copy: where tiles overlap half seen a channel may round a step or two off.
+    const int kRounding = 2;
+    auto difference = [](const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (auto [x, y] : {std::pair{a[i].r, b[i].r}, {a[i].g, b[i].g}, {a[i].b, b[i].b}, {a[i].a, b[i].a}}) {
+                largest = std::max(largest, std::abs(static_cast<int>(x) - static_cast<int>(y)));
+            }
+        }
+        return largest;
+    };
+    terrain->setOverClearedScreen(true);
+    auto frameAt = [&](float x, float y) {
+        map->setPosition(kite::KTPoint(x * pointsPerPixel, y * pointsPerPixel));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        return readPixels(0, 0, wide, high);
+    };
+    map->setRotation(10.0f);
+    struct Step {
+        const char* name;
+        float x;
+        float y;
+        bool copied;
+    };
+    // From a still view: the drag's first frame, two more whole-pixel steps (the last far enough
+    // to show ground beyond the window's first picture), a step by part of a pixel, and back.
+    const Step steps[] = {
+        {"still", 100.0f, 60.0f, false},        {"still again", 100.0f, 60.0f, true},
+        {"drag starts", 96.0f, 58.0f, false},   {"drag goes on", 92.0f, 56.0f, true},
+        {"far", -180.0f, 190.0f, true},         {"part of a pixel", -183.5f, 191.25f, false},
+        {"whole pixels again", -190.0f, 195.0f, true},
+    };
+    terrain->setCaching(false);
+    std::vector<std::vector<Pixel>> direct;
+    for (const Step& step : steps) {
+        direct.push_back(frameAt(step.x, step.y));
+    }
+    ASSERT_GT(difference(direct[1], direct[4]), 50) << "the drag shows";
+    terrain->setCaching(true);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        const std::vector<Pixel> shown = frameAt(steps[i].x, steps[i].y);
+        EXPECT_EQ(terrain->wasLastFrameCached(), steps[i].copied);
+        EXPECT_LE(difference(shown, direct[i]), steps[i].copied ? kRounding : 0);
+    }
+    terrain->setOverClearedScreen(false);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
 // The ground is drawn before the path markers that share its depth, also once the map has sorted
 // its children again (as it does when a unit moves to another row).
 TEST_F(HexMapRenderTest, PathMarkersStayOverTheGroundWhenTheMapSortsAgain)

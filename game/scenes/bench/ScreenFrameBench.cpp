@@ -359,7 +359,7 @@ void BM_LevelSelectionFrame(benchmark::State& state)
     if (app == nullptr) {
         return;
     }
-    kite::KTScene* selection = MainMenu::createModeScene(0);
+    kite::KTScene* selection = MainMenu::createModeScene(GAME_MODE_CAMPAIGN);
     if (selection == nullptr) {
         state.SkipWithError("no campaign level selection");
         return;
