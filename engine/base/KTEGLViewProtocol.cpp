@@ -172,6 +172,7 @@ void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
     if (KTScreenDamage::isNoting()) {
         KTScreenDamage::noteBox(0x73636973736f72ull, box);
     }
+    KTScreenDamage::setClip(&box);
     if (const KTScreenDamage::Box* frame = KTScreenDamage::getFrameBox()) {
         box = KTScreenDamage::Box{std::max(box.x0, frame->x0), std::max(box.y0, frame->y0),
                                   std::min(box.x1, frame->x1), std::min(box.y1, frame->y1)};
@@ -182,6 +183,7 @@ void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 void KTEGLViewProtocol::endScissor()
 {
     KTPendingDraws::flush();
+    KTScreenDamage::setClip(nullptr);
     if (const KTScreenDamage::Box* frame = KTScreenDamage::getFrameBox()) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(frame->x0, frame->y0, frame->x1 - frame->x0, frame->y1 - frame->y0);

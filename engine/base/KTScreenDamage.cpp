@@ -16,6 +16,8 @@ constexpr int kCell = 16;
 constexpr long kWalkCostPixels = 48 * 1024;
 // When the boxes cover more than this share of the surface, it is drawn whole.
 constexpr double kWholeShare = 0.8;
+// Where draws came or went, this many draws ahead are searched for the next pair of equal ones.
+constexpr size_t kLookAhead = 32;
 
 uint64_t mix(uint64_t h)
 {
@@ -166,7 +168,7 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
     if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
         box = Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]};
     }
-    add(hash, box);
+    add(hash, clipped(box));
 }
 
 void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride,
@@ -184,14 +186,31 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
         if (!boundsOf(mvp, reinterpret_cast<const float*>(quad), 4, 3, vertexStride, box)) {
             box = viewport;
         }
-        add(hashBytes(quad, quadStride, state), box);
+        add(hashBytes(quad, quadStride, state), clipped(box));
     }
 }
 
 void KTScreenDamage::noteViewport(uint64_t content)
 {
     add(combine(content, 0x7669657770727421ull),
-        Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]});
+        clipped(Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]}));
+}
+
+void KTScreenDamage::setClip(const Box* box)
+{
+    // A texture's clips are its own: the screen's clip stays for the draws after it.
+    if (offscreenDepth > 0) {
+        return;
+    }
+    clipSet = box != nullptr;
+    if (box != nullptr) {
+        clip = *box;
+    }
+}
+
+KTScreenDamage::Box KTScreenDamage::clipped(const Box& box)
+{
+    return clipSet ? intersect(box, clip) : box;
 }
 
 void KTScreenDamage::noteBox(uint64_t content, const Box& box)
@@ -214,6 +233,8 @@ void KTScreenDamage::beginListing(const int viewport[4], int surfaceWidth, int s
     surface = whole;
     notes.clear();
     listing = true;
+    // A frame begins unclipped.
+    clipSet = false;
     // The clear colour is the first thing every pixel shows; the viewport places everything else.
     const uint64_t clear = hashBytes(clearColour, sizeof(float) * 4, 0x636c656172ull);
     notes.push_back({hashBytes(viewportBox, sizeof(viewportBox), clear), surface});
@@ -256,14 +277,53 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
             }
         }
     } else {
-        // Draws came or went: everything between the first and last difference is drawn again.
-        for (size_t i = prefix; i < prefix + newMiddle; ++i) {
-            changed.push_back(notes[i].box);
+        // Draws came or went. The draws of both lists that can be paired in order with an equal
+        // one keep their pixels wherever no unpaired draw reaches; the rest are drawn again. The
+        // pairs are found by looking a short way ahead in either list at each difference.
+        size_t next = prefix;
+        size_t old = prefix;
+        const size_t nextEnd = newCount - suffix;
+        const size_t oldEnd = oldCount - suffix;
+        auto changedNext = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                changed.push_back(notes[i].box);
+                ++changedNotes;
+            }
+        };
+        auto changedOld = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                changed.push_back(shown[i].box);
+                ++changedNotes;
+            }
+        };
+        while (next < nextEnd && old < oldEnd) {
+            if (notes[next].hash == shown[old].hash) {
+                ++next;
+                ++old;
+                continue;
+            }
+            size_t skip = 1;
+            for (; skip <= kLookAhead; ++skip) {
+                if (next + skip < nextEnd && notes[next + skip].hash == shown[old].hash) {
+                    changedNext(next, next + skip);
+                    next += skip;
+                    break;
+                }
+                if (old + skip < oldEnd && notes[next].hash == shown[old + skip].hash) {
+                    changedOld(old, old + skip);
+                    old += skip;
+                    break;
+                }
+            }
+            if (skip > kLookAhead) {
+                changedNext(next, next + 1);
+                changedOld(old, old + 1);
+                ++next;
+                ++old;
+            }
         }
-        for (size_t i = prefix; i < prefix + oldMiddle; ++i) {
-            changed.push_back(shown[i].box);
-        }
-        changedNotes = std::max(newMiddle, oldMiddle);
+        changedNext(next, nextEnd);
+        changedOld(old, oldEnd);
     }
     if (!partial) {
         boxes.push_back(surface);

@@ -69,6 +69,9 @@ public:
     static void noteViewport(uint64_t content);
     // Notes state that decides the pixels of a box without drawing, e.g. a scissor box.
     static void noteBox(uint64_t content, const Box& box);
+    // The scissor box the draws noted from now on are cut to (none when null): a draw changes no
+    // pixel outside it. The view sets it with the scissor and takes it away with it.
+    static void setClip(const Box* box);
 
     // Hashes of notes' contents.
     static uint64_t hashBytes(const void* data, size_t size, uint64_t seed = 0);
@@ -123,6 +126,8 @@ private:
     };
 
     static void add(uint64_t hash, const Box& box);
+    // A draw's box cut to the scissor it is drawn under.
+    static Box clipped(const Box& box);
     static bool boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
                          Box& box);
 
@@ -132,6 +137,8 @@ private:
     inline static bool frameBoxSet = false;
     inline static bool walkingAgain = false;
     inline static Box frameBox;
+    inline static bool clipSet = false;
+    inline static Box clip;
     inline static int viewportBox[4] = {0, 0, 0, 0};
     inline static Box surface;
     inline static std::vector<Note> notes;

@@ -410,8 +410,11 @@ constexpr unsigned int kUnlistedProbeInterval = 8;
 void KTDirector::drawChanges()
 {
     // While everything moves (a scrolled map, a transition) a listing only finds the whole screen
-    // changed again: such frames are drawn whole without one, the walk of the scene saved.
-    if (wholeFrames >= kWholeFramesBeforeUnlisted && unlistedFrames % kUnlistedProbeInterval < kUnlistedProbeInterval - 2) {
+    // changed again: such frames are drawn whole without one, the walk of the scene saved. A
+    // resting scene's frames are always listed: a short change all over (a flash) would otherwise
+    // have the still frames after it drawn whole, and at a rest's rate the walk costs little.
+    if (wholeFrames >= kWholeFramesBeforeUnlisted && !KTDirectorCaller::sharedDirectorCaller()->isResting() &&
+        unlistedFrames % kUnlistedProbeInterval < kUnlistedProbeInterval - 2) {
         ++unlistedFrames;
         KTScreenDamage::invalidate();
         const KTSize surface = openGLView->getFrameSize();

@@ -13,6 +13,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/platform/KTDirectorCaller.h"
 #include "engine/base/tests/SceneFixture.h"
 #include "engine/render/KTDrawNode.h"
 #include "engine/render/KTSprite.h"
@@ -87,6 +88,14 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
          {{1, {0, 0, 960, 640}}, {3, {500, 300, 520, 330}}},
          {{100, 100}, {139, 139}},
          {510, 310}},
+        {"a draw moves and another comes: a still draw between them keeps its pixels",
+         {{1, {0, 0, 960, 640}}, {4, {200, 100, 240, 140}}, {3, {500, 300, 520, 330}}, {9, {700, 500, 720, 520}}},
+         {{100, 100}, {239, 139}, {700, 500}, {719, 519}},
+         {510, 310}},
+        {"a draw goes and another moves",
+         {{1, {0, 0, 960, 640}}, {3, {700, 500, 720, 530}}},
+         {{100, 100}, {139, 139}, {500, 300}, {719, 529}},
+         {300, 500}},
         {"two draws swap their order where they overlap",
          {{1, {0, 0, 960, 640}}, {3, {500, 300, 520, 330}}, {2, {100, 100, 140, 140}}},
          {{100, 100}, {519, 329}},
@@ -306,6 +315,84 @@ TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole
                 std::equal(still1.begin(), still1.end(), still2.begin(), [](const auto& a, const auto& b) {
                     return a.r == b.r && a.g == b.g && a.b == b.b;
                 }));
+}
+
+// A draw under a clip changes only the pixels the clip lets through: a large sprite moving under a
+// small still clip costs the clip's pixels, and the frame shows what a whole one shows.
+TEST_F(ScreenDamageDrawingTest, ASpriteMovingUnderAStillClipRedrawsOnlyTheClip)
+{
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    MovingClip* clip = MovingClip::create();
+    KTSprite* large = KTSprite::createWithTexture(patternTexture(2));
+    large->setPosition(KTPoint(90.0f, 60.0f));
+    large->setScale(4.0f);
+    clip->addChild(large);
+    scene->addChild(clip);
+    director->runWithScene(scene);
+    frame();
+    frame();
+
+    // The clip's box of 50 x 50 points in window pixels.
+    const float scale = static_cast<float>(testing::kTestFrameHeight) / static_cast<float>(testing::kTestDesignHeight);
+    const auto clipPixels = static_cast<unsigned long long>(50.0f * scale * 50.0f * scale);
+    for (int i = 0; i < 5; ++i) {
+        large->setPosition(KTPoint(91.0f + static_cast<float>(i), 61.0f));
+        const unsigned long long drawnBefore = director->getDrawnPixels();
+        frame();
+        EXPECT_LE(director->getDrawnPixels() - drawnBefore, clipPixels) << "frame " << i;
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+        ASSERT_TRUE(std::equal(drawnWhole.begin(), drawnWhole.end(), drawnByChanges.begin(), drawnByChanges.end(),
+                               [](const auto& a, const auto& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+            << "frame " << i;
+    }
+}
+
+// After a few frames that changed all over, a scene in motion has its next frames drawn whole
+// without listing them; a resting scene (a menu whose flash lit it all for a moment) goes on
+// listing them and draws only what still moves.
+TEST_F(ScreenDamageDrawingTest, ARestingSceneDrawsOnlyItsChangesRightAfterAFlash)
+{
+    KTScene* scene = KTScene::create();
+    scene->setRestful(true);
+    KTLayerColor* sky = KTLayerColor::create(ktColor4B{30, 60, 90, 255});
+    scene->addChild(sky);
+    KTSprite* walker = KTSprite::createWithTexture(patternTexture(1));
+    walker->setPosition(KTPoint(40.0f, 60.0f));
+    scene->addChild(walker, 1);
+    // The fixture's frame driver runs on its manual clock; the scene's start counts as activity.
+    KTDirectorCaller* caller = caller_;
+    caller->setMainLoopDelegate(director);
+    director->runWithScene(scene);
+    frame();
+    clock_ += KTDirectorCaller::kRestDelay + 1.0;
+
+    for (const bool resting : {true, false}) {
+        SCOPED_TRACE(resting ? "resting" : "in motion");
+        if (!resting) {
+            caller->noteActivity();
+        }
+        ASSERT_EQ(resting, caller->isResting());
+        frame();
+        for (int i = 0; i < 4; ++i) {
+            sky->setColor(ktColor3B{static_cast<uint8_t>(60 + 40 * i), 60, 90});
+            frame();
+        }
+        const unsigned int partialBefore = director->getPartialFrames();
+        for (int i = 0; i < 4; ++i) {
+            walker->setPositionX(100.0f + 3.0f * static_cast<float>(i));
+            frame();
+        }
+        const unsigned int partial = director->getPartialFrames() - partialBefore;
+        if (resting) {
+            EXPECT_EQ(4u, partial);
+        } else {
+            EXPECT_EQ(0u, partial);
+        }
+    }
 }
 
 } // namespace
