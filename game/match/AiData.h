@@ -85,6 +85,9 @@ public:
     void startDecisions(unsigned long matchState);
     // True on one draw in ten.
     bool drawOneInTen();
+    // For the `tied`-th of several equally good choices met one after another: true with the
+    // chance 1/tied, so that keeping each one drawn true leaves every one of them alike likely.
+    bool drawTie(int tied);
 
 private:
     Cell* cellAt(int x, int y);
