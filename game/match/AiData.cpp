@@ -59,7 +59,7 @@ bool AiData::drawOneInTen()
 
 bool AiData::drawTie(int tied)
 {
-    return tied <= 1 || decisions.random(tied) == 0;
+    return tied <= 1 || (drawsTies && decisions.random(tied) == 0);
 }
 
 void AiData::clearGrid()
