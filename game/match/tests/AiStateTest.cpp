@@ -75,6 +75,7 @@ TEST_F(AiStateTest, TilesOfEqualWorthAreTakenAlikeOverTheSeedsNotTheFirstInCompa
     startMatch(5, 5, [](int x, int y) { return (x == 1 || x == 3) && y == 2 ? 1 : 0; });
     sTileCategoryData[1].damageInMultiplier = 1.0f;
     sTileCategoryData[1].sightRangeBonus = 2;
+    data->setDrawsTies(true);
     int left = 0;
     int right = 0;
     const int seeds = 40;
