@@ -57,6 +57,11 @@ bool AiData::drawOneInTen()
     return decisions.random(10) == 9;
 }
 
+bool AiData::drawTie(int tied)
+{
+    return tied <= 1 || (drawsTies && decisions.random(tied) == 0);
+}
+
 void AiData::clearGrid()
 {
     for (Cell& cell : cells) {

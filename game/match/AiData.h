@@ -85,6 +85,14 @@ public:
     void startDecisions(unsigned long matchState);
     // True on one draw in ten.
     bool drawOneInTen();
+    // For the `tied`-th of several equally good choices met one after another: true with the
+    // chance 1/tied, so that keeping each one drawn true leaves every one of them alike likely.
+    // Without draws (`setDrawsTies(false)`) only the first is kept.
+    bool drawTie(int tied);
+    // A match of two computer-held halves turned round draws among ties: the scan order would
+    // favour one half. A mission, whose script and waves were set against the first of each tie,
+    // keeps it.
+    void setDrawsTies(bool draws) { drawsTies = draws; }
 
 private:
     Cell* cellAt(int x, int y);
@@ -104,6 +112,7 @@ private:
     Player* player;
     PlanningCosts planningCosts;
     qvutil::Rand decisions;
+    bool drawsTies = true;
 };
 
 } // namespace ashvale

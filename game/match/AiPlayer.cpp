@@ -115,8 +115,11 @@ void AiPlayer::handleEvent(const Message& message)
     const bool forMe = playerMessage != nullptr && playerMessage->getPlayer() == this;
 
     switch (message.getEventID()) {
-    case kGameEventMatchStarted:
+    case kGameEventMatchStarted: {
         aiData->setupGrid(HexMap::currentMap);
+        LevelData* level = HexMap::currentMap != nullptr ? LevelData::getLevelDataById(HexMap::currentMap->getLevelId())
+                                                         : nullptr;
+        aiData->setDrawsTies(level == nullptr || level->getScriptFilename().empty());
         // A loaded match: the enemies this side remembered under the fog when it was saved.
         for (const KnownEnemyStore& entry : knownFromSave) {
             Unit* enemy = Unit::getUnitByID(entry.unitId);
@@ -130,6 +133,7 @@ void AiPlayer::handleEvent(const Message& message)
         knownFromSave.clear();
         onEnter();
         break;
+    }
     case kGameEventTurnStarted:
         if (forMe) {
             Utility::getApplicationContext()->set("animation.speed", Float::createWithValue(0.0f));

@@ -344,14 +344,25 @@ HexTile* AiState::bestTileInRange(const std::function<int(HexTile*)>& value, int
     PlanningScope scope(this, false);
     int bar = value(here) + margin;
     HexTile* best = nullptr;
+    // Tiles of the same value are common: a far target leaves several as near.
+    int tied = 0;
     for (HexTile* tile : freeTilesInRange()) {
         const int tileValue = value(tile);
         if (tileValue > bar) {
             best = tile;
             bar = tileValue;
+            tied = 1;
+        } else if (best != nullptr && tileValue == bar && drawTie(tied)) {
+            best = tile;
         }
     }
     return best;
+}
+
+bool AiState::drawTie(int& tied) const
+{
+    AiData* data = getAiData();
+    return data != nullptr && data->drawTie(++tied);
 }
 
 int AiState::distanceTo(HexTile* tile) const
@@ -365,6 +376,7 @@ HexTile* AiState::nearestKnownCell(AiData* data,
 {
     HexTile* nearest = nullptr;
     int best = 500;
+    int tied = 0;
     for (int x = 0; map != nullptr && x < data->getWidth(); ++x) {
         for (int y = 0; y < data->getHeight(); ++y) {
             Unit* known = data->getKnownUnitAt(x, y);
@@ -376,6 +388,9 @@ HexTile* AiState::nearestKnownCell(AiData* data,
             if (d < best) {
                 nearest = tile;
                 best = d;
+                tied = 1;
+            } else if (nearest != nullptr && d == best && drawTie(tied)) {
+                nearest = tile;
             }
         }
     }
@@ -386,6 +401,8 @@ HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) con
 {
     Unit* chosen = nullptr;
     float best = 500.0f;
+    int tied = 0;
+    auto unseen = [](Unit* enemy) { return enemy->getIsHidden() && !enemy->isBase(); };
     // The unit list is ordered by id, so the search does not depend on where units live in memory.
     for (const auto& entry : Unit::getUnitList()) {
         Unit* other = entry.second;
@@ -394,10 +411,12 @@ HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) con
             continue;
         }
         const float otherValue = value(other);
-        if (chosen == nullptr || (chosen->getIsHidden() && !chosen->isBase() && !other->getIsHidden()) ||
-            otherValue < best) {
+        if (chosen == nullptr || (unseen(chosen) && !other->getIsHidden()) || otherValue < best) {
             chosen = other;
             best = otherValue;
+            tied = 1;
+        } else if (otherValue == best && unseen(chosen) == unseen(other) && drawTie(tied)) {
+            chosen = other;
         }
     }
     return chosen != nullptr ? chosen->getTile() : nullptr;
@@ -458,6 +477,7 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
     }
     Unit* victim = nullptr;
     float best = -20.0f;
+    int tied = 0;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
         if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
@@ -467,6 +487,9 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
         if (score > best) {
             victim = foe;
             best = score;
+            tied = 1;
+        } else if (victim != nullptr && score == best && drawTie(tied)) {
+            victim = foe;
         }
     }
     return victim;

@@ -96,15 +96,20 @@ protected:
     // Moves to the tile when it is another than the unit's and a path leads there; false if not.
     bool moveToTile(HexTile* tile, int unguarded = 0);
     // The free tile of the movement range whose value beats the unit's own tile's by more than
-    // `margin` and every earlier one; null when none does.
+    // `margin` and every other one (one of the best drawn alike); null when none does.
     HexTile* bestTileInRange(const std::function<int(HexTile*)>& value, int margin);
+    // A choice as good as the one kept, met after `tied` such choices (counted here): true when
+    // it is kept instead, so each of them is as likely. Choices are scanned in a fixed compass
+    // order; keeping the first would favour one half of a map turned half round over the other.
+    bool drawTie(int& tied) const;
 
     // Hex distance from the unit to the tile.
     int distanceTo(HexTile* tile) const;
-    // The nearest cell (x outer, y inner, nearer than 500) whose known enemy passes the filter.
+    // The nearest cell (nearer than 500; one of the nearest drawn alike) whose known enemy passes
+    // the filter.
     HexTile* nearestKnownCell(AiData* data, const std::function<bool(Unit* known, HexTile* tile)>& accept) const;
-    // Among all enemies the unit can technically attack: the lowest value, a visible one
-    // preferred to a hidden unit that is no base; null when there is none.
+    // Among all enemies the unit can technically attack: the lowest value (one of the lowest
+    // drawn alike), a visible one preferred to a hidden unit that is no base; null when none.
     HexTile* nearestEnemyTile(const std::function<float(Unit*)>& value) const;
     // Whose weapon decides what the unit may pick as a target: its own, or, for an unarmed unit
     // that leads a squad (a truck), the first armed member's, so that the squad still has a goal.
@@ -118,7 +123,8 @@ protected:
     // What firing at the foe is worth: its share of health lost, counted twice on the target
     // tile and five times more for a kill, less the counter-attack's share of ours when weighed.
     float scoreShot(Unit* foe, HexTile* target, bool weighCounter);
-    // The foe in fire range with the best score above -20; null when there is none.
+    // The foe in fire range with the best score above -20 (one of the best drawn alike); null
+    // when there is none.
     Unit* chooseBestShot(HexTile* target, bool weighCounter);
 
     // Within it, the planning costs of one decision come from one search over the strategic map:

@@ -80,6 +80,7 @@ HexTile* StateAttack::chooseTarget(AiData* data)
     HexTile* chosenTile = nullptr;
     HexTile* scoutingTile = nullptr;
     float best = aggressive ? 500.0f : 25.0f;
+    int tied = 0;
     Unit* weapon = targetingUnit();
     {
         PlanningScope scope(this, true);
@@ -91,9 +92,10 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                     continue;
                 }
                 const float strength = squadStrength(known, 0);
-                // The search for a far enemy is spared when even the cheapest way there loses.
+                // The search for a far enemy is spared when even the cheapest way there loses
+                // (an equal one may still be drawn).
                 if (static_cast<float>(leastPlanningCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y)) -
-                        strength >=
+                        strength >
                     best) {
                     continue;
                 }
@@ -111,13 +113,15 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                         }
                     }
                 }
-                if (value < best) {
+                const bool better = value < best;
+                if (better || (chosen != nullptr && value == best && drawTie(tied))) {
                     if (chosen != nullptr && chosen->getIsHidden()) {
                         scoutingTile = chosenTile;
                     }
                     chosen = known;
                     chosenTile = tile;
                     best = value;
+                    tied = better ? 1 : tied;
                 }
             }
         }

@@ -149,6 +149,7 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
     }
     Unit* victim = nullptr;
     int best = 0;
+    int tied = 0;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
         if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
@@ -159,6 +160,9 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
         if (victim == nullptr || score > best || victim->getCombatComp() == nullptr) {
             victim = foe;
             best = score;
+            tied = 1;
+        } else if (score == best && foe->getCombatComp() != nullptr && drawTie(tied)) {
+            victim = foe;
         }
     }
     return victim;

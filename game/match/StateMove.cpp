@@ -61,6 +61,7 @@ AiState::Next StateMove::decide()
     }
     HexTile* best = nullptr;
     int bestValue = calculateTileValue(data, unit->getTile(), target);
+    int tied = 0;
     for (HexTile* tile : freeTilesInRange()) {
         if (tile == target) {
             best = tile;
@@ -70,6 +71,9 @@ AiState::Next StateMove::decide()
         if (value > bestValue) {
             best = tile;
             bestValue = value;
+            tied = 1;
+        } else if (best != nullptr && value == bestValue && drawTie(tied)) {
+            best = tile;
         }
     }
     if (moveToTile(best)) {

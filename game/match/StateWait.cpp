@@ -38,6 +38,7 @@ AiState::Next StateWait::decide()
     }
     Unit* taken = nullptr;
     float best = -20.0f;
+    int tied = 0;
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
         if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSpared(foe)) {
@@ -50,6 +51,9 @@ AiState::Next StateWait::decide()
         if (score > best || taken == nullptr) {
             taken = foe;
             best = score;
+            tied = 1;
+        } else if (score == best && drawTie(tied)) {
+            taken = foe;
         }
     }
     if (taken == nullptr) {

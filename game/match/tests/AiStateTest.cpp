@@ -68,6 +68,33 @@ TEST_F(AiStateTest, AUnitMovesOnlyToATileWorthMoreThanFiveAboveItsOwn)
     }
 }
 
+TEST_F(AiStateTest, TilesOfEqualWorthAreTakenAlikeOverTheSeedsNotTheFirstInCompassOrder)
+{
+    // The same hill left and right of the unit: a fixed scan order would always take one side,
+    // which on a map turned half round favours one half.
+    startMatch(5, 5, [](int x, int y) { return (x == 1 || x == 3) && y == 2 ? 1 : 0; });
+    sTileCategoryData[1].damageInMultiplier = 1.0f;
+    sTileCategoryData[1].sightRangeBonus = 2;
+    data->setDrawsTies(true);
+    int left = 0;
+    int right = 0;
+    const int seeds = 40;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        Unit* unit = place(kInfantry, 1, 2, 2, 1, AiState::kAttack);
+        data->startDecisions(static_cast<unsigned long>(seed));
+        decide(unit);
+        EXPECT_EQ(unit->getMapPositionY(), 2) << seed;
+        left += unit->getMapPositionX() == 1 ? 1 : 0;
+        right += unit->getMapPositionX() == 3 ? 1 : 0;
+        removeAll();
+    }
+    EXPECT_EQ(left + right, seeds);
+    // Each side at least a quarter of the time: 40 fair draws leave one side below 10 less than
+    // once in a thousand.
+    EXPECT_GE(left, seeds / 4);
+    EXPECT_GE(right, seeds / 4);
+}
+
 TEST_F(AiStateTest, AnOutgunnedUnitAsksItsSquadToRetreatAndDoesNothingElse)
 {
     startMatch(6, 5, [](int, int) { return 0; });

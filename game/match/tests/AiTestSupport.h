@@ -108,6 +108,9 @@ protected:
         human->getContext()->setParent(map->getContext());
         computer->getContext()->setParent(map->getContext());
         data = computer->getAiData();
+        // Each test sees the one answer of the first of equal choices, as a mission does; a test
+        // of the draw among them turns it on.
+        data->setDrawsTies(false);
     }
 
     void TearDown() override
@@ -159,7 +162,11 @@ protected:
     }
 
     // Sends the match start, which builds the strategic map.
-    static void matchStarted() { GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0)); }
+    void matchStarted()
+    {
+        GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
+        data->setDrawsTies(false);
+    }
 
     void setSeen(int x, int y, bool seen)
     {
