@@ -21,6 +21,7 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IBannerArea.h"
 #include "game/core/IMatchPlayer.h"
 #include "game/core/LevelData.h"
 #include "game/core/LevelLayer.h"
@@ -37,7 +38,6 @@
 #include "game/map/IMapUnit.h"
 #include "game/map/MapBorder.h"
 #include "game/map/PathFinder.h"
-#include "game/shop/AdBannerManager.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -595,7 +595,7 @@ kite::KTAction* HexMap::moveCameraToTile(HexTile* tile, float duration, float sc
         kite::ktpRotateByAngle(tile->getPosition() * scale, kite::KTPoint(0.0f, 0.0f), kMapRotationRadians);
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
     // The banner covers the bottom of the window: the tile goes to the middle of what is left.
-    const float bannerHeight = AdBannerManager::sharedInstance()->getBannerSize().height;
+    const float bannerHeight = IBannerArea::height();
     const kite::KTPoint target = alignTargetPositionToMapBorder(
         kite::KTPoint(window.width / 2.0f - p.x, (window.height - bannerHeight) / 2.0f - p.y), scale);
     stopActionByTag(kCameraActionTag);

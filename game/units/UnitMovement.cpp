@@ -15,6 +15,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAirplaneState.h"
+#include "game/core/IBannerArea.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
@@ -27,7 +28,6 @@
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/Quests.h"
-#include "game/shop/AdBannerManager.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/Unit.h"
@@ -330,7 +330,7 @@ void UnitMovement::moveToTile(HexTile* tile, bool firstStep)
         return;
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
-    const float banner = AdBannerManager::sharedInstance()->getBannerSize().height;
+    const float banner = IBannerArea::height();
     const kite::KTSize tileSize = tile->getContentSize();
     const kite::KTPoint position = map->convertToWorldSpace(tile->getPosition());
     const bool nearEdge = position.x < tileSize.width || position.x > window.width - tileSize.width ||
