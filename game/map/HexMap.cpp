@@ -23,14 +23,14 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IBannerArea.h"
 #include "game/core/IMatchPlayer.h"
+#include "game/core/IUnitMarker.h"
 #include "game/core/LevelData.h"
 #include "game/core/LevelLayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
-#include "game/hud/HUDComponent.h"
-#include "game/hud/MapControlComponent.h"
-#include "game/hud/MapMouseInputComponent.h"
-#include "game/hud/PlayerTouchInputComponent.h"
+#include "game/map/MapControlComponent.h"
+#include "game/map/MapMouseInputComponent.h"
+#include "game/map/PlayerTouchInputComponent.h"
 #include "game/map/CachedTerrain.h"
 #include "game/map/FireTileMemo.h"
 #include "game/map/FogOfWarLayer.h"
@@ -635,7 +635,7 @@ void HexMap::update(float dt)
         kite::KTSprite* marker = faction >= 0 && faction < 3 ? pathCostMarkers[faction] : nullptr;
         if (marker != nullptr && marker->isRunning()) {
             auto* selected = dynamic_cast<GameObject*>(getContext()->get("active.selection"));
-            if (auto* hud = selected != nullptr ? dynamic_cast<HUDComponent*>(selected->getComponent("hud")) : nullptr) {
+            if (auto* hud = selected != nullptr ? dynamic_cast<IUnitMarker*>(selected->getComponent("hud")) : nullptr) {
                 marker->setPositionY(pathCostMarkerPosition.y + hud->getUpDownAnimCurrentDeltaY());
             }
             if (costLabel != nullptr) {

@@ -13,7 +13,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
-#include "game/hud/MapControlComponent.h"
+#include "game/map/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"

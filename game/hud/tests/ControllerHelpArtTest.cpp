@@ -7,7 +7,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/hud/ControllerPopupNode.h"
-#include "game/hud/MapMouseInputComponent.h"
+#include "game/map/MapMouseInputComponent.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/UiSceneTest.h"
