@@ -16,6 +16,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/IBannerArea.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
@@ -26,8 +27,6 @@
 #include "game/map/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
-#include "game/profile/Achievements.h"
-#include "game/profile/Quests.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/Unit.h"
@@ -356,9 +355,10 @@ void UnitMovement::onEnterTile()
         return;
     }
     const bool activePlayer = Utility::getApplicationContext()->get("active.player") != nullptr;
-    if (unit->getCategory() == UNIT_CATEGORY_INFANTRY && Achievements::countsForProfile(unit->getPlayer(), activePlayer)) {
-        Achievements::onUnitMoved(unit);
-        Quests::onUnitMoved(unit);
+    IUnitDeeds* deeds = IUnitDeeds::get();
+    if (deeds != nullptr && unit->getCategory() == UNIT_CATEGORY_INFANTRY &&
+        deeds->countsForProfile(unit->getPlayer(), activePlayer)) {
+        deeds->onUnitMoved(unit);
     }
     const int leftX = unit->getMapPositionX();
     const int leftY = unit->getMapPositionY();
