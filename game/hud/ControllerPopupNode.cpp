@@ -5,7 +5,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/hud/MapMouseInputComponent.h"
+#include "game/map/MapMouseInputComponent.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/Popup.h"
 

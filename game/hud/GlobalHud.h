@@ -10,8 +10,8 @@
 
 #include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
+#include "game/core/IGlobalHud.h"
 #include "game/hud/InteractionCommand.h"
-#include "game/match/IGlobalHud.h"
 #include "game/script/Subtitle.h"
 #include "game/ui/MenuButton.h"
 

@@ -7,6 +7,7 @@
 #include "engine/base/KTTypes.h"
 #include "game/core/Component.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/core/IUnitMarker.h"
 
 namespace kite {
 class KTAction;
@@ -41,7 +42,7 @@ enum HUDInteractionIcon : int {
 // the others, plus the action-target icons, the combat preview and the idle bobbing. It draws in
 // the map's marker layer through a container that follows the unit; the icons have a container
 // of their own in the layer above.
-class HUDComponent : public Component, public IGameEventReceiver {
+class HUDComponent : public Component, public IGameEventReceiver, public IUnitMarker {
 public:
     // A gauge on the extension: its icon, black background and coloured bar.
     struct Gauge {
@@ -84,17 +85,17 @@ public:
     void updateFraction();
     void repositionIcon(kite::KTLabelAtlas* label, kite::KTSprite* icon, int side, bool wide);
     void repositionIconSet(kite::KTSprite** icons, int count, int side, bool wide);
-    NodeContainer* getContainer() const { return container; }
+    NodeContainer* getContainer() const override { return container; }
     // Where the action-target icons draw, in a map layer above every marker.
-    NodeContainer* getIconContainer() const { return iconContainer; }
+    NodeContainer* getIconContainer() const override { return iconContainer; }
     // The current bobbing offset of the full marker.
-    float getUpDownAnimCurrentDeltaY() const;
+    float getUpDownAnimCurrentDeltaY() const override;
     // The side on turn sees the unit: only then is its marker drawn.
     bool isShown() const;
     // The window point falls on an element of the marker as drawn.
-    bool containsWindowPoint(const kite::KTPoint& point) const;
+    bool containsWindowPoint(const kite::KTPoint& point) const override;
     // The window point falls on an action-target icon as drawn.
-    bool targetIconContainsWindowPoint(const kite::KTPoint& point) const;
+    bool targetIconContainsWindowPoint(const kite::KTPoint& point) const override;
 
     // p = health x 100 / maximum; a living unit below 2 shows 2.
     static int healthPercentage(int health, int maxHealth);

@@ -21,23 +21,23 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IBannerArea.h"
 #include "game/core/IMatchPlayer.h"
+#include "game/core/IUnitMarker.h"
 #include "game/core/LevelData.h"
 #include "game/core/LevelLayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
-#include "game/hud/HUDComponent.h"
-#include "game/hud/MapControlComponent.h"
-#include "game/hud/MapMouseInputComponent.h"
-#include "game/hud/PlayerTouchInputComponent.h"
 #include "game/map/CachedTerrain.h"
 #include "game/map/FireTileMemo.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
 #include "game/map/MapBorder.h"
+#include "game/map/MapControlComponent.h"
+#include "game/map/MapMouseInputComponent.h"
 #include "game/map/PathFinder.h"
-#include "game/shop/AdBannerManager.h"
+#include "game/map/PlayerTouchInputComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -595,7 +595,7 @@ kite::KTAction* HexMap::moveCameraToTile(HexTile* tile, float duration, float sc
         kite::ktpRotateByAngle(tile->getPosition() * scale, kite::KTPoint(0.0f, 0.0f), kMapRotationRadians);
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
     // The banner covers the bottom of the window: the tile goes to the middle of what is left.
-    const float bannerHeight = AdBannerManager::sharedInstance()->getBannerSize().height;
+    const float bannerHeight = IBannerArea::height();
     const kite::KTPoint target = alignTargetPositionToMapBorder(
         kite::KTPoint(window.width / 2.0f - p.x, (window.height - bannerHeight) / 2.0f - p.y), scale);
     stopActionByTag(kCameraActionTag);
@@ -635,7 +635,7 @@ void HexMap::update(float dt)
         kite::KTSprite* marker = faction >= 0 && faction < 3 ? pathCostMarkers[faction] : nullptr;
         if (marker != nullptr && marker->isRunning()) {
             auto* selected = dynamic_cast<GameObject*>(getContext()->get("active.selection"));
-            if (auto* hud = selected != nullptr ? dynamic_cast<HUDComponent*>(selected->getComponent("hud")) : nullptr) {
+            if (auto* hud = selected != nullptr ? dynamic_cast<IUnitMarker*>(selected->getComponent("hud")) : nullptr) {
                 marker->setPositionY(pathCostMarkerPosition.y + hud->getUpDownAnimCurrentDeltaY());
             }
             if (costLabel != nullptr) {

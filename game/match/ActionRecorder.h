@@ -9,7 +9,7 @@
 #include "engine/base/KTNode.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/RecordActionData.h"
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 
 namespace ashvale {
 

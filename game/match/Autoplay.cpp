@@ -38,7 +38,7 @@
 #include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
 #include "game/match/Player.h"
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnHandler.h"

@@ -27,7 +27,7 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/hud/MapControlComponent.h"
+#include "game/map/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/units/SupplyComponent.h"

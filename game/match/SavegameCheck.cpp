@@ -11,12 +11,12 @@
 #include "game/map/HexMap.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/HumanPlayer.h"
-#include "game/match/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/StoredValueCheck.h"
 #include "game/script/TriggerManager.h"
+#include "game/units/SerializableUnit.h"
 
 namespace ashvale {
 

@@ -18,7 +18,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/AiData.h"
 #include "game/match/AiState.h"
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -2,6 +2,7 @@
 
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/GameMode.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
@@ -9,6 +10,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/profile/Quests.h"
 #include "game/scenes/FrameworkConstants.h"
 #include "game/units/Unit.h"
 
@@ -56,6 +58,33 @@ void countWonMap()
     profile->setWonMaps(profile->getWonMaps() + 1);
     progress(Ids::ACHIEVEMENT_FIGHT_MATCHES_STRATEGIST, profile->getWonMaps());
 }
+
+// The units report their deeds through the core's deeds: achievements first, then quests.
+class ProfileUnitDeeds : public IUnitDeeds {
+public:
+    ProfileUnitDeeds() { IUnitDeeds::set(this); }
+    ~ProfileUnitDeeds() override { IUnitDeeds::set(nullptr); }
+    bool countsForProfile(Player* player, bool campaignCondition) override
+    {
+        return Achievements::countsForProfile(player, campaignCondition);
+    }
+    bool isReplaying() override { return GameServiceReports::isReplaying(); }
+    void onSurvivedCertainDeath() override { Achievements::onSurvivedCertainDeath(); }
+    void onUnitKilled(Unit* killer, Unit* victim) override
+    {
+        Achievements::onUnitKilled(killer, victim);
+        Quests::onUnitKilled(killer, victim);
+    }
+    void onUnitMoved(Unit* unit) override
+    {
+        Achievements::onUnitMoved(unit);
+        Quests::onUnitMoved(unit);
+    }
+    void onUnitCaptured(Unit* captor, Unit* captured) override { Quests::onUnitCaptured(captor, captured); }
+    void onUnitSupplied(Unit* unit) override { Quests::onUnitSupplied(unit); }
+};
+
+ProfileUnitDeeds profileUnitDeeds;
 
 } // namespace
 

@@ -93,6 +93,15 @@ std::string moveAside(const std::string& path)
     return aside;
 }
 
+// The sound system reads the music volume of the profile, made on first use, before it plays music.
+struct MusicVolumeSource {
+    MusicVolumeSource()
+    {
+        SoundSystem::setMusicVolumeSource([] { return PlayerProfile::sharedInstance()->getMusicVolume(); });
+    }
+    ~MusicVolumeSource() { SoundSystem::setMusicVolumeSource(nullptr); }
+} musicVolumeSource;
+
 } // namespace
 
 const char* const PlayerProfile::USER_FILE = "user.sav";

@@ -12,6 +12,7 @@
 #include "framework/core/Language.h"
 #include "engine/base/KTLog.h"
 #include "game/hud/ControllerPopupNode.h"
+#include "game/map/BaseInputComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/Subtitle.h"
 #include "game/ui/ControlHandler.h"
@@ -27,6 +28,19 @@
 namespace ashvale {
 
 NotificationManager* NotificationManager::instance = nullptr;
+
+namespace {
+
+// The map's input waits while a notification shows; the manager is made on the first question.
+struct MapInputCheck {
+    MapInputCheck()
+    {
+        BaseInputComponent::setNotificationCheck([] { return NotificationManager::sharedInstance()->isActive(); });
+    }
+    ~MapInputCheck() { BaseInputComponent::setNotificationCheck(nullptr); }
+} mapInputCheck;
+
+} // namespace
 
 NotificationManager* NotificationManager::sharedInstance()
 {

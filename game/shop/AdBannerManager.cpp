@@ -2,6 +2,7 @@
 #include "game/scenes/FrameworkConstants.h"
 
 #include "framework/services/ad/AdManager.h"
+#include "game/core/IBannerArea.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/shop/PurchaseDelegate.h"
 
@@ -20,6 +21,18 @@ qvutil::AdManager* ads()
 {
     return qvutil::AdManager::sharedInstance();
 }
+
+// The lower layers measure the banner through the core's banner area; the manager is still made
+// on first use.
+class ManagerBannerArea : public IBannerArea {
+public:
+    ManagerBannerArea() { IBannerArea::set(this); }
+    ~ManagerBannerArea() override { IBannerArea::set(nullptr); }
+    float getBannerHeight() override { return AdBannerManager::sharedInstance()->getBannerSize().height; }
+    bool isBannerVisible() override { return AdBannerManager::sharedInstance()->isBannerVisible(); }
+};
+
+ManagerBannerArea bannerArea;
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include "engine/base/KTScheduler.h"
 #include "framework/audio/AudioPlayer.h"
 #include "framework/audio/SoundEngine.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/sound/SoundFadeAction.h"
 
 namespace ashvale {
@@ -52,11 +51,6 @@ const char* const kStepwiseEffects[] = {
     "win_gold", "replay", "shot_karl",
 };
 constexpr int kStepwiseEffectCount = static_cast<int>(sizeof kStepwiseEffects / sizeof kStepwiseEffects[0]);
-
-float profileMusicVolume()
-{
-    return PlayerProfile::sharedInstance()->getMusicVolume();
-}
 
 } // namespace
 
@@ -309,7 +303,7 @@ void SoundSystem::cancelDelayedMusic()
 
 void SoundSystem::playMusicNow(qvutil::AudioPlayer* player)
 {
-    if (profileMusicVolume() > 0.0f) {
+    if (musicVolumeSource == nullptr || musicVolumeSource() > 0.0f) {
         player->play();
     }
 }

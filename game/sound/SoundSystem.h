@@ -49,6 +49,9 @@ public:
     void stopBackgroundLoop();
     void fadeOutBackgroundLoop(float duration);
     void onMusicVolumeChanged(const float& volume);
+    // Where the music volume is read before the music starts; the profile installs it. Without one
+    // the music plays.
+    static void setMusicVolumeSource(float (*source)()) { musicVolumeSource = source; }
     bool isBackgroundLoopPlaying() const;
     bool isBackgroundLoopPlaying(const char* name) const;
     bool isMenuBackgroundLoopPlaying() const;
@@ -57,6 +60,8 @@ public:
     void onFirstMusicFinished(qvutil::AudioPlayer* player);
 
 private:
+    static inline float (*musicVolumeSource)() = nullptr;
+
     SoundSystem();
 
     bool init() override;

@@ -25,9 +25,9 @@
 #include "framework/services/input/InputManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IBannerArea.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/hud/ControllerManager.h"
-#include "game/shop/AdBannerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
@@ -187,10 +187,10 @@ Popup* Popup::createWithNodeLarge(kite::KTNode* content)
 
 float Popup::getBannerHeight(bool onlyVisible) const
 {
-    if (onlyVisible && !AdBannerManager::sharedInstance()->isBannerVisible()) {
+    if (onlyVisible && !IBannerArea::visible()) {
         return 0.0f;
     }
-    return AdBannerManager::sharedInstance()->getBannerSize().height;
+    return IBannerArea::height();
 }
 
 bool Popup::initPopup(kite::KTNode* content, int size)

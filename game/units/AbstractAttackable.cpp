@@ -8,14 +8,13 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
-#include "game/profile/Achievements.h"
-#include "game/profile/Quests.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -104,9 +103,10 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     const Damage rolled = CombatRules::calculateDamage(attacker, defender, false, true, 0, false);
     impactRoll = rolled.roll;
     const int before = defender->getCurrentHealth();
-    if (before <= plain && before > rolled.amount &&
-        Achievements::countsForProfile(defender->getPlayer(), activePlayerIsHuman())) {
-        Achievements::onSurvivedCertainDeath();
+    IUnitDeeds* deeds = IUnitDeeds::get();
+    if (deeds != nullptr && before <= plain && before > rolled.amount &&
+        deeds->countsForProfile(defender->getPlayer(), activePlayerIsHuman())) {
+        deeds->onSurvivedCertainDeath();
     }
     defender->reduceHealth(rolled.amount);
     defender->scheduleTask(TaskData(kTaskRefresh));
@@ -122,9 +122,8 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
         attacker->setKilledUnits(attacker->getKilledUnits() + 1);
         Context* context = Utility::getApplicationContext();
         const bool campaignKill = context->get("active.player") != nullptr && context->getInt("game.tutorial") != 1;
-        if (Achievements::countsForProfile(attacker->getPlayer(), campaignKill)) {
-            Achievements::onUnitKilled(attacker, defender);
-            Quests::onUnitKilled(attacker, defender);
+        if (deeds != nullptr && deeds->countsForProfile(attacker->getPlayer(), campaignKill)) {
+            deeds->onUnitKilled(attacker, defender);
         }
         defender->scheduleTask(TaskData(kTaskKilled));
         defender->scheduleTask(CombatTaskData(kTaskDying, attacker, defender, counterAttack, false));

@@ -7,8 +7,8 @@
 #include "game/map/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
-#include "game/match/SerializableUnit.h"
 #include "game/units/AirplaneAnimation.h"
+#include "game/units/SerializableUnit.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 

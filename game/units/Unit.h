@@ -10,7 +10,7 @@
 #include "game/core/GameObject.h"
 #include "game/map/IMapUnit.h"
 #include "game/match/Player.h"
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 
 namespace kite {
 class KTArray;

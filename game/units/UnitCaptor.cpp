@@ -15,6 +15,7 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"
@@ -26,8 +27,6 @@
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/match/Player.h"
-#include "game/profile/GameServiceReports.h"
-#include "game/profile/Quests.h"
 #include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 
@@ -354,7 +353,7 @@ void UnitCaptor::takeBuilding()
 {
     captor->setCurrentActionPoints(0);
     captor->scheduleTask(TaskData(kTaskRefresh));
-    if (!GameServiceReports::isReplaying() && captor->getPlayer() != nullptr) {
+    if (!IUnitDeeds::replaying() && captor->getPlayer() != nullptr) {
         captor->getPlayer()->increaseCapturedBuildings();
     }
 }
@@ -411,7 +410,9 @@ void UnitCaptor::captureFinished()
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     dispatcher->sendMessage(UnitMessage(kGameEventSelectionChanged, 0, 0, captor));
     dispatcher->sendAsyncMessage(new UnitInteractionMessage(kGameEventCaptureEnded, captor, building, 1));
-    Quests::onUnitCaptured(captor, building);
+    if (IUnitDeeds* deeds = IUnitDeeds::get()) {
+        deeds->onUnitCaptured(captor, building);
+    }
     refreshTargets();
 }
 

@@ -22,7 +22,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/InteractionRange.h"
 #include "game/map/PathFinder.h"
-#include "game/match/HandleNewMapSelection.h"
+#include "game/units/HandleNewMapSelection.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/BomberAttack.h"

@@ -9,13 +9,13 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IGlobalHud.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
 #include "game/match/GameScene.h"
-#include "game/match/IGlobalHud.h"
-#include "game/match/SerializableUnit.h"
 #include "game/units/HeldSound.h"
+#include "game/units/SerializableUnit.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

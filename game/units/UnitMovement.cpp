@@ -15,6 +15,8 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAirplaneState.h"
+#include "game/core/IBannerArea.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
@@ -25,9 +27,6 @@
 #include "game/map/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
-#include "game/profile/Achievements.h"
-#include "game/profile/Quests.h"
-#include "game/shop/AdBannerManager.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/Unit.h"
@@ -330,7 +329,7 @@ void UnitMovement::moveToTile(HexTile* tile, bool firstStep)
         return;
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
-    const float banner = AdBannerManager::sharedInstance()->getBannerSize().height;
+    const float banner = IBannerArea::height();
     const kite::KTSize tileSize = tile->getContentSize();
     const kite::KTPoint position = map->convertToWorldSpace(tile->getPosition());
     const bool nearEdge = position.x < tileSize.width || position.x > window.width - tileSize.width ||
@@ -356,9 +355,10 @@ void UnitMovement::onEnterTile()
         return;
     }
     const bool activePlayer = Utility::getApplicationContext()->get("active.player") != nullptr;
-    if (unit->getCategory() == UNIT_CATEGORY_INFANTRY && Achievements::countsForProfile(unit->getPlayer(), activePlayer)) {
-        Achievements::onUnitMoved(unit);
-        Quests::onUnitMoved(unit);
+    IUnitDeeds* deeds = IUnitDeeds::get();
+    if (deeds != nullptr && unit->getCategory() == UNIT_CATEGORY_INFANTRY &&
+        deeds->countsForProfile(unit->getPlayer(), activePlayer)) {
+        deeds->onUnitMoved(unit);
     }
     const int leftX = unit->getMapPositionX();
     const int leftY = unit->getMapPositionY();

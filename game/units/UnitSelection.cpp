@@ -8,7 +8,7 @@
 #include "game/core/UnitCategory.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/hud/TouchTimer.h"
+#include "game/map/TouchTimer.h"
 #include "game/map/Path.h"
 #include "game/units/Unit.h"
 

@@ -11,6 +11,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAirplaneState.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/ObjectTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionMessage.h"
@@ -20,7 +21,6 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
-#include "game/profile/GameServiceReports.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
@@ -396,7 +396,7 @@ void UnitSupplier::supply()
     float delay = 0.1f * speed;
     if (activeUnit->getIsHidden() && passiveUnit->getIsHidden()) {
         delay = 0.0f;
-    } else if (GameServiceReports::isReplaying() || activeUnit->getContext()->getInt("cutscene.mode") != 0) {
+    } else if (IUnitDeeds::replaying() || activeUnit->getContext()->getInt("cutscene.mode") != 0) {
         delay = speed;
     }
     kite::KTAction* wait = kite::KTSequence::createWithTwoActions(

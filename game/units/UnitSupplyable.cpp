@@ -16,6 +16,7 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IUnitDeeds.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
@@ -24,8 +25,6 @@
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
-#include "game/profile/Achievements.h"
-#include "game/profile/Quests.h"
 #include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 
@@ -270,8 +269,9 @@ bool UnitSupplyable::buyInstantSupply(bool fill)
 void UnitSupplyable::reportSupplied(Unit* supplied)
 {
     const bool campaignCondition = Utility::getApplicationContext()->get("active.player") != nullptr;
-    if (Achievements::countsForProfile(supplied->getPlayer(), campaignCondition)) {
-        Quests::onUnitSupplied(supplied);
+    IUnitDeeds* deeds = IUnitDeeds::get();
+    if (deeds != nullptr && deeds->countsForProfile(supplied->getPlayer(), campaignCondition)) {
+        deeds->onUnitSupplied(supplied);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
 #include "game/hud/ControllerPopupNode.h"
-#include "game/hud/MapMouseInputComponent.h"
+#include "game/map/MapMouseInputComponent.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/UiSceneTest.h"

@@ -22,7 +22,7 @@
 #include "game/map/HexTile.h"
 #include "game/core/UnitMessage.h"
 #include "game/match/ControllerCursor.h"
-#include "game/match/IGlobalHud.h"
+#include "game/core/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/Unit.h"

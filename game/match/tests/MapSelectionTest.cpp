@@ -16,8 +16,8 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/match/HandleNewMapSelection.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/units/HandleNewMapSelection.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitSelection.h"
 

@@ -33,7 +33,7 @@
 #include "game/match/OnlineStakes.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/MPDestroyAllHandler.h"
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/GameEvent.h"

@@ -50,7 +50,7 @@
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
-#include "game/match/IGlobalHud.h"
+#include "game/core/IGlobalHud.h"
 #include "game/match/MatchLauncher.h"
 #include "game/units/Unit.h"
 #include "game/scenes/MainMenu.h"

@@ -18,7 +18,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/IUtilityServices.h"
 #include "game/core/OnlineMapConfig.h"
-#include "game/hud/BaseInputComponent.h"
+#include "game/map/BaseInputComponent.h"
 #include "game/hud/GlobalHud.h"
 #include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"

@@ -22,11 +22,11 @@
 #include "game/map/HexTile.h"
 #include "game/map/PathFinder.h"
 #include "game/match/HumanPlayer.h"
-#include "game/match/SerializableUnit.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/AirplaneShadowModifier.h"
 #include "game/units/BomberAttack.h"
+#include "game/units/SerializableUnit.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/tests/UnitTestSupport.h"
 

@@ -19,7 +19,7 @@
 #include "game/map/CalculateFireRange.h"
 #include "game/map/CalculateSightRange.h"
 #include "game/map/InteractionRange.h"
-#include "game/match/HandleNewMapSelection.h"
+#include "game/units/HandleNewMapSelection.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/BomberAttack.h"

@@ -36,7 +36,7 @@
 #include "framework/platform/AppController.h"
 #include "framework/platform/MainQueue.h"
 #include "game/core/Utility.h"
-#include "game/hud/MapControlComponent.h"
+#include "game/map/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/units/Unit.h"

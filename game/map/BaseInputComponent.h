@@ -1,5 +1,5 @@
-#ifndef ASHVALE_HUD_BASEINPUTCOMPONENT_H
-#define ASHVALE_HUD_BASEINPUTCOMPONENT_H
+#ifndef ASHVALE_MAP_BASEINPUTCOMPONENT_H
+#define ASHVALE_MAP_BASEINPUTCOMPONENT_H
 
 #include <map>
 
@@ -38,12 +38,15 @@ public:
     static int getActiveTouches() { return activeTouches; }
     // Map input waits while the interface is blocked or the notification layer shows something.
     static bool isInputRefused();
+    // Whether a notification over the match holds the input; the notification manager installs it.
+    static void setNotificationCheck(bool (*check)()) { notificationCheck = check; }
 
 protected:
     static std::map<int, bool> activeTouchesArray;
     static int activeTouches;
     static std::map<int, BaseInputComponent*> claimedTouches;
     static bool firstInit;
+    static inline bool (*notificationCheck)() = nullptr;
 
     int touchPriority;
     bool checkTouchForMe;

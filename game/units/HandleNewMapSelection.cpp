@@ -1,4 +1,4 @@
-#include "game/match/HandleNewMapSelection.h"
+#include "game/units/HandleNewMapSelection.h"
 
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"

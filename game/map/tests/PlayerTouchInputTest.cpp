@@ -1,4 +1,4 @@
-#include "game/hud/PlayerTouchInputComponent.h"
+#include "game/map/PlayerTouchInputComponent.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,8 +15,9 @@
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
-#include "game/hud/TouchTimer.h"
 #include "game/core/ZoomTaskData.h"
+#include "game/map/TouchTimer.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
@@ -323,6 +324,26 @@ TEST_F(InterfaceBlockTest, BeginAndEndEventsPairUpAndNeverGoBelowZero)
     map->dispose();
     events->sendMessage(Message(static_cast<GameEvent>(38), 0, 0));
     EXPECT_EQ(Utility::getUIBlockCount(), 0);
+}
+
+// A notification on the screen holds the map's taps; once it is gone they pass again.
+TEST_F(PlayerTouchInputTest, ANotificationOnTheScreenHoldsTheMapsTaps)
+{
+    std::vector<std::string> lines;
+    TaskRecorder onMap(map, "");
+    onMap.lines = &lines;
+    kite::KTNode* notice = kite::KTNode::create();
+    NotificationManager::sharedInstance()->addChild(notice);
+    for (const Step& step : {begin(0, 100, 100), end(0, 100, 100)}) {
+        run(step);
+    }
+    EXPECT_TRUE(lines.empty());
+    notice->removeFromParent();
+    for (const Step& step : {begin(1, 40, 40), end(1, 40, 40)}) {
+        run(step);
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"6(40,40)"});
+    NotificationManager::purgeInstance();
 }
 
 } // namespace

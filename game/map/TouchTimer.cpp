@@ -1,11 +1,11 @@
-#include "game/hud/TouchTimer.h"
+#include "game/map/TouchTimer.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "game/core/GameObject.h"
 #include "game/core/TaskData.h"
-#include "game/hud/PlayerTouchInputComponent.h"
+#include "game/map/PlayerTouchInputComponent.h"
 
 namespace ashvale {
 

@@ -1,5 +1,5 @@
-#ifndef ASHVALE_HUD_TOUCHTIMER_H
-#define ASHVALE_HUD_TOUCHTIMER_H
+#ifndef ASHVALE_MAP_TOUCHTIMER_H
+#define ASHVALE_MAP_TOUCHTIMER_H
 
 #include <functional>
 

@@ -1,8 +1,7 @@
-#include "game/hud/BaseInputComponent.h"
+#include "game/map/BaseInputComponent.h"
 
 #include "game/core/Utility.h"
-#include "game/hud/TouchTimer.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/map/TouchTimer.h"
 
 namespace ashvale {
 
@@ -37,7 +36,7 @@ bool BaseInputComponent::initInputComponentforObject(GameObject* object, int pri
 
 bool BaseInputComponent::isInputRefused()
 {
-    return Utility::isUIBlocked() || NotificationManager::sharedInstance()->isActive();
+    return Utility::isUIBlocked() || (notificationCheck != nullptr && notificationCheck());
 }
 
 void BaseInputComponent::disposeActiveTouches()

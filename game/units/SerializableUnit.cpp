@@ -1,4 +1,4 @@
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"

@@ -11,7 +11,7 @@
 #include "engine/base/KTAutoreleasePool.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
-#include "game/match/SerializableUnit.h"
+#include "game/units/SerializableUnit.h"
 
 namespace ashvale {
 namespace test {

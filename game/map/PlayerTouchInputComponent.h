@@ -1,9 +1,9 @@
-#ifndef ASHVALE_HUD_PLAYERTOUCHINPUTCOMPONENT_H
-#define ASHVALE_HUD_PLAYERTOUCHINPUTCOMPONENT_H
+#ifndef ASHVALE_MAP_PLAYERTOUCHINPUTCOMPONENT_H
+#define ASHVALE_MAP_PLAYERTOUCHINPUTCOMPONENT_H
 
 #include "engine/base/KTGeometry.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/hud/BaseInputComponent.h"
+#include "game/map/BaseInputComponent.h"
 
 namespace ashvale {
 

@@ -1,4 +1,4 @@
-#include "game/hud/PlayerTouchInputComponent.h"
+#include "game/map/PlayerTouchInputComponent.h"
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTPointExtension.h"
@@ -12,7 +12,7 @@
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
-#include "game/hud/TouchTimer.h"
+#include "game/map/TouchTimer.h"
 #include "game/core/ZoomTaskData.h"
 
 namespace ashvale {

@@ -1,13 +1,15 @@
-#include "game/hud/MapMouseInputComponent.h"
+#include "game/map/MapMouseInputComponent.h"
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTMouseDispatcher.h"
+#include "game/core/Context.h"
 #include "game/core/GameObject.h"
+#include "game/core/IMatchPlayer.h"
 #include "game/core/TaskData.h"
-#include "game/hud/BaseInputComponent.h"
+#include "game/core/Utility.h"
 #include "game/core/ZoomTaskData.h"
-#include "game/match/Player.h"
+#include "game/map/BaseInputComponent.h"
 
 namespace ashvale {
 
@@ -19,6 +21,13 @@ const int kMousePriority = 10;
 kite::KTPoint glPoint(float x, float y)
 {
     return kite::KTDirector::sharedDirector()->convertToGL(kite::KTPoint(x, y));
+}
+
+// The side on turn when a person plays it; the keys do nothing on the computer's turn.
+IMatchPlayer* activePersonPlayer()
+{
+    auto* player = dynamic_cast<IMatchPlayer*>(Utility::getApplicationContext()->get("active.player"));
+    return player != nullptr && !player->getIsAI() ? player : nullptr;
 }
 
 } // namespace
@@ -141,13 +150,13 @@ void MapMouseInputComponent::ktKeyDown(kite::ktKeypadCode key)
         zoomAbout(1.0f / kZoomStep, centre);
         break;
     case kKeyNextUnit:
-        if (Player* player = Player::getActivePersonPlayer()) {
-            player->selectNextUnitWithActionPoints();
+        if (IMatchPlayer* player = activePersonPlayer()) {
+            player->selectNextUnitByKey();
         }
         break;
     case kKeyNextBase:
-        if (Player* player = Player::getActivePersonPlayer()) {
-            player->selectNextBuilding(0);
+        if (IMatchPlayer* player = activePersonPlayer()) {
+            player->selectNextBuildingByKey();
         }
         break;
     default:

@@ -1,4 +1,4 @@
-#include "game/hud/MapControlComponent.h"
+#include "game/map/MapControlComponent.h"
 
 #include <algorithm>
 
@@ -11,12 +11,12 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IUnitMarker.h"
 #include "game/core/Message.h"
 #include "game/core/NodeContainer.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/core/ZoomTaskData.h"
-#include "game/hud/HUDComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
@@ -197,7 +197,7 @@ Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarke
         }
         if (auto* container = dynamic_cast<NodeContainer*>(child)) {
             auto* unit = dynamic_cast<Unit*>(container->getParentObject());
-            auto* marker = unit != nullptr ? dynamic_cast<HUDComponent*>(unit->getComponent("hud")) : nullptr;
+            auto* marker = unit != nullptr ? dynamic_cast<IUnitMarker*>(unit->getComponent("hud")) : nullptr;
             if (marker != nullptr && ((marker->getContainer() == container && marker->containsWindowPoint(point)) ||
                                       (marker->getIconContainer() == container &&
                                        marker->targetIconContainsWindowPoint(point)))) {
