@@ -284,15 +284,9 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
         size_t old = prefix;
         const size_t nextEnd = newCount - suffix;
         const size_t oldEnd = oldCount - suffix;
-        auto changedNext = [&](size_t from, size_t to) {
+        auto redraw = [&](const std::vector<Note>& list, size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
-                changed.push_back(notes[i].box);
-                ++changedNotes;
-            }
-        };
-        auto changedOld = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) {
-                changed.push_back(shown[i].box);
+                changed.push_back(list[i].box);
                 ++changedNotes;
             }
         };
@@ -305,25 +299,25 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
             size_t skip = 1;
             for (; skip <= kLookAhead; ++skip) {
                 if (next + skip < nextEnd && notes[next + skip].hash == shown[old].hash) {
-                    changedNext(next, next + skip);
+                    redraw(notes, next, next + skip);
                     next += skip;
                     break;
                 }
                 if (old + skip < oldEnd && notes[next].hash == shown[old + skip].hash) {
-                    changedOld(old, old + skip);
+                    redraw(shown, old, old + skip);
                     old += skip;
                     break;
                 }
             }
             if (skip > kLookAhead) {
-                changedNext(next, next + 1);
-                changedOld(old, old + 1);
+                redraw(notes, next, next + 1);
+                redraw(shown, old, old + 1);
                 ++next;
                 ++old;
             }
         }
-        changedNext(next, nextEnd);
-        changedOld(old, oldEnd);
+        redraw(notes, next, nextEnd);
+        redraw(shown, old, oldEnd);
     }
     if (!partial) {
         boxes.push_back(surface);

@@ -351,7 +351,6 @@ void CachedTerrain::visit()
     if (frameWasStill && !serves) {
         // A still view fills the picture for itself and the ground around it.
         chooseRegion(view, filledRegion);
-        filledView = view;
         if (prepareTexture(filledRegion[2], filledRegion[3])) {
             fillTexture(view, background);
             shift[0] = 0;
