@@ -222,6 +222,14 @@ bool HexCell::isAccessibleByUnit(IMapUnit* unit, bool useOwnerView, bool ignoreU
         return true;
     }
 
+    // The computer's record holds only the sides' units, yet an ownerless building (a depot, a factory)
+    // is no way through for a ground unit: its route may end there (to take it), never pass it.
+    if (aiData != nullptr && this != target && !isAircraft(unit) &&
+        std::any_of(units.begin(), units.end(), [](IMapUnit* standing) {
+            return standing->getCategory() == UNIT_CATEGORY_BUILDING && standing->getPlayer() == nullptr;
+        })) {
+        return false;
+    }
     // The computer goes by the unit it last saw here, so its own units never block its searches.
     IMapUnit* occupant = aiData != nullptr ? aiData->getKnownUnit(column, row) : getFirstUnit();
     if (occupant == nullptr || occupant == unit) {

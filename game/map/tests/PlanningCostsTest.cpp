@@ -1,9 +1,11 @@
 #include <map>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/map/IAiKnownUnits.h"
+#include "game/map/PathFinder.h"
 #include "game/map/PlanningCosts.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/map/tests/ScanPathFinder.h"
@@ -152,6 +154,64 @@ TEST_F(PlanningCostsTest, RefusesWhereDirectSearchesCanDiffer)
     costs.end();
     EXPECT_FALSE(costs.costFrom(1, 1, cost));
     EXPECT_FALSE(costs.isToTarget(unit, 5, 5, nullptr));
+}
+
+// A depot or factory that no side holds is left out of the computer's record of units, yet no
+// ground unit can pass it: the computer's routes may end on it, to take it, but never lead through.
+TEST_F(PlanningCostsTest, AnOwnerlessBuildingEndsARouteButLeadsNowhere)
+{
+    // One row between mountains, so (2, 1) is the only way from the west end to the east end.
+    TestMap map(5, 3, 1, 0.0, 0.0);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            map.cell(x, y).initCell(&map.grid, y == 1 ? 0 : 3, x, y);
+            map.cell(x, y).setClear(true);
+        }
+    }
+    TestUnit* unit = map.addUnit(0, 1);
+    unit->player = &map.own;
+    TestUnit* depot = map.addUnit(2, 1);
+    depot->category = UNIT_CATEGORY_BUILDING;
+    ASSERT_EQ(known.getKnownUnit(2, 1), nullptr);
+
+    auto route = [&](int tx, int ty, std::vector<Coordinate>& steps) {
+        int* path = nullptr;
+        int count = 0;
+        int result = PathFinder::kPathNotFound;
+        int pathCost = 0;
+        PathFinder::findPath(unit, 0, 1, tx, ty, true, 0, false, false, path, count, result, pathCost, &known);
+        steps.clear();
+        for (int i = 0; i + 1 < count; i += 2) {
+            steps.push_back(Coordinate{path[i], path[i + 1]});
+        }
+        delete[] path;
+        return result == PathFinder::kPathFound;
+    };
+    std::vector<Coordinate> steps;
+    int cost = -1;
+    EXPECT_FALSE(route(4, 1, steps)) << "through the building";
+    ASSERT_TRUE(costs.beginToTarget(unit, 4, 1, &known));
+    EXPECT_FALSE(costs.costFrom(0, 1, cost));
+    ASSERT_TRUE(costs.beginFromStart(unit, 0, 1, &known));
+    EXPECT_FALSE(costs.costTo(4, 1, cost));
+
+    // Sent to take it, the route reaches it.
+    ASSERT_TRUE(route(2, 1, steps));
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps.back().x, 2);
+    EXPECT_EQ(steps.back().y, 1);
+    ASSERT_TRUE(costs.beginToTarget(unit, 2, 1, &known));
+    EXPECT_TRUE(costs.costFrom(0, 1, cost));
+    EXPECT_EQ(cost, 1);
+    ASSERT_TRUE(costs.beginFromStart(unit, 0, 1, &known));
+    EXPECT_TRUE(costs.costTo(2, 1, cost));
+    EXPECT_EQ(cost, 1);
+
+    // An aircraft flies over it.
+    unit->airplane = std::make_unique<test::TestAirplane>();
+    EXPECT_TRUE(route(4, 1, steps));
+    ASSERT_TRUE(costs.beginToTarget(unit, 4, 1, &known));
+    EXPECT_TRUE(costs.costFrom(0, 1, cost));
 }
 
 } // namespace
