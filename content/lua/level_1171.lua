@@ -20,7 +20,7 @@ local function waves()
     return {
         [3] = {squad = 5, x = 26, y = 3, units = {{type = 17, count = 2}, {type = 57, count = 1}},
                text = "T_GER_1171_COUNTER_1"},
-        [5] = {squad = 6, x = 26, y = 15, units = {{type = 19, count = 2}, {type = 56, count = 1}},
+        [5] = {squad = 6, x = 22, y = 14, units = {{type = 19, count = 2}, {type = 56, count = 1}},
                text = "T_GER_1171_COUNTER_2"},
         [7] = {squad = 7, x = 27, y = 14, units = {{type = 52, count = 1}, {type = 17, count = 2}},
                text = "T_GER_1171_COUNTER_3"},

@@ -1,12 +1,12 @@
 -- Arty 462, "The Last Barrage": the Soviet winter offensive breaks on Artillery Regiment 462. Falk's
 -- command half-track must survive, and the regiment's guns must stop the Soviet armour wave after
--- wave. Won when the command half-track lives at the start of round 12 and six Soviet tanks are
+-- wave. Won when the command half-track lives at the start of round 12 and five Soviet tanks are
 -- destroyed; lost when the half-track is destroyed or round 14 begins first.
 require "lua.missionlib"
 
 local function layout()
     return {width = 33, height = 16, startX = 6, startY = 7, depotX = 12, depotY = 8, hqX = 30, hqY = 8,
-            postX = 4, postY = 8, standRound = 11, roundLimit = 14, tanksToDestroy = 6, command = 1,
+            postX = 4, postY = 8, standRound = 11, roundLimit = 14, tanksToDestroy = 5, command = 1,
             bomber = 69}
 end
 
