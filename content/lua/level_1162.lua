@@ -20,7 +20,7 @@ local function waves()
     return {
         [2] = {squad = 5, x = 20, y = 1, units = {{type = 56, count = 2}, {type = 32, count = 1}},
                text = "T_GER_1162_COUNTER_1"},
-        [5] = {squad = 6, x = 20, y = 15, units = {{type = 52, count = 1}, {type = 57, count = 2}},
+        [6] = {squad = 6, x = 20, y = 15, units = {{type = 52, count = 1}, {type = 57, count = 2}},
                text = "T_GER_1162_COUNTER_2"},
         [7] = {squad = 7, x = 24, y = 15, units = {{type = 27, count = 1}}, text = "T_GER_1162_AIR"},
         [8] = {squad = 8, x = 22, y = 14, units = {{type = 24, count = 1}, {type = 17, count = 2}},

@@ -16,7 +16,7 @@ local function waves()
                text = "T_SOV_1262_WAVE_1"},
         [4] = {squad = 6, x = 16, y = 3, units = {{type = 60, count = 1}, {type = 55, count = 1}},
                text = "T_SOV_1262_WAVE_2"},
-        [6] = {squad = 7, x = 22, y = 8, hunted = {type = 4, count = 1}, units = {{type = 2, count = 2}},
+        [6] = {squad = 7, x = 20, y = 8, hunted = {type = 4, count = 1}, units = {{type = 2, count = 1}},
                text = "T_SOV_1262_WAVE_3"},
         [8] = {squad = 8, x = 20, y = 12, units = {{type = 50, count = 1}, {type = 54, count = 2}},
                text = "T_SOV_1262_WAVE_4"},

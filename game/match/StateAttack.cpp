@@ -38,8 +38,12 @@ AiState::Next StateAttack::decide()
     if (target == nullptr && unit->getSquadLeader() == nullptr) {
         target = chooseTarget(data);
     }
+    // A tile must beat this one by a margin, so that a unit does not wander for nothing; but an
+    // aggressive unit with no foe in its fire closes in on any gain, or two units just out of each
+    // other's reach could wait each other out for ever.
+    const int margin = aggressive && !hasFoeInFireFrom(unit->getMapPositionX(), unit->getMapPositionY()) ? 0 : 5;
     if (unit->getCurrentActionPoints() >= 1 &&
-        moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, 5))) {
+        moveToTile(bestTileInRange([&](HexTile* tile) { return calculateTileValue(data, tile, target); }, margin))) {
         return Next::kDecideAgain;
     }
     return fortifyFireOrCamouflage(target, [&]() { return chooseBestShot(target, !aggressive); }, true);
@@ -166,18 +170,7 @@ int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
             threat += static_cast<float>(CombatRules::calculateDamage(attacker, unit));
         }
     }
-    float fire = 0.0f;
-    IAttackStats* weapon = unit->getCombatComp();
-    if (weapon != nullptr && weapon->getFiringRange() >= 1) {
-        for (HexTile* reached : unit->getFireTilesFrom(x, y, true)) {
-            Unit* standing = firstUnitOf(reached);
-            if (isEnemy(standing) && CombatRules::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing) &&
-                !isSpared(standing)) {
-                fire = 15.0f;
-                break;
-            }
-        }
-    }
+    const float fire = hasFoeInFireFrom(x, y) ? 15.0f : 0.0f;
     Unit* targetUnit = target != nullptr ? firstUnitOf(target) : nullptr;
     const float weight =
         unit->getMaxActionPoints() < 4 || (targetUnit != nullptr && targetUnit->getIsCamouflaged()) ? 50.0f : 15.0f;
@@ -192,6 +185,22 @@ int StateAttack::calculateTileValue(AiData* data, HexTile* tile, HexTile* target
     value += fire;
     value -= static_cast<float>(pathCost) * weight;
     return static_cast<int>(value);
+}
+
+bool StateAttack::hasFoeInFireFrom(int x, int y)
+{
+    IAttackStats* weapon = unit->getCombatComp();
+    if (weapon == nullptr || weapon->getFiringRange() < 1) {
+        return false;
+    }
+    for (HexTile* reached : unit->getFireTilesFrom(x, y, true)) {
+        Unit* standing = firstUnitOf(reached);
+        if (isEnemy(standing) && CombatRules::canTechnicallyAttack(unit, standing) && !isSurroundedBase(standing) &&
+            !isSpared(standing)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ashvale

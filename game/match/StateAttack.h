@@ -30,6 +30,8 @@ private:
     bool isOutgunned();
     HexTile* chooseTarget(AiData* data);
     float squadStrength(Unit* enemy, int mode);
+    // Whether a foe it may fire at stands within its fire from (x, y).
+    bool hasFoeInFireFrom(int x, int y);
 
     bool aggressive;
 };

@@ -6,6 +6,7 @@
 #include "game/core/CombatTaskData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TileCategory.h"
+#include "game/map/PathFinder.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateMove.h"
 #include "game/match/StateWait.h"
@@ -93,6 +94,40 @@ TEST_F(AiStateTest, TilesOfEqualWorthAreTakenAlikeOverTheSeedsNotTheFirstInCompa
     // once in a thousand.
     EXPECT_GE(left, seeds / 4);
     EXPECT_GE(right, seeds / 4);
+}
+
+// Two aggressive units just out of each other's fire, each on a tile as good as any it could
+// reach, waited each other out for ever: with no foe in its fire, such a unit takes any gain.
+TEST_F(AiStateTest, AnAggressiveUnitWithNoFoeInItsFireTakesAnyGain)
+{
+    startMatch(5, 5, [](int x, int y) { return x == 3 && y == 2 ? 1 : 0; });
+    sTileCategoryData[1].damageInMultiplier = 1.0f;
+    sTileCategoryData[1].sightRangeBonus = 1;
+    // A foe beside both tiles is in the unit's fire from either.
+    int foeX = -1;
+    int foeY = -1;
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) {
+            if (foeX < 0 && PathFinder::getDistance(x, y, 2, 2) == 1 && PathFinder::getDistance(x, y, 3, 2) == 1) {
+                foeX = x;
+                foeY = y;
+            }
+        }
+    }
+    ASSERT_GE(foeX, 0);
+    struct Case {
+        bool foe;
+        int column;
+    };
+    for (const Case& c : {Case{false, 3}, Case{true, 2}}) {
+        if (c.foe) {
+            place(kInfantry, 0, foeX, foeY);
+        }
+        Unit* unit = place(kTank, 1, 2, 2, 1, AiState::kAttackAggressive);
+        decide(unit);
+        EXPECT_EQ(unit->getMapPositionX(), c.column) << (c.foe ? "a foe in its fire" : "no foe");
+        removeAll();
+    }
 }
 
 TEST_F(AiStateTest, AnOutgunnedUnitAsksItsSquadToRetreatAndDoesNothingElse)
