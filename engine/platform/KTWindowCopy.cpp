@@ -52,19 +52,18 @@ int copyErrorHandler(Display* display, XErrorEvent* error)
     return s_previousHandler != nullptr ? s_previousHandler(display, error) : 0;
 }
 
+// Installed for every window set up: ending the video system puts back the handler it found.
 void catchRefusedCopies(Display* display)
 {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
     int event = 0;
     int error = 0;
     if (XQueryExtension(display, "MIT-SHM", &s_shmMajor, &event, &error) == 0) {
         s_shmMajor = -1;
     }
-    s_previousHandler = XSetErrorHandler(copyErrorHandler);
+    const XErrorHandler current = XSetErrorHandler(copyErrorHandler);
+    if (current != copyErrorHandler) {
+        s_previousHandler = current;
+    }
 }
 
 #endif
