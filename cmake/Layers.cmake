@@ -121,6 +121,7 @@ option(ASHVALE_UNITY "Compile each library's sources in batches" ON)
 # Sources whose file-local helpers share a name with another source's compile on their own.
 set(ASHVALE_UNITY_ALONE
     engine/platform/KTSurfaceSize.cpp
+    engine/platform/KTWindowCopy.cpp
     engine/actions/KTActionEase.cpp
     engine/actions/KTActionGrid3D.cpp
     engine/actions/KTActionTiledGrid.cpp

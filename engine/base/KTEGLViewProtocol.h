@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/base/KTGeometry.h"
+#include "engine/base/KTScreenDamage.h"
+
+#include <vector>
 
 namespace kite {
 
@@ -40,6 +43,14 @@ public:
     virtual void swapBuffers() = 0;
     // Whether the back buffer keeps its pixels over a swap, so that a frame may draw only part of it.
     virtual bool keepsBackBuffer() const { return false; }
+    // Shows a frame of which only `boxes` (window pixels, rows from the bottom) were drawn again
+    // on a back buffer that keeps its pixels: where the window system allows it only they are
+    // sent, else the whole frame is.
+    virtual void presentChanges(const std::vector<KTScreenBox>& boxes)
+    {
+        (void)boxes;
+        swapBuffers();
+    }
     virtual void setIMEKeyboardState(bool open, int maxCharacters) = 0;
 
     virtual const KTSize& getFrameSize() const;

@@ -66,6 +66,39 @@ void KTEGLView::swapBuffers()
     }
 }
 
+void KTEGLView::presentChanges(const std::vector<KTScreenBox>& boxes)
+{
+    KTSDLView* view = KTSDLView::sharedEGLView();
+    if (view == nullptr) {
+        return;
+    }
+    KTViewBands::draw(viewPortRect_, screenSize_);
+    // The bands stretch the viewport's outer columns (or rows): a box that reaches them changes
+    // its stretch of each band too.
+    std::vector<KTScreenBox> shown = boxes;
+    const int left = static_cast<int>(viewPortRect_.origin.x);
+    const int bottom = static_cast<int>(viewPortRect_.origin.y);
+    const int right = static_cast<int>(viewPortRect_.origin.x + viewPortRect_.size.width);
+    const int top = static_cast<int>(viewPortRect_.origin.y + viewPortRect_.size.height);
+    const int width = static_cast<int>(screenSize_.width);
+    const int height = static_cast<int>(screenSize_.height);
+    for (const KTScreenBox& box : boxes) {
+        if (left > 0 && box.x0 <= left) {
+            shown.push_back({0, box.y0, left, box.y1});
+        }
+        if (right < width && box.x1 >= right) {
+            shown.push_back({right, box.y0, width, box.y1});
+        }
+        if (bottom > 0 && box.y0 <= bottom) {
+            shown.push_back({box.x0, 0, box.x1, bottom});
+        }
+        if (top < height && box.y1 >= top) {
+            shown.push_back({box.x0, top, box.x1, height});
+        }
+    }
+    view->presentChanges(shown);
+}
+
 bool KTEGLView::keepsBackBuffer() const
 {
     KTSDLView* view = KTSDLView::sharedEGLView();

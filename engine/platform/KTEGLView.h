@@ -16,6 +16,7 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    void presentChanges(const std::vector<KTScreenBox>& boxes) override;
     bool keepsBackBuffer() const override;
     // Opens or closes text input; the character limit is the text field's business.
     void setIMEKeyboardState(bool open, int maxCharacters) override;

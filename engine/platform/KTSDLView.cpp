@@ -5,11 +5,13 @@
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTGameController.h"
 #include "engine/platform/KTSurfaceSize.h"
+#include "engine/platform/KTWindowCopy.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -97,6 +99,18 @@ bool keepBackBufferOverSwaps()
     }
     return eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
            behaviour == EGL_BUFFER_PRESERVED;
+}
+
+const char* describe(KTPresentPath path)
+{
+    switch (path) {
+    case KTPresentPath::CopyRegions:
+        return "copies of the changed regions (GLX_MESA_copy_sub_buffer)";
+    case KTPresentPath::KeptSwap:
+        return "swaps that keep the back buffer: frames draw what changed, but send it all";
+    default:
+        return "plain swaps: every frame is drawn and sent whole";
+    }
 }
 
 // What the player does; window and device bookkeeping is not.
@@ -207,6 +221,7 @@ bool KTSDLView::setupSurface(int width, int height)
     }
     // Vsync where the display offers it; the frame driver paces by time either way.
     SDL_GL_SetSwapInterval(1);
+    regionCopier_ = ktWindowRegionCopier(window_);
     // The window system starts text input on its own; the view takes it only as first responder.
     SDL_StopTextInput();
     readSurfaceSize();
@@ -240,9 +255,81 @@ void KTSDLView::makeCurrent()
     }
 }
 
+bool KTSDLView::copiesRegionsNow()
+{
+    if (presentPath_ != KTPresentPath::CopyRegions) {
+        return false;
+    }
+    // The GL driver learns a new window size only at a swap: until then its buffer keeps the old
+    // one, and a copy of the new size would reach outside it. A refused copy left the window
+    // behind: the swap sends the frame whole, and the next one is drawn whole.
+    if (ktWindowCopyFailed() || swapBeforeCopying_) {
+        swapBeforeCopying_ = false;
+        SDL_GL_SwapWindow(window_);
+        KTScreenDamage::invalidate();
+        return false;
+    }
+    return true;
+}
+
 void KTSDLView::swapBuffers()
 {
-    SDL_GL_SwapWindow(window_);
+    if (copiesRegionsNow()) {
+        regionCopier_(0, 0, width_, height_);
+    } else if (presentPath_ != KTPresentPath::CopyRegions) {
+        SDL_GL_SwapWindow(window_);
+    }
+}
+
+void KTSDLView::presentChanges(const std::vector<KTScreenBox>& boxes)
+{
+    if (presentPath_ != KTPresentPath::CopyRegions) {
+        swapBuffers();
+        return;
+    }
+    if (!copiesRegionsNow()) {
+        return;
+    }
+    for (const KTScreenBox& box : boxes) {
+        const int x0 = std::max(box.x0, 0);
+        const int y0 = std::max(box.y0, 0);
+        const int x1 = std::min(box.x1, width_);
+        const int y1 = std::min(box.y1, height_);
+        if (x1 > x0 && y1 > y0) {
+            regionCopier_(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+}
+
+KTPresentPath KTSDLView::choosePresentPath(bool canCopyRegions, bool swapKeepsBackBuffer)
+{
+    if (canCopyRegions) {
+        return KTPresentPath::CopyRegions;
+    }
+    return swapKeepsBackBuffer ? KTPresentPath::KeptSwap : KTPresentPath::Swap;
+}
+
+void KTSDLView::choosePresentPath()
+{
+    const KTPresentPath path =
+        choosePresentPath(static_cast<bool>(regionCopier_), !regionCopier_ && keepBackBufferOverSwaps());
+    static bool logged = false;
+    static KTPresentPath loggedPath = KTPresentPath::Swap;
+    if (!logged || path != loggedPath) {
+        KTLog("kite: frames reach the window by %s", describe(path));
+        logged = true;
+        loggedPath = path;
+    }
+    presentPath_ = path;
+}
+
+void KTSDLView::setRegionCopier(KTRegionCopier copier)
+{
+    regionCopier_ = std::move(copier);
+    // Copies begin from the surface as it is now.
+    swapBeforeCopying_ = false;
+    choosePresentPath();
+    KTScreenDamage::invalidate();
 }
 
 void KTSDLView::surfaceSize(int& width, int& height)
@@ -255,8 +342,13 @@ void KTSDLView::surfaceSize(int& width, int& height)
 
 void KTSDLView::readSurfaceSize()
 {
+    const int oldWidth = width_;
+    const int oldHeight = height_;
     surfaceSize(width_, height_);
-    keepsBackBuffer_ = keepBackBufferOverSwaps();
+    choosePresentPath();
+    if (width_ != oldWidth || height_ != oldHeight) {
+        swapBeforeCopying_ = true;
+    }
     KTScreenDamage::invalidate();
 }
 

@@ -2,11 +2,28 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/platform/KTWindowCopy.h"
 
 struct SDL_Window;
 union SDL_Event;
 
 namespace kite {
+
+struct KTScreenBox;
+
+// How a finished frame reaches the window.
+enum class KTPresentPath {
+    // A swap after which the back buffer's pixels are undefined: every frame is drawn whole.
+    Swap,
+    // A swap that keeps the back buffer (EGL's preserved swap, the offscreen pixel buffer): a frame
+    // may draw only what changed, but the whole frame is sent.
+    KeptSwap,
+    // No swap: the changed rectangles are copied from the back buffer to the window, which keeps
+    // the back buffer as it is (GLX_MESA_copy_sub_buffer).
+    CopyRegions,
+};
 
 // Colour formats of the surface.
 extern const char* const kKTColorFormatRGBA8;
@@ -79,7 +96,18 @@ public:
     static unsigned convertPixelFormat(const char* pixelFormat);
 
     void makeCurrent();
+    // Sends the whole frame to the window.
     void swapBuffers();
+    // Sends a frame of which only `boxes` were drawn again: only they where regions can be copied,
+    // else the whole frame.
+    void presentChanges(const std::vector<KTScreenBox>& boxes);
+    // The path chosen: copying regions where a copier exists, else a swap that keeps the back
+    // buffer where the surface allows it, else a plain swap.
+    static KTPresentPath choosePresentPath(bool canCopyRegions, bool swapKeepsBackBuffer);
+    KTPresentPath presentPath() const { return presentPath_; }
+    // Presents through `copier` from now on (null: back to swaps). Found for the window system at
+    // set-up; tests hand in their own.
+    void setRegionCopier(KTRegionCopier copier);
     // Re-reads the surface size (telling the input delegate when it changed) and lets the
     // main-loop delegate draw at once.
     void layoutSubviews();
@@ -95,8 +123,9 @@ public:
     const std::string& pixelFormat() const { return pixelFormat_; }
     unsigned depthFormat() const { return depthFormat_; }
     bool preserveBackbuffer() const { return preserveBackbuffer_; }
-    // Whether the back buffer keeps its pixels over a swap (asked of EGL where it allows it).
-    bool keepsBackBuffer() const { return keepsBackBuffer_; }
+    // Whether the back buffer keeps its pixels from one frame to the next (copied regions, or a
+    // swap that EGL was asked to keep it over).
+    bool keepsBackBuffer() const { return presentPath_ != KTPresentPath::Swap; }
     bool multiSampling() const { return multiSampling_; }
     bool isKeyboardShown() const { return false; }
 
@@ -128,6 +157,10 @@ private:
     // The surface's size in pixels as it really is, not as SDL asked for it.
     void surfaceSize(int& width, int& height);
     void readSurfaceSize();
+    // Chooses how frames reach the window, logging the choice when it changes.
+    void choosePresentPath();
+    // Whether this frame goes by copied regions; false when it had to go by a swap instead.
+    bool copiesRegionsNow();
     void dispatchTouch(unsigned type, unsigned long id, float x, float y);
     void handleWindowEvent(unsigned char windowEvent);
     // F11 and Alt+Enter; true when the key was one of them (the game does not hear it).
@@ -143,7 +176,9 @@ private:
     unsigned requestedSamples_;
     int width_ = 0;
     int height_ = 0;
-    bool keepsBackBuffer_ = false;
+    KTPresentPath presentPath_ = KTPresentPath::Swap;
+    KTRegionCopier regionCopier_;
+    bool swapBeforeCopying_ = false;
     bool isUseUITextField_ = true;
     bool mouseDown_ = false;
     bool closeRequested_ = false;

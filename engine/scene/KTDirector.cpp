@@ -475,7 +475,11 @@ void KTDirector::drawChanges()
     }
     KTScreenDamage::setWalkingAgain(false);
     KTScreenDamage::commit();
-    openGLView->swapBuffers();
+    if (whole) {
+        openGLView->swapBuffers();
+    } else {
+        openGLView->presentChanges(boxes);
+    }
 }
 
 void KTDirector::drawScene()

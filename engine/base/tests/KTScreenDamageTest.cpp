@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actions/KTFadeTo.h"
@@ -149,10 +151,18 @@ TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
 }
 
 // A view whose back buffer keeps its pixels over a swap (the offscreen surface presents nothing).
+// Frames presented by their changed boxes are noted with the boxes.
 class KeepingView : public test::RecordingView {
 public:
     using RecordingView::RecordingView;
     bool keepsBackBuffer() const override { return true; }
+    void presentChanges(const std::vector<KTScreenBox>& boxes) override
+    {
+        log->push_back("present");
+        presented = boxes;
+    }
+
+    std::vector<KTScreenBox> presented;
 };
 
 // Clips its children to a box that it moves by itself, while the children stay where they are.
@@ -315,6 +325,57 @@ TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole
                 std::equal(still1.begin(), still1.end(), still2.begin(), [](const auto& a, const auto& b) {
                     return a.r == b.r && a.g == b.g && a.b == b.b;
                 }));
+}
+
+// A frame drawn in part is handed to the view as the boxes it drew, so that a window system that
+// can copy rectangles sends only them; a frame drawn whole is swapped, an unchanged one not sent.
+TEST_F(ScreenDamageDrawingTest, AFrameDrawnInPartIsPresentedAsTheBoxesItDrew)
+{
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    KTSprite* walker = KTSprite::createWithTexture(patternTexture(1));
+    walker->setPosition(KTPoint(100.0f, 80.0f));
+    scene->addChild(walker);
+    director->runWithScene(scene);
+    log.clear();
+    frame();
+    EXPECT_EQ(std::vector<std::string>{"swap"}, log) << "the first frame is whole";
+    log.clear();
+    frame();
+    EXPECT_TRUE(log.empty()) << "an unchanged frame is not sent";
+
+    const float scale = static_cast<float>(testing::kTestFrameHeight) / static_cast<float>(testing::kTestDesignHeight);
+    // The sprite's corners in window pixels at a position in points (anchored at its middle).
+    auto corners = [&](float x, float y) {
+        const float half = 16.0f * scale;
+        return std::vector<std::pair<int, int>>{
+            {static_cast<int>(x * scale - half) + 1, static_cast<int>(y * scale - half) + 1},
+            {static_cast<int>(x * scale + half) - 1, static_cast<int>(y * scale + half) - 1}};
+    };
+    for (int i = 0; i < 3; ++i) {
+        const KTPoint from = walker->getPosition();
+        const KTPoint to(from.x + 7.0f, from.y + 3.0f);
+        walker->setPosition(to);
+        log.clear();
+        const unsigned long long drawnBefore = director->getDrawnPixels();
+        frame();
+        ASSERT_EQ(std::vector<std::string>{"present"}, log) << "frame " << i;
+        const std::vector<Box>& boxes = keepingView->presented;
+        long area = 0;
+        for (const Box& box : boxes) {
+            EXPECT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= testing::kTestFrameWidth &&
+                        box.y1 <= testing::kTestFrameHeight);
+            area += box.area();
+        }
+        EXPECT_EQ(director->getDrawnPixels() - drawnBefore, static_cast<unsigned long long>(area))
+            << "what was drawn is what is sent";
+        EXPECT_LT(area, testing::kTestFrameWidth * testing::kTestFrameHeight / 8);
+        for (const auto& place : {corners(from.x, from.y), corners(to.x, to.y)}) {
+            for (const auto& [x, y] : place) {
+                EXPECT_TRUE(covers(boxes, x, y)) << "frame " << i << " pixel " << x << "," << y;
+            }
+        }
+    }
 }
 
 // A draw under a clip changes only the pixels the clip lets through: a large sprite moving under a

@@ -4,6 +4,8 @@
 #include "engine/render/KTLetterbox.h"
 #include "engine/render/testing/KTGLTestFixture.h"
 
+#include <vector>
+
 namespace kite {
 namespace {
 
@@ -149,6 +151,31 @@ TEST_F(KTEGLViewTest, EverySwapDrawsTheBandsOfTheViewportInTheFrameThroughTheSea
     KTViewBands::set(nullptr, nullptr);
     glView_->swapBuffers();
     EXPECT_EQ(2, viewBandsSeen.draws) << "without a painter the bands stay as they are";
+    KTViewBands::set(previousDraw, previousPurge);
+}
+
+// The bands stretch the viewport's outer columns: a frame that changed beside one sends that
+// stretch of the band with it, a frame that changed only inside sends only its box.
+TEST_F(KTEGLViewTest, AChangeBesideABandIsSentWithItsStretchOfTheBand)
+{
+    const KTViewBands::Draw previousDraw = KTViewBands::getDraw();
+    const KTViewBands::Purge previousPurge = KTViewBands::getPurge();
+    KTViewBands::set([](const KTRect&, const KTSize&) {}, [] {});
+    glView_->setDesignResolutionSize(320.0f, 320.0f, kResolutionShowAll);
+    glView_->resizeFrame(960.0f, 640.0f);
+    ASSERT_TRUE(glView_->getViewPortRect().equals(KTRect(160, 0, 640, 640)));
+
+    std::vector<std::vector<int>> copied;
+    view_->setRegionCopier([&copied](int x, int y, int w, int h) { copied.push_back({x, y, w, h}); });
+    glView_->presentChanges({{300, 100, 400, 200}});
+    EXPECT_EQ((std::vector<std::vector<int>>{{300, 100, 100, 100}}), copied);
+    copied.clear();
+    glView_->presentChanges({{160, 100, 260, 150}, {700, 300, 800, 340}});
+    EXPECT_EQ((std::vector<std::vector<int>>{
+                  {160, 100, 100, 50}, {700, 300, 100, 40}, {0, 100, 160, 50}, {800, 300, 160, 40}}),
+              copied);
+
+    view_->setRegionCopier(nullptr);
     KTViewBands::set(previousDraw, previousPurge);
 }
 

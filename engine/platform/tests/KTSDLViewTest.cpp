@@ -1,5 +1,7 @@
 #include "engine/platform/KTSDLView.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/platform/KTDirectorCaller.h"
+#include "engine/platform/KTEGLView.h"
 #include "engine/render/testing/KTGLTestFixture.h"
 
 #include <SDL.h>
@@ -108,6 +110,60 @@ TEST_F(KTSDLViewTest, AHiddenWindowDrawsNothingUntilItShowsAgain)
     // The ended loop's driver goes; the next test gets a fresh one.
     KTDirectorCaller::destroy();
     caller_ = nullptr;
+}
+
+TEST_F(KTSDLViewTest, FramesReachTheWindowByThePathTheSurfaceAllows)
+{
+    struct Case {
+        bool canCopyRegions;
+        bool swapKeepsBackBuffer;
+        KTPresentPath path;
+    };
+    const Case cases[] = {{true, true, KTPresentPath::CopyRegions},
+                          {true, false, KTPresentPath::CopyRegions},
+                          {false, true, KTPresentPath::KeptSwap},
+                          {false, false, KTPresentPath::Swap}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.path, KTSDLView::choosePresentPath(c.canCopyRegions, c.swapKeepsBackBuffer));
+    }
+    // The offscreen surface is a pixel buffer that a swap leaves as it is.
+    EXPECT_EQ(KTPresentPath::KeptSwap, view_->presentPath());
+    EXPECT_TRUE(view_->keepsBackBuffer());
+}
+
+TEST_F(KTSDLViewTest, ACopyingViewSendsOnlyTheChangedRegionsInsideTheSurface)
+{
+    struct Region {
+        int x, y, width, height;
+        bool operator==(const Region& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+    };
+    std::vector<Region> copied;
+    view_->setRegionCopier([&copied](int x, int y, int width, int height) { copied.push_back({x, y, width, height}); });
+    EXPECT_EQ(KTPresentPath::CopyRegions, view_->presentPath());
+    EXPECT_TRUE(view_->keepsBackBuffer());
+    EXPECT_FALSE(KTScreenDamage::knowsScreen()) << "a new way of presenting starts from a whole frame";
+
+    // Rows count from the bottom, as the boxes and the copy both count them; what lies outside
+    // the surface or covers nothing is not sent.
+    const std::vector<KTScreenBox> boxes = {
+        {10, 20, 110, 70}, {-5, -5, 3, 3}, {950, 630, 1000, 700}, {5, 5, 5, 9}, {980, 10, 990, 20}};
+    view_->presentChanges(boxes);
+    const std::vector<Region> expected = {{10, 20, 100, 50}, {0, 0, 3, 3}, {950, 630, 10, 10}};
+    EXPECT_EQ(expected, copied);
+
+    // The engine's facade passes the boxes through; a whole frame is one region, the surface.
+    copied.clear();
+    glView_->presentChanges({{10, 20, 110, 70}});
+    glView_->swapBuffers();
+    const std::vector<Region> facade = {{10, 20, 100, 50}, {0, 0, 960, 640}};
+    EXPECT_EQ(facade, copied);
+
+    // Without the copy, the view swaps again.
+    view_->setRegionCopier(nullptr);
+    copied.clear();
+    view_->presentChanges(boxes);
+    EXPECT_TRUE(copied.empty());
+    EXPECT_EQ(KTPresentPath::KeptSwap, view_->presentPath());
 }
 
 struct RecordedInput {
