@@ -2,8 +2,15 @@
 // unbatched (one run of sprites of one state), or unbatched with every other sprite on a second
 // texture (no two neighbours share a draw call). BM_SpritesSDLRenderer draws the same sprites the
 // same way with SDL2's own renderer (the one SDL picks, commands batched) in a window of the same
-// size, for comparison: both draw through the same GL driver in the same process, so with
-// LP_NUM_THREADS (set to 0 by the stage, as the game sets it) one renderer thread serves both.
+// size, for comparison.
+//
+// The fair comparison: SDL sampling between texels ("linear:1"), as the engine samples its sprites,
+// and the same renderer threads on both sides. Both draw through the same GL driver in the same
+// process, so a run has one LP_NUM_THREADS for both (the stage sets 0, as the game does: the
+// software renderer fills on the drawing thread; "LP_NUM_THREADS=1 scripts/bench" gives it one
+// thread of its own); each label names it. BM_SpritesBatchedOverSDL interleaves the two frame by
+// frame and reports the ratio taken in that one run. SDL's nearest texel ("linear:0") is cheaper
+// to fill and draws another picture of a moving sprite: it is shown, not compared.
 
 #include "engine/bench/BenchStage.h"
 
@@ -15,6 +22,8 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,37 +106,51 @@ void move(float& x, float& y, float& dx, float& dy)
 
 enum class Layout { kBatched, kUnbatched, kAlternatingTextures };
 
-void spriteFrames(benchmark::State& state, Layout layout)
+// The renderer's threads as the driver was asked for them: the same for every benchmark of the
+// process, the stage's and SDL's renderer alike.
+std::string rendererThreads()
 {
-    BenchStage* stage = stageOrSkip(state);
-    if (stage == nullptr) {
-        return;
-    }
-    const int count = static_cast<int>(state.range(0));
-    KTTexture2D* texture = discTexture();
-    KTTexture2D* secondTexture = discTexture();
-    KTScene* scene = KTScene::create();
-    KTNode* parent = scene;
-    if (layout == Layout::kBatched) {
-        parent = KTSpriteBatchNode::createWithTexture(texture, static_cast<unsigned>(count));
-        scene->addChild(parent);
-    }
-    std::vector<Mover> movers;
-    movers.reserve(static_cast<size_t>(count));
-    int i = 0;
-    for (const Start& start : starts(count)) {
-        const bool second = layout == Layout::kAlternatingTextures && i % 2 == 1;
-        KTSprite* sprite = KTSprite::createWithTexture(second ? secondTexture : texture);
-        sprite->setColor(ktColor3B{static_cast<uint8_t>(i), 200, 255});
-        sprite->setPosition(KTPoint(start.x, start.y));
-        parent->addChild(sprite);
-        movers.push_back({sprite, start.dx, start.dy});
-        ++i;
-    }
-    stage->show(scene);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    return std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "default");
+}
 
-    const long faultsBefore = BenchStage::pageFaults();
-    for (auto _ : state) {
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The moving sprites on the stage, in one of the layouts.
+class EngineSprites {
+public:
+    EngineSprites(BenchStage* stage, int count, Layout layout) : stage(stage)
+    {
+        KTTexture2D* texture = discTexture();
+        KTTexture2D* secondTexture = discTexture();
+        KTScene* scene = KTScene::create();
+        KTNode* parent = scene;
+        if (layout == Layout::kBatched) {
+            parent = KTSpriteBatchNode::createWithTexture(texture, static_cast<unsigned>(count));
+            scene->addChild(parent);
+        }
+        movers.reserve(static_cast<size_t>(count));
+        int i = 0;
+        for (const Start& start : starts(count)) {
+            const bool second = layout == Layout::kAlternatingTextures && i % 2 == 1;
+            KTSprite* sprite = KTSprite::createWithTexture(second ? secondTexture : texture);
+            sprite->setColor(ktColor3B{static_cast<uint8_t>(i), 200, 255});
+            sprite->setPosition(KTPoint(start.x, start.y));
+            parent->addChild(sprite);
+            movers.push_back({sprite, start.dx, start.dy});
+            ++i;
+        }
+        stage->show(scene);
+    }
+    ~EngineSprites() { stage->show(KTScene::create()); }
+
+    void frame()
+    {
         for (Mover& m : movers) {
             KTPoint p = m.sprite->getPosition();
             move(p.x, p.y, m.dx, m.dy);
@@ -135,9 +158,27 @@ void spriteFrames(benchmark::State& state, Layout layout)
         }
         stage->frame();
     }
+
+private:
+    BenchStage* stage;
+    std::vector<Mover> movers;
+};
+
+void spriteFrames(benchmark::State& state, Layout layout)
+{
+    BenchStage* stage = stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    EngineSprites sprites(stage, count, layout);
+    const long faultsBefore = BenchStage::pageFaults();
+    for (auto _ : state) {
+        sprites.frame();
+    }
     state.counters["sprites"] = count;
     BenchStage::countFaults(state, faultsBefore);
-    stage->show(KTScene::create());
+    state.SetLabel(rendererThreads());
 }
 
 void BM_SpritesBatched(benchmark::State& state)
@@ -155,69 +196,144 @@ void BM_SpritesAlternatingTextures(benchmark::State& state)
     spriteFrames(state, Layout::kAlternatingTextures);
 }
 
-// SDL2's renderer: a window of the stage's size of its own, the disc as an SDL texture with
-// blending, each sprite one SDL_RenderCopyF with its colour as the texture's colour modulation.
+// The same sprites drawn by SDL2's renderer: a window of the stage's size of its own, the disc
+// as an SDL texture with blending, each sprite one SDL_RenderCopyF with its colour as the
+// texture's colour modulation.
+class SDLSprites {
+public:
+    // `linear`: the texture sampled between texels, as the engine samples its sprites (at
+    // fractional places they move smoothly); else the nearest texel, SDL's default.
+    SDLSprites(int count, bool linear) : sprites(starts(count))
+    {
+        // The renderer SDL picks for the window, with its commands batched.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        window = SDL_CreateWindow("SDL renderer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kStageWidth,
+                                  kStageHeight, SDL_WINDOW_HIDDEN);
+        renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (renderer != nullptr) {
+            const std::vector<unsigned char> pixels = discPixels();
+            disc = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSpriteSide,
+                                     kSpriteSide);
+            if (disc != nullptr) {
+                SDL_UpdateTexture(disc, nullptr, pixels.data(), kSpriteSide * 4);
+                SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(disc, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            }
+        }
+        if (disc == nullptr) {
+            error = std::string("no SDL renderer: ") + SDL_GetError();
+        }
+        restoreStage();
+    }
+
+    ~SDLSprites()
+    {
+        if (disc != nullptr) {
+            SDL_DestroyTexture(disc);
+        }
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        restoreStage();
+    }
+
+    // Empty when the renderer is ready.
+    const std::string& failure() const { return error; }
+
+    std::string rendererName() const
+    {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        return info.name != nullptr ? info.name : "";
+    }
+
+    void frame()
+    {
+        const float half = kSpriteSide / 2.0f;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        int i = 0;
+        for (Start& s : sprites) {
+            move(s.x, s.y, s.dx, s.dy);
+            SDL_SetTextureColorMod(disc, static_cast<uint8_t>(i++), 200, 255);
+            const SDL_FRect where{s.x - half, static_cast<float>(kStageHeight) - s.y - half,
+                                  static_cast<float>(kSpriteSide), static_cast<float>(kSpriteSide)};
+            SDL_RenderCopyF(renderer, disc, nullptr, &where);
+        }
+        SDL_RenderPresent(renderer);
+        uint8_t pixel[4];
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
+        benchmark::DoNotOptimize(pixel);
+    }
+
+    // The stage draws with its own context again (SDL's renderer has a context of its own, which
+    // it makes current itself before it draws).
+    static void restoreStage() { KTSDLView::sharedEGLView()->makeCurrent(); }
+
+private:
+    std::vector<Start> sprites;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* disc = nullptr;
+    std::string error;
+};
+
 void BM_SpritesSDLRenderer(benchmark::State& state)
 {
     if (stageOrSkip(state) == nullptr) {
         return;
     }
-    // The renderer SDL picks for the window, with its commands batched.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Window* window = SDL_CreateWindow("SDL renderer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          kStageWidth, kStageHeight, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    SDL_Texture* disc = nullptr;
-    if (renderer != nullptr) {
-        const std::vector<unsigned char> pixels = discPixels();
-        disc = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSpriteSide,
-                                 kSpriteSide);
-        if (disc != nullptr) {
-            SDL_UpdateTexture(disc, nullptr, pixels.data(), kSpriteSide * 4);
-            SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
-            // "linear:1" samples as the engine samples its sprites (at fractional places they move
-            // smoothly, the same picture); "linear:0" is SDL's default, the nearest texel.
-            SDL_SetTextureScaleMode(disc, state.range(1) != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        }
+    SDLSprites sdl(static_cast<int>(state.range(0)), state.range(1) != 0);
+    if (!sdl.failure().empty()) {
+        state.SkipWithError(sdl.failure().c_str());
+        return;
     }
-    if (disc == nullptr) {
-        state.SkipWithError((std::string("no SDL renderer: ") + SDL_GetError()).c_str());
-    } else {
-        std::vector<Start> sprites = starts(static_cast<int>(state.range(0)));
-        const float half = kSpriteSide / 2.0f;
-        for (auto _ : state) {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            int i = 0;
-            for (Start& s : sprites) {
-                move(s.x, s.y, s.dx, s.dy);
-                SDL_SetTextureColorMod(disc, static_cast<uint8_t>(i++), 200, 255);
-                const SDL_FRect where{s.x - half, static_cast<float>(kStageHeight) - s.y - half,
-                                      static_cast<float>(kSpriteSide), static_cast<float>(kSpriteSide)};
-                SDL_RenderCopyF(renderer, disc, nullptr, &where);
-            }
-            SDL_RenderPresent(renderer);
-            uint8_t pixel[4];
-            const SDL_Rect one{0, 0, 1, 1};
-            SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
-            benchmark::DoNotOptimize(pixel);
-        }
-        state.counters["sprites"] = static_cast<double>(state.range(0));
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer, &info);
-        state.SetLabel(info.name != nullptr ? info.name : "");
+    for (auto _ : state) {
+        sdl.frame();
     }
-    if (disc != nullptr) {
-        SDL_DestroyTexture(disc);
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+    state.SetLabel(sdl.rendererName() + ", " + rendererThreads());
+}
+
+// The fair comparison in one run: each frame of batched sprites is followed by a frame of the same
+// sprites drawn by SDL2's renderer sampling between texels as the engine does, in the same process
+// (so with the same renderer threads). "sdl_cpu_ms" is SDL's process CPU time a frame and
+// "sdl_ratio" the engine's over SDL's, a ratio that holds whatever else the machine is doing.
+void BM_SpritesBatchedOverSDL(benchmark::State& state)
+{
+    BenchStage* stage = stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
     }
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
+    const int count = static_cast<int>(state.range(0));
+    SDLSprites sdl(count, true);
+    if (!sdl.failure().empty()) {
+        state.SkipWithError(sdl.failure().c_str());
+        return;
     }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
+    EngineSprites sprites(stage, count, Layout::kBatched);
+    double cpu = 0.0;
+    double sdlCpu = 0.0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        sprites.frame();
+        cpu += processCpuSeconds() - before;
+        state.PauseTiming();
+        const double sdlBefore = processCpuSeconds();
+        sdl.frame();
+        sdlCpu += processCpuSeconds() - sdlBefore;
+        SDLSprites::restoreStage();
+        state.ResumeTiming();
     }
-    // The stage draws with its own context again (SDL's renderer has a context of its own).
-    KTSDLView::sharedEGLView()->makeCurrent();
+    state.counters["sprites"] = count;
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["sdl_cpu_ms"] = benchmark::Counter(sdlCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["sdl_ratio"] = sdlCpu > 0.0 ? cpu / sdlCpu : 0.0;
+    state.SetLabel(sdl.rendererName() + ", " + rendererThreads());
 }
 
 BENCHMARK(BM_SpritesBatched)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -228,6 +344,7 @@ BENCHMARK(BM_SpritesSDLRenderer)
     ->ArgsProduct({{1000, 5000, 20000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_SpritesBatchedOverSDL)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace bench

@@ -1,9 +1,13 @@
 #include "game/map/MapControlComponent.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTMoveBy.h"
+#include "engine/actions/ktActionSupport.h"
+#include "engine/base/KTAffineTransform.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTNodeRGBA.h"
@@ -32,6 +36,60 @@ const float kPinchDamping = 0.75f;
 const float kNarrowMapMargin = 100.0f;
 const float kGlideFactor = 10.0f;
 const float kGlideSeconds = 0.3f;
+
+// The glide's move, its way from where it starts taken in whole pixels of the window until it
+// arrives: the map's ground then comes from its still picture frame after frame (a map moved by
+// part of a pixel draws every tile again), and the glide still ends on its target exactly.
+class GlideTo : public kite::KTMoveTo {
+public:
+    static GlideTo* create(float duration, const kite::KTPoint& position)
+    {
+        auto* action = new GlideTo();
+        action->initWithDuration(duration, position);
+        action->autorelease();
+        return action;
+    }
+
+    kite::KTObject* copyWithZone(kite::KTZone* zone) override
+    {
+        kite::KTZone copyZone(kite::ktCopyTarget<GlideTo>(zone));
+        return kite::KTMoveTo::copyWithZone(&copyZone);
+    }
+
+    void update(float t) override
+    {
+        if (target == nullptr) {
+            return;
+        }
+        kite::KTPoint way = positionDelta * t;
+        if (t < 1.0f) {
+            way = wholePixels(way);
+        }
+        kite::ktFollowPosition(target, startPosition, previousPosition, way);
+    }
+
+private:
+    // `way` in the map's parent's points, rounded to whole pixels of the window; as it is when
+    // the parent is turned or nothing is drawn.
+    kite::KTPoint wholePixels(const kite::KTPoint& way) const
+    {
+        kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView();
+        kite::KTNode* parent = target->getParent();
+        if (view == nullptr || parent == nullptr) {
+            return way;
+        }
+        const kite::KTAffineTransform toWorld = parent->nodeToWorldTransform();
+        if (toWorld.b != 0.0f || toWorld.c != 0.0f) {
+            return way;
+        }
+        const float perPointX = toWorld.a * view->getScaleX();
+        const float perPointY = toWorld.d * view->getScaleY();
+        if (perPointX == 0.0f || perPointY == 0.0f) {
+            return way;
+        }
+        return kite::KTPoint(std::round(way.x * perPointX) / perPointX, std::round(way.y * perPointY) / perPointY);
+    }
+};
 
 GameObject* unitObject(IMapUnit* unit)
 {
@@ -270,7 +328,7 @@ void MapControlComponent::glide()
     const kite::KTPoint target = map->alignTargetPositionToMapBorder(
         kite::KTPoint(map->getPositionX() + kGlideFactor * lastPanX, map->getPositionY() + kGlideFactor * lastPanY),
         map->getScale());
-    kite::KTAction* action = kite::KTEaseSineOut::create(kite::KTMoveTo::create(kGlideSeconds, target));
+    kite::KTAction* action = kite::KTEaseSineOut::create(GlideTo::create(kGlideSeconds, target));
     action->setTag(kGlideActionTag);
     map->runAction(action);
 }

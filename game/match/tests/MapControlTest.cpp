@@ -236,7 +236,7 @@ TEST_F(MapControlTest, PinchStepsApplyThreeQuartersAndStayWithinTheLimits)
     EXPECT_NEAR(before.y, after.y, 0.01f);
 }
 
-TEST_F(MapControlTest, TheGlideTravelsTenTimesTheLastPanAndAPanStopsIt)
+TEST_F(MapControlTest, TheGlideTravelsTenTimesTheLastPanByWholePixelsAndAPanStopsIt)
 {
     map->setScale(1.5f);
     frames(1);
@@ -249,7 +249,23 @@ TEST_F(MapControlTest, TheGlideTravelsTenTimesTheLastPanAndAPanStopsIt)
         map->alignTargetPositionToMapBorder(kite::KTPoint(panned.x - 20.0f, panned.y + 10.0f), map->getScale());
     map->scheduleTask(TaskData(kTaskGlideMap, 0.0f, 0.0f));
     ASSERT_NE(map->getActionByTag(MapControlComponent::kGlideActionTag), nullptr);
-    frames(10);
+    // On its way the map stands whole pixels of the window (the viewport's pixels over the
+    // window's points) from where the glide began, so that its ground can be copied from the
+    // still picture rather than drawn tile by tile.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float pixelsPerPoint =
+        static_cast<float>(viewport[2]) / kite::KTDirector::sharedDirector()->getWinSize().width;
+    ASSERT_GT(pixelsPerPoint, 0.0f);
+    auto wholePixels = [pixelsPerPoint](float points) {
+        const float pixels = points * pixelsPerPoint;
+        return std::abs(pixels - std::round(pixels)) < 1.0e-3f;
+    };
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        EXPECT_TRUE(wholePixels(map->getPositionX() - panned.x)) << "frame " << i;
+        EXPECT_TRUE(wholePixels(map->getPositionY() - panned.y)) << "frame " << i;
+    }
     // Eased out: more than half of the way after a third of the time.
     EXPECT_GT(std::abs(map->getPositionX() - panned.x), std::abs(target.x - panned.x) * 0.5f);
     frames(12);

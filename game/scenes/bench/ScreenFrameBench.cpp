@@ -49,6 +49,9 @@
 #include "game/map/CachedTerrain.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexMap.h"
+#include "game/map/MapControlComponent.h"
+#include "game/core/TaskData.h"
+#include "game/core/TaskIdentifier.h"
 #include "game/match/GameScene.h"
 #include "game/core/IGlobalHud.h"
 #include "game/match/MatchLauncher.h"
@@ -625,6 +628,72 @@ void BM_LargestMatchScrollFrame(benchmark::State& state)
     app->step(2);
 }
 BENCHMARK(BM_LargestMatchScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest map flicked as a player flicks it: a drag of four frames by whole pixels, let go
+// so that the map glides on; once the glide has ended the next flick goes the other way.
+// Every frame is drawn as the game draws it and followed by a frame of the floor; "glide_cached"
+// is the share of the glides' frames whose ground was copied from its still picture.
+void BM_LargestMatchGlideFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    GameScene* match = runningLargestMatch(state, app);
+    if (match == nullptr) {
+        return;
+    }
+    HexMap* map = match->getMap();
+    map->getTerrain()->setCaching(true);
+    app->step(2);
+    const kite::KTPoint home = map->getPosition();
+    // Four pixels of the window a drag frame, in the map's parent's points.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float step =
+        4.0f * kite::KTDirector::sharedDirector()->getWinSize().width / static_cast<float>(std::max(viewport[2], 1));
+    constexpr int kDragFrames = 4;
+    float direction = -1.0f;
+    int dragFrame = 0;
+    double cpu = 0.0;
+    double floorCpu = 0.0;
+    int glideFrames = 0;
+    int glideCached = 0;
+    for (auto _ : state) {
+        const bool gliding = map->getActionByTag(MapControlComponent::kGlideActionTag) != nullptr;
+        if (!gliding) {
+            if (dragFrame < kDragFrames) {
+                map->scheduleTask(TaskData(kTaskPanMap, direction * step, 0.5f * direction * step));
+                ++dragFrame;
+            } else {
+                map->scheduleTask(TaskData(kTaskGlideMap, 0.0f, 0.0f));
+                dragFrame = 0;
+                direction = -direction;
+            }
+        }
+        const double cpuBefore = processCpuSeconds();
+        app->step();
+        readOnePixel();
+        cpu += processCpuSeconds() - cpuBefore;
+        if (gliding) {
+            ++glideFrames;
+            glideCached += map->getTerrain()->wasLastFrameCached() ? 1 : 0;
+        }
+        state.PauseTiming();
+        const double floorBefore = processCpuSeconds();
+        theFloor().frame(false);
+        floorCpu += processCpuSeconds() - floorBefore;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+    state.counters["glide_cached"] = glideFrames > 0 ? static_cast<double>(glideCached) / glideFrames : 0.0;
+    map->stopActionByTag(MapControlComponent::kGlideActionTag);
+    map->setPosition(home);
+    app->step(2);
+}
+BENCHMARK(BM_LargestMatchGlideFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace ashvale
