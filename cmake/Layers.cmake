@@ -79,10 +79,12 @@ endfunction()
 # A test never writes to the user's home: each test binary has a home of its own, also for the tests
 # that set their data folder aside and fall back on the home. The software renderer draws on the test's
 # own thread: a thread per core for each of many binaries at once only crowds the machine, and the leak
-# check at exit, which stops every thread, has been seen to crash among them.
+# check at exit, which stops every thread, has been seen to crash among them. It also crashed reading a
+# thread's dynamic TLS after a run that compiled the renderer's shaders afresh (a cold shader cache, as
+# on a clean build), so the address checker leaves __tls_get_addr alone.
 function(set_test_environment name)
   set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
 endfunction()
 
 # Test sources compile in batches (one compiler run parses gtest and the engine headers for several
