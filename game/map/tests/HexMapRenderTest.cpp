@@ -38,6 +38,18 @@ namespace {
 
 using kite::testing::Pixel;
 
+// The largest difference of any channel of any pixel between two pictures of the window.
+int largestDifference(const std::vector<Pixel>& a, const std::vector<Pixel>& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (auto [x, y] : {std::pair{a[i].r, b[i].r}, {a[i].g, b[i].g}, {a[i].b, b[i].b}, {a[i].a, b[i].a}}) {
+            largest = std::max(largest, std::abs(static_cast<int>(x) - static_cast<int>(y)));
+        }
+    }
+    return largest;
+}
+
 // Big-endian bytes of a data file, written the way the level tools write them.
 class Bytes {
 public:
@@ -358,16 +370,6 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
     // The texture and the window round each blend apart, so where tiles overlap half seen a channel
     // may come out a step or two off; anything drawn wrong is off by far more.
     const int kRounding = 2;
-    // The largest difference of any channel of any pixel between two pictures of the window.
-    auto difference = [](const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
-        int largest = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            for (auto [x, y] : {std::pair{a[i].r, b[i].r}, {a[i].g, b[i].g}, {a[i].b, b[i].b}, {a[i].a, b[i].a}}) {
-                largest = std::max(largest, std::abs(static_cast<int>(x) - static_cast<int>(y)));
-            }
-        }
-        return largest;
-    };
     struct Case {
         const char* name;
         float background[4];
@@ -407,21 +409,21 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
         const std::vector<Pixel> direct = frame();
         place(moved);
         const std::vector<Pixel> directMoved = frame();
-        ASSERT_GT(difference(direct, directMoved), 50) << "the move shows";
+        ASSERT_GT(largestDifference(direct, directMoved), 50) << "the move shows";
 
         terrain->setCaching(true);
         place(c.position);
-        EXPECT_EQ(difference(frame(), direct), 0) << "first frame of a view";
+        EXPECT_EQ(largestDifference(frame(), direct), 0) << "first frame of a view";
         EXPECT_FALSE(terrain->wasLastFrameCached());
         for (int i = 0; i < 2; ++i) {
-            EXPECT_LE(difference(frame(), direct), kRounding) << "still frame " << i;
+            EXPECT_LE(largestDifference(frame(), direct), kRounding) << "still frame " << i;
             EXPECT_TRUE(terrain->wasLastFrameCached());
         }
 
         place(moved);
-        EXPECT_EQ(difference(frame(), directMoved), 0) << "the frame the camera moved";
+        EXPECT_EQ(largestDifference(frame(), directMoved), 0) << "the frame the camera moved";
         EXPECT_FALSE(terrain->wasLastFrameCached());
-        EXPECT_LE(difference(frame(), directMoved), kRounding) << "still after the move";
+        EXPECT_LE(largestDifference(frame(), directMoved), kRounding) << "still after the move";
         EXPECT_TRUE(terrain->wasLastFrameCached());
     }
 
@@ -439,7 +441,7 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
     stillFrame(0.1f);
     stillFrame(0.1f);
     ASSERT_TRUE(terrain->wasLastFrameCached());
-    EXPECT_LE(difference(stillFrame(0.9f), directRed), kRounding);
+    EXPECT_LE(largestDifference(stillFrame(0.9f), directRed), kRounding);
     EXPECT_TRUE(terrain->wasLastFrameCached());
     terrain->setOverClearedScreen(false);
 
@@ -462,7 +464,7 @@ TEST_F(HexMapRenderTest, StillTerrainIsCopiedWithThePixelsItsTilesDraw)
     glClear(GL_COLOR_BUFFER_BIT);
     map->visit();
     EXPECT_TRUE(terrain->wasLastFrameCached());
-    EXPECT_LE(difference(readPixels(0, 0, wide, high), without), kRounding);
+    EXPECT_LE(largestDifference(readPixels(0, 0, wide, high), without), kRounding);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -481,15 +483,6 @@ TEST_F(HexMapRenderTest, DraggedTerrainIsCopiedWithThePixelsItsTilesDraw)
     const float pointsPerPixel = director->getWinSize().width / director->getWinSizeInPixels().width;
     // As in the still copy: where tiles overlap half seen a channel may round a step or two off.
     const int kRounding = 2;
-    auto difference = [](const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
-        int largest = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            for (auto [x, y] : {std::pair{a[i].r, b[i].r}, {a[i].g, b[i].g}, {a[i].b, b[i].b}, {a[i].a, b[i].a}}) {
-                largest = std::max(largest, std::abs(static_cast<int>(x) - static_cast<int>(y)));
-            }
-        }
-        return largest;
-    };
     terrain->setOverClearedScreen(true);
     auto frameAt = [&](float x, float y) {
         map->setPosition(kite::KTPoint(x * pointsPerPixel, y * pointsPerPixel));
@@ -518,13 +511,13 @@ TEST_F(HexMapRenderTest, DraggedTerrainIsCopiedWithThePixelsItsTilesDraw)
     for (const Step& step : steps) {
         direct.push_back(frameAt(step.x, step.y));
     }
-    ASSERT_GT(difference(direct[1], direct[4]), 50) << "the drag shows";
+    ASSERT_GT(largestDifference(direct[1], direct[4]), 50) << "the drag shows";
     terrain->setCaching(true);
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].name);
         const std::vector<Pixel> shown = frameAt(steps[i].x, steps[i].y);
         EXPECT_EQ(terrain->wasLastFrameCached(), steps[i].copied);
-        EXPECT_LE(difference(shown, direct[i]), steps[i].copied ? kRounding : 0);
+        EXPECT_LE(largestDifference(shown, direct[i]), steps[i].copied ? kRounding : 0);
     }
     terrain->setOverClearedScreen(false);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

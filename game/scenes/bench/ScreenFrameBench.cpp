@@ -159,6 +159,43 @@ Floor& theFloor()
     return floor;
 }
 
+// A screen's frames each followed by a frame of the floor, the two CPU times counted apart, so that
+// the screen's figure is reported as a ratio taken in the same run.
+struct FloorPairedFrames {
+    double cpu = 0.0;
+    double floorCpu = 0.0;
+
+    // One frame of the application, its drawing finished.
+    void frame(tour::TourDriver* app)
+    {
+        const double before = processCpuSeconds();
+        app->step();
+        readOnePixel();
+        cpu += processCpuSeconds() - before;
+    }
+
+    // A frame of the floor, outside the benchmark's timing.
+    void floor(benchmark::State& state, bool forgetScreen = true)
+    {
+        state.PauseTiming();
+        const double before = processCpuSeconds();
+        theFloor().frame(forgetScreen);
+        floorCpu += processCpuSeconds() - before;
+        state.ResumeTiming();
+    }
+
+    void reportCpu(benchmark::State& state) const
+    {
+        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    }
+
+    void reportFloor(benchmark::State& state) const
+    {
+        state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
+        state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+    }
+};
+
 // The application of the benchmarks, in a temporary folder of its own; ended by main.
 std::unique_ptr<tour::TourDriver> sApplication;
 
@@ -192,8 +229,7 @@ enum class Drawing { WholeWithFloor, AsTheGame };
 void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing = Drawing::WholeWithFloor)
 {
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    double cpu = 0.0;
-    double floorCpu = 0.0;
+    FloorPairedFrames frames;
     const unsigned int framesBefore = director->getTotalFrames();
     const unsigned int unchangedBefore = director->getUnchangedFrames();
     const unsigned int partialBefore = director->getPartialFrames();
@@ -207,27 +243,19 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing 
     for (auto _ : state) {
         const unsigned long drawsBefore = kite::g_uNumberOfDraws;
         const auto start = std::chrono::steady_clock::now();
-        const double cpuBefore = processCpuSeconds();
-        app->step();
-        readOnePixel();
-        cpu += processCpuSeconds() - cpuBefore;
+        frames.frame(app);
         longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         draws += kite::g_uNumberOfDraws - drawsBefore;
         if (drawing == Drawing::WholeWithFloor) {
-            state.PauseTiming();
-            const double floorBefore = processCpuSeconds();
-            theFloor().frame();
-            floorCpu += processCpuSeconds() - floorBefore;
-            state.ResumeTiming();
+            frames.floor(state);
         }
     }
     director->setDrawsChangesOnly(changesOnly);
     // A stall (art loaded on first use, a shader compiled) shows here rather than in the mean only.
     state.counters["longest_ms"] = longest;
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    frames.reportCpu(state);
     if (drawing == Drawing::WholeWithFloor) {
-        state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
-        state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+        frames.reportFloor(state);
     } else {
         // Frames that drew nothing, and frames that drew only part of the window.
         state.counters["unchanged"] = benchmark::Counter(
@@ -594,33 +622,24 @@ void BM_LargestMatchScrollFrame(benchmark::State& state)
     app->step(2);
     const kite::KTPoint home = map->getPosition();
     float dx = -4.0f;
-    double cpu = 0.0;
-    double floorCpu = 0.0;
+    FloorPairedFrames frames;
     unsigned long draws = 0;
     int cached = 0;
     for (auto _ : state) {
         const kite::KTPoint before = map->getPosition();
         map->setPosition(kite::KTPoint(before.x + dx, before.y + 0.5f * dx));
         const unsigned long drawsBefore = kite::g_uNumberOfDraws;
-        const double cpuBefore = processCpuSeconds();
-        app->step();
-        readOnePixel();
-        cpu += processCpuSeconds() - cpuBefore;
+        frames.frame(app);
         draws += kite::g_uNumberOfDraws - drawsBefore;
         cached += map->getTerrain()->wasLastFrameCached() ? 1 : 0;
         // The map stops at its borders: then it turns back.
         if (map->getPosition().x == before.x) {
             dx = -dx;
         }
-        state.PauseTiming();
-        const double floorBefore = processCpuSeconds();
-        theFloor().frame(false);
-        floorCpu += processCpuSeconds() - floorBefore;
-        state.ResumeTiming();
+        frames.floor(state, false);
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
-    state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+    frames.reportCpu(state);
+    frames.reportFloor(state);
     state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
     // The share of frames whose ground was copied from its still picture.
     state.counters["terrain_cached"] = benchmark::Counter(static_cast<double>(cached), benchmark::Counter::kAvgIterations);
@@ -655,8 +674,7 @@ void BM_LargestMatchGlideFrame(benchmark::State& state)
     constexpr int kDragFrames = 4;
     float direction = -1.0f;
     int dragFrame = 0;
-    double cpu = 0.0;
-    double floorCpu = 0.0;
+    FloorPairedFrames frames;
     int glideFrames = 0;
     int glideCached = 0;
     for (auto _ : state) {
@@ -671,23 +689,15 @@ void BM_LargestMatchGlideFrame(benchmark::State& state)
                 direction = -direction;
             }
         }
-        const double cpuBefore = processCpuSeconds();
-        app->step();
-        readOnePixel();
-        cpu += processCpuSeconds() - cpuBefore;
+        frames.frame(app);
         if (gliding) {
             ++glideFrames;
             glideCached += map->getTerrain()->wasLastFrameCached() ? 1 : 0;
         }
-        state.PauseTiming();
-        const double floorBefore = processCpuSeconds();
-        theFloor().frame(false);
-        floorCpu += processCpuSeconds() - floorBefore;
-        state.ResumeTiming();
+        frames.floor(state, false);
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
-    state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+    frames.reportCpu(state);
+    frames.reportFloor(state);
     state.counters["glide_cached"] = glideFrames > 0 ? static_cast<double>(glideCached) / glideFrames : 0.0;
     map->stopActionByTag(MapControlComponent::kGlideActionTag);
     map->setPosition(home);
