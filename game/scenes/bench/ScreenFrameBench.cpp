@@ -365,6 +365,8 @@ void BM_MainMenuFrameWithoutDepth(benchmark::State& state)
         auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
         if (child->getZOrder() == state.range(0) && child->isVisible()) {
             child->setVisible(false);
+            // Held while hidden: an explosion takes itself away when it ends.
+            child->retain();
             hidden.push_back(child);
             ++kinds[kindOf(*child)];
         }
@@ -380,6 +382,7 @@ void BM_MainMenuFrameWithoutDepth(benchmark::State& state)
     drawFrames(state, app);
     for (kite::KTNode* node : hidden) {
         node->setVisible(true);
+        node->release();
     }
 }
 BENCHMARK(BM_MainMenuFrameWithoutDepth)->Unit(benchmark::kMillisecond)->UseRealTime()->DenseRange(0, 10);
