@@ -81,10 +81,12 @@ endfunction()
 # own thread: a thread per core for each of many binaries at once only crowds the machine, and the leak
 # check at exit, which stops every thread, has been seen to crash among them. It also crashed reading a
 # thread's dynamic TLS after a run that compiled the renderer's shaders afresh (a cold shader cache, as
-# on a clean build), so the address checker leaves __tls_get_addr alone.
+# on a clean build), so the address checker leaves __tls_get_addr alone. Every test run takes
+# the address checker's options from ASHVALE_ASAN_OPTIONS.
+set(ASHVALE_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
 function(set_test_environment name)
   set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=${ASHVALE_ASAN_OPTIONS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
 endfunction()
 
 # Test sources compile in batches (one compiler run parses gtest and the engine headers for several
