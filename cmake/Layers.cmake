@@ -83,10 +83,14 @@ endfunction()
 # thread's dynamic TLS after a run that compiled the renderer's shaders afresh (a cold shader cache, as
 # on a clean build), so the address checker leaves __tls_get_addr alone. Every test run takes
 # the address checker's options from ASHVALE_ASAN_OPTIONS.
+# The renderer finds its shader cache once, under the caches folder of the moment, and writes to it
+# from a thread of its own. Tests that give each case its own caches folder and delete it afterwards
+# deleted the folder under those writes, and the teardown failed; so the cache stays in the build
+# tree, shared by the test binaries as the renderer allows.
 set(ASHVALE_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
 function(set_test_environment name)
   set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=${ASHVALE_ASAN_OPTIONS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/gl-cache;ASAN_OPTIONS=${ASHVALE_ASAN_OPTIONS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
 endfunction()
 
 # Test sources compile in batches (one compiler run parses gtest and the engine headers for several
