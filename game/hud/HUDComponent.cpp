@@ -74,10 +74,6 @@ const kite::ktColor3B kLossTextColor = {255, 72, 48};
 constexpr float kLossRise = 36.0f;
 constexpr float kLossShownTime = 1.6f;
 
-// Map layers: the markers float above every unit, the action-target icons above every marker.
-constexpr int kMarkerLayer = 9;
-constexpr int kTargetIconLayer = 10;
-
 const char* const kIconFrames[HUD_ICON_COUNT] = {
     "iconAttackActive", "iconSupplyActive",      "iconCaptureActive", "iconRestockActive",
     "iconBoardActive",  "iconBoardBunkerActive", "iconAlertActive",
@@ -382,7 +378,7 @@ void HUDComponent::enableComponent()
     if (iconContainer == nullptr) {
         // The icons mark the unit as a target: they draw above every marker, since the wide
         // marker of a selected neighbour reaches over this unit.
-        ktSetRetained(iconContainer, NodeContainer::createWithParentObject(unit, kTargetIconLayer));
+        ktSetRetained(iconContainer, NodeContainer::createWithParentObject(unit, HexMap::kTapIconLayer));
         iconContainer->setDrawCondition([this] { return unit->isVisible() && unit->getParent() != nullptr; });
         for (kite::KTSprite* icon : icons) {
             iconContainer->addChild(icon);
@@ -392,7 +388,7 @@ void HUDComponent::enableComponent()
         icon->setPosition(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
     }
     if (container == nullptr) {
-        ktSetRetained(container, NodeContainer::createWithParentObject(unit, kMarkerLayer));
+        ktSetRetained(container, NodeContainer::createWithParentObject(unit, HexMap::kMarkerLayer));
         container->setDrawCondition([this] { return isShown(); });
         container->addChild(fullMarker);
         container->addChild(compactMarker);
@@ -405,8 +401,8 @@ void HUDComponent::enableComponent()
     }
     ktSetRetained(map, HexMap::currentMap);
     if (map != nullptr) {
-        map->addOnTile(0, 0, container, kMarkerLayer);
-        map->addOnTile(0, 0, iconContainer, kTargetIconLayer);
+        map->addOnTile(0, 0, container, HexMap::kMarkerLayer);
+        map->addOnTile(0, 0, iconContainer, HexMap::kTapIconLayer);
     }
     kite::KTPoint rest = restPosition();
     kite::KTPoint up(rest.x, rest.y + triangleHeight * 0.2f);

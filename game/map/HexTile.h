@@ -72,6 +72,10 @@ public:
     // the map's list of marked tiles until it is selected again. Answers whether it left.
     bool releaseMarkListing();
 
+    // Whether the node is one of this tile's shown unload or landing icons and covers the window
+    // point: a tap there means this tile, whatever is drawn beneath.
+    bool tapIconContainsWindowPoint(const kite::KTNode* node, const kite::KTPoint& point) const;
+
     void showHighlightMarker();
     void hideHighlightMarker();
 

@@ -859,14 +859,17 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     advance(0.3f);
     ASSERT_TRUE(buy->getBuyMode());
 
-    // The icon of the marked tile right of the base, tapped where it is drawn.
+    // The icon of the marked tile right of the base, drawn at the tile's centre in the map's tap
+    // icon layer, tapped where it is drawn.
     HexTile* target = map->getTile(2, 3);
     ASSERT_NE(std::find(buy->getTargets().begin(), buy->getTargets().end(), target), buy->getTargets().end());
     kite::KTSprite* icon = nullptr;
-    kite::KTArray* children = target->getChildren();
+    kite::KTArray* children = map->getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
-        if (sprite != nullptr && sprite->isVisible()) {
+        if (sprite != nullptr && sprite->isVisible() &&
+            sprite->getZOrder() == map->calculateZOrderForTile(0, 0, HexMap::kTapIconLayer) &&
+            sprite->getPosition().x == target->getPosition().x && sprite->getPosition().y == target->getPosition().y) {
             icon = sprite;
         }
     }
