@@ -304,13 +304,7 @@ void HUDComponent::buildElements()
         previewLoss->setVisible(false);
         forecast->addChild(previewLoss);
     }
-    forecastNote = keep(kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
-                                                 static_cast<float>(LanguageConfig::getFontSize(kNoteFontSize))));
-    forecastNote->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
-    forecastNote->setColor(kNoteColor);
-    forecastNote->enableStroke(kite::ktBLACK, 1.5f);
-    forecastNote->setVisible(false);
-    forecast->addChild(forecastNote);
+
     updateFraction();
     triangleHeight = triangle->getContentSize().height;
     restHeight = triangleHeight * 0.5f + unit->getContentSize().height * 0.75f;
@@ -947,7 +941,18 @@ void HUDComponent::showForecast(int loss, Unit* other)
     const char* note = loss >= health ? "T_FORECAST_DESTROYED" : loss <= 0 ? "T_FORECAST_NO_DAMAGE" : nullptr;
     float width = 0.0f;
     float noteHeight = 0.0f;
-    forecastNote->setVisible(note != nullptr);
+    // Made at its first use: most units never see one.
+    if (note != nullptr && forecastNote == nullptr) {
+        forecastNote = keep(kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
+                                                     static_cast<float>(LanguageConfig::getFontSize(kNoteFontSize))));
+        forecastNote->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+        forecastNote->setColor(kNoteColor);
+        forecastNote->enableStroke(kite::ktBLACK, 1.5f);
+        forecast->addChild(forecastNote);
+    }
+    if (forecastNote != nullptr) {
+        forecastNote->setVisible(note != nullptr);
+    }
     if (note != nullptr) {
         forecastNote->setString(qvutil::Language::getString(note).c_str());
         width = forecastNote->getContentSize().width * forecastNote->getScaleX();
@@ -965,7 +970,9 @@ void HUDComponent::showForecast(int loss, Unit* other)
     }
     // The number over its word, both centred.
     forecast->setContentSize(kite::KTSize(width, numberHeight + noteHeight));
-    forecastNote->setPosition(kite::KTPoint(width * 0.5f, 0.0f));
+    if (forecastNote != nullptr) {
+        forecastNote->setPosition(kite::KTPoint(width * 0.5f, 0.0f));
+    }
     if (previewLoss != nullptr) {
         previewLoss->setPosition(kite::KTPoint(width * 0.5f, noteHeight));
     }

@@ -428,7 +428,7 @@ TEST_F(UnitMarkerTest, AForecastSaysWhenTheExchangeDestroysAUnitOrDoesNoDamage)
                 continue;
             }
             ASSERT_TRUE(marker(own)->getForecast()->isVisible()) << "unit " << own->getID();
-            EXPECT_EQ(expected.empty() ? "" : expected, note->isVisible() ? std::string(note->getString()) : "")
+            EXPECT_EQ(expected, note != nullptr && note->isVisible() ? std::string(note->getString()) : "")
                 << "unit " << own->getID();
             // A loss of nothing shows no number.
             EXPECT_EQ(expected != nothing, marker(own)->getExpectedLossLabel()->isVisible()) << "unit " << own->getID();
