@@ -304,7 +304,6 @@ void HUDComponent::buildElements()
         previewLoss->setVisible(false);
         forecast->addChild(previewLoss);
     }
-
     updateFraction();
     triangleHeight = triangle->getContentSize().height;
     restHeight = triangleHeight * 0.5f + unit->getContentSize().height * 0.75f;
@@ -1014,7 +1013,8 @@ std::vector<kite::KTRect> HUDComponent::shownIconBoxes() const
 {
     std::vector<kite::KTRect> boxes;
     for (const auto& entry : Unit::getUnitList()) {
-        auto* other = entry.second != nullptr ? dynamic_cast<HUDComponent*>(entry.second->getComponent("hud")) : nullptr;
+        auto* other =
+            entry.second != nullptr ? dynamic_cast<HUDComponent*>(entry.second->getComponent("hud")) : nullptr;
         if (other == nullptr || other->iconContainer == nullptr || other->iconContainer->getParent() == nullptr ||
             !entry.second->isVisible()) {
             continue;
@@ -1051,7 +1051,7 @@ void HUDComponent::placeForecast(Unit* other)
     }
     const kite::KTPoint rest = restPosition();
     const kite::KTSize size = unit->getContentSize();
-    // Away from the other unit of the exchange first: there the forecast cannot be taken for its.
+    // Away from the other unit of the exchange first, where it cannot be read as the other's loss.
     const float own = unit->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, 0.0f)).x;
     const float theirs =
         other != nullptr ? other->convertToWorldSpace(kite::KTPoint(other->getContentSize().width * 0.5f, 0.0f)).x
@@ -1075,7 +1075,8 @@ void HUDComponent::placeForecast(Unit* other)
         forecast->setAnchorPoint(place.anchor);
         forecast->setPosition(place.position);
         const kite::KTRect box = windowBox(forecast->boundingBox());
-        if (std::none_of(taken.begin(), taken.end(), [&box](const kite::KTRect& icon) { return icon.intersectsRect(box); })) {
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&box](const kite::KTRect& icon) { return icon.intersectsRect(box); })) {
             chosen = &place;
             break;
         }

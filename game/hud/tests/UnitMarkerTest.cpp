@@ -371,7 +371,8 @@ TEST_F(UnitMarkerTest, EachForecastStandsBesideItsOwnUnitClearOfEveryIcon)
             ASSERT_TRUE(marker(own)->getExpectedLossLabel()->isVisible());
             const kite::KTRect box = iconLayerBox(own, forecast);
             const kite::KTPoint centre(box.getMidX(), box.getMidY());
-            kite::KTSprite* ownMark = marker(own)->isCompact() ? marker(own)->getEnemyTriangle() : marker(own)->getTriangle();
+            kite::KTSprite* ownMark =
+                marker(own)->isCompact() ? marker(own)->getEnemyTriangle() : marker(own)->getTriangle();
             kite::KTSprite* otherMark =
                 marker(other)->isCompact() ? marker(other)->getEnemyTriangle() : marker(other)->getTriangle();
             EXPECT_LT(distance(centre, windowPointOf(own, ownMark)), distance(centre, windowPointOf(other, otherMark)))

@@ -34,8 +34,8 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/units/BuyComponent.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
