@@ -1,5 +1,7 @@
 #include "game/script/TriggerManager.h"
 
+#include <algorithm>
+
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -75,17 +77,13 @@ void TriggerManager::removeTrigger(const std::string& identifier)
     if (identifier.empty()) {
         return;
     }
-    for (auto it = triggers.begin(); it != triggers.end();) {
-        LevelDataTrigger* trigger = *it;
-        if (trigger->triggerName != identifier) {
-            ++it;
-        } else if (isLocked()) {
+    for (LevelDataTrigger* trigger : triggers) {
+        if (trigger->triggerName == identifier) {
             trigger->removed = true;
-            ++it;
-        } else {
-            delete trigger;
-            it = triggers.erase(it);
         }
+    }
+    if (!isLocked()) {
+        deleteTriggers(true);
     }
 }
 
@@ -124,14 +122,15 @@ void TriggerManager::unlock()
 
 void TriggerManager::deleteTriggers(bool onlyRemoved)
 {
-    for (auto it = triggers.begin(); it != triggers.end();) {
-        if (onlyRemoved && !(*it)->removed) {
-            ++it;
-        } else {
-            delete *it;
-            it = triggers.erase(it);
+    // One pass: erasing each record from the middle of the list would move the rest every time.
+    const auto kept = std::remove_if(triggers.begin(), triggers.end(), [onlyRemoved](LevelDataTrigger* trigger) {
+        if (onlyRemoved && !trigger->removed) {
+            return false;
         }
-    }
+        delete trigger;
+        return true;
+    });
+    triggers.erase(kept, triggers.end());
 }
 
 void TriggerManager::saveTriggers(DataOutputStream* stream) const
