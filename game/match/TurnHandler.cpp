@@ -37,6 +37,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
+#include "game/match/MatchLimits.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
@@ -539,11 +540,13 @@ void TurnHandler::switchPlayer()
     const int aiShow = context->getInt("ai.show");
 
     Player* previous = getCurrentPlayer();
-    ++turnCount;
+    // Past the last round a match counts, play goes on and the counts stay where they are.
+    const int lastTurn = static_cast<int>(turnOrder->count()) * (MatchLimits::kLastRound + 1) - 1;
+    turnCount = std::min(turnCount + 1, lastTurn);
     ++currentIndex;
     if (currentIndex >= static_cast<int>(turnOrder->count())) {
         currentIndex = 0;
-        ++round;
+        round = std::min(round + 1, MatchLimits::kLastRound);
     }
     Player* player = getCurrentPlayer();
     context->modify("active.player", player);
