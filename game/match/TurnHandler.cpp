@@ -3,6 +3,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/match/ActionRecorder.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -186,7 +187,9 @@ bool TurnHandler::isHumanCampaignTurn() const
 
 int TurnHandler::roundToShow() const
 {
-    return currentIndex == static_cast<int>(turnOrder->count()) - 1 ? round + 2 : round + 1;
+    // Counted from 1; the round after the last is the last again.
+    return std::min(currentIndex == static_cast<int>(turnOrder->count()) - 1 ? round + 2 : round + 1,
+                    MatchLimits::kLastRound + 1);
 }
 
 void TurnHandler::setText(kite::KTLabelTTF* line, const std::string& text)

@@ -328,8 +328,11 @@ TEST_F(MatchLimitsTest, AMatchAtTheLastRoundPlaysOnWithoutCountingFurther)
     start(load(withTurn(good, layout, 1, MatchLimits::kLastRound, lastTurn)));
     TurnHandler* turns = scene->getTurnHandler();
     ASSERT_EQ(turns->getRound(), MatchLimits::kLastRound);
+    const std::string lastShown = "T_ROUND" + std::to_string(MatchLimits::kLastRound + 1);
     for (int i = 0; i < 3; ++i) {
         endTurn(activePlayer());
+        frames(2);
+        EXPECT_EQ(text(turns->getRoundLine()), lastShown) << i;
         pressPlay();
         EXPECT_EQ(turns->getRound(), MatchLimits::kLastRound) << i;
         EXPECT_EQ(turns->getTurnCount(), lastTurn) << i;
