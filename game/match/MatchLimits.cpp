@@ -84,7 +84,8 @@ MatchLimits::MatchLimits(const LevelData& level, GameMode mode)
         paidBack = std::max(paidBack, data->cost > 0 ? double(std::max(data->goldDropMax, 0)) / data->cost : 1.0);
         cheapest = std::min<int64_t>(cheapest, std::max(data->cost, 1));
     }
-    const int64_t purse = std::max({level.getMultiplayerMoneyMax(), level.getMultiplayerMoneyDefault(), 0});
+    startGold = std::max({level.getMultiplayerMoneyMax(), level.getMultiplayerMoneyDefault(), 0});
+    const int64_t purse = startGold;
     const bool levelPurses = mode == GAME_MODE_PASS_AND_PLAY && level.getScriptFilename().empty() && paidBack < 1.0;
     // In a side turn a side makes at most the map's room of units, bought beside its bases or
     // spawned onto free tiles; more would take buying and clearing the whole map again in the turn.

@@ -42,6 +42,9 @@ public:
     // The units a match makes, and so the largest unit id: the level's own and the units bought
     // or spawned after them.
     int unitsMade;
+    // The gold a side starts a match of two people on one device with: the top of the level's
+    // range, which the level popup's slider keeps to.
+    int startGold;
     // A side's gold and local gold together.
     int gold;
     // The gold a side spends in a match.

@@ -18,6 +18,7 @@
 #include "game/script/ScriptManager.h"
 #include "game/script/StoredValueCheck.h"
 #include "game/script/TriggerManager.h"
+#include "game/ui/TextfieldNode.h"
 #include "game/units/SerializableUnit.h"
 
 namespace ashvale {
@@ -107,10 +108,19 @@ bool within(int64_t value, int64_t low, int64_t high)
     return value >= low && value <= high;
 }
 
-// A side's numbers: its place among the sides, gold, statistics and experience.
+// A side's name is the profile's, typed into the name field (its characters take up to four bytes
+// each), or one the game gives: "PLAYER 1", "CPU", the language's name of an unknown player.
+const size_t kNameBytes = TextfieldNode::kMaxCharacters * 4;
+
+// A side's numbers: its place among the sides, gold, statistics and experience; and its name.
 bool checkPlayer(const Player& player, int index, const MatchLimits& limits)
 {
     const int64_t combined = static_cast<int64_t>(player.getGold()) + player.getLocalGold();
+    if (player.getName().size() > kNameBytes) {
+        kite::KTLog("Error: GameScene: save game side %d with a name of %d bytes", index,
+                    static_cast<int>(player.getName().size()));
+        return false;
+    }
     if (player.getPlayerIndex() != index || player.getGold() < 0 || player.getLocalGold() < 0 ||
         combined > limits.gold || !within(player.getSpentGold(), 0, limits.spentGold) ||
         !within(player.getKills(), 0, limits.unitsMade) || !within(player.getBoughtUnits(), 0, limits.unitsMade) ||
@@ -130,10 +140,11 @@ bool checkPlayer(const Player& player, int index, const MatchLimits& limits)
     return true;
 }
 
+// The head's numbers: the next match of the same players takes its start gold, and the pot goes
+// into a purse.
 bool checkHead(const SavegameHead& head, const LevelData& level, const MatchLimits& limits)
 {
-    const int64_t purse = std::max({level.getMultiplayerMoneyMax(), level.getMultiplayerMoneyDefault(), 0});
-    if (!within(head.startSettings.startGold, 0, purse) || !within(head.participants, 0, limits.sides) ||
+    if (!within(head.startSettings.startGold, 0, limits.startGold) || !within(head.participants, 0, limits.sides) ||
         !(head.prizePool >= 0.0f && head.prizePool <= limits.prizePool)) {
         kite::KTLog("Error: GameScene: save game with %d start gold, %d participants and a pot of %g for level %d",
                     head.startSettings.startGold, head.participants, static_cast<double>(head.prizePool),

@@ -267,6 +267,8 @@ TEST_F(MatchLimitsTest, ASaveHoldingMoreThanAMatchOfItsLevelIsRefused)
                        test::replaced(good, layout.sides[0], layout.sides[1],
                                 Bytes(good.begin() + static_cast<long>(layout.sides[1]),
                                       good.begin() + static_cast<long>(layout.turn))));
+    cases.emplace_back("a name of 100,000 bytes",
+                       withSide(good, layout, 1, [](Player* p) { p->setName(std::string(100000, 'x')); }));
     cases.emplace_back("a delayed call twice", withSide(good, layout, 1, [](Player* p) {
         p->addDelayedScriptFunc("onTurnStart");
         p->addDelayedScriptFunc("onTurnStart");
