@@ -34,6 +34,7 @@
 #include "game/match/AiState.h"
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
+#include "game/match/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
@@ -174,8 +175,10 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.seed = value;
             haveSeed = true;
             ++i;
-        } else if (option == "--max-rounds" && i + 1 < argc && readUnsigned(argv[i + 1], 1000000UL, value) &&
+        } else if (option == "--max-rounds" && i + 1 < argc &&
+                   readUnsigned(argv[i + 1], static_cast<unsigned long>(MatchLimits::kLastRound) + 1, value) &&
                    value > 0) {
+            // The rounds shown count from 1; a match counts no round past its last.
             options.maxRounds = static_cast<int>(value);
             ++i;
         } else if (option == "--check-save") {

@@ -853,7 +853,10 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
     if (!MissionManager::sharedInstance()->loadMissions(stream, version)) {
         return false;
     }
-    if (!TriggerManager::sharedInstance()->loadTriggers(stream, version)) {
+    // The save's triggers replace the level's; the level gives the bound they were checked against.
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    triggers->initWithLevelId(levelId);
+    if (!triggers->loadTriggers(stream, version)) {
         return false;
     }
     if (!LevelData::getLevelDataById(levelId)->getScriptFilename().empty()) {
