@@ -12,6 +12,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
@@ -363,6 +364,34 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItW
     Unit* made = Unit::getUnitByID(id);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getAiState(), AiState::kAttackAggressive);
+}
+
+// The replay takes away the units made in the turn it repeats and makes them anew: the computer,
+// which saw one of them arrive in that turn, still remembers it where it saw it.
+TEST_F(ActionRecorderTest, AReplayLeavesTheComputersMemoryAsTheTurnLeftIt)
+{
+    startMatch(GAME_MODE_CAMPAIGN);
+    auto* ai = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(ai, nullptr);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    // A wave of the person's side arrives in the computer's turn.
+    Unit* wave = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), test::kTank,
+                                                                                 0, 0, 3, 0, AiState::kWait);
+    ASSERT_NE(wave, nullptr);
+    const int id = wave->getID();
+    ai->getAiData()->addUnitToMap(wave);
+    send(PlayerMessage(kGameEventTurnEnded, 0, 0, side(1)));
+
+    ReplayEndLog log;
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+    recorder->skip();
+    ASSERT_EQ(log.refused, std::vector<int>{0});
+    const std::vector<KnownEnemyStore> known = ai->getKnownEnemies();
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known.front().unitId, id);
+    EXPECT_EQ(known.front().x, 0);
+    EXPECT_EQ(known.front().y, 3);
+    EXPECT_EQ(ai->getAiData()->getKnownUnitAt(0, 3), Unit::getUnitByID(id));
 }
 
 // Side 1's sniper walks up to side 0's, which stands beside a neutral base: in that turn the
