@@ -139,21 +139,31 @@ void SquadLeader::calculateAI()
     release();
 }
 
-void SquadLeader::writeSquads(DataOutputStream* stream)
+std::vector<std::vector<int32_t>> SquadLeader::getSquads()
 {
-    std::vector<SquadLeader*> squads;
+    std::vector<std::vector<int32_t>> squads;
     for (const auto& entry : Unit::getUnitList()) {
         auto* squad = entry.second != nullptr ? dynamic_cast<SquadLeader*>(entry.second->getSquadLeaderComp()) : nullptr;
         if (squad != nullptr && !squad->dissolved && squad->leader == entry.second) {
-            squads.push_back(squad);
+            std::vector<int32_t> ids{squad->leader->getID()};
+            for (Unit* member : squad->members) {
+                ids.push_back(member->getID());
+            }
+            squads.push_back(ids);
         }
     }
+    return squads;
+}
+
+void SquadLeader::writeSquads(DataOutputStream* stream)
+{
+    const std::vector<std::vector<int32_t>> squads = getSquads();
     stream->writeInt32(static_cast<int32_t>(squads.size()));
-    for (SquadLeader* squad : squads) {
-        stream->writeInt32(squad->leader->getID());
-        stream->writeInt32(static_cast<int32_t>(squad->members.size()));
-        for (Unit* member : squad->members) {
-            stream->writeInt32(member->getID());
+    for (const std::vector<int32_t>& ids : squads) {
+        stream->writeInt32(ids.front());
+        stream->writeInt32(static_cast<int32_t>(ids.size() - 1));
+        for (size_t i = 1; i < ids.size(); ++i) {
+            stream->writeInt32(ids[i]);
         }
     }
 }
