@@ -54,8 +54,7 @@ std::vector<std::string> ControlsHelpNode::keyRows()
     const std::string separator = ": ";
     return {
         text("T_KEYS_ARROWS") + separator + text("T_CONTROLLER_MOVE_CURSOR"),
-        keyName(kite::kKTKeyReturn) + ", " + text("T_KEYS_CLICK") + separator + text("T_CONTROLLER_CONFIRM1") + "/" +
-            text("T_CONTROLLER_CONFIRM2"),
+        keyName(kite::kKTKeyReturn) + separator + text("T_CONTROLLER_CONFIRM1") + "/" + text("T_CONTROLLER_CONFIRM2"),
         keyName(GameScene::kKeyActions) + separator + text("T_CONTROLLER_SPECIAL_ABILITY"),
         keyName(kite::kKTKeyEscape) + separator + text("T_CONTROLLER_DESELECT1") + "/" + text("T_CONTROLLER_MENU"),
         keyName(GameScene::kKeyEndTurn) + separator + text("T_CONTROLLER_END_TURN"),
@@ -63,6 +62,7 @@ std::vector<std::string> ControlsHelpNode::keyRows()
         keyName(GameScene::kKeyNextBase) + separator + text("T_CONTROLLER_NEXT_BASE"),
         "+/-, " + text("T_KEYS_WHEEL") + separator + text("T_CONTROLLER_ZOOM"),
         text("T_KEYS_DRAG") + separator + text("T_CONTROLLER_MOVE_CAMERA"),
+        text("T_KEYS_CLICK") + separator + text("T_CONTROLLER_CONFIRM1") + "/" + text("T_CONTROLLER_CONFIRM2"),
     };
 }
 
