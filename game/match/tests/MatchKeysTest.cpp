@@ -180,7 +180,12 @@ TEST_F(MatchKeysTest, TheKeyboardMovesAttacksAndEndsTheTurnThroughTheCursor)
     Player* german = activePlayer();
     tap(SDLK_e);
     frames(120);
-    EXPECT_TRUE(scene->getTurnHandler()->isCurrentlyVisible() || activePlayer() != german) << "E ends the turn";
+    ASSERT_TRUE(scene->getTurnHandler()->isCurrentlyVisible()) << "E ends the turn and hands the device over";
+    ASSERT_TRUE(scene->getTurnHandler()->isPlayButtonActive());
+    tap(SDLK_RETURN);
+    frames(120);
+    EXPECT_FALSE(scene->getTurnHandler()->isCurrentlyVisible()) << "Enter takes the hand-over";
+    EXPECT_NE(activePlayer(), german);
 }
 
 // Space hands the keys to the selected unit's buttons, where the arrows move the focus and
