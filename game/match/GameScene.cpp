@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
@@ -58,6 +59,7 @@
 #include "game/script/TriggerManager.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -1216,6 +1218,8 @@ void GameScene::onEnterTransitionDidFinish()
         return;
     }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    // The keyboard plays the match as a pad does, also when no menu has listened to it before.
+    ControlHandler::listenToKeyboard();
     controllerCursor->setControlerStopped(false);
     controllerCursor->setControlerActive(true);
     ControllerManager* manager = ControllerManager::sharedInstance();
@@ -1244,12 +1248,52 @@ void GameScene::onPausePressed(const std::string&, qvutil::InputDevice*)
 
 void GameScene::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonPressed(key);
+    controllerCursor->onGamepadButtonPressed(key, ControlHandler::isKeyboardKey());
 }
 
 void GameScene::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonReleased(key);
+    controllerCursor->onGamepadButtonReleased(key, ControlHandler::isKeyboardKey());
+}
+
+void GameScene::showKeyboardFocus()
+{
+    controllerCursor->showForKeyboard();
+}
+
+void GameScene::ktKeyDown(kite::ktKeypadCode key)
+{
+    if (watching) {
+        return;
+    }
+    switch (key) {
+    case kKeyNextUnit:
+        controllerCursor->pickNext(true);
+        break;
+    case kKeyNextBase:
+        controllerCursor->pickNext(false);
+        break;
+    case kKeyEndTurn:
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
+        break;
+    case kKeyActions:
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void GameScene::ktKeyUp(kite::ktKeypadCode key)
+{
+    if (watching) {
+        return;
+    }
+    if (key == kKeyEndTurn) {
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, false);
+    } else if (key == kKeyActions) {
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, false);
+    }
 }
 
 void GameScene::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes axis,
@@ -1323,6 +1367,16 @@ void GameScene::keyBackClicked()
         return;
     }
     if (!Utility::isUIBlocked()) {
+        // While the display's buttons hold the pad, its back button gives it back to the cursor.
+        const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
+        if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
+            if (ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
+                ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
+                return;
+            }
+        } else if (controllerCursor->back()) {
+            return;
+        }
         globalHud->onPauseClicked();
     } else if (globalHud->isSkipCutsceneButtonEnabled()) {
         globalHud->performSkipCutsceneButtonClick();

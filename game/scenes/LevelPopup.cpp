@@ -278,6 +278,10 @@ bool LevelPopup::buildMultiplayerPage(const LevelData& data)
     }
     goldSlider->retain();
     goldSlider->setSliderDelegate(this);
+    // A key moves the gold by one of its steps.
+    if (goldMax > goldMin) {
+        goldSlider->setKeyStep(float(kGoldStep) / float(goldMax - goldMin));
+    }
     goldSlider->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     goldSlider->setPosition(kite::KTPoint(size.width * 0.5f, rowY));
     goldSlider->setIsEnabled(false);

@@ -1135,6 +1135,43 @@ TEST_F(LevelPopupTest, SliderGoldRoundsToFiveHundredsWithinTheLevelsRange)
     EXPECT_EQ(fixed->getStartSettings().faction, 2);
 }
 
+// The start gold by keys alone: once the first key has shown the focus on the slider, a tap of an
+// arrow, its press and release in one pump of the window's events, moves the gold one step of
+// 500, and an arrow held moves it on to the end of the range.
+TEST_F(LevelPopupTest, TheArrowsMoveTheStartGoldAStepATapAndOnWhileHeld)
+{
+    ControllerManager::createControllerManager();
+    ControllerManager* manager = ControllerManager::sharedInstance();
+    manager->inputEnabled = true;
+    manager->connected = false;
+    manager->keyboardFocus = false;
+    LevelPopup* popup = show(52, GAME_MODE_PASS_AND_PLAY);
+    ASSERT_NE(popup, nullptr);
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(1.0f);
+    kite::KTKeypadDispatcher* keys = director->getKeypadDispatcher();
+    const auto tap = [this, keys](kite::ktKeypadCode code) {
+        keys->dispatchKeypadDown(code);
+        keys->dispatchKeypadUp(code);
+        seconds(0.2f);
+    };
+    tap(kite::kKTKeyRight);
+    ASSERT_TRUE(popup->getGoldSlider()->getHasFocus()) << "the first key shows the focus on the slider";
+    EXPECT_EQ(popup->getStartSettings().startGold, 2000);
+    tap(kite::kKTKeyRight);
+    EXPECT_EQ(popup->getStartSettings().startGold, 2500);
+    EXPECT_EQ(popup->getGoldNumber()->getValue(), 2500);
+    tap(kite::kKTKeyLeft);
+    tap(kite::kKTKeyLeft);
+    EXPECT_EQ(popup->getStartSettings().startGold, 1500);
+    keys->dispatchKeypadDown(kite::kKTKeyRight);
+    seconds(3.0f);
+    keys->dispatchKeypadUp(kite::kKTKeyRight);
+    frames(2);
+    EXPECT_EQ(popup->getStartSettings().startGold, 3000);
+    manager->dispose();
+}
+
 TEST_F(LevelPopupTest, UnknownLevelsAndModesMakeNoPopup)
 {
     EXPECT_EQ(LevelPopup::createWithLevelId(999, GAME_MODE_CAMPAIGN, nullptr, nullptr), nullptr);
