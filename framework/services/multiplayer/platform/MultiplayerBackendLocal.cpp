@@ -183,7 +183,7 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mInvitations.clear();
     loadOwnWrites();
     {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
             mMatches.removeStaleTemporaries();
         }
@@ -211,7 +211,7 @@ void MultiplayerBackendLocal::finishSignIn()
     LocalImage picture;
     LocalGameService* gameService = LocalGameService::existingInstance();
     if (gameService != nullptr && gameService->photoFor(mPlayer.playerID, picture)) {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
             LocalAvatarFile::write(mFolder, mPlayer.playerID, picture);
         }
@@ -257,7 +257,7 @@ void MultiplayerBackendLocal::sweepFinishedMatches()
     if (old.empty()) {
         return;
     }
-    LocalMatchFolderLock lock(mFolder);
+    const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
     for (const std::string& matchId : old) {
         // Read again under the lock: a copy may have written it since.
         LocalMatchFile match;
@@ -650,7 +650,7 @@ void MultiplayerBackendLocal::startMatch(const StartRequest& request, int attemp
     if (!mSignedIn) {
         result = LocalMatchFile::Result::REFUSED;
     } else {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
             // The oldest open match of the map is joined, whichever side its opener took.
             mMatches.look();
