@@ -19,10 +19,10 @@
 #include "game/match/OnlineStakes.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnDataHead.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/NumberLabel.h"
 #include "game/core/DataInputStream.h"
@@ -51,6 +51,15 @@ kite::KTLabelTTF* listLabel(const std::string& text, int sizeClass, kite::ktColo
         label->setColor(colour);
     }
     return label;
+}
+
+// A line longer than its room (a long name, a language's longer words) shrinks into it.
+void fitInto(kite::KTLabelTTF* label, float room)
+{
+    const float width = label != nullptr ? label->getContentSize().width : 0.0f;
+    if (width > room && room > 0.0f) {
+        label->setScale(room / width);
+    }
 }
 
 std::string stateText(const qvplatform::LocalMatchFile& match, int me)
@@ -430,6 +439,10 @@ void MatchListScene::lay(std::vector<RowPlan> plans)
             }
             }
         }
+        // The state shares its line with the buttons.
+        if (row.state != nullptr) {
+            fitInto(row.state, right - row.state->getPositionX());
+        }
     }
     shownPlans = std::move(plans);
     laidOut = true;
@@ -499,6 +512,7 @@ float MatchListScene::addRowText(int slot, const std::string& text, const std::s
     if (row.text != nullptr) {
         row.text->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         row.text->setPosition(kite::KTPoint(textLeft, y + 12.0f));
+        fitInto(row.text, w.width - 20.0f - textLeft);
         rowLayer->addChild(row.text);
     }
     if (row.state != nullptr) {
