@@ -205,7 +205,10 @@ bool FileSetReplacement::recover(const std::string& folder)
     if (read == JournalRead::OK && readJournal(text, path, replaced, removed)) {
         qvutil::logWarning("Replacement of " + std::to_string(replaced.size()) + " files in " + folder +
                            " was cut short after its commit; it is finished now");
-        return apply(folder, replaced, removed);
+        const bool finished = apply(folder, replaced, removed);
+        // A staged file the journal does not name belongs to no replacement.
+        sweepStaged(folder);
+        return finished;
     }
     // Not written by us: whatever it names stays as it is.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {

@@ -50,7 +50,7 @@ public:
     bool commit();
 
     // At start: finishes a committed replacement or sweeps the staged files of one that did not
-    // commit. A journal that is not one of ours is refused, logged, and goes with the staged
+    // commit; no staged file is left either way. A journal that is not one of ours is refused, logged, and goes with the staged
     // files. False when something could not be finished.
     static bool recover(const std::string& folder);
 
