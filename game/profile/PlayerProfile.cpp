@@ -15,6 +15,7 @@
 #include "game/profile/IProfileServices.h"
 #include "game/scenes/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
+#include "game/util/FileSetReplacement.h"
 #include "game/util/FileUtils.h"
 
 #include <algorithm>
@@ -141,7 +142,9 @@ void PlayerProfile::LevelProfileData::save(DataOutputStream* stream) const
 PlayerProfile* PlayerProfile::sharedInstance()
 {
     if (sInstance == nullptr) {
-        // At start, what a killed run left half-written goes.
+        // At start, before the profile is read, what a killed run left half-done is finished or
+        // undone: a replacement of the saves by the cloud's, and writes that never got renamed.
+        ostrevia::FileSetReplacement::recover(writablePath(""));
         ostrevia::FileUtils::removeStaleTemporaries(writablePath(""), kStaleTemporaryAge);
         sInstance = create();
         sInstance->loadPresets();

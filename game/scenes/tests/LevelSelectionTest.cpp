@@ -21,13 +21,16 @@
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Platform.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/socialgaming/SocialGamingCallbacks.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/map/HexMap.h"
@@ -1277,6 +1280,95 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
         }
     }
     qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
+}
+
+// A match of the map waits for a second player: the online page shows the side a start joins it on
+// in place of the faction choice, and play starts on that side. When the folder changes under the
+// page, play shows the page anew before anything starts.
+TEST_F(LevelPopupTest, TheOnlinePageShowsTheSideAJoinTakesInsteadOfAChoice)
+{
+    constexpr int kMap = 24665;
+    OnlineMapConfig::init();
+    LevelData::releaseLevelData();
+    const std::vector<unsigned char> bytes = levelFile({{8, false, true, {{kMap, 1, false}}}});
+    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "online-map.dat"));
+    PlayerProfile::sharedInstance()->setGold(100000);
+    qvutil::Framework::startup();
+    const std::string matches = (folder / "matches").string() + "/";
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, matches);
+    qvutil::MultiplayerManager::purgeInstance();
+    qvutil::MultiplayerManager::sharedInstance()->init();
+    ASSERT_NE(MatchFolder::service(), nullptr);
+    MatchFolder::service()->setIdentity({"L:me", "Mia"});
+    // The service's work is queued for the main queue's next run.
+    const auto pump = [this] {
+        qvplatform::MainQueue::run();
+        frames(2);
+    };
+    qvutil::MultiplayerManager::sharedInstance()->login("");
+    pump();
+    ASSERT_TRUE(MatchFolder::service()->isSignedIn());
+    // Another copy's match of the map: Bo took the Germans.
+    const auto openBy = [&](const std::string& id, const std::string& player) {
+        qvplatform::LocalMatchFile written;
+        ASSERT_EQ(qvplatform::LocalMatchFile::Result::WRITTEN,
+                  qvplatform::LocalMatchFile::update(matches, id, true, [&](qvplatform::LocalMatchFile& match) {
+                      match.variant = OnlineMapConfig::getMatchVariant(kMap);
+                      match.opener = player;
+                      match.participants = {{"p0", player, "Bo", 1, 2}, {"p1", "", "", 0, 1}};
+                      return true;
+                  }, written));
+    };
+    openBy("waiting", "L:bo");
+
+    LevelPopup* popup = show(kMap, GAME_MODE_ONLINE);
+    ASSERT_NE(popup, nullptr);
+    popup->retain();
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(2, popup->getJoinSide());
+    EXPECT_FALSE(popup->getFactionSelector()->isVisible()) << "no choice the join would not use";
+    EXPECT_FALSE(popup->getFactionSelector()->getIsEnabled());
+    ASSERT_NE(nullptr, popup->getJoinPlate());
+    EXPECT_TRUE(popup->getJoinPlate()->isVisible());
+    ASSERT_NE(nullptr, popup->getJoinFlag());
+    EXPECT_TRUE(shows(popup->getJoinFlag(), "ToggleFlagSovietActive"));
+    EXPECT_TRUE(popup->getSideLabel()->isVisible());
+
+    // Cy joins it meanwhile: play shows the page anew, with the choice, and starts nothing.
+    qvplatform::LocalMatchFile taken;
+    ASSERT_EQ(qvplatform::LocalMatchFile::Result::WRITTEN,
+              qvplatform::LocalMatchFile::update(matches, "waiting", false, [](qvplatform::LocalMatchFile& match) {
+                  match.participants[1] = {"p1", "L:cy", "Cy", 2, 2};
+                  match.status = qvplatform::LocalMatchFile::STATUS_ACTIVE;
+                  return true;
+              }, taken));
+    pump();
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(owner.results, std::vector<int>{});
+    EXPECT_EQ(0, popup->getJoinSide());
+    EXPECT_TRUE(popup->getFactionSelector()->isVisible());
+    EXPECT_TRUE(popup->getFactionSelector()->getIsEnabled());
+    EXPECT_FALSE(popup->getSideLabel()->isVisible());
+    EXPECT_TRUE(popup->getJoinPlate() == nullptr || !popup->getJoinPlate()->isVisible());
+
+    // Another match of the map waits again: play shows its side first, then starts on it.
+    openBy("again", "L:di");
+    pump();
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(owner.results, std::vector<int>{});
+    EXPECT_EQ(2, popup->getJoinSide());
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(owner.results, std::vector<int>{LEVEL_POPUP_RESTART});
+    EXPECT_EQ(2, popup->getStartSettings().faction);
+    popup->removeFromParentAndCleanup(true);
+    popup->release();
+
+    qvutil::MultiplayerManager::purgeInstance();
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
 }
 
 // Notes which choice the faction choice reported.

@@ -120,7 +120,7 @@ void CloudStorageBackendCloudKit::lockedAttempt(const std::string& snapshotId, u
         return;
     }
     {
-        CloudFolderLock lock(cloudFolder());
+        const FolderLock lock = CloudFolder::lock(cloudFolder());
         if (lock.isLocked()) {
             work();
             return;
@@ -195,7 +195,7 @@ void CloudStorageBackendCloudKit::setup()
     const std::string folder = cloudFolder();
     if (makeFolder(folder)) {
         // Under the lock no copy is writing, so every temporary of ours left there is a dead one's.
-        CloudFolderLock lock(folder);
+        const FolderLock lock = CloudFolder::lock(folder);
         if (lock.isLocked()) {
             CloudFolder::removeStaleTemporaries(folder);
         }
