@@ -172,6 +172,29 @@ TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActions
               1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
 }
 
+// A match left while the next player watches its last turn: the recorder's pending replay step
+// must not keep it alive to hear, and replay into, the next match.
+TEST_F(ActionRecorderTest, ARecorderLetGoMidReplayIsHeldByNothing)
+{
+    startMatch();
+    unitEvent(kGameEventFortificationStarted, 3);
+    unitEvent(kGameEventFortified, 3);
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    ASSERT_TRUE(recorder->isReplaying());
+    ActionRecorder* left = recorder;
+    left->retain();
+    ActionRecorder::purgeInstance();
+    EXPECT_EQ(left->numberOfRunningActions(), 0u);
+    // The next match's turn start reaches it no more: its snapshots stay as they were.
+    Unit* tank = Unit::getUnitByID(3);
+    const int health = left->getSnapshots()[0].health;
+    tank->setCurrentHealth(health - 5);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    EXPECT_EQ(left->getSnapshots()[0].health, health);
+    left->release();
+    recorder = ActionRecorder::sharedInstance();
+}
+
 // A walk that a unit ahead stopped on a friend's tile is walked again, although a walk onto a
 // held tile would not start in play.
 TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)
