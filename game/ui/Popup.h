@@ -56,6 +56,9 @@ public:
     // is OK.
     virtual bool handleBackKey(MenuButton* button);
     virtual void onOpened();
+    // The frame's scale once shown: 1, or less where the window is too narrow for the frame with
+    // a button on each side.
+    float fittingScale() const;
     // The pad's pause button while the popup has the pad; the pause popup closes on it.
     virtual void onControllerPausePressed() {}
     // Keys reach the popup through its control handler; only the right stick's vertical axis (4)
