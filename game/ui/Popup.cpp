@@ -719,11 +719,11 @@ void Popup::linkOkAndCancel(MenuButton* ok, MenuButton* cancel)
     controlHandler->setSelection(ok);
 }
 
-MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector)
+MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector, const char* icon)
 {
     cancelTarget = target;
     cancelCallback = selector;
-    cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), "IconCancel");
+    cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), icon);
     return cancelButton;
 }
 

@@ -88,7 +88,10 @@ public:
     MenuButtonSprite* addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector);
-    MenuButtonSprite* addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector);
+    // The button that closes the popup (the back key's too): a cross, or `icon` where closing
+    // accepts what the popup says.
+    MenuButtonSprite* addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector,
+                                      const char* icon = "IconCancel");
     // A controller moves between OK and cancel either way; OK is selected first.
     void linkOkAndCancel(MenuButton* ok, MenuButton* cancel);
     void removeButton(kite::KTObject* button);

@@ -14,6 +14,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Platform.h"
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
@@ -70,6 +71,16 @@ std::string labelText(kite::KTNode* node)
         }
     }
     return "";
+}
+
+// The tables the game ships, of `language`; an empty one leaves the keys as the texts, as the
+// other tests have them.
+void useShippedTexts(const std::string& language)
+{
+    qvutil::LanguageParserOSXStrings parser;
+    const fs::path tables = fs::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+    qvutil::Language::setup(&parser, language.empty() ? std::string() : tables.string(),
+                            qvutil::Locale(language.empty() ? "en" : language, ""));
 }
 
 // The cloud popups over a cloud folder in the temporary data folder; frames run on the manual
@@ -405,9 +416,69 @@ protected:
 
     static bool showsCloudSaved(InitialCloudsyncPopup* popup)
     {
-        return dynamic_cast<kite::KTSprite*>(popup->getFrame()->getCurrentContentNode()) != nullptr;
+        kite::KTNode* page = popup->getFrame()->getCurrentContentNode();
+        return page != nullptr && page->getTag() == InitialCloudsyncPopup::kTagSavedNode;
     }
 };
+
+// The offer names the cloud folder, and the player may name a shared one before anything goes to
+// the cloud; the upload goes there, and the end says so and closes with a tick. In each language.
+TEST_F(InitialCloudPopupTest, TheFolderIsNamedAndChosenBeforeTheFirstUpload)
+{
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        useShippedTexts(language);
+        qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, cloud.string());
+        PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+        InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
+        ASSERT_NE(nullptr, popup);
+        step(0.3f);
+        EXPECT_EQ(qvutil::Language::getString("T_CLOUD_FIRST_START"),
+                  labelText(popup->getFrame()->getCurrentContentNode()));
+        ASSERT_NE(nullptr, popup->getFolderLabel());
+        EXPECT_NE(std::string::npos, std::string(popup->getFolderLabel()->getString()).find(cloud.string()))
+            << popup->getFolderLabel()->getString();
+        EXPECT_FALSE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")))
+            << "nothing went to the cloud yet";
+
+        const fs::path shared = fs::path(root) / "synced" / language;
+        ASSERT_NE(nullptr, popup->getFolderButton());
+        popup->getFolderButton()->onClicked();
+        step();
+        auto* chooser = dynamic_cast<FolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+        ASSERT_NE(nullptr, chooser);
+        chooser->getTextField()->setString(shared.string().c_str());
+        chooser->getConfirmButton()->onClicked();
+        step(1.0f);
+        EXPECT_EQ(shared.string(), AshvaleCloudManager::getCloudFolder());
+        EXPECT_NE(std::string::npos, std::string(popup->getFolderLabel()->getString()).find(shared.string()))
+            << "the question names the new folder";
+
+        popup->getConfirmButton()->onClicked();
+        EXPECT_EQ(nullptr, popup->getFolderButton()) << "the folder is settled once the cloud is asked";
+        step(1.0f);
+        EXPECT_TRUE(fs::exists(shared / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+        EXPECT_FALSE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+        ASSERT_TRUE(showsCloudSaved(popup));
+        EXPECT_EQ(qvutil::Language::getString("T_CLOUD_CONFLICT_STORED"),
+                  labelText(popup->getFrame()->getCurrentContentNode()));
+        ASSERT_NE(nullptr, popup->getFolderLabel());
+        EXPECT_NE(std::string::npos, std::string(popup->getFolderLabel()->getString()).find(shared.string()));
+        // The page stays inside the frame, however long the language's text and the path.
+        EXPECT_LE(popup->getFolderLabel()->getContentSize().width * popup->getFolderLabel()->getScaleX(),
+                  InitialCloudsyncPopup::kTextWidth + 0.5f);
+        // One button: the tick that closes it, as the back key does.
+        EXPECT_EQ(0u, popup->getFrame()->getLeftButtons().size());
+        ASSERT_EQ(1u, popup->getFrame()->getRightButtons().size());
+        EXPECT_EQ(popup->getCancelButton(), popup->getFrame()->getRightButtons().front());
+        popup->getFrame()->handleBackKey(nullptr);
+        EXPECT_TRUE(popup->isClosed());
+        step(1.0f);
+        EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+        EXPECT_EQ(0, popupsShown());
+    }
+    useShippedTexts("");
+}
 
 TEST_F(InitialCloudPopupTest, AnEmptyCloudReceivesThisDevicesSaves)
 {

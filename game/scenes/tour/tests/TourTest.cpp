@@ -18,6 +18,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/platform/ServiceOverlay.h"
+#include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/Utility.h"
 #include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
@@ -450,7 +451,14 @@ TEST_F(TourRun, First)
     EXPECT_EQ(1, std::count_if(uploaded.begin(), uploaded.end(), [](const std::string& name) {
                   return name.size() > 9 && name.compare(name.size() - 9, 9, ".snapshot") == 0;
               })) << "the upload left one snapshot in the cloud folder";
-    ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    // The end says what was done and where: the cloud folder is named, and a tick closes it.
+    EXPECT_NE(nullptr, driver->findLabel("T_CLOUD_CONFLICT_STORED"));
+    EXPECT_NE(nullptr, driver->find([](kite::KTNode* node) {
+        auto* label = dynamic_cast<kite::KTLabelTTF*>(node);
+        return label != nullptr && label->getString() != nullptr &&
+               std::string(label->getString()).find(AshvaleCloudManager::getCloudFolderInUse()) != std::string::npos;
+    })) << "the cloud folder is named";
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("CloudSaved") == nullptr; }, 300, "the popup closing"))
         << driver->failure();
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu-after-cloud", 300)) << driver->failure();
