@@ -567,6 +567,9 @@ bool Popup::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
 void Popup::dismiss()
 {
     dismissed = true;
+    // A closing popup takes no more presses while it shrinks away: the one its buttons call may be
+    // gone already (a cloud popup frees itself as its frame closes).
+    disableButtons(this);
     controlHandler->setActive(false);
     controlHandler->onStop();
     stopListeningToControllers();
@@ -773,8 +776,23 @@ void Popup::enableUpdate()
     canUpdate = true;
 }
 
+void Popup::disableButtons(kite::KTNode* node)
+{
+    if (auto* button = dynamic_cast<MenuButton*>(node)) {
+        button->setIsEnabled(false);
+    }
+    if (kite::KTArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            disableButtons(static_cast<kite::KTNode*>(children->objectAtIndex(i)));
+        }
+    }
+}
+
 void Popup::showButtons()
 {
+    if (dismissed) {
+        return;
+    }
     for (int side = 0; side < 2; ++side) {
         const std::vector<MenuButtonSprite*>& buttons = side == 0 ? leftButtons : rightButtons;
         const int count = int(buttons.size());

@@ -145,6 +145,8 @@ protected:
     MenuButtonSprite* createButton(kite::KTObject* target, SEL_MenuButton selector, const char* icon, bool left);
     void showButtons();
     void hideButtons();
+    // Every button at or below `node` takes no more presses.
+    static void disableButtons(kite::KTNode* node);
     void enableUpdate();
     void removeButtonNode(kite::KTNode* button);
     void placeNewContent();

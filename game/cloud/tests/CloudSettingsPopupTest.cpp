@@ -151,6 +151,23 @@ protected:
         return popup != nullptr ? labelText(popup->getCurrentContentNode()) : "";
     }
 
+    static kite::KTPoint centreOf(kite::KTNode* node)
+    {
+        const kite::KTSize size = node->getContentSize();
+        return node->convertToWorldSpace(kite::KTPoint(size.width / 2.0f, size.height / 2.0f));
+    }
+
+    // A tap at `point` on every frame until the closing frame has left the screen.
+    void tapWhileTheFrameCloses(const kite::KTPoint& point)
+    {
+        for (int frames = 0; frames < 60 && popupsShown() > 0; ++frames) {
+            frame();
+            touch(test::Phase::Began, 1, point.x, point.y);
+            touch(test::Phase::Ended, 1, point.x, point.y);
+        }
+        EXPECT_EQ(0, popupsShown());
+    }
+
     fs::path cloud;
 };
 
@@ -339,6 +356,53 @@ TEST_F(CloudFolderPopupTest, ASecondBackWhileTheFrameClosesCallsNothingFreed)
     ASSERT_EQ(1, popupsShown()) << "the frame is still closing";
     keys->dispatchKeypadMSG(kite::kTypeBackClicked);
     step(1.0f);
+    EXPECT_EQ(0, popupsShown());
+}
+
+// Closed, a cloud popup is gone at once while its frame shrinks away: a player's tap on one of the
+// frame's buttons meanwhile (a quick tap on the menu's button under it) reached the freed popup,
+// also once its side buttons came back a moment after the close.
+TEST_F(CloudFolderPopupTest, TapsOnTheButtonsOfAClosingFrameReachNothingFreed)
+{
+    switchCloudOn();
+    for (int which = 0; which < 9; ++which) {
+        const char* language = (const char*[]){"en", "de", "ru"}[which / 3];
+        SCOPED_TRACE(std::string(language) + " button " + std::to_string(which % 3));
+        useShippedTexts(language);
+        CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+        ASSERT_NE(nullptr, popup);
+        step(1.0f);
+        MenuButton* buttons[] = {popup->getUploadButton(), popup->getDownloadButton(), popup->getFolderButton()};
+        const kite::KTPoint middle = centreOf(buttons[which % 3]);
+        popup->getFrame()->handleBackKey(nullptr);
+        ASSERT_TRUE(popup->isClosed());
+        tapWhileTheFrameCloses(middle);
+        EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
+        EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup()) << "no folder question opened";
+    }
+    useShippedTexts("");
+}
+
+// The folder question holds the popup that asked it: closed and let go meanwhile, that popup is
+// told of the chosen folder still alive, and does nothing with it.
+TEST_F(CloudFolderPopupTest, TheFolderQuestionOutlivingItsPopupCallsNothingFreed)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    popup->getFolderButton()->onClicked();
+    step();
+    auto* chooser = dynamic_cast<FolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(nullptr, chooser);
+    popup->onCancelClicked(nullptr);
+    popup = nullptr;
+    step();
+    ASSERT_TRUE(layerChildren<CloudSyncPopup>().empty());
+    chooser->getTextField()->setString((fs::path(root) / "elsewhere").string().c_str());
+    chooser->getConfirmButton()->onClicked();
+    step(1.0f);
+    EXPECT_EQ((fs::path(root) / "elsewhere").string(), AshvaleCloudManager::getCloudFolder());
     EXPECT_EQ(0, popupsShown());
 }
 
@@ -580,6 +644,28 @@ TEST_F(InitialCloudPopupTest, NoAnswerInAMinuteShowsTheDownloadErrorAndCancelSwi
     EXPECT_FALSE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
     EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabledPopupShown());
     EXPECT_EQ(0, popupsShown());
+}
+
+// The same for the offer's yes and folder buttons once it is declined.
+TEST_F(InitialCloudPopupTest, TapsOnTheButtonsOfAClosingFrameReachNothingFreed)
+{
+    for (int which = 0; which < 6; ++which) {
+        const char* language = (const char*[]){"en", "de", "ru"}[which / 2];
+        SCOPED_TRACE(std::string(language) + " button " + std::to_string(which % 2));
+        useShippedTexts(language);
+        InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
+        ASSERT_NE(nullptr, popup);
+        step(0.6f);
+        MenuButton* buttons[] = {popup->getConfirmButton(), popup->getFolderButton()};
+        ASSERT_NE(nullptr, buttons[which % 2]);
+        const kite::KTPoint middle = centreOf(buttons[which % 2]);
+        popup->getFrame()->handleBackKey(nullptr);
+        EXPECT_TRUE(popup->isClosed());
+        tapWhileTheFrameCloses(middle);
+        EXPECT_FALSE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+        EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup()) << "no folder question opened";
+    }
+    useShippedTexts("");
 }
 
 TEST_F(InitialCloudPopupTest, DecliningRecordsTheOfferAsShownAndSavesTheProfile)

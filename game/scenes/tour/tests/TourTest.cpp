@@ -44,6 +44,7 @@
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopScene.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/Popup.h"
 #include "game/ui/QuestPopup.h"
 #include "game/ui/RankPopup.h"
 #include "game/ui/RankSprite.h"
@@ -462,6 +463,36 @@ TEST_F(TourRun, First)
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("CloudSaved") == nullptr; }, 300, "the popup closing"))
         << driver->failure();
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu-after-cloud", 300)) << driver->failure();
+    // Cloud saving is on: the cloud tab now opens the settings, this device's save beside the
+    // cloud's. Closed with Escape, the next tap goes at once to the menu beneath, as a quick
+    // player's does, while the settings' frame still shrinks away over it.
+    // The tabs the offer came from are still folded out.
+    ASSERT_TRUE(driver->tapFrame("IconCloudSave")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_CLOUD_UPLOAD") != nullptr; }, 300,
+                                "the cloud settings"))
+        << driver->failure();
+    driver->step(60);
+    driver->shot("cloud-settings");
+    const std::vector<kite::KTNode*> settingsButtons = driver->findAll([](kite::KTNode* node) {
+        if (dynamic_cast<MenuButton*>(node) == nullptr) {
+            return false;
+        }
+        for (kite::KTNode* up = node->getParent(); up != nullptr; up = up->getParent()) {
+            if (dynamic_cast<Popup*>(up) != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_GE(settingsButtons.size(), 3u) << "upload, download, the folder and close";
+    driver->pressEscape();
+    for (kite::KTNode* button : settingsButtons) {
+        driver->tap(button);
+    }
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the cloud settings closing"))
+        << driver->failure();
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu-after-cloud-settings", 300)) << driver->failure();
     // The profile was saved with the cloud choice, so this is no longer the first start: the
     // commander's name is not asked (the offered one stands).
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
