@@ -315,13 +315,22 @@ protected:
     bool lookAtMatch(const std::string& name)
     {
         if (!driver->tapWhenShown([this] { return shownLevel(kLargeMapLevel); }, 300, "the large map's button") ||
-            !driver->tapFrame("IconPlay") ||
-            !driver->waitFor([this] { return driver->findFrame("IconGoldSlider") != nullptr; }, 300, "the gold slider")) {
+            !driver->tapFrame("IconPlay")) {
             return false;
         }
-        driver->step(30);
-        if (!driver->tapFrame("IconPlay")) {
+        // A new match asks for the start gold first; the match an earlier shape left goes on.
+        const auto loadingShown = [] {
+            return dynamic_cast<LoadingSceneGame*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
+        };
+        if (!driver->waitFor([&] { return loadingShown() || driver->findFrame("IconGoldSlider") != nullptr; }, 300,
+                             "the gold slider or the loading screen")) {
             return false;
+        }
+        if (!loadingShown()) {
+            driver->step(30);
+            if (!driver->tapFrame("IconPlay")) {
+                return false;
+            }
         }
         LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(600);
         if (loading == nullptr ||
