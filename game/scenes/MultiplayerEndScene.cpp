@@ -408,7 +408,8 @@ void MultiplayerEndScene::initHeader()
     localName->setOpacity(0);
     fitName(localName);
     left->addChild(localName);
-    // The header's participant reads its name from the match when the side does not know it.
+    // The local player sits on the left: the next participant when that is he, else the active
+    // one. An opponent whose side has no name is named from the match.
     std::string otherName = opponent != nullptr ? opponent->getName() : std::string();
     qvutil::MultiplayerParticipant* next = match->getNextParticipant();
     qvutil::MultiplayerParticipant* active = match->getActiveParticipant();
@@ -428,7 +429,6 @@ void MultiplayerEndScene::initHeader()
     fitName(opponentName);
     right->addChild(opponentName);
 
-    // The local player sits on the left: the next participant when that is he, else the active one.
     kite::KTLog("This: %s", participants[0] != nullptr ? participants[0]->getPlayerName().c_str() : "-");
     kite::KTLog("Other: %s", participants[1] != nullptr ? participants[1]->getPlayerName().c_str() : "-");
     kite::KTLog("Players: %p %p", static_cast<void*>(participants[0]), static_cast<void*>(participants[1]));
