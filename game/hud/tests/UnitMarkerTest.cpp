@@ -215,7 +215,7 @@ TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
     ASSERT_NE(nullptr, label);
     EXPECT_FALSE(label->isVisible());
     // A loss within the unit's health is named as it is; a lethal one is the health that is left.
-    const int expected = CombatRules::calculateDamage(attacker, defender, false, false, 0, true).amount;
+    const int expected = CombatRules::calculateDamage(attacker, defender, DamageRoll::Expected).amount;
     ASSERT_GT(expected, 5);
     struct Case {
         int health;
