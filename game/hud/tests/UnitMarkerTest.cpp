@@ -254,7 +254,6 @@ TEST_F(UnitMarkerTest, TheAttackersPreviewShowsACounterAttackOnlyFromATargetExpe
         ASSERT_EQ(c.answered, forecast.counterAttack);
 
         weapon(attacker)->calculateAttackableUnits(false);
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
         EXPECT_TRUE(marker(defender)->getExpectedLossLabel()->isVisible());
         EXPECT_EQ(c.answered, attackerLoss->isVisible());
@@ -348,7 +347,6 @@ TEST_F(UnitMarkerTest, EachForecastStandsBesideItsOwnUnitClearOfEveryIcon)
         for (int i = 0; i < 30; ++i) {
             frame();
         }
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, target));
         ASSERT_EQ(weapon(attacker)->getTargetUnit(), target);
         ASSERT_TRUE(CombatRules::expectedForecast(attacker, target).counterAttack);
@@ -419,7 +417,6 @@ TEST_F(UnitMarkerTest, AForecastSaysWhenTheExchangeDestroysAUnitOrDoesNoDamage)
         attacker->setCurrentHealth(c.attackerHealth);
         defender->setCurrentHealth(c.defenderHealth);
         weapon(attacker)->calculateAttackableUnits(false);
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
         for (Unit* own : {defender, attacker}) {
             const std::string& expected = own == defender ? c.targetNote : c.attackerNote;
