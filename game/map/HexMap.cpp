@@ -560,10 +560,11 @@ void HexMap::takeReveals(const std::vector<TileReveal>& reveals)
 {
     for (const TileReveal& reveal : reveals) {
         HexTile* tile = getTile(reveal.column, reveal.row);
-        for (int i = 0; tile != nullptr && i < reveal.count; ++i) {
-            ++revealCounts[tile];
-            tile->setHasFogOfWar(false, false);
+        if (tile == nullptr) {
+            continue;
         }
+        revealCounts[tile] += reveal.count;
+        tile->clearFogOfWar(reveal.count);
     }
 }
 

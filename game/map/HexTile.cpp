@@ -578,6 +578,17 @@ bool HexTile::setHasFogOfWar(bool hasFog, bool animated)
     return true;
 }
 
+void HexTile::clearFogOfWar(int times)
+{
+    // The fog goes when the count passes zero, on whichever clearing that happens.
+    const int visibility = getVisibilityCount() + times;
+    if (getHasFogOfWar() && visibility > 0) {
+        setVisibilityCount(0);
+        setHasFogOfWar(false, false);
+    }
+    setVisibilityCount(visibility);
+}
+
 void HexTile::resetFogOfWar()
 {
     setVisibilityCount(1);

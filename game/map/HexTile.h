@@ -82,6 +82,9 @@ public:
     // Moves the fog count by one; on a change between fogged and clear the units standing here
     // are hidden or shown. Answers whether the tile changed.
     bool setHasFogOfWar(bool hasFog, bool animated);
+    // Moves the fog count up by `times` clearings at once, without animation, as that many calls
+    // of setHasFogOfWar(false) would.
+    void clearFogOfWar(int times);
     // Fogged at once, seen by nobody.
     void resetFogOfWar();
     // Recolours the tile's fog vertices for its new state (fogged, or clear).

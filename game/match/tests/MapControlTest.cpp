@@ -317,7 +317,7 @@ TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
     KTVirtualMouse::release(SDL_BUTTON_MIDDLE, 50, 50);
     EXPECT_TRUE(log.lines.empty());
 
-    // Arrows pan the other way, +/- zoom about the window's centre.
+    // +/- zoom about the window's centre; the arrows are the cursor's and leave the map as it is.
     for (int key : {kite::kKTKeyLeft, kite::kKTKeyRight, kite::kKTKeyUp, kite::kKTKeyDown, kite::kKTKeyPlus,
                     kite::kKTKeyMinus}) {
         keys->dispatchKeypadDown(key);
@@ -326,14 +326,13 @@ TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
     char centreOut[64];
     std::snprintf(centreIn, sizeof centreIn, "15(1.100@%g,%g)", window.width / 2.0f, window.height / 2.0f);
     std::snprintf(centreOut, sizeof centreOut, "15(0.909@%g,%g)", window.width / 2.0f, window.height / 2.0f);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"16(50,0)", "16(-50,0)", "16(0,-50)", "16(0,50)", centreIn,
-                                                   centreOut}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{centreIn, centreOut}));
 
     // While the interface is blocked nothing reaches the map.
     log.lines.clear();
     Utility::incrementBlockCount();
     KTVirtualMouse::wheel(1);
-    keys->dispatchKeypadDown(kite::kKTKeyLeft);
+    keys->dispatchKeypadDown(kite::kKTKeyPlus);
     KTVirtualMouse::press(SDL_BUTTON_RIGHT, 100, 100);
     KTVirtualMouse::moveTo(140, 100);
     KTVirtualMouse::release(SDL_BUTTON_RIGHT, 140, 100);
@@ -342,7 +341,7 @@ TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
     // Off the stage the map hears nothing either.
     scene->onExit();
     KTVirtualMouse::wheel(1);
-    keys->dispatchKeypadDown(kite::kKTKeyLeft);
+    keys->dispatchKeypadDown(kite::kKTKeyPlus);
     scene->onEnter();
     EXPECT_TRUE(log.lines.empty());
 }
