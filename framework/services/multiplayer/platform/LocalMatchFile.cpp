@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -264,9 +263,10 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
     uint32_t ancestorCount = 0;
     bool good = reader.bytes(tag, sizeof(tag)) && std::memcmp(tag, kTag, sizeof(tag)) == 0 && reader.u32(version) &&
                 version >= 1 && version <= kVersion && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
-                reader.i64(made.revision) && made.revision >= 0;
+                reader.i64(made.revision) && made.revision >= 0 && made.revision <= kMaxRevision;
     if (good && version >= 3) {
-        good = reader.u64(made.writeId) && reader.u32(ancestorCount) && ancestorCount <= kMaxAncestors;
+        good = reader.u64(made.writeId) && reader.u32(ancestorCount) && ancestorCount <= kMaxAncestors &&
+               ancestorCount <= made.revision;
         for (uint32_t index = 0; good && index < ancestorCount; ++index) {
             uint64_t ancestor = 0;
             good = reader.u64(ancestor);
@@ -341,6 +341,51 @@ bool LocalMatchFile::hasOpenSlot() const
 bool LocalMatchFile::keeps(uint64_t id) const
 {
     return id != 0 && (id == writeId || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end());
+}
+
+bool LocalMatchFile::isWrittenOver(int64_t baseRevision, uint64_t baseWrite) const
+{
+    if (revision <= baseRevision) {
+        return false;
+    }
+    // Files of the first versions carry no identities: their revision is all there is to go by.
+    if (baseWrite == 0 || writeId == 0) {
+        return true;
+    }
+    const uint64_t place = static_cast<uint64_t>(revision - baseRevision - 1);
+    return place < ancestors.size() && ancestors[static_cast<size_t>(place)] == baseWrite;
+}
+
+uint64_t LocalMatchFile::digestOf(const std::vector<char>& bytes)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    }
+    return hash ^ bytes.size();
+}
+
+uint64_t LocalMatchFile::digest() const
+{
+    return digestOf(encode());
+}
+
+void LocalMatchFile::becomeNextRevisionOf(const LocalMatchFile& base, bool baseExists)
+{
+    static std::mt19937_64 identities{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+    revision = base.revision + 1;
+    do {
+        writeId = identities();
+    } while (writeId == 0 || base.keeps(writeId));
+    ancestors.clear();
+    if (baseExists && base.writeId != 0) {
+        ancestors.push_back(base.writeId);
+    }
+    for (uint64_t ancestor : base.ancestors) {
+        if (ancestors.size() < kMaxAncestors) {
+            ancestors.push_back(ancestor);
+        }
+    }
 }
 
 bool LocalMatchFile::isOlderThan(const LocalMatchFile& other) const
@@ -471,27 +516,13 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
         return Result::REFUSED;
     }
     current.matchId = matchId;
-    if (current.revision == std::numeric_limits<int64_t>::max()) {
-        // Only a file made elsewhere gets here; wrapping would make every copy refuse the match.
+    if (base.revision >= kMaxRevision) {
+        // Only a file made elsewhere gets here: no revision is read above the bound.
         qvutil::logError("Match " + matchId + " has no revision left; the change is not written");
         match = base;
         return Result::REFUSED;
     }
-    // The next revision: one higher, an identity of its own, and the line it was written over.
-    static std::mt19937_64 identities{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
-    current.revision = base.revision + 1;
-    do {
-        current.writeId = identities();
-    } while (current.writeId == 0 || base.keeps(current.writeId));
-    current.ancestors.clear();
-    if (!missing && base.writeId != 0) {
-        current.ancestors.push_back(base.writeId);
-    }
-    for (uint64_t ancestor : base.ancestors) {
-        if (current.ancestors.size() < kMaxAncestors) {
-            current.ancestors.push_back(ancestor);
-        }
-    }
+    current.becomeNextRevisionOf(base, !missing);
     if (!current.write(folder)) {
         return Result::FAILED;
     }

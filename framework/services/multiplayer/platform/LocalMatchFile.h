@@ -60,6 +60,9 @@ struct LocalMatchFile {
     static constexpr size_t kMaxDataSize = 64u << 20;
     // The identities of earlier revisions a file keeps, newest first.
     static constexpr size_t kMaxAncestors = 16;
+    // Writes go one revision at a time: no match comes near this many in any player's life, and a
+    // counter this far from its limit is never used up. A file claiming more is refused.
+    static constexpr int64_t kMaxRevision = int64_t(1) << 48;
     // The data and the largest head a match of kMaxParticipants can have.
     static constexpr size_t kMaxFileSize = kMaxDataSize + 65536;
 
@@ -88,6 +91,8 @@ struct LocalMatchFile {
 
     // Whether `id` may name a file: 1 to 64 letters, digits, '-' or '_'.
     static bool isValidId(const std::string& id);
+    // FNV-1a over the bytes and their count: enough to tell two contents apart.
+    static uint64_t digestOf(const std::vector<char>& bytes);
 
     std::vector<char> encode() const;
     // False, with one error line naming `source`, for anything but a whole, well-formed match.
@@ -106,6 +111,17 @@ struct LocalMatchFile {
     }
     // Whether this revision is the write `writeId` or was written over it.
     bool keeps(uint64_t writeId) const;
+    // Whether this revision was written over the revision `revision` of the write `writeId`,
+    // directly or through the later revisions its line keeps: the write stands in the line at the
+    // place the revisions' distance gives. A line longer than the file keeps cannot show it.
+    bool isWrittenOver(int64_t revision, uint64_t writeId) const;
+    bool descendsFrom(const LocalMatchFile& base) const { return isWrittenOver(base.revision, base.writeId); }
+    // A digest of the whole revision as this program writes it: two files of one revision and
+    // write identity with different digests are not the same write.
+    uint64_t digest() const;
+    // The next revision over `base` (as read from the folder; `baseExists` false when there was no
+    // file): one higher, an identity of its own and the line it was written over.
+    void becomeNextRevisionOf(const LocalMatchFile& base, bool baseExists);
     // Of two matches, the one both copies keep: the older, then the smaller id.
     bool isOlderThan(const LocalMatchFile& other) const;
 

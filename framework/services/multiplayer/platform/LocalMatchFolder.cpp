@@ -141,6 +141,12 @@ const LocalMatchFile* LocalMatchFolder::find(const std::string& matchId) const
     return entry != mEntries.end() && entry->second.readable ? &entry->second.match : nullptr;
 }
 
+uint64_t LocalMatchFolder::digest(const std::string& matchId) const
+{
+    auto entry = mEntries.find(matchId);
+    return entry != mEntries.end() && entry->second.readable ? entry->second.digest : 0;
+}
+
 bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
 {
     const std::string path = LocalMatchFile::pathFor(mPath, matchId);
@@ -180,6 +186,7 @@ bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
         qvutil::logError("Match file " + path + " is larger than a match can be; skipped");
     } else {
         entry.readable = entry.match.read(mPath, matchId, nullptr);
+        entry.digest = entry.readable ? entry.match.digest() : 0;
     }
     return true;
 }
@@ -198,6 +205,7 @@ void LocalMatchFolder::readInBackground(const std::string& matchId, const Stamp&
         read.matchId = matchId;
         read.stamp = stamp;
         read.readable = read.match.read(folder, matchId, nullptr);
+        read.digest = read.readable ? read.match.digest() : 0;
         std::shared_ptr<Inbox> box = inbox.lock();
         if (!box) {
             return;
@@ -241,6 +249,7 @@ void LocalMatchFolder::collect()
         entry->second.stamp = read.stamp;
         entry->second.readable = read.readable;
         entry->second.match = std::move(read.match);
+        entry->second.digest = read.digest;
     }
     if (mReading == 0) {
         std::vector<Done> waiting;

@@ -55,6 +55,8 @@ public:
     bool contains(const std::string& matchId) const { return mEntries.count(matchId) != 0; }
     // The match as last read; null when its file was refused or is not known.
     const LocalMatchFile* find(const std::string& matchId) const;
+    // LocalMatchFile::digest of the match as last read; 0 when `find` has none.
+    uint64_t digest(const std::string& matchId) const;
     void forget();
 
     // Removes the temporaries of writers that died mid-write. Writers hold the folder's lock
@@ -75,6 +77,7 @@ private:
         Stamp stamp;
         bool readable = false;
         LocalMatchFile match;
+        uint64_t digest = 0;
         // A read on the worker of the file as it was stamped then.
         bool reading = false;
         Stamp readingStamp;
@@ -87,6 +90,7 @@ private:
             Stamp stamp;
             bool readable = false;
             LocalMatchFile match;
+            uint64_t digest = 0;
         };
         std::mutex mutex;
         std::condition_variable idle;

@@ -65,16 +65,6 @@ int64_t freeSide(const LocalMatchFile& match)
     return (taken & 1) == 0 ? 1 : 2;
 }
 
-// FNV-1a over the match data: enough to tell whether two revisions carry the same data.
-uint64_t digest(const std::vector<char>& data)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (char byte : data) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
-    }
-    return hash ^ data.size();
-}
-
 int64_t secondsNow()
 {
     return static_cast<int64_t>(std::time(nullptr));
@@ -181,7 +171,9 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mReported.clear();
     mEndedElsewhere.clear();
     mInvitations.clear();
+    mRetryAt.clear();
     loadOwnWrites();
+    mKeep.open(asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()), playerFileName(), mFolder);
     {
         LocalMatchFolderLock lock(mFolder);
         if (lock.isLocked()) {
@@ -201,8 +193,12 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
 
 void MultiplayerBackendLocal::finishSignIn()
 {
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
+    // What the folder lost or got wrong while this copy was away is mended first.
+    for (const std::string& matchId : matchIds()) {
+        settle(matchId);
+    }
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* match = view(matchId);
         if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0) {
             remember(*match);
         }
@@ -221,8 +217,8 @@ void MultiplayerBackendLocal::finishSignIn()
     // The manager knows a match by its records, which reach it frames later: those of the match
     // waiting for this player go ahead of the sign-in, so that whoever asks for the pending match
     // on hearing of the sign-in (the start-up) finds it.
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* match = view(matchId);
         if (match != nullptr && !match->isOver() && match->status != LocalMatchFile::STATUS_WITHDRAWN &&
             !keptFor(*match) && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
             report(*match);
@@ -235,15 +231,18 @@ void MultiplayerBackendLocal::finishSignIn()
     schedulePoll();
 }
 
+bool MultiplayerBackendLocal::isFinishedForGood(const LocalMatchFile& match)
+{
+    return match.status == LocalMatchFile::STATUS_WITHDRAWN ||
+           (match.isOver() && std::all_of(match.participants.begin(), match.participants.end(),
+                                          [](const LocalMatchParticipant& participant) {
+                                              return participant.playerId.empty() || participant.removed;
+                                          }));
+}
+
 void MultiplayerBackendLocal::sweepFinishedMatches()
 {
-    const auto finished = [](const LocalMatchFile& match) {
-        return match.status == LocalMatchFile::STATUS_WITHDRAWN ||
-               (match.isOver() && std::all_of(match.participants.begin(), match.participants.end(),
-                                              [](const LocalMatchParticipant& participant) {
-                                                  return participant.playerId.empty() || participant.removed;
-                                              }));
-    };
+    const auto finished = isFinishedForGood;
     const int64_t before = secondsNow() - kFinishedFileAge;
     std::vector<std::string> old;
     for (const std::string& matchId : mMatches.ids()) {
@@ -265,6 +264,7 @@ void MultiplayerBackendLocal::sweepFinishedMatches()
             std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) == 0) {
             mMatches.lookAt(matchId);
             mOwnWrites.erase(matchId);
+            mKeep.forget(matchId);
         }
     }
 }
@@ -306,7 +306,137 @@ void MultiplayerBackendLocal::poll()
 
 void MultiplayerBackendLocal::remember(const LocalMatchFile& match)
 {
-    mReported[match.matchId] = {match.revision, match.writeId, digest(match.data)};
+    mReported[match.matchId] = {match.revision, match.writeId, LocalMatchFile::digestOf(match.data)};
+}
+
+std::vector<std::string> MultiplayerBackendLocal::matchIds() const
+{
+    std::vector<std::string> ids = mMatches.ids();
+    const std::vector<std::string> kept = mKeep.ids();
+    ids.insert(ids.end(), kept.begin(), kept.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+const LocalMatchFile* MultiplayerBackendLocal::view(const std::string& matchId) const
+{
+    const LocalMatchFile* found = mMatches.find(matchId);
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (kept == nullptr) {
+        return found;
+    }
+    if (found != nullptr && found->descendsFrom(kept->match)) {
+        return found;
+    }
+    return &kept->match;
+}
+
+void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match)
+{
+    LocalMatchKeep::Entry entry;
+    entry.match = match;
+    mKeep.keep(entry);
+}
+
+bool MultiplayerBackendLocal::mayRetry(const std::string& matchId)
+{
+    auto retry = mRetryAt.find(matchId);
+    return retry == mRetryAt.end() || mLooks >= retry->second;
+}
+
+void MultiplayerBackendLocal::delayRetry(const std::string& matchId)
+{
+    // A folder that refuses writes is tried every few looks, not at each.
+    mRetryAt[matchId] = mLooks + 5;
+}
+
+void MultiplayerBackendLocal::settle(const std::string& matchId)
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    const LocalMatchFile* found = mMatches.find(matchId);
+    if (kept == nullptr) {
+        // A match of this player this copy has not held before (it was invited, or the keep is
+        // new): taken as the folder has it.
+        if (found != nullptr && found->indexOfPlayer(mPlayer.playerID) >= 0) {
+            keepRevision(*found);
+        }
+        return;
+    }
+    if (found == nullptr) {
+        // Unreadable, or gone although a file goes only long after every player was done with it.
+        if (!mMatches.contains(matchId) && isFinishedForGood(kept->match)) {
+            mKeep.forget(matchId);
+        } else {
+            repair(matchId);
+        }
+        return;
+    }
+    if (found->isSameRevision(kept->match)) {
+        // The same identity with other contents is a forgery.
+        if (mMatches.digest(matchId) != kept->digest) {
+            repair(matchId);
+        }
+        return;
+    }
+    if (found->descendsFrom(kept->match)) {
+        takeDescendant(*found);
+        return;
+    }
+    // A revision this copy wrote and the folder has not shown kept yet may have been lost to
+    // another write over the same revision; an older revision of its line is only brought back.
+    auto own = mOwnWrites.find(matchId);
+    const bool older = found->revision < kept->match.revision && kept->match.keeps(found->writeId);
+    if (own != mOwnWrites.end() && own->second.writeId == kept->match.writeId && !older) {
+        settleOwnWrite(*found);
+        return;
+    }
+    repair(matchId);
+}
+
+void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
+{
+    auto own = mOwnWrites.find(found.matchId);
+    if (own != mOwnWrites.end() && found.keeps(own->second.writeId)) {
+        mOwnWrites.erase(own);
+        saveOwnWrites();
+    }
+    keepRevision(found);
+}
+
+void MultiplayerBackendLocal::repair(const std::string& matchId)
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (kept == nullptr || !mayRetry(matchId)) {
+        return;
+    }
+    const LocalMatchFile good = kept->match;
+    const uint64_t goodDigest = kept->digest;
+    bool written = false;
+    {
+        LocalMatchFolderLock lock(mFolder);
+        // Looked at again under the lock: another copy may have written a later revision since.
+        const LocalMatchFile* now = lock.isLocked() ? mMatches.lookAt(matchId) : nullptr;
+        const bool mended = now != nullptr && (now->descendsFrom(good) ||
+                                               (now->isSameRevision(good) && mMatches.digest(matchId) == goodDigest));
+        if (mended) {
+            return;
+        }
+        written = lock.isLocked() &&
+                  writeFolderFile(LocalMatchFile::pathFor(mFolder, matchId), good.encode(), "Match file");
+    }
+    mMatches.lookAt(matchId);
+    if (!written) {
+        delayRetry(matchId);
+        return;
+    }
+    mRetryAt.erase(matchId);
+    qvutil::logWarning("Match " + matchId + ": the folder's file was damaged, older or forged; the revision " +
+                       std::to_string(good.revision) + " this copy holds was written back");
+    Notice notice;
+    notice.kind = Notice::FILE_REPAIRED;
+    notice.matchId = matchId;
+    tell(notice);
 }
 
 void MultiplayerBackendLocal::reportChanges()
@@ -314,18 +444,15 @@ void MultiplayerBackendLocal::reportChanges()
     if (!mSignedIn) {
         return;
     }
+    ++mLooks;
     meetOlderMatches();
+    for (const std::string& matchId : matchIds()) {
+        settle(matchId);
+    }
     // Copies: a delegate told of a match may look at the folder again.
-    const std::vector<std::string> ids = mMatches.ids();
+    const std::vector<std::string> ids = matchIds();
     for (const std::string& matchId : ids) {
-        const LocalMatchFile* found = mMatches.find(matchId);
-        if (found == nullptr) {
-            continue;
-        }
-        if (mOwnWrites.count(matchId) != 0 && !settleOwnWrite(*found)) {
-            continue;
-        }
-        found = mMatches.find(matchId);
+        const LocalMatchFile* found = view(matchId);
         if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || removedByPlayer(*found) ||
             found->status == LocalMatchFile::STATUS_WITHDRAWN) {
             continue;
@@ -355,13 +482,14 @@ void MultiplayerBackendLocal::reportChanges()
     }
     const size_t ownWrites = mOwnWrites.size();
     for (auto entry = mOwnWrites.begin(); entry != mOwnWrites.end();) {
-        entry = mMatches.contains(entry->first) ? std::next(entry) : mOwnWrites.erase(entry);
+        entry = mMatches.contains(entry->first) || mKeep.find(entry->first) != nullptr ? std::next(entry)
+                                                                                      : mOwnWrites.erase(entry);
     }
     if (mOwnWrites.size() != ownWrites) {
         saveOwnWrites();
     }
     for (auto entry = mInvitations.begin(); entry != mInvitations.end();) {
-        const LocalMatchFile* match = mMatches.find(*entry);
+        const LocalMatchFile* match = view(*entry);
         if (match == nullptr || !isInvitedTo(*match)) {
             MultiplayerManager::fireOnInvitationRemoved(mModuleIdentifier, *entry);
             entry = mInvitations.erase(entry);
@@ -370,10 +498,9 @@ void MultiplayerBackendLocal::reportChanges()
         }
     }
     for (auto entry = mReported.begin(); entry != mReported.end();) {
-        const LocalMatchFile* match = mMatches.find(entry->first);
-        const bool gone = !mMatches.contains(entry->first) ||
-                          (match != nullptr && (match->status == LocalMatchFile::STATUS_WITHDRAWN ||
-                                                match->indexOfPlayer(mPlayer.playerID) < 0));
+        const LocalMatchFile* match = view(entry->first);
+        const bool gone = match == nullptr || match->status == LocalMatchFile::STATUS_WITHDRAWN ||
+                          match->indexOfPlayer(mPlayer.playerID) < 0;
         if (gone) {
             const std::string matchId = entry->first;
             entry = mReported.erase(entry);
@@ -384,19 +511,11 @@ void MultiplayerBackendLocal::reportChanges()
     }
 }
 
-bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
+void MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
 {
     auto own = mOwnWrites.find(found.matchId);
-    if (found.writeId == own->second.writeId && found.revision == own->second.revision) {
-        return true;
-    }
-    if (found.keeps(own->second.writeId)) {
-        mOwnWrites.erase(own);
-        saveOwnWrites();
-        return true;
-    }
-    // The folder holds a line this write is not on: a sync kept another copy's write over the
-    // same revision, or brought back an older one.
+    // The folder holds another revision where this write should be: a sync kept another copy's
+    // write over the same revision.
     const std::string matchId = found.matchId;
     const OwnWrite lost = own->second;
     mOwnWrites.erase(own);
@@ -406,16 +525,17 @@ bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     if (result == LocalMatchFile::Result::FAILED) {
         // Found lost again, and made again, at the next look.
         mOwnWrites[matchId] = lost;
-        return false;
+        return;
     }
     saveOwnWrites();
     mMatches.lookAt(matchId);
     if (result == LocalMatchFile::Result::WRITTEN) {
         debugLog("settleOwnWrite", "made again on the kept revision of " + matchId);
-        return true;
+        return;
     }
     qvutil::logWarning("Match " + matchId + ": this player's last change was not kept by the folder's sync; the match "
                        "goes on from the other player's");
+    keepRevision(found);
     if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
         const LocalMatchFile kept = found;
         remember(kept);
@@ -426,7 +546,6 @@ bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     notice.kind = Notice::CHANGE_NOT_KEPT;
     notice.matchId = matchId;
     tell(notice);
-    return true;
 }
 
 void MultiplayerBackendLocal::meetOlderMatches()
@@ -498,8 +617,16 @@ void MultiplayerBackendLocal::meetOlderMatches()
     }
 }
 
-void MultiplayerBackendLocal::tell(const Notice& notice)
+void MultiplayerBackendLocal::tell(Notice notice)
 {
+    // The game may not know the match yet (a copy just started): the folder names its player.
+    if (const LocalMatchFile* match = notice.opponent.empty() ? view(notice.matchId) : nullptr) {
+        for (const LocalMatchParticipant& participant : match->participants) {
+            if (!participant.playerId.empty() && participant.playerId != mPlayer.playerID) {
+                notice.opponent = participant.displayName;
+            }
+        }
+    }
     // Through the GL thread's queue, behind the records of the match reported before it.
     std::weak_ptr<int> alive = mAlive;
     qvutil::Framework::runOnGLThread([this, alive, notice]() {
@@ -548,7 +675,8 @@ void MultiplayerBackendLocal::checkGames()
         while (!mEndedElsewhere.empty()) {
             const std::string matchId = *mEndedElsewhere.begin();
             mEndedElsewhere.erase(mEndedElsewhere.begin());
-            const LocalMatchFile* found = mMatches.lookAt(matchId);
+            mMatches.lookAt(matchId);
+            const LocalMatchFile* found = view(matchId);
             if (found != nullptr && found->isOver() && found->indexOfPlayer(mPlayer.playerID) >= 0) {
                 const LocalMatchFile match = *found;
                 remember(match);
@@ -569,8 +697,8 @@ void MultiplayerBackendLocal::requestResumableMatches()
     }
     mMatches.startLook([this]() {
         int count = 0;
-        for (const std::string& matchId : mMatches.ids()) {
-            const LocalMatchFile* match = mMatches.find(matchId);
+        for (const std::string& matchId : matchIds()) {
+            const LocalMatchFile* match = view(matchId);
             // The menus show it as the number of matches waiting for this player.
             if (match != nullptr && match->status != LocalMatchFile::STATUS_WITHDRAWN &&
                 ((!keptFor(*match) && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) ||
@@ -714,6 +842,7 @@ LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId
         // A new match is never written again: its change would overwrite whatever came after it.
         mOwnWrites[matchId] = {match.revision, match.writeId, kind, create ? LocalMatchFile::Change() : change};
         saveOwnWrites();
+        keepRevision(match);
     }
     return result;
 }
@@ -722,6 +851,10 @@ void MultiplayerBackendLocal::writeWithRetries(const std::string& matchId, bool 
                                                const LocalMatchFile::Change& change, const Done& done, int attempt)
 {
     LocalMatchFile match;
+    if (mSignedIn && attempt == 1 && !create) {
+        // A file the folder damaged meanwhile is mended first: the change goes on the match as held.
+        settle(matchId);
+    }
     const LocalMatchFile::Result result =
         mSignedIn ? write(matchId, create, kind, change, match) : LocalMatchFile::Result::REFUSED;
     if (result == LocalMatchFile::Result::FAILED && attempt < kWriteAttempts) {
@@ -757,7 +890,7 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
             qvutil::logError("Turn data for match " + matchId + " refused: the player does not hold the turn");
             return false;
         }
-        if (known && digest(running.data) != base) {
+        if (known && LocalMatchFile::digestOf(running.data) != base) {
             qvutil::logError("Turn data for match " + matchId + " refused: it was played on a state the match has left");
             return false;
         }
@@ -816,17 +949,20 @@ void MultiplayerBackendLocal::requestAvatar(const std::string& playerId, const s
 
 bool MultiplayerBackendLocal::canRematch(const std::string& matchId)
 {
-    const LocalMatchFile* match = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
+    if (mSignedIn) {
+        mMatches.lookAt(matchId);
+    }
+    const LocalMatchFile* match = mSignedIn ? view(matchId) : nullptr;
     return match != nullptr && match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0 && !match->hasOpenSlot();
 }
 
 void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
 {
-    LocalMatchFile previous;
-    if (!mSignedIn || !canRematch(matchId) || !previous.read(mFolder, matchId, nullptr)) {
+    if (!mSignedIn || !canRematch(matchId)) {
         MultiplayerManager::fireOnRequestRematchFailure(mModuleIdentifier, matchId);
         return;
     }
+    const LocalMatchFile previous = *view(matchId);
     // The other player asked first: his rematch is the one both play.
     mMatches.look();
     const LocalMatchFile* existing = nullptr;
@@ -972,7 +1108,7 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
         }
         // A result stands on any state of the match (a surrender while the other's turn came in
         // among them); a state newer than the one the result was reached on stays the match's.
-        if (!known || digest(running.data) == base) {
+        if (!known || LocalMatchFile::digestOf(running.data) == base) {
             running.data = data ? *data : std::vector<char>();
             running.previousMatchData = false;
         }
@@ -993,7 +1129,8 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
 
 int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, const std::string& participantId)
 {
-    const LocalMatchFile* match = mMatches.lookAt(matchId);
+    mMatches.lookAt(matchId);
+    const LocalMatchFile* match = view(matchId);
     if (match == nullptr) {
         return PARTICIPANT_UNKNOWN;
     }
@@ -1004,8 +1141,8 @@ int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, co
 std::string MultiplayerBackendLocal::reportMatchOnTurn()
 {
     mMatches.look();
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* found = mMatches.find(matchId);
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* found = view(matchId);
         if (found != nullptr && !found->isOver() && found->status != LocalMatchFile::STATUS_WITHDRAWN &&
             !keptFor(*found) && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
             const LocalMatchFile match = *found;
@@ -1037,8 +1174,8 @@ std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
     // The list shows the folder as read so far; what changed is read beside the frames and shows
     // at the list's next look.
     mMatches.startLook({});
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* match = view(matchId);
         if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0 && !removedByPlayer(*match) &&
             match->status != LocalMatchFile::STATUS_WITHDRAWN && (!keptFor(*match) || isInvitedTo(*match))) {
             matches.push_back(*match);
@@ -1063,7 +1200,10 @@ std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
 
 void MultiplayerBackendLocal::showMatch(const std::string& matchId)
 {
-    const LocalMatchFile* found = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
+    if (mSignedIn) {
+        mMatches.lookAt(matchId);
+    }
+    const LocalMatchFile* found = mSignedIn ? view(matchId) : nullptr;
     if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || keptFor(*found) ||
         found->status == LocalMatchFile::STATUS_WITHDRAWN) {
         qvutil::logError("Match " + matchId + " is not one of this player's");
@@ -1194,12 +1334,18 @@ bool MultiplayerBackendLocal::declineInvitation(const std::string& matchId)
     }, declined);
 }
 
-std::string MultiplayerBackendLocal::ownWritesPath() const
+std::string MultiplayerBackendLocal::playerFileName() const
 {
-    // One file a player: the copies of two players may share a data folder (and do in tests).
+    // The copies of two players may share a data folder (and do in tests): what a copy keeps
+    // there is named after its player.
     std::string name = LocalAvatarFile::nameFor(mPlayer.playerID);
     name.resize(name.size() - std::strlen(LocalAvatarFile::kExtension));
-    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + kWritesFile + "-" + name;
+    return name;
+}
+
+std::string MultiplayerBackendLocal::ownWritesPath() const
+{
+    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + kWritesFile + "-" + playerFileName();
 }
 
 void MultiplayerBackendLocal::loadOwnWrites()

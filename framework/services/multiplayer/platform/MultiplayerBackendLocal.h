@@ -3,6 +3,7 @@
 #include "framework/services/multiplayer/MultiplayerBackend.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
+#include "framework/services/multiplayer/platform/LocalMatchKeep.h"
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 
 #include <cstdint>
@@ -28,12 +29,18 @@ class MainQueueTimer;
 // as received. Each player's picture is shared in the folder too. Main thread only, but for the
 // fire operations.
 //
-// Every write is a new revision with an identity of its own (LocalMatchFile). A sync tool keeps one
-// of two revisions written over the same one on two machines; this copy keeps its last write of
-// each match until a later revision shows it was kept. When the folder holds another line, the
-// write is made again on the kept revision where it still fits (a join and the first turn of one
-// match, for instance); otherwise the player is told (Notice) and the match goes on from the kept
-// revision. Writes the game waits for are tried again while the folder's lock cannot be had.
+// Every write is a new revision with an identity of its own (LocalMatchFile), and revisions only go
+// forward along one line. Each copy keeps the revision it holds of each of its player's matches in
+// its own data folder (LocalMatchKeep); a revision of the folder is taken only when it descends
+// from the kept one. A damaged, older or forged file (one reusing a revision's identity with other
+// contents, or claiming a revision the line cannot have reached) is never taken: the copy writes
+// its kept revision back, so that the sync heals the other machine too, and tells the player. A
+// sync tool keeps one of two revisions written over the same one on two machines; this copy keeps
+// its last write of each match until a later revision shows it was kept. When the folder holds
+// another revision over the same one, the write is made again on it where it still fits (a join
+// and the first turn of one match, for instance); otherwise the player is told (Notice) and the
+// match goes on from the folder's revision. Writes the game waits for are tried again while the
+// folder's lock cannot be had.
 class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
 public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
@@ -64,10 +71,15 @@ public:
             // His match `replacedId`, open for a second player, was given up for the older open
             // match `matchId` of the same map, which he joined; the two players meet there.
             JOINED_INSTEAD,
+            // The folder held a damaged, older or forged file of the match; his copy wrote the
+            // revision it holds back.
+            FILE_REPAIRED,
         };
         Kind kind = CHANGE_NOT_KEPT;
         std::string matchId;
         std::string replacedId;
+        // The other player of the match, as the folder names him; empty when it names nobody.
+        std::string opponent;
     };
     using NoticeHandler = std::function<void(const Notice&)>;
 
@@ -199,6 +211,26 @@ private:
     };
 
     void signIn(const LocalPlayer& player);
+    // Every match id of the folder and of the keep, sorted.
+    std::vector<std::string> matchIds() const;
+    // The match as this copy holds it: the folder's revision when it descends from the kept one,
+    // else the kept one; the folder's for a match this copy keeps nothing of.
+    const LocalMatchFile* view(const std::string& matchId) const;
+    // Holds the match's revision in the keep.
+    void keepRevision(const LocalMatchFile& match);
+    // Sets the folder's revision of the match against the kept one: takes it, or writes the kept one
+    // back over it.
+    void settle(const std::string& matchId);
+    // A revision that descends from the kept one: taken.
+    void takeDescendant(const LocalMatchFile& found);
+    // Writes the kept revision over the folder's file of the match, which is damaged, missing,
+    // older or forged; the player is told when it was written.
+    void repair(const std::string& matchId);
+    // Whether a write that failed for this match may be tried again at this look.
+    bool mayRetry(const std::string& matchId);
+    void delayRetry(const std::string& matchId);
+    // A match whose file goes once every player is done with it.
+    static bool isFinishedForGood(const LocalMatchFile& match);
     void finishSignIn();
     // Deletes the files of matches finished with long ago (kFinishedFileAge).
     void sweepFinishedMatches();
@@ -228,17 +260,22 @@ private:
     // kWriteAttempts; `done` gets the last outcome. A written change is this copy's own write.
     void writeWithRetries(const std::string& matchId, bool create, WriteKind kind, const LocalMatchFile::Change& change,
                           const Done& done, int attempt = 1);
-    // One write of `change`, under the folder's lock unless `locked`; recorded as this copy's own.
+    // One write of `change`, under the folder's lock unless `locked`; recorded as this copy's own,
+    // and kept.
     LocalMatchFile::Result write(const std::string& matchId, bool create, WriteKind kind,
                                  const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false);
-    // Against the folder's revision `found` of a match: forgets an own write that it keeps, or,
-    // when it lost the write, makes the change again on it or tells the player. False when the
-    // match must wait for the next look (the change could not be written now).
-    bool settleOwnWrite(const LocalMatchFile& found);
+
+    // The folder's revision `found` of a match took the place of this copy's last write of it (a
+    // sync kept another copy's write over the same revision): the change is made again on it, or
+    // the player is told and the match goes on from it. A change that cannot be written now is
+    // made again at the next look.
+    void settleOwnWrite(const LocalMatchFile& found);
     // Gives up this player's younger open match (or rematch) for an older one of another player.
     void meetOlderMatches();
     LocalMatchFile::Change joinChange(int variant) const;
-    void tell(const Notice& notice);
+    void tell(Notice notice);
+    // The player's id as a file name of the data folder.
+    std::string playerFileName() const;
     std::string ownWritesPath() const;
     void loadOwnWrites();
     void saveOwnWrites() const;
@@ -269,6 +306,10 @@ private:
     std::set<std::string> mEndedElsewhere;
     // Matches whose invitation of this player was reported, not yet answered.
     std::set<std::string> mInvitations;
+    LocalMatchKeep mKeep;
+    // Looks of the folder so far, and the look from which a failed write of a match is tried again.
+    int64_t mLooks = 0;
+    std::map<std::string, int64_t> mRetryAt;
     KnownPlayer mInvitee;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

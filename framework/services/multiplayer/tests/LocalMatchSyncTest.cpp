@@ -10,7 +10,10 @@
 #include <chrono>
 #include <set>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sys/stat.h>
 
 namespace qvutil {
@@ -29,6 +32,19 @@ std::string makeSyncFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "qvsync-XXXXXX").string();
     return std::string(mkdtemp(&pattern[0])) + "/";
+}
+
+std::string noticeWord(Notice::Kind kind)
+{
+    switch (kind) {
+    case Notice::CHANGE_NOT_KEPT:
+        return "lost";
+    case Notice::JOINED_INSTEAD:
+        return "joined";
+    case Notice::FILE_REPAIRED:
+        return "repaired";
+    }
+    return "?";
 }
 
 // Two copies of the game, modules "A" (Anna) and "B" (Bo) of the local backend. They share one
@@ -59,11 +75,14 @@ protected:
         manager->init();
         backend("A")->setIdentity({"L:a", "Anna"});
         backend("B")->setIdentity({"L:b", "Bo"});
-        for (const char* module : {"A", "B"}) {
-            const std::string name = module;
-            backend(module)->setNoticeHandler([this, name](const Notice& notice) {
-                notices.push_back(name + (notice.kind == Notice::JOINED_INSTEAD ? " joined " : " lost ") +
-                                  notice.matchId);
+        listenToNotices({"A", "B"});
+    }
+
+    void listenToNotices(const Strings& modules)
+    {
+        for (const std::string& name : modules) {
+            backend(name)->setNoticeHandler([this, name](const Notice& notice) {
+                notices.push_back(name + " " + noticeWord(notice.kind) + " " + notice.matchId);
             });
         }
     }
@@ -195,6 +214,40 @@ protected:
     {
         const fs::path path = LocalMatchFile::pathFor(folder == folderA ? folderB : folderA, matchId);
         fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(5));
+    }
+
+    // Anna opens a match and plays her first turn, Bo joins and plays his, on two folders the
+    // copier keeps equal; Anna holds the turn.
+    std::string runningMatch()
+    {
+        signIn(false);
+        const std::string id = start("A", 1);
+        send("A", id, "turn 1 of Anna");
+        ticks(5);
+        EXPECT_EQ(id, start("B", 2));
+        send("B", id, "turn 1 of Bo");
+        ticks(5);
+        EXPECT_TRUE(read(folderA, id).isSameRevision(read(folderB, id)));
+        playerA.take();
+        playerB.take();
+        return id;
+    }
+
+    static void writeFile(const std::string& path, const std::vector<char>& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::vector<char> fileBytes(const std::string& path)
+    {
+        std::ifstream input(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    }
+
+    // Whether the line occurs in the list.
+    static bool has(const Strings& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     // The match ids of a copy's list.
@@ -595,6 +648,83 @@ TEST_F(LocalMatchSyncTest, AWaitingTurnIsPendingAsSoonAsTheSignInIsTold)
     frames(3);
     EXPECT_EQ(id + " turn of Bo", startUp.pending);
     manager->removeDelegate(&startUp, "A");
+}
+
+
+// What a sync tool or anyone with access to the folder can leave in Bo's folder, which the copier
+// then carries to Anna's: the file cut short, the revision before the last brought back, a file
+// claiming the last revision a counter holds, and one reusing the identity of Anna's last write
+// with other contents. Neither copy takes it or loses the match from its list: each writes the
+// revision it holds back and tells its player, and the match plays on.
+TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevision)
+{
+    struct Case {
+        const char* name;
+        // The bad file's bytes, made from the revision before the last and the last.
+        std::function<std::vector<char>(const LocalMatchFile& before, const LocalMatchFile& last)> make;
+    };
+    const Case cases[] = {
+        {"cut short",
+         [](const LocalMatchFile&, const LocalMatchFile& last) {
+             std::vector<char> bytes = last.encode();
+             bytes.resize(100);
+             return bytes;
+         }},
+        {"older", [](const LocalMatchFile& before, const LocalMatchFile&) { return before.encode(); }},
+        {"huge revision",
+         [](const LocalMatchFile&, const LocalMatchFile& last) {
+             LocalMatchFile forged = last;
+             forged.becomeNextRevisionOf(last, true);
+             forged.revision = std::numeric_limits<int64_t>::max();
+             forged.data.assign(7, 'x');
+             return forged.encode();
+         }},
+        {"forged identity",
+         [](const LocalMatchFile&, const LocalMatchFile& last) {
+             LocalMatchFile forged = last;
+             forged.activeIndex = 1 - last.activeIndex;
+             forged.data.assign(7, 'x');
+             return forged.encode();
+         }},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        const LocalMatchFile before = read(folderA, id);
+        send("A", id, "turn 2 of Anna");
+        ticks(5);
+        const LocalMatchFile last = read(folderB, id);
+        ASSERT_EQ("turn 2 of Anna", dataIn(folderB, id));
+        playerA.take();
+        playerB.take();
+        copyEvery = 0;
+        writeFile(LocalMatchFile::pathFor(folderB, id), entry.make(before, last));
+        copy();
+        ticks(2);
+        copy();
+        ticks(2);
+        for (const std::string& folder : {folderA, folderB}) {
+            const LocalMatchFile now = read(folder, id);
+            EXPECT_TRUE(now.isSameRevision(last));
+            EXPECT_EQ(last.digest(), now.digest());
+        }
+        EXPECT_EQ(Strings{id}, listed("A"));
+        EXPECT_EQ(Strings{id}, listed("B"));
+        EXPECT_TRUE(has(notices, "A repaired " + id) || has(notices, "B repaired " + id)) << notices.size();
+        for (const std::string& notice : notices) {
+            EXPECT_NE(std::string::npos, notice.find(" repaired ")) << notice;
+        }
+        EXPECT_FALSE(has(playerA.take(), "received " + id)) << "Anna's copy holds the match as it was";
+        playerB.take();
+        send("B", id, "turn 2 of Bo");
+        EXPECT_EQ(Strings{"sent " + id}, playerB.take()) << "the match plays on";
+        copyEvery = 5;
+        ticks(5);
+        EXPECT_EQ(Strings{"received " + id}, playerA.take());
+        EXPECT_EQ("turn 2 of Bo", dataIn(folderA, id));
+    }
 }
 
 }  // namespace
