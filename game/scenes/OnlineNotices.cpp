@@ -105,6 +105,9 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
     case Notice::FILE_REPAIRED:
         key = "T_ONLINE_FILE_REPAIRED";
         break;
+    case Notice::TURN_SENT:
+        key = "T_ONLINE_TURN_SENT";
+        break;
     default:
         break;
     }

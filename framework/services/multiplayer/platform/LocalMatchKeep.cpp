@@ -14,6 +14,7 @@ namespace {
 
 const char kKeepTag[4] = {'A', 'V', 'K', 'P'};
 const uint32_t kKeepVersion = 1;
+const uint32_t kUnsentFlag = 1;
 
 void putBytes(std::vector<char>& out, uint64_t value, int bytes)
 {
@@ -125,8 +126,9 @@ std::vector<char> LocalMatchKeep::encode(const Entry& entry)
 {
     std::vector<char> out(kKeepTag, kKeepTag + sizeof(kKeepTag));
     putBytes(out, kKeepVersion, 4);
+    putBytes(out, entry.unsent ? kUnsentFlag : 0, 4);
     putBytes(out, 0, 4);
-    putBytes(out, 0, 4);
+    putBytes(out, entry.turnBase, 8);
     const std::vector<char> match = entry.match.encode();
     out.insert(out.end(), match.begin(), match.end());
     return out;
@@ -135,8 +137,9 @@ std::vector<char> LocalMatchKeep::encode(const Entry& entry)
 bool LocalMatchKeep::decode(const char* bytes, size_t size, const std::string& source, Entry& entry)
 {
     Entry made;
+    const uint32_t knownFlags = kUnsentFlag;
     const bool head = size >= kHeadSize && std::memcmp(bytes, kKeepTag, sizeof(kKeepTag)) == 0 &&
-                      takeBytes(bytes + 4, 4) == kKeepVersion && takeBytes(bytes + 8, 4) == 0 &&
+                      takeBytes(bytes + 4, 4) == kKeepVersion && (takeBytes(bytes + 8, 4) & ~knownFlags) == 0 &&
                       takeBytes(bytes + 12, 4) == 0;
     if (!head) {
         qvutil::logError("Kept match " + source + " is damaged; left out");
@@ -145,6 +148,8 @@ bool LocalMatchKeep::decode(const char* bytes, size_t size, const std::string& s
     if (!made.match.decode(bytes + kHeadSize, size - kHeadSize, source)) {
         return false;
     }
+    made.unsent = (takeBytes(bytes + 8, 4) & kUnsentFlag) != 0;
+    made.turnBase = takeBytes(bytes + 16, 8);
     made.digest = made.match.digest();
     entry = std::move(made);
     return true;

@@ -13,19 +13,24 @@ namespace qvplatform {
 // or took from the match folder as following from the one it held. Kept in the player's data
 // folder, a file a match and a folder of them for each match folder, because the shared folder is
 // written by other processes and machines: a damaged, older or forged file there never replaces
-// what is kept here, and the copy writes its kept revision back instead. Main thread only.
+// what is kept here, and the copy writes its kept revision back instead. A revision the match
+// folder did not take when it was made (a folder that was read-only for a while) waits here,
+// unsent, until it does. Main thread only.
 class LocalMatchKeep {
 public:
     struct Entry {
         LocalMatchFile match;
         // Of `match`, as LocalMatchFile::digest gives it.
         uint64_t digest = 0;
+        // Made here, not yet in the match folder: this copy's turn, played on data of the digest
+        // `turnBase`, so that it can be made again over a revision that still holds that data.
+        bool unsent = false;
+        uint64_t turnBase = 0;
     };
 
     static constexpr const char* kFolderName = "multiplayer-kept";
-    // The head a kept file has before its match: its tag, its version and flags none of which is
-    // known yet.
-    static constexpr size_t kHeadSize = 16;
+    // The head a kept file has before its match.
+    static constexpr size_t kHeadSize = 24;
 
     // The keep of the player (his id as LocalAvatarFile names his picture) for the match folder
     // `matchFolder`, in the data folder `dataFolder`; every match kept there is read. A kept file
@@ -40,7 +45,7 @@ public:
     bool keep(Entry entry);
     void forget(const std::string& matchId);
 
-    // A kept file: the head and the match as the folder's files hold it.
+    // A kept file: the head (flags and the turn's base) and the match as the folder's files hold it.
     static std::vector<char> encode(const Entry& entry);
     // False, with one error line naming `source`, for anything but a whole kept file.
     static bool decode(const char* bytes, size_t size, const std::string& source, Entry& entry);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -326,16 +327,18 @@ const LocalMatchFile* MultiplayerBackendLocal::view(const std::string& matchId) 
     if (kept == nullptr) {
         return found;
     }
-    if (found != nullptr && found->descendsFrom(kept->match)) {
+    if (found != nullptr && !kept->unsent && found->descendsFrom(kept->match)) {
         return found;
     }
     return &kept->match;
 }
 
-void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match)
+void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match, bool unsent, uint64_t turnBase)
 {
     LocalMatchKeep::Entry entry;
     entry.match = match;
+    entry.unsent = unsent;
+    entry.turnBase = turnBase;
     mKeep.keep(entry);
 }
 
@@ -361,6 +364,10 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
         if (found != nullptr && found->indexOfPlayer(mPlayer.playerID) >= 0) {
             keepRevision(*found);
         }
+        return;
+    }
+    if (kept->unsent) {
+        sendKept(matchId);
         return;
     }
     if (found == nullptr) {
@@ -404,6 +411,12 @@ void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
     keepRevision(found);
 }
 
+bool MultiplayerBackendLocal::hasUnsentTurn(const std::string& matchId) const
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    return kept != nullptr && kept->unsent;
+}
+
 void MultiplayerBackendLocal::repair(const std::string& matchId)
 {
     const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
@@ -435,6 +448,78 @@ void MultiplayerBackendLocal::repair(const std::string& matchId)
                        std::to_string(good.revision) + " this copy holds was written back");
     Notice notice;
     notice.kind = Notice::FILE_REPAIRED;
+    notice.matchId = matchId;
+    tell(notice);
+}
+
+void MultiplayerBackendLocal::sendKept(const std::string& matchId)
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (kept == nullptr || !mayRetry(matchId)) {
+        return;
+    }
+    const LocalMatchFile turn = kept->match;
+    const uint64_t turnBase = kept->turnBase;
+    LocalMatchFile sent = turn;
+    bool written = false;
+    bool lost = false;
+    LocalMatchFile overTurn;
+    {
+        LocalMatchFolderLock lock(mFolder);
+        if (!lock.isLocked()) {
+            delayRetry(matchId);
+            return;
+        }
+        const LocalMatchFile* now = mMatches.lookAt(matchId);
+        const bool parentWrite = !turn.ancestors.empty();
+        if (now != nullptr && now->isSameRevision(turn) && mMatches.digest(matchId) == kept->digest) {
+            written = true;
+        } else if (now != nullptr && parentWrite && !now->isSameRevision(turn) &&
+                   now->isWrittenOver(turn.revision - 1, turn.ancestors.front())) {
+            // The other player wrote over the state the turn was played on (he left, say): the turn
+            // is made again on his revision where it still fits.
+            const int me = now->indexOfPlayer(mPlayer.playerID);
+            const bool running = !now->isOver() && now->status != LocalMatchFile::STATUS_WITHDRAWN;
+            if (running && me >= 0 && me == now->activeIndex && LocalMatchFile::digestOf(now->data) == turnBase) {
+                sent = *now;
+                sent.data = turn.data;
+                sent.previousMatchData = false;
+                sent.activeIndex = turn.activeIndex;
+                sent.turns = now->turns + (turn.activeIndex != me ? 1 : 0);
+                sent.becomeNextRevisionOf(*now, true);
+                written = sent.write(mFolder);
+            } else {
+                lost = true;
+                overTurn = *now;
+            }
+        } else {
+            // Its parent, an older revision of its line, a damaged or foreign file, or none.
+            written = writeFolderFile(LocalMatchFile::pathFor(mFolder, matchId), turn.encode(), "Match file");
+        }
+    }
+    mMatches.lookAt(matchId);
+    if (lost) {
+        qvutil::logWarning("Match " + matchId +
+                           ": the kept turn no longer fits the match; it goes on from the folder's");
+        keepRevision(overTurn);
+        mRetryAt.erase(matchId);
+        Notice notice;
+        notice.kind = Notice::CHANGE_NOT_KEPT;
+        notice.matchId = matchId;
+        tell(notice);
+        return;
+    }
+    if (!written) {
+        delayRetry(matchId);
+        return;
+    }
+    mRetryAt.erase(matchId);
+    keepRevision(sent);
+    mOwnWrites[matchId] = {sent.revision, sent.writeId, WRITE_TURN, LocalMatchFile::Change()};
+    saveOwnWrites();
+    debugLog("sendKept", "the kept turn of " + matchId + " went to the folder");
+    Notice notice;
+    notice.kind = Notice::TURN_SENT;
     notice.matchId = matchId;
     tell(notice);
 }
@@ -908,8 +993,11 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         running.activeIndex = next;
         return true;
     };
-    writeWithRetries(matchId, false, WRITE_TURN, change, [this, matchId](LocalMatchFile::Result result,
-                                                                         const LocalMatchFile& match) {
+    const std::optional<uint64_t> turnBase = known ? std::optional<uint64_t>(base) : std::nullopt;
+    const auto done = [this, matchId, change, turnBase](LocalMatchFile::Result result, const LocalMatchFile& match) {
+        if (result == LocalMatchFile::Result::FAILED) {
+            keepUnsentTurn(matchId, change, turnBase);
+        }
         if (result != LocalMatchFile::Result::WRITTEN) {
             MultiplayerManager::fireOnSendTurndataFailure(mModuleIdentifier, matchId);
             return;
@@ -917,7 +1005,28 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         remember(match);
         report(match);
         MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
-    });
+    };
+    writeWithRetries(matchId, false, WRITE_TURN, change, done);
+}
+
+void MultiplayerBackendLocal::keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
+                                             std::optional<uint64_t> turnBase)
+{
+    const LocalMatchFile* held = view(matchId);
+    if (held == nullptr || hasUnsentTurn(matchId)) {
+        return;
+    }
+    LocalMatchFile made = *held;
+    if (!change(made)) {
+        return;
+    }
+    made.matchId = matchId;
+    made.becomeNextRevisionOf(*held, true);
+    keepRevision(made, true, turnBase ? *turnBase : LocalMatchFile::digestOf(held->data));
+    qvutil::logWarning("Match " + matchId +
+                       ": the folder does not take the turn now; it is kept and sent once it does");
+    remember(made);
+    report(made);
 }
 
 std::string MultiplayerBackendLocal::avatarReference(const std::string& playerId) const

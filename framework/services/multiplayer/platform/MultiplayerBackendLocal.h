@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class MainQueueTimer;
 // another revision over the same one, the write is made again on it where it still fits (a join
 // and the first turn of one match, for instance); otherwise the player is told (Notice) and the
 // match goes on from the folder's revision. Writes the game waits for are tried again while the
-// folder's lock cannot be had.
+// folder's lock cannot be had; a turn the folder does not take at all is kept, unsent, and written
+// by itself once the folder takes it (also after a restart).
 class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
 public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
@@ -74,6 +76,8 @@ public:
             // The folder held a damaged, older or forged file of the match; his copy wrote the
             // revision it holds back.
             FILE_REPAIRED,
+            // His turn, kept while the folder did not take it, has now been written there.
+            TURN_SENT,
         };
         Kind kind = CHANGE_NOT_KEPT;
         std::string matchId;
@@ -140,6 +144,9 @@ public:
     // The first match of the folder where it is this player's turn, reported to the manager so
     // that it can be opened at once; empty when signed out or when no match waits.
     std::string getPendingMatch() override;
+
+    // Whether this player's turn in the match is kept because the folder did not take it yet.
+    bool hasUnsentTurn(const std::string& matchId) const;
 
     // The side (1 or 2) a start of `variant` would take now by joining an open match, as the
     // folder was last read; 0 when it would open a match of its own.
@@ -216,16 +223,19 @@ private:
     // The match as this copy holds it: the folder's revision when it descends from the kept one,
     // else the kept one; the folder's for a match this copy keeps nothing of.
     const LocalMatchFile* view(const std::string& matchId) const;
-    // Holds the match's revision in the keep.
-    void keepRevision(const LocalMatchFile& match);
-    // Sets the folder's revision of the match against the kept one: takes it, or writes the kept one
-    // back over it.
+    // Holds the match's revision in the keep; `unsent` when the folder does not hold it yet, a turn
+    // of this copy played on data of the digest `turnBase`.
+    void keepRevision(const LocalMatchFile& match, bool unsent = false, uint64_t turnBase = 0);
+    // Sets the folder's revision of the match against the kept one: takes it, writes the kept one
+    // back over it, or sends a kept revision the folder does not hold yet.
     void settle(const std::string& matchId);
     // A revision that descends from the kept one: taken.
     void takeDescendant(const LocalMatchFile& found);
     // Writes the kept revision over the folder's file of the match, which is damaged, missing,
     // older or forged; the player is told when it was written.
     void repair(const std::string& matchId);
+    // Writes the kept revision the folder does not hold yet.
+    void sendKept(const std::string& matchId);
     // Whether a write that failed for this match may be tried again at this look.
     bool mayRetry(const std::string& matchId);
     void delayRetry(const std::string& matchId);
@@ -264,7 +274,10 @@ private:
     // and kept.
     LocalMatchFile::Result write(const std::string& matchId, bool create, WriteKind kind,
                                  const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false);
-
+    // The turn `change` that the folder did not take, made as the next revision of the match as
+    // held and kept unsent; it was played on data of the digest `turnBase`, when known.
+    void keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
+                        std::optional<uint64_t> turnBase);
     // The folder's revision `found` of a match took the place of this copy's last write of it (a
     // sync kept another copy's write over the same revision): the change is made again on it, or
     // the player is told and the match goes on from it. A change that cannot be written now is

@@ -11,10 +11,14 @@
 #include <set>
 #include <filesystem>
 #include <functional>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvutil {
 namespace {
@@ -43,9 +47,64 @@ std::string noticeWord(Notice::Kind kind)
         return "joined";
     case Notice::FILE_REPAIRED:
         return "repaired";
+    case Notice::TURN_SENT:
+        return "sent";
     }
     return "?";
 }
+
+// While it lives nothing can be made in the folder, as in a folder of a share mounted read-only:
+// it is read-only, and immutable for root, whom permissions do not stop. `refuses` tells whether
+// the file system let it be made so.
+class FolderRefusingWrites {
+public:
+    explicit FolderRefusingWrites(const std::string& folder) : path(folder)
+    {
+        ::chmod(path.c_str(), 0555);
+        if (::geteuid() == 0) {
+            setImmutable(true);
+        }
+    }
+    ~FolderRefusingWrites() { release(); }
+    FolderRefusingWrites(const FolderRefusingWrites&) = delete;
+    FolderRefusingWrites& operator=(const FolderRefusingWrites&) = delete;
+
+    bool refuses() const
+    {
+        const std::string probe = path + "probe";
+        const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (descriptor < 0) {
+            return true;
+        }
+        ::close(descriptor);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+    void release()
+    {
+        if (::geteuid() == 0) {
+            setImmutable(false);
+        }
+        ::chmod(path.c_str(), 0700);
+    }
+
+private:
+    void setImmutable(bool immutable) const
+    {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+
+    std::string path;
+};
 
 // Two copies of the game, modules "A" (Anna) and "B" (Bo) of the local backend. They share one
 // match folder, or each has its own and a copier stands in for a sync tool: every few polls it
@@ -66,6 +125,12 @@ protected:
         folderA = makeSyncFolder();
         folderB = makeSyncFolder();
         qvplatform::MainQueue::setClock([this]() { return now; });
+        makeCopies();
+    }
+
+    // Both copies, started anew (their records of earlier runs stay in the data folder).
+    void makeCopies()
+    {
         MultiplayerManager::purgeInstance();
         manager = MultiplayerManager::sharedInstance();
         manager->createModule("A", "local", Framework::PLATFORM_ALL);
@@ -76,6 +141,20 @@ protected:
         backend("A")->setIdentity({"L:a", "Anna"});
         backend("B")->setIdentity({"L:b", "Bo"});
         listenToNotices({"A", "B"});
+    }
+
+    // Both programs end and start again on the folders they had.
+    void restart()
+    {
+        MultiplayerManager::purgeInstance();
+        frames(2);
+        makeCopies();
+        for (const char* module : {"A", "B"}) {
+            qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting,
+                                                      std::string(module) == "A" ? folderA : folderB);
+            manager->login(module);
+            frames(3);
+        }
     }
 
     void listenToNotices(const Strings& modules)
@@ -725,6 +804,43 @@ TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevi
         EXPECT_EQ(Strings{"received " + id}, playerA.take());
         EXPECT_EQ("turn 2 of Bo", dataIn(folderA, id));
     }
+}
+
+// Anna ends her turn while her folder does not take writes: the turn is kept and the match waits
+// on Bo as far as her copy goes. Her program ends and starts again; once the folder takes writes
+// the turn is written by itself, she is told, and Bo gets it.
+TEST_F(LocalMatchSyncTest, ATurnTheFolderDoesNotTakeIsKeptAndSentOnceItDoesAlsoAfterARestart)
+{
+    const std::string id = runningMatch();
+    copyEvery = 0;
+    FolderRefusingWrites refusing(folderA);
+    if (!refusing.refuses()) {
+        GTEST_SKIP() << "the file system lets nothing refuse root's writes";
+    }
+    send("A", id, "turn 2 of Anna");
+    ticks(MultiplayerBackendLocal::kWriteAttempts + 1);
+    EXPECT_EQ(Strings{"failedSend " + id}, playerA.take());
+    EXPECT_TRUE(backend("A")->hasUnsentTurn(id));
+    ASSERT_NE(nullptr, manager->getMatch(id));
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
+    EXPECT_EQ("turn 1 of Bo", dataIn(folderA, id));
+    restart();
+    playerA.take();
+    EXPECT_TRUE(backend("A")->hasUnsentTurn(id)) << "kept across the restart";
+    ticks(3);
+    EXPECT_TRUE(notices.empty());
+    refusing.release();
+    ticks(6);
+    EXPECT_EQ(Strings{"A sent " + id}, notices);
+    EXPECT_FALSE(backend("A")->hasUnsentTurn(id));
+    EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id));
+    copyEvery = 5;
+    playerB.take();
+    ticks(5);
+    EXPECT_EQ(Strings{"received " + id}, playerB.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
+    send("B", id, "turn 2 of Bo");
+    EXPECT_EQ(Strings{"sent " + id}, playerB.take());
 }
 
 }  // namespace
