@@ -108,6 +108,9 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
     case Notice::TURN_SENT:
         key = "T_ONLINE_TURN_SENT";
         break;
+    case Notice::CONFLICT_NOT_TAKEN:
+        key = "T_ONLINE_CONFLICT_NOT_TAKEN";
+        break;
     default:
         break;
     }

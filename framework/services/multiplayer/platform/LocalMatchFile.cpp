@@ -416,7 +416,14 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
         qvutil::logError("Match id " + matchId + " refused");
         return false;
     }
-    const std::string path = pathFor(folder, matchId);
+    return readFile(pathFor(folder, matchId), matchId, missing);
+}
+
+bool LocalMatchFile::readFile(const std::string& path, const std::string& matchId, bool* missing)
+{
+    if (missing != nullptr) {
+        *missing = false;
+    }
     std::vector<char> bytes;
     const bool good = readFolderFile(path, kMaxFileSize, "Match file", bytes, missing);
     if (!good || !decode(bytes.data(), bytes.size(), path)) {

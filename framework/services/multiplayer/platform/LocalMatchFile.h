@@ -130,6 +130,9 @@ struct LocalMatchFile {
     // regular file of at most kMaxFileSize is read: a symlink, FIFO or device is refused unopened
     // or without a read that could block.
     bool read(const std::string& folder, const std::string& matchId, bool* missing);
+    // The same for a file of another name that must hold the match `matchId` (a sync tool's
+    // conflict copy of its file).
+    bool readFile(const std::string& path, const std::string& matchId, bool* missing);
     // Written to a temporary name of this writer's own, synced and renamed over the match's file.
     // A file that exists keeps its permissions; a new one gets those the user's umask gives. The
     // caller holds the folder's lock.

@@ -313,8 +313,9 @@ void MultiplayerBackendLocal::remember(const LocalMatchFile& match)
 std::vector<std::string> MultiplayerBackendLocal::matchIds() const
 {
     std::vector<std::string> ids = mMatches.ids();
-    const std::vector<std::string> kept = mKeep.ids();
-    ids.insert(ids.end(), kept.begin(), kept.end());
+    for (const std::vector<std::string>& more : {mKeep.ids(), mMatches.idsWithConflictCopies()}) {
+        ids.insert(ids.end(), more.begin(), more.end());
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -356,6 +357,7 @@ void MultiplayerBackendLocal::delayRetry(const std::string& matchId)
 
 void MultiplayerBackendLocal::settle(const std::string& matchId)
 {
+    resolveConflictCopies(matchId);
     const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
     const LocalMatchFile* found = mMatches.find(matchId);
     if (kept == nullptr) {
@@ -522,6 +524,72 @@ void MultiplayerBackendLocal::sendKept(const std::string& matchId)
     notice.kind = Notice::TURN_SENT;
     notice.matchId = matchId;
     tell(notice);
+}
+
+void MultiplayerBackendLocal::resolveConflictCopies(const std::string& matchId)
+{
+    const std::vector<std::string> copies = mMatches.conflictCopies(matchId);
+    if (copies.empty()) {
+        return;
+    }
+    LocalMatchFolderLock lock(mFolder);
+    if (!lock.isLocked()) {
+        return;
+    }
+    // The match file and its copies as they are now; the one every other readable version leads
+    // to is the match.
+    std::vector<LocalMatchFile> versions;
+    LocalMatchFile main;
+    const bool mainReadable = main.read(mFolder, matchId, nullptr);
+    if (mainReadable) {
+        versions.push_back(main);
+    }
+    for (const std::string& name : copies) {
+        LocalMatchFile copy;
+        if (copy.readFile(mFolder + name, matchId, nullptr)) {
+            versions.push_back(copy);
+        }
+    }
+    const auto leadsTo = [](const LocalMatchFile& later, const LocalMatchFile& earlier) {
+        return (later.isSameRevision(earlier) && later.digest() == earlier.digest()) || later.descendsFrom(earlier);
+    };
+    const LocalMatchFile* latest = nullptr;
+    for (const LocalMatchFile& candidate : versions) {
+        if (std::all_of(versions.begin(), versions.end(),
+                        [&](const LocalMatchFile& other) { return leadsTo(candidate, other); })) {
+            latest = &candidate;
+            break;
+        }
+    }
+    bool read = true;
+    if (latest != nullptr && !(mainReadable && leadsTo(main, *latest))) {
+        read = latest->write(mFolder);
+        qvutil::logWarning("Match " + matchId + ": a sync tool's conflict copy holds its later revision; taken");
+    } else if (latest == nullptr && versions.size() > 1) {
+        // Two lines: the match file stays as the sync tool left it, and the copy of this player's
+        // own lost write is made again from there as any lost write is.
+        qvutil::logWarning("Match " + matchId + ": a sync tool's conflict copy holds another line; not taken");
+        const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+        auto own = mOwnWrites.find(matchId);
+        const bool ownLine = own != mOwnWrites.end() &&
+                             std::any_of(versions.begin(), versions.end(), [&own](const LocalMatchFile& version) {
+                                 return version.writeId == own->second.writeId;
+                             });
+        if (!ownLine && kept != nullptr && mainReadable) {
+            Notice notice;
+            notice.kind = Notice::CONFLICT_NOT_TAKEN;
+            notice.matchId = matchId;
+            tell(notice);
+        }
+    }
+    if (read) {
+        for (const std::string& name : copies) {
+            if (::unlink((mFolder + name).c_str()) != 0) {
+                qvutil::logError("Match folder: the conflict copy " + name + " cannot be removed");
+            }
+        }
+    }
+    mMatches.look();
 }
 
 void MultiplayerBackendLocal::reportChanges()

@@ -40,9 +40,10 @@ class MainQueueTimer;
 // its last write of each match until a later revision shows it was kept. When the folder holds
 // another revision over the same one, the write is made again on it where it still fits (a join
 // and the first turn of one match, for instance); otherwise the player is told (Notice) and the
-// match goes on from the folder's revision. Writes the game waits for are tried again while the
-// folder's lock cannot be had; a turn the folder does not take at all is kept, unsent, and written
-// by itself once the folder takes it (also after a restart).
+// match goes on from the folder's revision. A conflict copy a sync tool leaves beside a match file
+// is read: the later descendant of the two becomes the match file. Writes the game waits for are
+// tried again while the folder's lock cannot be had; a turn the folder does not take at all is
+// kept, unsent, and written by itself once the folder takes it (also after a restart).
 class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
 public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
@@ -78,6 +79,9 @@ public:
             FILE_REPAIRED,
             // His turn, kept while the folder did not take it, has now been written there.
             TURN_SENT,
+            // A sync tool left a second version of the match beside its file that neither follows
+            // from nor leads to the match as it stands; it was not taken.
+            CONFLICT_NOT_TAKEN,
         };
         Kind kind = CHANGE_NOT_KEPT;
         std::string matchId;
@@ -241,6 +245,9 @@ private:
     void delayRetry(const std::string& matchId);
     // A match whose file goes once every player is done with it.
     static bool isFinishedForGood(const LocalMatchFile& match);
+    // Replaces the match file with a conflict copy a sync tool left beside it when the copy is its
+    // later descendant; removes the copies that are read.
+    void resolveConflictCopies(const std::string& matchId);
     void finishSignIn();
     // Deletes the files of matches finished with long ago (kFinishedFileAge).
     void sweepFinishedMatches();

@@ -49,6 +49,8 @@ std::string noticeWord(Notice::Kind kind)
         return "repaired";
     case Notice::TURN_SENT:
         return "sent";
+    case Notice::CONFLICT_NOT_TAKEN:
+        return "conflict";
     }
     return "?";
 }
@@ -841,6 +843,44 @@ TEST_F(LocalMatchSyncTest, ATurnTheFolderDoesNotTakeIsKeptAndSentOnceItDoesAlsoA
     EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
     send("B", id, "turn 2 of Bo");
     EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+}
+
+// A sync tool that met two versions of the match file keeps one and leaves the other beside it as
+// a conflict copy. A copy holding the later descendant becomes the match file; one of another line
+// is not taken, and the player is told. The copies go once read.
+TEST_F(LocalMatchSyncTest, AConflictCopyIsReadTheLaterDescendantWinsElseThePlayerIsTold)
+{
+    for (bool descendant : {true, false}) {
+        SCOPED_TRACE(descendant ? "the copy descends from the match file" : "the copy is of another line");
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        copyEvery = 0;
+        const LocalMatchFile before = read(folderB, id);
+        send("A", id, "turn 2 of Anna");
+        LocalMatchFile other = before;
+        other.becomeNextRevisionOf(before, true);
+        other.data.assign(9, 'o');
+        const std::vector<char> conflicting = descendant ? fileBytes(LocalMatchFile::pathFor(folderA, id)) : other.encode();
+        const std::string name = id + (descendant ? ".sync-conflict-20240101-120000-ABCDEFG.match"
+                                                  : " (conflicted copy 2024-01-01 120000).match");
+        if (!descendant) {
+            // Bo's folder holds Anna's turn already; the copy is a stranger's version of the turn.
+            fs::copy_file(LocalMatchFile::pathFor(folderA, id), LocalMatchFile::pathFor(folderB, id),
+                          fs::copy_options::overwrite_existing);
+            ticks(1);
+        }
+        playerB.take();
+        writeFile(folderB + name, conflicting);
+        ticks(2);
+        EXPECT_FALSE(fs::exists(folderB + name)) << "read and gone";
+        EXPECT_EQ("turn 2 of Anna", dataIn(folderB, id));
+        EXPECT_EQ(descendant ? Strings{} : Strings{"B conflict " + id}, notices);
+        if (descendant) {
+            EXPECT_TRUE(has(playerB.take(), "received " + id));
+        }
+        EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
+    }
 }
 
 }  // namespace
