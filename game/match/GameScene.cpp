@@ -64,6 +64,7 @@
 #include "game/units/UnitFactory.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 
 namespace ashvale {
@@ -710,14 +711,34 @@ bool GameScene::takeParticipants()
 {
     const std::string& matchId = tbmpMatch->getMatchIdentifier();
     const std::string active = tbmpMatch->getActiveParticipantID();
-    // A side without an id is the player who joined after the state was written, and so holds the
-    // turn now: this device's player, or the opponent whose turn is watched.
-    const bool activeJoined = watching || OnlineParticipants::isLocal(matchId, active);
+    const auto heldBySide = [this](const std::string& id) {
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            if (dynamic_cast<Player*>(players->objectAtIndex(i))->getTBMPParticipantId() == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A side without an id is a player who joined after the state was written: it takes a player
+    // of the match no side holds, the one holding the turn first (the joiner playing his first
+    // turn, or the opponent whose first turn is watched). The opener going on with a turn he left
+    // halfway holds his side already; whoever joined meanwhile takes the other, and so does the
+    // winner of a match that ended before its loser's state named him.
+    std::vector<std::string> unheld;
+    std::vector<std::string> ids = tbmpMatch->getParticipantsIDs();
+    ids.insert(ids.begin(), active);
+    for (const std::string& id : ids) {
+        const qvutil::MultiplayerParticipant* participant = OnlineParticipants::find(matchId, id);
+        if (participant != nullptr && !participant->getPlayerIdentifier().empty() && !heldBySide(id) &&
+            std::find(unheld.begin(), unheld.end(), id) == unheld.end()) {
+            unheld.push_back(id);
+        }
+    }
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (player->getTBMPParticipantId().empty() && activeJoined) {
-            player->setTBMPParticipantId(active);
-            player->setName(OnlineParticipants::nameOf(matchId, active));
+        if (player->getTBMPParticipantId().empty() && !unheld.empty()) {
+            player->setTBMPParticipantId(unheld.front());
+            unheld.erase(unheld.begin());
         }
         const std::string id = player->getTBMPParticipantId();
         if (OnlineParticipants::find(matchId, id) != nullptr) {
@@ -728,9 +749,18 @@ bool GameScene::takeParticipants()
             }
         }
     }
+    // A place nobody has taken yet: its side is the one without an id.
+    bool openPlace = false;
+    for (const std::string& id : tbmpMatch->getParticipantsIDs()) {
+        const qvutil::MultiplayerParticipant* participant = OnlineParticipants::find(matchId, id);
+        openPlace = openPlace || participant == nullptr || participant->getPlayerIdentifier().empty();
+    }
     const std::string first = dynamic_cast<Player*>(players->objectAtIndex(0))->getTBMPParticipantId();
     for (unsigned int i = 0; i < players->count(); ++i) {
         const std::string id = dynamic_cast<Player*>(players->objectAtIndex(i))->getTBMPParticipantId();
+        if (id.empty() && openPlace) {
+            continue;
+        }
         if (id.empty()) {
             kite::KTLog("################ WARNING ################");
             kite::KTLog(" Participant ID for player %i is EMPTY!", static_cast<int>(i));

@@ -1262,8 +1262,27 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
             running.indexOfPlayer(playerId) < 0) {
             return false;
         }
+        // A result may name its participant by an id the match does not know (a copy that took its
+        // side after the state it plays on was written knows no id for it): when one result and
+        // one participant are left over, they are each other's.
+        std::vector<int> named;
         for (const MultiplayerParticipantResult& result : results) {
-            const int index = running.indexOfParticipant(result.participantId());
+            named.push_back(running.indexOfParticipant(result.participantId()));
+        }
+        const auto unknown = std::count(named.begin(), named.end(), -1);
+        for (int& index : named) {
+            if (index >= 0 || unknown != 1 || running.participants.size() != results.size()) {
+                continue;
+            }
+            for (size_t left = 0; left < running.participants.size(); ++left) {
+                if (std::find(named.begin(), named.end(), static_cast<int>(left)) == named.end()) {
+                    index = static_cast<int>(left);
+                }
+            }
+        }
+        for (size_t at = 0; at < results.size(); ++at) {
+            const MultiplayerParticipantResult& result = results[at];
+            const int index = named[at];
             if (index < 0) {
                 qvutil::logError("Match " + matchId + " has no participant " + result.participantId());
                 return false;

@@ -845,6 +845,93 @@ TEST_F(LocalMatchSyncTest, ATurnTheFolderDoesNotTakeIsKeptAndSentOnceItDoesAlsoA
     EXPECT_EQ(Strings{"sent " + id}, playerB.take());
 }
 
+// A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
+// also when the result names the loser by no id the match knows (as a copy that took its side late
+// did). Each then takes the ended match off his own list, the other's list keeping it until he
+// does too.
+TEST_F(LocalMatchSyncTest, ASurrenderOrLeaveAndTheRemovalsReachTheOtherCopyWhateverTheOrderOfJoins)
+{
+    enum How { SURRENDER, SURRENDER_NAMED_BY_NO_ID, LEAVE };
+    struct Case {
+        const char* opener;
+        bool openerGivesUp;
+        How how;
+    };
+    const Case cases[] = {
+        {"A", false, SURRENDER},
+        {"A", true, SURRENDER},
+        {"B", false, SURRENDER},
+        {"B", true, SURRENDER},
+        {"A", false, SURRENDER_NAMED_BY_NO_ID},
+        {"B", true, SURRENDER_NAMED_BY_NO_ID},
+        {"A", false, LEAVE},
+        {"A", true, LEAVE},
+        {"B", false, LEAVE},
+        {"B", true, LEAVE},
+    };
+    for (const Case& entry : cases) {
+        const std::string opener = entry.opener;
+        const std::string joiner = opener == "A" ? "B" : "A";
+        const std::string loser = entry.openerGivesUp ? opener : joiner;
+        const std::string winner = loser == "A" ? "B" : "A";
+        const char* how[] = {"gives up", "gives up, named by no id", "leaves"};
+        SCOPED_TRACE(opener + " opens, " + loser + " " + how[entry.how]);
+        TearDown();
+        SetUp();
+        signIn(false);
+        const std::string id = start(opener, 1);
+        send(opener, id, "turn of the opener");
+        ticks(5);
+        EXPECT_EQ(id, start(joiner, 2));
+        ticks(5);
+        playerA.take();
+        playerB.take();
+        const std::string loserId = loser == opener ? "p0" : "p1";
+        const std::string winnerId = loser == opener ? "p1" : "p0";
+        if (entry.how == LEAVE) {
+            manager->leaveTurnBasedGame(id, loser);
+            frames(2);
+            EXPECT_EQ(Strings{"left " + id}, recorder(loser).take());
+        } else {
+            MultiplayerParticipantResult* won =
+                MultiplayerParticipantResult::create(winnerId, MultiplayerTypes::MATCH_RESULT_WON);
+            MultiplayerParticipantResult* lost = MultiplayerParticipantResult::create(
+                entry.how == SURRENDER ? loserId : "", MultiplayerTypes::MATCH_RESULT_LOST);
+            manager->finishTurnBasedGame(id, 3, "end", {won, lost}, loser);
+            won->release();
+            lost->release();
+            frames(2);
+            EXPECT_EQ(Strings{"finished " + id}, recorder(loser).take());
+        }
+        ticks(6);
+        EXPECT_TRUE(has(recorder(winner).take(), "received " + id));
+        const int lost = entry.how == LEAVE ? MultiplayerBackendLocal::PARTICIPANT_LEFT
+                                            : MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED;
+        for (const std::string& folder : {folderA, folderB}) {
+            const LocalMatchFile match = read(folder, id);
+            EXPECT_TRUE(match.isOver());
+            EXPECT_EQ(lost, match.participants[static_cast<size_t>(match.indexOfParticipant(loserId))].state);
+            EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_WON,
+                      match.participants[static_cast<size_t>(match.indexOfParticipant(winnerId))].state);
+        }
+        EXPECT_EQ(entry.how == LEAVE ? MultiplayerTypes::GAME_STATE_ENDED : MultiplayerTypes::GAME_STATE_OVER,
+                  manager->getMatch(id)->getGameState());
+        // The loser takes it off his list first, then the winner.
+        EXPECT_TRUE(backend(loser)->removeMatch(id));
+        ticks(6);
+        EXPECT_TRUE(listed(loser).empty());
+        EXPECT_EQ(Strings{id}, listed(winner)) << "still on the other's list";
+        EXPECT_TRUE(backend(winner)->removeMatch(id));
+        ticks(6);
+        EXPECT_TRUE(listed("A").empty());
+        EXPECT_TRUE(listed("B").empty());
+        for (const std::string& folder : {folderA, folderB}) {
+            const LocalMatchFile match = read(folder, id);
+            EXPECT_TRUE(match.participants[0].removed && match.participants[1].removed);
+        }
+    }
+}
+
 // A sync tool that met two versions of the match file keeps one and leaves the other beside it as
 // a conflict copy. A copy holding the later descendant becomes the match file; one of another line
 // is not taken, and the player is told. The copies go once read.
