@@ -50,6 +50,8 @@
 #include "game/match/SavegameCheck.h"
 #include "game/units/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
+#include "game/match/MatchState.h"
+#include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
@@ -104,6 +106,7 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
 bool GameScene::autoplayReplays = false;
+bool GameScene::checking = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
@@ -195,7 +198,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         kite::KTLog("Error: GameScene: no faction was chosen for level %d", level);
         return false;
     }
-    if (settings.gameMode == GAME_MODE_ONLINE) {
+    if (settings.gameMode == GAME_MODE_ONLINE && !checking) {
         if (match == nullptr) {
             kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
             return false;
@@ -221,7 +224,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.mode", settings.gameMode);
     levelId = level;
     startSettings = settings;
-    if (settings.gameMode == GAME_MODE_ONLINE) {
+    if (settings.gameMode == GAME_MODE_ONLINE && match != nullptr) {
         setTBMPMatch(match);
     }
     tutorial = data->isTutorial();
@@ -256,7 +259,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         }
         if (settings.gameMode == GAME_MODE_PASS_AND_PLAY) {
             player->setName("PLAYER " + std::to_string(index + 1));
-        } else if (settings.gameMode == GAME_MODE_ONLINE) {
+        } else if (settings.gameMode == GAME_MODE_ONLINE && match != nullptr) {
             const std::string id = static_cast<int>(player->getFraction()) == settings.faction
                                        ? match->getActiveParticipantID()
                                        : match->getNextParticipantID();
@@ -278,7 +281,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         if (settings.gameMode == GAME_MODE_PASS_AND_PLAY) {
             player->setGoldSilent(settings.startGold);
         } else if (settings.gameMode == GAME_MODE_ONLINE) {
-            if (OnlineParticipants::isLocal(match->getMatchIdentifier(), player->getTBMPParticipantId())) {
+            if (match != nullptr &&
+                OnlineParticipants::isLocal(match->getMatchIdentifier(), player->getTBMPParticipantId())) {
                 player->setGoldSilent(loadGold());
                 player->setXp(loadXp());
             }
@@ -327,7 +331,7 @@ void GameScene::createHandlers()
     // The players' contexts hang under the HUD's, which hangs under the map's. Autoplay shows
     // no controls.
     Context* playerParent = map->getContext();
-    GlobalHud* hud = autoplay ? nullptr : GlobalHud::createWithContext(this, map->getContext(), levelId);
+    GlobalHud* hud = autoplay || checking ? nullptr : GlobalHud::createWithContext(this, map->getContext(), levelId);
     if (hud != nullptr) {
         hud->setIsTutorial(tutorial);
         addChild(hud, kHudZOrder);
@@ -462,6 +466,12 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     profile->save();
 }
 
+void GameScene::payIntoPot(Player* side, int price)
+{
+    side->addLocalGold(-price);
+    incPrizePool(float(price) * 0.9f);
+}
+
 void GameScene::incPrizePool(float amount)
 {
     prizePool += amount;
@@ -474,7 +484,7 @@ void GameScene::incPrizePool(float amount)
 
 void GameScene::saveGame()
 {
-    if (tutorial || autoplay) {
+    if (tutorial || autoplay || checking) {
         return;
     }
     if (getGameMode() != GAME_MODE_ONLINE) {
@@ -605,6 +615,13 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
         }
         SquadLeader::writeOrders(stream);
         HexMap::writeReveals(stream, map->getReveals());
+        // The other player's copy takes the turn only when it follows from the agreed state.
+        if (startSettings.gameMode == GAME_MODE_ONLINE) {
+            TurnCheck::Seal turn;
+            turn.start = ActionRecorder::sharedInstance()->getStartHash();
+            turn.end = MatchState::agreedHash(this);
+            TurnCheck::writeSeal(stream, turn);
+        }
     }
 }
 
@@ -781,7 +798,7 @@ bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCo
 {
     SavegameHead head;
     head.startSettings = startSettings;
-    if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr, head)) {
+    if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr || checking, head)) {
         return false;
     }
     version = head.version;
@@ -917,7 +934,8 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     // A refused save leaves no half-made match behind: the whole of it is read and checked
     // before anything is made, and the match is then made from the same bytes.
     const std::string bytes = stream->readRest();
-    if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), tbmpMatch != nullptr) ||
+    const bool online = tbmpMatch != nullptr || checking;
+    if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), online) ||
         !stream->initWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), stream->getPath())) {
         return failSavegame(stream);
     }
@@ -934,7 +952,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     }
     saveVersion = version;
     context->setInt("game.mode", startSettings.gameMode);
-    if (startSettings.gameMode == GAME_MODE_ONLINE) {
+    if (startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr) {
         context->setString("game.tbmp.match.id", tbmpMatch->getMatchIdentifier().c_str());
     }
     map = HexMap::createWithTileset("tileset", levelId, context);
@@ -951,7 +969,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     if (!readPlayers(stream, version, gameModeCoded)) {
         return failSavegame(stream);
     }
-    if (startSettings.gameMode == GAME_MODE_ONLINE && !takeParticipants()) {
+    if (startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr && !takeParticipants()) {
         return failSavegame(stream);
     }
     createHandlers();
@@ -1008,6 +1026,14 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         }
         map->takeReveals(reveals);
     }
+    // Online states made before the turns were sealed end here.
+    if (version >= kSaveVersion && stream->remaining() > 0) {
+        if (!TurnCheck::readSeal(stream, seal)) {
+            return failSavegame(stream);
+        }
+        sealed = true;
+        ActionRecorder::sharedInstance()->setStartHash(seal.start);
+    }
     // The squads formed at the load gave their members the leader's state; a side's player may
     // have set a unit's own (the mission player keeps units back), and the save holds it.
     for (const auto& entry : loaded) {
@@ -1056,6 +1082,9 @@ void GameScene::savePlayerStats(bool)
 void GameScene::onEnter()
 {
     kite::KTScene::onEnter();
+    if (checking) {
+        return;
+    }
     // A finished online match only shows its end: there is nothing left to pause or skip.
     if (!isCompletedTBMPMatch()) {
         kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
@@ -1079,6 +1108,10 @@ void GameScene::onEnter()
 
 void GameScene::onExit()
 {
+    if (checking) {
+        kite::KTScene::onExit();
+        return;
+    }
     setMapInputEnabled(false);
     Utility::pauseUiBlock();
     uiBlockSuspended = true;

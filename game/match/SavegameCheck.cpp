@@ -12,6 +12,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/HumanPlayer.h"
 #include "game/match/SquadLeader.h"
+#include "game/match/TurnCheck.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/StoredValueCheck.h"
@@ -247,8 +248,14 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
         }
     }
     std::vector<TileReveal> reveals;
-    return stream->remaining() == 0 ||
-           HexMap::readReveals(stream, level->getMapWidth(), level->getMapHeight(), reveals);
+    if (stream->remaining() == 0) {
+        return true;
+    }
+    if (!HexMap::readReveals(stream, level->getMapWidth(), level->getMapHeight(), reveals)) {
+        return false;
+    }
+    TurnCheck::Seal seal;
+    return stream->remaining() == 0 || TurnCheck::readSeal(stream, seal);
 }
 
 bool SavegameCheck::checkSquads(DataInputStream* stream, const std::vector<SerializableUnit>& records)

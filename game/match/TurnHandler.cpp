@@ -560,8 +560,8 @@ void TurnHandler::switchPlayer()
     sendNewTurnToAllUnits();
 
     ActionRecorder* recorder = ActionRecorder::sharedInstance();
-    if (recorder->hasActionsRecorded() && recorder->checkForAtLeastOneVisibleAction(player) &&
-        player->canSeeReplay() && previous != nullptr) {
+    if (recorder->hasActionsRecorded() && previous != nullptr &&
+        (replaysHiddenTurns || (recorder->checkForAtLeastOneVisibleAction(player) && player->canSeeReplay()))) {
         dispatcher->sendAsyncMessage(new TwoPlayerMessage(kGameEventReplayStarted, 0, 0, player, previous));
     } else {
         dispatcher->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, round, player));

@@ -220,8 +220,7 @@ void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     buyMode = false;
     // Paid only for a unit that stands on the map.
     if (player != nullptr) {
-        player->addLocalGold(-price);
-        player->increaseBoughtUnits();
+        charge(player, price);
     }
     const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
     if (!infantry) {
@@ -241,6 +240,12 @@ void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
         unit->scheduleTask(TaskData(kTaskInfantryPlaced));
     }
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, unit));
+}
+
+void BuyComponent::charge(Player* player, int price)
+{
+    player->addLocalGold(-price);
+    player->increaseBoughtUnits();
 }
 
 } // namespace ashvale

@@ -230,6 +230,7 @@ std::vector<char> LocalMatchFile::encode() const
     for (uint64_t ancestor : ancestors) {
         writer.u64(ancestor);
     }
+    writer.u64(returnedWrite);
     writer.i64(created);
     writer.text(opener);
     writer.text(rematchOf);
@@ -272,6 +273,9 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
             good = reader.u64(ancestor);
             made.ancestors.push_back(ancestor);
         }
+        // A turn can only be given back by a later revision of the line it was written in.
+        good = good && (version < 4 || (reader.u64(made.returnedWrite) &&
+                                        (made.returnedWrite == 0 || made.keeps(made.returnedWrite))));
         good = good && reader.i64(made.created) && reader.text(made.opener, kMaxTextLength) &&
                reader.text(made.rematchOf, 64) &&
                (made.rematchOf.empty() || isValidId(made.rematchOf));
@@ -386,6 +390,7 @@ void LocalMatchFile::becomeNextRevisionOf(const LocalMatchFile& base, bool baseE
             ancestors.push_back(ancestor);
         }
     }
+    returnedWrite = 0;
 }
 
 bool LocalMatchFile::isOlderThan(const LocalMatchFile& other) const
@@ -529,7 +534,10 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
         match = base;
         return Result::REFUSED;
     }
+    // Only a change that gives a turn back names it; any other leaves the name behind.
+    const uint64_t returned = current.returnedWrite != base.returnedWrite ? current.returnedWrite : 0;
     current.becomeNextRevisionOf(base, !missing);
+    current.returnedWrite = returned;
     if (!current.write(folder)) {
         return Result::FAILED;
     }

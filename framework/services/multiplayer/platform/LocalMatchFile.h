@@ -49,8 +49,9 @@ struct LocalMatchFile {
     enum class Result { WRITTEN, REFUSED, FAILED };
 
     // Version 2 adds the turn count and each player's removal, version 3 the write identities, the
-    // opening time and the rematch's origin; files of the earlier versions are still read.
-    static constexpr uint32_t kVersion = 3;
+    // opening time and the rematch's origin, version 4 the turn a revision gives back; files of the
+    // earlier versions are still read.
+    static constexpr uint32_t kVersion = 4;
     static constexpr const char* kExtension = ".match";
     static constexpr const char* kLockFile = "matches.lock";
     // Writers' temporaries are "<id>.match.<writer>.tmp" (and "<player>.avatar.<writer>.tmp").
@@ -76,6 +77,10 @@ struct LocalMatchFile {
     uint64_t writeId = 0;
     // The identities of the revisions this one was written over, newest first.
     std::vector<uint64_t> ancestors;
+    // A revision that gives a turn back names the write of that turn: the copy of the player who
+    // received it found that the turn does not follow from the match, and the data is again the
+    // state the turn was played on. 0 for any other revision.
+    uint64_t returnedWrite = 0;
     // When the match was opened, in seconds since 1970 by its opener's clock: of two open matches
     // of one map, the older is the one both copies keep.
     int64_t created = 0;

@@ -15,6 +15,7 @@ namespace {
 const char kKeepTag[4] = {'A', 'V', 'K', 'P'};
 const uint32_t kKeepVersion = 1;
 const uint32_t kUnsentFlag = 1;
+const uint32_t kUncheckedFlag = 2;
 
 void putBytes(std::vector<char>& out, uint64_t value, int bytes)
 {
@@ -126,8 +127,9 @@ std::vector<char> LocalMatchKeep::encode(const Entry& entry)
 {
     std::vector<char> out(kKeepTag, kKeepTag + sizeof(kKeepTag));
     putBytes(out, kKeepVersion, 4);
-    putBytes(out, entry.unsent ? kUnsentFlag : 0, 4);
+    putBytes(out, (entry.unsent ? kUnsentFlag : 0) | (entry.unchecked ? kUncheckedFlag : 0), 4);
     putBytes(out, 0, 4);
+    putBytes(out, entry.turnWrite, 8);
     putBytes(out, entry.turnBase, 8);
     const std::vector<char> match = entry.match.encode();
     out.insert(out.end(), match.begin(), match.end());
@@ -137,7 +139,7 @@ std::vector<char> LocalMatchKeep::encode(const Entry& entry)
 bool LocalMatchKeep::decode(const char* bytes, size_t size, const std::string& source, Entry& entry)
 {
     Entry made;
-    const uint32_t knownFlags = kUnsentFlag;
+    const uint32_t knownFlags = kUnsentFlag | kUncheckedFlag;
     const bool head = size >= kHeadSize && std::memcmp(bytes, kKeepTag, sizeof(kKeepTag)) == 0 &&
                       takeBytes(bytes + 4, 4) == kKeepVersion && (takeBytes(bytes + 8, 4) & ~knownFlags) == 0 &&
                       takeBytes(bytes + 12, 4) == 0;
@@ -149,7 +151,9 @@ bool LocalMatchKeep::decode(const char* bytes, size_t size, const std::string& s
         return false;
     }
     made.unsent = (takeBytes(bytes + 8, 4) & kUnsentFlag) != 0;
-    made.turnBase = takeBytes(bytes + 16, 8);
+    made.unchecked = (takeBytes(bytes + 8, 4) & kUncheckedFlag) != 0;
+    made.turnWrite = takeBytes(bytes + 16, 8);
+    made.turnBase = takeBytes(bytes + 24, 8);
     made.digest = made.match.digest();
     entry = std::move(made);
     return true;

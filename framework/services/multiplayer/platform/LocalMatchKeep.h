@@ -22,15 +22,20 @@ public:
         LocalMatchFile match;
         // Of `match`, as LocalMatchFile::digest gives it.
         uint64_t digest = 0;
-        // Made here, not yet in the match folder: this copy's turn, played on data of the digest
-        // `turnBase`, so that it can be made again over a revision that still holds that data.
+        // Made here, not yet in the match folder.
         bool unsent = false;
+        // Its data was taken without being checked: a join of a match with a turn played, or a
+        // match first seen so. No state of the match is agreed yet.
+        bool unchecked = false;
+        // This copy's last turn in the match: its write and a digest of the data it was played on,
+        // so that a revision giving that turn back can be told from a forged one.
+        uint64_t turnWrite = 0;
         uint64_t turnBase = 0;
     };
 
     static constexpr const char* kFolderName = "multiplayer-kept";
     // The head a kept file has before its match.
-    static constexpr size_t kHeadSize = 24;
+    static constexpr size_t kHeadSize = 32;
 
     // The keep of the player (his id as LocalAvatarFile names his picture) for the match folder
     // `matchFolder`, in the data folder `dataFolder`; every match kept there is read. A kept file
@@ -45,7 +50,7 @@ public:
     bool keep(Entry entry);
     void forget(const std::string& matchId);
 
-    // A kept file: the head (flags and the turn's base) and the match as the folder's files hold it.
+    // A kept file: the head (flags and the last turn) and the match as the folder's files hold it.
     static std::vector<char> encode(const Entry& entry);
     // False, with one error line naming `source`, for anything but a whole kept file.
     static bool decode(const char* bytes, size_t size, const std::string& source, Entry& entry);

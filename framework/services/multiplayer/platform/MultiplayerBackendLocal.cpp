@@ -334,12 +334,25 @@ const LocalMatchFile* MultiplayerBackendLocal::view(const std::string& matchId) 
     return &kept->match;
 }
 
-void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match, bool unsent, uint64_t turnBase)
+void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match, DataState data, bool unsent,
+                                           const uint64_t* turnBase)
 {
     LocalMatchKeep::Entry entry;
+    bool unchecked = data == DATA_UNCHECKED;
+    if (const LocalMatchKeep::Entry* kept = mKeep.find(match.matchId)) {
+        entry.turnWrite = kept->turnWrite;
+        entry.turnBase = kept->turnBase;
+        // Data that came unchecked stays so while the match carries it on.
+        unchecked = unchecked || (data == DATA_CARRIED && kept->unchecked &&
+                                  LocalMatchFile::digestOf(kept->match.data) == LocalMatchFile::digestOf(match.data));
+    }
+    if (turnBase != nullptr) {
+        entry.turnWrite = match.writeId;
+        entry.turnBase = *turnBase;
+    }
     entry.match = match;
     entry.unsent = unsent;
-    entry.turnBase = turnBase;
+    entry.unchecked = unchecked && !match.data.empty();
     mKeep.keep(entry);
 }
 
@@ -362,9 +375,9 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
     const LocalMatchFile* found = mMatches.find(matchId);
     if (kept == nullptr) {
         // A match of this player this copy has not held before (it was invited, or the keep is
-        // new): taken as the folder has it.
+        // new): taken as the folder has it, its data unchecked.
         if (found != nullptr && found->indexOfPlayer(mPlayer.playerID) >= 0) {
-            keepRevision(*found);
+            keepRevision(*found, DATA_UNCHECKED);
         }
         return;
     }
@@ -405,12 +418,107 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
 
 void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
 {
-    auto own = mOwnWrites.find(found.matchId);
+    const std::string matchId = found.matchId;
+    auto own = mOwnWrites.find(matchId);
     if (own != mOwnWrites.end() && found.keeps(own->second.writeId)) {
         mOwnWrites.erase(own);
         saveOwnWrites();
     }
-    keepRevision(found);
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (found.returnedWrite != 0 && found.returnedWrite == kept->turnWrite &&
+        LocalMatchFile::digestOf(found.data) == kept->turnBase) {
+        // His own turn, given back with the state he played it on: nothing to check.
+        keepRevision(found, DATA_CARRIED);
+        Notice notice;
+        notice.kind = Notice::TURN_RETURNED;
+        notice.matchId = matchId;
+        tell(notice);
+        return;
+    }
+    // A claim waits for the game; a state of the other player's turn is shown, not kept: his turn
+    // is checked against the state it started from.
+    const bool newData = LocalMatchFile::digestOf(found.data) != LocalMatchFile::digestOf(kept->match.data);
+    const bool running = !found.isOver() && found.status != LocalMatchFile::STATUS_WITHDRAWN;
+    if (mChecksTurns && newData && (isClaim(found) || running)) {
+        return;
+    }
+    keepRevision(found, DATA_CARRIED);
+}
+
+bool MultiplayerBackendLocal::isClaim(const LocalMatchFile& match) const
+{
+    const int me = match.indexOfPlayer(mPlayer.playerID);
+    if (!mChecksTurns || me < 0 || match.data.empty() || match.previousMatchData) {
+        return false;
+    }
+    if (match.isOver()) {
+        const int state = match.participants[static_cast<size_t>(me)].state;
+        return state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED;
+    }
+    return match.status != LocalMatchFile::STATUS_WITHDRAWN && match.activeIndex == me;
+}
+
+bool MultiplayerBackendLocal::pendingClaim(const std::string& matchId, Claim& claim)
+{
+    const LocalMatchKeep::Entry* kept = mSignedIn ? mKeep.find(matchId) : nullptr;
+    const LocalMatchFile* held = view(matchId);
+    if (kept == nullptr || held == nullptr || kept->unsent || !isClaim(*held)) {
+        return false;
+    }
+    const bool taken = held == &kept->match || held->isSameRevision(kept->match);
+    if (taken && !kept->unchecked) {
+        return false;
+    }
+    claim.agreed = kept->unchecked ? std::vector<char>() : kept->match.data;
+    claim.claimed = *held;
+    return true;
+}
+
+bool MultiplayerBackendLocal::settleClaim(const std::string& matchId, int64_t revision, uint64_t writeId, bool follows)
+{
+    Claim claim;
+    if (!pendingClaim(matchId, claim) || claim.claimed.revision != revision || claim.claimed.writeId != writeId) {
+        return false;
+    }
+    if (follows) {
+        keepRevision(claim.claimed, DATA_CHECKED);
+        return true;
+    }
+    // The turn goes back to its player: the kept revision's state, written over the refused one
+    // and naming it, so that his copy knows its own turn and the state it was played on.
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    const uint64_t refused = claim.claimed.writeId;
+    const LocalMatchFile before = kept->match;
+    const bool firstTurn = kept->unchecked;
+    LocalMatchFile returned;
+    const LocalMatchFile::Result result =
+        write(matchId, false, WRITE_RETURN, [before, refused, firstTurn](LocalMatchFile& match) {
+            if (match.writeId != refused) {
+                return false;
+            }
+            match.status = before.status;
+            match.activeIndex = before.activeIndex;
+            match.turns = before.turns;
+            // A first turn is given back by the match without a turn played.
+            match.data = firstTurn ? std::vector<char>() : before.data;
+            match.previousMatchData = false;
+            match.returnedWrite = refused;
+            if (firstTurn) {
+                match.activeIndex = match.indexOfParticipant(match.participants.front().participantId);
+                match.turns = 0;
+            }
+            return true;
+        }, returned);
+    if (result != LocalMatchFile::Result::WRITTEN) {
+        // Not written now: the refused revision is not kept, and the check is asked for again.
+        qvutil::logWarning("Match " + matchId + ": the refused turn could not be given back now");
+        return true;
+    }
+    mMatches.lookAt(matchId);
+    remember(returned);
+    report(returned);
+    MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    return true;
 }
 
 bool MultiplayerBackendLocal::hasUnsentTurn(const std::string& matchId) const
@@ -503,7 +611,7 @@ void MultiplayerBackendLocal::sendKept(const std::string& matchId)
     if (lost) {
         qvutil::logWarning("Match " + matchId +
                            ": the kept turn no longer fits the match; it goes on from the folder's");
-        keepRevision(overTurn);
+        keepRevision(overTurn, LocalMatchFile::digestOf(overTurn.data) != turnBase ? DATA_UNCHECKED : DATA_CARRIED);
         mRetryAt.erase(matchId);
         Notice notice;
         notice.kind = Notice::CHANGE_NOT_KEPT;
@@ -516,7 +624,7 @@ void MultiplayerBackendLocal::sendKept(const std::string& matchId)
         return;
     }
     mRetryAt.erase(matchId);
-    keepRevision(sent);
+    keepRevision(sent, DATA_CARRIED, false, &turnBase);
     mOwnWrites[matchId] = {sent.revision, sent.writeId, WRITE_TURN, LocalMatchFile::Change()};
     saveOwnWrites();
     debugLog("sendKept", "the kept turn of " + matchId + " went to the folder");
@@ -688,7 +796,10 @@ void MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     }
     qvutil::logWarning("Match " + matchId + ": this player's last change was not kept by the folder's sync; the match "
                        "goes on from the other player's");
-    keepRevision(found);
+    // Its data is taken as it comes: the other player's change over the same revision.
+    const bool sameData =
+        LocalMatchFile::digestOf(found.data) == LocalMatchFile::digestOf(mKeep.find(matchId)->match.data);
+    keepRevision(found, sameData ? DATA_CARRIED : DATA_UNCHECKED);
     if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
         const LocalMatchFile kept = found;
         remember(kept);
@@ -987,7 +1098,7 @@ void MultiplayerBackendLocal::startMatch(const StartRequest& request, int attemp
 
 LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId, bool create, WriteKind kind,
                                                       const LocalMatchFile::Change& change, LocalMatchFile& match,
-                                                      bool locked)
+                                                      bool locked, const uint64_t* turnBase)
 {
     const LocalMatchFile::Result result = locked ? LocalMatchFile::updateLocked(mFolder, matchId, create, change, match)
                                                  : LocalMatchFile::update(mFolder, matchId, create, change, match);
@@ -995,13 +1106,15 @@ LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId
         // A new match is never written again: its change would overwrite whatever came after it.
         mOwnWrites[matchId] = {match.revision, match.writeId, kind, create ? LocalMatchFile::Change() : change};
         saveOwnWrites();
-        keepRevision(match);
+        // A join takes the data of the turn its opener played as it is.
+        keepRevision(match, kind == WRITE_JOIN ? DATA_UNCHECKED : DATA_CARRIED, false, turnStart(match, turnBase));
     }
     return result;
 }
 
 void MultiplayerBackendLocal::writeWithRetries(const std::string& matchId, bool create, WriteKind kind,
-                                               const LocalMatchFile::Change& change, const Done& done, int attempt)
+                                               const LocalMatchFile::Change& change, const Done& done, int attempt,
+                                               std::optional<uint64_t> turnBase)
 {
     LocalMatchFile match;
     if (mSignedIn && attempt == 1 && !create) {
@@ -1009,16 +1122,18 @@ void MultiplayerBackendLocal::writeWithRetries(const std::string& matchId, bool 
         settle(matchId);
     }
     const LocalMatchFile::Result result =
-        mSignedIn ? write(matchId, create, kind, change, match) : LocalMatchFile::Result::REFUSED;
+        mSignedIn ? write(matchId, create, kind, change, match, false, turnBase ? &*turnBase : nullptr)
+                  : LocalMatchFile::Result::REFUSED;
     if (result == LocalMatchFile::Result::FAILED && attempt < kWriteAttempts) {
         qvutil::logWarning("Match " + matchId + " could not be written; tried again in a moment (" +
                            std::to_string(attempt) + " of " + std::to_string(kWriteAttempts) + ")");
         std::weak_ptr<int> alive = mAlive;
-        MainQueue::asyncAfter(kWriteRetryDelay, [this, alive, matchId, create, kind, change, done, attempt]() {
+        const auto retry = [this, alive, matchId, create, kind, change, done, attempt, turnBase]() {
             if (!alive.expired()) {
-                writeWithRetries(matchId, create, kind, change, done, attempt + 1);
+                writeWithRetries(matchId, create, kind, change, done, attempt + 1, turnBase);
             }
-        });
+        };
+        MainQueue::asyncAfter(kWriteRetryDelay, retry);
         return;
     }
     if (result == LocalMatchFile::Result::WRITTEN) {
@@ -1074,7 +1189,22 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         report(match);
         MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
     };
-    writeWithRetries(matchId, false, WRITE_TURN, change, done);
+    writeWithRetries(matchId, false, WRITE_TURN, change, done, 1, turnBase);
+}
+
+const uint64_t* MultiplayerBackendLocal::turnStart(const LocalMatchFile& written, const uint64_t* turnBase) const
+{
+    if (turnBase == nullptr) {
+        return nullptr;
+    }
+    // A turn written in parts (the player left it halfway and came back) started where its first
+    // part did.
+    const LocalMatchKeep::Entry* kept = mKeep.find(written.matchId);
+    if (kept != nullptr && kept->turnWrite != 0 && !written.ancestors.empty() &&
+        written.ancestors.front() == kept->turnWrite) {
+        return &kept->turnBase;
+    }
+    return turnBase;
 }
 
 void MultiplayerBackendLocal::keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
@@ -1090,7 +1220,10 @@ void MultiplayerBackendLocal::keepUnsentTurn(const std::string& matchId, const L
     }
     made.matchId = matchId;
     made.becomeNextRevisionOf(*held, true);
-    keepRevision(made, true, turnBase ? *turnBase : LocalMatchFile::digestOf(held->data));
+    const uint64_t base = turnBase ? *turnBase : LocalMatchFile::digestOf(held->data);
+    // Copied: keepRevision may replace the entry `turnStart` answers from.
+    const uint64_t start = *turnStart(made, &base);
+    keepRevision(made, DATA_CARRIED, true, &start);
     qvutil::logWarning("Match " + matchId +
                        ": the folder does not take the turn now; it is kept and sent once it does");
     remember(made);
@@ -1566,7 +1699,7 @@ void MultiplayerBackendLocal::loadOwnWrites()
         OwnWrite write;
         int kind = 0;
         if (!(fields >> matchId >> write.revision >> std::hex >> write.writeId >> std::dec >> kind) ||
-            !LocalMatchFile::isValidId(matchId) || write.writeId == 0 || kind < WRITE_OPEN || kind > WRITE_OTHER) {
+            !LocalMatchFile::isValidId(matchId) || write.writeId == 0 || kind < WRITE_OPEN || kind > WRITE_RETURN) {
             qvutil::logError("Match writes " + path + " hold a line that is not one of ours; the rest is skipped");
             return;
         }

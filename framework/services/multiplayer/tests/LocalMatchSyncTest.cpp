@@ -49,6 +49,8 @@ std::string noticeWord(Notice::Kind kind)
         return "repaired";
     case Notice::TURN_SENT:
         return "sent";
+    case Notice::TURN_RETURNED:
+        return "returned";
     case Notice::CONFLICT_NOT_TAKEN:
         return "conflict";
     }
@@ -968,6 +970,44 @@ TEST_F(LocalMatchSyncTest, AConflictCopyIsReadTheLaterDescendantWinsElseThePlaye
         }
         EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
     }
+}
+
+// The game checks Bo's turns before Anna's copy takes them. A turn it refuses is not taken: Anna's
+// copy keeps the match as it was and gives the turn back to Bo, whose copy is told and has the
+// match on his turn again, from the state he played it on; the turn he then plays is taken.
+TEST_F(LocalMatchSyncTest, ATurnTheCheckRefusesGoesBackToItsPlayer)
+{
+    const std::string id = runningMatch();
+    send("A", id, "turn 2 of Anna");
+    ticks(5);
+    backend("A")->setChecksTurns(true);
+    playerA.take();
+    playerB.take();
+    send("B", id, "turn 2 of Bo, forged");
+    ticks(5);
+    EXPECT_TRUE(has(playerA.take(), "received " + id)) << "shown as the folder has it";
+    MultiplayerBackendLocal::Claim claim;
+    ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+    EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+    EXPECT_EQ("turn 2 of Bo, forged", std::string(claim.claimed.data.begin(), claim.claimed.data.end()));
+    EXPECT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, false));
+    EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+    frames(2);
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, manager->getMatch(id)->getGameState());
+    EXPECT_EQ("turn 2 of Anna", std::string(manager->getMatch(id)->getData(), manager->getMatch(id)->getDataSize()));
+    ticks(5);
+    EXPECT_EQ(Strings{"B returned " + id}, notices);
+    EXPECT_TRUE(has(playerB.take(), "received " + id));
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn again";
+    send("B", id, "turn 2 of Bo");
+    EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+    ticks(5);
+    ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+    EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+    EXPECT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, true));
+    EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+    send("A", id, "turn 3 of Anna");
+    EXPECT_TRUE(has(playerA.take(), "sent " + id));
 }
 
 }  // namespace
