@@ -149,6 +149,10 @@ void ActionRecorder::purgeInstance()
     if (sInstance != nullptr) {
         ActionRecorder* instance = sInstance;
         sInstance = nullptr;
+        // A replay's next step is an action that holds the recorder: stopped here, or the recorder
+        // of a match left mid-replay would outlive it and replay its turn into the next match.
+        instance->stopAllActions();
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(instance);
         instance->release();
     }
 }

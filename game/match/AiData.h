@@ -50,6 +50,8 @@ public:
     void removeUnitFromMap(Unit* unit);
     // Forgets every known unit whose tile is seen or that is dead.
     void resetMap(HexMap* map);
+    // Forgets every known unit.
+    void forgetUnits();
     void addAttackingUnitReferenceToMap(Unit* unit, int x, int y);
     // Queues the unit's squad and state components to be dropped after the running squad pass.
     void removeSquad(Unit* unit);
