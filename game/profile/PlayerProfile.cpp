@@ -490,7 +490,8 @@ void PlayerProfile::copyStoredValues(const PlayerProfile& other)
 
 void PlayerProfile::setGold(int value)
 {
-    addGold(value - gold);
+    gold = 0;
+    addGold(value);
 }
 
 void PlayerProfile::addGold(int amount)

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <iostream>
@@ -841,52 +838,20 @@ TEST_F(TourRun, Shapes)
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
-bool runChildOnce(const std::string& test, const std::string& home, bool& toolFailed)
+bool runChild(const std::string& test, const std::string& home)
 {
     setenv("ASHVALE_TOUR_HOME", home.c_str(), 1);
     const std::string filter = "--gtest_filter=TourRun." + test;
     char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
                                const_cast<char*>("--gtest_color=no"), nullptr};
-    // The child's error stream is kept to be read after it ended, then passed on.
-    const std::string errors =
-        (std::filesystem::temp_directory_path() / ("ashvale-child-errors-" + std::to_string(getpid()) + ".txt"))
-            .string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ);
     unsetenv("ASHVALE_TOUR_HOME");
     if (spawned != 0) {
         return false;
     }
     int status = 0;
-    const bool passed = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::ifstream in(errors);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::cerr << text;
-    std::filesystem::remove(errors);
-    // The leak checker's own thread stopper crashes now and then at the exit of a child whose test
-    // passed: that is no finding about the game, unlike a leak or a memory fault it reports.
-    toolFailed = !passed && text.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
-                 text.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos &&
-                 text.find("ERROR: AddressSanitizer") == std::string::npos &&
-                 text.find("[  FAILED  ]") == std::string::npos;
-    return passed;
-}
-
-bool runChild(const std::string& test, const std::string& home)
-{
-    bool toolFailed = false;
-    if (runChildOnce(test, home, toolFailed)) {
-        return true;
-    }
-    if (!toolFailed) {
-        return false;
-    }
-    std::cerr << "the leak checker itself failed at the child's exit; the run is made again\n";
-    return runChildOnce(test, home, toolFailed);
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)
