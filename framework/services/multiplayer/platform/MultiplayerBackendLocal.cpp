@@ -537,7 +537,7 @@ void MultiplayerBackendLocal::repair(const std::string& matchId)
     const uint64_t goodDigest = kept->digest;
     bool written = false;
     {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         // Looked at again under the lock: another copy may have written a later revision since.
         const LocalMatchFile* now = lock.isLocked() ? mMatches.lookAt(matchId) : nullptr;
         const bool mended = now != nullptr && (now->descendsFrom(good) ||
@@ -575,7 +575,7 @@ void MultiplayerBackendLocal::sendKept(const std::string& matchId)
     bool lost = false;
     LocalMatchFile overTurn;
     {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (!lock.isLocked()) {
             delayRetry(matchId);
             return;
@@ -640,7 +640,7 @@ void MultiplayerBackendLocal::resolveConflictCopies(const std::string& matchId)
     if (copies.empty()) {
         return;
     }
-    LocalMatchFolderLock lock(mFolder);
+    const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
     if (!lock.isLocked()) {
         return;
     }
