@@ -252,7 +252,7 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
     const int lastStatus = version >= 3 ? STATUS_WITHDRAWN : STATUS_FINISHED;
     good = good && reader.i32(made.variant) && reader.i32(made.status) && made.status >= STATUS_OPEN &&
            made.status <= lastStatus && reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 &&
-           (version == 1 || (reader.i64(made.turns) && made.turns >= 0)) && reader.u32(count) && count >= 1 &&
+           (version == 1 || (reader.i64(made.turns) && made.turns >= 0 && made.turns <= kMaxRevision)) && reader.u32(count) && count >= 1 &&
            count <= kMaxParticipants && made.activeIndex >= 0 && made.activeIndex < static_cast<int>(count);
     made.previousMatchData = flag == 1;
     for (uint32_t index = 0; good && index < count; ++index) {

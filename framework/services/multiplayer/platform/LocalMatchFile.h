@@ -64,7 +64,8 @@ struct LocalMatchFile {
     // The identities of earlier revisions a file keeps, newest first.
     static constexpr size_t kMaxAncestors = 16;
     // Writes go one revision at a time: no match comes near this many in any player's life, and a
-    // counter this far from its limit is never used up. A file claiming more is refused.
+    // counter this far from its limit is never used up. A file claiming more revisions or turns
+    // (one a write at most) is refused.
     static constexpr int64_t kMaxRevision = int64_t(1) << 48;
     // The data and the largest head a match of kMaxParticipants can have.
     static constexpr size_t kMaxFileSize = kMaxDataSize + 65536;

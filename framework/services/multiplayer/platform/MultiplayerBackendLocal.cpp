@@ -1340,7 +1340,7 @@ void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
     });
 }
 
-void MultiplayerBackendLocal::endMatch(const std::string& matchId, const Done& done)
+void MultiplayerBackendLocal::endMatch(const std::string& matchId, Fire succeeded, Fire failed)
 {
     const std::string playerId = mPlayer.playerID;
     const auto change = [playerId](LocalMatchFile& running) {
@@ -1364,41 +1364,30 @@ void MultiplayerBackendLocal::endMatch(const std::string& matchId, const Done& d
         running.status = alone ? LocalMatchFile::STATUS_WITHDRAWN : LocalMatchFile::STATUS_ENDED;
         return true;
     };
-    writeWithRetries(matchId, false, WRITE_LEAVE, change, done);
+    writeWithRetries(matchId, false, WRITE_LEAVE, change,
+                     [this, matchId, succeeded, failed](LocalMatchFile::Result result, const LocalMatchFile& match) {
+                         if (result != LocalMatchFile::Result::WRITTEN) {
+                             failed(mModuleIdentifier, matchId);
+                             return;
+                         }
+                         if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
+                             mReported.erase(matchId);
+                         } else if (mReported.count(matchId) != 0) {
+                             remember(match);
+                         }
+                         report(match);
+                         succeeded(mModuleIdentifier, matchId);
+                     });
 }
 
 void MultiplayerBackendLocal::leaveTurnBasedGame(const std::string& matchId)
 {
-    endMatch(matchId, [this, matchId](LocalMatchFile::Result result, const LocalMatchFile& match) {
-        if (result != LocalMatchFile::Result::WRITTEN) {
-            MultiplayerManager::fireOnLeaveMatchFailure(mModuleIdentifier, matchId);
-            return;
-        }
-        if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
-            mReported.erase(matchId);
-        } else if (mReported.count(matchId) != 0) {
-            remember(match);
-        }
-        report(match);
-        MultiplayerManager::fireOnLeaveMatchSuccess(mModuleIdentifier, matchId);
-    });
+    endMatch(matchId, &MultiplayerManager::fireOnLeaveMatchSuccess, &MultiplayerManager::fireOnLeaveMatchFailure);
 }
 
 void MultiplayerBackendLocal::cancelTurnBasedGame(const std::string& matchId)
 {
-    endMatch(matchId, [this, matchId](LocalMatchFile::Result result, const LocalMatchFile& match) {
-        if (result != LocalMatchFile::Result::WRITTEN) {
-            MultiplayerManager::fireOnCancelMatchFailure(mModuleIdentifier, matchId);
-            return;
-        }
-        if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
-            mReported.erase(matchId);
-        } else if (mReported.count(matchId) != 0) {
-            remember(match);
-        }
-        report(match);
-        MultiplayerManager::fireOnCancelMatchSuccess(mModuleIdentifier, matchId);
-    });
+    endMatch(matchId, &MultiplayerManager::fireOnCancelMatchSuccess, &MultiplayerManager::fireOnCancelMatchFailure);
 }
 
 void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, const ByteBuffer& data,

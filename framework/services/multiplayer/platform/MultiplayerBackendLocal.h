@@ -304,8 +304,11 @@ private:
     // The match records (24, then 25) as this player sees the match.
     void report(const LocalMatchFile& match);
     int gameStateFor(const LocalMatchFile& match) const;
-    // Leaves or cancels; an open match nobody joined is withdrawn. `done` gets the outcome.
-    void endMatch(const std::string& matchId, const Done& done);
+    // Leaves or cancels, which differ only in the callbacks they fire: an open match nobody joined
+    // is withdrawn, another ends with this player gone; the match is reported, then `succeeded`
+    // fires, or `failed` when the folder did not take it.
+    using Fire = void (*)(const std::string& moduleId, const std::string& matchId);
+    void endMatch(const std::string& matchId, Fire succeeded, Fire failed);
     bool removedByPlayer(const LocalMatchFile& match) const;
     // Whether the match keeps a place for this player who has not answered its invitation.
     bool keptFor(const LocalMatchFile& match) const;

@@ -197,7 +197,7 @@ TEST_F(LocalMatchFolderTest, FilesDatedFarAwayAreLookedAtLikeAnyOther)
 }
 
 // A revision at the end of the range is not raised, and none above it is read: no file can use
-// the counter up.
+// the counter up, nor claim more turns than that.
 TEST_F(LocalMatchFolderTest, ARevisionAtItsLimitIsNotRaised)
 {
     const int64_t last = LocalMatchFile::kMaxRevision;
@@ -217,6 +217,11 @@ TEST_F(LocalMatchFolderTest, ARevisionAtItsLimitIsNotRaised)
     for (int64_t beyond : {last + 1, std::numeric_limits<int64_t>::max()}) {
         put(matchOf("beyond", beyond));
         EXPECT_FALSE(read.read(folder, "beyond", nullptr)) << beyond;
+        // Nor a count of turns no line of revisions can reach, which a list would count on from.
+        LocalMatchFile played = matchOf("played");
+        played.turns = beyond;
+        put(played);
+        EXPECT_FALSE(read.read(folder, "played", nullptr)) << beyond;
     }
 }
 
