@@ -485,7 +485,31 @@ void TurnHandler::onFailedToSendTurnData(const std::string&, const std::string&)
             size.height * 0.125f, 14.0f, 0.0f)) {
         warning->setOpacity(0);
         warning->runAction(kite::KTFadeTo::create(0.3f, 255));
+        if (kept) {
+            keptLine = warning;
+        }
     }
+}
+
+void TurnHandler::keptTurnSent()
+{
+    if (!overlayShowing || keptLine == nullptr) {
+        return;
+    }
+    keptLine->stopAllActions();
+    keptLine->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.3f, 0), kite::KTHide::create()));
+    keptLine = nullptr;
+    for (kite::KTLabelTTF* line : {headline, roundLine}) {
+        if (line != nullptr) {
+            line->stopAllActions();
+            line->setVisible(true);
+            line->runAction(kite::KTFadeTo::create(0.3f, 255));
+        }
+    }
+    // The match is the other player's now, and the end he may have brought meanwhile opens as
+    // after any sent turn.
+    turnDataDelivered(true);
+    followWatchedMatch();
 }
 
 void TurnHandler::onTBMPMatchLoaded()
@@ -596,6 +620,7 @@ void TurnHandler::removeSwitchPlayerLayer()
     }
     overlayShowing = false;
     playButtonActive = false;
+    keptLine = nullptr;
 }
 
 void TurnHandler::disable()

@@ -41,6 +41,9 @@ public:
     int getCurrentIndex() const { return currentIndex; }
     int getRound() const { return round; }
     bool isCurrentlyVisible() const { return overlayShowing; }
+    // The turn the folder did not take, kept since, went by itself: the overlay says so and
+    // follows the match as after any sent turn.
+    void keptTurnSent();
     void resetHasInterstitial() { interstitialPending = false; }
     // The player whose turn it is.
     Player* getCurrentPlayer() const;
@@ -120,6 +123,8 @@ private:
     // This player's turn of the online match was confirmed sent: the overlay waits for the next.
     bool turnHandedOn;
     bool replaysHiddenTurns = false;
+    // The overlay's line saying the turn is kept, while it is.
+    kite::KTLabelTTF* keptLine = nullptr;
 };
 
 } // namespace ashvale

@@ -10,6 +10,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/OnlineStakes.h"
+#include "game/match/TurnHandler.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/NotificationManager.h"
@@ -98,6 +99,14 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
         // stands takes its place.
         if (LoadingSceneGame* loading = LoadingSceneGame::createWithTBMPMatch(match)) {
             director->replaceScene(kite::KTTransitionFade::create(LoadingSceneGame::kMatchFadeTime, loading));
+        }
+    }
+    if (kind == Notice::TURN_SENT && shown == matchId) {
+        // The overlay of the turn that was kept waits for it no more.
+        if (auto* game = dynamic_cast<GameScene*>(director->getRunningScene())) {
+            if (TurnHandler* turns = game->getTurnHandler()) {
+                turns->keptTurnSent();
+            }
         }
     }
     const char* key = "T_ONLINE_CHANGE_NOT_KEPT";
