@@ -1,11 +1,11 @@
 -- Fortress 2, "The Fortress": the last assault of the winter. Von Reiss's battle group storms the
 -- Soviet headquarters in the fortress while counter-attacks strike at its guns. Won when the
--- headquarters is captured; lost when it is destroyed first or round 14 begins.
+-- headquarters is captured; lost when it is destroyed first or round 15 begins.
 require "lua.missionlib"
 
 local function layout()
     return {width = 27, height = 15, startX = 2, startY = 12, depotX = 9, depotY = 7, hqX = 22, hqY = 8,
-            roundLimit = 14, hummel = 15, hummelRound = 10, heavy = {52, 24}}
+            roundLimit = 15, hummel = 15, hummelRound = 10, heavy = {52, 24}}
 end
 
 -- The fortress guard around the headquarters, each unit on its own tile.

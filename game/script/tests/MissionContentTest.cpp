@@ -1,6 +1,8 @@
 // libstdc++ 12's regex trips a false maybe-uninitialized warning in the optimised sanitizer build.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -371,6 +373,7 @@ local function act()
 end
 local function turnStart(player, round)
     mock.round = round
+    if mock.onTurnStart ~= nil then mock.onTurnStart() end
     if player == 0 then call("onTurnStart", player, round * 2, round) end
     for _, t in ipairs(live("turn")) do
         if t.args[1] == -1 or t.args[1] == player then call(t.fn, player, round * 2 + player, round) end
@@ -613,6 +616,247 @@ TEST(MissionContentTest, LinesThatTellHowTheFightStandsShowOnlyWhenItDoes)
         EXPECT_EQ(lua_toboolean(state.L, -1) != 0, c.shown);
         lua_pop(state.L, 2);
     }
+}
+
+// The unit types as the game's data defines them: each type's English name and the templates it
+// is made from ("self_propelled", "artillery", "unit"), its own first.
+struct UnitKind {
+    std::string name;
+    std::vector<std::string> templates;
+};
+
+// The English string table, by key.
+std::map<std::string, std::string> englishTexts()
+{
+    static const std::regex entry(R"re("(\w+)"\s*=\s*"([^"]*)")re");
+    const std::string table = readFile(kContent / "l10n" / "en.strings");
+    std::map<std::string, std::string> texts;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), entry); it != std::sregex_iterator(); ++it) {
+        texts[(*it)[1]] = (*it)[2];
+    }
+    return texts;
+}
+
+std::map<int, UnitKind> unitKinds(const std::map<std::string, std::string>& english)
+{
+    static const std::regex section(R"(\[(unit|template) (\w+)\]\s*)");
+    static const std::regex value(R"((template|name) = (\S+)\s*)");
+    std::map<std::string, std::string> parents;
+    std::map<int, std::pair<std::string, std::string>> units;
+    std::istringstream lines(readFile(kContent / "leveldata" / "units.ini"));
+    std::string line;
+    std::string kind;
+    std::string name;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, section)) {
+            kind = match[1];
+            name = match[2];
+        } else if (std::regex_match(line, match, value) && kind == "template" && match[1] == "template") {
+            parents[name] = match[2];
+        } else if (std::regex_match(line, match, value) && kind == "unit") {
+            auto& unit = units[std::stoi(name)];
+            (match[1] == "template" ? unit.first : unit.second) = match[2];
+        }
+    }
+    std::map<int, UnitKind> kinds;
+    for (const auto& [id, unit] : units) {
+        UnitKind& made = kinds[id];
+        const auto named = english.find(unit.second);
+        made.name = named != english.end() ? named->second : std::string();
+        for (std::string from = unit.first; !from.empty(); from = parents.count(from) != 0 ? parents[from] : "") {
+            made.templates.push_back(from);
+        }
+    }
+    return kinds;
+}
+
+// Notes, while a mission plays in the stand-in match, the unit types of every group a text is
+// about: the units a turn spawned for the subtitle shown after them (a wave and its text), a group
+// to destroy for its objective's text and for the lines shown when that objective is done.
+const char* const kGroupRecorder = R"(
+textGroups = {}
+local groupOfObjective = {}
+local spawned = {}
+mock.onTurnStart = function() spawned = {} end
+local destroyGroup = missionlib.destroyGroup
+missionlib.destroyGroup = function(id, primary, textKey, unitIds)
+    local found = {}
+    for _, unitId in ipairs(unitIds) do
+        if mock.units[unitId] ~= nil then found[#found + 1] = mock.units[unitId].template end
+    end
+    groupOfObjective[id] = found
+    textGroups[textKey] = found
+    return destroyGroup(id, primary, textKey, unitIds)
+end
+local spawnUnits = ScriptManager.spawnUnits
+ScriptManager.spawnUnits = function(self, player, template, x, y, squad, state, count)
+    for _ = 1, count do spawned[#spawned + 1] = template end
+    return spawnUnits(self, player, template, x, y, squad, state, count)
+end
+local spawnUnit = ScriptManager.spawnUnit
+ScriptManager.spawnUnit = function(self, player, template, ...)
+    spawned[#spawned + 1] = template
+    return spawnUnit(self, player, template, ...)
+end
+if type(onObjectiveDone) == "function" then
+    local done = onObjectiveDone
+    onObjectiveDone = function(id)
+        mock.doneGroup = groupOfObjective[id]
+        done(id)
+        mock.doneGroup = nil
+    end
+end
+-- A briefing's line is about the whole mission, not what was spawned before it.
+local show = ScriptManager.displaySubtitleAutoEx
+ScriptManager.displaySubtitleAutoEx = function(self, key, briefing)
+    if mock.doneGroup ~= nil then
+        textGroups[key] = mock.doneGroup
+    elseif not briefing and #spawned > 0 then
+        textGroups[key] = spawned
+    end
+    spawned = {}
+    return show(self, key, briefing)
+end
+ScriptManager.displaySubtitle = ScriptManager.displaySubtitleAutoEx
+)";
+
+// How an English text counts units: by a type's name, plural when an "s" follows a name that
+// does not end in one already (a squad's name is plural itself), counted by a number word before
+// it; and by a template's words made plural ("tanks", "self-propelled guns"). A name inside a
+// longer one ("T-34" in "T-34/85") is not read.
+class UnitCounter {
+    static std::string lowered(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        return text;
+    }
+
+public:
+    explicit UnitCounter(const std::map<int, UnitKind>& unitKinds) : kinds(unitKinds)
+    {
+        const std::regex special(R"([.^$|()\[\]{}*+?\\/])");
+        std::set<std::string> templates;
+        for (const auto& [id, kind] : kinds) {
+            templates.insert(kind.templates.begin(), kind.templates.end());
+            if (!kind.name.empty() && kind.name.back() != 's') {
+                names.emplace_back(id, std::regex(R"((?:\b(\w+) )?)" + std::regex_replace(kind.name, special, R"(\$&)") +
+                                                      R"((s?)(?![\w/-]))",
+                                                  std::regex::icase));
+            }
+        }
+        // Not after a dash: "anti-tank rifles" are no tanks. A compound ("self_propelled") also
+        // counts the noun it stands before.
+        for (const std::string& name : templates) {
+            const bool compound = name.find('_') != std::string::npos;
+            plurals.emplace_back(name, std::regex(R"((?:^|[^\w-]))" + std::regex_replace(name, std::regex("_"), "[ -]") +
+                                                      (compound ? R"((s|es| [a-z]+s)\b)" : R"((s|es)\b)"),
+                                                  std::regex::icase));
+        }
+    }
+
+    // Each place where the text counts the group otherwise than it is.
+    std::vector<std::string> miscounts(const std::string& text, const std::vector<int>& group) const
+    {
+        static const std::map<std::string, long> numbers = {{"a", 1},     {"an", 1},   {"one", 1},  {"two", 2},
+                                                            {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6}};
+        std::vector<std::string> problems;
+        const auto wrong = [&problems](const std::string& words, long count) {
+            problems.push_back("\"" + words + "\" for " + std::to_string(count));
+        };
+        const std::string low = lowered(text);
+        for (const auto& [id, named] : names) {
+            // Most names are not in the text: a plain search saves the expression's.
+            if (low.find(lowered(kinds.at(id).name)) == std::string::npos) {
+                continue;
+            }
+            const long count = std::count(group.begin(), group.end(), id);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+                const auto said = numbers.find(lowered((*it)[1]));
+                if (((*it)[2].length() > 0 && count < 2) || (said != numbers.end() && said->second != count)) {
+                    wrong((*it)[0], count);
+                }
+            }
+        }
+        for (const auto& [name, plural] : plurals) {
+            std::smatch match;
+            if (!std::regex_search(text, match, plural)) {
+                continue;
+            }
+            const long count = std::count_if(group.begin(), group.end(), [&](int id) {
+                const auto kind = kinds.find(id);
+                return kind != kinds.end() &&
+                       std::find(kind->second.templates.begin(), kind->second.templates.end(), name) !=
+                           kind->second.templates.end();
+            });
+            if (count < 2) {
+                wrong(match[0], count);
+            }
+        }
+        return problems;
+    }
+
+private:
+    const std::map<int, UnitKind>& kinds;
+    std::vector<std::pair<int, std::regex>> names;
+    std::vector<std::pair<std::string, std::regex>> plurals;
+};
+
+// A text about a group of units (a wave, a group to destroy) counts them as the group is: "the
+// light tanks" for two tanks or more, "two T-34s" for two T-34s, "a self-propelled gun" for one.
+TEST(MissionContentTest, TextsAboutAGroupCountItsUnits)
+{
+    const std::map<std::string, std::string> english = englishTexts();
+    const std::map<int, UnitKind> kinds = unitKinds(english);
+    ASSERT_GT(kinds.size(), 60u);
+    const UnitCounter counter(kinds);
+    std::vector<std::string> problems;
+    int texts = 0;
+    for (const std::string& levelId : campaignLevels()) {
+        std::map<std::string, std::vector<int>> groups;
+        for (const bool acting : {false, true}) {
+            ScriptState state;
+            ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+            ASSERT_EQ(state.run(kContent / "lua" / ("level_" + levelId + ".lua")), "");
+            ASSERT_EQ(luaL_dostring(state.L, kGroupRecorder), 0) << lua_tostring(state.L, -1);
+            const std::string play = "mock.load(" + levelTable(levelId) + ")\nsimulate(" + (acting ? "true" : "false") +
+                                     ")\nerrors = table.concat(mock.errors, '\\n')";
+            ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+            lua_getglobal(state.L, "errors");
+            EXPECT_STREQ(lua_tostring(state.L, -1), "") << "level " << levelId;
+            lua_pop(state.L, 1);
+            lua_getglobal(state.L, "textGroups");
+            for (lua_pushnil(state.L); lua_next(state.L, -2) != 0; lua_pop(state.L, 1)) {
+                std::vector<int>& group = groups[lua_tostring(state.L, -2)];
+                group.clear();
+                for (int index = 1;; ++index) {
+                    lua_rawgeti(state.L, -1, index);
+                    if (lua_isnil(state.L, -1)) {
+                        lua_pop(state.L, 1);
+                        break;
+                    }
+                    group.push_back(static_cast<int>(lua_tonumber(state.L, -1)));
+                    lua_pop(state.L, 1);
+                }
+            }
+            lua_pop(state.L, 1);
+        }
+        for (const auto& [key, group] : groups) {
+            const auto text = english.find(key);
+            ASSERT_NE(text, english.end()) << key;
+            ++texts;
+            for (const std::string& problem : counter.miscounts(text->second, group)) {
+                problems.push_back(key + " \"" + text->second + "\": " + problem);
+            }
+        }
+    }
+    std::string all;
+    for (const std::string& problem : problems) {
+        all += problem + "\n";
+    }
+    EXPECT_TRUE(problems.empty()) << all;
+    EXPECT_GT(texts, 60);
 }
 
 // The level selection and the mission log tell levels apart by their names, in every language.

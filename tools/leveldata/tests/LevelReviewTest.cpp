@@ -1,12 +1,17 @@
 #include "tools/leveldata/ContentSet.h"
 #include "tools/leveldata/LevelReview.h"
 
+#include "framework/core/LanguageTable.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,6 +271,259 @@ TEST(LevelReviewTest, WaveSubtitlesNameTheEdgeTheWaveComesFrom)
         }
     }
     EXPECT_GT(named, 20);
+}
+
+// Every entry of a language's string table, by key.
+std::map<std::string, std::string> stringTable(const std::string& language)
+{
+    const std::string table = readText(SOURCES + "/l10n/" + language + ".strings");
+    static const std::regex entry(R"re("(\w+)"\s*=\s*"([^"]*)")re");
+    std::map<std::string, std::string> entries;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), entry); it != std::sregex_iterator(); ++it) {
+        entries[(*it)[1]] = (*it)[2];
+    }
+    return entries;
+}
+
+// The texts of one level: the keys that carry its id between underscores ("T_SOV_1242_WON").
+std::vector<std::pair<std::string, std::string>> levelTexts(const std::map<std::string, std::string>& table, int id)
+{
+    const std::string mark = "_" + std::to_string(id) + "_";
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [key, text] : table) {
+        if (key.find(mark) != std::string::npos) {
+            texts.emplace_back(key, text);
+        }
+    }
+    return texts;
+}
+
+// How a language says what a map must show for it to be said: a railway, a bank on one side of a
+// river (north, south, east, west) and the way on of the person's advance; in small letters, as
+// they are searched for in the lowered text.
+struct MapWords {
+    const char* language;
+    const char* railway;
+    const char* banks[4];
+    const char* onwards[4];
+};
+
+const MapWords MAP_WORDS[] = {
+    {"en", R"(\btrains?\b|\brail(way|road|s)?\b|\bstations?\b|\blocomotives?\b)",
+     {R"(\bnorth(ern)? bank)", R"(\bsouth(ern)? bank)", R"(\beast(ern)? bank)", R"(\bwest(ern)? bank)"},
+     {R"(\b(road|way|goes on|go on|push(es)? on|drives? on) north\b|\bnorthwards?\b)",
+      R"(\b(road|way|goes on|go on|push(es)? on|drives? on) south\b|\bsouthwards?\b)",
+      R"(\b(road|way|goes on|go on|push(es)? on|drives? on) east\b|\beastwards?\b)",
+      R"(\b(road|way|goes on|go on|push(es)? on|drives? on) west\b|\bwestwards?\b)"}},
+    {"de", "eisenbahn|bahnhof|bahnknoten|bahnlinie|bahndamm|gleis|waggon|lokomotive|verladen|abgeladen",
+     {"nordufer|nördlichen ufer", "südufer|südlichen ufer", "ostufer|östlichen ufer", "westufer|westlichen ufer"},
+     {"(straße|weg|weiter|vormarsch) nach norden|nordwärts", "(straße|weg|weiter|vormarsch) nach süden|südwärts",
+      "(straße|weg|weiter|vormarsch) nach osten|ostwärts", "(straße|weg|weiter|vormarsch) nach westen|westwärts"}},
+    {"ru", "эшелон|поезд|железн|вокзал|станци|вагон|паровоз",
+     {"северн[^ ]* берег", "южн[^ ]* берег", "восточн[^ ]* берег", "западн[^ ]* берег"},
+     {"(дорог[^ ]*|путь|дальше) на север", "(дорог[^ ]*|путь|дальше) на юг", "(дорог[^ ]*|путь|дальше) на восток",
+      "(дорог[^ ]*|путь|дальше) на запад"}},
+};
+
+const char* const COMPASS[4] = {"north", "south", "east", "west"};
+
+// The text in small letters, Cyrillic and German capitals too: the map words are written so.
+std::string lowered(const std::string& text)
+{
+    std::string low = text;
+    for (size_t i = 0; i < low.size(); ++i) {
+        auto& c = reinterpret_cast<unsigned char&>(low[i]);
+        if (c < 0x80) {
+            c = static_cast<unsigned char>(std::tolower(c));
+            continue;
+        }
+        if (i + 1 >= low.size()) {
+            break;
+        }
+        auto& next = reinterpret_cast<unsigned char&>(low[i + 1]);
+        if (c == 0xD0 && next >= 0x90 && next <= 0x9F) {
+            next = static_cast<unsigned char>(next + 0x20);
+        } else if (c == 0xD0 && next >= 0xA0 && next <= 0xAF) {
+            c = 0xD1;
+            next = static_cast<unsigned char>(next - 0x20);
+        } else if (c == 0xD0 && next == 0x81) {
+            c = 0xD1;
+            next = 0x91;
+        } else if (c == 0xC3 && (next == 0x84 || next == 0x96 || next == 0x9C)) {
+            next = static_cast<unsigned char>(next + 0x20);
+        }
+        ++i;
+    }
+    return low;
+}
+
+// A level's texts name only what its map holds: a railway only on a map with railway tiles, the
+// north or south bank of a river only where water runs from west to east, the east or west bank
+// only where it runs from north to south, and the way on only in the direction from the
+// person's start to the mission's first place. Every shipped language is read.
+TEST(LevelReviewTest, LevelTextsSayWhatTheirMapsShow)
+{
+    ContentSet content;
+    ASSERT_TRUE(content.load(SOURCES + "/leveldata"));
+    std::vector<std::string> languages;
+    for (const MapWords& words : MAP_WORDS) {
+        languages.push_back(words.language);
+    }
+    EXPECT_EQ(languages, qvutil::LanguageTable::shippedCodes()) << "a shipped language without its map words";
+    std::vector<std::string> problems;
+    int banks = 0;
+    int onwards = 0;
+    for (const MapWords& words : MAP_WORDS) {
+        const std::map<std::string, std::string> table = stringTable(words.language);
+        ASSERT_FALSE(table.empty()) << words.language;
+        const std::regex railwayWords(words.railway);
+        std::vector<std::regex> bankWords;
+        std::vector<std::regex> onwardWords;
+        for (int side = 0; side < 4; ++side) {
+            bankWords.emplace_back(words.banks[side]);
+            onwardWords.emplace_back(words.onwards[side]);
+        }
+        for (const CampaignSource& campaign : content.campaigns) {
+            for (const LevelSource& level : campaign.levels) {
+                // The rows and columns that water (a river's bridges too) crosses, and whether a
+                // tile of the map is a railway's.
+                std::vector<bool> wetColumns(static_cast<size_t>(level.width));
+                std::vector<bool> wetRows(static_cast<size_t>(level.height));
+                bool railway = false;
+                for (int x = 0; x < level.width; ++x) {
+                    for (int y = 0; y < level.height; ++y) {
+                        const std::string& tile = content.tiles[static_cast<size_t>(level.tiles[x][y])].name;
+                        railway = railway || tile.find("rail") != std::string::npos;
+                        if (tile == "water" || tile == "bridge") {
+                            wetColumns[static_cast<size_t>(x)] = true;
+                            wetRows[static_cast<size_t>(y)] = true;
+                        }
+                    }
+                }
+                const auto share = [](const std::vector<bool>& wet) {
+                    return 3 * std::count(wet.begin(), wet.end(), true) >= 2 * static_cast<long>(wet.size());
+                };
+                // A river that runs across two thirds of the map one way has banks on its sides.
+                const bool across[4] = {share(wetColumns), share(wetColumns), share(wetRows), share(wetRows)};
+                // The person's way on: from the start to the first place of the mission.
+                int way[4] = {0, 0, 0, 0};
+                if (!level.objectives.empty() && !level.players.empty()) {
+                    const int dx = level.objectives[0].x - level.players[0].startX;
+                    const int dy = level.objectives[0].y - level.players[0].startY;
+                    way[0] = dy;
+                    way[1] = -dy;
+                    way[2] = dx;
+                    way[3] = -dx;
+                }
+                for (const auto& [key, text] : levelTexts(table, level.id)) {
+                    const std::string where = std::string(words.language) + " " + key + " \"" + text + "\": ";
+                    const std::string low = lowered(text);
+                    if (!railway && std::regex_search(low, railwayWords)) {
+                        problems.push_back(where + "a railway on a map without one");
+                    }
+                    for (int side = 0; side < 4; ++side) {
+                        if (std::regex_search(low, bankWords[side])) {
+                            ++banks;
+                            if (!across[side]) {
+                                problems.push_back(where + "the " + COMPASS[side] + " bank of a river that does not run " +
+                                                   (side < 2 ? "west to east" : "north to south"));
+                            }
+                        }
+                        if (std::regex_search(low, onwardWords[side])) {
+                            ++onwards;
+                            if (way[side] <= 0 && way[side ^ 1] > 0) {
+                                problems.push_back(where + "on " + COMPASS[side] + ", but the mission leads " +
+                                                   COMPASS[side ^ 1]);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    // The checks see the texts they are for.
+    EXPECT_GE(banks, 9);
+    EXPECT_GE(onwards, 6);
+}
+
+// The forms of a unit's name that a slip would write: its dashes and slashes swapped for each
+// other or left out, and its letters in the other alphabet where Latin and Cyrillic look alike.
+std::vector<std::string> misspellings(const std::string& name)
+{
+    std::vector<std::string> forms = {""};
+    for (char c : name) {
+        std::vector<std::string> next;
+        for (const std::string& form : forms) {
+            if (c == '-' || c == '/') {
+                for (const char* separator : {"-", "/", ""}) {
+                    next.push_back(form + separator);
+                }
+            } else {
+                next.push_back(form + c);
+            }
+        }
+        forms = next;
+    }
+    static const std::pair<const char*, const char*> lookalikes[] = {
+        {"А", "A"}, {"В", "B"}, {"Е", "E"}, {"К", "K"}, {"М", "M"}, {"Н", "H"},
+        {"О", "O"}, {"Р", "P"}, {"С", "C"}, {"Т", "T"}, {"Х", "X"}, {"У", "Y"}};
+    std::string other = name;
+    for (const auto& [cyrillic, latin] : lookalikes) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>(cyrillic, latin), {latin, cyrillic}}) {
+            for (size_t at = other.find(from); at != std::string::npos; at = other.find(from, at + to.size())) {
+                other.replace(at, from.size(), to);
+            }
+        }
+    }
+    forms.push_back(other);
+    forms.erase(std::remove(forms.begin(), forms.end(), name), forms.end());
+    return forms;
+}
+
+// Where the form stands in the text as a name of its own: not inside a longer word or number.
+bool namesForm(const std::string& text, const std::string& form)
+{
+    const auto wordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
+    for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + 1)) {
+        const size_t end = at + form.size();
+        if ((at == 0 || !wordByte(text[at - 1])) &&
+            (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end])))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A text writes a unit type as that language's table names it: "T-34/85" where the name is
+// "T-34/85", never "T-34-85".
+TEST(LevelReviewTest, TextsSpellUnitNamesAsTheTableNamesThem)
+{
+    ContentSet content;
+    ASSERT_TRUE(content.load(SOURCES + "/leveldata"));
+    std::vector<std::string> problems;
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
+        const std::map<std::string, std::string> table = stringTable(language);
+        std::set<std::string> names;
+        for (const UnitData& unit : content.units) {
+            const auto named = table.find(unit.name);
+            ASSERT_NE(named, table.end()) << language << ": " << unit.name;
+            names.insert(named->second);
+        }
+        for (const std::string& name : names) {
+            for (const std::string& form : misspellings(name)) {
+                if (names.count(form) != 0 || form.size() < 2) {
+                    continue;
+                }
+                for (const auto& [key, text] : table) {
+                    if (namesForm(text, form)) {
+                        problems.push_back(language + " " + key + " \"" + text + "\": " + form + " for " + name);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
 TEST(LevelReviewTest, FindsGeneratedMapsAndRowsThatDisagreeWithTheSize)
