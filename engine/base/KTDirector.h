@@ -4,6 +4,7 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTMainLoopDelegate.h"
 #include "engine/base/KTObject.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/KTTime.h"
 #include "engine/base/TypeInfo.h"
 
@@ -94,6 +95,9 @@ public:
     bool drawsChangesOnly() const { return changesOnly; }
     // The screen holds something the director did not draw: the next frame draws everything.
     void invalidateScreen();
+    // What the window shows and what the frame being drawn changes of it: the draws bound for the
+    // screen note into it while a frame is listed.
+    KTScreenDamage& getScreenDamage() { return screenDamage; }
     // Frames that drew nothing because nothing changed, and frames that drew only part of the
     // screen, since the director started.
     unsigned int getUnchangedFrames() const { return unchangedFrames; }
@@ -241,6 +245,7 @@ protected:
     unsigned int wholeFrames = 0;
     unsigned int unlistedFrames = 0;
     unsigned long long drawnPixels = 0;
+    KTScreenDamage screenDamage;
 };
 
 // The director driven by the frame driver: stopping the animation skips whole frames.

@@ -94,11 +94,14 @@ uint64_t KTScreenDamage::unique()
     return mix(++uniqueCounter ^ 0x5bd1e9955bd1e995ull);
 }
 
+KTScreenDamage::Box KTScreenDamage::viewportBox() const
+{
+    return Box{viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3]};
+}
+
 void KTScreenDamage::add(uint64_t hash, const Box& box)
 {
-    const Box viewport{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2],
-                       viewportBox[1] + viewportBox[3]};
-    const Box shownBox = intersect(box, intersect(viewport, surface));
+    const Box shownBox = intersect(box, intersect(viewportBox(), surface));
     // A draw that lands outside the surface shows nothing, whatever it changed.
     if (!shownBox.isEmpty()) {
         notes.push_back({hash, shownBox});
@@ -106,7 +109,7 @@ void KTScreenDamage::add(uint64_t hash, const Box& box)
 }
 
 bool KTScreenDamage::boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
-                              Box& box)
+                              Box& box) const
 {
     const float* m = mvp.mat;
     float minX = INFINITY;
@@ -137,15 +140,15 @@ bool KTScreenDamage::boundsOf(const kmMat4& mvp, const float* first, size_t coun
         return true;
     }
     // Clip space to window pixels, a pixel wider on each side for rounding.
-    const float halfWidth = 0.5f * static_cast<float>(viewportBox[2]);
-    const float halfHeight = 0.5f * static_cast<float>(viewportBox[3]);
+    const float halfWidth = 0.5f * static_cast<float>(viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(viewport[3]);
     auto toInt = [](float value) {
         return static_cast<int>(std::max(-1.0e8f, std::min(1.0e8f, value)));
     };
-    box.x0 = toInt(std::floor(static_cast<float>(viewportBox[0]) + (minX + 1.0f) * halfWidth)) - 1;
-    box.x1 = toInt(std::ceil(static_cast<float>(viewportBox[0]) + (maxX + 1.0f) * halfWidth)) + 1;
-    box.y0 = toInt(std::floor(static_cast<float>(viewportBox[1]) + (minY + 1.0f) * halfHeight)) - 1;
-    box.y1 = toInt(std::ceil(static_cast<float>(viewportBox[1]) + (maxY + 1.0f) * halfHeight)) + 1;
+    box.x0 = toInt(std::floor(static_cast<float>(viewport[0]) + (minX + 1.0f) * halfWidth)) - 1;
+    box.x1 = toInt(std::ceil(static_cast<float>(viewport[0]) + (maxX + 1.0f) * halfWidth)) + 1;
+    box.y0 = toInt(std::floor(static_cast<float>(viewport[1]) + (minY + 1.0f) * halfHeight)) - 1;
+    box.y1 = toInt(std::ceil(static_cast<float>(viewport[1]) + (maxY + 1.0f) * halfHeight)) + 1;
     return true;
 }
 
@@ -166,7 +169,7 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
     }
     Box box;
     if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
-        box = Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]};
+        box = viewportBox();
     }
     add(hash, clipped(box));
 }
@@ -177,14 +180,12 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
     kmMat4 mvp;
     multiply(mvp, projection, modelView);
     const uint64_t state = combine(content, hashBytes(mvp.mat, sizeof(mvp.mat)));
-    const Box viewport{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2],
-                       viewportBox[1] + viewportBox[3]};
     const auto* bytes = static_cast<const unsigned char*>(quads);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* quad = bytes + i * quadStride;
         Box box;
         if (!boundsOf(mvp, reinterpret_cast<const float*>(quad), 4, 3, vertexStride, box)) {
-            box = viewport;
+            box = viewportBox();
         }
         add(hashBytes(quad, quadStride, state), clipped(box));
     }
@@ -192,8 +193,7 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
 
 void KTScreenDamage::noteViewport(uint64_t content)
 {
-    add(combine(content, 0x7669657770727421ull),
-        clipped(Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]}));
+    add(combine(content, 0x7669657770727421ull), clipped(viewportBox()));
 }
 
 void KTScreenDamage::setClip(const Box* box)
@@ -208,7 +208,7 @@ void KTScreenDamage::setClip(const Box* box)
     }
 }
 
-KTScreenDamage::Box KTScreenDamage::clipped(const Box& box)
+KTScreenDamage::Box KTScreenDamage::clipped(const Box& box) const
 {
     return clipSet ? intersect(box, clip) : box;
 }
@@ -221,10 +221,10 @@ void KTScreenDamage::noteBox(uint64_t content, const Box& box)
     }
 }
 
-void KTScreenDamage::beginListing(const int viewport[4], int surfaceWidth, int surfaceHeight,
+void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, int surfaceHeight,
                                   const float clearColour[4])
 {
-    std::copy(viewport, viewport + 4, viewportBox);
+    std::copy(frameViewport, frameViewport + 4, viewport);
     const Box whole{0, 0, surfaceWidth, surfaceHeight};
     // A surface of another size is another picture.
     if (!(whole == surface)) {
@@ -237,7 +237,7 @@ void KTScreenDamage::beginListing(const int viewport[4], int surfaceWidth, int s
     clipSet = false;
     // The clear colour is the first thing every pixel shows; the viewport places everything else.
     const uint64_t clear = hashBytes(clearColour, sizeof(float) * 4, 0x636c656172ull);
-    notes.push_back({hashBytes(viewportBox, sizeof(viewportBox), clear), surface});
+    notes.push_back({hashBytes(viewport, sizeof(viewport), clear), surface});
 }
 
 bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
@@ -346,11 +346,6 @@ void KTScreenDamage::commit()
     shownValid = true;
 }
 
-void KTScreenDamage::invalidate()
-{
-    shownValid = false;
-}
-
 void KTScreenDamage::setFrameBox(const Box* box)
 {
     frameBoxSet = box != nullptr;
@@ -360,7 +355,7 @@ void KTScreenDamage::setFrameBox(const Box* box)
 }
 
 bool KTScreenDamage::isOutsideFrameBox(const void* positions, size_t count, int components, size_t stride,
-                                       const kmMat4& modelView, const kmMat4& projection)
+                                       const kmMat4& modelView, const kmMat4& projection) const
 {
     const Box* frame = getFrameBox();
     if (frame == nullptr) {
@@ -373,7 +368,7 @@ bool KTScreenDamage::isOutsideFrameBox(const void* positions, size_t count, int 
            intersect(box, *frame).isEmpty();
 }
 
-bool KTScreenDamage::isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection)
+bool KTScreenDamage::isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection) const
 {
     const Box* frame = getFrameBox();
     Box box;

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/base/KTDirector.h"
 #include "engine/base/KTTypes.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTGLProgram.h"
@@ -9,26 +10,36 @@
 
 namespace kite {
 
-uint64_t ktDrawState(const KTGLProgram* program, int textureUnits)
+namespace {
+
+KTScreenDamage& screenDamage()
 {
-    const uint64_t uniforms = program != nullptr ? program->drawnUniformsHash() : 0;
+    return KTDirector::sharedDirector()->getScreenDamage();
+}
+
+} // namespace
+
+uint64_t ktDrawState(KTScreenDamage& damage, const KTGLProgram* program, int textureUnits)
+{
+    const uint64_t uniforms = program != nullptr ? program->drawnUniformsHash(damage) : 0;
     return KTScreenDamage::combine(ktGLDrawStateHash(textureUnits), uniforms);
 }
 
 bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positions, size_t count, int components,
                 size_t stride, std::initializer_list<KTDrawnBytes> bytes)
 {
-    if (KTScreenDamage::getFrameBox() != nullptr) {
+    KTScreenDamage& damage = screenDamage();
+    if (damage.getFrameBox() != nullptr) {
         kmMat4 modelView;
         kmMat4 projection;
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-        return KTScreenDamage::isOutsideFrameBox(positions, count, components, stride, modelView, projection);
+        return damage.isOutsideFrameBox(positions, count, components, stride, modelView, projection);
     }
-    if (!KTScreenDamage::isNoting()) {
+    if (!damage.isNoting()) {
         return false;
     }
-    uint64_t content = ktDrawState(program, textureUnits);
+    uint64_t content = ktDrawState(damage, program, textureUnits);
     for (const KTDrawnBytes& part : bytes) {
         if (part.data != nullptr && part.size > 0) {
             content = KTScreenDamage::combine(content, KTScreenDamage::hashBytes(part.data, part.size));
@@ -38,34 +49,35 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-    KTScreenDamage::noteVertices(content, positions, count, components, stride, modelView, projection);
+    damage.noteVertices(content, positions, count, components, stride, modelView, projection);
     return true;
 }
 
 bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads, size_t count)
 {
-    if (KTScreenDamage::getFrameBox() != nullptr) {
+    KTScreenDamage& damage = screenDamage();
+    if (damage.getFrameBox() != nullptr) {
         kmMat4 modelView;
         kmMat4 projection;
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-        return KTScreenDamage::isOutsideFrameBox(quads, count * 4, 3, sizeof(ktV3F_C4B_T2F), modelView, projection);
+        return damage.isOutsideFrameBox(quads, count * 4, 3, sizeof(ktV3F_C4B_T2F), modelView, projection);
     }
-    if (!KTScreenDamage::isNoting()) {
+    if (!damage.isNoting()) {
         return false;
     }
     kmMat4 modelView;
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-    KTScreenDamage::noteQuads(ktDrawState(program, textureUnits), quads, count, sizeof(ktV3F_C4B_T2F_Quad),
-                              sizeof(ktV3F_C4B_T2F), modelView, projection);
+    damage.noteQuads(ktDrawState(damage, program, textureUnits), quads, count, sizeof(ktV3F_C4B_T2F_Quad),
+                     sizeof(ktV3F_C4B_T2F), modelView, projection);
     return true;
 }
 
 void KTOffscreenDrawing::begin()
 {
-    KTScreenDamage::beginOffscreen();
+    screenDamage().beginOffscreen();
     scissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
     if (scissor) {
         glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -80,16 +92,17 @@ void KTOffscreenDrawing::end(unsigned texture)
         glScissor(box[0], box[1], box[2], box[3]);
         scissor = false;
     }
-    KTScreenDamage::endOffscreen();
+    screenDamage().endOffscreen();
     ktGLTextureChanged(texture);
 }
 
 bool ktNoteChangingViewport()
 {
-    if (!KTScreenDamage::isNoting()) {
+    KTScreenDamage& damage = screenDamage();
+    if (!damage.isNoting()) {
         return false;
     }
-    KTScreenDamage::noteViewport(KTScreenDamage::unique());
+    damage.noteViewport(damage.unique());
     return true;
 }
 

@@ -390,12 +390,12 @@ void KTDirector::visitFrame()
 void KTDirector::setDrawsChangesOnly(bool value)
 {
     changesOnly = value;
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
 }
 
 void KTDirector::invalidateScreen()
 {
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
 }
 
 namespace {
@@ -416,7 +416,7 @@ void KTDirector::drawChanges()
     if (wholeFrames >= kWholeFramesBeforeUnlisted && !KTDirectorCaller::sharedDirectorCaller()->isResting() &&
         unlistedFrames % kUnlistedProbeInterval < kUnlistedProbeInterval - 2) {
         ++unlistedFrames;
-        KTScreenDamage::invalidate();
+        screenDamage.invalidate();
         const KTSize surface = openGLView->getFrameSize();
         drawnPixels += static_cast<unsigned long long>(surface.width) * static_cast<unsigned long long>(surface.height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -429,12 +429,12 @@ void KTDirector::drawChanges()
     GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     const KTSize surface = openGLView->getFrameSize();
-    KTScreenDamage::beginListing(viewport, static_cast<int>(surface.width), static_cast<int>(surface.height),
-                                 clearColour);
+    screenDamage.beginListing(viewport, static_cast<int>(surface.width), static_cast<int>(surface.height),
+                              clearColour);
     visitFrame();
     std::vector<KTScreenDamage::Box> boxes;
-    const bool compared = KTScreenDamage::knowsScreen();
-    if (!KTScreenDamage::endListing(openGLView->keepsBackBuffer(), boxes)) {
+    const bool compared = screenDamage.knowsScreen();
+    if (!screenDamage.endListing(openGLView->keepsBackBuffer(), boxes)) {
         // The screen shows this frame already: nothing is drawn and nothing is sent.
         ++unchangedFrames;
         wholeFrames = 0;
@@ -457,7 +457,7 @@ void KTDirector::drawChanges()
     for (const KTScreenDamage::Box& box : boxes) {
         drawnPixels += static_cast<unsigned long long>(box.area());
     }
-    KTScreenDamage::setWalkingAgain(true);
+    screenDamage.setWalkingAgain(true);
     if (whole) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         visitFrame();
@@ -465,16 +465,16 @@ void KTDirector::drawChanges()
         ++partialFrames;
         glEnable(GL_SCISSOR_TEST);
         for (const KTScreenDamage::Box& box : boxes) {
-            KTScreenDamage::setFrameBox(&box);
+            screenDamage.setFrameBox(&box);
             glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             visitFrame();
         }
-        KTScreenDamage::setFrameBox(nullptr);
+        screenDamage.setFrameBox(nullptr);
         glDisable(GL_SCISSOR_TEST);
     }
-    KTScreenDamage::setWalkingAgain(false);
-    KTScreenDamage::commit();
+    screenDamage.setWalkingAgain(false);
+    screenDamage.commit();
     if (whole) {
         openGLView->swapBuffers();
     } else {
@@ -729,7 +729,7 @@ void KTDirector::purgeDirectorNow()
     releaseStatsLabels();
 
     KTSpriteRun::purge();
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
     KTLabelBMFont::purgeCachedData();
     ktDrawFree();
     KTAnimationCache::purgeSharedAnimationCache();
@@ -743,6 +743,7 @@ void KTDirector::purgeDirectorNow()
     ktGLInvalidateStateCache();
 
     if (openGLView) {
+        openGLView->setScreenDamage(nullptr);
         openGLView->end();
         openGLView = nullptr;
     }
@@ -769,8 +770,12 @@ void KTDirector::setOpenGLView(KTEGLViewProtocol* view)
     configuration->gatherGPUInfo();
     configuration->dumpInfo();
 
+    if (openGLView != nullptr) {
+        openGLView->setScreenDamage(nullptr);
+    }
     openGLView = view;
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
+    view->setScreenDamage(&screenDamage);
     winSizeInPoints = view->getDesignResolutionSize();
     setGLDefaultValues();
     KTViewBands::set(&KTLetterbox::drawSharedBands, &KTLetterbox::purgeSharedLetterbox);

@@ -46,29 +46,30 @@ struct Listed {
     Box box;
 };
 
-bool listFrame(const std::vector<Listed>& draws, std::vector<Box>& boxes, bool partial = true)
+bool listFrame(KTScreenDamage& damage, const std::vector<Listed>& draws, std::vector<Box>& boxes,
+               bool partial = true)
 {
     const int viewport[4] = {0, 0, 960, 640};
     const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    KTScreenDamage::beginListing(viewport, 960, 640, clear);
+    damage.beginListing(viewport, 960, 640, clear);
     for (const Listed& draw : draws) {
-        KTScreenDamage::noteBox(draw.hash, draw.box);
+        damage.noteBox(draw.hash, draw.box);
     }
-    const bool changed = KTScreenDamage::endListing(partial, boxes);
-    KTScreenDamage::commit();
+    const bool changed = damage.endListing(partial, boxes);
+    damage.commit();
     return changed;
 }
 
 TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
 {
-    KTScreenDamage::invalidate();
+    KTScreenDamage damage;
     const std::vector<Listed> first = {{1, {0, 0, 960, 640}}, {2, {100, 100, 140, 140}}, {3, {500, 300, 520, 330}}};
     std::vector<Box> boxes;
-    ASSERT_TRUE(listFrame(first, boxes));
+    ASSERT_TRUE(listFrame(damage, first, boxes));
     ASSERT_EQ(1u, boxes.size()) << "a screen of unknown content is drawn whole";
     EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
 
-    EXPECT_FALSE(listFrame(first, boxes)) << "the same draws change nothing";
+    EXPECT_FALSE(listFrame(damage, first, boxes)) << "the same draws change nothing";
     EXPECT_TRUE(boxes.empty());
 
     struct Case {
@@ -105,9 +106,9 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        KTScreenDamage::invalidate();
-        listFrame(first, boxes);
-        ASSERT_TRUE(listFrame(test.next, boxes));
+        damage.invalidate();
+        listFrame(damage, first, boxes);
+        ASSERT_TRUE(listFrame(damage, test.next, boxes));
         for (const auto& [x, y] : test.mustCover) {
             EXPECT_TRUE(covers(boxes, x, y)) << x << ", " << y;
         }
@@ -116,9 +117,9 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
     }
 
     // Without a back buffer that keeps its pixels, any change draws everything.
-    KTScreenDamage::invalidate();
-    listFrame(first, boxes);
-    ASSERT_TRUE(listFrame(cases[0].next, boxes, false));
+    damage.invalidate();
+    listFrame(damage, first, boxes);
+    ASSERT_TRUE(listFrame(damage, cases[0].next, boxes, false));
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
 }
