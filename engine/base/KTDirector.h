@@ -53,6 +53,8 @@ public:
 class KTDirector : public KTObject, public TypeInfo, public KTMainLoopDelegate {
 public:
     static KTDirector* sharedDirector();
+    // The director if one was made (sharedDirector makes one on first use), else null.
+    static KTDirector* existingDirector();
     static bool isSchedulerAvailable();
 
     ~KTDirector() override;

@@ -8,6 +8,11 @@
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/ktGLStateCache.h"
 
+#ifndef NDEBUG
+#include <cstdio>
+#include <cstdlib>
+#endif
+
 namespace kite {
 
 namespace {
@@ -107,3 +112,50 @@ bool ktNoteChangingViewport()
 }
 
 } // namespace kite
+
+#ifndef NDEBUG
+// Debug builds link every GL draw and clear of the program through these (see CMakeLists.txt). A
+// draw bound for the screen made while the director lists a frame did not ask ktSkipDraw or
+// ktSkipQuads: the frame's comparison misses it, and it lands outside the boxes the frame draws.
+namespace {
+
+void checkNotListing(const char* call)
+{
+    kite::KTDirector* director = kite::KTDirector::existingDirector();
+    if (director != nullptr && director->getScreenDamage().isNoting()) {
+        std::fprintf(stderr,
+                     "Error: kite: %s bound for the screen while the director lists a frame: a draw asks ktSkipDraw "
+                     "or ktSkipQuads first\n",
+                     call);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+void __real_glClear(GLbitfield mask);
+
+void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    checkNotListing("glDrawArrays");
+    __real_glDrawArrays(mode, first, count);
+}
+
+void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    checkNotListing("glDrawElements");
+    __real_glDrawElements(mode, count, type, indices);
+}
+
+void __wrap_glClear(GLbitfield mask)
+{
+    checkNotListing("glClear");
+    __real_glClear(mask);
+}
+
+} // extern "C"
+#endif

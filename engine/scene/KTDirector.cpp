@@ -100,6 +100,11 @@ KTDirector* KTDirector::sharedDirector()
     return s_sharedDirector;
 }
 
+KTDirector* KTDirector::existingDirector()
+{
+    return s_sharedDirector;
+}
+
 bool KTDirector::isSchedulerAvailable()
 {
     return s_sharedDirector && s_sharedDirector->getScheduler();

@@ -196,6 +196,26 @@ public:
     int visits = 0;
 };
 
+// Draws straight to GL without asking ktSkipDraw, as a new node might.
+class UnaskingNode : public KTNode {
+public:
+    static UnaskingNode* create()
+    {
+        auto* node = new UnaskingNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+
+    void draw() override
+    {
+        ++draws;
+        glDrawArrays(GL_TRIANGLES, 0, 0);
+    }
+
+    int draws = 0;
+};
+
 class ScreenDamageDrawingTest : public test::SceneFixture {
 protected:
     void SetUp() override
@@ -326,6 +346,27 @@ TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole
                 std::equal(still1.begin(), still1.end(), still2.begin(), [](const auto& a, const auto& b) {
                     return a.r == b.r && a.g == b.g && a.b == b.b;
                 }));
+}
+
+// A draw that does not ask is an error in a debug build while the director lists a frame, and
+// only then: it would miss the frame's comparison and land outside the boxes the frame draws.
+TEST_F(ScreenDamageDrawingTest, ADrawThatDoesNotAskStopsADebugBuildWhileTheFrameIsListed)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is a debug build's";
+#endif
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    UnaskingNode* node = UnaskingNode::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    director->setDrawsChangesOnly(false);
+    frame();
+    EXPECT_EQ(1, node->draws) << "drawn whole, a frame lists nothing";
+
+    director->setDrawsChangesOnly(true);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(frame(), "glDrawArrays bound for the screen while the director lists a frame");
 }
 
 // A frame drawn in part is handed to the view as the boxes it drew, so that a window system that
