@@ -147,13 +147,7 @@ void KTEGLView::resizeFrame(float width, float height)
         return;
     }
     screenSize_ = KTSize(width, height);
-    const float scale = std::min(width / designResolutionSize_.width, height / designResolutionSize_.height);
-    scaleX_ = scale;
-    scaleY_ = scale;
-    const float viewPortWidth = designResolutionSize_.width * scale;
-    const float viewPortHeight = designResolutionSize_.height * scale;
-    viewPortRect_.setRect((width - viewPortWidth) * 0.5f, (height - viewPortHeight) * 0.5f, viewPortWidth,
-                          viewPortHeight);
+    fitShowingAll();
     KTDirector* director = KTDirector::sharedDirector();
     if (director->getOpenGLView() == this) {
         director->setViewport();

@@ -929,7 +929,6 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         if (other == nullptr) {
             return false;
         }
-        // The carrier's transport component picks its loaded unit here once transport exists.
         unit->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, unit, other, action.x, action.y));
         return true;
     case kFortify:

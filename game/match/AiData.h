@@ -91,9 +91,7 @@ public:
     // chance 1/tied, so that keeping each one drawn true leaves every one of them alike likely.
     // Without draws (`setDrawsTies(false)`) only the first is kept.
     bool drawTie(int tied);
-    // A match of two computer-held halves turned round draws among ties: the scan order would
-    // favour one half. A mission, whose script and waves were set against the first of each tie,
-    // keeps it.
+    // Off where the level keeps the first of equal choices (`LevelData::keepsFirstOfEqualChoices`).
     void setDrawsTies(bool draws) { drawsTies = draws; }
 
 private:

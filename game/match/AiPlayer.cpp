@@ -136,7 +136,7 @@ void AiPlayer::handleEvent(const Message& message)
         aiData->setupGrid(HexMap::currentMap);
         LevelData* level = HexMap::currentMap != nullptr ? LevelData::getLevelDataById(HexMap::currentMap->getLevelId())
                                                          : nullptr;
-        aiData->setDrawsTies(level == nullptr || level->getScriptFilename().empty());
+        aiData->setDrawsTies(level == nullptr || !level->keepsFirstOfEqualChoices());
         // A loaded match: the enemies this side remembered under the fog when it was saved.
         takeRemembered();
         onEnter();

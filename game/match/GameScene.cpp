@@ -7,6 +7,7 @@
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
@@ -112,6 +113,8 @@ GameScene::GameScene()
       animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), watching(false), nextSaveSpot(0),
       saveVersion(kSaveVersion), controllerCursor(std::make_unique<ControllerCursor>(this))
 {
+    // The map shows as much ground as the window holds, in a window of any shape.
+    setFillsWindow(true);
 }
 
 GameScene::~GameScene()
@@ -189,6 +192,7 @@ GameScene* GameScene::createWithLevelId(int levelId, const StartSettings& startS
 
 bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil::TurnbasedMatch* match, bool aiShow)
 {
+    const kite::KTFrameFillingDesign filling;
     if (!init()) {
         return false;
     }
@@ -885,6 +889,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         kite::KTLog("Error: GameScene: no save game to continue");
         return false;
     }
+    const kite::KTFrameFillingDesign filling;
     if (!init()) {
         return false;
     }

@@ -70,9 +70,8 @@ MatchLimits::MatchLimits(const LevelData& level, GameMode mode)
     // Gold comes into a match with the sides' purses and from the units destroyed. A unit bought
     // drops less than it cost, so what the sides hold together never passes their purses and the
     // drops of the level's own units, and each unit bought spends at least the part of its price
-    // it can never pay back. That holds where the purses are the level's start gold and no
-    // script hands out gold: in a match of two people on one device on a level without a script.
-    // Elsewhere a purse is a profile's, which no rule bounds, and the bound is what a purse holds.
+    // it can never pay back. That holds where no script hands out gold: the purses are the level's
+    // start gold in a match of two people on one device, the players' own purses elsewhere.
     const std::set<int> buyable = buyableTypes(level);
     double paidBack = 0.0;
     int64_t cheapest = INT_MAX;
@@ -85,12 +84,12 @@ MatchLimits::MatchLimits(const LevelData& level, GameMode mode)
         cheapest = std::min<int64_t>(cheapest, std::max(data->cost, 1));
     }
     startGold = std::max({level.getMultiplayerMoneyMax(), level.getMultiplayerMoneyDefault(), 0});
-    const int64_t purse = startGold;
-    const bool levelPurses = mode == GAME_MODE_PASS_AND_PLAY && level.getScriptFilename().empty() && paidBack < 1.0;
+    const int64_t purse = mode == GAME_MODE_PASS_AND_PLAY ? startGold : kMaxPurse;
+    const bool bounded = level.getScriptFilename().empty() && paidBack < 1.0;
     // In a side turn a side makes at most the map's room of units, bought beside its bases or
     // spawned onto free tiles; more would take buying and clearing the whole map again in the turn.
     int64_t made = levelUnits + (static_cast<int64_t>(lastTurn) + 1) * room;
-    if (levelPurses) {
+    if (bounded) {
         const int64_t held = sides * purse + levelDrops;
         const auto spent = static_cast<int64_t>(double(held) / (1.0 - paidBack));
         gold = clampToInt(held);

@@ -28,6 +28,11 @@ public:
     // for the loss of its unit or base; the turn watch adds two for the whole match.
     static constexpr int kTriggersPerObjective = 2;
 
+    // The most gold a player's purse holds. Play gives a few thousand a mission and the largest
+    // gold pack a fraction of this; the bound keeps the purses of both sides of a match, and what
+    // they take from it, within an int.
+    static constexpr int kMaxPurse = 99999999;
+
     // Only the gold bounds depend on the game mode.
     explicit MatchLimits(const LevelData& level, GameMode mode = GAME_MODE_CAMPAIGN);
 

@@ -6,6 +6,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/MenuButtonSprite.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/RankSprite.h"
 

@@ -1128,7 +1128,7 @@ TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLos
     advance(0.2f);
     ASSERT_EQ(enemy->getCurrentHealth(), health);
     EXPECT_TRUE(expectedLoss->isVisible());
-    EXPECT_EQ(expectedLoss->getValue(), CombatRules::calculateDamage(tank, enemy, false, false, 0, true).amount);
+    EXPECT_EQ(expectedLoss->getValue(), CombatRules::calculateDamage(tank, enemy, DamageRoll::Expected).amount);
     EXPECT_GT(expectedLoss->getValue(), 0);
 
     // The second tap fires; the numbers of the health the attack and the counter-attack took rise

@@ -215,7 +215,7 @@ TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
     ASSERT_NE(nullptr, label);
     EXPECT_FALSE(label->isVisible());
     // A loss within the unit's health is named as it is; a lethal one is the health that is left.
-    const int expected = CombatRules::calculateDamage(attacker, defender, false, false, 0, true).amount;
+    const int expected = CombatRules::calculateDamage(attacker, defender, DamageRoll::Expected).amount;
     ASSERT_GT(expected, 5);
     struct Case {
         int health;
@@ -254,7 +254,6 @@ TEST_F(UnitMarkerTest, TheAttackersPreviewShowsACounterAttackOnlyFromATargetExpe
         ASSERT_EQ(c.answered, forecast.counterAttack);
 
         weapon(attacker)->calculateAttackableUnits(false);
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
         EXPECT_TRUE(marker(defender)->getExpectedLossLabel()->isVisible());
         EXPECT_EQ(c.answered, attackerLoss->isVisible());
@@ -348,7 +347,6 @@ TEST_F(UnitMarkerTest, EachForecastStandsBesideItsOwnUnitClearOfEveryIcon)
         for (int i = 0; i < 30; ++i) {
             frame();
         }
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, target));
         ASSERT_EQ(weapon(attacker)->getTargetUnit(), target);
         ASSERT_TRUE(CombatRules::expectedForecast(attacker, target).counterAttack);
@@ -419,7 +417,6 @@ TEST_F(UnitMarkerTest, AForecastSaysWhenTheExchangeDestroysAUnitOrDoesNoDamage)
         attacker->setCurrentHealth(c.attackerHealth);
         defender->setCurrentHealth(c.defenderHealth);
         weapon(attacker)->calculateAttackableUnits(false);
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
         for (Unit* own : {defender, attacker}) {
             const std::string& expected = own == defender ? c.targetNote : c.attackerNote;

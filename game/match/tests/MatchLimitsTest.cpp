@@ -398,8 +398,8 @@ TEST_F(MatchLimitsTest, TheRunningMatchKeepsWithinTheBoundsItsSaveIsCheckedAgain
 
 // Gold in a match of two people on a level without a script: the sides' start gold and the drops
 // of the level's own units, for every unit bought drops less than it cost; what is spent on top of
-// that is the part of each price no drop pays back. Where the purse is a profile's, or a unit pays
-// back its price, only what an int holds bounds it.
+// that is the part of each price no drop pays back. Where the purse is a player's, its own bound
+// takes the start gold's place; where a unit pays back its price, only what an int holds bounds it.
 TEST_F(MatchLimitsTest, GoldIsBoundedByTheStartGoldAndTheLevelsDropsWhereTheLevelGivesThePurse)
 {
     writeTwoSideLevel();
@@ -411,8 +411,10 @@ TEST_F(MatchLimitsTest, GoldIsBoundedByTheStartGoldAndTheLevelsDropsWhereTheLeve
     // The base pays back 150 of its 200.
     EXPECT_EQ(passAndPlay.spentGold, held * 4);
     EXPECT_EQ(passAndPlay.unitsMade, 4 + held * 4 / 200);
-    EXPECT_EQ(MatchLimits(*level, GAME_MODE_CAMPAIGN).gold, INT_MAX);
-    EXPECT_EQ(MatchLimits(*level, GAME_MODE_ONLINE).gold, INT_MAX);
+    for (GameMode mode : {GAME_MODE_CAMPAIGN, GAME_MODE_ONLINE}) {
+        EXPECT_EQ(MatchLimits(*level, mode).gold, 2 * MatchLimits::kMaxPurse + 40 + 150 + 30) << mode;
+        EXPECT_LT(MatchLimits(*level, mode).gold, 2000000000) << mode;
+    }
     sUnitData[test::kBase].goldDropMax = 200;
     EXPECT_EQ(MatchLimits(*level, GAME_MODE_PASS_AND_PLAY).gold, INT_MAX);
     // The map holds a unit on each tile and the truck's load on it.

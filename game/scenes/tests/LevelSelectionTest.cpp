@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -169,9 +170,11 @@ protected:
                                  "FactionTileMiddle", "FactionTileMiddlePressed", "FactionTileMiddleSelect"}) {
             sheet.addFrame(name, 150, 150);
         }
-        for (const char* name : {"FactionTutorial", "FactionSoviet", "FactionGerman", "IconContinue",
-                                 "FactionContinueBackground"}) {
+        for (const char* name : {"FactionTutorial", "FactionSoviet", "FactionGerman", "IconContinue"}) {
             sheet.addFrame(name, 30, 30);
+        }
+        for (const char* name : {"ButtonContinue", "ButtonContinuePressed", "ButtonContinueSelect"}) {
+            sheet.addFrame(name, 104, 22);
         }
         valeshare::FactionData factions;
         factions.leftNameKey = "T_SOVIET";
@@ -1480,33 +1483,46 @@ TEST_F(FactionChoiceTest, ContinueGoesToTheSaveTheNextUnlockedOrTheLastLevel)
     struct Case {
         const char* what;
         int last;
-        bool save;
+        // Saves written in this order, the last one latest.
+        std::vector<int> saves;
         bool nextUnlocked;
         int level;
         bool fromSave;
         bool shown;
     };
     const Case cases[] = {
-        {"save of the last level", 21, true, false, 21, true, true},
-        {"next level unlocked", 21, false, true, 22, false, true},
-        {"next level locked", 21, false, false, 21, false, true},
-        {"no level played", 0, false, false, 0, false, false},
+        {"save of the last level", 21, {21}, false, 21, true, true},
+        {"next level unlocked", 21, {}, true, 22, false, true},
+        {"next level locked", 21, {}, false, 21, false, true},
+        {"no level played", 0, {}, false, 0, false, false},
+        // A German mission left in the middle, then the Soviet one lost: the German one goes on.
+        {"last mission lost, another left in the middle", 31, {21}, false, 21, true, true},
+        {"last mission lost, two left in the middle", 31, {61, 21}, false, 21, true, true},
+        {"last mission lost, two left in the middle the other way", 31, {21, 61}, false, 61, true, true},
+        {"a pass-and-play match is no mission", 31, {41}, false, 31, false, false},
+        {"the next level goes before a mission left in the middle", 21, {61}, true, 22, false, true},
     };
+    const std::string folder = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
     for (const Case& c : cases) {
         PlayerProfile* fresh = freshProfile();
         fresh->setLastPlayedLevel(c.last);
         if (c.nextUnlocked) {
             fresh->addUnlockedLevel(22);
         }
-        if (c.save) {
-            save(21);
+        // The saves' times a minute apart, as a player makes them.
+        auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        for (int level : c.saves) {
+            save(level);
+            written += std::chrono::minutes(1);
+            std::filesystem::last_write_time(folder + Utility::getSavegameFileName(level, 0), written);
         }
         const LevelSelectionSceneSP::ContinueChoice choice = LevelSelectionSceneSP::chooseContinueLevel();
         EXPECT_EQ(choice.level, c.level) << c.what;
         EXPECT_EQ(choice.fromSave, c.fromSave) << c.what;
         EXPECT_EQ(FactionSelectionNode::hasLevelToContinue(), c.shown) << c.what;
-        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
-                                Utility::getSavegameFileName(21, 0));
+        for (int level : c.saves) {
+            std::filesystem::remove(folder + Utility::getSavegameFileName(level, 0));
+        }
     }
 }
 

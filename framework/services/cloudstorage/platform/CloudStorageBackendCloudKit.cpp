@@ -169,8 +169,13 @@ bool CloudStorageBackendCloudKit::initWithModuleIdentifier(const std::string& mo
 
 std::string CloudStorageBackendCloudKit::cloudFolder() const
 {
+    return cloudFolderOf(mWritableFolder);
+}
+
+std::string CloudStorageBackendCloudKit::cloudFolderOf(const std::string& writableFolder)
+{
     const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
-    return asFolder(setting.empty() ? mWritableFolder + "cloud" : setting);
+    return asFolder(setting.empty() ? writableFolder + "cloud" : setting);
 }
 
 bool CloudStorageBackendCloudKit::isUsableCloudFolder(const std::string& folder)
