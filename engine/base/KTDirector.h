@@ -198,6 +198,9 @@ protected:
     void visitFrame();
     // A frame of setDrawsChangesOnly.
     void drawChanges();
+    // Clears the screen (under the scissor where one is set) for a frame: the depth buffer only
+    // while draws test depth.
+    void clearFrame();
     void createStatsLabel();
     void releaseStatsLabels();
     // A transition asked for while another one runs waits until that one has handed over.
@@ -243,6 +246,7 @@ protected:
     KTScene* waitingTransition;
     bool waitingTransitionIsPush;
     bool changesOnly = false;
+    bool depthTest = false;
     unsigned int unchangedFrames = 0;
     unsigned int partialFrames = 0;
     // Listed frames in a row that changed all over, and frames since drawn without a listing.

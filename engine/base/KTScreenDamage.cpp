@@ -191,6 +191,70 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
     }
 }
 
+void KTScreenDamage::noteCover(const float corners[8], const kmMat4& modelView, const kmMat4& projection)
+{
+    if (!isNoting()) {
+        return;
+    }
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    const float* m = mvp.mat;
+    const float halfWidth = 0.5f * static_cast<float>(viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(viewport[3]);
+    float xs[4];
+    float ys[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[2 * i];
+        const float y = corners[2 * i + 1];
+        const float w = m[3] * x + m[7] * y + m[15];
+        if (!(w > 1e-6f)) {
+            return;
+        }
+        xs[i] = static_cast<float>(viewport[0]) + ((m[0] * x + m[4] * y + m[12]) / w + 1.0f) * halfWidth;
+        ys[i] = static_cast<float>(viewport[1]) + ((m[1] * x + m[5] * y + m[13]) / w + 1.0f) * halfHeight;
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+            return;
+        }
+    }
+    const float minX = *std::min_element(xs, xs + 4);
+    const float maxX = *std::max_element(xs, xs + 4);
+    const float minY = *std::min_element(ys, ys + 4);
+    const float maxY = *std::max_element(ys, ys + 4);
+    // Each corner at a corner of the bounds, the first and last opposite: the strip's two
+    // triangles then fill the bounds.
+    constexpr float kSame = 1e-3f;
+    int corner[4];
+    for (int i = 0; i < 4; ++i) {
+        const bool right = std::fabs(xs[i] - maxX) < kSame;
+        const bool top = std::fabs(ys[i] - maxY) < kSame;
+        if ((!right && std::fabs(xs[i] - minX) >= kSame) || (!top && std::fabs(ys[i] - minY) >= kSame)) {
+            return;
+        }
+        corner[i] = (right ? 2 : 0) | (top ? 1 : 0);
+    }
+    if ((corner[0] ^ corner[3]) != 3 || (corner[1] ^ corner[2]) != 3 || corner[1] == corner[0] ||
+        corner[1] == corner[3]) {
+        return;
+    }
+    // The pixels whose centres lie inside, an edge's own left out.
+    auto first = [](float low) { return static_cast<int>(std::floor(low + kSame - 0.5f)) + 1; };
+    auto end = [](float high) { return static_cast<int>(std::ceil(high - kSame - 0.5f)); };
+    if (maxX - minX > 1.0e8f || maxY - minY > 1.0e8f || std::fabs(minX) > 1.0e8f || std::fabs(minY) > 1.0e8f) {
+        return;
+    }
+    const Box box = clipped(intersect(Box{first(minX), first(minY), end(maxX), end(maxY)}, viewportBox()));
+    if (!box.isEmpty()) {
+        covers.push_back(box);
+    }
+}
+
+bool KTScreenDamage::isCovered(const Box& box) const
+{
+    return std::any_of(covers.begin(), covers.end(), [&box](const Box& cover) {
+        return cover.x0 <= box.x0 && cover.y0 <= box.y0 && cover.x1 >= box.x1 && cover.y1 >= box.y1;
+    });
+}
+
 void KTScreenDamage::noteViewport(uint64_t content)
 {
     add(combine(content, 0x7669657770727421ull), clipped(viewportBox()));
@@ -232,6 +296,7 @@ void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, 
     }
     surface = whole;
     notes.clear();
+    covers.clear();
     listing = true;
     // A frame begins unclipped.
     clipSet = false;

@@ -71,6 +71,13 @@ public:
                    const kmMat4& modelView, const kmMat4& projection);
     // Notes a draw that may cover the whole viewport, e.g. one whose vertices are not known here.
     void noteViewport(uint64_t content);
+    // Notes that a draw replaces every pixel under the quad whose corners (x, y floats, two apart,
+    // in a triangle strip's order) are placed by `modelView` and `projection`, whatever lay there:
+    // a box wholly under it needs no clearing before the frame draws it. A quad that does not lie
+    // square to the window's axes covers nothing here.
+    void noteCover(const float corners[8], const kmMat4& modelView, const kmMat4& projection);
+    // Whether a draw of the frame last listed replaces every pixel of `box`.
+    bool isCovered(const Box& box) const;
     // Notes state that decides the pixels of a box without drawing, e.g. a scissor box.
     void noteBox(uint64_t content, const Box& box);
     // The scissor box the draws noted from now on are cut to (none when null): a draw changes no
@@ -148,6 +155,8 @@ private:
     Box surface;
     std::vector<Note> notes;
     std::vector<Note> shown;
+    // What draws of the frame listed replace whole.
+    std::vector<Box> covers;
     size_t changedNotes = 0;
     uint64_t uniqueCounter = 0;
 };

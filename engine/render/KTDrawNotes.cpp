@@ -111,6 +111,25 @@ bool ktNoteChangingViewport()
     return true;
 }
 
+void ktNoteCover(const float corners[8])
+{
+    KTScreenDamage& damage = screenDamage();
+    if (!damage.isNoting() || glIsEnabled(GL_BLEND) != GL_FALSE || glIsEnabled(GL_STENCIL_TEST) != GL_FALSE ||
+        glIsEnabled(GL_DEPTH_TEST) != GL_FALSE) {
+        return;
+    }
+    GLboolean channels[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, channels);
+    if (channels[0] == GL_FALSE || channels[1] == GL_FALSE || channels[2] == GL_FALSE || channels[3] == GL_FALSE) {
+        return;
+    }
+    kmMat4 modelView;
+    kmMat4 projection;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    damage.noteCover(corners, modelView, projection);
+}
+
 } // namespace kite
 
 #ifndef NDEBUG

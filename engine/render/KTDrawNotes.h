@@ -38,6 +38,11 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
 bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads, size_t count);
 // Notes a draw of unknown extent that changes every frame (an effect of the whole screen).
 bool ktNoteChangingViewport();
+// Tells the listing that the quad about to be drawn (x, y corners in a triangle strip's order,
+// placed by the matrix stacks) replaces every pixel under it when GL's state says so: blending,
+// stencil and depth tests off and every colour channel written, by a program that keeps every
+// fragment (the caller knows). The frame then leaves what it covers uncleared.
+void ktNoteCover(const float corners[8]);
 
 // Brackets drawing into a texture: made at once while the director lists a frame, and never cut
 // by a scissor set for the screen. Ending it gives the texture a new version.

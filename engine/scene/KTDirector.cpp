@@ -424,7 +424,7 @@ void KTDirector::drawChanges()
         screenDamage.invalidate();
         const KTSize surface = openGLView->getFrameSize();
         drawnPixels += static_cast<unsigned long long>(surface.width) * static_cast<unsigned long long>(surface.height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clearFrame();
         visitFrame();
         openGLView->swapBuffers();
         return;
@@ -463,8 +463,11 @@ void KTDirector::drawChanges()
         drawnPixels += static_cast<unsigned long long>(box.area());
     }
     screenDamage.setWalkingAgain(true);
+    // A box the frame's opaque picture covers whole is not cleared: the picture replaces it all.
     if (whole) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!screenDamage.isCovered(boxes.front())) {
+            clearFrame();
+        }
         visitFrame();
     } else {
         ++partialFrames;
@@ -472,7 +475,9 @@ void KTDirector::drawChanges()
         for (const KTScreenDamage::Box& box : boxes) {
             screenDamage.setFrameBox(&box);
             glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (!screenDamage.isCovered(box)) {
+                clearFrame();
+            }
             visitFrame();
         }
         screenDamage.setFrameBox(nullptr);
@@ -485,6 +490,11 @@ void KTDirector::drawChanges()
     } else {
         openGLView->presentChanges(boxes);
     }
+}
+
+void KTDirector::clearFrame()
+{
+    glClear(depthTest ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }
 
 void KTDirector::drawScene()
@@ -507,7 +517,7 @@ void KTDirector::drawScene()
     if (changesOnly && openGLView != nullptr) {
         drawChanges();
     } else {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clearFrame();
         visitFrame();
         if (openGLView) {
             openGLView->swapBuffers();
@@ -817,6 +827,7 @@ void KTDirector::setAlphaBlending(bool on)
 void KTDirector::setDepthTest(bool on)
 {
     KTSpriteRun::flush();
+    depthTest = on;
     if (on) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);

@@ -22,6 +22,7 @@
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/scene/KTScene.h"
 
@@ -124,6 +125,64 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
     EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
 }
 
+// A quad square to the window covers the pixels whose centres it holds, cut by the clip; any
+// other quad covers nothing, and so the box under it is cleared as before.
+TEST(ScreenDamageTest, AQuadCoversThePixelsWhoseCentresItHolds)
+{
+    // Points are window pixels of a 960x640 surface.
+    kmMat4 modelView{};
+    modelView.mat[0] = modelView.mat[5] = modelView.mat[10] = modelView.mat[15] = 1.0f;
+    kmMat4 projection = modelView;
+    projection.mat[0] = 2.0f / 960.0f;
+    projection.mat[5] = 2.0f / 640.0f;
+    projection.mat[12] = -1.0f;
+    projection.mat[13] = -1.0f;
+    const Box clip{0, 0, 50, 640};
+    struct Case {
+        const char* what;
+        std::vector<float> corners;
+        const Box* clip;
+        Box covered;
+        Box uncovered;
+    };
+    const std::vector<Case> cases = {
+        {"a strip's quad", {10, 20, 110, 20, 10, 80, 110, 80}, nullptr, {10, 20, 110, 80}, {9, 20, 110, 80}},
+        {"drawn from its top right", {110, 80, 10, 80, 110, 20, 10, 20}, nullptr, {10, 20, 110, 80}, {10, 20, 110, 81}},
+        {"edges between centres", {10.5f, 20.2f, 110.5f, 20.2f, 10.5f, 80.7f, 110.5f, 80.7f}, nullptr,
+         {11, 20, 110, 81}, {10, 20, 110, 81}},
+        {"cut by the clip", {10, 20, 110, 20, 10, 80, 110, 80}, &clip, {10, 20, 50, 80}, {10, 20, 51, 80}},
+        {"corners out of a strip's order", {10, 20, 110, 80, 10, 80, 110, 20}, nullptr, {}, {40, 40, 41, 41}},
+        {"turned", {60, 0, 120, 60, 0, 60, 60, 120}, nullptr, {}, {50, 50, 70, 70}},
+        {"flat", {10, 20, 110, 20, 10, 20, 110, 20}, nullptr, {}, {10, 20, 11, 21}},
+    };
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const Case& c : cases) {
+        KTScreenDamage damage;
+        damage.beginListing(viewport, 960, 640, clear);
+        damage.setClip(c.clip);
+        damage.noteCover(c.corners.data(), modelView, projection);
+        std::vector<Box> boxes;
+        damage.endListing(true, boxes);
+        if (!c.covered.isEmpty()) {
+            EXPECT_TRUE(damage.isCovered(c.covered)) << c.what;
+        }
+        EXPECT_FALSE(damage.isCovered(c.uncovered)) << c.what;
+    }
+
+    // A texture's quad covers nothing on the screen, nor does one outside a listing.
+    KTScreenDamage damage;
+    const float corners[8] = {10, 20, 110, 20, 10, 80, 110, 80};
+    damage.noteCover(corners, modelView, projection);
+    damage.beginListing(viewport, 960, 640, clear);
+    damage.beginOffscreen();
+    damage.noteCover(corners, modelView, projection);
+    damage.endOffscreen();
+    std::vector<Box> boxes;
+    damage.endListing(true, boxes);
+    EXPECT_FALSE(damage.isCovered(Box{20, 30, 40, 50}));
+}
+
 TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
 {
     std::vector<Box> boxes;
@@ -214,6 +273,39 @@ public:
     }
 
     int draws = 0;
+};
+
+// Copies a texture over a rectangle without blending, as a still backdrop does.
+class PictureNode : public KTNode {
+public:
+    static PictureNode* create(KTTexture2D* texture, const KTRect& rect)
+    {
+        auto* node = new PictureNode();
+        node->init();
+        node->autorelease();
+        node->texture = texture;
+        texture->retain();
+        node->rect = rect;
+        return node;
+    }
+
+    ~PictureNode() override
+    {
+        if (texture != nullptr) {
+            texture->release();
+        }
+    }
+
+    void draw() override
+    {
+        KTSpriteRun::flush();
+        ktGLBlendFunc(GL_ONE, GL_ZERO);
+        texture->drawInRect(rect);
+        ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    KTTexture2D* texture = nullptr;
+    KTRect rect;
 };
 
 class ScreenDamageDrawingTest : public test::SceneFixture {
@@ -346,6 +438,40 @@ TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole
                 std::equal(still1.begin(), still1.end(), still2.begin(), [](const auto& a, const auto& b) {
                     return a.r == b.r && a.g == b.g && a.b == b.b;
                 }));
+}
+
+// A box under an opaque picture is not cleared before the picture replaces it; one that reaches
+// past the picture is. A sprite moving over the picture and across its edge leaves no trail.
+TEST_F(ScreenDamageDrawingTest, ABoxUnderAnOpaquePictureShowsWhatAClearedOneShows)
+{
+    // Nothing else covers the window: outside the picture the clear shows.
+    KTScene* scene = KTScene::create();
+    scene->addChild(PictureNode::create(patternTexture(4), KTRect(100.5f, 80.0f, 250.0f, 160.0f)));
+    KTSprite* walker = KTSprite::createWithTexture(patternTexture(1));
+    walker->setPosition(KTPoint(200.0f, 150.0f));
+    walker->runAction(KTRepeatForever::create(KTSequence::createWithTwoActions(
+        KTMoveBy::create(0.5f, KTPoint(190.0f, 23.0f)), KTMoveBy::create(0.5f, KTPoint(-190.0f, -23.0f)))));
+    scene->addChild(walker);
+    director->runWithScene(scene);
+
+    const unsigned int partialBefore = director->getPartialFrames();
+    for (int i = 0; i < 24; ++i) {
+        frame();
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        // Drawn whole, the frame is cleared all over: the picture covers only part of it.
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> cleared = wholeWindow();
+        ASSERT_EQ(cleared.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t p = 0; p < cleared.size(); ++p) {
+            const testing::Pixel& a = cleared[p];
+            const testing::Pixel& b = drawnByChanges[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        ASSERT_EQ(0, differing) << "frame " << i;
+    }
+    EXPECT_GT(director->getPartialFrames() - partialBefore, 20u) << "the frames draw only their changes";
 }
 
 // A draw that does not ask is an error in a debug build while the director lists a frame, and
