@@ -98,6 +98,7 @@ public:
     static constexpr float kSkipRowGap = 8.0f;
 
     static GlobalHud* createWithContext(GameScene* scene, Context* context, int levelId);
+    GameObject* getHudObject() override { return this; }
     bool initWithContext(GameScene* scene, Context* context, int levelId);
 
     void update(float dt) override;
@@ -121,7 +122,7 @@ public:
     void startControlHandler() override;
     void stopControlHandler();
     void resetInteractionButtonStates(bool clearFocus) override;
-    void setIsTutorial(bool value) { tutorial = value; }
+    void setIsTutorial(bool value) override { tutorial = value; }
     void stopGameAndStartHudControlHandler() override;
 
     // Button callbacks.
@@ -137,7 +138,7 @@ public:
     // Control-handler callbacks.
     void exitAbilityModeWithBack();
     void exitAbilityModeWithAbilityKey();
-    void onPauseButtonPressed();
+    void onPauseButtonPressed() override;
 
     // Top controls.
     void showMenuButton();

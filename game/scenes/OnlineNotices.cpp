@@ -10,7 +10,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/OnlineStakes.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/Popup.h"
