@@ -55,6 +55,7 @@ public:
     // Deletes every queued message undelivered: a match that ends drops what it queued, which
     // would otherwise keep its players and units alive and reach them after the match is gone.
     void dropQueuedMessages();
+    bool hasQueuedMessages() const { return !queue.empty(); }
 
     void update(float dt) override;
 

@@ -84,7 +84,6 @@ public:
     // Between a reinforcement button's edge, its badge and its name.
     static constexpr float kReinforcementInset = 2.0f;
     static constexpr int kInteractionPulseTag = 100;
-    static constexpr int kFortifyPrice = 100;
 
     GlobalHud();
     ~GlobalHud() override;

@@ -682,9 +682,10 @@ void GlobalHud::payInstantSupply(Unit* unit, MenuButtonToggleSprite* button, boo
         unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
         unit->scheduleTask(TaskData(kTaskRefresh, 0, 0));
         unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
-        owner->addLocalGold(-cost);
         if (scene != nullptr) {
-            scene->incPrizePool(float(cost) * 0.9f);
+            scene->payIntoPot(owner, cost);
+        } else {
+            owner->addLocalGold(-cost);
         }
         GameEventDispatcher::sharedInstance()->sendMessage(
             UnitMessage(kGameEventInstantSupply, full ? 1 : 0, 0, unit));
@@ -782,9 +783,10 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
         if (button->isActive()) {
             Player* owner = unit->getPlayer();
             if (owner != nullptr && owner->getCombinedGold() >= kFortifyPrice) {
-                owner->addLocalGold(-kFortifyPrice);
                 if (scene != nullptr) {
-                    scene->incPrizePool(float(kFortifyPrice) * 0.9f);
+                    scene->payIntoPot(owner, kFortifyPrice);
+                } else {
+                    owner->addLocalGold(-kFortifyPrice);
                 }
             } else {
                 showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD"));

@@ -11,6 +11,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "game/core/IGlobalHud.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/CombatTaskData.h"
@@ -33,15 +34,18 @@
 #include "game/map/Path.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
+#include "game/match/MatchState.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/GameServiceReports.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
+#include "game/units/UnitUtils.h"
 
 namespace ashvale {
 
@@ -156,6 +160,31 @@ void ActionRecorder::purgeInstance()
 bool ActionRecorder::isReplayingNow()
 {
     return sInstance != nullptr && sInstance->replaying;
+}
+
+bool ActionRecorder::isSettlingNow()
+{
+    return sInstance != nullptr && sInstance->replaying && sInstance->settling;
+}
+
+void ActionRecorder::settlePurchase(Unit* made)
+{
+    // Online maps run no script: every unit the side makes in its turn, it bought.
+    Player* side = made != nullptr ? made->getPlayer() : nullptr;
+    if (!settling || side == nullptr || side != recordedPlayer) {
+        return;
+    }
+    const int price = UnitUtils::getPrice(made->getTemplateID());
+    BuyComponent::charge(side, price);
+    GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, made));
+}
+
+void ActionRecorder::settlePaidAction(Unit* unit, int price)
+{
+    auto* scene = dynamic_cast<GameScene*>(getParent());
+    if (settling && scene != nullptr && unit->getPlayer() != nullptr && price > 0) {
+        scene->payIntoPot(unit->getPlayer(), price);
+    }
 }
 
 void ActionRecorder::noteScriptRun(bool starting)
@@ -625,6 +654,9 @@ void ActionRecorder::handleEvent(const Message& message)
 
 void ActionRecorder::saveCurrentState()
 {
+    if (auto* scene = dynamic_cast<GameScene*>(getParent())) {
+        startHash = MatchState::agreedHash(scene);
+    }
     randomState = Utility::getRandomSeed();
     Utility::setRandomSeed(static_cast<unsigned long>(randomState));
     // The snapshot holds every unit made so far (a script's units of the match start too): only
@@ -936,6 +968,11 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     case kCamouflage:
     case kLeaveCamouflage:
     case kSelfDestruction: {
+        // A person pays for digging in or hiding a unit; the computer does not.
+        if ((action.type == kFortify || action.type == kCamouflage) && unit->getPlayer() != nullptr &&
+            !unit->getPlayer()->getIsAI()) {
+            settlePaidAction(unit, IGlobalHud::kFortifyPrice);
+        }
         const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
                                         kTaskDestroySelf};
         unit->scheduleTask(TaskData(tasks[action.type - kFortify]));
@@ -954,9 +991,13 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
         return false;
     case kInstantSupplySingle:
-    case kInstantSupplyFill:
-        // What was bought is bought again; the gold stays as the recorded turn left it.
-        if (action.type == kInstantSupplyFill) {
+    case kInstantSupplyFill: {
+        // What was bought is bought again; the gold stays as the recorded turn left it unless the
+        // replay settles the turn's accounts.
+        const bool fill = action.type == kInstantSupplyFill;
+        settlePaidAction(unit,
+                         fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts());
+        if (fill) {
             unit->performInstantSupplyFill();
         } else {
             unit->performInstantSupplySingle();
@@ -964,6 +1005,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
         unit->scheduleTask(TaskData(kTaskRefresh));
         return false;
+    }
     case kUnitRemoved:
         UnitFactory::sharedInstance()->removeUnit(unit);
         return false;
@@ -1046,6 +1088,7 @@ void ActionRecorder::replayNextRecordedAction()
         actions.erase(actions.begin());
         Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
             action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
+        settlePurchase(created);
         if (created != nullptr) {
             created->setIsHiddenByFogOfWar(true, 0.0f);
             if (seenOn(created->getTile())) {

@@ -50,6 +50,16 @@ public:
     static void purgeInstance();
     // Whether a recorded turn is being replayed; false without a recorder.
     static bool isReplayingNow();
+    // Whether the replay settles the turn's accounts as the turn did: the gold its attacks won,
+    // its purchases, instant supplies and paid fortifications, and the pot's shares of them. A
+    // replay on the state the turn was played on then ends on the accounts the turn ended on;
+    // one shown to the next player does not, as his match holds them already.
+    static bool isSettlingNow();
+    void setSettling(bool enabled) { settling = enabled; }
+    // MatchState::agreedHash of the match when the recorded turn started; 0 when unknown (a turn
+    // loaded from a state written without it).
+    uint64_t getStartHash() const { return startHash; }
+    void setStartHash(uint64_t hash) { startHash = hash; }
     // The script engine reports each run of script code: what a run changes in units outside
     // the recorded actions is recorded as script state, so that a replay does it too.
     static void noteScriptRun(bool starting);
@@ -131,7 +141,12 @@ private:
     void onAwaitTimedOut();
     void noteRefused(const RecordActionData& action, const char* what);
 
+    // What a settling replay charges for an action whose price the turn paid outside it.
+    void settlePurchase(Unit* made);
+    void settlePaidAction(Unit* unit, int price);
+
     bool recordingEnabled;
+    bool settling = false;
     bool replaying;
     bool skipping;
     Player* recordedPlayer;
@@ -145,6 +160,7 @@ private:
     int32_t awaitedEvent;
     std::vector<SerializableUnit> snapshots;
     uint64_t randomState;
+    uint64_t startHash = 0;
     int32_t newUnitCount;
     // The units of the action whose end is awaited.
     int32_t awaitedActive;

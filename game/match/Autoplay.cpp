@@ -37,6 +37,7 @@
 #include "game/match/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
+#include "game/match/MatchState.h"
 #include "game/match/MissionPlayer.h"
 #include "game/match/Player.h"
 #include "game/units/SerializableUnit.h"
@@ -95,21 +96,6 @@ const int kMaxFramesPerSideTurn = 18000;
 const char* const kUsage =
     "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
     "[--direct-planning] [--mission-player]";
-
-class Fnv64 {
-public:
-    void add(int64_t value)
-    {
-        for (int i = 0; i < 8; ++i) {
-            hash ^= static_cast<uint64_t>(value >> (8 * i)) & 0xffu;
-            hash *= 0x100000001b3ull;
-        }
-    }
-    uint64_t value() const { return hash; }
-
-private:
-    uint64_t hash = 0xcbf29ce484222325ull;
-};
 
 bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
 {
@@ -342,12 +328,13 @@ void Autoplay::handleEvent(const Message& message)
         aiFrameNext = true;
         break;
     case kGameEventReplayEnded: {
-        const uint64_t reached = stateHash(scene, false);
+        const uint64_t reached = MatchState::hash(scene, false);
         char text[96];
         std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
                       replayTarget);
-        std::string detail = reached == replayTarget ? std::string()
-                                                     : std::string(text) + firstDifference(replayUnits, unitStates());
+        std::string detail = reached == replayTarget
+                                 ? std::string()
+                                 : std::string(text) + MatchState::firstDifference(replayUnits, MatchState::unitStates());
         // The computer's squads, orders and memory are not in the hash but steer its next passes.
         const std::string computer = firstDifference(replayComputer, computerState());
         if (detail.empty() && !computer.empty()) {
@@ -401,62 +388,6 @@ std::string Autoplay::unitCounts() const
     return std::to_string(counts[0]) + "," + std::to_string(counts[1]);
 }
 
-Autoplay::UnitStates Autoplay::unitStates()
-{
-    UnitStates states;
-    for (const auto& entry : Unit::getUnitList()) {
-        std::vector<int64_t>& values = states[entry.first];
-        if (entry.second == nullptr) {
-            values.push_back(-1);
-            continue;
-        }
-        const SerializableUnit record = entry.second->toSerializable();
-        values = {record.unitId, record.templateId, record.playerIndex, record.health, record.fuel, record.ammunition,
-                  record.supplyLoad, record.carrierId, record.isFortified, record.isCamouflaged, record.killedUnits,
-                  record.column, record.row, record.actionPoints, record.numAttacks, record.turnsLeft,
-                  record.numTransports, record.missionId, record.squadId, record.aiState, record.scriptTileColumn,
-                  record.scriptTileRow, record.defendedTileColumn, record.defendedTileRow, record.defenseRadius,
-                  record.attackableByAI};
-        for (const std::vector<int32_t>* list : {&record.spottedBy, &record.removedReinforcements}) {
-            values.push_back(static_cast<int64_t>(list->size()));
-            values.insert(values.end(), list->begin(), list->end());
-        }
-    }
-    return states;
-}
-
-std::string Autoplay::firstDifference(const UnitStates& expected, const UnitStates& found)
-{
-    static const char* const kFields[] = {
-        "id",          "template",   "owner",         "health",         "fuel",           "ammunition",
-        "supply load", "carrier",    "fortified",     "camouflaged",    "kills",          "column",
-        "row",         "action points", "attacks",    "airborne turns", "transports",     "mission",
-        "squad",       "ai state",   "script column", "script row",     "defended column", "defended row",
-        "defense radius", "attackable by ai"};
-    for (const auto& entry : expected) {
-        auto other = found.find(entry.first);
-        if (other == found.end()) {
-            return "; unit " + std::to_string(entry.first) + " is gone";
-        }
-        const std::vector<int64_t>& a = entry.second;
-        const std::vector<int64_t>& b = other->second;
-        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-            if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
-                const size_t named = sizeof(kFields) / sizeof(kFields[0]);
-                return "; unit " + std::to_string(entry.first) + " " + (i < named ? kFields[i] : "lists") + " " +
-                       (i < b.size() ? std::to_string(b[i]) : "none") + " instead of " +
-                       (i < a.size() ? std::to_string(a[i]) : "none");
-            }
-        }
-    }
-    for (const auto& entry : found) {
-        if (expected.count(entry.first) == 0) {
-            return "; unit " + std::to_string(entry.first) + " is new";
-        }
-    }
-    return std::string();
-}
-
 std::vector<std::string> Autoplay::computerState() const
 {
     std::vector<std::string> lines;
@@ -489,32 +420,6 @@ std::string Autoplay::firstDifference(const std::vector<std::string>& expected, 
         }
     }
     return std::string();
-}
-
-uint64_t Autoplay::stateHash(GameScene* scene, bool withTurnCounters)
-{
-    Fnv64 hash;
-    for (const auto& entry : unitStates()) {
-        hash.add(entry.first);
-        for (int64_t value : entry.second) {
-            hash.add(value);
-        }
-    }
-    kite::KTArray* players = scene->getPlayers();
-    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
-        for (int value : {side->getGold(), side->getLocalGold(), side->getXp(), side->getKills()}) {
-            hash.add(value);
-        }
-    }
-    hash.add(scene->getXp());
-    TurnHandler* turns = withTurnCounters ? scene->getTurnHandler() : nullptr;
-    if (turns != nullptr) {
-        hash.add(turns->getTurnCount());
-        hash.add(turns->getRound());
-    }
-    hash.add(static_cast<int64_t>(Utility::getRandomSeed()));
-    return hash.value();
 }
 
 void Autoplay::writeLines()
@@ -700,7 +605,7 @@ void Autoplay::checkSave(uint64_t hash)
         check("save", "the save cannot be written to " + savePath);
         return;
     }
-    const UnitStates saved = unitStates();
+    const MatchState::UnitStates saved = MatchState::unitStates();
     const std::vector<std::string> computer = computerState();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
@@ -716,11 +621,11 @@ void Autoplay::checkSave(uint64_t hash)
         reason = Reason::kStuck;
         return;
     }
-    const uint64_t after = stateHash(scene);
+    const uint64_t after = MatchState::hash(scene);
     char text[96];
     std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
     if (after != hash) {
-        check("save", std::string(text) + firstDifference(saved, unitStates()));
+        check("save", std::string(text) + MatchState::firstDifference(saved, MatchState::unitStates()));
         return;
     }
     // The computer's squads, orders and memory are not in the hash but steer its next passes.
@@ -733,9 +638,9 @@ void Autoplay::endOfSideTurn()
     ++sideTurns;
     TurnHandler* turns = scene->getTurnHandler();
     const int round = turns->getRound() + 1;
-    const uint64_t hash = stateHash(scene);
-    replayTarget = stateHash(scene, false);
-    replayUnits = unitStates();
+    const uint64_t hash = MatchState::hash(scene);
+    replayTarget = MatchState::hash(scene, false);
+    replayUnits = MatchState::unitStates();
     replayComputer = computerState();
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);

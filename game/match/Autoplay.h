@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/core/IGameEventReceiver.h"
+#include "game/match/MatchState.h"
 
 namespace ashvale {
 
@@ -65,19 +66,8 @@ public:
     int run();
     void handleEvent(const Message& message) override;
 
-    // FNV-1a 64 over the units' snapshot records by id, each player's gold, local gold, XP and
-    // kills, the match's local gold, XP and kills, the turn counters and the seeded generator.
-    static uint64_t stateHash(GameScene* scene, bool withTurnCounters = true);
-
 private:
     enum class Reason { kNone, kDestroyed, kStuck, kLimit, kScripted, kInterrupted };
-    // The values of each unit's snapshot record that the hash takes, by unit id.
-    using UnitStates = std::map<int, std::vector<int64_t>>;
-
-    static UnitStates unitStates();
-    // The first unit value that differs, as "; unit N FIELD found instead of expected"; empty when
-    // none does.
-    static std::string firstDifference(const UnitStates& expected, const UnitStates& found);
     // What steers the computer's next passes besides the units' records, one line each: every
     // squad's leader and members in their order, the orders waiting for a squad's next pass and
     // each side's memory of the enemies it last saw.
@@ -120,7 +110,7 @@ private:
     bool turnEnded;
     // The hash of the last side-turn without its turn counters, which a replay of it must end on.
     uint64_t replayTarget;
-    UnitStates replayUnits;
+    MatchState::UnitStates replayUnits;
     std::vector<std::string> replayComputer;
     bool aiFrameNext;
     double aiMilliseconds;

@@ -68,7 +68,8 @@ bool GameEndHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* list)
 void GameEndHandler::handleEvent(const Message& message)
 {
     Context* context = Utility::getApplicationContext();
-    if (message.getEventID() != kGameEventGameOver || context->getInt("game.state") != 1) {
+    // A match made to check a turn only runs: its end is the other player's to show.
+    if (message.getEventID() != kGameEventGameOver || context->getInt("game.state") != 1 || GameScene::isChecking()) {
         return;
     }
     context->setInt("game.state", 2);

@@ -51,6 +51,8 @@
 #include "game/match/SavegameCheck.h"
 #include "game/units/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
+#include "game/match/MatchState.h"
+#include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
@@ -66,6 +68,7 @@
 #include "game/units/UnitFactory.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
+#include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 
 namespace ashvale {
@@ -105,6 +108,7 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
 bool GameScene::autoplayReplays = false;
+bool GameScene::checking = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
@@ -200,7 +204,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         kite::KTLog("Error: GameScene: no faction was chosen for level %d", level);
         return false;
     }
-    if (settings.gameMode == GAME_MODE_ONLINE) {
+    if (settings.gameMode == GAME_MODE_ONLINE && !checking) {
         if (match == nullptr) {
             kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
             return false;
@@ -226,7 +230,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.mode", settings.gameMode);
     levelId = level;
     startSettings = settings;
-    if (settings.gameMode == GAME_MODE_ONLINE) {
+    if (settings.gameMode == GAME_MODE_ONLINE && match != nullptr) {
         setTBMPMatch(match);
     }
     tutorial = data->isTutorial();
@@ -261,7 +265,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         }
         if (settings.gameMode == GAME_MODE_PASS_AND_PLAY) {
             player->setName("PLAYER " + std::to_string(index + 1));
-        } else if (settings.gameMode == GAME_MODE_ONLINE) {
+        } else if (settings.gameMode == GAME_MODE_ONLINE && match != nullptr) {
             const std::string id = static_cast<int>(player->getFraction()) == settings.faction
                                        ? match->getActiveParticipantID()
                                        : match->getNextParticipantID();
@@ -283,7 +287,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         if (settings.gameMode == GAME_MODE_PASS_AND_PLAY) {
             player->setGoldSilent(settings.startGold);
         } else if (settings.gameMode == GAME_MODE_ONLINE) {
-            if (OnlineParticipants::isLocal(match->getMatchIdentifier(), player->getTBMPParticipantId())) {
+            if (match != nullptr &&
+                OnlineParticipants::isLocal(match->getMatchIdentifier(), player->getTBMPParticipantId())) {
                 player->setGoldSilent(loadGold());
                 player->setXp(loadXp());
             }
@@ -332,7 +337,7 @@ void GameScene::createHandlers()
     // The players' contexts hang under the HUD's, which hangs under the map's. Autoplay shows
     // no controls.
     Context* playerParent = map->getContext();
-    IGlobalHud* hud = autoplay ? nullptr : IGlobalHud::create(this, map->getContext(), levelId);
+    IGlobalHud* hud = autoplay || checking ? nullptr : IGlobalHud::create(this, map->getContext(), levelId);
     if (hud != nullptr && hud->getHudObject() != nullptr) {
         hud->setIsTutorial(tutorial);
         addChild(hud->getHudObject(), kHudZOrder);
@@ -467,6 +472,12 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     profile->save();
 }
 
+void GameScene::payIntoPot(Player* side, int price)
+{
+    side->addLocalGold(-price);
+    incPrizePool(float(price) * 0.9f);
+}
+
 void GameScene::incPrizePool(float amount)
 {
     prizePool += amount;
@@ -479,7 +490,7 @@ void GameScene::incPrizePool(float amount)
 
 void GameScene::saveGame()
 {
-    if (tutorial || autoplay) {
+    if (tutorial || autoplay || checking) {
         return;
     }
     if (getGameMode() != GAME_MODE_ONLINE) {
@@ -610,6 +621,13 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
         }
         SquadLeader::writeOrders(stream);
         HexMap::writeReveals(stream, map->getReveals());
+        // The other player's copy takes the turn only when it follows from the agreed state.
+        if (startSettings.gameMode == GAME_MODE_ONLINE) {
+            TurnCheck::Seal turn;
+            turn.start = ActionRecorder::sharedInstance()->getStartHash();
+            turn.end = MatchState::agreedHash(this);
+            TurnCheck::writeSeal(stream, turn);
+        }
     }
 }
 
@@ -716,14 +734,34 @@ bool GameScene::takeParticipants()
 {
     const std::string& matchId = tbmpMatch->getMatchIdentifier();
     const std::string active = tbmpMatch->getActiveParticipantID();
-    // A side without an id is the player who joined after the state was written, and so holds the
-    // turn now: this device's player, or the opponent whose turn is watched.
-    const bool activeJoined = watching || OnlineParticipants::isLocal(matchId, active);
+    const auto heldBySide = [this](const std::string& id) {
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            if (dynamic_cast<Player*>(players->objectAtIndex(i))->getTBMPParticipantId() == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A side without an id is a player who joined after the state was written: it takes a player
+    // of the match no side holds, the one holding the turn first (the joiner playing his first
+    // turn, or the opponent whose first turn is watched). The opener going on with a turn he left
+    // halfway holds his side already; whoever joined meanwhile takes the other, and so does the
+    // winner of a match that ended before its loser's state named him.
+    std::vector<std::string> unheld;
+    std::vector<std::string> ids = tbmpMatch->getParticipantsIDs();
+    ids.insert(ids.begin(), active);
+    for (const std::string& id : ids) {
+        const qvutil::MultiplayerParticipant* participant = OnlineParticipants::find(matchId, id);
+        if (participant != nullptr && !participant->getPlayerIdentifier().empty() && !heldBySide(id) &&
+            std::find(unheld.begin(), unheld.end(), id) == unheld.end()) {
+            unheld.push_back(id);
+        }
+    }
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        if (player->getTBMPParticipantId().empty() && activeJoined) {
-            player->setTBMPParticipantId(active);
-            player->setName(OnlineParticipants::nameOf(matchId, active));
+        if (player->getTBMPParticipantId().empty() && !unheld.empty()) {
+            player->setTBMPParticipantId(unheld.front());
+            unheld.erase(unheld.begin());
         }
         const std::string id = player->getTBMPParticipantId();
         if (OnlineParticipants::find(matchId, id) != nullptr) {
@@ -734,9 +772,18 @@ bool GameScene::takeParticipants()
             }
         }
     }
+    // A place nobody has taken yet: its side is the one without an id.
+    bool openPlace = false;
+    for (const std::string& id : tbmpMatch->getParticipantsIDs()) {
+        const qvutil::MultiplayerParticipant* participant = OnlineParticipants::find(matchId, id);
+        openPlace = openPlace || participant == nullptr || participant->getPlayerIdentifier().empty();
+    }
     const std::string first = dynamic_cast<Player*>(players->objectAtIndex(0))->getTBMPParticipantId();
     for (unsigned int i = 0; i < players->count(); ++i) {
         const std::string id = dynamic_cast<Player*>(players->objectAtIndex(i))->getTBMPParticipantId();
+        if (id.empty() && openPlace) {
+            continue;
+        }
         if (id.empty()) {
             kite::KTLog("################ WARNING ################");
             kite::KTLog(" Participant ID for player %i is EMPTY!", static_cast<int>(i));
@@ -757,7 +804,7 @@ bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCo
 {
     SavegameHead head;
     head.startSettings = startSettings;
-    if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr, head)) {
+    if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr || checking, head)) {
         return false;
     }
     version = head.version;
@@ -897,7 +944,8 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     // A refused save leaves no half-made match behind: the whole of it is read and checked
     // before anything is made, and the match is then made from the same bytes.
     const std::string bytes = stream->readRest();
-    if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), tbmpMatch != nullptr) ||
+    const bool online = tbmpMatch != nullptr || checking;
+    if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), online) ||
         !stream->initWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), stream->getPath())) {
         return failSavegame(stream);
     }
@@ -914,7 +962,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     }
     saveVersion = version;
     context->setInt("game.mode", startSettings.gameMode);
-    if (startSettings.gameMode == GAME_MODE_ONLINE) {
+    if (startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr) {
         context->setString("game.tbmp.match.id", tbmpMatch->getMatchIdentifier().c_str());
     }
     map = HexMap::createWithTileset("tileset", levelId, context);
@@ -931,7 +979,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     if (!readPlayers(stream, version, gameModeCoded)) {
         return failSavegame(stream);
     }
-    if (startSettings.gameMode == GAME_MODE_ONLINE && !takeParticipants()) {
+    if (startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr && !takeParticipants()) {
         return failSavegame(stream);
     }
     createHandlers();
@@ -988,6 +1036,14 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         }
         map->takeReveals(reveals);
     }
+    // Online states made before the turns were sealed end here.
+    if (version >= kSaveVersion && stream->remaining() > 0) {
+        if (!TurnCheck::readSeal(stream, seal)) {
+            return failSavegame(stream);
+        }
+        sealed = true;
+        ActionRecorder::sharedInstance()->setStartHash(seal.start);
+    }
     // The squads formed at the load gave their members the leader's state; a side's player may
     // have set a unit's own (the mission player keeps units back), and the save holds it.
     for (const auto& entry : loaded) {
@@ -1036,6 +1092,9 @@ void GameScene::savePlayerStats(bool)
 void GameScene::onEnter()
 {
     kite::KTScene::onEnter();
+    if (checking) {
+        return;
+    }
     // A finished online match only shows its end: there is nothing left to pause or skip.
     if (!isCompletedTBMPMatch()) {
         kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
@@ -1059,6 +1118,10 @@ void GameScene::onEnter()
 
 void GameScene::onExit()
 {
+    if (checking) {
+        kite::KTScene::onExit();
+        return;
+    }
     setMapInputEnabled(false);
     Utility::pauseUiBlock();
     uiBlockSuspended = true;

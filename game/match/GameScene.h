@@ -13,6 +13,7 @@
 #include "game/ui/KeyboardPadKeys.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"
+#include "game/match/TurnCheck.h"
 
 namespace kite {
 class KTArray;
@@ -117,6 +118,10 @@ public:
 
     void setupPrizePool() {}
     void incPrizePool(float amount);
+    void setPrizePool(float amount) { prizePool = amount; }
+    // What the side pays for a fortification, a camouflage or an instant supply: from its gold,
+    // and most of it into the pot.
+    void payIntoPot(Player* side, int price);
 
     // Writes the match to its slot file, or online to its match file. The player statistics go to
     // the player profile once it takes them.
@@ -127,6 +132,9 @@ public:
     // loaded from a spot of 0 or more saves to spot 0.
     static int calculateNextSaveSpot(int spot);
     int getNextSaveSpot() const { return nextSaveSpot; }
+    // The seal the state this match was loaded from ended with; false when it had none.
+    bool isSealed() const { return sealed; }
+    const TurnCheck::Seal& getSeal() const { return seal; }
     int getSaveVersion() const { return saveVersion; }
 
     // A match waiting on its player, with nothing moving but its scenery (markers bobbing, flags
@@ -183,6 +191,12 @@ public:
     // Whether the computer players of autoplay watch the replays of the turns before theirs.
     static bool getAutoplayReplays() { return autoplay && autoplayReplays; }
     static void setAutoplayReplays(bool enabled) { autoplayReplays = enabled; }
+    // A match made to check the other player's turn of an online match (TurnCheck): made from a
+    // state without the online match it belongs to, its sides as the state holds them (no purse or
+    // stake of this device's player), and no turn replayed is skipped for want of a visible action.
+    // It takes no input, shows nothing, plays no sound, and saves and sends nothing.
+    static bool isChecking() { return checking; }
+    static void setChecking(bool enabled) { checking = enabled; }
 
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
@@ -232,11 +246,14 @@ private:
     int32_t nextSaveSpot;
     // The version online match files are written with: that of the state the match came from.
     int32_t saveVersion;
+    bool sealed = false;
+    TurnCheck::Seal seal;
     std::unique_ptr<ControllerCursor> controllerCursor;
 
     static IGlobalHud* globalHud;
     static bool autoplay;
     static bool autoplayReplays;
+    static bool checking;
 };
 
 } // namespace ashvale

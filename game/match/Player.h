@@ -95,6 +95,7 @@ public:
     int getLocalGold() const { return localGold; }
     int getCombinedGold() const { return gold + localGold; }
     int getSpentGold() const { return spentGold; }
+    void setSpentGold(int value) { spentGold = value; }
     void setGoldSilent(int value) { gold = value; }
     void setGold(int value);
     void addGold(int amount);

@@ -14,6 +14,7 @@
 #include "game/match/HumanPlayer.h"
 #include "game/match/MatchLimits.h"
 #include "game/match/SquadLeader.h"
+#include "game/match/TurnCheck.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/StoredValueCheck.h"
@@ -416,7 +417,8 @@ bool SavegameCheck::checkSections(DataInputStream* stream, bool online, int* lev
             return false;
         }
     }
-    return true;
+    TurnCheck::Seal seal;
+    return stream->remaining() == 0 || TurnCheck::readSeal(stream, seal);
 }
 
 bool SavegameCheck::checkSquads(DataInputStream* stream, const std::vector<SerializableUnit>& records)

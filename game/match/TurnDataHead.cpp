@@ -69,6 +69,22 @@ bool TurnDataHead::isOnlineLevel(int levelId)
     return campaign != nullptr && campaign->multiplayer && level->getScriptFilename().empty();
 }
 
+int TurnDataHead::levelOf(const std::vector<char>& data, const std::string& name)
+{
+    if (data.empty()) {
+        return 0;
+    }
+    DataInputStream* stream =
+        DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(data.data()), data.size(), name);
+    if (stream == nullptr) {
+        return 0;
+    }
+    TurnDataHead head;
+    const bool read = head.read(stream) && !head.isNewerThanSupported();
+    stream->close();
+    return read ? head.levelId : 0;
+}
+
 int TurnDataHead::factionOf(const std::string& participantId) const
 {
     for (const auto& entry : participants) {

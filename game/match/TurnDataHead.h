@@ -33,6 +33,9 @@ struct TurnDataHead {
     // Whether an online match may be played on the level: a map of a multiplayer campaign, without
     // a mission script.
     static bool isOnlineLevel(int levelId);
+    // The level of a match's stored state (named NAME in the one logged error); 0 when there is
+    // none yet, it cannot be read or it is of a newer version.
+    static int levelOf(const std::vector<char>& data, const std::string& name);
     // The faction stored for a participant; 0 when the participant is not listed.
     int factionOf(const std::string& participantId) const;
 };

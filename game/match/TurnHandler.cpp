@@ -26,6 +26,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -46,6 +47,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/units/Unit.h"
+#include "game/util/MatchFolder.h"
 
 namespace ashvale {
 
@@ -473,8 +475,14 @@ void TurnHandler::onFailedToSendTurnData(const std::string&, const std::string&)
     }
     enablePlayButton();
     const kite::KTSize size = overlay->getContentSize();
-    if (kite::KTLabelTTF* warning = overlay->addLine(Utility::getLanguageString("T_MULTIPLAYER_TURNDATA_FAILURE"),
-                                                     size.height * 0.125f, 14.0f, 0.0f)) {
+    // A turn the folder did not take is kept and goes by itself later; any other failure is the
+    // player's to try again.
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
+    const bool kept = service && match != nullptr && service->hasUnsentTurn(match->getMatchIdentifier());
+    if (kite::KTLabelTTF* warning = overlay->addLine(
+            Utility::getLanguageString(kept ? "T_MULTIPLAYER_TURNDATA_KEPT" : "T_MULTIPLAYER_TURNDATA_FAILURE"),
+            size.height * 0.125f, 14.0f, 0.0f)) {
         warning->setOpacity(0);
         warning->runAction(kite::KTFadeTo::create(0.3f, 255));
     }
@@ -558,8 +566,8 @@ void TurnHandler::switchPlayer()
     sendNewTurnToAllUnits();
 
     ActionRecorder* recorder = ActionRecorder::sharedInstance();
-    if (recorder->hasActionsRecorded() && recorder->checkForAtLeastOneVisibleAction(player) &&
-        player->canSeeReplay() && previous != nullptr) {
+    if (recorder->hasActionsRecorded() && previous != nullptr &&
+        (replaysHiddenTurns || (recorder->checkForAtLeastOneVisibleAction(player) && player->canSeeReplay()))) {
         dispatcher->sendAsyncMessage(new TwoPlayerMessage(kGameEventReplayStarted, 0, 0, player, previous));
     } else {
         dispatcher->sendAsyncMessage(new PlayerMessage(kGameEventTurnStarted, 0, round, player));

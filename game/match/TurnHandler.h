@@ -37,6 +37,8 @@ public:
     void handleEvent(const Message& message) override;
 
     int getTurnCount() const { return turnCount; }
+    // The place in the turn order of the side whose turn it is.
+    int getCurrentIndex() const { return currentIndex; }
     int getRound() const { return round; }
     bool isCurrentlyVisible() const { return overlayShowing; }
     void resetHasInterstitial() { interstitialPending = false; }
@@ -50,6 +52,9 @@ public:
 
     void schedulePlayerSwitch(float dt);
     void switchPlayer();
+    // The next switch replays the turn before it whatever the next side can see of it (a turn
+    // being checked is replayed whole).
+    void setReplaysHiddenTurns(bool enabled) { replaysHiddenTurns = enabled; }
     void enablePlayButton();
 
     void onSwitchPlayerButtonClicked(kite::KTObject* sender);
@@ -114,6 +119,7 @@ private:
     bool watchLeft;
     // This player's turn of the online match was confirmed sent: the overlay waits for the next.
     bool turnHandedOn;
+    bool replaysHiddenTurns = false;
 };
 
 } // namespace ashvale

@@ -18,6 +18,7 @@
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/match/OnlineStakes.h"
+#include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/FactionSelector.h"
@@ -347,13 +348,24 @@ std::string LevelPopup::stakeText() const
     return qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", gold.c_str(), nullptr);
 }
 
-int64_t LevelPopup::waitingSide() const
+int64_t LevelPopup::waitingSide(int& waitingLevel) const
 {
-    // A match of the map waiting for a second player is joined on the side its opener left.
+    // A match of the map waiting for a second player is joined on the side its opener left. Maps
+    // may share a variant: the match joined is then played on the map its opener chose.
+    waitingLevel = 0;
     const int variant = OnlineMapConfig::getMatchVariant(level->getId());
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
-    const int64_t side = variant >= 0 && service ? service->joinableSide(variant) : 0;
-    return side == PLAYER_FRACTION_GERMAN || side == PLAYER_FRACTION_SOVIET ? side : 0;
+    if (variant < 0 || !service) {
+        return 0;
+    }
+    for (const qvplatform::MultiplayerBackendLocal::OpenMatch& offer : service->openMatches()) {
+        if (offer.match.variant == variant &&
+            (offer.side == PLAYER_FRACTION_GERMAN || offer.side == PLAYER_FRACTION_SOVIET)) {
+            waitingLevel = TurnDataHead::levelOf(offer.match.data, "match " + offer.match.matchId);
+            return offer.side;
+        }
+    }
+    return 0;
 }
 
 void LevelPopup::showStake()
@@ -366,7 +378,9 @@ void LevelPopup::showStake()
     const float stakeHeight = stakeLabel->getContentSize().height;
     const float buttonHeight = backButton->boundingBox().size.height;
     stakeLabel->setScale(stakeHeight > buttonHeight ? buttonHeight / stakeHeight : 1.0f);
-    const int64_t side = waitingSide();
+    int waitingLevel = 0;
+    const int64_t side = waitingSide(waitingLevel);
+    const LevelData* otherMap = waitingLevel != level->getId() ? LevelData::getLevelDataById(waitingLevel) : nullptr;
     if (side != joinSide && joinPlate != nullptr) {
         joinPlate->removeFromParentAndCleanup(true);
         kite::ktReleaseAndNull(joinPlate);
@@ -375,10 +389,16 @@ void LevelPopup::showStake()
     joinSide = side;
     const std::string army =
         side != 0 ? Utility::getMultiplayerArmyName(static_cast<PlayerFraction>(side)) : std::string();
-    sideLabel->setString(
-        side != 0
-            ? qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_SIDE", "ARMYNAME", army.c_str(), nullptr).c_str()
-            : "");
+    const std::string otherName =
+        otherMap != nullptr ? qvutil::Language::getString(otherMap->getNameMacro()) : std::string();
+    sideLabel->setString(side == 0 ? ""
+                         : otherMap != nullptr
+                             ? qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_MAP", "MAPNAME", otherName.c_str(),
+                                                                     "ARMYNAME", army.c_str(), nullptr)
+                                   .c_str()
+                             : qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_SIDE", "ARMYNAME", army.c_str(),
+                                                                     nullptr)
+                                   .c_str());
     const float sideRoom = getContentSize().width - 28.0f;
     const float sideWidth = sideLabel->getContentSize().width;
     sideLabel->setScale(sideWidth > sideRoom ? sideRoom / sideWidth : 1.0f);

@@ -107,9 +107,9 @@ private:
     void addStakeLabel();
     // The stake, or that the purse cannot cover it.
     std::string stakeText() const;
-    // The side a match of the map waiting for a second player leaves to this player; 0 when none
-    // waits.
-    int64_t waitingSide() const;
+    // The side a match of the map waiting for a second player leaves to this player, and in
+    // WAITINGLEVEL the map it is played on when its state tells (0 when not); 0 when none waits.
+    int64_t waitingSide(int& waitingLevel) const;
     // The stake, the side and the faction choice as the purse and the match folder are now.
     void showStake();
     MenuButtonSprite* makeButton(const char* normal, const char* pressed, const char* selected, const char* icon,

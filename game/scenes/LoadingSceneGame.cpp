@@ -1,5 +1,9 @@
 #include "game/scenes/LoadingSceneGame.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTRepeatForever.h"
@@ -19,6 +23,7 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
@@ -33,6 +38,7 @@
 #include "game/match/OnlineParticipants.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/Player.h"
+#include "game/match/TurnCheck.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
@@ -459,6 +465,54 @@ bool LoadingSceneGame::storeTurnData(qvutil::TurnbasedMatch* turnMatch, const st
     return true;
 }
 
+void LoadingSceneGame::checkClaim()
+{
+    claimPending = false;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (match == nullptr || !service) {
+        fail("T_MULTIPLAYER_ERROR_LOADING");
+        return;
+    }
+    const std::string& matchId = match->getMatchIdentifier();
+    const std::string claimed(match->getData(), static_cast<size_t>(match->getDataSize()));
+    // A match that ended in this player's loss ends so only when the turn destroyed his last unit.
+    const auto began = std::chrono::steady_clock::now();
+    const TurnCheck::Verdict verdict =
+        TurnCheck::check(claimAgreed, claimed, matchOver && !localWinner ? localFaction : 0);
+    kite::KTLog("LoadingSceneGame: the turn of match %s %s (checked in %.0f ms)", matchId.c_str(),
+                TurnCheck::describe(verdict),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    const bool follows = verdict == TurnCheck::Verdict::kFollows || verdict == TurnCheck::Verdict::kUnchecked;
+    // The claim may have been settled meanwhile; the turn is kept or given back all the same.
+    service->settleClaim(matchId, claimRevision, claimWrite, follows);
+    if (!follows) {
+        std::string opponent;
+        for (const std::string& id : match->getParticipantsIDs()) {
+            if (OnlineParticipants::find(matchId, id) != nullptr && !OnlineParticipants::isLocal(matchId, id)) {
+                opponent = OnlineParticipants::nameOf(matchId, id);
+            }
+        }
+        if (opponent.empty()) {
+            opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+        }
+        removeSpinner();
+        showErrorMessage(
+            qvutil::Language::getStringWithParams("T_ONLINE_TURN_REFUSED", "PLAYERNAME", opponent.c_str(), nullptr));
+        state = STEP_FAILED;
+        return;
+    }
+    // An ended match's own file stays: it remembers whether its pot was paid out.
+    const std::string path = Utility::getTBMPSavegameFilepath(matchId);
+    if (!(matchOver && canOpen(path))) {
+        Utility::removeTBMPSavegame(matchId);
+        if (path.empty() || !storeTurnData(match, path)) {
+            fail("T_MULTIPLAYER_ERROR_LOADING");
+            return;
+        }
+    }
+    state = STEP_BUILD;
+}
+
 void LoadingSceneGame::offerUpdate(int version)
 {
     kite::KTLog(" ### Unsupported savegame version (%d) detected! Supporting up to %d! Please update! ###", version,
@@ -482,7 +536,20 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
         return;
     }
     const int gameState = running->getGameState();
-    if (running->getData() != nullptr && running->getDataSize() > 0 && !running->isPreviousMatchData()) {
+    const bool hasData = running->getData() != nullptr && running->getDataSize() > 0 && !running->isPreviousMatchData();
+    // The other player's turn is a claim until it is checked: it becomes the match file only then,
+    // and its head is read from the data meanwhile.
+    claimPending = false;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    qvplatform::MultiplayerBackendLocal::Claim claim;
+    if (hasData && service && service->pendingClaim(matchId, claim) &&
+        claim.claimed.data.size() == static_cast<size_t>(running->getDataSize()) &&
+        std::equal(claim.claimed.data.begin(), claim.claimed.data.end(), running->getData())) {
+        claimPending = true;
+        claimAgreed.assign(claim.agreed.begin(), claim.agreed.end());
+        claimRevision = claim.claimed.revision;
+        claimWrite = claim.claimed.writeId;
+    } else if (hasData) {
         const bool ended = gameState >= qvutil::MultiplayerTypes::GAME_STATE_ENDED &&
                            gameState <= qvutil::MultiplayerTypes::GAME_STATE_OVER;
         if (!(ended && canOpen(path))) {
@@ -496,7 +563,10 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
         resume = false;
     }
 
-    DataInputStream* stream = canOpen(path) ? DataInputStream::createWithFileName(path) : nullptr;
+    DataInputStream* stream =
+        claimPending ? DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(running->getData()),
+                                                        static_cast<size_t>(running->getDataSize()), matchId)
+                     : (canOpen(path) ? DataInputStream::createWithFileName(path) : nullptr);
     if (stream == nullptr) {
         fail("T_MULTIPLAYER_ERROR_LOADING");
         return;
@@ -520,7 +590,7 @@ void LoadingSceneGame::onResumeTurnBasedGame(const std::string&, qvutil::Turnbas
     // The local side is the entry of this device's participant; a player who joined after the
     // state was written has none, and plays the side the other player's entry leaves. An entry the
     // service does not know says nothing of who holds it.
-    int localFaction = 0;
+    localFaction = 0;
     for (const auto& entry : head.participants) {
         if (OnlineParticipants::isLocal(matchId, entry.first)) {
             localFaction = entry.second;
@@ -720,7 +790,23 @@ void LoadingSceneGame::update(float)
         if (sUnitData == nullptr && sUnitDataSize == 0) {
             LevelData::loadUnitData();
         }
-        state = STEP_BUILD;
+        state = claimPending ? STEP_CHECK : STEP_BUILD;
+        break;
+    case STEP_CHECK:
+        // The check makes matches of its own, and a match owns the units, the context and the
+        // match singletons: it runs once this screen stands alone (the screen it replaced, a
+        // watched match among them, is gone), and between frames, where it may drive the
+        // scheduler itself.
+        if (kite::KTDirector::sharedDirector()->getRunningScene() == this) {
+            state = STEP_CHECKING;
+            retain();
+            qvutil::Framework::runOnGLThread([this]() {
+                if (isRunning() && state == STEP_CHECKING) {
+                    checkClaim();
+                }
+                release();
+            });
+        }
         break;
     case STEP_BUILD:
         buildGameScene();

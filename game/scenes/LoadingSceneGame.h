@@ -34,9 +34,11 @@ class LoadingSceneGame : public LoadingScene,
                          public qvutil::InputDelegate,
                          public KeyboardPadKeys {
 public:
-    // Steps of the state counter; 2 is never set, 8, 9 and 11 wait.
+    // Steps of the state counter; 2 is never set, 8, 9, 11 and 13 wait. The other player's turn is
+    // checked (12, 13) before the match is built of it.
     enum Step { STEP_START = 0, STEP_WAIT_MATCH = 1, STEP_UNLOAD_NEXT = 3, STEP_UNLOAD = 4, STEP_LOAD = 5,
-                STEP_DATA = 6, STEP_BUILD = 7, STEP_READY = 8, STEP_LEAVING = 9, STEP_FAILED = 10, STEP_BACK = 11 };
+                STEP_DATA = 6, STEP_BUILD = 7, STEP_READY = 8, STEP_LEAVING = 9, STEP_FAILED = 10, STEP_BACK = 11,
+                STEP_CHECK = 12, STEP_CHECKING = 13 };
     static constexpr int kTagSubtitle = 101;
     static constexpr int kTagWarning = 102;
     static constexpr float kMatchFadeTime = 1.0f;
@@ -155,6 +157,10 @@ private:
     bool returnsToMatchList() const;
     // Writes the match's turn data as its match file; false when it cannot be written.
     bool storeTurnData(qvutil::TurnbasedMatch* turnMatch, const std::string& path);
+    // Checks the other player's turn the match service holds as a claim (TurnCheck) and settles
+    // it: a turn that follows becomes the match file and the match is built; one that does not
+    // goes back to its player, and the screen says so with the way back.
+    void checkClaim();
     // A state newer than this program: the update choice, step 11.
     void offerUpdate(int version);
     // Step 8 with an ended match: the end-of-match screen from the match built but not shown.
@@ -180,6 +186,13 @@ private:
     bool matchHandedIn = false;
     bool multiplayerRegistered = false;
     int versusFaction = 0;
+    // The other player's turn waits for the check; what it must follow from.
+    bool claimPending = false;
+    // The faction this player holds in the match handed in.
+    int localFaction = 0;
+    std::string claimAgreed;
+    int64_t claimRevision = 0;
+    uint64_t claimWrite = 0;
     int32_t levelId = 0;
     int32_t slot = 0;
     StartSettings startSettings;

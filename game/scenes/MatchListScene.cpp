@@ -25,7 +25,6 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/NumberLabel.h"
-#include "game/core/DataInputStream.h"
 #include "game/util/MatchFolder.h"
 
 namespace ashvale {
@@ -94,18 +93,7 @@ int MatchListScene::levelOf(const qvplatform::LocalMatchFile& match)
     if (known != levels.end() && known->second.first == match.revision) {
         return known->second.second;
     }
-    int levelId = 0;
-    if (!match.data.empty()) {
-        DataInputStream* stream = DataInputStream::createWithData(
-            reinterpret_cast<const unsigned char*>(match.data.data()), match.data.size(), "match " + match.matchId);
-        TurnDataHead head;
-        if (stream != nullptr) {
-            if (head.read(stream) && !head.isNewerThanSupported()) {
-                levelId = head.levelId;
-            }
-            stream->close();
-        }
-    }
+    int levelId = TurnDataHead::levelOf(match.data, "match " + match.matchId);
     if (levelId == 0) {
         levelId = std::max(0, OnlineMapConfig::getOnlyMapOfMatchVariant(match.variant));
     }

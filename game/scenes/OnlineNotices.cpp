@@ -31,10 +31,12 @@ void OnlineNotices::install()
     }
     service->setNoticeHandler([](const qvplatform::MultiplayerBackendLocal::Notice& notice) {
         if (instance != nullptr) {
-            instance->tell(notice.kind == qvplatform::MultiplayerBackendLocal::Notice::JOINED_INSTEAD ? 1 : 0,
-                           notice.matchId, notice.replacedId);
+            instance->tell(notice.kind, notice.matchId, notice.replacedId, notice.opponent);
         }
     });
+    // The other player's turns are checked before they are taken: the loading scene checks a
+    // turn when it opens its match.
+    service->setChecksTurns(true);
 }
 
 void OnlineNotices::purgeInstance()
@@ -59,7 +61,7 @@ std::string OnlineNotices::matchShownBy(kite::KTScene* scene)
     return std::string();
 }
 
-void OnlineNotices::tell(int kind, const std::string& matchId, const std::string& replacedId)
+void OnlineNotices::tell(int kind, const std::string& matchId, const std::string& replacedId, const std::string& named)
 {
     qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
     qvutil::TurnbasedMatch* match = multiplayer->getMatch(matchId);
@@ -73,9 +75,10 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
         }
     }
     if (opponent.empty()) {
-        opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+        opponent = named.empty() ? qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN") : named;
     }
-    const bool joined = kind == 1;
+    using Notice = qvplatform::MultiplayerBackendLocal::Notice;
+    const bool joined = kind == Notice::JOINED_INSTEAD;
     if (joined) {
         // The match given up was never played by anyone else: its stake comes back.
         if (qvutil::TurnbasedMatch* replaced = multiplayer->getMatch(replacedId)) {
@@ -86,17 +89,38 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
             }
         }
     }
+    // A match whose state changed under the screen showing it is opened again.
+    const bool changed = joined || kind == Notice::CHANGE_NOT_KEPT || kind == Notice::TURN_RETURNED;
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     const std::string shown = matchShownBy(director->getRunningScene());
-    if (match != nullptr && !shown.empty() && shown == (joined ? replacedId : matchId)) {
+    if (changed && match != nullptr && !shown.empty() && shown == (joined ? replacedId : matchId)) {
         // The screen shows a match that is gone, or a state of it that is: the match as it now
         // stands takes its place.
         if (LoadingSceneGame* loading = LoadingSceneGame::createWithTBMPMatch(match)) {
             director->replaceScene(kite::KTTransitionFade::create(LoadingSceneGame::kMatchFadeTime, loading));
         }
     }
-    const std::string text = qvutil::Language::getStringWithParams(
-        joined ? "T_ONLINE_JOINED_OLDER_MATCH" : "T_ONLINE_CHANGE_NOT_KEPT", "PLAYERNAME", opponent.c_str(), nullptr);
+    const char* key = "T_ONLINE_CHANGE_NOT_KEPT";
+    switch (kind) {
+    case Notice::JOINED_INSTEAD:
+        key = "T_ONLINE_JOINED_OLDER_MATCH";
+        break;
+    case Notice::FILE_REPAIRED:
+        key = "T_ONLINE_FILE_REPAIRED";
+        break;
+    case Notice::TURN_SENT:
+        key = "T_ONLINE_TURN_SENT";
+        break;
+    case Notice::TURN_RETURNED:
+        key = "T_ONLINE_TURN_RETURNED";
+        break;
+    case Notice::CONFLICT_NOT_TAKEN:
+        key = "T_ONLINE_CONFLICT_NOT_TAKEN";
+        break;
+    default:
+        break;
+    }
+    const std::string text = qvutil::Language::getStringWithParams(key, "PLAYERNAME", opponent.c_str(), nullptr);
     kite::KTLabelTTF* label = kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
                                                        float(LanguageConfig::getFontSize(2)), kite::KTSize(260.0f, 0.0f),
                                                        kite::kKTTextAlignmentCenter);

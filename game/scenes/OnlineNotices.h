@@ -12,10 +12,13 @@ class KTScene;
 namespace ashvale {
 
 // Tells the player what the online match service did to his matches beyond its callbacks: that
-// his open match gave way to an older one of the same map, which he joined, or that his last
-// change to a match did not survive the match folder's sync. A popup says it; a screen showing
-// that match (its loading screen or the match itself) makes way for the match as it now stands,
-// and a stake paid into the match given up comes back.
+// his open match gave way to an older one of the same map, which he joined; that his last change
+// to a match did not survive the match folder's sync, or his last turn came back from the other
+// player's copy; that a damaged, older or forged match file was written over with his copy's;
+// that a turn the folder did not take at first has gone; or that a sync tool's second copy of a
+// match was not taken. A popup says it; a screen showing a match whose state changed (its loading
+// screen or the match itself) makes way for the match as it now stands, and a stake paid into the
+// match given up comes back.
 class OnlineNotices : public kite::KTObject {
 public:
     // Hands the notices of the game's match service to the one instance; nothing without a local
@@ -25,9 +28,9 @@ public:
     // The one instance; null without a local match service.
     static OnlineNotices* getInstance() { return instance; }
 
-    // A notice of the service: `kind` 0 when a change was not kept, 1 when `replacedId` gave way
-    // to `matchId`.
-    void tell(int kind, const std::string& matchId, const std::string& replacedId);
+    // A notice of the service (MultiplayerBackendLocal::Notice::Kind); `named` is the other
+    // player as the service names him, for a match the game does not know yet.
+    void tell(int kind, const std::string& matchId, const std::string& replacedId, const std::string& named = "");
     void onPopupClosed() {}
 
     // The online match the scene shows (a match, or its loading screen); empty for any other.

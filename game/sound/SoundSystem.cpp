@@ -220,7 +220,7 @@ void SoundSystem::createAtmospherePlayers()
 qvutil::AudioPlayer* SoundSystem::createPlayer(const char* name)
 {
     auto found = soundPools.find(name);
-    if (found == soundPools.end()) {
+    if (found == soundPools.end() || effectsSilenced) {
         return nullptr;
     }
     return qvutil::SoundEngine::sharedInstance()->createAudioPlayer(found->second, name);

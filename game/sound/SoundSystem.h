@@ -39,8 +39,11 @@ public:
     void playDelayedSound(kite::KTObject* object);
     void cancelDelayedSounds();
     void cancelDelayedMusic();
-    // A new autoreleased player of a registered name, not started; null for other names.
+    // A new autoreleased player of a registered name, not started; null for other names, and for
+    // every name while the effects are silenced.
     qvutil::AudioPlayer* createPlayer(const char* name);
+    // Effects go unheard while a match nobody watches runs (a turn being checked).
+    static void setEffectsSilenced(bool silenced) { effectsSilenced = silenced; }
     // Whether the name is one of the registered effects.
     bool isRegistered(const char* name) const;
 
@@ -61,6 +64,7 @@ public:
 
 private:
     static inline float (*musicVolumeSource)() = nullptr;
+    static inline bool effectsSilenced = false;
 
     SoundSystem();
 

@@ -147,8 +147,9 @@ void AbstractAttackable::payGoldDrop(Unit* attackingUnit, Unit* defendingUnit)
     if (gold == 0) {
         return;
     }
-    // A replayed turn neither pays nor announces the gold again.
-    if (!ActionRecorder::isReplayingNow()) {
+    // A replayed turn neither pays nor announces the gold again, unless it settles the turn's
+    // accounts.
+    if (!ActionRecorder::isReplayingNow() || ActionRecorder::isSettlingNow()) {
         if (Player* receiver = attackingUnit->getPlayer()) {
             receiver->addLocalGold(gold);
         }

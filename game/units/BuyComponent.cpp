@@ -224,8 +224,7 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     buyMode = false;
     // Paid only for a unit that stands on the map.
     if (player != nullptr) {
-        player->addLocalGold(-price);
-        player->increaseBoughtUnits();
+        charge(player, price);
     }
     const bool infantry = unit->getCategory() == UNIT_CATEGORY_INFANTRY;
     if (!infantry) {
@@ -246,6 +245,12 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     }
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, unit));
     return true;
+}
+
+void BuyComponent::charge(Player* player, int price)
+{
+    player->addLocalGold(-price);
+    player->increaseBoughtUnits();
 }
 
 } // namespace ashvale

@@ -257,9 +257,10 @@ bool UnitSupplyable::buyInstantSupply(bool fill)
     unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
     unit->scheduleTask(TaskData(kTaskRefresh));
     unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
-    player->addLocalGold(-price);
     if (auto* scene = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
-        scene->incPrizePool(0.9f * static_cast<float>(price));
+        scene->payIntoPot(player, price);
+    } else {
+        player->addLocalGold(-price);
     }
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventInstantSupply, fill ? 1 : 0, 0, unit));
     reportSupplied(unit);

@@ -32,9 +32,11 @@
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
+#include "game/core/DataOutputStream.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
 #include "game/map/HexMap.h"
+#include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectionScene.h"
 #include "game/scenes/CampaignBox.h"
@@ -1032,6 +1034,47 @@ protected:
         frames(2);
     }
 
+    // Signs in to a match folder of the test's own with a purse that covers every stake; the
+    // folder's path.
+    std::string signIn()
+    {
+        PlayerProfile::sharedInstance()->setGold(100000);
+        qvutil::Framework::startup();
+        const std::string matches = (folder / "matches").string() + "/";
+        qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, matches);
+        qvutil::MultiplayerManager::purgeInstance();
+        qvutil::MultiplayerManager::sharedInstance()->init();
+        if (MatchFolder::service() != nullptr) {
+            MatchFolder::service()->setIdentity({"L:me", "Mia"});
+            qvutil::MultiplayerManager::sharedInstance()->login("");
+            pump();
+        }
+        return matches;
+    }
+
+    // The service's work is queued for the main queue's next run.
+    void pump()
+    {
+        qvplatform::MainQueue::run();
+        frames(2);
+    }
+
+    // Another copy's match of MAP waiting for a second player: PLAYER took the Germans. STATE is
+    // what its opener's first turn left, empty before that.
+    static void open(const std::string& matches, const std::string& id, const std::string& player, int map,
+                     const std::vector<char>& state)
+    {
+        qvplatform::LocalMatchFile written;
+        ASSERT_EQ(qvplatform::LocalMatchFile::Result::WRITTEN,
+                  qvplatform::LocalMatchFile::update(matches, id, true, [&](qvplatform::LocalMatchFile& match) {
+                      match.variant = OnlineMapConfig::getMatchVariant(map);
+                      match.opener = player;
+                      match.participants = {{"p0", player, "Bo", 1, 2}, {"p1", "", "", 0, 1}};
+                      match.data = state;
+                      return true;
+                  }, written));
+    }
+
     PopupOwner owner;
 };
 
@@ -1295,33 +1338,10 @@ TEST_F(LevelPopupTest, TheOnlinePageShowsTheSideAJoinTakesInsteadOfAChoice)
     LevelData::releaseLevelData();
     const std::vector<unsigned char> bytes = levelFile({{8, false, true, {{kMap, 1, false}}}});
     ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "online-map.dat"));
-    PlayerProfile::sharedInstance()->setGold(100000);
-    qvutil::Framework::startup();
-    const std::string matches = (folder / "matches").string() + "/";
-    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, matches);
-    qvutil::MultiplayerManager::purgeInstance();
-    qvutil::MultiplayerManager::sharedInstance()->init();
-    ASSERT_NE(MatchFolder::service(), nullptr);
-    MatchFolder::service()->setIdentity({"L:me", "Mia"});
-    // The service's work is queued for the main queue's next run.
-    const auto pump = [this] {
-        qvplatform::MainQueue::run();
-        frames(2);
-    };
-    qvutil::MultiplayerManager::sharedInstance()->login("");
-    pump();
+    const std::string matches = signIn();
     ASSERT_TRUE(MatchFolder::service()->isSignedIn());
     // Another copy's match of the map: Bo took the Germans.
-    const auto openBy = [&](const std::string& id, const std::string& player) {
-        qvplatform::LocalMatchFile written;
-        ASSERT_EQ(qvplatform::LocalMatchFile::Result::WRITTEN,
-                  qvplatform::LocalMatchFile::update(matches, id, true, [&](qvplatform::LocalMatchFile& match) {
-                      match.variant = OnlineMapConfig::getMatchVariant(kMap);
-                      match.opener = player;
-                      match.participants = {{"p0", player, "Bo", 1, 2}, {"p1", "", "", 0, 1}};
-                      return true;
-                  }, written));
-    };
+    const auto openBy = [&](const std::string& id, const std::string& player) { open(matches, id, player, kMap, {}); };
     openBy("waiting", "L:bo");
 
     LevelPopup* popup = show(kMap, GAME_MODE_ONLINE);
@@ -1369,6 +1389,59 @@ TEST_F(LevelPopupTest, TheOnlinePageShowsTheSideAJoinTakesInsteadOfAChoice)
     EXPECT_EQ(2, popup->getStartSettings().faction);
     popup->removeFromParentAndCleanup(true);
     popup->release();
+
+    qvutil::MultiplayerManager::purgeInstance();
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
+}
+
+// Three steppe maps share one match variant, so a start of one joins a match opened on another:
+// the page names the map the join is played on, which its opener's turn tells.
+TEST_F(LevelPopupTest, TheOnlinePageNamesTheMapAJoinOfASharedVariantIsPlayedOn)
+{
+    constexpr int kOpened = 378852756;
+    constexpr int kChosen = 517717082;
+    OnlineMapConfig::init();
+    ASSERT_EQ(OnlineMapConfig::getMatchVariant(kOpened), OnlineMapConfig::getMatchVariant(kChosen));
+    LevelData::releaseLevelData();
+    const std::vector<unsigned char> bytes = levelFile({{8, false, true, {{kOpened, 1, false}, {kChosen, 2, false}}}});
+    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "online-maps.dat"));
+    const std::string matches = signIn();
+    ASSERT_TRUE(MatchFolder::service()->isSignedIn());
+    // The opener's first turn: the head of an online state on the map he chose.
+    DataOutputStream* head = DataOutputStream::createWithFileName((folder / "head.bin").string());
+    ASSERT_NE(head, nullptr);
+    head->writeInt32(TurnDataHead::kNewestVersion);
+    head->writeInt32(kOpened);
+    StartSettings played;
+    played.gameMode = GAME_MODE_ONLINE;
+    played.faction = PLAYER_FRACTION_GERMAN;
+    played.write(head, TurnDataHead::kNewestVersion);
+    head->writeSizedString("");
+    head->writeInt32(0);
+    ASSERT_TRUE(head->close());
+    std::ifstream headFile(folder / "head.bin", std::ios::binary);
+    const std::vector<char> state((std::istreambuf_iterator<char>(headFile)), std::istreambuf_iterator<char>());
+    open(matches, "steppe", "L:bo", kOpened, state);
+    pump();
+
+    const std::string otherName = qvutil::Language::getString(LevelData::getLevelDataById(kOpened)->getNameMacro());
+    for (const int map : {kChosen, kOpened}) {
+        LevelPopup* popup = show(map, GAME_MODE_ONLINE);
+        ASSERT_NE(popup, nullptr);
+        popup->retain();
+        popup->onPlayClicked(popup->getPlayButton());
+        seconds(0.3f);
+        EXPECT_EQ(PLAYER_FRACTION_SOVIET, popup->getJoinSide()) << map;
+        const std::string said = popup->getSideLabel()->getString();
+        const std::string expected =
+            map == kChosen ? qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_MAP", "MAPNAME", otherName.c_str(),
+                                                                   "ARMYNAME", Utility::getMultiplayerArmyName(PLAYER_FRACTION_SOVIET).c_str(), nullptr)
+                           : qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_SIDE", "ARMYNAME",
+                                                                   Utility::getMultiplayerArmyName(PLAYER_FRACTION_SOVIET).c_str(), nullptr);
+        EXPECT_EQ(expected, said) << map;
+        popup->removeFromParentAndCleanup(true);
+        popup->release();
+    }
 
     qvutil::MultiplayerManager::purgeInstance();
     qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");

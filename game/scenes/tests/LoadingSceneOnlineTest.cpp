@@ -7,6 +7,14 @@
 #include <memory>
 
 #include "framework/core/Framework.h"
+#include "framework/platform/MainQueue.h"
+#include "framework/core/PluginRegistry.h"
+#include "framework/services/multiplayer/MultiplayerTypes.h"
+#include "game/util/MatchFolder.h"
+#include "framework/core/Platform.h"
+#include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
+#include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "framework/services/multiplayer/MultiplayerConnector.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/tests/MultiplayerTestSupport.h"
@@ -23,6 +31,16 @@
 #include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
 #include "game/match/OnlineParticipants.h"
+#include "game/units/BuyComponent.h"
+#include "game/units/Unit.h"
+#include "game/core/TaskIdentifier.h"
+#include "game/core/TaskData.h"
+#include "game/core/LevelDataUnit.h"
+#include "game/core/DataInputStream.h"
+#include "game/core/PlayerMessage.h"
+#include "game/core/GameEventDispatcher.h"
+#include "game/match/TurnCheck.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/scenes/DeepLinkHandler.h"
@@ -244,6 +262,121 @@ protected:
     }
 
     static std::string matchFile(const std::string& matchId) { return Utility::getTBMPSavegameFilepath(matchId); }
+
+    static std::string bytesOf(const std::vector<char>& data) { return std::string(data.begin(), data.end()); }
+
+    // The sides' units for the turns the players play: the German tank of "me" at 1,1 and the
+    // Soviet one of "you" at 3,1, in reach of each other's guns after a step (one hit kills, for
+    // gold), a German infantry out of the way at 0,4, and a Soviet base at 4,3 that sells infantry.
+    void placeUnits()
+    {
+        sUnitData[test::kTank].combat.maxAttacks = 1;
+        sUnitData[test::kTank].combat.damage = 400;
+        sUnitData[test::kTank].canFortify = true;
+        sUnitData[test::kTank].goldDropChance = 100;
+        sUnitData[test::kTank].goldDropMin = 50;
+        sUnitData[test::kTank].goldDropMax = 80;
+        sUnitData[test::kInfantry].cost = 100;
+        static const int reinforcements[] = {test::kInfantry};
+        LevelData* level = LevelData::getLevelDataById(test::kFixtureLevel);
+        level->setReinforcementCount(1);
+        level->setReinforcementData(reinforcements);
+        const int units[][5] = {{3, test::kTank, 0, 1, 1}, {4, test::kTank, 1, 3, 1}, {5, test::kBase, 1, 4, 3},
+                                {6, test::kInfantry, 0, 0, 4}};
+        for (const auto& entry : units) {
+            LevelDataUnit unit;
+            unit.unitId = entry[0];
+            unit.unitType = entry[1];
+            unit.player = entry[2];
+            unit.x = entry[3];
+            unit.y = entry[4];
+            level->getUnitData().push_back(unit);
+        }
+    }
+
+    // A turn of `player` ("me" or "you") on the state `before` as his copy plays it: the state
+    // opened on his turn, the turn before shown (skipped here), `play` on his turn, and the turn
+    // ended; the state it sends. The first turn is played before the other player joins.
+    std::vector<char> playTurn(const std::string& player, const std::vector<char>& before,
+                               const std::function<void(GameScene*)>& play, bool opponentKnown = true)
+    {
+        signIn(player);
+        const int active = player == "me" ? 0 : 1;
+        qvutil::TurnbasedMatch* match = pushMatch(kMatch, active, 4, before, false, opponentKnown);
+        std::ofstream(matchFile(kMatch), std::ios::binary | std::ios::trunc)
+            .write(before.data(), static_cast<std::streamsize>(before.size()));
+        GameScene* scene = GameScene::createWithTBMPSavegame(match);
+        EXPECT_NE(scene, nullptr);
+        if (scene == nullptr) {
+            return {};
+        }
+        director->replaceScene(scene);
+        step();
+        scene->getTurnHandler()->onTBMPMatchLoaded();
+        const auto onTurn = [scene, active]() {
+            auto* side = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
+            return side == dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(static_cast<unsigned int>(active))) &&
+                   !ActionRecorder::isReplayingNow() && !GameEventDispatcher::sharedInstance()->hasQueuedMessages();
+        };
+        for (int i = 0; i < 600 && !onTurn(); ++i) {
+            if (ActionRecorder::isReplayingNow()) {
+                ActionRecorder::sharedInstance()->skip();
+            }
+            step();
+        }
+        EXPECT_TRUE(onTurn()) << player << "'s turn did not begin";
+        play(scene);
+        seconds(4.0f);
+        ScriptedConnector::calls().clear();
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            PlayerMessage(kGameEventEndTurnRequested, 0, 0,
+                          dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(static_cast<unsigned int>(active)))));
+        for (int i = 0; i < 120 && ScriptedConnector::calls().empty(); ++i) {
+            step();
+        }
+        EXPECT_EQ(ScriptedConnector::calls(), (std::vector<std::string>{"send m1 to "})) << player;
+        std::ifstream file(matchFile(kMatch), std::ios::binary);
+        std::vector<char> sent((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        director->replaceScene(kite::KTScene::create());
+        for (int i = 0; i < 8; ++i) {
+            step();
+        }
+        return sent;
+    }
+
+    // A tap on a tile as a player's finger or controller makes it.
+    static void tapTile(GameScene* scene, int column, int row)
+    {
+        scene->getMap()->scheduleTask(TaskData(kTaskSelectTile, column, row));
+    }
+
+    // The state changed as a copy writing into the match folder could change it, sealed again.
+    std::vector<char> forged(const std::vector<char>& state, const std::function<void(GameScene*)>& change)
+    {
+        GameScene::setChecking(true);
+        const std::string bytes = bytesOf(state);
+        GameScene* scene = GameScene::createWithSavegame(
+            DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "forged"),
+            false);
+        EXPECT_NE(scene, nullptr);
+        std::vector<char> result;
+        if (scene != nullptr) {
+            scene->retain();
+            change(scene);
+            const std::string path = root + "/forged.bin";
+            DataOutputStream* out = DataOutputStream::createWithFileName(path);
+            scene->writeSaveGameData(out, 8);
+            EXPECT_TRUE(out->close());
+            scene->cleanup();
+            scene->release();
+            std::ifstream file(path, std::ios::binary);
+            result.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        GameScene::setChecking(false);
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        return result;
+    }
 
     static std::string warning(LoadingSceneGame* loading)
     {
@@ -805,6 +938,187 @@ TEST_F(LoadingSceneOnlineTest, ThePendingMatchHookOpensTheMatchOutsideTheSplashO
     manager->onNativeCallback(0, kModule, {"me"}, 0, nullptr);
     frame();
     EXPECT_EQ(director->getRunningScene(), loading) << "nor out of a match's loading";
+}
+
+// Anna (this device, "me") plays the first turn of a match and Boris ("you") the next, each as
+// his copy plays: the tanks step forward and Boris's fires. Each turn follows from the state
+// before it, the first from the map's start. A turn whose gold or units its actions do not lead
+// to, or one played on another state than the agreed one, does not.
+TEST_F(LoadingSceneOnlineTest, ATurnIsTakenOnlyWhenItsReplayOnTheAgreedStateEndsOnItsState)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    ASSERT_FALSE(fresh.empty());
+    // Anna's first turn as it would have been had her tank stayed put.
+    const std::vector<char> stayed = playTurn("me", fresh, [](GameScene*) {}, false);
+    const std::vector<char> anna = playTurn("me", fresh, [this](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(2.0f);
+        // Dug in where it stands, paid at the display's button.
+        EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), Unit::getUnitByID(3));
+        auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+        ASSERT_NE(hud, nullptr);
+        hud->getInteractionButtons(0)->onClicked();
+        seconds(1.0f);
+        EXPECT_EQ(100, Unit::getUnitByID(3)->getPlayer()->getSpentGold()) << "the fortification was paid";
+        EXPECT_TRUE(Unit::getUnitByID(3)->getIsFortified());
+    }, false);
+    ASSERT_FALSE(anna.empty());
+    const std::vector<char> boris = playTurn("you", anna, [this](GameScene* scene) {
+        tapTile(scene, 3, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(4.0f);
+        EXPECT_GT(Unit::getUnitByID(5)->getPlayer()->getLocalGold(), 0) << "the tank's hit won gold";
+        // Infantry bought at the base.
+        auto* buy = dynamic_cast<BuyComponent*>(Unit::getUnitByID(5)->getComponent("buy"));
+        ASSERT_NE(buy, nullptr);
+        tapTile(scene, 4, 3);
+        buy->calculateAvailableTiles();
+        ASSERT_FALSE(buy->getTargets().empty());
+        const size_t before = Unit::getUnitList().size();
+        buy->handleTargetSelection(test::kInfantry, buy->getTargets().front());
+        EXPECT_EQ(before + 1, Unit::getUnitList().size()) << "the infantry was bought";
+        EXPECT_EQ(100, Unit::getUnitByID(5)->getPlayer()->getSpentGold());
+    });
+    ASSERT_FALSE(boris.empty());
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check("", bytesOf(anna))) << "the first turn";
+    EXPECT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
+
+    struct Case {
+        const char* name;
+        std::function<void(GameScene*)> change;
+        TurnCheck::Verdict verdict;
+    };
+    const Case cases[] = {
+        {"extra gold",
+         [](GameScene* scene) {
+             auto* side = dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(1));
+             side->setLocalGold(side->getLocalGold() + 500);
+         },
+         TurnCheck::Verdict::kOtherEnd},
+        {"a tank hurt by nothing", [](GameScene*) { Unit::getUnitByID(4)->setCurrentHealth(Unit::getUnitByID(4)->getCurrentHealth() - 1); },
+         TurnCheck::Verdict::kOtherEnd},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::vector<char> bad = forged(boris, entry.change);
+        ASSERT_FALSE(bad.empty());
+        EXPECT_EQ(entry.verdict, TurnCheck::check(bytesOf(anna), bytesOf(bad)));
+    }
+    EXPECT_EQ(TurnCheck::Verdict::kOtherStart, TurnCheck::check(bytesOf(stayed), bytesOf(boris)));
+}
+
+// The match service of the game: Anna's copy on a match folder, whose other player Boris writes
+// into the folder as his copy would. Anna's last turn is hers; Boris's turn comes in as a claim.
+// Opening the match checks it: a turn whose gold its actions do not give is refused, the screen
+// says so with the way back, the match stays as Anna left it and the turn goes back to Boris; the
+// turn he plays honestly then opens as any turn does.
+TEST_F(LoadingSceneOnlineTest, OpeningAMatchChecksTheOtherPlayersTurnAndRefusesOneThatDoesNotFollow)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [this](GameScene* scene) {
+        tapTile(scene, 3, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(4.0f);
+    });
+    const std::vector<char> richer = forged(boris, [](GameScene* scene) {
+        dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(1))->setLocalGold(900);
+    });
+    ASSERT_FALSE(anna.empty() || boris.empty() || richer.empty());
+
+    // The game's own match service from here on, its looks at the folder on a clock of the test's.
+    using qvplatform::LocalMatchFile;
+    using qvplatform::MultiplayerBackendLocal;
+    double now = 100.0;
+    struct Clock {
+        explicit Clock(double& seconds) { qvplatform::MainQueue::setClock([&seconds]() { return seconds; }); }
+        ~Clock() { qvplatform::MainQueue::setClock({}); }
+    } clock(now);
+    const auto look = [this, &now]() {
+        now += MultiplayerBackendLocal::kPollInterval;
+        qvplatform::MainQueue::run();
+        step();
+        step();
+    };
+    // Every read of the folder is made in the look that finds the change.
+    qvplatform::LocalMatchFolder::setBackgroundReads(false);
+    standIn.reset();
+    qvinternal::registerPlugins();
+    qvutil::MultiplayerManager::purgeInstance();
+    manager = qvutil::MultiplayerManager::sharedInstance();
+    manager->init();
+    std::shared_ptr<MultiplayerBackendLocal> service = MatchFolder::service();
+    ASSERT_TRUE(service != nullptr);
+    service->setIdentity({"me", "Anna"});
+    service->setChecksTurns(true);
+    manager->login("");
+    look();
+    ASSERT_TRUE(service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-checked";
+    LocalMatchFile written;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, true, [&fresh](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_ACTIVE;
+        match.activeIndex = 0;
+        match.participants = {{"p-me", "me", "Anna", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
+                              {"p-you", "you", "Boris", 2, MultiplayerBackendLocal::PARTICIPANT_ACTIVE}};
+        match.data = fresh;
+        return true;
+    }, written));
+    look();
+    manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+    look();
+    // Boris's copy writes its turn over Anna's.
+    const auto borisWrites = [&](const std::vector<char>& turn) {
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [&turn](LocalMatchFile& match) {
+            match.data = turn;
+            match.activeIndex = 0;
+            ++match.turns;
+            return true;
+        }, written));
+        look();
+        look();
+    };
+    borisWrites(richer);
+    qvutil::TurnbasedMatch* running = manager->getMatch(id);
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(running->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN) << "shown as it came";
+    LoadingSceneGame* refusing = show(LoadingSceneGame::createWithTBMPMatch(running));
+    runTo(refusing, LoadingSceneGame::STEP_BACK, 200);
+    EXPECT_EQ(refusing->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(warning(refusing), "T_ONLINE_TURN_REFUSED");
+    EXPECT_EQ(refusing->getGameScene(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(matchFile(id))) << "the refused turn became no match file";
+    LocalMatchFile returned;
+    ASSERT_TRUE(returned.read(folder, id, nullptr));
+    EXPECT_EQ(returned.returnedWrite, written.writeId) << "the turn goes back to Boris";
+    EXPECT_EQ(returned.activeIndex, 1);
+    EXPECT_EQ(bytesOf(returned.data), bytesOf(anna));
+    look();
+    EXPECT_EQ(manager->getMatch(id)->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN);
+
+    borisWrites(boris);
+    running = manager->getMatch(id);
+    ASSERT_EQ(bytesOf(std::vector<char>(running->getData(), running->getData() + running->getDataSize())),
+              bytesOf(boris));
+    LoadingSceneGame* taking = show(LoadingSceneGame::createWithTBMPMatch(running));
+    runTo(taking, LoadingSceneGame::STEP_READY, 200);
+    EXPECT_EQ(taking->getState(), LoadingSceneGame::STEP_READY);
+    EXPECT_NE(taking->getGameScene(), nullptr);
+    std::ifstream stored(matchFile(id), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()), bytesOf(boris));
+    MultiplayerBackendLocal::Claim claim;
+    EXPECT_FALSE(service->pendingClaim(id, claim)) << "taken";
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -200,6 +199,7 @@ std::vector<char> LocalMatchFile::encode() const
     for (uint64_t ancestor : ancestors) {
         writer.u64(ancestor);
     }
+    writer.u64(returnedWrite);
     writer.i64(created);
     writer.text(opener);
     writer.text(rematchOf);
@@ -233,14 +233,18 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
     uint32_t ancestorCount = 0;
     bool good = reader.bytes(tag, sizeof(tag)) && std::memcmp(tag, kTag, sizeof(tag)) == 0 && reader.u32(version) &&
                 version >= 1 && version <= kVersion && reader.text(made.matchId, 64) && isValidId(made.matchId) &&
-                reader.i64(made.revision) && made.revision >= 0;
+                reader.i64(made.revision) && made.revision >= 0 && made.revision <= kMaxRevision;
     if (good && version >= 3) {
-        good = reader.u64(made.writeId) && reader.u32(ancestorCount) && ancestorCount <= kMaxAncestors;
+        good = reader.u64(made.writeId) && reader.u32(ancestorCount) && ancestorCount <= kMaxAncestors &&
+               ancestorCount <= made.revision;
         for (uint32_t index = 0; good && index < ancestorCount; ++index) {
             uint64_t ancestor = 0;
             good = reader.u64(ancestor);
             made.ancestors.push_back(ancestor);
         }
+        // A turn can only be given back by a later revision of the line it was written in.
+        good = good && (version < 4 || (reader.u64(made.returnedWrite) &&
+                                        (made.returnedWrite == 0 || made.keeps(made.returnedWrite))));
         good = good && reader.i64(made.created) && reader.text(made.opener, kMaxTextLength) &&
                reader.text(made.rematchOf, 64) &&
                (made.rematchOf.empty() || isValidId(made.rematchOf));
@@ -248,7 +252,7 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
     const int lastStatus = version >= 3 ? STATUS_WITHDRAWN : STATUS_FINISHED;
     good = good && reader.i32(made.variant) && reader.i32(made.status) && made.status >= STATUS_OPEN &&
            made.status <= lastStatus && reader.i32(made.activeIndex) && reader.u32(flag) && flag <= 1 &&
-           (version == 1 || (reader.i64(made.turns) && made.turns >= 0)) && reader.u32(count) && count >= 1 &&
+           (version == 1 || (reader.i64(made.turns) && made.turns >= 0 && made.turns <= kMaxRevision)) && reader.u32(count) && count >= 1 &&
            count <= kMaxParticipants && made.activeIndex >= 0 && made.activeIndex < static_cast<int>(count);
     made.previousMatchData = flag == 1;
     for (uint32_t index = 0; good && index < count; ++index) {
@@ -312,6 +316,52 @@ bool LocalMatchFile::keeps(uint64_t id) const
     return id != 0 && (id == writeId || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end());
 }
 
+bool LocalMatchFile::isWrittenOver(int64_t baseRevision, uint64_t baseWrite) const
+{
+    if (revision <= baseRevision) {
+        return false;
+    }
+    // Files of the first versions carry no identities: their revision is all there is to go by.
+    if (baseWrite == 0 || writeId == 0) {
+        return true;
+    }
+    const uint64_t place = static_cast<uint64_t>(revision - baseRevision - 1);
+    return place < ancestors.size() && ancestors[static_cast<size_t>(place)] == baseWrite;
+}
+
+uint64_t LocalMatchFile::digestOf(const std::vector<char>& bytes)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    }
+    return hash ^ bytes.size();
+}
+
+uint64_t LocalMatchFile::digest() const
+{
+    return digestOf(encode());
+}
+
+void LocalMatchFile::becomeNextRevisionOf(const LocalMatchFile& base, bool baseExists)
+{
+    static std::mt19937_64 identities{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+    revision = base.revision + 1;
+    do {
+        writeId = identities();
+    } while (writeId == 0 || base.keeps(writeId));
+    ancestors.clear();
+    if (baseExists && base.writeId != 0) {
+        ancestors.push_back(base.writeId);
+    }
+    for (uint64_t ancestor : base.ancestors) {
+        if (ancestors.size() < kMaxAncestors) {
+            ancestors.push_back(ancestor);
+        }
+    }
+    returnedWrite = 0;
+}
+
 bool LocalMatchFile::isOlderThan(const LocalMatchFile& other) const
 {
     return created != other.created ? created < other.created : matchId < other.matchId;
@@ -340,7 +390,14 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
         qvutil::logError("Match id " + matchId + " refused");
         return false;
     }
-    const std::string path = pathFor(folder, matchId);
+    return readFile(pathFor(folder, matchId), matchId, missing);
+}
+
+bool LocalMatchFile::readFile(const std::string& path, const std::string& matchId, bool* missing)
+{
+    if (missing != nullptr) {
+        *missing = false;
+    }
     std::vector<char> bytes;
     const bool good = readFolderFile(path, kMaxFileSize, "Match file", bytes, missing);
     if (!good || !decode(bytes.data(), bytes.size(), path)) {
@@ -440,27 +497,16 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
         return Result::REFUSED;
     }
     current.matchId = matchId;
-    if (current.revision == std::numeric_limits<int64_t>::max()) {
-        // Only a file made elsewhere gets here; wrapping would make every copy refuse the match.
+    if (base.revision >= kMaxRevision) {
+        // Only a file made elsewhere gets here: no revision is read above the bound.
         qvutil::logError("Match " + matchId + " has no revision left; the change is not written");
         match = base;
         return Result::REFUSED;
     }
-    // The next revision: one higher, an identity of its own, and the line it was written over.
-    static std::mt19937_64 identities{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
-    current.revision = base.revision + 1;
-    do {
-        current.writeId = identities();
-    } while (current.writeId == 0 || base.keeps(current.writeId));
-    current.ancestors.clear();
-    if (!missing && base.writeId != 0) {
-        current.ancestors.push_back(base.writeId);
-    }
-    for (uint64_t ancestor : base.ancestors) {
-        if (current.ancestors.size() < kMaxAncestors) {
-            current.ancestors.push_back(ancestor);
-        }
-    }
+    // Only a change that gives a turn back names it; any other leaves the name behind.
+    const uint64_t returned = current.returnedWrite != base.returnedWrite ? current.returnedWrite : 0;
+    current.becomeNextRevisionOf(base, !missing);
+    current.returnedWrite = returned;
     if (!current.write(folder)) {
         return Result::FAILED;
     }

@@ -51,8 +51,9 @@ struct LocalMatchFile {
     enum class Result { WRITTEN, REFUSED, FAILED };
 
     // Version 2 adds the turn count and each player's removal, version 3 the write identities, the
-    // opening time and the rematch's origin; files of the earlier versions are still read.
-    static constexpr uint32_t kVersion = 3;
+    // opening time and the rematch's origin, version 4 the turn a revision gives back; files of the
+    // earlier versions are still read.
+    static constexpr uint32_t kVersion = 4;
     static constexpr const char* kExtension = ".match";
     static constexpr const char* kLockFile = "matches.lock";
     // Writers' temporaries are "<id>.match.<writer>.tmp" (and "<player>.avatar.<writer>.tmp").
@@ -62,6 +63,10 @@ struct LocalMatchFile {
     static constexpr size_t kMaxDataSize = 64u << 20;
     // The identities of earlier revisions a file keeps, newest first.
     static constexpr size_t kMaxAncestors = 16;
+    // Writes go one revision at a time: no match comes near this many in any player's life, and a
+    // counter this far from its limit is never used up. A file claiming more revisions or turns
+    // (one a write at most) is refused.
+    static constexpr int64_t kMaxRevision = int64_t(1) << 48;
     // The data and the largest head a match of kMaxParticipants can have.
     static constexpr size_t kMaxFileSize = kMaxDataSize + 65536;
 
@@ -75,6 +80,10 @@ struct LocalMatchFile {
     uint64_t writeId = 0;
     // The identities of the revisions this one was written over, newest first.
     std::vector<uint64_t> ancestors;
+    // A revision that gives a turn back names the write of that turn: the copy of the player who
+    // received it found that the turn does not follow from the match, and the data is again the
+    // state the turn was played on. 0 for any other revision.
+    uint64_t returnedWrite = 0;
     // When the match was opened, in seconds since 1970 by its opener's clock: of two open matches
     // of one map, the older is the one both copies keep.
     int64_t created = 0;
@@ -90,6 +99,8 @@ struct LocalMatchFile {
 
     // Whether `id` may name a file: 1 to 64 letters, digits, '-' or '_'.
     static bool isValidId(const std::string& id);
+    // FNV-1a over the bytes and their count: enough to tell two contents apart.
+    static uint64_t digestOf(const std::vector<char>& bytes);
 
     std::vector<char> encode() const;
     // False, with one error line naming `source`, for anything but a whole, well-formed match.
@@ -108,6 +119,17 @@ struct LocalMatchFile {
     }
     // Whether this revision is the write `writeId` or was written over it.
     bool keeps(uint64_t writeId) const;
+    // Whether this revision was written over the revision `revision` of the write `writeId`,
+    // directly or through the later revisions its line keeps: the write stands in the line at the
+    // place the revisions' distance gives. A line longer than the file keeps cannot show it.
+    bool isWrittenOver(int64_t revision, uint64_t writeId) const;
+    bool descendsFrom(const LocalMatchFile& base) const { return isWrittenOver(base.revision, base.writeId); }
+    // A digest of the whole revision as this program writes it: two files of one revision and
+    // write identity with different digests are not the same write.
+    uint64_t digest() const;
+    // The next revision over `base` (as read from the folder; `baseExists` false when there was no
+    // file): one higher, an identity of its own and the line it was written over.
+    void becomeNextRevisionOf(const LocalMatchFile& base, bool baseExists);
     // Of two matches, the one both copies keep: the older, then the smaller id.
     bool isOlderThan(const LocalMatchFile& other) const;
 
@@ -116,6 +138,9 @@ struct LocalMatchFile {
     // regular file of at most kMaxFileSize is read: a symlink, FIFO or device is refused unopened
     // or without a read that could block.
     bool read(const std::string& folder, const std::string& matchId, bool* missing);
+    // The same for a file of another name that must hold the match `matchId` (a sync tool's
+    // conflict copy of its file).
+    bool readFile(const std::string& path, const std::string& matchId, bool* missing);
     // Written to a temporary name of this writer's own, synced and renamed over the match's file.
     // A file that exists keeps its permissions; a new one gets those the user's umask gives. The
     // caller holds the folder's lock.

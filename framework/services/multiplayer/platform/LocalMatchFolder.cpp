@@ -63,6 +63,39 @@ void LocalMatchFolder::forget()
 {
     mEntries.clear();
     mIds.clear();
+    mConflictCopies.clear();
+}
+
+bool LocalMatchFolder::isConflictCopy(const std::string& name, std::string& matchId)
+{
+    if (!endsWith(name, LocalMatchFile::kExtension)) {
+        return false;
+    }
+    const std::string stem = name.substr(0, name.size() - std::strlen(LocalMatchFile::kExtension));
+    // The match's id, then what the sync tool added: Syncthing ".sync-conflict-<date>-<device>",
+    // Dropbox and others " (conflicted copy <date>)" or " (<device>'s conflicted copy <date>)".
+    const size_t end = stem.find_first_of(". ");
+    if (end == std::string::npos || !LocalMatchFile::isValidId(stem.substr(0, end)) ||
+        stem.find("conflict", end) == std::string::npos) {
+        return false;
+    }
+    matchId = stem.substr(0, end);
+    return true;
+}
+
+std::vector<std::string> LocalMatchFolder::conflictCopies(const std::string& matchId) const
+{
+    auto found = mConflictCopies.find(matchId);
+    return found != mConflictCopies.end() ? found->second : std::vector<std::string>();
+}
+
+std::vector<std::string> LocalMatchFolder::idsWithConflictCopies() const
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : mConflictCopies) {
+        ids.push_back(entry.first);
+    }
+    return ids;
 }
 
 void LocalMatchFolder::look()
@@ -91,6 +124,7 @@ void LocalMatchFolder::waitForReads()
 void LocalMatchFolder::list(bool inBackground)
 {
     std::vector<std::string> listed;
+    mConflictCopies.clear();
     if (DIR* folder = opendir(mPath.c_str())) {
         while (const dirent* entry = readdir(folder)) {
             const std::string name = entry->d_name;
@@ -98,13 +132,19 @@ void LocalMatchFolder::list(bool inBackground)
                 continue;
             }
             const std::string id = name.substr(0, name.size() - std::strlen(LocalMatchFile::kExtension));
+            std::string copyOf;
             if (LocalMatchFile::isValidId(id)) {
                 listed.push_back(id);
+            } else if (isConflictCopy(name, copyOf)) {
+                mConflictCopies[copyOf].push_back(name);
             }
         }
         closedir(folder);
     }
     std::sort(listed.begin(), listed.end());
+    for (auto& entry : mConflictCopies) {
+        std::sort(entry.second.begin(), entry.second.end());
+    }
     mIds.clear();
     for (const std::string& id : listed) {
         if (refresh(id, inBackground)) {
@@ -139,6 +179,12 @@ const LocalMatchFile* LocalMatchFolder::find(const std::string& matchId) const
 {
     auto entry = mEntries.find(matchId);
     return entry != mEntries.end() && entry->second.readable ? &entry->second.match : nullptr;
+}
+
+uint64_t LocalMatchFolder::digest(const std::string& matchId) const
+{
+    auto entry = mEntries.find(matchId);
+    return entry != mEntries.end() && entry->second.readable ? entry->second.digest : 0;
 }
 
 bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
@@ -180,6 +226,7 @@ bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
         qvutil::logError("Match file " + path + " is larger than a match can be; skipped");
     } else {
         entry.readable = entry.match.read(mPath, matchId, nullptr);
+        entry.digest = entry.readable ? entry.match.digest() : 0;
     }
     return true;
 }
@@ -198,6 +245,7 @@ void LocalMatchFolder::readInBackground(const std::string& matchId, const Stamp&
         read.matchId = matchId;
         read.stamp = stamp;
         read.readable = read.match.read(folder, matchId, nullptr);
+        read.digest = read.readable ? read.match.digest() : 0;
         std::shared_ptr<Inbox> box = inbox.lock();
         if (!box) {
             return;
@@ -241,6 +289,7 @@ void LocalMatchFolder::collect()
         entry->second.stamp = read.stamp;
         entry->second.readable = read.readable;
         entry->second.match = std::move(read.match);
+        entry->second.digest = read.digest;
     }
     if (mReading == 0) {
         std::vector<Done> waiting;

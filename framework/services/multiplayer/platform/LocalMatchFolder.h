@@ -55,6 +55,15 @@ public:
     bool contains(const std::string& matchId) const { return mEntries.count(matchId) != 0; }
     // The match as last read; null when its file was refused or is not known.
     const LocalMatchFile* find(const std::string& matchId) const;
+    // LocalMatchFile::digest of the match as last read; 0 when `find` has none.
+    uint64_t digest(const std::string& matchId) const;
+    // The names of the conflict copies of a match file that sync tools left in the folder at the
+    // last look ("<id>.sync-conflict-<date>-<device>.match", "<id> (conflicted copy <date>).match"),
+    // sorted; and the ids of the matches that have any.
+    std::vector<std::string> conflictCopies(const std::string& matchId) const;
+    std::vector<std::string> idsWithConflictCopies() const;
+    // Whether a file name is a sync tool's conflict copy of a match file; its match id in `matchId`.
+    static bool isConflictCopy(const std::string& name, std::string& matchId);
     void forget();
 
     // Removes the temporaries of writers that died mid-write. Writers hold the folder's lock
@@ -75,6 +84,7 @@ private:
         Stamp stamp;
         bool readable = false;
         LocalMatchFile match;
+        uint64_t digest = 0;
         // A read on the worker of the file as it was stamped then.
         bool reading = false;
         Stamp readingStamp;
@@ -87,6 +97,7 @@ private:
             Stamp stamp;
             bool readable = false;
             LocalMatchFile match;
+            uint64_t digest = 0;
         };
         std::mutex mutex;
         std::condition_variable idle;
@@ -109,6 +120,7 @@ private:
     std::vector<Done> mWaiting;
     std::map<std::string, Entry> mEntries;
     std::vector<std::string> mIds;
+    std::map<std::string, std::vector<std::string>> mConflictCopies;
 };
 
 }  // namespace qvplatform

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,16 +64,6 @@ int64_t freeSide(const LocalMatchFile& match)
         taken |= participant.factionMask;
     }
     return (taken & 1) == 0 ? 1 : 2;
-}
-
-// FNV-1a over the match data: enough to tell whether two revisions carry the same data.
-uint64_t digest(const std::vector<char>& data)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (char byte : data) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
-    }
-    return hash ^ data.size();
 }
 
 int64_t secondsNow()
@@ -181,7 +172,9 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mReported.clear();
     mEndedElsewhere.clear();
     mInvitations.clear();
+    mRetryAt.clear();
     loadOwnWrites();
+    mKeep.open(asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()), playerFileName(), mFolder);
     {
         const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
@@ -201,8 +194,12 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
 
 void MultiplayerBackendLocal::finishSignIn()
 {
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
+    // What the folder lost or got wrong while this copy was away is mended first.
+    for (const std::string& matchId : matchIds()) {
+        settle(matchId);
+    }
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* match = view(matchId);
         if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0) {
             remember(*match);
         }
@@ -221,8 +218,8 @@ void MultiplayerBackendLocal::finishSignIn()
     // The manager knows a match by its records, which reach it frames later: those of the match
     // waiting for this player go ahead of the sign-in, so that whoever asks for the pending match
     // on hearing of the sign-in (the start-up) finds it.
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* match = view(matchId);
         if (match != nullptr && !match->isOver() && match->status != LocalMatchFile::STATUS_WITHDRAWN &&
             !keptFor(*match) && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) {
             report(*match);
@@ -235,15 +232,18 @@ void MultiplayerBackendLocal::finishSignIn()
     schedulePoll();
 }
 
+bool MultiplayerBackendLocal::isFinishedForGood(const LocalMatchFile& match)
+{
+    return match.status == LocalMatchFile::STATUS_WITHDRAWN ||
+           (match.isOver() && std::all_of(match.participants.begin(), match.participants.end(),
+                                          [](const LocalMatchParticipant& participant) {
+                                              return participant.playerId.empty() || participant.removed;
+                                          }));
+}
+
 void MultiplayerBackendLocal::sweepFinishedMatches()
 {
-    const auto finished = [](const LocalMatchFile& match) {
-        return match.status == LocalMatchFile::STATUS_WITHDRAWN ||
-               (match.isOver() && std::all_of(match.participants.begin(), match.participants.end(),
-                                              [](const LocalMatchParticipant& participant) {
-                                                  return participant.playerId.empty() || participant.removed;
-                                              }));
-    };
+    const auto finished = isFinishedForGood;
     const int64_t before = secondsNow() - kFinishedFileAge;
     std::vector<std::string> old;
     for (const std::string& matchId : mMatches.ids()) {
@@ -265,6 +265,7 @@ void MultiplayerBackendLocal::sweepFinishedMatches()
             std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) == 0) {
             mMatches.lookAt(matchId);
             mOwnWrites.erase(matchId);
+            mKeep.forget(matchId);
         }
     }
 }
@@ -306,7 +307,397 @@ void MultiplayerBackendLocal::poll()
 
 void MultiplayerBackendLocal::remember(const LocalMatchFile& match)
 {
-    mReported[match.matchId] = {match.revision, match.writeId, digest(match.data)};
+    mReported[match.matchId] = {match.revision, match.writeId, LocalMatchFile::digestOf(match.data)};
+}
+
+std::vector<std::string> MultiplayerBackendLocal::matchIds() const
+{
+    std::vector<std::string> ids = mMatches.ids();
+    for (const std::vector<std::string>& more : {mKeep.ids(), mMatches.idsWithConflictCopies()}) {
+        ids.insert(ids.end(), more.begin(), more.end());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+const LocalMatchFile* MultiplayerBackendLocal::view(const std::string& matchId) const
+{
+    const LocalMatchFile* found = mMatches.find(matchId);
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (kept == nullptr) {
+        return found;
+    }
+    if (found != nullptr && !kept->unsent && found->descendsFrom(kept->match)) {
+        return found;
+    }
+    return &kept->match;
+}
+
+void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match, DataState data, bool unsent,
+                                           const uint64_t* turnBase)
+{
+    LocalMatchKeep::Entry entry;
+    bool unchecked = data == DATA_UNCHECKED;
+    if (const LocalMatchKeep::Entry* kept = mKeep.find(match.matchId)) {
+        entry.turnWrite = kept->turnWrite;
+        entry.turnBase = kept->turnBase;
+        // Data that came unchecked stays so while the match carries it on.
+        unchecked = unchecked || (data == DATA_CARRIED && kept->unchecked &&
+                                  LocalMatchFile::digestOf(kept->match.data) == LocalMatchFile::digestOf(match.data));
+    }
+    if (turnBase != nullptr) {
+        entry.turnWrite = match.writeId;
+        entry.turnBase = *turnBase;
+    }
+    entry.match = match;
+    entry.unsent = unsent;
+    entry.unchecked = unchecked && !match.data.empty();
+    mKeep.keep(entry);
+}
+
+bool MultiplayerBackendLocal::mayRetry(const std::string& matchId)
+{
+    auto retry = mRetryAt.find(matchId);
+    return retry == mRetryAt.end() || mLooks >= retry->second;
+}
+
+void MultiplayerBackendLocal::delayRetry(const std::string& matchId)
+{
+    // A folder that refuses writes is tried every few looks, not at each.
+    mRetryAt[matchId] = mLooks + 5;
+}
+
+void MultiplayerBackendLocal::settle(const std::string& matchId)
+{
+    resolveConflictCopies(matchId);
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    const LocalMatchFile* found = mMatches.find(matchId);
+    if (kept == nullptr) {
+        // A match of this player this copy has not held before (it was invited, or the keep is
+        // new): taken as the folder has it, its data unchecked.
+        if (found != nullptr && found->indexOfPlayer(mPlayer.playerID) >= 0) {
+            keepRevision(*found, DATA_UNCHECKED);
+        }
+        return;
+    }
+    if (kept->unsent) {
+        sendKept(matchId);
+        return;
+    }
+    if (found == nullptr) {
+        // Unreadable, or gone although a file goes only long after every player was done with it.
+        if (!mMatches.contains(matchId) && isFinishedForGood(kept->match)) {
+            mKeep.forget(matchId);
+        } else {
+            repair(matchId);
+        }
+        return;
+    }
+    if (found->isSameRevision(kept->match)) {
+        // The same identity with other contents is a forgery.
+        if (mMatches.digest(matchId) != kept->digest) {
+            repair(matchId);
+        }
+        return;
+    }
+    if (found->descendsFrom(kept->match)) {
+        takeDescendant(*found);
+        return;
+    }
+    // A revision this copy wrote and the folder has not shown kept yet may have been lost to
+    // another write over the same revision; an older revision of its line is only brought back.
+    auto own = mOwnWrites.find(matchId);
+    const bool older = found->revision < kept->match.revision && kept->match.keeps(found->writeId);
+    if (own != mOwnWrites.end() && own->second.writeId == kept->match.writeId && !older) {
+        settleOwnWrite(*found);
+        return;
+    }
+    repair(matchId);
+}
+
+void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
+{
+    const std::string matchId = found.matchId;
+    auto own = mOwnWrites.find(matchId);
+    if (own != mOwnWrites.end() && found.keeps(own->second.writeId)) {
+        mOwnWrites.erase(own);
+        saveOwnWrites();
+    }
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (found.returnedWrite != 0 && found.returnedWrite == kept->turnWrite &&
+        LocalMatchFile::digestOf(found.data) == kept->turnBase) {
+        // His own turn, given back with the state he played it on: nothing to check.
+        keepRevision(found, DATA_CARRIED);
+        Notice notice;
+        notice.kind = Notice::TURN_RETURNED;
+        notice.matchId = matchId;
+        tell(notice);
+        return;
+    }
+    // A claim waits for the game; a state of the other player's turn is shown, not kept: his turn
+    // is checked against the state it started from.
+    const bool newData = LocalMatchFile::digestOf(found.data) != LocalMatchFile::digestOf(kept->match.data);
+    const bool running = !found.isOver() && found.status != LocalMatchFile::STATUS_WITHDRAWN;
+    if (mChecksTurns && newData && (isClaim(found) || running)) {
+        return;
+    }
+    keepRevision(found, DATA_CARRIED);
+}
+
+bool MultiplayerBackendLocal::isClaim(const LocalMatchFile& match) const
+{
+    const int me = match.indexOfPlayer(mPlayer.playerID);
+    if (!mChecksTurns || me < 0 || match.data.empty() || match.previousMatchData) {
+        return false;
+    }
+    if (match.isOver()) {
+        const int state = match.participants[static_cast<size_t>(me)].state;
+        return state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED;
+    }
+    return match.status != LocalMatchFile::STATUS_WITHDRAWN && match.activeIndex == me;
+}
+
+bool MultiplayerBackendLocal::pendingClaim(const std::string& matchId, Claim& claim)
+{
+    const LocalMatchKeep::Entry* kept = mSignedIn ? mKeep.find(matchId) : nullptr;
+    const LocalMatchFile* held = view(matchId);
+    if (kept == nullptr || held == nullptr || kept->unsent || !isClaim(*held)) {
+        return false;
+    }
+    const bool taken = held == &kept->match || held->isSameRevision(kept->match);
+    if (taken && !kept->unchecked) {
+        return false;
+    }
+    claim.agreed = kept->unchecked ? std::vector<char>() : kept->match.data;
+    claim.claimed = *held;
+    return true;
+}
+
+bool MultiplayerBackendLocal::settleClaim(const std::string& matchId, int64_t revision, uint64_t writeId, bool follows)
+{
+    Claim claim;
+    if (!pendingClaim(matchId, claim) || claim.claimed.revision != revision || claim.claimed.writeId != writeId) {
+        return false;
+    }
+    if (follows) {
+        keepRevision(claim.claimed, DATA_CHECKED);
+        return true;
+    }
+    // The turn goes back to its player: the kept revision's state, written over the refused one
+    // and naming it, so that his copy knows its own turn and the state it was played on.
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    const uint64_t refused = claim.claimed.writeId;
+    const LocalMatchFile before = kept->match;
+    const bool firstTurn = kept->unchecked;
+    LocalMatchFile returned;
+    const LocalMatchFile::Result result =
+        write(matchId, false, WRITE_RETURN, [before, refused, firstTurn](LocalMatchFile& match) {
+            if (match.writeId != refused) {
+                return false;
+            }
+            match.status = before.status;
+            match.activeIndex = before.activeIndex;
+            match.turns = before.turns;
+            // A first turn is given back by the match without a turn played.
+            match.data = firstTurn ? std::vector<char>() : before.data;
+            match.previousMatchData = false;
+            match.returnedWrite = refused;
+            if (firstTurn) {
+                match.activeIndex = match.indexOfParticipant(match.participants.front().participantId);
+                match.turns = 0;
+            }
+            return true;
+        }, returned);
+    if (result != LocalMatchFile::Result::WRITTEN) {
+        // Not written now: the refused revision is not kept, and the check is asked for again.
+        qvutil::logWarning("Match " + matchId + ": the refused turn could not be given back now");
+        return true;
+    }
+    mMatches.lookAt(matchId);
+    remember(returned);
+    report(returned);
+    MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    return true;
+}
+
+bool MultiplayerBackendLocal::hasUnsentTurn(const std::string& matchId) const
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    return kept != nullptr && kept->unsent;
+}
+
+void MultiplayerBackendLocal::repair(const std::string& matchId)
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (kept == nullptr || !mayRetry(matchId)) {
+        return;
+    }
+    const LocalMatchFile good = kept->match;
+    const uint64_t goodDigest = kept->digest;
+    bool written = false;
+    {
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
+        // Looked at again under the lock: another copy may have written a later revision since.
+        const LocalMatchFile* now = lock.isLocked() ? mMatches.lookAt(matchId) : nullptr;
+        const bool mended = now != nullptr && (now->descendsFrom(good) ||
+                                               (now->isSameRevision(good) && mMatches.digest(matchId) == goodDigest));
+        if (mended) {
+            return;
+        }
+        written = lock.isLocked() &&
+                  writeFolderFile(LocalMatchFile::pathFor(mFolder, matchId), good.encode(), "Match file");
+    }
+    mMatches.lookAt(matchId);
+    if (!written) {
+        delayRetry(matchId);
+        return;
+    }
+    mRetryAt.erase(matchId);
+    qvutil::logWarning("Match " + matchId + ": the folder's file was damaged, older or forged; the revision " +
+                       std::to_string(good.revision) + " this copy holds was written back");
+    Notice notice;
+    notice.kind = Notice::FILE_REPAIRED;
+    notice.matchId = matchId;
+    tell(notice);
+}
+
+void MultiplayerBackendLocal::sendKept(const std::string& matchId)
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    if (kept == nullptr || !mayRetry(matchId)) {
+        return;
+    }
+    const LocalMatchFile turn = kept->match;
+    const uint64_t turnBase = kept->turnBase;
+    LocalMatchFile sent = turn;
+    bool written = false;
+    bool lost = false;
+    LocalMatchFile overTurn;
+    {
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
+        if (!lock.isLocked()) {
+            delayRetry(matchId);
+            return;
+        }
+        const LocalMatchFile* now = mMatches.lookAt(matchId);
+        const bool parentWrite = !turn.ancestors.empty();
+        if (now != nullptr && now->isSameRevision(turn) && mMatches.digest(matchId) == kept->digest) {
+            written = true;
+        } else if (now != nullptr && parentWrite && !now->isSameRevision(turn) &&
+                   now->isWrittenOver(turn.revision - 1, turn.ancestors.front())) {
+            // The other player wrote over the state the turn was played on (he left, say): the turn
+            // is made again on his revision where it still fits.
+            const int me = now->indexOfPlayer(mPlayer.playerID);
+            const bool running = !now->isOver() && now->status != LocalMatchFile::STATUS_WITHDRAWN;
+            if (running && me >= 0 && me == now->activeIndex && LocalMatchFile::digestOf(now->data) == turnBase) {
+                sent = *now;
+                sent.data = turn.data;
+                sent.previousMatchData = false;
+                sent.activeIndex = turn.activeIndex;
+                sent.turns = now->turns + (turn.activeIndex != me ? 1 : 0);
+                sent.becomeNextRevisionOf(*now, true);
+                written = sent.write(mFolder);
+            } else {
+                lost = true;
+                overTurn = *now;
+            }
+        } else {
+            // Its parent, an older revision of its line, a damaged or foreign file, or none.
+            written = writeFolderFile(LocalMatchFile::pathFor(mFolder, matchId), turn.encode(), "Match file");
+        }
+    }
+    mMatches.lookAt(matchId);
+    if (lost) {
+        qvutil::logWarning("Match " + matchId +
+                           ": the kept turn no longer fits the match; it goes on from the folder's");
+        keepRevision(overTurn, LocalMatchFile::digestOf(overTurn.data) != turnBase ? DATA_UNCHECKED : DATA_CARRIED);
+        mRetryAt.erase(matchId);
+        Notice notice;
+        notice.kind = Notice::CHANGE_NOT_KEPT;
+        notice.matchId = matchId;
+        tell(notice);
+        return;
+    }
+    if (!written) {
+        delayRetry(matchId);
+        return;
+    }
+    mRetryAt.erase(matchId);
+    keepRevision(sent, DATA_CARRIED, false, &turnBase);
+    mOwnWrites[matchId] = {sent.revision, sent.writeId, WRITE_TURN, LocalMatchFile::Change()};
+    saveOwnWrites();
+    debugLog("sendKept", "the kept turn of " + matchId + " went to the folder");
+    Notice notice;
+    notice.kind = Notice::TURN_SENT;
+    notice.matchId = matchId;
+    tell(notice);
+}
+
+void MultiplayerBackendLocal::resolveConflictCopies(const std::string& matchId)
+{
+    const std::vector<std::string> copies = mMatches.conflictCopies(matchId);
+    if (copies.empty()) {
+        return;
+    }
+    const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
+    if (!lock.isLocked()) {
+        return;
+    }
+    // The match file and its copies as they are now; the one every other readable version leads
+    // to is the match.
+    std::vector<LocalMatchFile> versions;
+    LocalMatchFile main;
+    const bool mainReadable = main.read(mFolder, matchId, nullptr);
+    if (mainReadable) {
+        versions.push_back(main);
+    }
+    for (const std::string& name : copies) {
+        LocalMatchFile copy;
+        if (copy.readFile(mFolder + name, matchId, nullptr)) {
+            versions.push_back(copy);
+        }
+    }
+    const auto leadsTo = [](const LocalMatchFile& later, const LocalMatchFile& earlier) {
+        return (later.isSameRevision(earlier) && later.digest() == earlier.digest()) || later.descendsFrom(earlier);
+    };
+    const LocalMatchFile* latest = nullptr;
+    for (const LocalMatchFile& candidate : versions) {
+        if (std::all_of(versions.begin(), versions.end(),
+                        [&](const LocalMatchFile& other) { return leadsTo(candidate, other); })) {
+            latest = &candidate;
+            break;
+        }
+    }
+    bool read = true;
+    if (latest != nullptr && !(mainReadable && leadsTo(main, *latest))) {
+        read = latest->write(mFolder);
+        qvutil::logWarning("Match " + matchId + ": a sync tool's conflict copy holds its later revision; taken");
+    } else if (latest == nullptr && versions.size() > 1) {
+        // Two lines: the match file stays as the sync tool left it, and the copy of this player's
+        // own lost write is made again from there as any lost write is.
+        qvutil::logWarning("Match " + matchId + ": a sync tool's conflict copy holds another line; not taken");
+        const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+        auto own = mOwnWrites.find(matchId);
+        const bool ownLine = own != mOwnWrites.end() &&
+                             std::any_of(versions.begin(), versions.end(), [&own](const LocalMatchFile& version) {
+                                 return version.writeId == own->second.writeId;
+                             });
+        if (!ownLine && kept != nullptr && mainReadable) {
+            Notice notice;
+            notice.kind = Notice::CONFLICT_NOT_TAKEN;
+            notice.matchId = matchId;
+            tell(notice);
+        }
+    }
+    if (read) {
+        for (const std::string& name : copies) {
+            if (::unlink((mFolder + name).c_str()) != 0) {
+                qvutil::logError("Match folder: the conflict copy " + name + " cannot be removed");
+            }
+        }
+    }
+    mMatches.look();
 }
 
 void MultiplayerBackendLocal::reportChanges()
@@ -314,18 +705,15 @@ void MultiplayerBackendLocal::reportChanges()
     if (!mSignedIn) {
         return;
     }
+    ++mLooks;
     meetOlderMatches();
+    for (const std::string& matchId : matchIds()) {
+        settle(matchId);
+    }
     // Copies: a delegate told of a match may look at the folder again.
-    const std::vector<std::string> ids = mMatches.ids();
+    const std::vector<std::string> ids = matchIds();
     for (const std::string& matchId : ids) {
-        const LocalMatchFile* found = mMatches.find(matchId);
-        if (found == nullptr) {
-            continue;
-        }
-        if (mOwnWrites.count(matchId) != 0 && !settleOwnWrite(*found)) {
-            continue;
-        }
-        found = mMatches.find(matchId);
+        const LocalMatchFile* found = view(matchId);
         if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || removedByPlayer(*found) ||
             found->status == LocalMatchFile::STATUS_WITHDRAWN) {
             continue;
@@ -355,13 +743,14 @@ void MultiplayerBackendLocal::reportChanges()
     }
     const size_t ownWrites = mOwnWrites.size();
     for (auto entry = mOwnWrites.begin(); entry != mOwnWrites.end();) {
-        entry = mMatches.contains(entry->first) ? std::next(entry) : mOwnWrites.erase(entry);
+        entry = mMatches.contains(entry->first) || mKeep.find(entry->first) != nullptr ? std::next(entry)
+                                                                                      : mOwnWrites.erase(entry);
     }
     if (mOwnWrites.size() != ownWrites) {
         saveOwnWrites();
     }
     for (auto entry = mInvitations.begin(); entry != mInvitations.end();) {
-        const LocalMatchFile* match = mMatches.find(*entry);
+        const LocalMatchFile* match = view(*entry);
         if (match == nullptr || !isInvitedTo(*match)) {
             MultiplayerManager::fireOnInvitationRemoved(mModuleIdentifier, *entry);
             entry = mInvitations.erase(entry);
@@ -370,10 +759,9 @@ void MultiplayerBackendLocal::reportChanges()
         }
     }
     for (auto entry = mReported.begin(); entry != mReported.end();) {
-        const LocalMatchFile* match = mMatches.find(entry->first);
-        const bool gone = !mMatches.contains(entry->first) ||
-                          (match != nullptr && (match->status == LocalMatchFile::STATUS_WITHDRAWN ||
-                                                match->indexOfPlayer(mPlayer.playerID) < 0));
+        const LocalMatchFile* match = view(entry->first);
+        const bool gone = match == nullptr || match->status == LocalMatchFile::STATUS_WITHDRAWN ||
+                          match->indexOfPlayer(mPlayer.playerID) < 0;
         if (gone) {
             const std::string matchId = entry->first;
             entry = mReported.erase(entry);
@@ -384,19 +772,11 @@ void MultiplayerBackendLocal::reportChanges()
     }
 }
 
-bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
+void MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
 {
     auto own = mOwnWrites.find(found.matchId);
-    if (found.writeId == own->second.writeId && found.revision == own->second.revision) {
-        return true;
-    }
-    if (found.keeps(own->second.writeId)) {
-        mOwnWrites.erase(own);
-        saveOwnWrites();
-        return true;
-    }
-    // The folder holds a line this write is not on: a sync kept another copy's write over the
-    // same revision, or brought back an older one.
+    // The folder holds another revision where this write should be: a sync kept another copy's
+    // write over the same revision.
     const std::string matchId = found.matchId;
     const OwnWrite lost = own->second;
     mOwnWrites.erase(own);
@@ -406,16 +786,20 @@ bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     if (result == LocalMatchFile::Result::FAILED) {
         // Found lost again, and made again, at the next look.
         mOwnWrites[matchId] = lost;
-        return false;
+        return;
     }
     saveOwnWrites();
     mMatches.lookAt(matchId);
     if (result == LocalMatchFile::Result::WRITTEN) {
         debugLog("settleOwnWrite", "made again on the kept revision of " + matchId);
-        return true;
+        return;
     }
     qvutil::logWarning("Match " + matchId + ": this player's last change was not kept by the folder's sync; the match "
                        "goes on from the other player's");
+    // Its data is taken as it comes: the other player's change over the same revision.
+    const bool sameData =
+        LocalMatchFile::digestOf(found.data) == LocalMatchFile::digestOf(mKeep.find(matchId)->match.data);
+    keepRevision(found, sameData ? DATA_CARRIED : DATA_UNCHECKED);
     if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
         const LocalMatchFile kept = found;
         remember(kept);
@@ -426,7 +810,6 @@ bool MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     notice.kind = Notice::CHANGE_NOT_KEPT;
     notice.matchId = matchId;
     tell(notice);
-    return true;
 }
 
 void MultiplayerBackendLocal::meetOlderMatches()
@@ -498,8 +881,16 @@ void MultiplayerBackendLocal::meetOlderMatches()
     }
 }
 
-void MultiplayerBackendLocal::tell(const Notice& notice)
+void MultiplayerBackendLocal::tell(Notice notice)
 {
+    // The game may not know the match yet (a copy just started): the folder names its player.
+    if (const LocalMatchFile* match = notice.opponent.empty() ? view(notice.matchId) : nullptr) {
+        for (const LocalMatchParticipant& participant : match->participants) {
+            if (!participant.playerId.empty() && participant.playerId != mPlayer.playerID) {
+                notice.opponent = participant.displayName;
+            }
+        }
+    }
     // Through the GL thread's queue, behind the records of the match reported before it.
     std::weak_ptr<int> alive = mAlive;
     qvutil::Framework::runOnGLThread([this, alive, notice]() {
@@ -548,7 +939,8 @@ void MultiplayerBackendLocal::checkGames()
         while (!mEndedElsewhere.empty()) {
             const std::string matchId = *mEndedElsewhere.begin();
             mEndedElsewhere.erase(mEndedElsewhere.begin());
-            const LocalMatchFile* found = mMatches.lookAt(matchId);
+            mMatches.lookAt(matchId);
+            const LocalMatchFile* found = view(matchId);
             if (found != nullptr && found->isOver() && found->indexOfPlayer(mPlayer.playerID) >= 0) {
                 const LocalMatchFile match = *found;
                 remember(match);
@@ -569,8 +961,8 @@ void MultiplayerBackendLocal::requestResumableMatches()
     }
     mMatches.startLook([this]() {
         int count = 0;
-        for (const std::string& matchId : mMatches.ids()) {
-            const LocalMatchFile* match = mMatches.find(matchId);
+        for (const std::string& matchId : matchIds()) {
+            const LocalMatchFile* match = view(matchId);
             // The menus show it as the number of matches waiting for this player.
             if (match != nullptr && match->status != LocalMatchFile::STATUS_WITHDRAWN &&
                 ((!keptFor(*match) && !match->isOver() && match->indexOfPlayer(mPlayer.playerID) == match->activeIndex) ||
@@ -724,7 +1116,7 @@ void MultiplayerBackendLocal::startMatch(const StartRequest& request, int attemp
 
 LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId, bool create, WriteKind kind,
                                                       const LocalMatchFile::Change& change, LocalMatchFile& match,
-                                                      bool locked)
+                                                      bool locked, const uint64_t* turnBase)
 {
     const LocalMatchFile::Result result = locked ? LocalMatchFile::updateLocked(mFolder, matchId, create, change, match)
                                                  : LocalMatchFile::update(mFolder, matchId, create, change, match);
@@ -732,25 +1124,34 @@ LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId
         // A new match is never written again: its change would overwrite whatever came after it.
         mOwnWrites[matchId] = {match.revision, match.writeId, kind, create ? LocalMatchFile::Change() : change};
         saveOwnWrites();
+        // A join takes the data of the turn its opener played as it is.
+        keepRevision(match, kind == WRITE_JOIN ? DATA_UNCHECKED : DATA_CARRIED, false, turnStart(match, turnBase));
     }
     return result;
 }
 
 void MultiplayerBackendLocal::writeWithRetries(const std::string& matchId, bool create, WriteKind kind,
-                                               const LocalMatchFile::Change& change, const Done& done, int attempt)
+                                               const LocalMatchFile::Change& change, const Done& done, int attempt,
+                                               std::optional<uint64_t> turnBase)
 {
     LocalMatchFile match;
+    if (mSignedIn && attempt == 1 && !create) {
+        // A file the folder damaged meanwhile is mended first: the change goes on the match as held.
+        settle(matchId);
+    }
     const LocalMatchFile::Result result =
-        mSignedIn ? write(matchId, create, kind, change, match) : LocalMatchFile::Result::REFUSED;
+        mSignedIn ? write(matchId, create, kind, change, match, false, turnBase ? &*turnBase : nullptr)
+                  : LocalMatchFile::Result::REFUSED;
     if (result == LocalMatchFile::Result::FAILED && attempt < kWriteAttempts) {
         qvutil::logWarning("Match " + matchId + " could not be written; tried again in a moment (" +
                            std::to_string(attempt) + " of " + std::to_string(kWriteAttempts) + ")");
         std::weak_ptr<int> alive = mAlive;
-        MainQueue::asyncAfter(kWriteRetryDelay, [this, alive, matchId, create, kind, change, done, attempt]() {
+        const auto retry = [this, alive, matchId, create, kind, change, done, attempt, turnBase]() {
             if (!alive.expired()) {
-                writeWithRetries(matchId, create, kind, change, done, attempt + 1);
+                writeWithRetries(matchId, create, kind, change, done, attempt + 1, turnBase);
             }
-        });
+        };
+        MainQueue::asyncAfter(kWriteRetryDelay, retry);
         return;
     }
     if (result == LocalMatchFile::Result::WRITTEN) {
@@ -775,7 +1176,7 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
             qvutil::logError("Turn data for match " + matchId + " refused: the player does not hold the turn");
             return false;
         }
-        if (known && digest(running.data) != base) {
+        if (known && LocalMatchFile::digestOf(running.data) != base) {
             qvutil::logError("Turn data for match " + matchId + " refused: it was played on a state the match has left");
             return false;
         }
@@ -793,8 +1194,11 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         running.activeIndex = next;
         return true;
     };
-    writeWithRetries(matchId, false, WRITE_TURN, change, [this, matchId](LocalMatchFile::Result result,
-                                                                         const LocalMatchFile& match) {
+    const std::optional<uint64_t> turnBase = known ? std::optional<uint64_t>(base) : std::nullopt;
+    const auto done = [this, matchId, change, turnBase](LocalMatchFile::Result result, const LocalMatchFile& match) {
+        if (result == LocalMatchFile::Result::FAILED) {
+            keepUnsentTurn(matchId, change, turnBase);
+        }
         if (result != LocalMatchFile::Result::WRITTEN) {
             MultiplayerManager::fireOnSendTurndataFailure(mModuleIdentifier, matchId);
             return;
@@ -802,7 +1206,46 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         remember(match);
         report(match);
         MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
-    });
+    };
+    writeWithRetries(matchId, false, WRITE_TURN, change, done, 1, turnBase);
+}
+
+const uint64_t* MultiplayerBackendLocal::turnStart(const LocalMatchFile& written, const uint64_t* turnBase) const
+{
+    if (turnBase == nullptr) {
+        return nullptr;
+    }
+    // A turn written in parts (the player left it halfway and came back) started where its first
+    // part did.
+    const LocalMatchKeep::Entry* kept = mKeep.find(written.matchId);
+    if (kept != nullptr && kept->turnWrite != 0 && !written.ancestors.empty() &&
+        written.ancestors.front() == kept->turnWrite) {
+        return &kept->turnBase;
+    }
+    return turnBase;
+}
+
+void MultiplayerBackendLocal::keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
+                                             std::optional<uint64_t> turnBase)
+{
+    const LocalMatchFile* held = view(matchId);
+    if (held == nullptr || hasUnsentTurn(matchId)) {
+        return;
+    }
+    LocalMatchFile made = *held;
+    if (!change(made)) {
+        return;
+    }
+    made.matchId = matchId;
+    made.becomeNextRevisionOf(*held, true);
+    const uint64_t base = turnBase ? *turnBase : LocalMatchFile::digestOf(held->data);
+    // Copied: keepRevision may replace the entry `turnStart` answers from.
+    const uint64_t start = *turnStart(made, &base);
+    keepRevision(made, DATA_CARRIED, true, &start);
+    qvutil::logWarning("Match " + matchId +
+                       ": the folder does not take the turn now; it is kept and sent once it does");
+    remember(made);
+    report(made);
 }
 
 std::string MultiplayerBackendLocal::avatarReference(const std::string& playerId) const
@@ -834,17 +1277,20 @@ void MultiplayerBackendLocal::requestAvatar(const std::string& playerId, const s
 
 bool MultiplayerBackendLocal::canRematch(const std::string& matchId)
 {
-    const LocalMatchFile* match = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
+    if (mSignedIn) {
+        mMatches.lookAt(matchId);
+    }
+    const LocalMatchFile* match = mSignedIn ? view(matchId) : nullptr;
     return match != nullptr && match->isOver() && match->indexOfPlayer(mPlayer.playerID) >= 0 && !match->hasOpenSlot();
 }
 
 void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
 {
-    LocalMatchFile previous;
-    if (!mSignedIn || !canRematch(matchId) || !previous.read(mFolder, matchId, nullptr)) {
+    if (!mSignedIn || !canRematch(matchId)) {
         MultiplayerManager::fireOnRequestRematchFailure(mModuleIdentifier, matchId);
         return;
     }
+    const LocalMatchFile previous = *view(matchId);
     // The other player asked first: his rematch is the one both play.
     mMatches.look();
     const LocalMatchFile* existing = nullptr;
@@ -894,7 +1340,7 @@ void MultiplayerBackendLocal::requestRematch(const std::string& matchId)
     });
 }
 
-void MultiplayerBackendLocal::endMatch(const std::string& matchId, const Done& done)
+void MultiplayerBackendLocal::endMatch(const std::string& matchId, Fire succeeded, Fire failed)
 {
     const std::string playerId = mPlayer.playerID;
     const auto change = [playerId](LocalMatchFile& running) {
@@ -918,41 +1364,30 @@ void MultiplayerBackendLocal::endMatch(const std::string& matchId, const Done& d
         running.status = alone ? LocalMatchFile::STATUS_WITHDRAWN : LocalMatchFile::STATUS_ENDED;
         return true;
     };
-    writeWithRetries(matchId, false, WRITE_LEAVE, change, done);
+    writeWithRetries(matchId, false, WRITE_LEAVE, change,
+                     [this, matchId, succeeded, failed](LocalMatchFile::Result result, const LocalMatchFile& match) {
+                         if (result != LocalMatchFile::Result::WRITTEN) {
+                             failed(mModuleIdentifier, matchId);
+                             return;
+                         }
+                         if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
+                             mReported.erase(matchId);
+                         } else if (mReported.count(matchId) != 0) {
+                             remember(match);
+                         }
+                         report(match);
+                         succeeded(mModuleIdentifier, matchId);
+                     });
 }
 
 void MultiplayerBackendLocal::leaveTurnBasedGame(const std::string& matchId)
 {
-    endMatch(matchId, [this, matchId](LocalMatchFile::Result result, const LocalMatchFile& match) {
-        if (result != LocalMatchFile::Result::WRITTEN) {
-            MultiplayerManager::fireOnLeaveMatchFailure(mModuleIdentifier, matchId);
-            return;
-        }
-        if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
-            mReported.erase(matchId);
-        } else if (mReported.count(matchId) != 0) {
-            remember(match);
-        }
-        report(match);
-        MultiplayerManager::fireOnLeaveMatchSuccess(mModuleIdentifier, matchId);
-    });
+    endMatch(matchId, &MultiplayerManager::fireOnLeaveMatchSuccess, &MultiplayerManager::fireOnLeaveMatchFailure);
 }
 
 void MultiplayerBackendLocal::cancelTurnBasedGame(const std::string& matchId)
 {
-    endMatch(matchId, [this, matchId](LocalMatchFile::Result result, const LocalMatchFile& match) {
-        if (result != LocalMatchFile::Result::WRITTEN) {
-            MultiplayerManager::fireOnCancelMatchFailure(mModuleIdentifier, matchId);
-            return;
-        }
-        if (match.status == LocalMatchFile::STATUS_WITHDRAWN) {
-            mReported.erase(matchId);
-        } else if (mReported.count(matchId) != 0) {
-            remember(match);
-        }
-        report(match);
-        MultiplayerManager::fireOnCancelMatchSuccess(mModuleIdentifier, matchId);
-    });
+    endMatch(matchId, &MultiplayerManager::fireOnCancelMatchSuccess, &MultiplayerManager::fireOnCancelMatchFailure);
 }
 
 void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, const ByteBuffer& data,
@@ -967,8 +1402,27 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
             running.indexOfPlayer(playerId) < 0) {
             return false;
         }
+        // A result may name its participant by an id the match does not know (a copy that took its
+        // side after the state it plays on was written knows no id for it): when one result and
+        // one participant are left over, they are each other's.
+        std::vector<int> named;
         for (const MultiplayerParticipantResult& result : results) {
-            const int index = running.indexOfParticipant(result.participantId());
+            named.push_back(running.indexOfParticipant(result.participantId()));
+        }
+        const auto unknown = std::count(named.begin(), named.end(), -1);
+        for (int& index : named) {
+            if (index >= 0 || unknown != 1 || running.participants.size() != results.size()) {
+                continue;
+            }
+            for (size_t left = 0; left < running.participants.size(); ++left) {
+                if (std::find(named.begin(), named.end(), static_cast<int>(left)) == named.end()) {
+                    index = static_cast<int>(left);
+                }
+            }
+        }
+        for (size_t at = 0; at < results.size(); ++at) {
+            const MultiplayerParticipantResult& result = results[at];
+            const int index = named[at];
             if (index < 0) {
                 qvutil::logError("Match " + matchId + " has no participant " + result.participantId());
                 return false;
@@ -990,7 +1444,7 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
         }
         // A result stands on any state of the match (a surrender while the other's turn came in
         // among them); a state newer than the one the result was reached on stays the match's.
-        if (!known || digest(running.data) == base) {
+        if (!known || LocalMatchFile::digestOf(running.data) == base) {
             running.data = data ? *data : std::vector<char>();
             running.previousMatchData = false;
         }
@@ -1011,7 +1465,8 @@ void MultiplayerBackendLocal::finishTurnBasedGame(const std::string& matchId, co
 
 int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, const std::string& participantId)
 {
-    const LocalMatchFile* match = mMatches.lookAt(matchId);
+    mMatches.lookAt(matchId);
+    const LocalMatchFile* match = view(matchId);
     if (match == nullptr) {
         return PARTICIPANT_UNKNOWN;
     }
@@ -1022,8 +1477,8 @@ int MultiplayerBackendLocal::getParticipantStatus(const std::string& matchId, co
 std::string MultiplayerBackendLocal::reportMatchOnTurn()
 {
     mMatches.look();
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* found = mMatches.find(matchId);
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* found = view(matchId);
         if (found != nullptr && !found->isOver() && found->status != LocalMatchFile::STATUS_WITHDRAWN &&
             !keptFor(*found) && found->indexOfPlayer(mPlayer.playerID) == found->activeIndex) {
             const LocalMatchFile match = *found;
@@ -1055,8 +1510,8 @@ std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
     // The list shows the folder as read so far; what changed is read beside the frames and shows
     // at the list's next look.
     mMatches.startLook({});
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
+    for (const std::string& matchId : matchIds()) {
+        const LocalMatchFile* match = view(matchId);
         if (match != nullptr && match->indexOfPlayer(mPlayer.playerID) >= 0 && !removedByPlayer(*match) &&
             match->status != LocalMatchFile::STATUS_WITHDRAWN && (!keptFor(*match) || isInvitedTo(*match))) {
             matches.push_back(*match);
@@ -1081,7 +1536,10 @@ std::vector<LocalMatchFile> MultiplayerBackendLocal::playerMatches()
 
 void MultiplayerBackendLocal::showMatch(const std::string& matchId)
 {
-    const LocalMatchFile* found = mSignedIn ? mMatches.lookAt(matchId) : nullptr;
+    if (mSignedIn) {
+        mMatches.lookAt(matchId);
+    }
+    const LocalMatchFile* found = mSignedIn ? view(matchId) : nullptr;
     if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || keptFor(*found) ||
         found->status == LocalMatchFile::STATUS_WITHDRAWN) {
         qvutil::logError("Match " + matchId + " is not one of this player's");
@@ -1212,12 +1670,18 @@ bool MultiplayerBackendLocal::declineInvitation(const std::string& matchId)
     }, declined);
 }
 
-std::string MultiplayerBackendLocal::ownWritesPath() const
+std::string MultiplayerBackendLocal::playerFileName() const
 {
-    // One file a player: the copies of two players may share a data folder (and do in tests).
+    // The copies of two players may share a data folder (and do in tests): what a copy keeps
+    // there is named after its player.
     std::string name = LocalAvatarFile::nameFor(mPlayer.playerID);
     name.resize(name.size() - std::strlen(LocalAvatarFile::kExtension));
-    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + kWritesFile + "-" + name;
+    return name;
+}
+
+std::string MultiplayerBackendLocal::ownWritesPath() const
+{
+    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + kWritesFile + "-" + playerFileName();
 }
 
 void MultiplayerBackendLocal::loadOwnWrites()
@@ -1242,7 +1706,7 @@ void MultiplayerBackendLocal::loadOwnWrites()
         OwnWrite write;
         int kind = 0;
         if (!(fields >> matchId >> write.revision >> std::hex >> write.writeId >> std::dec >> kind) ||
-            !LocalMatchFile::isValidId(matchId) || write.writeId == 0 || kind < WRITE_OPEN || kind > WRITE_OTHER) {
+            !LocalMatchFile::isValidId(matchId) || write.writeId == 0 || kind < WRITE_OPEN || kind > WRITE_RETURN) {
             qvutil::logError("Match writes " + path + " hold a line that is not one of ours; the rest is skipped");
             return;
         }

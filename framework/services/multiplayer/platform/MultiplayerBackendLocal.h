@@ -3,12 +3,14 @@
 #include "framework/services/multiplayer/MultiplayerBackend.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
+#include "framework/services/multiplayer/platform/LocalMatchKeep.h"
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,12 +30,26 @@ class MainQueueTimer;
 // as received. Each player's picture is shared in the folder too. Main thread only, but for the
 // fire operations.
 //
-// Every write is a new revision with an identity of its own (LocalMatchFile). A sync tool keeps one
-// of two revisions written over the same one on two machines; this copy keeps its last write of
-// each match until a later revision shows it was kept. When the folder holds another line, the
-// write is made again on the kept revision where it still fits (a join and the first turn of one
-// match, for instance); otherwise the player is told (Notice) and the match goes on from the kept
-// revision. Writes the game waits for are tried again while the folder's lock cannot be had.
+// Every write is a new revision with an identity of its own (LocalMatchFile), and revisions only go
+// forward along one line. Each copy keeps the revision it holds of each of its player's matches in
+// its own data folder (LocalMatchKeep); a revision of the folder is taken only when it descends
+// from the kept one. A damaged, older or forged file (one reusing a revision's identity with other
+// contents, or claiming a revision the line cannot have reached) is never taken: the copy writes
+// its kept revision back, so that the sync heals the other machine too, and tells the player. A
+// sync tool keeps one of two revisions written over the same one on two machines; this copy keeps
+// its last write of each match until a later revision shows it was kept. When the folder holds
+// another revision over the same one, the write is made again on it where it still fits (a join
+// and the first turn of one match, for instance); otherwise the player is told (Notice) and the
+// match goes on from the folder's revision. A conflict copy a sync tool leaves beside a match file
+// is read: the later descendant of the two becomes the match file. Writes the game waits for are
+// tried again while the folder's lock cannot be had; a turn the folder does not take at all is
+// kept, unsent, and written by itself once the folder takes it (also after a restart).
+//
+// The game may check the other player's turns before they are taken (setChecksTurns): a revision
+// that hands this player the turn with new data, or ends the match in his loss, is then a claim.
+// It is reported as the folder has it, but the kept revision stays until the game settles the
+// claim; a turn the game refuses goes back to its player in a revision that names it, with the
+// data it was played on.
 class MultiplayerBackendLocal : public qvinternal::MultiplayerBackend {
 public:
     static constexpr const char* kClassName = "MultiplayerBackendLocal";
@@ -64,10 +80,23 @@ public:
             // His match `replacedId`, open for a second player, was given up for the older open
             // match `matchId` of the same map, which he joined; the two players meet there.
             JOINED_INSTEAD,
+            // The folder held a damaged, older or forged file of the match; his copy wrote the
+            // revision it holds back.
+            FILE_REPAIRED,
+            // His turn, kept while the folder did not take it, has now been written there.
+            TURN_SENT,
+            // The other player's copy found that his last turn does not follow from the match and
+            // gave it back: the match is on his turn again, from the state he played it on.
+            TURN_RETURNED,
+            // A sync tool left a second version of the match beside its file that neither follows
+            // from nor leads to the match as it stands; it was not taken.
+            CONFLICT_NOT_TAKEN,
         };
         Kind kind = CHANGE_NOT_KEPT;
         std::string matchId;
         std::string replacedId;
+        // The other player of the match, as the folder names him; empty when it names nobody.
+        std::string opponent;
     };
     using NoticeHandler = std::function<void(const Notice&)>;
 
@@ -129,6 +158,25 @@ public:
     // that it can be opened at once; empty when signed out or when no match waits.
     std::string getPendingMatch() override;
 
+    // Whether turns of other copies wait for the game's check before they are taken (off by
+    // default: they are taken as they come).
+    void setChecksTurns(bool enabled) { mChecksTurns = enabled; }
+    // A turn of another copy that waits for the check: the data of the state it must follow
+    // from (empty when this copy holds none: the match's first turn, or a match it first saw with
+    // a turn played) and the revision as the folder has it.
+    struct Claim {
+        std::vector<char> agreed;
+        LocalMatchFile claimed;
+    };
+    // False when no claim of the match waits.
+    bool pendingClaim(const std::string& matchId, Claim& claim);
+    // The game's answer to the claim of `revision` and `writeId`: a turn that follows is taken;
+    // one that does not goes back to its player, and the match is reported as it then stands.
+    // False when that claim no longer waits.
+    bool settleClaim(const std::string& matchId, int64_t revision, uint64_t writeId, bool follows);
+    // Whether this player's turn in the match is kept because the folder did not take it yet.
+    bool hasUnsentTurn(const std::string& matchId) const;
+
     // The side (1 or 2) a start of `variant` would take now by joining an open match, as the
     // folder was last read; 0 when it would open a match of its own.
     int64_t joinableSide(int variant);
@@ -182,7 +230,7 @@ public:
 
 private:
     // What a write of this copy did, so that a lost one can be made again or told.
-    enum WriteKind { WRITE_OPEN, WRITE_JOIN, WRITE_TURN, WRITE_RESULT, WRITE_LEAVE, WRITE_OTHER };
+    enum WriteKind { WRITE_OPEN, WRITE_JOIN, WRITE_TURN, WRITE_RESULT, WRITE_LEAVE, WRITE_OTHER, WRITE_RETURN };
     struct OwnWrite {
         int64_t revision = 0;
         uint64_t writeId = 0;
@@ -208,6 +256,41 @@ private:
     };
 
     void signIn(const LocalPlayer& player);
+    // Every match id of the folder and of the keep, sorted.
+    std::vector<std::string> matchIds() const;
+    // The match as this copy holds it: the folder's revision when it descends from the kept one
+    // (taken, or a claim or a state of the other's turn), else the kept one; the folder's for a
+    // match this copy keeps nothing of.
+    const LocalMatchFile* view(const std::string& matchId) const;
+    // How far the data of a kept revision is agreed: checked (or this copy's own), taken without a
+    // check (a join, or a match first seen with a turn played), or as agreed as the data of the
+    // revision kept before when it is the same.
+    enum DataState { DATA_CHECKED, DATA_UNCHECKED, DATA_CARRIED };
+    // Holds the match's revision in the keep; `unsent` when the folder does not hold it yet. The
+    // last turn of the entry before stays unless `turnBase` is given: then the revision is this
+    // copy's turn, played on data of that digest.
+    void keepRevision(const LocalMatchFile& match, DataState data, bool unsent = false,
+                      const uint64_t* turnBase = nullptr);
+    // Sets the folder's revision of the match against the kept one: takes it, holds it as a claim,
+    // writes the kept one back over it, or sends a kept revision the folder does not hold yet.
+    void settle(const std::string& matchId);
+    // A revision that descends from the kept one: taken, unless it is a claim.
+    void takeDescendant(const LocalMatchFile& found);
+    // Whether the revision waits for the game's check.
+    bool isClaim(const LocalMatchFile& match) const;
+    // Writes the kept revision over the folder's file of the match, which is damaged, missing,
+    // older or forged; the player is told when it was written.
+    void repair(const std::string& matchId);
+    // Writes the kept revision the folder does not hold yet.
+    void sendKept(const std::string& matchId);
+    // Whether a write that failed for this match may be tried again at this look.
+    bool mayRetry(const std::string& matchId);
+    void delayRetry(const std::string& matchId);
+    // A match whose file goes once every player is done with it.
+    static bool isFinishedForGood(const LocalMatchFile& match);
+    // Replaces the match file with a conflict copy a sync tool left beside it when the copy is its
+    // later descendant; removes the copies that are read.
+    void resolveConflictCopies(const std::string& matchId);
     void finishSignIn();
     // Deletes the files of matches finished with long ago (kFinishedFileAge).
     void sweepFinishedMatches();
@@ -221,8 +304,11 @@ private:
     // The match records (24, then 25) as this player sees the match.
     void report(const LocalMatchFile& match);
     int gameStateFor(const LocalMatchFile& match) const;
-    // Leaves or cancels; an open match nobody joined is withdrawn. `done` gets the outcome.
-    void endMatch(const std::string& matchId, const Done& done);
+    // Leaves or cancels, which differ only in the callbacks they fire: an open match nobody joined
+    // is withdrawn, another ends with this player gone; the match is reported, then `succeeded`
+    // fires, or `failed` when the folder did not take it.
+    using Fire = void (*)(const std::string& moduleId, const std::string& matchId);
+    void endMatch(const std::string& matchId, Fire succeeded, Fire failed);
     bool removedByPlayer(const LocalMatchFile& match) const;
     // Whether the match keeps a place for this player who has not answered its invitation.
     bool keptFor(const LocalMatchFile& match) const;
@@ -234,20 +320,33 @@ private:
     void remember(const LocalMatchFile& match);
 
     // Writes `change` to the match now, and again while the write fails for a passing reason, up to
-    // kWriteAttempts; `done` gets the last outcome. A written change is this copy's own write.
+    // kWriteAttempts; `done` gets the last outcome. A written change is this copy's own write; a
+    // turn gives the digest of the data it was played on.
     void writeWithRetries(const std::string& matchId, bool create, WriteKind kind, const LocalMatchFile::Change& change,
-                          const Done& done, int attempt = 1);
-    // One write of `change`, under the folder's lock unless `locked`; recorded as this copy's own.
+                          const Done& done, int attempt = 1, std::optional<uint64_t> turnBase = std::nullopt);
+    // One write of `change`, under the folder's lock unless `locked`; recorded as this copy's own,
+    // and kept.
     LocalMatchFile::Result write(const std::string& matchId, bool create, WriteKind kind,
-                                 const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false);
-    // Against the folder's revision `found` of a match: forgets an own write that it keeps, or,
-    // when it lost the write, makes the change again on it or tells the player. False when the
-    // match must wait for the next look (the change could not be written now).
-    bool settleOwnWrite(const LocalMatchFile& found);
+                                 const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false,
+                                 const uint64_t* turnBase = nullptr);
+    // The digest of the data the turn `written` started from, given that of the revision it was
+    // written over; null without one.
+    const uint64_t* turnStart(const LocalMatchFile& written, const uint64_t* turnBase) const;
+    // The turn `change` that the folder did not take, made as the next revision of the match as
+    // held and kept unsent.
+    void keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
+                        std::optional<uint64_t> turnBase);
+    // The folder's revision `found` of a match took the place of this copy's last write of it (a
+    // sync kept another copy's write over the same revision): the change is made again on it, or
+    // the player is told and the match goes on from it. A change that cannot be written now is
+    // made again at the next look.
+    void settleOwnWrite(const LocalMatchFile& found);
     // Gives up this player's younger open match (or rematch) for an older one of another player.
     void meetOlderMatches();
     LocalMatchFile::Change joinChange(int variant) const;
-    void tell(const Notice& notice);
+    void tell(Notice notice);
+    // The player's id as a file name of the data folder.
+    std::string playerFileName() const;
     std::string ownWritesPath() const;
     void loadOwnWrites();
     void saveOwnWrites() const;
@@ -278,6 +377,11 @@ private:
     std::set<std::string> mEndedElsewhere;
     // Matches whose invitation of this player was reported, not yet answered.
     std::set<std::string> mInvitations;
+    LocalMatchKeep mKeep;
+    bool mChecksTurns = false;
+    // Looks of the folder so far, and the look from which a failed write of a match is tried again.
+    int64_t mLooks = 0;
+    std::map<std::string, int64_t> mRetryAt;
     KnownPlayer mInvitee;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -196,11 +196,11 @@ TEST_F(LocalMatchFolderTest, FilesDatedFarAwayAreLookedAtLikeAnyOther)
     }
 }
 
-// A revision at the end of the range is not raised: wrapped to a negative number, it would make
-// every copy refuse the match.
+// A revision at the end of the range is not raised, and none above it is read: no file can use
+// the counter up, nor claim more turns than that.
 TEST_F(LocalMatchFolderTest, ARevisionAtItsLimitIsNotRaised)
 {
-    const int64_t last = std::numeric_limits<int64_t>::max();
+    const int64_t last = LocalMatchFile::kMaxRevision;
     put(matchOf("late", last - 1));
     const auto addTurn = [](LocalMatchFile& match) {
         match.data.push_back('x');
@@ -214,6 +214,15 @@ TEST_F(LocalMatchFolderTest, ARevisionAtItsLimitIsNotRaised)
     ASSERT_TRUE(read.read(folder, "late", nullptr));
     EXPECT_EQ(last, read.revision);
     EXPECT_EQ(5u, read.data.size()) << "the refused change is not written";
+    for (int64_t beyond : {last + 1, std::numeric_limits<int64_t>::max()}) {
+        put(matchOf("beyond", beyond));
+        EXPECT_FALSE(read.read(folder, "beyond", nullptr)) << beyond;
+        // Nor a count of turns no line of revisions can reach, which a list would count on from.
+        LocalMatchFile played = matchOf("played");
+        played.turns = beyond;
+        put(played);
+        EXPECT_FALSE(read.read(folder, "played", nullptr)) << beyond;
+    }
 }
 
 // Symlinks planted at the lock's name or at a temporary's name are never written through; the

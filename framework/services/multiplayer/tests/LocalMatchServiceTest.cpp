@@ -112,6 +112,13 @@ protected:
         frames(2);
     }
 
+    LocalMatchFile readMatch(const std::string& matchId) const
+    {
+        LocalMatchFile match;
+        EXPECT_TRUE(match.read(folder, matchId, nullptr)) << matchId;
+        return match;
+    }
+
     double now = 100.0;
     std::string folder;
     MultiplayerManager* manager = nullptr;
@@ -206,7 +213,9 @@ TEST_F(LocalMatchServiceTest, TwoPlayersMeetTakeTurnsAndBothSeeTheFinish)
     EXPECT_EQ(Strings{"received " + next->getMatchIdentifier()}, playerB.take());
 }
 
-TEST_F(LocalMatchServiceTest, LeavingEndsTheMatchForTheOtherAndRemovalIsReported)
+// Leaving ends the match for the other player. A file deleted from the folder while the match is
+// still on a player's list comes back: each copy keeps the match and writes it back.
+TEST_F(LocalMatchServiceTest, LeavingEndsTheMatchForTheOtherAndADeletedFileComesBack)
 {
     signInBoth();
     const std::string id = startAsA();
@@ -224,28 +233,37 @@ TEST_F(LocalMatchServiceTest, LeavingEndsTheMatchForTheOtherAndRemovalIsReported
     frames(2);
     EXPECT_EQ(Strings{"failedLeave " + id}, playerA.take()) << "it is over";
 
+    const LocalMatchFile ended = readMatch(id);
     std::filesystem::remove(LocalMatchFile::pathFor(folder, id));
     tick();
-    EXPECT_EQ(Strings{"removed " + id}, playerA.take());
-    EXPECT_EQ(Strings{"removed " + id}, playerB.take());
+    EXPECT_TRUE(playerA.take().empty()) << "nothing removed";
+    EXPECT_TRUE(playerB.take().empty());
+    const LocalMatchFile back = readMatch(id);
+    EXPECT_TRUE(back.isSameRevision(ended));
+    EXPECT_EQ(ended.digest(), back.digest());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_ENDED, manager->getMatch(id)->getGameState());
 }
 
+// A damaged file of a match is no change and no removal: the copy writes the match back as it
+// holds it, and the turn goes on it. Foreign files name no match of their own.
 TEST_F(LocalMatchServiceTest, DamagedOrForeignFilesAreSkippedAndBadIdsNameNoFile)
 {
     signInBoth();
     const std::string id = startAsA();
     const std::string path = LocalMatchFile::pathFor(folder, id);
+    const LocalMatchFile opened = readMatch(id);
     std::filesystem::copy_file(path, LocalMatchFile::pathFor(folder, "copied"));
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "AVMT garbage";
     std::ofstream(LocalMatchFile::pathFor(folder, "empty"), std::ios::binary);
     tick();
     tick();
     EXPECT_TRUE(playerA.take().empty()) << "a damaged file is no change and no removal";
-    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_UNKNOWN, manager->getParticipantState("A", id, "p0"));
+    EXPECT_TRUE(readMatch(id).isSameRevision(opened)) << "written back";
+    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_ACTIVE, manager->getParticipantState("A", id, "p0"));
     EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_UNKNOWN, manager->getParticipantState("A", "copied", "p0"))
         << "a file must carry its own id";
     sendTurn("A", id, "x");
-    EXPECT_EQ(Strings{"failedSend " + id}, playerA.take());
+    EXPECT_EQ(Strings{"sent " + id}, playerA.take());
     for (const std::string& bad : Strings{"../escape", "a/b", "", "x.match", std::string(65, 'a')}) {
         sendTurn("A", bad, "x");
         EXPECT_EQ(Strings{"failedSend " + bad}, playerA.take());

@@ -10,8 +10,15 @@
 #include <chrono>
 #include <set>
 #include <filesystem>
+#include <functional>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvutil {
 namespace {
@@ -30,6 +37,78 @@ std::string makeSyncFolder()
     std::string pattern = (fs::temp_directory_path() / "qvsync-XXXXXX").string();
     return std::string(mkdtemp(&pattern[0])) + "/";
 }
+
+std::string noticeWord(Notice::Kind kind)
+{
+    switch (kind) {
+    case Notice::CHANGE_NOT_KEPT:
+        return "lost";
+    case Notice::JOINED_INSTEAD:
+        return "joined";
+    case Notice::FILE_REPAIRED:
+        return "repaired";
+    case Notice::TURN_SENT:
+        return "sent";
+    case Notice::TURN_RETURNED:
+        return "returned";
+    case Notice::CONFLICT_NOT_TAKEN:
+        return "conflict";
+    }
+    return "?";
+}
+
+// While it lives nothing can be made in the folder, as in a folder of a share mounted read-only:
+// it is read-only, and immutable for root, whom permissions do not stop. `refuses` tells whether
+// the file system let it be made so.
+class FolderRefusingWrites {
+public:
+    explicit FolderRefusingWrites(const std::string& folder) : path(folder)
+    {
+        ::chmod(path.c_str(), 0555);
+        if (::geteuid() == 0) {
+            setImmutable(true);
+        }
+    }
+    ~FolderRefusingWrites() { release(); }
+    FolderRefusingWrites(const FolderRefusingWrites&) = delete;
+    FolderRefusingWrites& operator=(const FolderRefusingWrites&) = delete;
+
+    bool refuses() const
+    {
+        const std::string probe = path + "probe";
+        const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (descriptor < 0) {
+            return true;
+        }
+        ::close(descriptor);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+    void release()
+    {
+        if (::geteuid() == 0) {
+            setImmutable(false);
+        }
+        ::chmod(path.c_str(), 0700);
+    }
+
+private:
+    void setImmutable(bool immutable) const
+    {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+
+    std::string path;
+};
 
 // Two copies of the game, modules "A" (Anna) and "B" (Bo) of the local backend. They share one
 // match folder, or each has its own and a copier stands in for a sync tool: every few polls it
@@ -50,6 +129,12 @@ protected:
         folderA = makeSyncFolder();
         folderB = makeSyncFolder();
         qvplatform::MainQueue::setClock([this]() { return now; });
+        makeCopies();
+    }
+
+    // Both copies, started anew (their records of earlier runs stay in the data folder).
+    void makeCopies()
+    {
         MultiplayerManager::purgeInstance();
         manager = MultiplayerManager::sharedInstance();
         manager->createModule("A", "local", Framework::PLATFORM_ALL);
@@ -59,11 +144,28 @@ protected:
         manager->init();
         backend("A")->setIdentity({"L:a", "Anna"});
         backend("B")->setIdentity({"L:b", "Bo"});
+        listenToNotices({"A", "B"});
+    }
+
+    // Both programs end and start again on the folders they had.
+    void restart()
+    {
+        MultiplayerManager::purgeInstance();
+        frames(2);
+        makeCopies();
         for (const char* module : {"A", "B"}) {
-            const std::string name = module;
-            backend(module)->setNoticeHandler([this, name](const Notice& notice) {
-                notices.push_back(name + (notice.kind == Notice::JOINED_INSTEAD ? " joined " : " lost ") +
-                                  notice.matchId);
+            qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting,
+                                                      std::string(module) == "A" ? folderA : folderB);
+            manager->login(module);
+            frames(3);
+        }
+    }
+
+    void listenToNotices(const Strings& modules)
+    {
+        for (const std::string& name : modules) {
+            backend(name)->setNoticeHandler([this, name](const Notice& notice) {
+                notices.push_back(name + " " + noticeWord(notice.kind) + " " + notice.matchId);
             });
         }
     }
@@ -195,6 +297,40 @@ protected:
     {
         const fs::path path = LocalMatchFile::pathFor(folder == folderA ? folderB : folderA, matchId);
         fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(5));
+    }
+
+    // Anna opens a match and plays her first turn, Bo joins and plays his, on two folders the
+    // copier keeps equal; Anna holds the turn.
+    std::string runningMatch()
+    {
+        signIn(false);
+        const std::string id = start("A", 1);
+        send("A", id, "turn 1 of Anna");
+        ticks(5);
+        EXPECT_EQ(id, start("B", 2));
+        send("B", id, "turn 1 of Bo");
+        ticks(5);
+        EXPECT_TRUE(read(folderA, id).isSameRevision(read(folderB, id)));
+        playerA.take();
+        playerB.take();
+        return id;
+    }
+
+    static void writeFile(const std::string& path, const std::vector<char>& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::vector<char> fileBytes(const std::string& path)
+    {
+        std::ifstream input(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    }
+
+    // Whether the line occurs in the list.
+    static bool has(const Strings& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     // The match ids of a copy's list.
@@ -595,6 +731,283 @@ TEST_F(LocalMatchSyncTest, AWaitingTurnIsPendingAsSoonAsTheSignInIsTold)
     frames(3);
     EXPECT_EQ(id + " turn of Bo", startUp.pending);
     manager->removeDelegate(&startUp, "A");
+}
+
+
+// What a sync tool or anyone with access to the folder can leave in Bo's folder, which the copier
+// then carries to Anna's: the file cut short, the revision before the last brought back, a file
+// claiming the last revision a counter holds, and one reusing the identity of Anna's last write
+// with other contents. Neither copy takes it or loses the match from its list: each writes the
+// revision it holds back and tells its player, and the match plays on.
+TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevision)
+{
+    struct Case {
+        const char* name;
+        // The bad file's bytes, made from the revision before the last and the last.
+        std::function<std::vector<char>(const LocalMatchFile& before, const LocalMatchFile& last)> make;
+    };
+    const Case cases[] = {
+        {"cut short",
+         [](const LocalMatchFile&, const LocalMatchFile& last) {
+             std::vector<char> bytes = last.encode();
+             bytes.resize(100);
+             return bytes;
+         }},
+        {"older", [](const LocalMatchFile& before, const LocalMatchFile&) { return before.encode(); }},
+        {"huge revision",
+         [](const LocalMatchFile&, const LocalMatchFile& last) {
+             LocalMatchFile forged = last;
+             forged.becomeNextRevisionOf(last, true);
+             forged.revision = std::numeric_limits<int64_t>::max();
+             forged.data.assign(7, 'x');
+             return forged.encode();
+         }},
+        {"forged identity",
+         [](const LocalMatchFile&, const LocalMatchFile& last) {
+             LocalMatchFile forged = last;
+             forged.activeIndex = 1 - last.activeIndex;
+             forged.data.assign(7, 'x');
+             return forged.encode();
+         }},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        const LocalMatchFile before = read(folderA, id);
+        send("A", id, "turn 2 of Anna");
+        ticks(5);
+        const LocalMatchFile last = read(folderB, id);
+        ASSERT_EQ("turn 2 of Anna", dataIn(folderB, id));
+        playerA.take();
+        playerB.take();
+        copyEvery = 0;
+        writeFile(LocalMatchFile::pathFor(folderB, id), entry.make(before, last));
+        copy();
+        ticks(2);
+        copy();
+        ticks(2);
+        for (const std::string& folder : {folderA, folderB}) {
+            const LocalMatchFile now = read(folder, id);
+            EXPECT_TRUE(now.isSameRevision(last));
+            EXPECT_EQ(last.digest(), now.digest());
+        }
+        EXPECT_EQ(Strings{id}, listed("A"));
+        EXPECT_EQ(Strings{id}, listed("B"));
+        EXPECT_TRUE(has(notices, "A repaired " + id) || has(notices, "B repaired " + id)) << notices.size();
+        for (const std::string& notice : notices) {
+            EXPECT_NE(std::string::npos, notice.find(" repaired ")) << notice;
+        }
+        EXPECT_FALSE(has(playerA.take(), "received " + id)) << "Anna's copy holds the match as it was";
+        playerB.take();
+        send("B", id, "turn 2 of Bo");
+        EXPECT_EQ(Strings{"sent " + id}, playerB.take()) << "the match plays on";
+        copyEvery = 5;
+        ticks(5);
+        EXPECT_EQ(Strings{"received " + id}, playerA.take());
+        EXPECT_EQ("turn 2 of Bo", dataIn(folderA, id));
+    }
+}
+
+// Anna ends her turn while her folder does not take writes: the turn is kept and the match waits
+// on Bo as far as her copy goes. Her program ends and starts again; once the folder takes writes
+// the turn is written by itself, she is told, and Bo gets it.
+TEST_F(LocalMatchSyncTest, ATurnTheFolderDoesNotTakeIsKeptAndSentOnceItDoesAlsoAfterARestart)
+{
+    const std::string id = runningMatch();
+    copyEvery = 0;
+    FolderRefusingWrites refusing(folderA);
+    if (!refusing.refuses()) {
+        GTEST_SKIP() << "the file system lets nothing refuse root's writes";
+    }
+    send("A", id, "turn 2 of Anna");
+    ticks(MultiplayerBackendLocal::kWriteAttempts + 1);
+    EXPECT_EQ(Strings{"failedSend " + id}, playerA.take());
+    EXPECT_TRUE(backend("A")->hasUnsentTurn(id));
+    ASSERT_NE(nullptr, manager->getMatch(id));
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
+    EXPECT_EQ("turn 1 of Bo", dataIn(folderA, id));
+    restart();
+    playerA.take();
+    EXPECT_TRUE(backend("A")->hasUnsentTurn(id)) << "kept across the restart";
+    ticks(3);
+    EXPECT_TRUE(notices.empty());
+    refusing.release();
+    ticks(6);
+    EXPECT_EQ(Strings{"A sent " + id}, notices);
+    EXPECT_FALSE(backend("A")->hasUnsentTurn(id));
+    EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id));
+    copyEvery = 5;
+    playerB.take();
+    ticks(5);
+    EXPECT_EQ(Strings{"received " + id}, playerB.take());
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
+    send("B", id, "turn 2 of Bo");
+    EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+}
+
+// A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
+// also when the result names the loser by no id the match knows (as a copy that took its side late
+// did). Each then takes the ended match off his own list, the other's list keeping it until he
+// does too.
+TEST_F(LocalMatchSyncTest, ASurrenderOrLeaveAndTheRemovalsReachTheOtherCopyWhateverTheOrderOfJoins)
+{
+    enum How { SURRENDER, SURRENDER_NAMED_BY_NO_ID, LEAVE };
+    struct Case {
+        const char* opener;
+        bool openerGivesUp;
+        How how;
+    };
+    const Case cases[] = {
+        {"A", false, SURRENDER},
+        {"A", true, SURRENDER},
+        {"B", false, SURRENDER},
+        {"B", true, SURRENDER},
+        {"A", false, SURRENDER_NAMED_BY_NO_ID},
+        {"B", true, SURRENDER_NAMED_BY_NO_ID},
+        {"A", false, LEAVE},
+        {"A", true, LEAVE},
+        {"B", false, LEAVE},
+        {"B", true, LEAVE},
+    };
+    for (const Case& entry : cases) {
+        const std::string opener = entry.opener;
+        const std::string joiner = opener == "A" ? "B" : "A";
+        const std::string loser = entry.openerGivesUp ? opener : joiner;
+        const std::string winner = loser == "A" ? "B" : "A";
+        const char* how[] = {"gives up", "gives up, named by no id", "leaves"};
+        SCOPED_TRACE(opener + " opens, " + loser + " " + how[entry.how]);
+        TearDown();
+        SetUp();
+        signIn(false);
+        const std::string id = start(opener, 1);
+        send(opener, id, "turn of the opener");
+        ticks(5);
+        EXPECT_EQ(id, start(joiner, 2));
+        ticks(5);
+        playerA.take();
+        playerB.take();
+        const std::string loserId = loser == opener ? "p0" : "p1";
+        const std::string winnerId = loser == opener ? "p1" : "p0";
+        if (entry.how == LEAVE) {
+            manager->leaveTurnBasedGame(id, loser);
+            frames(2);
+            EXPECT_EQ(Strings{"left " + id}, recorder(loser).take());
+        } else {
+            MultiplayerParticipantResult* won =
+                MultiplayerParticipantResult::create(winnerId, MultiplayerTypes::MATCH_RESULT_WON);
+            MultiplayerParticipantResult* lost = MultiplayerParticipantResult::create(
+                entry.how == SURRENDER ? loserId : "", MultiplayerTypes::MATCH_RESULT_LOST);
+            manager->finishTurnBasedGame(id, 3, "end", {won, lost}, loser);
+            won->release();
+            lost->release();
+            frames(2);
+            EXPECT_EQ(Strings{"finished " + id}, recorder(loser).take());
+        }
+        ticks(6);
+        EXPECT_TRUE(has(recorder(winner).take(), "received " + id));
+        const int lost = entry.how == LEAVE ? MultiplayerBackendLocal::PARTICIPANT_LEFT
+                                            : MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED;
+        for (const std::string& folder : {folderA, folderB}) {
+            const LocalMatchFile match = read(folder, id);
+            EXPECT_TRUE(match.isOver());
+            EXPECT_EQ(lost, match.participants[static_cast<size_t>(match.indexOfParticipant(loserId))].state);
+            EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_WON,
+                      match.participants[static_cast<size_t>(match.indexOfParticipant(winnerId))].state);
+        }
+        EXPECT_EQ(entry.how == LEAVE ? MultiplayerTypes::GAME_STATE_ENDED : MultiplayerTypes::GAME_STATE_OVER,
+                  manager->getMatch(id)->getGameState());
+        // The loser takes it off his list first, then the winner.
+        EXPECT_TRUE(backend(loser)->removeMatch(id));
+        ticks(6);
+        EXPECT_TRUE(listed(loser).empty());
+        EXPECT_EQ(Strings{id}, listed(winner)) << "still on the other's list";
+        EXPECT_TRUE(backend(winner)->removeMatch(id));
+        ticks(6);
+        EXPECT_TRUE(listed("A").empty());
+        EXPECT_TRUE(listed("B").empty());
+        for (const std::string& folder : {folderA, folderB}) {
+            const LocalMatchFile match = read(folder, id);
+            EXPECT_TRUE(match.participants[0].removed && match.participants[1].removed);
+        }
+    }
+}
+
+// A sync tool that met two versions of the match file keeps one and leaves the other beside it as
+// a conflict copy. A copy holding the later descendant becomes the match file; one of another line
+// is not taken, and the player is told. The copies go once read.
+TEST_F(LocalMatchSyncTest, AConflictCopyIsReadTheLaterDescendantWinsElseThePlayerIsTold)
+{
+    for (bool descendant : {true, false}) {
+        SCOPED_TRACE(descendant ? "the copy descends from the match file" : "the copy is of another line");
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        copyEvery = 0;
+        const LocalMatchFile before = read(folderB, id);
+        send("A", id, "turn 2 of Anna");
+        LocalMatchFile other = before;
+        other.becomeNextRevisionOf(before, true);
+        other.data.assign(9, 'o');
+        const std::vector<char> conflicting = descendant ? fileBytes(LocalMatchFile::pathFor(folderA, id)) : other.encode();
+        const std::string name = id + (descendant ? ".sync-conflict-20240101-120000-ABCDEFG.match"
+                                                  : " (conflicted copy 2024-01-01 120000).match");
+        if (!descendant) {
+            // Bo's folder holds Anna's turn already; the copy is a stranger's version of the turn.
+            fs::copy_file(LocalMatchFile::pathFor(folderA, id), LocalMatchFile::pathFor(folderB, id),
+                          fs::copy_options::overwrite_existing);
+            ticks(1);
+        }
+        playerB.take();
+        writeFile(folderB + name, conflicting);
+        ticks(2);
+        EXPECT_FALSE(fs::exists(folderB + name)) << "read and gone";
+        EXPECT_EQ("turn 2 of Anna", dataIn(folderB, id));
+        EXPECT_EQ(descendant ? Strings{} : Strings{"B conflict " + id}, notices);
+        if (descendant) {
+            EXPECT_TRUE(has(playerB.take(), "received " + id));
+        }
+        EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
+    }
+}
+
+// The game checks Bo's turns before Anna's copy takes them. A turn it refuses is not taken: Anna's
+// copy keeps the match as it was and gives the turn back to Bo, whose copy is told and has the
+// match on his turn again, from the state he played it on; the turn he then plays is taken.
+TEST_F(LocalMatchSyncTest, ATurnTheCheckRefusesGoesBackToItsPlayer)
+{
+    const std::string id = runningMatch();
+    send("A", id, "turn 2 of Anna");
+    ticks(5);
+    backend("A")->setChecksTurns(true);
+    playerA.take();
+    playerB.take();
+    send("B", id, "turn 2 of Bo, forged");
+    ticks(5);
+    EXPECT_TRUE(has(playerA.take(), "received " + id)) << "shown as the folder has it";
+    MultiplayerBackendLocal::Claim claim;
+    ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+    EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+    EXPECT_EQ("turn 2 of Bo, forged", std::string(claim.claimed.data.begin(), claim.claimed.data.end()));
+    EXPECT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, false));
+    EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+    frames(2);
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_REMOTE_TURN, manager->getMatch(id)->getGameState());
+    EXPECT_EQ("turn 2 of Anna", std::string(manager->getMatch(id)->getData(), manager->getMatch(id)->getDataSize()));
+    ticks(5);
+    EXPECT_EQ(Strings{"B returned " + id}, notices);
+    EXPECT_TRUE(has(playerB.take(), "received " + id));
+    EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn again";
+    send("B", id, "turn 2 of Bo");
+    EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+    ticks(5);
+    ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+    EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+    EXPECT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, true));
+    EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+    send("A", id, "turn 3 of Anna");
+    EXPECT_TRUE(has(playerA.take(), "sent " + id));
 }
 
 }  // namespace

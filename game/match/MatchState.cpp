@@ -1,0 +1,139 @@
+#include "game/match/MatchState.h"
+
+#include <algorithm>
+
+#include "engine/base/KTArray.h"
+#include "game/core/Utility.h"
+#include "game/match/GameScene.h"
+#include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
+#include "game/units/SerializableUnit.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+
+void MatchState::Digest::add(int64_t value)
+{
+    for (int i = 0; i < 8; ++i) {
+        hash ^= static_cast<uint64_t>(value >> (8 * i)) & 0xffu;
+        hash *= 0x100000001b3ull;
+    }
+}
+
+MatchState::UnitStates MatchState::unitStates()
+{
+    UnitStates states;
+    for (const auto& entry : Unit::getUnitList()) {
+        std::vector<int64_t>& values = states[entry.first];
+        if (entry.second == nullptr) {
+            values.push_back(-1);
+            continue;
+        }
+        values = valuesOf(entry.second->toSerializable());
+    }
+    return states;
+}
+
+std::vector<int64_t> MatchState::valuesOf(const SerializableUnit& record)
+{
+    // A unit gone is a placeholder record of health -1.
+    if (record.health == -1) {
+        return {-1};
+    }
+    std::vector<int64_t> values = {
+        record.unitId,        record.templateId,     record.playerIndex,   record.health,         record.fuel,
+        record.ammunition,    record.supplyLoad,     record.carrierId,     record.isFortified,    record.isCamouflaged,
+        record.killedUnits,   record.column,         record.row,           record.actionPoints,   record.numAttacks,
+        record.turnsLeft,     record.numTransports,  record.missionId,     record.squadId,        record.aiState,
+        record.scriptTileColumn, record.scriptTileRow, record.defendedTileColumn, record.defendedTileRow,
+        record.defenseRadius, record.attackableByAI};
+    for (const std::vector<int32_t>* list : {&record.spottedBy, &record.removedReinforcements}) {
+        values.push_back(static_cast<int64_t>(list->size()));
+        values.insert(values.end(), list->begin(), list->end());
+    }
+    return values;
+}
+
+std::string MatchState::firstDifference(const UnitStates& expected, const UnitStates& found)
+{
+    static const char* const kFields[] = {
+        "id",          "template",   "owner",         "health",         "fuel",           "ammunition",
+        "supply load", "carrier",    "fortified",     "camouflaged",    "kills",          "column",
+        "row",         "action points", "attacks",    "airborne turns", "transports",     "mission",
+        "squad",       "ai state",   "script column", "script row",     "defended column", "defended row",
+        "defense radius", "attackable by ai"};
+    for (const auto& entry : expected) {
+        auto other = found.find(entry.first);
+        if (other == found.end()) {
+            return "; unit " + std::to_string(entry.first) + " is gone";
+        }
+        const std::vector<int64_t>& a = entry.second;
+        const std::vector<int64_t>& b = other->second;
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+            if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
+                const size_t named = sizeof(kFields) / sizeof(kFields[0]);
+                return "; unit " + std::to_string(entry.first) + " " + (i < named ? kFields[i] : "lists") + " " +
+                       (i < b.size() ? std::to_string(b[i]) : "none") + " instead of " +
+                       (i < a.size() ? std::to_string(a[i]) : "none");
+            }
+        }
+    }
+    for (const auto& entry : found) {
+        if (expected.count(entry.first) == 0) {
+            return "; unit " + std::to_string(entry.first) + " is new";
+        }
+    }
+    return std::string();
+}
+
+uint64_t MatchState::hash(GameScene* scene, bool withTurnCounters)
+{
+    Digest hash;
+    for (const auto& entry : unitStates()) {
+        hash.add(entry.first);
+        for (int64_t value : entry.second) {
+            hash.add(value);
+        }
+    }
+    kite::KTArray* players = scene->getPlayers();
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
+        for (int value : {side->getGold(), side->getLocalGold(), side->getXp(), side->getKills()}) {
+            hash.add(value);
+        }
+    }
+    hash.add(scene->getXp());
+    TurnHandler* turns = withTurnCounters ? scene->getTurnHandler() : nullptr;
+    if (turns != nullptr) {
+        hash.add(turns->getTurnCount());
+        hash.add(turns->getRound());
+    }
+    hash.add(static_cast<int64_t>(Utility::getRandomSeed()));
+    return hash.value();
+}
+
+uint64_t MatchState::agreedHash(GameScene* scene)
+{
+    Digest hash;
+    for (const auto& entry : unitStates()) {
+        hash.add(entry.first);
+        for (int64_t value : entry.second) {
+            hash.add(value);
+        }
+    }
+    kite::KTArray* players = scene->getPlayers();
+    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
+        hash.add(side->getLocalGold());
+        hash.add(side->getSpentGold());
+    }
+    if (TurnHandler* turns = scene->getTurnHandler()) {
+        hash.add(turns->getCurrentIndex());
+        hash.add(turns->getTurnCount());
+        hash.add(turns->getRound());
+    }
+    hash.add(static_cast<int64_t>(Utility::getRandomSeed()));
+    return hash.value();
+}
+
+} // namespace ashvale
