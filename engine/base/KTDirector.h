@@ -4,6 +4,7 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTMainLoopDelegate.h"
 #include "engine/base/KTObject.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/KTTime.h"
 #include "engine/base/TypeInfo.h"
 
@@ -52,6 +53,8 @@ public:
 class KTDirector : public KTObject, public TypeInfo, public KTMainLoopDelegate {
 public:
     static KTDirector* sharedDirector();
+    // The director if one was made (sharedDirector makes one on first use), else null.
+    static KTDirector* existingDirector();
     static bool isSchedulerAvailable();
 
     ~KTDirector() override;
@@ -94,6 +97,9 @@ public:
     bool drawsChangesOnly() const { return changesOnly; }
     // The screen holds something the director did not draw: the next frame draws everything.
     void invalidateScreen();
+    // What the window shows and what the frame being drawn changes of it: the draws bound for the
+    // screen note into it while a frame is listed.
+    KTScreenDamage& getScreenDamage() { return screenDamage; }
     // Frames that drew nothing because nothing changed, and frames that drew only part of the
     // screen, since the director started.
     unsigned int getUnchangedFrames() const { return unchangedFrames; }
@@ -192,6 +198,9 @@ protected:
     void visitFrame();
     // A frame of setDrawsChangesOnly.
     void drawChanges();
+    // Clears the screen (under the scissor where one is set) for a frame: the depth buffer only
+    // while draws test depth.
+    void clearFrame();
     void createStatsLabel();
     void releaseStatsLabels();
     // A transition asked for while another one runs waits until that one has handed over.
@@ -237,12 +246,14 @@ protected:
     KTScene* waitingTransition;
     bool waitingTransitionIsPush;
     bool changesOnly = false;
+    bool depthTest = false;
     unsigned int unchangedFrames = 0;
     unsigned int partialFrames = 0;
     // Listed frames in a row that changed all over, and frames since drawn without a listing.
     unsigned int wholeFrames = 0;
     unsigned int unlistedFrames = 0;
     unsigned long long drawnPixels = 0;
+    KTScreenDamage screenDamage;
 };
 
 // The director driven by the frame driver: stopping the animation skips whole frames.

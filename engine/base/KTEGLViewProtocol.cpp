@@ -142,7 +142,7 @@ void KTEGLViewProtocol::takeDesign()
         KTDirector* director = KTDirector::sharedDirector();
         director->winSizeInPoints = getDesignResolutionSize();
         director->setGLDefaultValues();
-        KTScreenDamage::invalidate();
+        director->getScreenDamage().invalidate();
     }
 }
 
@@ -257,7 +257,9 @@ KTPoint KTEGLViewProtocol::toDesign(float x, float y) const
 void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
     KTPendingDraws::flush();
-    const float factor = KTDirector::sharedDirector()->getContentScaleFactor();
+    KTDirector* director = KTDirector::sharedDirector();
+    KTScreenDamage& damage = director->getScreenDamage();
+    const float factor = director->getContentScaleFactor();
     const float scaleX = scaleX_ / factor;
     const float scaleY = scaleY_ / factor;
     const auto left = static_cast<GLint>(x * scaleX + viewPortRect_.origin.x);
@@ -265,11 +267,11 @@ void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
     KTScreenDamage::Box box{left, bottom, left + static_cast<GLsizei>(w * scaleX),
                             bottom + static_cast<GLsizei>(h * scaleY)};
     // A clip that moves shows or hides what lies under its edges: its box is part of the picture.
-    if (KTScreenDamage::isNoting()) {
-        KTScreenDamage::noteBox(0x73636973736f72ull, box);
+    if (damage.isNoting()) {
+        damage.noteBox(0x73636973736f72ull, box);
     }
-    KTScreenDamage::setClip(&box);
-    if (const KTScreenDamage::Box* frame = KTScreenDamage::getFrameBox()) {
+    damage.setClip(&box);
+    if (const KTScreenDamage::Box* frame = damage.getFrameBox()) {
         box = KTScreenDamage::Box{std::max(box.x0, frame->x0), std::max(box.y0, frame->y0),
                                   std::min(box.x1, frame->x1), std::min(box.y1, frame->y1)};
     }
@@ -279,8 +281,9 @@ void KTEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 void KTEGLViewProtocol::endScissor()
 {
     KTPendingDraws::flush();
-    KTScreenDamage::setClip(nullptr);
-    if (const KTScreenDamage::Box* frame = KTScreenDamage::getFrameBox()) {
+    KTScreenDamage& damage = KTDirector::sharedDirector()->getScreenDamage();
+    damage.setClip(nullptr);
+    if (const KTScreenDamage::Box* frame = damage.getFrameBox()) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(frame->x0, frame->y0, frame->x1 - frame->x0, frame->y1 - frame->y0);
     } else {

@@ -52,6 +52,9 @@ public:
         swapBuffers();
     }
     virtual void setIMEKeyboardState(bool open, int maxCharacters) = 0;
+    // The record of what the window shows, which the director that draws through the view owns;
+    // the view tells it whenever the window lost what it showed (null: no record).
+    virtual void setScreenDamage(KTScreenDamage* damage) { (void)damage; }
 
     virtual const KTSize& getFrameSize() const;
     // Sets the frame size in pixels and the design resolution to the same.

@@ -94,11 +94,14 @@ uint64_t KTScreenDamage::unique()
     return mix(++uniqueCounter ^ 0x5bd1e9955bd1e995ull);
 }
 
+KTScreenDamage::Box KTScreenDamage::viewportBox() const
+{
+    return Box{viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3]};
+}
+
 void KTScreenDamage::add(uint64_t hash, const Box& box)
 {
-    const Box viewport{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2],
-                       viewportBox[1] + viewportBox[3]};
-    const Box shownBox = intersect(box, intersect(viewport, surface));
+    const Box shownBox = intersect(box, intersect(viewportBox(), surface));
     // A draw that lands outside the surface shows nothing, whatever it changed.
     if (!shownBox.isEmpty()) {
         notes.push_back({hash, shownBox});
@@ -106,7 +109,7 @@ void KTScreenDamage::add(uint64_t hash, const Box& box)
 }
 
 bool KTScreenDamage::boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
-                              Box& box)
+                              Box& box) const
 {
     const float* m = mvp.mat;
     float minX = INFINITY;
@@ -137,15 +140,15 @@ bool KTScreenDamage::boundsOf(const kmMat4& mvp, const float* first, size_t coun
         return true;
     }
     // Clip space to window pixels, a pixel wider on each side for rounding.
-    const float halfWidth = 0.5f * static_cast<float>(viewportBox[2]);
-    const float halfHeight = 0.5f * static_cast<float>(viewportBox[3]);
+    const float halfWidth = 0.5f * static_cast<float>(viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(viewport[3]);
     auto toInt = [](float value) {
         return static_cast<int>(std::max(-1.0e8f, std::min(1.0e8f, value)));
     };
-    box.x0 = toInt(std::floor(static_cast<float>(viewportBox[0]) + (minX + 1.0f) * halfWidth)) - 1;
-    box.x1 = toInt(std::ceil(static_cast<float>(viewportBox[0]) + (maxX + 1.0f) * halfWidth)) + 1;
-    box.y0 = toInt(std::floor(static_cast<float>(viewportBox[1]) + (minY + 1.0f) * halfHeight)) - 1;
-    box.y1 = toInt(std::ceil(static_cast<float>(viewportBox[1]) + (maxY + 1.0f) * halfHeight)) + 1;
+    box.x0 = toInt(std::floor(static_cast<float>(viewport[0]) + (minX + 1.0f) * halfWidth)) - 1;
+    box.x1 = toInt(std::ceil(static_cast<float>(viewport[0]) + (maxX + 1.0f) * halfWidth)) + 1;
+    box.y0 = toInt(std::floor(static_cast<float>(viewport[1]) + (minY + 1.0f) * halfHeight)) - 1;
+    box.y1 = toInt(std::ceil(static_cast<float>(viewport[1]) + (maxY + 1.0f) * halfHeight)) + 1;
     return true;
 }
 
@@ -166,7 +169,7 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
     }
     Box box;
     if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
-        box = Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]};
+        box = viewportBox();
     }
     add(hash, clipped(box));
 }
@@ -177,23 +180,84 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
     kmMat4 mvp;
     multiply(mvp, projection, modelView);
     const uint64_t state = combine(content, hashBytes(mvp.mat, sizeof(mvp.mat)));
-    const Box viewport{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2],
-                       viewportBox[1] + viewportBox[3]};
     const auto* bytes = static_cast<const unsigned char*>(quads);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* quad = bytes + i * quadStride;
         Box box;
         if (!boundsOf(mvp, reinterpret_cast<const float*>(quad), 4, 3, vertexStride, box)) {
-            box = viewport;
+            box = viewportBox();
         }
         add(hashBytes(quad, quadStride, state), clipped(box));
     }
 }
 
+void KTScreenDamage::noteCover(const float corners[8], const kmMat4& modelView, const kmMat4& projection)
+{
+    if (!isNoting()) {
+        return;
+    }
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    const float* m = mvp.mat;
+    const float halfWidth = 0.5f * static_cast<float>(viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(viewport[3]);
+    float xs[4];
+    float ys[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[2 * i];
+        const float y = corners[2 * i + 1];
+        const float w = m[3] * x + m[7] * y + m[15];
+        if (!(w > 1e-6f)) {
+            return;
+        }
+        xs[i] = static_cast<float>(viewport[0]) + ((m[0] * x + m[4] * y + m[12]) / w + 1.0f) * halfWidth;
+        ys[i] = static_cast<float>(viewport[1]) + ((m[1] * x + m[5] * y + m[13]) / w + 1.0f) * halfHeight;
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+            return;
+        }
+    }
+    const float minX = *std::min_element(xs, xs + 4);
+    const float maxX = *std::max_element(xs, xs + 4);
+    const float minY = *std::min_element(ys, ys + 4);
+    const float maxY = *std::max_element(ys, ys + 4);
+    // Each corner at a corner of the bounds, the first and last opposite: the strip's two
+    // triangles then fill the bounds.
+    constexpr float kSame = 1e-3f;
+    int corner[4];
+    for (int i = 0; i < 4; ++i) {
+        const bool right = std::fabs(xs[i] - maxX) < kSame;
+        const bool top = std::fabs(ys[i] - maxY) < kSame;
+        if ((!right && std::fabs(xs[i] - minX) >= kSame) || (!top && std::fabs(ys[i] - minY) >= kSame)) {
+            return;
+        }
+        corner[i] = (right ? 2 : 0) | (top ? 1 : 0);
+    }
+    if ((corner[0] ^ corner[3]) != 3 || (corner[1] ^ corner[2]) != 3 || corner[1] == corner[0] ||
+        corner[1] == corner[3]) {
+        return;
+    }
+    // The pixels whose centres lie inside, an edge's own left out.
+    auto first = [](float low) { return static_cast<int>(std::floor(low + kSame - 0.5f)) + 1; };
+    auto end = [](float high) { return static_cast<int>(std::ceil(high - kSame - 0.5f)); };
+    if (maxX - minX > 1.0e8f || maxY - minY > 1.0e8f || std::fabs(minX) > 1.0e8f || std::fabs(minY) > 1.0e8f) {
+        return;
+    }
+    const Box box = clipped(intersect(Box{first(minX), first(minY), end(maxX), end(maxY)}, viewportBox()));
+    if (!box.isEmpty()) {
+        covers.push_back(box);
+    }
+}
+
+bool KTScreenDamage::isCovered(const Box& box) const
+{
+    return std::any_of(covers.begin(), covers.end(), [&box](const Box& cover) {
+        return cover.x0 <= box.x0 && cover.y0 <= box.y0 && cover.x1 >= box.x1 && cover.y1 >= box.y1;
+    });
+}
+
 void KTScreenDamage::noteViewport(uint64_t content)
 {
-    add(combine(content, 0x7669657770727421ull),
-        clipped(Box{viewportBox[0], viewportBox[1], viewportBox[0] + viewportBox[2], viewportBox[1] + viewportBox[3]}));
+    add(combine(content, 0x7669657770727421ull), clipped(viewportBox()));
 }
 
 void KTScreenDamage::setClip(const Box* box)
@@ -208,7 +272,7 @@ void KTScreenDamage::setClip(const Box* box)
     }
 }
 
-KTScreenDamage::Box KTScreenDamage::clipped(const Box& box)
+KTScreenDamage::Box KTScreenDamage::clipped(const Box& box) const
 {
     return clipSet ? intersect(box, clip) : box;
 }
@@ -221,10 +285,10 @@ void KTScreenDamage::noteBox(uint64_t content, const Box& box)
     }
 }
 
-void KTScreenDamage::beginListing(const int viewport[4], int surfaceWidth, int surfaceHeight,
+void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, int surfaceHeight,
                                   const float clearColour[4])
 {
-    std::copy(viewport, viewport + 4, viewportBox);
+    std::copy(frameViewport, frameViewport + 4, viewport);
     const Box whole{0, 0, surfaceWidth, surfaceHeight};
     // A surface of another size is another picture.
     if (!(whole == surface)) {
@@ -232,12 +296,13 @@ void KTScreenDamage::beginListing(const int viewport[4], int surfaceWidth, int s
     }
     surface = whole;
     notes.clear();
+    covers.clear();
     listing = true;
     // A frame begins unclipped.
     clipSet = false;
     // The clear colour is the first thing every pixel shows; the viewport places everything else.
     const uint64_t clear = hashBytes(clearColour, sizeof(float) * 4, 0x636c656172ull);
-    notes.push_back({hashBytes(viewportBox, sizeof(viewportBox), clear), surface});
+    notes.push_back({hashBytes(viewport, sizeof(viewport), clear), surface});
 }
 
 bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
@@ -346,11 +411,6 @@ void KTScreenDamage::commit()
     shownValid = true;
 }
 
-void KTScreenDamage::invalidate()
-{
-    shownValid = false;
-}
-
 void KTScreenDamage::setFrameBox(const Box* box)
 {
     frameBoxSet = box != nullptr;
@@ -360,7 +420,7 @@ void KTScreenDamage::setFrameBox(const Box* box)
 }
 
 bool KTScreenDamage::isOutsideFrameBox(const void* positions, size_t count, int components, size_t stride,
-                                       const kmMat4& modelView, const kmMat4& projection)
+                                       const kmMat4& modelView, const kmMat4& projection) const
 {
     const Box* frame = getFrameBox();
     if (frame == nullptr) {
@@ -373,7 +433,7 @@ bool KTScreenDamage::isOutsideFrameBox(const void* positions, size_t count, int 
            intersect(box, *frame).isEmpty();
 }
 
-bool KTScreenDamage::isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection)
+bool KTScreenDamage::isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection) const
 {
     const Box* frame = getFrameBox();
     Box box;

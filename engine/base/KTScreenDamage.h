@@ -34,6 +34,10 @@ struct KTScreenBox {
 // A pixel outside every box is covered by the same draws, in the same order, with the same
 // inputs as in the frame on the screen, so it keeps its colour. Draws into textures are made at
 // once, listed or not; the textures' contents are part of the hashes of the draws that show them.
+//
+// One record belongs to one window: the director that draws the window owns it
+// (KTDirector::getScreenDamage), the draws note into it and the view tells it when the window
+// lost what it showed.
 class KTScreenDamage {
 public:
     using Box = KTScreenBox;
@@ -42,78 +46,85 @@ public:
     static constexpr int kMaxBoxes = 4;
 
     // True while a draw bound for the screen is to be noted instead of made.
-    static bool isNoting() { return listing && offscreenDepth == 0; }
+    bool isNoting() const { return listing && offscreenDepth == 0; }
     // Brackets drawing into a texture (render textures, grabs): made at once even while listing,
     // and never cut by the frame's box.
-    static void beginOffscreen() { ++offscreenDepth; }
-    static void endOffscreen()
+    void beginOffscreen() { ++offscreenDepth; }
+    void endOffscreen()
     {
         if (offscreenDepth > 0) {
             --offscreenDepth;
         }
     }
-    static bool isOffscreen() { return offscreenDepth > 0; }
+    bool isOffscreen() const { return offscreenDepth > 0; }
 
     // Notes a draw of `count` vertices whose x and y (and z when `components` is 3) floats begin
     // at `positions`, `stride` bytes apart, placed by `modelView` and `projection`. `content`
     // hashes everything else that decides the pixels (the vertices' other attributes, program,
     // uniforms, textures, blending); the positions and matrices are hashed here.
-    static void noteVertices(uint64_t content, const void* positions, size_t count, int components, size_t stride,
-                             const kmMat4& modelView, const kmMat4& projection);
+    void noteVertices(uint64_t content, const void* positions, size_t count, int components, size_t stride,
+                      const kmMat4& modelView, const kmMat4& projection);
     // Notes quads (x, y, z floats at the start of each of four vertices, `vertexStride` bytes
     // apart, `quadStride` bytes from one quad to the next) one by one, so that a change to one of
     // many quads drawn in one call costs only its own pixels. The quads' bytes are hashed whole.
-    static void noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride, size_t vertexStride,
-                          const kmMat4& modelView, const kmMat4& projection);
+    void noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride, size_t vertexStride,
+                   const kmMat4& modelView, const kmMat4& projection);
     // Notes a draw that may cover the whole viewport, e.g. one whose vertices are not known here.
-    static void noteViewport(uint64_t content);
+    void noteViewport(uint64_t content);
+    // Notes that a draw replaces every pixel under the quad whose corners (x, y floats, two apart,
+    // in a triangle strip's order) are placed by `modelView` and `projection`, whatever lay there:
+    // a box wholly under it needs no clearing before the frame draws it. A quad that does not lie
+    // square to the window's axes covers nothing here.
+    void noteCover(const float corners[8], const kmMat4& modelView, const kmMat4& projection);
+    // Whether a draw of the frame last listed replaces every pixel of `box`.
+    bool isCovered(const Box& box) const;
     // Notes state that decides the pixels of a box without drawing, e.g. a scissor box.
-    static void noteBox(uint64_t content, const Box& box);
+    void noteBox(uint64_t content, const Box& box);
     // The scissor box the draws noted from now on are cut to (none when null): a draw changes no
     // pixel outside it. The view sets it with the scissor and takes it away with it.
-    static void setClip(const Box* box);
+    void setClip(const Box* box);
 
     // Hashes of notes' contents.
     static uint64_t hashBytes(const void* data, size_t size, uint64_t seed = 0);
     static uint64_t combine(uint64_t seed, uint64_t value);
     // A fresh value each call: a note hashed with it never matches, for draws that change by
     // themselves (animated programs, effects whose input is not known).
-    static uint64_t unique();
+    uint64_t unique();
 
-    // The director's side. Starts listing a frame drawn through `viewport` (x, y, width, height
+    // The director's side. Starts listing a frame drawn through `frameViewport` (x, y, width, height
     // in window pixels) on a surface of `surfaceWidth` x `surfaceHeight` pixels, cleared to
     // `clearColour` (r, g, b, a).
-    static void beginListing(const int viewport[4], int surfaceWidth, int surfaceHeight, const float clearColour[4]);
+    void beginListing(const int frameViewport[4], int surfaceWidth, int surfaceHeight, const float clearColour[4]);
     // Ends the listing and compares it with the frame on the screen. Returns false when the two
     // agree (nothing to draw); else fills `boxes` (at most kMaxBoxes, not overlapping) with what
     // to draw again, the whole surface when `partial` is false or most of the surface changed.
-    static bool endListing(bool partial, std::vector<Box>& boxes);
+    bool endListing(bool partial, std::vector<Box>& boxes);
     // The frame last listed is now on the screen.
-    static void commit();
+    void commit();
     // Whether the screen's content is known (the next listing is compared with it).
-    static bool knowsScreen() { return shownValid; }
+    bool knowsScreen() const { return shownValid; }
     // Forgets what the screen shows (a new or resized surface, a window uncovered, a draw of
     // another hand): the next frame draws everything.
-    static void invalidate();
+    void invalidate() { shownValid = false; }
     // Draws noted while listing the last frame, and those that differed from the frame before.
-    static size_t getNoteCount() { return notes.size(); }
-    static size_t getChangedNoteCount() { return changedNotes; }
+    size_t getNoteCount() const { return notes.size(); }
+    size_t getChangedNoteCount() const { return changedNotes; }
 
     // True while the director walks the scene again for a frame it has listed (to draw it, box by
     // box): a node that judges what moved since the frame before judges it on the first walk.
-    static bool isWalkingAgain() { return walkingAgain; }
-    static void setWalkingAgain(bool value) { walkingAgain = value; }
+    bool isWalkingAgain() const { return walkingAgain; }
+    void setWalkingAgain(bool value) { walkingAgain = value; }
 
     // The box a frame draws into while it draws only part of the surface; null otherwise.
     // Scissors set while it is on are cut to it, and ending a scissor returns to it.
-    static const Box* getFrameBox() { return frameBoxSet && offscreenDepth == 0 ? &frameBox : nullptr; }
-    static void setFrameBox(const Box* box);
+    const Box* getFrameBox() const { return frameBoxSet && offscreenDepth == 0 ? &frameBox : nullptr; }
+    void setFrameBox(const Box* box);
     // Whether vertices placed as noteVertices places them all lie outside the frame's box (false
     // while no box is set).
-    static bool isOutsideFrameBox(const void* positions, size_t count, int components, size_t stride,
-                                  const kmMat4& modelView, const kmMat4& projection);
+    bool isOutsideFrameBox(const void* positions, size_t count, int components, size_t stride,
+                           const kmMat4& modelView, const kmMat4& projection) const;
     // The same for a quad's four vertices already placed by the model-view.
-    static bool isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection);
+    bool isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection) const;
 
     // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (exposed for
     // tests).
@@ -125,26 +136,29 @@ private:
         Box box;
     };
 
-    static void add(uint64_t hash, const Box& box);
+    void add(uint64_t hash, const Box& box);
     // A draw's box cut to the scissor it is drawn under.
-    static Box clipped(const Box& box);
-    static bool boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
-                         Box& box);
+    Box clipped(const Box& box) const;
+    bool boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
+                  Box& box) const;
+    Box viewportBox() const;
 
-    inline static bool listing = false;
-    inline static int offscreenDepth = 0;
-    inline static bool shownValid = false;
-    inline static bool frameBoxSet = false;
-    inline static bool walkingAgain = false;
-    inline static Box frameBox;
-    inline static bool clipSet = false;
-    inline static Box clip;
-    inline static int viewportBox[4] = {0, 0, 0, 0};
-    inline static Box surface;
-    inline static std::vector<Note> notes;
-    inline static std::vector<Note> shown;
-    inline static size_t changedNotes = 0;
-    inline static uint64_t uniqueCounter = 0;
+    bool listing = false;
+    int offscreenDepth = 0;
+    bool shownValid = false;
+    bool frameBoxSet = false;
+    bool walkingAgain = false;
+    Box frameBox;
+    bool clipSet = false;
+    Box clip;
+    int viewport[4] = {0, 0, 0, 0};
+    Box surface;
+    std::vector<Note> notes;
+    std::vector<Note> shown;
+    // What draws of the frame listed replace whole.
+    std::vector<Box> covers;
+    size_t changedNotes = 0;
+    uint64_t uniqueCounter = 0;
 };
 
 } // namespace kite

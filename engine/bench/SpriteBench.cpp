@@ -1,8 +1,9 @@
 // Frames of moving 32x32 alpha sprites over the whole stage, drawn through one sprite batch node,
 // unbatched (one run of sprites of one state), or unbatched with every other sprite on a second
 // texture (no two neighbours share a draw call). BM_SpritesSDLRenderer draws the same sprites the
-// same way with SDL2's own renderer (the one SDL picks, commands batched) in a window of the same
-// size, for comparison.
+// same way with SDL2's OpenGL ES 2 renderer ("opengles2", commands batched) in a window of the same
+// size, for comparison: the engine draws through OpenGL ES 2 too, and SDL's desktop OpenGL
+// renderer, which SDL picks by itself where it can, costs less a sprite than its ES 2 one.
 //
 // The fair comparison: SDL sampling between texels ("linear:1"), as the engine samples its sprites,
 // and the same renderer threads on both sides. Both draw through the same GL driver in the same
@@ -205,11 +206,15 @@ public:
     // fractional places they move smoothly); else the nearest texel, SDL's default.
     SDLSprites(int count, bool linear) : sprites(starts(count))
     {
-        // The renderer SDL picks for the window, with its commands batched.
+        // SDL's OpenGL ES 2 renderer, with its commands batched; the hint the process had is kept.
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        const char* driverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const std::string keptDriver = driverHint != nullptr ? driverHint : "";
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
         window = SDL_CreateWindow("SDL renderer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kStageWidth,
                                   kStageHeight, SDL_WINDOW_HIDDEN);
         renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driverHint != nullptr ? keptDriver.c_str() : nullptr);
         if (renderer != nullptr) {
             const std::vector<unsigned char> pixels = discPixels();
             disc = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSpriteSide,
@@ -247,7 +252,7 @@ public:
     {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
-        return info.name != nullptr ? info.name : "";
+        return std::string("SDL ") + (info.name != nullptr ? info.name : "?");
     }
 
     void frame()

@@ -107,6 +107,13 @@ bool KTEGLView::keepsBackBuffer() const
     return view != nullptr && view->keepsBackBuffer();
 }
 
+void KTEGLView::setScreenDamage(KTScreenDamage* damage)
+{
+    if (KTSDLView* view = KTSDLView::sharedEGLView()) {
+        view->setScreenDamage(damage);
+    }
+}
+
 void KTEGLView::setIMEKeyboardState(bool open, int)
 {
     KTSDLView* view = KTSDLView::sharedEGLView();

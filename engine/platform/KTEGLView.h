@@ -18,6 +18,7 @@ public:
     void swapBuffers() override;
     void presentChanges(const std::vector<KTScreenBox>& boxes) override;
     bool keepsBackBuffer() const override;
+    void setScreenDamage(KTScreenDamage* damage) override;
     // Opens or closes text input; the character limit is the text field's business.
     void setIMEKeyboardState(bool open, int maxCharacters) override;
     virtual bool setContentScaleFactor(float contentScaleFactor);

@@ -255,29 +255,38 @@ void KTSDLView::makeCurrent()
     }
 }
 
-bool KTSDLView::copiesRegionsNow()
+void KTSDLView::setScreenDamage(KTScreenDamage* damage)
 {
-    if (presentPath_ != KTPresentPath::CopyRegions) {
-        return false;
+    screenDamage_ = damage;
+}
+
+void KTSDLView::forgetScreen()
+{
+    if (screenDamage_ != nullptr) {
+        screenDamage_->invalidate();
     }
+}
+
+bool KTSDLView::swappedInsteadOfCopying()
+{
     // The GL driver learns a new window size only at a swap: until then its buffer keeps the old
     // one, and a copy of the new size would reach outside it. A refused copy left the window
     // behind: the swap sends the frame whole, and the next one is drawn whole.
     if (ktWindowCopyFailed() || swapBeforeCopying_) {
         swapBeforeCopying_ = false;
         SDL_GL_SwapWindow(window_);
-        KTScreenDamage::invalidate();
-        return false;
+        forgetScreen();
+        return true;
     }
-    return true;
+    return false;
 }
 
 void KTSDLView::swapBuffers()
 {
-    if (copiesRegionsNow()) {
-        regionCopier_(0, 0, width_, height_);
-    } else if (presentPath_ != KTPresentPath::CopyRegions) {
+    if (presentPath_ != KTPresentPath::CopyRegions) {
         SDL_GL_SwapWindow(window_);
+    } else if (!swappedInsteadOfCopying()) {
+        regionCopier_(0, 0, width_, height_);
     }
 }
 
@@ -287,7 +296,7 @@ void KTSDLView::presentChanges(const std::vector<KTScreenBox>& boxes)
         swapBuffers();
         return;
     }
-    if (!copiesRegionsNow()) {
+    if (swappedInsteadOfCopying()) {
         return;
     }
     for (const KTScreenBox& box : boxes) {
@@ -329,7 +338,7 @@ void KTSDLView::setRegionCopier(KTRegionCopier copier)
     // Copies begin from the surface as it is now.
     swapBeforeCopying_ = false;
     choosePresentPath();
-    KTScreenDamage::invalidate();
+    forgetScreen();
 }
 
 void KTSDLView::surfaceSize(int& width, int& height)
@@ -349,7 +358,7 @@ void KTSDLView::readSurfaceSize()
     if (width_ != oldWidth || height_ != oldHeight) {
         swapBeforeCopying_ = true;
     }
-    KTScreenDamage::invalidate();
+    forgetScreen();
 }
 
 void KTSDLView::layoutSubviews()
@@ -471,7 +480,7 @@ void KTSDLView::handleWindowEvent(unsigned char windowEvent)
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The window system may have lost what the window showed.
-        KTScreenDamage::invalidate();
+        forgetScreen();
         KTDirectorCaller::sharedDirectorCaller()->noteActivity();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -11,6 +11,7 @@ union SDL_Event;
 
 namespace kite {
 
+class KTScreenDamage;
 struct KTScreenBox;
 
 // How a finished frame reaches the window.
@@ -108,6 +109,9 @@ public:
     // Presents through `copier` from now on (null: back to swaps). Found for the window system at
     // set-up; tests hand in their own.
     void setRegionCopier(KTRegionCopier copier);
+    // The record of what the window shows (the director's), told whenever the window lost it: a
+    // new size or way of presenting, a window uncovered, a frame swapped whole instead of copied.
+    void setScreenDamage(KTScreenDamage* damage);
     // Re-reads the surface size (telling the input delegate when it changed) and lets the
     // main-loop delegate draw at once.
     void layoutSubviews();
@@ -159,8 +163,11 @@ private:
     void readSurfaceSize();
     // Chooses how frames reach the window, logging the choice when it changes.
     void choosePresentPath();
-    // Whether this frame goes by copied regions; false when it had to go by a swap instead.
-    bool copiesRegionsNow();
+    // On the copying path: swaps the whole frame when it cannot go by copied regions (a new size
+    // the GL driver has not seen yet, a refused copy) and says whether it did.
+    bool swappedInsteadOfCopying();
+    // Tells the record of what the window shows that it no longer knows.
+    void forgetScreen();
     void dispatchTouch(unsigned type, unsigned long id, float x, float y);
     void handleWindowEvent(unsigned char windowEvent);
     // F11 and Alt+Enter; true when the key was one of them (the game does not hear it).
@@ -178,6 +185,7 @@ private:
     int height_ = 0;
     KTPresentPath presentPath_ = KTPresentPath::Swap;
     KTRegionCopier regionCopier_;
+    KTScreenDamage* screenDamage_ = nullptr;
     bool swapBeforeCopying_ = false;
     bool isUseUITextField_ = true;
     bool mouseDown_ = false;

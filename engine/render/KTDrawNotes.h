@@ -1,12 +1,13 @@
 #ifndef KITE_RENDER_KTDRAWNOTES_H
 #define KITE_RENDER_KTDRAWNOTES_H
 
-// How the engine's draws take part in the screen's change tracking (KTScreenDamage): a draw bound
-// for the screen asks one of these first and skips its draw call when told to: while the director
-// lists a frame the draw is noted instead of made, and while a frame draws only a box of the
-// screen a draw wholly outside it is left out (a software renderer would still shade its vertices
-// and set its triangles up). The state is read as the draw would read it: the program and its
-// uniforms, the state cache's blend function and textures, the matrix stacks' tops.
+// How the engine's draws take part in the screen's change tracking (the director's
+// KTScreenDamage): a draw bound for the screen asks one of these first and skips its draw call
+// when told to: while the director lists a frame the draw is noted instead of made, and while a
+// frame draws only a box of the screen a draw wholly outside it is left out (a software renderer
+// would still shade its vertices and set its triangles up). The state is read as the draw would
+// read it: the program and its uniforms, the state cache's blend function and textures, the
+// matrix stacks' tops.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ struct KTDrawnBytes {
 
 // The draw's state: `program` (null for none) with its uniforms, the blend function and the
 // textures of the first `textureUnits` units.
-uint64_t ktDrawState(const KTGLProgram* program, int textureUnits);
+uint64_t ktDrawState(KTScreenDamage& damage, const KTGLProgram* program, int textureUnits);
 
 // A draw of `count` vertices (x, y and, when `components` is 3, z floats from `positions`,
 // `stride` bytes apart) placed by the matrix stacks: true when the caller skips it.
@@ -37,6 +38,11 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
 bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads, size_t count);
 // Notes a draw of unknown extent that changes every frame (an effect of the whole screen).
 bool ktNoteChangingViewport();
+// Tells the listing that the quad about to be drawn (x, y corners in a triangle strip's order,
+// placed by the matrix stacks) replaces every pixel under it when GL's state says so: blending,
+// stencil and depth tests off and every colour channel written, by a program that keeps every
+// fragment (the caller knows). The frame then leaves what it covers uncleared.
+void ktNoteCover(const float corners[8]);
 
 // Brackets drawing into a texture: made at once while the director lists a frame, and never cut
 // by a scissor set for the screen. Ending it gives the texture a new version.

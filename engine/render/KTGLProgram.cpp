@@ -236,10 +236,10 @@ bool KTGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsi
     return true;
 }
 
-uint64_t KTGLProgram::drawnUniformsHash() const
+uint64_t KTGLProgram::drawnUniformsHash(KTScreenDamage& damage) const
 {
     if (usesTime_ || uniforms_[kKTUniformRandom01] != -1) {
-        return KTScreenDamage::unique();
+        return damage.unique();
     }
     return KTScreenDamage::combine(ownUniformsHash_, program_);
 }

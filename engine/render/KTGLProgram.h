@@ -11,6 +11,8 @@
 
 namespace kite {
 
+class KTScreenDamage;
+
 // Built-in uniforms, in the order of a program's location table.
 enum {
     kKTUniformPMatrix,
@@ -118,8 +120,9 @@ public:
     bool updateUniformLocation(GLint location, const GLvoid* data, unsigned bytes);
 
     // A hash of what a draw with this program reads from its uniforms besides the matrices: the
-    // values of its own uniforms, and a new value each call when it reads time or random values.
-    uint64_t drawnUniformsHash() const;
+    // values of its own uniforms, and a new value of `damage` each call when it reads time or
+    // random values.
+    uint64_t drawnUniformsHash(KTScreenDamage& damage) const;
 
 private:
     using InfoFunction = void (*)(GLuint, GLenum, GLint*);

@@ -1,5 +1,6 @@
 #include "engine/render/KTSpriteRun.h"
 
+#include "engine/base/KTDirector.h"
 #include "engine/base/KTPendingDraws.h"
 #include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
@@ -161,7 +162,8 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     }
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-    const bool noting = KTScreenDamage::isNoting();
+    KTScreenDamage& damage = KTDirector::sharedDirector()->getScreenDamage();
+    const bool noting = damage.isNoting();
     if (!noting && pending && (texture != s_queue.texture || program != s_queue.program ||
                     blendFunc.src != s_queue.blendFunc.src || blendFunc.dst != s_queue.blendFunc.dst ||
                     s_queue.count == kMaxRunQuads ||
@@ -175,21 +177,20 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     place(placed.br, quad.br, modelView.mat);
     ktV3F_C4B_T2F_Quad shaded[2];
     // A frame drawing a box of the screen leaves out what lies outside it.
-    if (KTScreenDamage::getFrameBox() != nullptr &&
-        KTScreenDamage::isQuadOutsideFrameBox(&placed, sizeof(ktV3F_C4B_T2F), projection)) {
+    if (damage.getFrameBox() != nullptr && damage.isQuadOutsideFrameBox(&placed, sizeof(ktV3F_C4B_T2F), projection)) {
         return true;
     }
     const unsigned count = shading ? shadeQuad(placed, shaded) : 1;
     if (noting) {
         // Listed, not drawn: the quads were placed by the model-view already.
         const GLuint name = texture != nullptr ? texture->getName() : 0;
-        const uint64_t words[4] = {ktGLBlendHash(blendFunc.src, blendFunc.dst), program->drawnUniformsHash(), name,
-                                   ktGLTextureVersion(name)};
+        const uint64_t words[4] = {ktGLBlendHash(blendFunc.src, blendFunc.dst), program->drawnUniformsHash(damage),
+                                   name, ktGLTextureVersion(name)};
         kmMat4 identity;
         kmMat4Identity(&identity);
-        KTScreenDamage::noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull),
-                                  shading ? static_cast<const void*>(shaded) : static_cast<const void*>(&placed), count,
-                                  sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
+        damage.noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull),
+                         shading ? static_cast<const void*>(shaded) : static_cast<const void*>(&placed), count,
+                         sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
         return true;
     }
     for (unsigned i = 0; i < count; ++i) {

@@ -425,9 +425,8 @@ void KTTexture2D::drawInRect(const KTRect& rect)
 void KTTexture2D::drawQuad(const float vertices[8])
 {
     // Container textures come without a program of their own; they draw with the plain one.
-    KTGLProgram* program = shaderProgram != nullptr
-                               ? shaderProgram
-                               : KTShaderCache::sharedShaderCache()->programForKey(kKTShader_PositionTexture);
+    KTGLProgram* plain = KTShaderCache::sharedShaderCache()->programForKey(kKTShader_PositionTexture);
+    KTGLProgram* program = shaderProgram != nullptr ? shaderProgram : plain;
     if (program == nullptr) {
         return;
     }
@@ -436,6 +435,10 @@ void KTTexture2D::drawQuad(const float vertices[8])
     program->use();
     program->setUniformsForBuiltins();
     ktGLBindTexture2D(name);
+    // The plain program keeps every fragment.
+    if (program == plain) {
+        ktNoteCover(vertices);
+    }
     if (ktSkipDraw(program, 1, vertices, 4, 2, 2 * sizeof(float), {{coordinates, sizeof(coordinates)}})) {
         return;
     }

@@ -100,6 +100,11 @@ KTDirector* KTDirector::sharedDirector()
     return s_sharedDirector;
 }
 
+KTDirector* KTDirector::existingDirector()
+{
+    return s_sharedDirector;
+}
+
 bool KTDirector::isSchedulerAvailable()
 {
     return s_sharedDirector && s_sharedDirector->getScheduler();
@@ -390,12 +395,12 @@ void KTDirector::visitFrame()
 void KTDirector::setDrawsChangesOnly(bool value)
 {
     changesOnly = value;
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
 }
 
 void KTDirector::invalidateScreen()
 {
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
 }
 
 namespace {
@@ -416,10 +421,10 @@ void KTDirector::drawChanges()
     if (wholeFrames >= kWholeFramesBeforeUnlisted && !KTDirectorCaller::sharedDirectorCaller()->isResting() &&
         unlistedFrames % kUnlistedProbeInterval < kUnlistedProbeInterval - 2) {
         ++unlistedFrames;
-        KTScreenDamage::invalidate();
+        screenDamage.invalidate();
         const KTSize surface = openGLView->getFrameSize();
         drawnPixels += static_cast<unsigned long long>(surface.width) * static_cast<unsigned long long>(surface.height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clearFrame();
         visitFrame();
         openGLView->swapBuffers();
         return;
@@ -429,12 +434,12 @@ void KTDirector::drawChanges()
     GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     const KTSize surface = openGLView->getFrameSize();
-    KTScreenDamage::beginListing(viewport, static_cast<int>(surface.width), static_cast<int>(surface.height),
-                                 clearColour);
+    screenDamage.beginListing(viewport, static_cast<int>(surface.width), static_cast<int>(surface.height),
+                              clearColour);
     visitFrame();
     std::vector<KTScreenDamage::Box> boxes;
-    const bool compared = KTScreenDamage::knowsScreen();
-    if (!KTScreenDamage::endListing(openGLView->keepsBackBuffer(), boxes)) {
+    const bool compared = screenDamage.knowsScreen();
+    if (!screenDamage.endListing(openGLView->keepsBackBuffer(), boxes)) {
         // The screen shows this frame already: nothing is drawn and nothing is sent.
         ++unchangedFrames;
         wholeFrames = 0;
@@ -457,29 +462,39 @@ void KTDirector::drawChanges()
     for (const KTScreenDamage::Box& box : boxes) {
         drawnPixels += static_cast<unsigned long long>(box.area());
     }
-    KTScreenDamage::setWalkingAgain(true);
+    screenDamage.setWalkingAgain(true);
+    // A box the frame's opaque picture covers whole is not cleared: the picture replaces it all.
     if (whole) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!screenDamage.isCovered(boxes.front())) {
+            clearFrame();
+        }
         visitFrame();
     } else {
         ++partialFrames;
         glEnable(GL_SCISSOR_TEST);
         for (const KTScreenDamage::Box& box : boxes) {
-            KTScreenDamage::setFrameBox(&box);
+            screenDamage.setFrameBox(&box);
             glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (!screenDamage.isCovered(box)) {
+                clearFrame();
+            }
             visitFrame();
         }
-        KTScreenDamage::setFrameBox(nullptr);
+        screenDamage.setFrameBox(nullptr);
         glDisable(GL_SCISSOR_TEST);
     }
-    KTScreenDamage::setWalkingAgain(false);
-    KTScreenDamage::commit();
+    screenDamage.setWalkingAgain(false);
+    screenDamage.commit();
     if (whole) {
         openGLView->swapBuffers();
     } else {
         openGLView->presentChanges(boxes);
     }
+}
+
+void KTDirector::clearFrame()
+{
+    glClear(depthTest ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }
 
 void KTDirector::drawScene()
@@ -502,7 +517,7 @@ void KTDirector::drawScene()
     if (changesOnly && openGLView != nullptr) {
         drawChanges();
     } else {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clearFrame();
         visitFrame();
         if (openGLView) {
             openGLView->swapBuffers();
@@ -737,7 +752,7 @@ void KTDirector::purgeDirectorNow()
     releaseStatsLabels();
 
     KTSpriteRun::purge();
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
     KTLabelBMFont::purgeCachedData();
     ktDrawFree();
     KTAnimationCache::purgeSharedAnimationCache();
@@ -751,6 +766,7 @@ void KTDirector::purgeDirectorNow()
     ktGLInvalidateStateCache();
 
     if (openGLView) {
+        openGLView->setScreenDamage(nullptr);
         openGLView->end();
         openGLView = nullptr;
     }
@@ -777,8 +793,12 @@ void KTDirector::setOpenGLView(KTEGLViewProtocol* view)
     configuration->gatherGPUInfo();
     configuration->dumpInfo();
 
+    if (openGLView != nullptr) {
+        openGLView->setScreenDamage(nullptr);
+    }
     openGLView = view;
-    KTScreenDamage::invalidate();
+    screenDamage.invalidate();
+    view->setScreenDamage(&screenDamage);
     winSizeInPoints = view->getDesignResolutionSize();
     setGLDefaultValues();
     KTViewBands::set(&KTLetterbox::drawSharedBands, &KTLetterbox::purgeSharedLetterbox);
@@ -807,6 +827,7 @@ void KTDirector::setAlphaBlending(bool on)
 void KTDirector::setDepthTest(bool on)
 {
     KTSpriteRun::flush();
+    depthTest = on;
     if (on) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);

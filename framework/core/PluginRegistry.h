@@ -30,7 +30,8 @@ private:
 namespace qvinternal {
 
 // The start-up registration of the plugins and of the backend types the service managers can make
-// working connectors for; called once by the framework's start-up.
+// working connectors for; called once by the framework's start-up. It lives with the services it
+// registers (framework/services/RegisterPlugins.cpp): the start-up names no service.
 void registerPlugins();
 
 }  // namespace qvinternal

@@ -7,7 +7,7 @@
 #include "game/cloud/AshvaleCloudManager.h"
 #include "game/cloud/CloudSyncResolveConflictPopup.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"

@@ -12,7 +12,7 @@
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/hud/ControllerButtonComponent.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"

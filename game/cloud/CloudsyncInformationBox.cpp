@@ -12,7 +12,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/Spinner.h"

@@ -14,7 +14,7 @@
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FolderPopup.h"

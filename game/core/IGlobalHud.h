@@ -5,6 +5,9 @@
 
 namespace ashvale {
 
+class Context;
+class GameObject;
+class GameScene;
 class MenuButton;
 class Subtitle;
 
@@ -12,7 +15,22 @@ class Subtitle;
 // the display's end-turn, pause, zoom, skip and interaction buttons through it.
 class IGlobalHud {
 public:
+    // What a person pays to fortify or camouflage a unit by the display's buttons (the computer
+    // pays nothing); a replay settles it as the buttons did.
+    static constexpr int kFortifyPrice = 100;
+
+    // The display of the match `scene` of level `levelId`, its context under `context`; null when
+    // it cannot be made. Made by the HUD (game/hud/GlobalHud.cpp): the match names no display.
+    static IGlobalHud* create(GameScene* scene, Context* context, int levelId);
+
     virtual ~IGlobalHud() = default;
+
+    // The display as a game object: the match hangs it in its scene, hangs the players' contexts
+    // under its context and disposes of it with the scene. Null for a display that is none.
+    virtual GameObject* getHudObject() { return nullptr; }
+    virtual void setIsTutorial(bool /*tutorial*/) {}
+    // The controller's pause button: opens the pause popup, or closes it when it is up.
+    virtual void onPauseButtonPressed() {}
 
     virtual bool isCutScene() = 0;
     virtual bool isReplay() = 0;

@@ -18,6 +18,8 @@ public:
     UnitMessage& operator=(const UnitMessage&) = delete;
 
     Unit* getUnit() const { return unit.get(); }
+    // The unit as the game object it is, for readers that do not know units.
+    GameObject* getUnitObject() const { return unit.getGameObject(); }
 
 private:
     GameObjectPointer<Unit> unit;

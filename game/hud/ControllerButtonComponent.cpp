@@ -3,7 +3,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/services/input/InputTypes.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {

@@ -3,7 +3,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {

@@ -48,11 +48,11 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/hud/ControllerButtonComponent.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/hud/IconScrollLayer.h"
 #include "game/hud/IconSelectionBar.h"
 #include "game/hud/InteractionButtonTooltip.h"
-#include "game/hud/ReinforcementChoice.h"
+#include "game/match/ReinforcementChoice.h"
 #include "game/hud/PausePopup.h"
 #include "game/hud/TouchNode.h"
 #include "game/hud/GlobalHudShared.h"
@@ -65,7 +65,7 @@
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/script/MissionLog.h"
@@ -282,6 +282,11 @@ GlobalHud* GlobalHud::createWithContext(GameScene* gameScene, Context* context, 
     }
     hud->autorelease();
     return hud;
+}
+
+IGlobalHud* IGlobalHud::create(GameScene* scene, Context* context, int levelId)
+{
+    return GlobalHud::createWithContext(scene, context, levelId);
 }
 
 bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int level)

@@ -84,7 +84,6 @@ public:
     // Between a reinforcement button's edge, its badge and its name.
     static constexpr float kReinforcementInset = 2.0f;
     static constexpr int kInteractionPulseTag = 100;
-    static constexpr int kFortifyPrice = 100;
 
     GlobalHud();
     ~GlobalHud() override;
@@ -98,6 +97,7 @@ public:
     static constexpr float kSkipRowGap = 8.0f;
 
     static GlobalHud* createWithContext(GameScene* scene, Context* context, int levelId);
+    GameObject* getHudObject() override { return this; }
     bool initWithContext(GameScene* scene, Context* context, int levelId);
 
     void update(float dt) override;
@@ -121,7 +121,7 @@ public:
     void startControlHandler() override;
     void stopControlHandler();
     void resetInteractionButtonStates(bool clearFocus) override;
-    void setIsTutorial(bool value) { tutorial = value; }
+    void setIsTutorial(bool value) override { tutorial = value; }
     void stopGameAndStartHudControlHandler() override;
 
     // Button callbacks.
@@ -137,7 +137,7 @@ public:
     // Control-handler callbacks.
     void exitAbilityModeWithBack();
     void exitAbilityModeWithAbilityKey();
-    void onPauseButtonPressed();
+    void onPauseButtonPressed() override;
 
     // Top controls.
     void showMenuButton();

@@ -41,7 +41,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/units/SupplyComponent.h"
 #include "game/ui/NumberLabel.h"
 #include "game/units/Unit.h"

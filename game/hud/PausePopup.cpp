@@ -22,7 +22,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/match/TurnHandler.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
 #include "game/sound/SoundSystem.h"

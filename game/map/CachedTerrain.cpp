@@ -10,7 +10,6 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
-#include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
@@ -326,7 +325,7 @@ void CachedTerrain::visit()
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &view.framebuffer);
     // A frame that walks the map again (see KTScreenDamage) compares the view with the frame
     // before, as its first walk did.
-    if (!kite::KTScreenDamage::isWalkingAgain()) {
+    if (!kite::KTDirector::sharedDirector()->getScreenDamage().isWalkingAgain()) {
         const bool moved = haveLastView && !(view == lastView);
         frameWasStill = haveLastView && !moved;
         // A drag moves the view frame after frame; a single move may be a jump to anywhere.

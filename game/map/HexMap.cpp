@@ -38,7 +38,6 @@
 #include "game/map/MapMouseInputComponent.h"
 #include "game/map/PathFinder.h"
 #include "game/map/PlayerTouchInputComponent.h"
-#include "game/units/Unit.h"
 
 namespace ashvale {
 
@@ -583,10 +582,9 @@ void HexMap::recalculateFogOfWar()
         }
     }
     // A copy: a unit's update may change the list.
-    const std::map<int, Unit*> units = Unit::getUnitList();
-    for (const auto& entry : units) {
-        if (entry.second != nullptr) {
-            entry.second->scheduleTask(TaskData(kTaskRecalculateSight));
+    for (IMapUnit* unit : IMapUnit::everyUnit()) {
+        if (unit != nullptr) {
+            unit->getGameObject()->scheduleTask(TaskData(kTaskRecalculateSight));
         }
     }
 }
@@ -657,10 +655,10 @@ void HexMap::handleEvent(const Message& message)
 {
     if (message.getEventID() == kGameEventUnitCreated) {
         const auto* created = dynamic_cast<const UnitMessage*>(&message);
-        if (created == nullptr || created->getUnit() == nullptr) {
+        GameObject* unit = created != nullptr ? created->getUnitObject() : nullptr;
+        if (unit == nullptr) {
             return;
         }
-        Unit* unit = created->getUnit();
         if (HexTile* tile = getTile(message.getArg1(), message.getArg2())) {
             addOnTile(message.getArg1(), message.getArg2(), unit, unit->getLayer());
             if (auto* mapUnit = dynamic_cast<IMapUnit*>(unit)) {

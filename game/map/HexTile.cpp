@@ -25,8 +25,6 @@
 #include "game/map/FogVertex.h"
 #include "game/map/HexMap.h"
 #include "game/map/IMapUnit.h"
-#include "game/units/SupplyComponent.h"
-#include "game/units/Unit.h"
 
 namespace ashvale {
 
@@ -167,14 +165,12 @@ bool HexTile::isFriendlyAirfield(IMapUnit* unit) const
     if (unit == nullptr || !isAirfield()) {
         return false;
     }
-    for (const auto& entry : Unit::getUnitList()) {
-        Unit* base = entry.second;
-        auto* stock = base != nullptr ? dynamic_cast<SupplyComponent*>(base->getSupplyComp()) : nullptr;
-        if (stock == nullptr || base->getPlayer() != unit->getPlayer() || !base->isBase()) {
+    for (IMapUnit* base : IMapUnit::everyUnit()) {
+        const std::vector<HexTile*>* landing = base != nullptr ? base->getLandingTiles() : nullptr;
+        if (landing == nullptr || base->getPlayer() != unit->getPlayer() || !base->isBase()) {
             continue;
         }
-        const std::vector<HexTile*>& landing = stock->getLandingTiles();
-        if (std::find(landing.begin(), landing.end(), this) != landing.end()) {
+        if (std::find(landing->begin(), landing->end(), this) != landing->end()) {
             return true;
         }
     }

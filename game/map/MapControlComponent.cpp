@@ -24,7 +24,6 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/IMapUnit.h"
-#include "game/units/Unit.h"
 
 namespace ashvale {
 
@@ -153,7 +152,7 @@ void MapControlComponent::handleTask(const TaskData& task)
         // it: a tap on either means that unit, unless a tile's icon is drawn over them there.
         // Only empty ground is picked by tile.
         const DrawnAt drawn = drawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
-        Unit* unit = drawn.unit;
+        IMapUnit* unit = drawn.unit;
         // An empty tile the selected unit may move to stays a move target where a neighbour's
         // sprite reaches into it; a marker always means its unit.
         if (unit != nullptr && !drawn.byMarker && touched != nullptr && !touched->hasUnits() &&
@@ -183,9 +182,9 @@ void MapControlComponent::handleTask(const TaskData& task)
     }
     case kTaskLongPress:
     case kTaskTouchReleased: {
-        Unit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
+        IMapUnit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
         if (HexTile* own = drawn != nullptr ? drawn->getTile() : nullptr; own != nullptr && findBlockingTile(own)) {
-            drawn->scheduleTask(task);
+            drawn->getGameObject()->scheduleTask(task);
         } else if (touched != nullptr && touched->hasUnits() && findBlockingTile(touched)) {
             if (GameObject* unit = unitObject(touched->getFirstUnit())) {
                 unit->scheduleTask(task);
@@ -203,8 +202,8 @@ void MapControlComponent::handleTask(const TaskData& task)
         break;
     }
     case kTaskGamepadLongPressReleased:
-        if (auto* unit = dynamic_cast<Unit*>(map->getContext()->get("active.selection"))) {
-            unit->scheduleTask(TaskData(kTaskTouchReleased, 0.0f, 0.0f));
+        if (auto* unit = dynamic_cast<IMapUnit*>(map->getContext()->get("active.selection"))) {
+            unit->getGameObject()->scheduleTask(TaskData(kTaskTouchReleased, 0.0f, 0.0f));
         }
         break;
     case kTaskPinchZoom:
@@ -256,8 +255,9 @@ MapControlComponent::DrawnAt MapControlComponent::drawnAt(const kite::KTPoint& p
             continue;
         }
         if (auto* container = dynamic_cast<NodeContainer*>(child)) {
-            auto* unit = dynamic_cast<Unit*>(container->getParentObject());
-            auto* marker = unit != nullptr ? dynamic_cast<IUnitMarker*>(unit->getComponent("hud")) : nullptr;
+            auto* unit = dynamic_cast<IMapUnit*>(container->getParentObject());
+            auto* marker =
+                unit != nullptr ? dynamic_cast<IUnitMarker*>(unit->getGameObject()->getComponent("hud")) : nullptr;
             if (marker != nullptr && ((marker->getContainer() == container && marker->containsWindowPoint(point)) ||
                                       (marker->getIconContainer() == container &&
                                        marker->targetIconContainsWindowPoint(point)))) {
@@ -265,8 +265,8 @@ MapControlComponent::DrawnAt MapControlComponent::drawnAt(const kite::KTPoint& p
                 drawn.byMarker = true;
                 return drawn;
             }
-        } else if (auto* unit = dynamic_cast<Unit*>(child)) {
-            BaseVisualComponent* drawable = unit->getPrimaryDrawable();
+        } else if (auto* unit = dynamic_cast<IMapUnit*>(child)) {
+            BaseVisualComponent* drawable = unit->getGameObject()->getPrimaryDrawable();
             kite::KTNode* sprite = drawable != nullptr ? drawable->getDrawable() : nullptr;
             auto* rgba = dynamic_cast<kite::KTNodeRGBA*>(sprite);
             if (sprite == nullptr || !sprite->isVisible() || (rgba != nullptr && rgba->getOpacity() == 0) ||

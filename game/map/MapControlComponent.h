@@ -11,7 +11,6 @@ namespace ashvale {
 class HexMap;
 class HexTile;
 class IMapUnit;
-class Unit;
 
 // Acts on the map's tasks: taps and long presses go to the unit on the touched tile or to the
 // selected unit; pinches zoom, pans move and a glide follows a drag. Mission scripts restrict the
@@ -34,14 +33,14 @@ public:
     // What is drawn topmost at a window point: a unit the side on turn sees, by its sprite or its
     // marker, or a tile's unload or landing icon; neither over empty ground.
     struct DrawnAt {
-        Unit* unit = nullptr;
+        IMapUnit* unit = nullptr;
         // The unit was hit on its marker, not its sprite.
         bool byMarker = false;
         // The tile whose icon was hit.
         HexTile* iconTile = nullptr;
     };
     DrawnAt drawnAt(const kite::KTPoint& point) const;
-    Unit* unitDrawnAt(const kite::KTPoint& point) const { return drawnAt(point).unit; }
+    IMapUnit* unitDrawnAt(const kite::KTPoint& point) const { return drawnAt(point).unit; }
 
 private:
     // A tap on the tile, or on the given unit of it.

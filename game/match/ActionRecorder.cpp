@@ -11,6 +11,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "game/core/IGlobalHud.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/CombatTaskData.h"
@@ -40,7 +41,6 @@
 #include "game/profile/GameServiceReports.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
-#include "game/hud/GlobalHud.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -971,7 +971,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         // A person pays for digging in or hiding a unit; the computer does not.
         if ((action.type == kFortify || action.type == kCamouflage) && unit->getPlayer() != nullptr &&
             !unit->getPlayer()->getIsAI()) {
-            settlePaidAction(unit, GlobalHud::kFortifyPrice);
+            settlePaidAction(unit, IGlobalHud::kFortifyPrice);
         }
         const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
                                         kTaskDestroySelf};

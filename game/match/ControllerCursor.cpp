@@ -12,7 +12,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/map/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"

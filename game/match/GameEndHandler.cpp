@@ -20,7 +20,7 @@
 #include "game/match/Player.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/KTEmptyTransition.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MultiplayerEndScene.h"

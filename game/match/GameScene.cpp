@@ -33,8 +33,7 @@
 #include "game/map/BaseInputComponent.h"
 #include "game/map/MapMouseInputComponent.h"
 #include "game/map/TouchTimer.h"
-#include "game/hud/ControllerManager.h"
-#include "game/hud/GlobalHud.h"
+#include "game/core/ControllerManager.h"
 #include "game/map/CachedTerrain.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -131,7 +130,8 @@ GameScene::~GameScene()
     stopControler();
     // The HUD hears events and runs actions of its own: held by one of them it would outlive this
     // scene and read it from the next match's events.
-    if (auto* hud = dynamic_cast<GlobalHud*>(globalHud); hud != nullptr && hud->getParent() == this) {
+    if (GameObject* hud = globalHud != nullptr ? globalHud->getHudObject() : nullptr;
+        hud != nullptr && hud->getParent() == this) {
         hud->cleanup();
         hud->dispose();
         setGlobalHud(nullptr);
@@ -337,13 +337,13 @@ void GameScene::createHandlers()
     // The players' contexts hang under the HUD's, which hangs under the map's. Autoplay shows
     // no controls.
     Context* playerParent = map->getContext();
-    GlobalHud* hud = autoplay || checking ? nullptr : GlobalHud::createWithContext(this, map->getContext(), levelId);
-    if (hud != nullptr) {
+    IGlobalHud* hud = autoplay || checking ? nullptr : IGlobalHud::create(this, map->getContext(), levelId);
+    if (hud != nullptr && hud->getHudObject() != nullptr) {
         hud->setIsTutorial(tutorial);
-        addChild(hud, kHudZOrder);
+        addChild(hud->getHudObject(), kHudZOrder);
         setGlobalHud(hud);
         controllerCursor->setPausePopupToggle([hud] { hud->onPauseButtonPressed(); });
-        playerParent = hud->getContext();
+        playerParent = hud->getHudObject()->getContext();
     }
     for (unsigned int i = 0; i < players->count(); ++i) {
         dynamic_cast<Player*>(players->objectAtIndex(i))->getContext()->setParent(playerParent);

@@ -19,7 +19,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
-#include "game/hud/ReinforcementChoice.h"
+#include "game/match/ReinforcementChoice.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"

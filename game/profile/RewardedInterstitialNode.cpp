@@ -13,7 +13,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/profile/PanelLayout.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/MenuButtonSprite.h"

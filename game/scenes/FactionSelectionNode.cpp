@@ -13,7 +13,7 @@
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/FactionButton.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"

@@ -22,7 +22,7 @@
 #include "framework/core/Rand.h"
 #include "framework/extensions/KTOutlineLabelTTF.h"
 #include "framework/services/input/InputTypes.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/LevelPopup.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonToggleSprite.h"

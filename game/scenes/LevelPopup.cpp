@@ -22,7 +22,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/CampaignBox.h"
 #include "game/scenes/FactionSelector.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/AutoScrollNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"

@@ -15,7 +15,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/LevelSelectorSP.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"

@@ -11,7 +11,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/extensions/SpriteSheetParser.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 
 namespace ashvale {
 

@@ -31,7 +31,7 @@
 #include "game/cloud/CloudSyncSettingsPopup.h"
 #include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/hud/ControlsHelpNode.h"
 #include "game/profile/AnalyticsNode.h"
 #include "game/profile/DailyRewardNode.h"

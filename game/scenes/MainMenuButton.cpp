@@ -2,7 +2,7 @@
 
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/SpriteFrameComponent.h"
 
 namespace ashvale {

@@ -20,7 +20,7 @@
 #include "game/match/StartSettings.h"
 #include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"

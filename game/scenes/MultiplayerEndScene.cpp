@@ -38,7 +38,7 @@
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/EndSceneBackgroundLayer.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/MultiplayerShareScene.h"
 #include "game/scenes/SceneHelpers.h"

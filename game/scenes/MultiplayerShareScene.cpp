@@ -12,7 +12,7 @@
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "game/match/Player.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/MultiplayerEndScene.h"
 #include "game/ui/NumberLabel.h"
 

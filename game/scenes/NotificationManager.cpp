@@ -43,6 +43,11 @@ struct MapInputCheck {
 
 } // namespace
 
+INotificationLayer* INotificationLayer::shared()
+{
+    return NotificationManager::sharedInstance();
+}
+
 NotificationManager* NotificationManager::sharedInstance()
 {
     if (instance == nullptr) {

@@ -7,6 +7,7 @@
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/base/KTNode.h"
+#include "game/core/INotificationLayer.h"
 
 namespace ashvale {
 
@@ -19,7 +20,7 @@ class Subtitle;
 // panels, quest notices and the pause screen live here and survive scene changes. It takes the
 // back key (Escape, a controller's B) for whatever it shows, and schedules the daily-reward
 // reminder.
-class NotificationManager : public kite::KTNode, public kite::KTKeypadDelegate {
+class NotificationManager : public kite::KTNode, public kite::KTKeypadDelegate, public INotificationLayer {
 public:
     static constexpr int kTagOverlay = 100;
     static constexpr int kTagSubtitle = 101;
@@ -51,9 +52,9 @@ public:
     void fadeOutAndRemoveOverlayNode(float duration);
 
     // The subtitle shown over the scene and under the popups; the old one is cleaned up.
-    void setSubtitle(Subtitle* subtitle);
-    void removeSubtitle();
-    Subtitle* getSubtitle() const { return subtitle; }
+    void setSubtitle(Subtitle* subtitle) override;
+    void removeSubtitle() override;
+    Subtitle* getSubtitle() const override { return subtitle; }
 
     // A cloud-sync panel over the popups; it removes itself, the layer keeps no slot for it.
     void displayCloudSync(kite::KTNode* node);
@@ -68,7 +69,7 @@ public:
     static void dropControlerTarget(kite::KTObject* target);
     Popup* getTopPopup();
     bool hasActivePopups();
-    bool isActive();
+    bool isActive() override;
 
     // True when the key was used (or swallowed) by what the layer shows; false leaves it to
     // the scene.

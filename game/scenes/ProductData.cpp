@@ -1,6 +1,6 @@
 #include "game/scenes/ProductData.h"
 
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/SharedData.h"
 
 namespace ashvale {

@@ -33,7 +33,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/map/HexMap.h"
 #include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"

@@ -21,7 +21,7 @@
 #include "framework/extensions/KTOutlineLabelTTF.h"
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/sound/SoundSystem.h"

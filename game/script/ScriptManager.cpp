@@ -40,7 +40,7 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -53,7 +53,7 @@
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptBindings.h"
 #include "game/script/ScriptAttackUnit.h"
@@ -357,7 +357,7 @@ void ScriptManager::handleEvent(const Message& message)
     case kGameEventGamepadButtonPressed:
     case kGameEventGamepadButtonReleased:
         // Keys that a dialog of the notification layer takes are not the map's.
-        if (!NotificationManager::sharedInstance()->isActive()) {
+        if (!INotificationLayer::shared()->isActive()) {
             onControllerTrigger(message.getEventID() == kGameEventGamepadButtonPressed
                                     ? TriggerManager::kControllerButtonPressed
                                     : TriggerManager::kControllerButtonReleased,

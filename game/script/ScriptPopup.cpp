@@ -1,7 +1,7 @@
 #include "game/script/ScriptPopup.h"
 
 #include "engine/text/KTLabelTTF.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 

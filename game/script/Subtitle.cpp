@@ -8,8 +8,8 @@
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/LanguageConfig.h"
+#include "game/core/INotificationLayer.h"
 
 namespace ashvale {
 
@@ -196,12 +196,12 @@ std::string Subtitle::getString() const
 
 void Subtitle::show()
 {
-    NotificationManager::sharedInstance()->setSubtitle(this);
+    INotificationLayer::shared()->setSubtitle(this);
 }
 
 void Subtitle::dismiss()
 {
-    NotificationManager* layer = NotificationManager::sharedInstance();
+    INotificationLayer* layer = INotificationLayer::shared();
     if (layer->getSubtitle() == this) {
         layer->removeSubtitle();
     }

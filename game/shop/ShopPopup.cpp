@@ -7,7 +7,7 @@
 #include "framework/core/Log.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/match/GameScene.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopItem.h"
 #include "game/shop/ShopScene.h"

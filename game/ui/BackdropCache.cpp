@@ -9,7 +9,6 @@
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
-#include "engine/base/KTScreenDamage.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/ktRetained.h"
 #include "engine/base/kmGLMatrixStack.h"
@@ -125,7 +124,7 @@ bool BackdropCache::needsRedraw()
 {
     // A frame walking the scene again judges the layers' motion on its first walk, which redraws
     // them; the next walks only see a new layer.
-    if (kite::KTScreenDamage::isWalkingAgain()) {
+    if (kite::KTDirector::sharedDirector()->getScreenDamage().isWalkingAgain()) {
         return dirty || layerCount() != drawnChildren;
     }
     // Only the layers count: lights flicker by their actions without touching the textures.

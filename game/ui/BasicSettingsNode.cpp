@@ -15,7 +15,7 @@
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/MenuButtonToggleSprite.h"
 #include "game/ui/Popup.h"

@@ -9,7 +9,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/ui/ControlHandlerCallback.h"
 #include "game/ui/ControlWatcherComponent.h"
 #include "game/ui/KeyboardPadKeys.h"

@@ -7,7 +7,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "framework/core/Language.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/RenamePlayerPopup.h"

@@ -6,7 +6,7 @@
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/render/KTSprite.h"
 #include "framework/services/input/InputManager.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenu.h"
 

@@ -9,7 +9,7 @@
 #include "framework/core/Log.h"
 #include "game/map/HexMap.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/RankSprite.h"
 

@@ -4,7 +4,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/NumberLabel.h"
 
 namespace ashvale {

@@ -7,10 +7,10 @@
 #include "framework/core/Language.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenu.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 
 namespace ashvale {

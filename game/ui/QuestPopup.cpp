@@ -22,7 +22,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"
 #include "game/profile/QuestRewardData.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/NumberLabel.h"
 

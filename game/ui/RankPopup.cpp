@@ -4,7 +4,7 @@
 #include "framework/core/Language.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/NumberLabel.h"

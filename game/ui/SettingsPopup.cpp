@@ -6,7 +6,7 @@
 #include "framework/core/Language.h"
 #include "game/hud/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/BasicSettingsNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FolderPopup.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/KTLayerColor.h"
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {

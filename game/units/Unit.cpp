@@ -29,8 +29,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
-#include "game/hud/FractionFlag.h"
-#include "game/hud/HUDComponent.h"
+#include "game/core/UnitDisplay.h"
 #include "game/map/FireTileMemo.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -147,6 +146,23 @@ Unit* Unit::getUnitByID(int id)
 const std::map<int, Unit*>& Unit::getUnitList()
 {
     return unitList;
+}
+
+std::vector<IMapUnit*> IMapUnit::everyUnit()
+{
+    const std::map<int, Unit*>& list = Unit::getUnitList();
+    std::vector<IMapUnit*> units;
+    units.reserve(list.size());
+    for (const auto& entry : list) {
+        units.push_back(entry.second);
+    }
+    return units;
+}
+
+const std::vector<HexTile*>* Unit::getLandingTiles()
+{
+    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
+    return stock != nullptr ? &stock->getLandingTiles() : nullptr;
 }
 
 void Unit::resetUnitList()
@@ -1311,12 +1327,7 @@ void Unit::fromSerializable(const SerializableUnit& record)
         setPlayer(owner);
         setPreviousPlayer(owner);
         // A restored capture shows the owner of the record, not the one the building had since.
-        if (auto* flag = dynamic_cast<FractionFlag*>(getComponent("fraction_flag"))) {
-            flag->set(owner != nullptr ? owner->getFraction() : PLAYER_FRACTION_NEUTRAL, std::string());
-        }
-        if (auto* markers = dynamic_cast<HUDComponent*>(getComponent("hud"))) {
-            markers->updateFraction();
-        }
+        UnitDisplay::showOwner(this, owner != nullptr ? owner->getFraction() : PLAYER_FRACTION_NEUTRAL);
     }
     setCurrentHealth(record.health);
     setCurrentFuel(record.fuel);

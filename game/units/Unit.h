@@ -77,7 +77,7 @@ public:
     bool getIsMyTurn() override;
     bool getIsSelected();
     // Null while the unit is off the map.
-    HexTile* getTile() const;
+    HexTile* getTile() const override;
     HexMap* getMap() const { return map; }
 
     // Values of the unit type.
@@ -159,7 +159,7 @@ public:
     bool getIsHidden() override;
     // The side on turn (the watcher of a replay) sees the unit on the map: only then does the unit
     // show anything of itself beyond its sprite's own fades (its marker, a tap on it, its sounds).
-    bool isSeenBySideOnTurn();
+    bool isSeenBySideOnTurn() override;
     void fadeOut(float duration);
     void fadeIn(float duration);
     // A carrier hides the unit at once; clearing the carrier leaves the flag to the caller.
@@ -185,6 +185,7 @@ public:
     IAttackStats* getCombatComp() override { return combatComp; }
     void setCombatComp(IAttackStats* component) { combatComp = component; }
     Component* getSupplyComp() const { return supplyComp; }
+    const std::vector<HexTile*>* getLandingTiles() override;
     void setSupplyComp(Component* component) { supplyComp = component; }
     Component* getTransportComp() const { return transportComp; }
     void setTransportComp(Component* component) { transportComp = component; }

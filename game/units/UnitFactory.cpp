@@ -13,11 +13,9 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/hud/FractionFlag.h"
-#include "game/hud/GoldAnimation.h"
-#include "game/hud/HUDComponent.h"
-#include "game/map/CalculateFireRange.h"
-#include "game/map/CalculateSightRange.h"
+#include "game/core/UnitDisplay.h"
+#include "game/units/CalculateFireRange.h"
+#include "game/units/CalculateSightRange.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/InteractionRange.h"
@@ -186,8 +184,8 @@ void UnitFactory::addAbilityComponents(Unit* unit)
             }
         }
     }
-    unit->addComponent(Component::createComponentForObject<GoldAnimation>(unit, 0, nullptr));
-    unit->addComponent(HUDComponent::createHUDComponentForUnit(unit, 0, "hud"));
+    unit->addComponent(UnitDisplay::createGoldAnimation(unit));
+    unit->addComponent(UnitDisplay::createMarker(unit));
     addFeatureAttackable(unit);
     unit->addComponent(Component::createComponentForObject<DeathSound>(unit, 0, nullptr));
     unit->addComponent(Component::createComponentForObject<UnitDeath>(unit, 0, nullptr));
@@ -202,7 +200,7 @@ void UnitFactory::addAbilityComponents(Unit* unit)
         addFeatureCapture(unit);
     }
     if (isBase) {
-        unit->addComponent(Component::createComponentForObject<FractionFlag>(unit, 0, "fraction_flag"));
+        unit->addComponent(UnitDisplay::createFlag(unit));
     }
     if (data.canFortify) {
         addFeatureFortify(unit);

@@ -22,6 +22,7 @@
 #include "engine/render/KTSpriteBatchNode.h"
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
+#include "engine/render/ktGLStateCache.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/scene/KTScene.h"
 
@@ -46,29 +47,30 @@ struct Listed {
     Box box;
 };
 
-bool listFrame(const std::vector<Listed>& draws, std::vector<Box>& boxes, bool partial = true)
+bool listFrame(KTScreenDamage& damage, const std::vector<Listed>& draws, std::vector<Box>& boxes,
+               bool partial = true)
 {
     const int viewport[4] = {0, 0, 960, 640};
     const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    KTScreenDamage::beginListing(viewport, 960, 640, clear);
+    damage.beginListing(viewport, 960, 640, clear);
     for (const Listed& draw : draws) {
-        KTScreenDamage::noteBox(draw.hash, draw.box);
+        damage.noteBox(draw.hash, draw.box);
     }
-    const bool changed = KTScreenDamage::endListing(partial, boxes);
-    KTScreenDamage::commit();
+    const bool changed = damage.endListing(partial, boxes);
+    damage.commit();
     return changed;
 }
 
 TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
 {
-    KTScreenDamage::invalidate();
+    KTScreenDamage damage;
     const std::vector<Listed> first = {{1, {0, 0, 960, 640}}, {2, {100, 100, 140, 140}}, {3, {500, 300, 520, 330}}};
     std::vector<Box> boxes;
-    ASSERT_TRUE(listFrame(first, boxes));
+    ASSERT_TRUE(listFrame(damage, first, boxes));
     ASSERT_EQ(1u, boxes.size()) << "a screen of unknown content is drawn whole";
     EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
 
-    EXPECT_FALSE(listFrame(first, boxes)) << "the same draws change nothing";
+    EXPECT_FALSE(listFrame(damage, first, boxes)) << "the same draws change nothing";
     EXPECT_TRUE(boxes.empty());
 
     struct Case {
@@ -105,9 +107,9 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        KTScreenDamage::invalidate();
-        listFrame(first, boxes);
-        ASSERT_TRUE(listFrame(test.next, boxes));
+        damage.invalidate();
+        listFrame(damage, first, boxes);
+        ASSERT_TRUE(listFrame(damage, test.next, boxes));
         for (const auto& [x, y] : test.mustCover) {
             EXPECT_TRUE(covers(boxes, x, y)) << x << ", " << y;
         }
@@ -116,11 +118,69 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
     }
 
     // Without a back buffer that keeps its pixels, any change draws everything.
-    KTScreenDamage::invalidate();
-    listFrame(first, boxes);
-    ASSERT_TRUE(listFrame(cases[0].next, boxes, false));
+    damage.invalidate();
+    listFrame(damage, first, boxes);
+    ASSERT_TRUE(listFrame(damage, cases[0].next, boxes, false));
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
+}
+
+// A quad square to the window covers the pixels whose centres it holds, cut by the clip; any
+// other quad covers nothing, and so the box under it is cleared as before.
+TEST(ScreenDamageTest, AQuadCoversThePixelsWhoseCentresItHolds)
+{
+    // Points are window pixels of a 960x640 surface.
+    kmMat4 modelView{};
+    modelView.mat[0] = modelView.mat[5] = modelView.mat[10] = modelView.mat[15] = 1.0f;
+    kmMat4 projection = modelView;
+    projection.mat[0] = 2.0f / 960.0f;
+    projection.mat[5] = 2.0f / 640.0f;
+    projection.mat[12] = -1.0f;
+    projection.mat[13] = -1.0f;
+    const Box clip{0, 0, 50, 640};
+    struct Case {
+        const char* what;
+        std::vector<float> corners;
+        const Box* clip;
+        Box covered;
+        Box uncovered;
+    };
+    const std::vector<Case> cases = {
+        {"a strip's quad", {10, 20, 110, 20, 10, 80, 110, 80}, nullptr, {10, 20, 110, 80}, {9, 20, 110, 80}},
+        {"drawn from its top right", {110, 80, 10, 80, 110, 20, 10, 20}, nullptr, {10, 20, 110, 80}, {10, 20, 110, 81}},
+        {"edges between centres", {10.5f, 20.2f, 110.5f, 20.2f, 10.5f, 80.7f, 110.5f, 80.7f}, nullptr,
+         {11, 20, 110, 81}, {10, 20, 110, 81}},
+        {"cut by the clip", {10, 20, 110, 20, 10, 80, 110, 80}, &clip, {10, 20, 50, 80}, {10, 20, 51, 80}},
+        {"corners out of a strip's order", {10, 20, 110, 80, 10, 80, 110, 20}, nullptr, {}, {40, 40, 41, 41}},
+        {"turned", {60, 0, 120, 60, 0, 60, 60, 120}, nullptr, {}, {50, 50, 70, 70}},
+        {"flat", {10, 20, 110, 20, 10, 20, 110, 20}, nullptr, {}, {10, 20, 11, 21}},
+    };
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const Case& c : cases) {
+        KTScreenDamage damage;
+        damage.beginListing(viewport, 960, 640, clear);
+        damage.setClip(c.clip);
+        damage.noteCover(c.corners.data(), modelView, projection);
+        std::vector<Box> boxes;
+        damage.endListing(true, boxes);
+        if (!c.covered.isEmpty()) {
+            EXPECT_TRUE(damage.isCovered(c.covered)) << c.what;
+        }
+        EXPECT_FALSE(damage.isCovered(c.uncovered)) << c.what;
+    }
+
+    // A texture's quad covers nothing on the screen, nor does one outside a listing.
+    KTScreenDamage damage;
+    const float corners[8] = {10, 20, 110, 20, 10, 80, 110, 80};
+    damage.noteCover(corners, modelView, projection);
+    damage.beginListing(viewport, 960, 640, clear);
+    damage.beginOffscreen();
+    damage.noteCover(corners, modelView, projection);
+    damage.endOffscreen();
+    std::vector<Box> boxes;
+    damage.endListing(true, boxes);
+    EXPECT_FALSE(damage.isCovered(Box{20, 30, 40, 50}));
 }
 
 TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
@@ -193,6 +253,59 @@ public:
 
     int step = 0;
     int visits = 0;
+};
+
+// Draws straight to GL without asking ktSkipDraw, as a new node might.
+class UnaskingNode : public KTNode {
+public:
+    static UnaskingNode* create()
+    {
+        auto* node = new UnaskingNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+
+    void draw() override
+    {
+        ++draws;
+        glDrawArrays(GL_TRIANGLES, 0, 0);
+    }
+
+    int draws = 0;
+};
+
+// Copies a texture over a rectangle without blending, as a still backdrop does.
+class PictureNode : public KTNode {
+public:
+    static PictureNode* create(KTTexture2D* texture, const KTRect& rect)
+    {
+        auto* node = new PictureNode();
+        node->init();
+        node->autorelease();
+        node->texture = texture;
+        texture->retain();
+        node->rect = rect;
+        return node;
+    }
+
+    ~PictureNode() override
+    {
+        if (texture != nullptr) {
+            texture->release();
+        }
+    }
+
+    void draw() override
+    {
+        KTSpriteRun::flush();
+        ktGLBlendFunc(GL_ONE, GL_ZERO);
+        texture->drawInRect(rect);
+        ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    KTTexture2D* texture = nullptr;
+    KTRect rect;
 };
 
 class ScreenDamageDrawingTest : public test::SceneFixture {
@@ -325,6 +438,61 @@ TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole
                 std::equal(still1.begin(), still1.end(), still2.begin(), [](const auto& a, const auto& b) {
                     return a.r == b.r && a.g == b.g && a.b == b.b;
                 }));
+}
+
+// A box under an opaque picture is not cleared before the picture replaces it; one that reaches
+// past the picture is. A sprite moving over the picture and across its edge leaves no trail.
+TEST_F(ScreenDamageDrawingTest, ABoxUnderAnOpaquePictureShowsWhatAClearedOneShows)
+{
+    // Nothing else covers the window: outside the picture the clear shows.
+    KTScene* scene = KTScene::create();
+    scene->addChild(PictureNode::create(patternTexture(4), KTRect(100.5f, 80.0f, 250.0f, 160.0f)));
+    KTSprite* walker = KTSprite::createWithTexture(patternTexture(1));
+    walker->setPosition(KTPoint(200.0f, 150.0f));
+    walker->runAction(KTRepeatForever::create(KTSequence::createWithTwoActions(
+        KTMoveBy::create(0.5f, KTPoint(190.0f, 23.0f)), KTMoveBy::create(0.5f, KTPoint(-190.0f, -23.0f)))));
+    scene->addChild(walker);
+    director->runWithScene(scene);
+
+    const unsigned int partialBefore = director->getPartialFrames();
+    for (int i = 0; i < 24; ++i) {
+        frame();
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        // Drawn whole, the frame is cleared all over: the picture covers only part of it.
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> cleared = wholeWindow();
+        ASSERT_EQ(cleared.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t p = 0; p < cleared.size(); ++p) {
+            const testing::Pixel& a = cleared[p];
+            const testing::Pixel& b = drawnByChanges[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        ASSERT_EQ(0, differing) << "frame " << i;
+    }
+    EXPECT_GT(director->getPartialFrames() - partialBefore, 20u) << "the frames draw only their changes";
+}
+
+// A draw that does not ask is an error in a debug build while the director lists a frame, and
+// only then: it would miss the frame's comparison and land outside the boxes the frame draws.
+TEST_F(ScreenDamageDrawingTest, ADrawThatDoesNotAskStopsADebugBuildWhileTheFrameIsListed)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is a debug build's";
+#endif
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    UnaskingNode* node = UnaskingNode::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    director->setDrawsChangesOnly(false);
+    frame();
+    EXPECT_EQ(1, node->draws) << "drawn whole, a frame lists nothing";
+
+    director->setDrawsChangesOnly(true);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(frame(), "glDrawArrays bound for the screen while the director lists a frame");
 }
 
 // A frame drawn in part is handed to the view as the boxes it drew, so that a window system that

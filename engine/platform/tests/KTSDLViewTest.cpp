@@ -137,11 +137,23 @@ TEST_F(KTSDLViewTest, ACopyingViewSendsOnlyTheChangedRegionsInsideTheSurface)
         int x, y, width, height;
         bool operator==(const Region& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
     };
+    // The record of what the window shows, as the director hands it to the view, knowing the frame
+    // on the screen.
+    KTScreenDamage damage;
+    view_->setScreenDamage(&damage);
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<KTScreenBox> drawn;
+    damage.beginListing(viewport, 960, 640, clear);
+    damage.endListing(true, drawn);
+    damage.commit();
+    ASSERT_TRUE(damage.knowsScreen());
+
     std::vector<Region> copied;
     view_->setRegionCopier([&copied](int x, int y, int width, int height) { copied.push_back({x, y, width, height}); });
     EXPECT_EQ(KTPresentPath::CopyRegions, view_->presentPath());
     EXPECT_TRUE(view_->keepsBackBuffer());
-    EXPECT_FALSE(KTScreenDamage::knowsScreen()) << "a new way of presenting starts from a whole frame";
+    EXPECT_FALSE(damage.knowsScreen()) << "a new way of presenting starts from a whole frame";
 
     // Rows count from the bottom, as the boxes and the copy both count them; what lies outside
     // the surface or covers nothing is not sent.
@@ -164,6 +176,7 @@ TEST_F(KTSDLViewTest, ACopyingViewSendsOnlyTheChangedRegionsInsideTheSurface)
     view_->presentChanges(boxes);
     EXPECT_TRUE(copied.empty());
     EXPECT_EQ(KTPresentPath::KeptSwap, view_->presentPath());
+    view_->setScreenDamage(nullptr);
 }
 
 struct RecordedInput {

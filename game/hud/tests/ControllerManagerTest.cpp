@@ -1,4 +1,4 @@
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "game/core/ITaskHandler.h"
 #include "game/core/Message.h"
 #include "game/core/TaskData.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/core/UnitMessage.h"

@@ -10,7 +10,7 @@
 #include "framework/services/input/InputManager.h"
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"

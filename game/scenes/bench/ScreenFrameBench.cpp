@@ -6,12 +6,15 @@
 // process's CPU time per frame over all its threads: a software GL fills the screen on threads of
 // its own.
 //
-// Each screen frame is drawn whole (as the game draws a screen that changed all over) and followed
-// by a frame of the floor: one textured quad over the whole window, drawn without blending by the
-// program the still pictures are copied with. "floor_cpu_ms" is its CPU time a frame and
-// "floor_ratio" the screen's over the floor's, both taken in the same run, so that the ratio holds
-// whatever else the machine is doing. BM_FloorFrame draws the floor alone. The *AsDrawn
-// benchmarks draw as the game does, only what changed since the frame before.
+// Each screen frame is drawn whole (as the game draws a screen that changed all over). After the
+// screen's frames as many frames of the floor are drawn alone: one textured quad over the whole
+// window, drawn without blending by the program the still pictures are copied with.
+// "floor_cpu_ms" is the floor's CPU time a frame and "floor_ratio" the screen's over the floor's,
+// both taken in the same run, so that the ratio holds whatever else the machine is doing. The floor
+// is never drawn between the screen's frames: a floor frame after a screen's frame costs 1.3 to 1.75
+// times one after a floor frame (the two take turns in the caches), and a ratio to it would flatter
+// the screen. BM_FloorFrame draws the floor alone too. The *AsDrawn benchmarks draw as the game
+// does, only what changed since the frame before.
 
 #include <benchmark/benchmark.h>
 
@@ -87,10 +90,8 @@ void readOnePixel()
 // cleared window in one quad without blending, the window's image swapped and a pixel read back.
 class Floor {
 public:
-    // `forgetScreen` tells the director that the window no longer shows its frame; a benchmark
-    // whose frames change all over anyway leaves it out, so that the director draws them as it
-    // draws a screen in motion.
-    void frame(bool forgetScreen = true)
+    // The director is told that the window no longer shows its frame.
+    void frame()
     {
         kite::KTDirector* director = kite::KTDirector::sharedDirector();
         kite::KTEGLViewProtocol* view = director->getOpenGLView();
@@ -114,9 +115,7 @@ public:
         kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         view->swapBuffers();
         readOnePixel();
-        if (forgetScreen) {
-            director->invalidateScreen();
-        }
+        director->invalidateScreen();
     }
 
 private:
@@ -159,11 +158,13 @@ Floor& theFloor()
     return floor;
 }
 
-// A screen's frames each followed by a frame of the floor, the two CPU times counted apart, so that
-// the screen's figure is reported as a ratio taken in the same run.
-struct FloorPairedFrames {
+// A screen's frames, then as many frames of the floor drawn alone (never fewer than
+// kFloorFrames), so that the screen's figure is reported as a ratio taken in the same run.
+constexpr int kFloorFrames = 30;
+
+struct FramesOverFloor {
     double cpu = 0.0;
-    double floorCpu = 0.0;
+    int frames = 0;
 
     // One frame of the application, its drawing finished.
     void frame(tour::TourDriver* app)
@@ -172,16 +173,7 @@ struct FloorPairedFrames {
         app->step();
         readOnePixel();
         cpu += processCpuSeconds() - before;
-    }
-
-    // A frame of the floor, outside the benchmark's timing.
-    void floor(benchmark::State& state, bool forgetScreen = true)
-    {
-        state.PauseTiming();
-        const double before = processCpuSeconds();
-        theFloor().frame(forgetScreen);
-        floorCpu += processCpuSeconds() - before;
-        state.ResumeTiming();
+        ++frames;
     }
 
     void reportCpu(benchmark::State& state) const
@@ -189,10 +181,19 @@ struct FloorPairedFrames {
         state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
     }
 
+    // Draws the floor's frames, after the benchmark's timing; the first makes its picture and is
+    // not counted.
     void reportFloor(benchmark::State& state) const
     {
-        state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
-        state.counters["floor_ratio"] = floorCpu > 0.0 ? cpu / floorCpu : 0.0;
+        theFloor().frame();
+        const int count = std::max(frames, kFloorFrames);
+        const double before = processCpuSeconds();
+        for (int i = 0; i < count; ++i) {
+            theFloor().frame();
+        }
+        const double floorCpu = (processCpuSeconds() - before) / count;
+        state.counters["floor_cpu_ms"] = floorCpu * 1000.0;
+        state.counters["floor_ratio"] = floorCpu > 0.0 && frames > 0 ? cpu / frames / floorCpu : 0.0;
     }
 };
 
@@ -222,14 +223,14 @@ void show(tour::TourDriver* app, kite::KTScene* scene)
     glFinish();
 }
 
-// How drawFrames draws: each frame whole followed by a frame of the floor, or as the game draws
+// How drawFrames draws: each frame whole, then the floor's frames alone, or as the game draws
 // (only what changed).
 enum class Drawing { WholeWithFloor, AsTheGame };
 
 void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing = Drawing::WholeWithFloor)
 {
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
-    FloorPairedFrames frames;
+    FramesOverFloor frames;
     const unsigned int framesBefore = director->getTotalFrames();
     const unsigned int unchangedBefore = director->getUnchangedFrames();
     const unsigned int partialBefore = director->getPartialFrames();
@@ -246,9 +247,6 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing 
         frames.frame(app);
         longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         draws += kite::g_uNumberOfDraws - drawsBefore;
-        if (drawing == Drawing::WholeWithFloor) {
-            frames.floor(state);
-        }
     }
     director->setDrawsChangesOnly(changesOnly);
     // A stall (art loaded on first use, a shader compiled) shows here rather than in the mean only.
@@ -607,8 +605,8 @@ void BM_LargestMatchFrameAsDrawn(benchmark::State& state)
 BENCHMARK(BM_LargestMatchFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The largest map scrolled as a drag scrolls it: the map moves by a few points each frame (back
-// and forth across the width the map allows), drawn as the game draws it, each frame followed by
-// a frame of the floor.
+// and forth across the width the map allows), drawn as the game draws it, then the floor's frames
+// alone.
 void BM_LargestMatchScrollFrame(benchmark::State& state)
 {
     tour::TourDriver* app = applicationOrSkip(state);
@@ -625,7 +623,7 @@ void BM_LargestMatchScrollFrame(benchmark::State& state)
     app->step(2);
     const kite::KTPoint home = map->getPosition();
     float dx = -4.0f;
-    FloorPairedFrames frames;
+    FramesOverFloor frames;
     unsigned long draws = 0;
     int cached = 0;
     for (auto _ : state) {
@@ -639,7 +637,6 @@ void BM_LargestMatchScrollFrame(benchmark::State& state)
         if (map->getPosition().x == before.x) {
             dx = -dx;
         }
-        frames.floor(state, false);
     }
     frames.reportCpu(state);
     frames.reportFloor(state);
@@ -653,7 +650,7 @@ BENCHMARK(BM_LargestMatchScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The largest map flicked as a player flicks it: a drag of four frames by whole pixels, let go
 // so that the map glides on; once the glide has ended the next flick goes the other way.
-// Every frame is drawn as the game draws it and followed by a frame of the floor; "glide_cached"
+// Every frame is drawn as the game draws it, then the floor's frames alone; "glide_cached"
 // is the share of the glides' frames whose ground was copied from its still picture.
 void BM_LargestMatchGlideFrame(benchmark::State& state)
 {
@@ -677,7 +674,7 @@ void BM_LargestMatchGlideFrame(benchmark::State& state)
     constexpr int kDragFrames = 4;
     float direction = -1.0f;
     int dragFrame = 0;
-    FloorPairedFrames frames;
+    FramesOverFloor frames;
     int glideFrames = 0;
     int glideCached = 0;
     for (auto _ : state) {
@@ -697,7 +694,6 @@ void BM_LargestMatchGlideFrame(benchmark::State& state)
             ++glideFrames;
             glideCached += map->getTerrain()->wasLastFrameCached() ? 1 : 0;
         }
-        frames.floor(state, false);
     }
     frames.reportCpu(state);
     frames.reportFloor(state);

@@ -34,7 +34,7 @@
 #include "game/core/OnlineMapConfig.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/map/HexMap.h"
 #include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"

@@ -19,7 +19,7 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/hud/ControlsHelpNode.h"
 #include "game/profile/DailyRewardNode.h"
 #include "game/profile/tests/RewardVideoTestSupport.h"

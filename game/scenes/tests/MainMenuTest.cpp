@@ -24,7 +24,7 @@
 #include "game/cloud/CloudSyncSettingsPopup.h"
 #include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"

@@ -20,7 +20,7 @@
 #include "framework/services/ad/AdManager.h"
 #include "game/scenes/InterstitialScene.h"
 #include "game/scenes/KTEmptyTransition.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/MySocialgamingDelegate.h"
 #include "game/scenes/PlatformUtils.h"
 #include "game/profile/PlayerProfile.h"

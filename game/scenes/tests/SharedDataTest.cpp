@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/scenes/FrameworkConstants.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 #include "game/scenes/ProductData.h"
 #include "game/scenes/SharedData.h"
 

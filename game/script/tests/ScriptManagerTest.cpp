@@ -35,7 +35,7 @@
 #include "game/script/TriggerRules.h"
 #include "game/script/TutorialController.h"
 #include "game/script/tests/HintTestFrames.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "engine/render/KTSprite.h"

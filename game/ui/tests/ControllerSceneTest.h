@@ -18,7 +18,7 @@
 #include "game/core/IUtilityServices.h"
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerManager.h"
+#include "game/core/ControllerManager.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {

@@ -12,7 +12,7 @@
 #include "game/core/Integer.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
-#include "game/hud/ReinforcementChoice.h"
+#include "game/match/ReinforcementChoice.h"
 #include "game/map/HexTile.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/SupplyComponent.h"

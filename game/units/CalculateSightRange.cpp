@@ -1,4 +1,4 @@
-#include "game/map/CalculateSightRange.h"
+#include "game/units/CalculateSightRange.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/hud/ReinforcementChoice.h"
+#include "game/match/ReinforcementChoice.h"
 
 #include <algorithm>
 

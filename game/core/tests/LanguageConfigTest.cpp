@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/Locale.h"
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 
 namespace ashvale {
 namespace {

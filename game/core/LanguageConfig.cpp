@@ -1,4 +1,4 @@
-#include "game/scenes/LanguageConfig.h"
+#include "game/core/LanguageConfig.h"
 
 #include <string>
 

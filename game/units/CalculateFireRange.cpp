@@ -1,4 +1,4 @@
-#include "game/map/CalculateFireRange.h"
+#include "game/units/CalculateFireRange.h"
 
 #include "engine/base/KTArray.h"
 #include "game/core/Context.h"
