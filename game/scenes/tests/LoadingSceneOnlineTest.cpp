@@ -46,6 +46,7 @@
 #include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/MultiplayerEndScene.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/OnlineNotices.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SplashScene.h"
 #include "game/ui/ControlHandler.h"
@@ -1119,6 +1120,113 @@ TEST_F(LoadingSceneOnlineTest, OpeningAMatchChecksTheOtherPlayersTurnAndRefusesO
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()), bytesOf(boris));
     MultiplayerBackendLocal::Claim claim;
     EXPECT_FALSE(service->pendingClaim(id, claim)) << "taken";
+}
+
+
+// A turn the folder does not take is kept; once it went by itself the overlay says it went and
+// follows the match again, here to the surrender the other player sent meanwhile.
+TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentLaterLetsTheOverlayFollowTheMatchToItsEnd)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    ASSERT_FALSE(fresh.empty());
+    using qvplatform::LocalMatchFile;
+    using qvplatform::MultiplayerBackendLocal;
+    double now = 100.0;
+    struct Clock {
+        explicit Clock(double& seconds) { qvplatform::MainQueue::setClock([&seconds]() { return seconds; }); }
+        ~Clock() { qvplatform::MainQueue::setClock({}); }
+    } clock(now);
+    const auto look = [this, &now]() {
+        now += MultiplayerBackendLocal::kPollInterval;
+        qvplatform::MainQueue::run();
+        step();
+        step();
+    };
+    qvplatform::LocalMatchFolder::setBackgroundReads(false);
+    standIn.reset();
+    qvinternal::registerPlugins();
+    qvutil::MultiplayerManager::purgeInstance();
+    manager = qvutil::MultiplayerManager::sharedInstance();
+    manager->init();
+    std::shared_ptr<MultiplayerBackendLocal> service = MatchFolder::service();
+    ASSERT_TRUE(service != nullptr);
+    service->setIdentity({"me", "Anna"});
+    manager->login("");
+    look();
+    ASSERT_TRUE(service->isSignedIn());
+    OnlineNotices::install();
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-kept";
+    LocalMatchFile written;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, true, [&fresh](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_ACTIVE;
+        match.activeIndex = 0;
+        match.participants = {{"p-me", "me", "Anna", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
+                              {"p-you", "you", "Boris", 2, MultiplayerBackendLocal::PARTICIPANT_ACTIVE}};
+        match.data = fresh;
+        return true;
+    }, written));
+    look();
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(manager->getMatch(id)));
+    runTo(loading, LoadingSceneGame::STEP_READY, 200);
+    GameScene* scene = loading->getGameScene();
+    ASSERT_NE(scene, nullptr);
+    tap();
+    for (int i = 0; i < 90 && director->getRunningScene() != scene; ++i) {
+        step();
+    }
+    ASSERT_EQ(director->getRunningScene(), scene);
+    seconds(4.0f);
+    TurnHandler* turns = scene->getTurnHandler();
+    {
+        qvtest::FolderRefusingWrites refusing(folder);
+        if (!refusing.refuses()) {
+            OnlineNotices::purgeInstance();
+            GTEST_SKIP() << "the file system lets nothing refuse root's writes";
+        }
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            PlayerMessage(kGameEventEndTurnRequested, 0, 0, dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(0))));
+        for (int i = 0; i < 40 && !service->hasUnsentTurn(id); ++i) {
+            look();
+        }
+        ASSERT_TRUE(service->hasUnsentTurn(id));
+        seconds(1.0f);
+        ASSERT_TRUE(turns->isCurrentlyVisible());
+        EXPECT_FALSE(turns->getHeadline()->isVisible()) << "the overlay says the turn is kept instead";
+    }
+    for (int i = 0; i < 10 && service->hasUnsentTurn(id); ++i) {
+        look();
+    }
+    ASSERT_FALSE(service->hasUnsentTurn(id)) << "the kept turn went once the folder took it";
+    seconds(1.0f);
+    ASSERT_EQ(director->getRunningScene(), scene);
+    EXPECT_TRUE(turns->getHeadline()->isVisible());
+    EXPECT_EQ(std::string(turns->getHeadline()->getString()), "T_MULTIPLAYER_TURNDATA_SUCCESS");
+
+    // Boris surrenders: the overlay follows the match to its end.
+    SceneLinks::loadingOnlineMatch = [](qvutil::TurnbasedMatch* handedIn) -> kite::KTScene* {
+        return LoadingSceneGame::createWithTBMPMatch(handedIn);
+    };
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_FINISHED;
+        match.participants[0].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+        match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_LOST;
+        ++match.turns;
+        return true;
+    }, written));
+    for (int i = 0; i < 6 && director->getRunningScene() == scene; ++i) {
+        look();
+        seconds(0.5f);
+    }
+    ASSERT_NE(director->getRunningScene(), scene) << "the overlay waits no more";
+    // The ended match opens as any does: on its result screen.
+    for (int i = 0; i < 200 && dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()) == nullptr; ++i) {
+        step();
+    }
+    EXPECT_NE(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr);
+    SceneLinks::loadingOnlineMatch = nullptr;
+    OnlineNotices::purgeInstance();
 }
 
 } // namespace

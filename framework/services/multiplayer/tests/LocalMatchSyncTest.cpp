@@ -28,6 +28,7 @@ using qvplatform::LocalMatchFile;
 using qvplatform::MultiplayerBackendLocal;
 using qvtest::Strings;
 using Notice = MultiplayerBackendLocal::Notice;
+using qvtest::FolderRefusingWrites;
 
 // The variant the game passes for the map of online variant 3.
 constexpr int kVariant = 8 + 16 * 3;
@@ -57,58 +58,6 @@ std::string noticeWord(Notice::Kind kind)
     return "?";
 }
 
-// While it lives nothing can be made in the folder, as in a folder of a share mounted read-only:
-// it is read-only, and immutable for root, whom permissions do not stop. `refuses` tells whether
-// the file system let it be made so.
-class FolderRefusingWrites {
-public:
-    explicit FolderRefusingWrites(const std::string& folder) : path(folder)
-    {
-        ::chmod(path.c_str(), 0555);
-        if (::geteuid() == 0) {
-            setImmutable(true);
-        }
-    }
-    ~FolderRefusingWrites() { release(); }
-    FolderRefusingWrites(const FolderRefusingWrites&) = delete;
-    FolderRefusingWrites& operator=(const FolderRefusingWrites&) = delete;
-
-    bool refuses() const
-    {
-        const std::string probe = path + "probe";
-        const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (descriptor < 0) {
-            return true;
-        }
-        ::close(descriptor);
-        ::unlink(probe.c_str());
-        return false;
-    }
-
-    void release()
-    {
-        if (::geteuid() == 0) {
-            setImmutable(false);
-        }
-        ::chmod(path.c_str(), 0700);
-    }
-
-private:
-    void setImmutable(bool immutable) const
-    {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
-        }
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-    }
-
-    std::string path;
-};
 
 // Two copies of the game, modules "A" (Anna) and "B" (Bo) of the local backend. They share one
 // match folder, or each has its own and a copier stands in for a sync tool: every few polls it
