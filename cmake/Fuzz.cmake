@@ -26,8 +26,7 @@ function(add_fuzz_targets)
     if(ASHVALE_TESTS)
       add_test(NAME ${target}
                COMMAND ${target} ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name} ${CMAKE_SOURCE_DIR}/fuzz/crashes/${name})
-      set_tests_properties(${target} PROPERTIES
-          ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;ASAN_OPTIONS=${ASHVALE_ASAN_OPTIONS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${target}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${target}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${target}/cache")
+      set_test_environment(${target})
     endif()
   endforeach()
 endfunction()

@@ -87,10 +87,16 @@ endfunction()
 # from a thread of its own. Tests that give each case its own caches folder and delete it afterwards
 # deleted the folder under those writes, and the teardown failed; so the cache stays in the build
 # tree, shared by the test binaries as the renderer allows.
+# Every test of the tree, the test binaries' and the autoplay, fuzz and fairness runs alike, gets its
+# environment here; further NAME=VALUE entries after the test's name are added to it.
 set(ASHVALE_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
 function(set_test_environment name)
-  set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/gl-cache;ASAN_OPTIONS=${ASHVALE_ASAN_OPTIONS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;HOME=${CMAKE_BINARY_DIR}/test-home/${name}/home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache")
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  set(environment SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LP_NUM_THREADS=0
+      MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/gl-cache ASAN_OPTIONS=${ASHVALE_ASAN_OPTIONS}
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp UBSAN_OPTIONS=print_stacktrace=1
+      HOME=${home}/home XDG_DATA_HOME=${home}/data XDG_CACHE_HOME=${home}/cache ${ARGN})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # Test sources compile in batches (one compiler run parses gtest and the engine headers for several

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     {
-        qvplatform::LocalMatchFolderLock lock(folder);
+        const qvplatform::FolderLock lock = LocalMatchFile::lockFolder(folder);
         if (lock.isLocked()) {
             view.removeStaleTemporaries();
         }

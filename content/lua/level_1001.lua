@@ -1,6 +1,6 @@
 -- Tutorial 1, "First steps": selecting and moving a unit (finger, tile filters), then attacking.
 -- Won when the person's troops reach the supply depot and then the enemy headquarters; lost when
--- round 8 begins first.
+-- round 8 begins first. Infantry may also capture the neutral depot on the way.
 require "lua.missionlib"
 
 local function layout()
@@ -22,6 +22,10 @@ function onGameStart()
     ScriptManager:storeValue("pupil", pupil)
     ScriptManager:addOnEnterTileTrigger(-1, -1, 0, -1, pupil, false, "onPupilMoved", "lesson", false)
     ScriptManager:addOnUnitHasAttackedTrigger(0, -1, -1, "onFirstAttack", "attack", false)
+    local depot = missionlib.unitIdAt(map.depotX, map.depotY)
+    if depot >= 0 then
+        ScriptManager:addOnUnitCapturedTrigger(-1, -1, depot, "onDepotCaptured", "depot", false)
+    end
     ScriptManager:addOnControllerConnectedTrigger("onControllerConnected", "pad", false)
     briefing()
 end
@@ -117,10 +121,18 @@ function onControllerConnected()
     end
 end
 
+-- The depot is secured only when it is taken, not when a unit stands beside it.
+function onDepotCaptured(captor, depot)
+    if captor:getPlayerId() == 0 then
+        ScriptManager:removeTrigger("depot")
+        missionlib.subtitle("T_TUT_1001_DEPOT")
+    end
+end
+
 function onObjectiveDone(id)
     if id == 0 then
         local map = layout()
-        missionlib.subtitle("T_TUT_1001_DEPOT")
+        missionlib.subtitle("T_TUT_1001_REACHED")
         missionlib.reachTile(2, true, "T_MISSION_1001_HQ", 0, map.hqX, map.hqY, 1)
         ScriptManager:setMissionXp(2, 100)
         ScriptManager:showMarkerAt(map.hqX, map.hqY)

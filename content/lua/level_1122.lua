@@ -20,7 +20,12 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1122_ROUND_2", [5] = "T_GER_1122_ROUND_6", [7] = "T_GER_1122_ROUND_8"}
+    local map = layout()
+    -- The depot is "still ours" only while our troops hold it.
+    local function lastNight()
+        return missionlib.holds(0, map.depotX, map.depotY, 1) and "T_GER_1122_ROUND_8" or "T_GER_1122_ROUND_8_RETAKE"
+    end
+    return {[1] = "T_GER_1122_ROUND_2", [5] = "T_GER_1122_ROUND_6", [7] = lastNight}
 end
 
 -- Level triggers ----------------------------------------------------------------------------

@@ -5,7 +5,7 @@ require "lua.missionlib"
 
 local function layout()
     return {width = 25, height = 15, startX = 1, startY = 10, depotX = 8, depotY = 10, pocketX = 9, pocketY = 3,
-            roundLimit = 13, surviveRound = 9, ringRound = 2, commandTank = 14, grenadiers = 2}
+            roundLimit = 13, surviveRound = 9, ringRound = 2, commandTank = 14, grenadiers = 2, sight = 4}
 end
 
 -- The ring east of the pocket, each unit spawned on its own tile. It waits until ringRound, then
@@ -24,7 +24,16 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1132_ROUND_2", [4] = "T_GER_1132_ROUND_5", [8] = "T_GER_1132_ROUND_9",
+    -- Hartmann sees our tanks only when a unit of the relief stands within his sight.
+    local function reliefInSight()
+        local command = Unit:getUnitById(ScriptManager:getValue("command"))
+        if command ~= nil and missionlib.anyUnitNear(0, command:getX(), command:getY(), layout().sight,
+                                                     {command:getId(), ScriptManager:getValue("pocketGrenadiers")}) then
+            return "T_GER_1132_ROUND_9"
+        end
+        return "T_GER_1132_ROUND_9_FAR"
+    end
+    return {[1] = "T_GER_1132_ROUND_2", [4] = "T_GER_1132_ROUND_5", [8] = reliefInSight,
             [11] = "T_GER_1132_ROUND_12"}
 end
 
@@ -42,7 +51,8 @@ function onGameStart()
     local map = layout()
     missionlib.setRoundLimit(map.roundLimit)
     local command = ScriptManager:spawnUnit(0, map.commandTank, map.pocketX, map.pocketY, 0, 0)
-    ScriptManager:spawnUnit(0, map.grenadiers, map.pocketX, map.pocketY + 1, 0, 0)
+    local grenadiers = ScriptManager:spawnUnit(0, map.grenadiers, map.pocketX, map.pocketY + 1, 0, 0)
+    ScriptManager:storeValue("pocketGrenadiers", grenadiers ~= nil and grenadiers:getId() or -1)
     local commandId = command ~= nil and command:getId() or -1
     ScriptManager:storeValue("command", commandId)
     missionlib.roundText(map.surviveRound)

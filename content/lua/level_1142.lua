@@ -26,8 +26,11 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1142_ROUND_2", [5] = "T_GER_1142_ROUND_6", [8] = "T_GER_1142_ROUND_9",
-            [12] = "T_GER_1142_ROUND_13"}
+    -- Their line is breaking only once it has lost a unit.
+    local function breaking()
+        return ScriptManager:getValue("sovietLoss") == 1 and "T_GER_1142_ROUND_6" or nil
+    end
+    return {[1] = "T_GER_1142_ROUND_2", [5] = breaking, [8] = "T_GER_1142_ROUND_9", [12] = "T_GER_1142_ROUND_13"}
 end
 
 local GUARD_SQUAD = 3
@@ -75,6 +78,9 @@ function onTurnStart(player, turn, round)
 end
 
 function onUnitDestroyed(unit)
+    if unit:getPlayerId() == 1 then
+        ScriptManager:storeValue("sovietLoss", 1)
+    end
     if unit:getId() == ScriptManager:getValue("hummel") then
         missionlib.subtitle("T_GER_1142_HUMMEL_LOST")
     elseif unit:getPlayerId() == 1 and unit:getTemplateId() == 24 then

@@ -24,7 +24,16 @@ local function waves()
 end
 
 local function story()
-    return {[3] = "T_GER_1152_ROUND_4", [7] = "T_GER_1152_ROUND_8", [9] = "T_GER_1152_ROUND_10"}
+    local map = layout()
+    -- Reuter tells where he is only once he is there: west of the pocket, then past the depot.
+    local function westOf(x, textKey)
+        return function()
+            local reuter = Unit:getUnitById(ScriptManager:getValue("reuter"))
+            return reuter ~= nil and reuter:getX() < x and textKey or nil
+        end
+    end
+    return {[3] = westOf(map.pocketX, "T_GER_1152_ROUND_4"), [7] = westOf(map.depotX, "T_GER_1152_ROUND_8"),
+            [9] = "T_GER_1152_ROUND_10"}
 end
 
 local HUNTER_SQUAD = 3

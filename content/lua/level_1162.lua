@@ -29,8 +29,16 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1162_ROUND_2", [4] = "T_GER_1162_ROUND_5", [9] = "T_GER_1162_ROUND_10",
-            [12] = "T_GER_1162_ROUND_13"}
+    local map = layout()
+    -- Kessler speaks while his Tiger lives; the crossing is kept only while we hold it.
+    local function kesslerLeads()
+        return Unit:getUnitById(ScriptManager:getValue("kessler")) ~= nil and "T_GER_1162_ROUND_5" or nil
+    end
+    local function lastNight()
+        return missionlib.holds(0, map.depotX, map.depotY, map.holdRadius) and "T_GER_1162_ROUND_10" or
+                   "T_GER_1162_ROUND_10_RETAKE"
+    end
+    return {[1] = "T_GER_1162_ROUND_2", [4] = kesslerLeads, [9] = lastNight, [12] = "T_GER_1162_ROUND_13"}
 end
 
 local GUARD_SQUAD = 3

@@ -28,8 +28,13 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [9] = "T_GER_1171_ROUND_10",
-            [12] = "T_GER_1171_ROUND_13"}
+    local map = layout()
+    -- "Hold the hill" only while we are on it.
+    local function lastNight()
+        return missionlib.holds(0, map.depotX, map.depotY, map.holdRadius) and "T_GER_1171_ROUND_10" or
+                   "T_GER_1171_ROUND_10_TAKE"
+    end
+    return {[1] = "T_GER_1171_ROUND_2", [4] = "T_GER_1171_ROUND_5", [9] = lastNight, [12] = "T_GER_1171_ROUND_13"}
 end
 
 local BATTERY_SQUAD = 3

@@ -42,7 +42,12 @@ function onTurnStart(player, turn, round)
     elseif round == map.counterRound then
         counterAttack("T_SOV_1211_ROUND_3")
     elseif round == map.counterRound + 2 then
-        missionlib.subtitle("T_SOV_1211_ROUND_5")
+        -- Only a battalion at the crossroads keeps it; one still on its way hears that it is.
+        if missionlib.isOpen(3) and missionlib.holds(0, map.depotX, map.depotY, 1) then
+            missionlib.subtitle("T_SOV_1211_ROUND_5")
+        elseif missionlib.isOpen(0) then
+            missionlib.subtitle("T_SOV_1211_ROUND_5_AHEAD")
+        end
     end
 end
 

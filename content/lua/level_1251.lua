@@ -6,7 +6,7 @@ require "lua.missionlib"
 
 local function layout()
     return {width = 27, height = 15, startX = 2, startY = 8, depotX = 13, depotY = 8, hqX = 25, hqY = 8,
-            roundLimit = 13, kv = 24, kvRound = 9, su100 = 53}
+            roundLimit = 13, kv = 24, kvRound = 9, su100 = 53, pak40 = 13}
 end
 
 -- The rearguard east of the depot, each unit on its own tile.
@@ -26,7 +26,16 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_SOV_1251_ROUND_2", [5] = "T_SOV_1251_ROUND_6", [10] = "T_SOV_1251_ROUND_11"}
+    local map = layout()
+    -- The anti-tank gun waits only while it stands; the depot and the rearguard are asked for
+    -- only while both are still to take.
+    local function gunWaits()
+        return #missionlib.findUnits(map.width, map.height, 1, map.pak40) > 0 and "T_SOV_1251_ROUND_6" or nil
+    end
+    local function lastCall()
+        return missionlib.isOpen(0) and missionlib.isOpen(1) and "T_SOV_1251_ROUND_11" or nil
+    end
+    return {[1] = "T_SOV_1251_ROUND_2", [5] = gunWaits, [10] = lastCall}
 end
 
 local REARGUARD_SQUAD = 3

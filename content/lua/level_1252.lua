@@ -26,7 +26,16 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_SOV_1252_ROUND_2", [7] = "T_SOV_1252_ROUND_8", [12] = "T_SOV_1252_ROUND_13"}
+    -- The guard thins only once one of it has fallen.
+    local function thinning()
+        for index = 1, ScriptManager:getValue("guardCount") do
+            if Unit:getUnitById(ScriptManager:getValue("guard" .. index)) == nil then
+                return "T_SOV_1252_ROUND_8"
+            end
+        end
+        return nil
+    end
+    return {[1] = "T_SOV_1252_ROUND_2", [7] = thinning, [12] = "T_SOV_1252_ROUND_13"}
 end
 
 local GUARD_SQUAD = 3
@@ -44,9 +53,16 @@ function onGameStart()
     ScriptManager:setMissionXp(1, 125)
     ScriptManager:setMissionXp(2, 75)
     ScriptManager:setMedalReward(225)
+    local count = 0
     for _, guard in ipairs(hqGuard()) do
-        ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD, missionlib.DEFEND)
+        local unit = ScriptManager:spawnUnit(1, guard.type, map.hqX + guard.dx, map.hqY + guard.dy, GUARD_SQUAD,
+                                             missionlib.DEFEND)
+        if unit ~= nil then
+            count = count + 1
+            ScriptManager:storeValue("guard" .. count, unit:getId())
+        end
     end
+    ScriptManager:storeValue("guardCount", count)
     ScriptManager:setGuardArea(1, GUARD_SQUAD, map.hqX, map.hqY, 3)
     briefing()
 end

@@ -28,7 +28,13 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_SOV_1272_ROUND_2", [6] = "T_SOV_1272_ROUND_7", [12] = "T_SOV_1272_ROUND_13"}
+    local map = layout()
+    -- Half the way lies behind us once the Polkovnik's tank has crossed the middle of it.
+    local function halfway()
+        local command = Unit:getUnitById(ScriptManager:getValue("command"))
+        return command ~= nil and command:getX() * 2 >= map.startX + map.hqX and "T_SOV_1272_ROUND_7" or nil
+    end
+    return {[1] = "T_SOV_1272_ROUND_2", [6] = halfway, [12] = "T_SOV_1272_ROUND_13"}
 end
 
 local GUARD_SQUAD = 3

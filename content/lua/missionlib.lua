@@ -81,8 +81,14 @@
 --       out). Sends the squad to (targetX, targetY) when given, then shows the wave's subtitle.
 --   missionlib.wavesAndStory(round, waves, story, player, state, targetX, targetY)
 --       The round events of a turn start: waves (round -> wave as above) go out once each, on the
---       first turn of their round (flag "wave<round>"); on any other turn a round of story
---       (round -> text key) shows its subtitle.
+--       first turn of their round (flag "wave<round>"); on any other turn a round of story shows
+--       its subtitle: round -> text key, or round -> a function answering the text key of what is
+--       true now (nil for none), for a line that tells how the fight stands.
+--   missionlib.holds(player, x, y, radius)
+--       Whether the player holds the area as a hold objective counts it: one of its units within
+--       radius of (x, y) and no unit of another side there.
+--   missionlib.anyUnitNear(player, x, y, radius, exceptIds)
+--       Whether a unit of the player other than those of the list stands within radius of (x, y).
 --   missionlib.failIfNoUnits(player, ids)
 --       When the player is out of forces (as above), fails the objectives of the list and answers
 --       true: a level's own turn start skips its story then.
@@ -364,6 +370,25 @@ local function countInArea(x, y, radius, player)
     return own, others
 end
 
+function missionlib.holds(player, x, y, radius)
+    local own, others = countInArea(x, y, radius, player)
+    return own > 0 and others == 0
+end
+
+function missionlib.anyUnitNear(player, x, y, radius, exceptIds)
+    local except = {}
+    for _, unitId in ipairs(exceptIds or {}) do
+        except[unitId] = true
+    end
+    for _, tile in ipairs(missionlib.tilesInRange(x, y, radius)) do
+        local unit = Unit:getUnitAt(tile[1], tile[2])
+        if unit ~= nil and unit:getPlayerId() == player and not except[unit:getId()] then
+            return true
+        end
+    end
+    return false
+end
+
 local function checkHold(id, player, round)
     if get("player", id) ~= player then
         return
@@ -373,8 +398,7 @@ local function checkHold(id, player, round)
     if round < target then
         return
     end
-    local own, others = countInArea(get("x", id), get("y", id), get("radius", id), player)
-    if own > 0 and others == 0 then
+    if missionlib.holds(player, get("x", id), get("y", id), get("radius", id)) then
         missionlib.accomplish(id)
     else
         missionlib.fail(id)
@@ -640,8 +664,14 @@ function missionlib.wavesAndStory(round, waves, story, player, state, targetX, t
     local wave = waves[round]
     if wave ~= nil and missionlib.once("wave" .. round) then
         missionlib.sendWave(player, state, wave, targetX, targetY)
-    elseif story[round] ~= nil then
-        missionlib.subtitle(story[round])
+        return
+    end
+    local line = story[round]
+    if type(line) == "function" then
+        line = line()
+    end
+    if line ~= nil then
+        missionlib.subtitle(line)
     end
 end
 

@@ -182,6 +182,8 @@ protected:
 
     void purgeDirectorNow();
     void setNextScene();
+    // Gives the view the design area of the scene now shown (see KTScene::setFillsWindow).
+    void followShownScene();
     void calculateDeltaTime();
     void showStats();
     // Counts the frame for the statistics and makes their labels' texts.

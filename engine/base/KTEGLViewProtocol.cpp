@@ -71,6 +71,7 @@ void KTEGLViewProtocol::setFrameSize(float width, float height)
 {
     screenSize_ = KTSize(width, height);
     designResolutionSize_ = screenSize_;
+    fillsFrame_ = false;
 }
 
 KTSize KTEGLViewProtocol::getVisibleSize() const
@@ -129,12 +130,107 @@ void KTEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
     viewPortRect_.setRect((screenSize_.width - viewPortWidth) * 0.5f, (screenSize_.height - viewPortHeight) * 0.5f,
                           viewPortWidth, viewPortHeight);
     resolutionPolicy_ = policy;
+    // A new design area is the one a frame-filling area would replace.
+    fillsFrame_ = false;
+    takeDesign();
+}
 
+void KTEGLViewProtocol::takeDesign()
+{
     // The director lays its scenes out in the design area.
     if (KTDirector::isSchedulerAvailable()) {
         KTDirector* director = KTDirector::sharedDirector();
         director->winSizeInPoints = getDesignResolutionSize();
         director->setGLDefaultValues();
+        KTScreenDamage::invalidate();
+    }
+}
+
+void KTEGLViewProtocol::fitShowingAll()
+{
+    const float scale = std::min(screenSize_.width / designResolutionSize_.width,
+                                 screenSize_.height / designResolutionSize_.height);
+    scaleX_ = scale;
+    scaleY_ = scale;
+    const float viewPortWidth = designResolutionSize_.width * scale;
+    const float viewPortHeight = designResolutionSize_.height * scale;
+    viewPortRect_.setRect((screenSize_.width - viewPortWidth) * 0.5f, (screenSize_.height - viewPortHeight) * 0.5f,
+                          viewPortWidth, viewPortHeight);
+}
+
+bool KTEGLViewProtocol::coversFrame() const
+{
+    // To a pixel's rounding.
+    constexpr float kRounding = 1.0f;
+    return viewPortRect_.size.width >= screenSize_.width - kRounding &&
+           viewPortRect_.size.height >= screenSize_.height - kRounding;
+}
+
+KTSize KTEGLViewProtocol::getFrameFillingSize() const
+{
+    const KTSize& design = designResolutionSize_;
+    if (coversFrame() || design.width <= 0.0f || design.height <= 0.0f || screenSize_.width <= 0.0f ||
+        screenSize_.height <= 0.0f) {
+        return design;
+    }
+    // The kept side sets the scale; the other side grows to the frame's.
+    if (screenSize_.width / screenSize_.height < design.width / design.height) {
+        return KTSize(design.width, std::ceil(screenSize_.height * design.width / screenSize_.width));
+    }
+    return KTSize(std::ceil(screenSize_.width * design.height / screenSize_.height), design.height);
+}
+
+bool KTEGLViewProtocol::setFillsFrame(bool fills)
+{
+    if (fills == fillsFrame_ || designResolutionSize_.width <= 0.0f || designResolutionSize_.height <= 0.0f) {
+        return false;
+    }
+    if (fills) {
+        if (coversFrame()) {
+            return false;
+        }
+        keptDesign_ = designResolutionSize_;
+        keptFrame_ = screenSize_;
+        keptViewPort_ = viewPortRect_;
+        keptScale_ = scaleX_;
+        keptPolicy_ = resolutionPolicy_;
+        fillsFrame_ = true;
+        designResolutionSize_ = getFrameFillingSize();
+        const bool tall = designResolutionSize_.width == keptDesign_.width;
+        scaleX_ = scaleY_ = tall ? screenSize_.width / designResolutionSize_.width
+                                 : screenSize_.height / designResolutionSize_.height;
+        viewPortRect_.setRect(0.0f, 0.0f, screenSize_.width, screenSize_.height);
+        resolutionPolicy_ = tall ? kResolutionFixedWidth : kResolutionFixedHeight;
+    } else {
+        fillsFrame_ = false;
+        designResolutionSize_ = keptDesign_;
+        resolutionPolicy_ = keptPolicy_;
+        if (screenSize_.width == keptFrame_.width && screenSize_.height == keptFrame_.height) {
+            viewPortRect_ = keptViewPort_;
+            scaleX_ = scaleY_ = keptScale_;
+        } else {
+            fitShowingAll();
+        }
+    }
+    takeDesign();
+    return true;
+}
+
+KTFrameFillingDesign::KTFrameFillingDesign()
+{
+    if (KTDirector::isSchedulerAvailable()) {
+        if (KTEGLViewProtocol* view = KTDirector::sharedDirector()->getOpenGLView()) {
+            switched_ = view->setFillsFrame(true);
+        }
+    }
+}
+
+KTFrameFillingDesign::~KTFrameFillingDesign()
+{
+    if (switched_ && KTDirector::isSchedulerAvailable()) {
+        if (KTEGLViewProtocol* view = KTDirector::sharedDirector()->getOpenGLView()) {
+            view->setFillsFrame(false);
+        }
     }
 }
 

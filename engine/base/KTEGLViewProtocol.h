@@ -61,6 +61,15 @@ public:
     // Fits a design area of `width` × `height` into the frame; a zero width or height changes nothing.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     virtual const KTSize& getDesignResolutionSize() const;
+    // Switches between the design area set last and one grown in a single direction to the
+    // frame's own shape, drawn over the whole frame without bands: the area of a scene that lays
+    // itself out in a window of any shape (KTScene::setFillsWindow). A design area that fills the
+    // frame already stays as it is. Leaving it fits the kept area into the frame again, as it is
+    // now. True when the design area changed.
+    bool setFillsFrame(bool fills);
+    bool getFillsFrame() const { return fillsFrame_; }
+    // The design area a frame-filling scene shows in: the one in use when it takes the whole frame.
+    KTSize getFrameFillingSize() const;
     // Receives the touches, as sets of KTTouch in design units.
     virtual void setTouchDelegate(EGLTouchDelegate* delegate);
     // The GL viewport of a rectangle in design units.
@@ -100,6 +109,14 @@ public:
     KTMouseDelegate* getMouseDelegate() const { return mouseDelegate_; }
 
 protected:
+    // Whether the viewport takes the whole frame.
+    bool coversFrame() const;
+    // Fits the design area whole into the frame at one scale, centred, with bands where the
+    // shapes differ.
+    void fitShowingAll();
+    // Hands the design area to the director, which lays its scenes out in it.
+    void takeDesign();
+
     // Takes the ended or cancelled touches out of their slots into `set`.
     void getSetOfTouchesEndOrCancel(KTSet& set, int count, unsigned long* ids, float* xs, float* ys);
     KTPoint toDesign(float x, float y) const;
@@ -113,6 +130,28 @@ protected:
     float scaleX_;
     float scaleY_;
     ResolutionPolicy resolutionPolicy_;
+
+private:
+    // Whether the frame-filling area is in use, and the area it replaced with its fitting.
+    bool fillsFrame_ = false;
+    KTSize keptDesign_;
+    KTSize keptFrame_;
+    KTRect keptViewPort_;
+    float keptScale_ = 1.0f;
+    ResolutionPolicy keptPolicy_ = kResolutionUnKnown;
+};
+
+// Makes what is built during its life for a scene that fills the window: the director's design
+// area is the frame-filling one until it ends, then back to what it was.
+class KTFrameFillingDesign {
+public:
+    KTFrameFillingDesign();
+    ~KTFrameFillingDesign();
+    KTFrameFillingDesign(const KTFrameFillingDesign&) = delete;
+    KTFrameFillingDesign& operator=(const KTFrameFillingDesign&) = delete;
+
+private:
+    bool switched_ = false;
 };
 
 }  // namespace kite

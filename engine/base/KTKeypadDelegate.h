@@ -21,6 +21,7 @@ constexpr ktKeypadCode kKTKeyLeft = 0x40000050;
 constexpr ktKeypadCode kKTKeyDown = 0x40000051;
 constexpr ktKeypadCode kKTKeyUp = 0x40000052;
 constexpr ktKeypadCode kKTKeyTab = '\t';
+constexpr ktKeypadCode kKTKeyEscape = 0x1b;
 constexpr ktKeypadCode kKTKeyReturn = '\r';
 constexpr ktKeypadCode kKTKeyPadEnter = 0x40000058;
 constexpr ktKeypadCode kKTKeyPlus = '+';

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/KTMouseHandler.h"
-#include "engine/base/KTLog.h"
 
 namespace kite {
 
@@ -127,11 +126,6 @@ void KTMouseDispatcher::removeAllDelegates()
     releaseAll(standardHandlers);
     releaseAll(targetedHandlers);
     capturedHandler = nullptr;
-}
-
-void KTMouseDispatcher::setPriority(int, KTMouseDelegate*)
-{
-    KTLog("Warning: %s", "KTMouseDispatcher::setPriority() stub!");
 }
 
 void KTMouseDispatcher::syncHandlerList()

@@ -26,8 +26,6 @@ public:
     void addTargetedDelegate(KTMouseDelegate* delegate, int priority, bool swallows);
     void removeDelegate(KTMouseDelegate* delegate);
     void removeAllDelegates();
-    // Handler order does not follow priorities, so there is nothing to change.
-    void setPriority(int priority, KTMouseDelegate* delegate);
 
     void setDispatchEvents(bool dispatch) { dispatchEvents = dispatch; }
     bool isDispatchEvents() const { return dispatchEvents; }

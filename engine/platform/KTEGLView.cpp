@@ -21,7 +21,9 @@ static_assert(kKTKeyRight == SDLK_RIGHT && kKTKeyLeft == SDLK_LEFT && kKTKeyDown
 static_assert(kKTKeyPlus == SDLK_PLUS && kKTKeyEquals == SDLK_EQUALS && kKTKeyMinus == SDLK_MINUS &&
                   kKTKeyPadPlus == SDLK_KP_PLUS && kKTKeyPadMinus == SDLK_KP_MINUS,
               "zoom keys");
-static_assert(kKTKeyTab == SDLK_TAB && kKTKeyReturn == SDLK_RETURN && kKTKeyPadEnter == SDLK_KP_ENTER, "menu keys");
+static_assert(kKTKeyTab == SDLK_TAB && kKTKeyReturn == SDLK_RETURN && kKTKeyPadEnter == SDLK_KP_ENTER &&
+                  kKTKeyEscape == SDLK_ESCAPE,
+              "menu keys");
 static_assert(kKTMouseButtonLeft == SDL_BUTTON_LEFT && kKTMouseButtonMiddle == SDL_BUTTON_MIDDLE &&
                   kKTMouseButtonRight == SDL_BUTTON_RIGHT,
               "mouse buttons");
@@ -138,13 +140,7 @@ void KTEGLView::resizeFrame(float width, float height)
         return;
     }
     screenSize_ = KTSize(width, height);
-    const float scale = std::min(width / designResolutionSize_.width, height / designResolutionSize_.height);
-    scaleX_ = scale;
-    scaleY_ = scale;
-    const float viewPortWidth = designResolutionSize_.width * scale;
-    const float viewPortHeight = designResolutionSize_.height * scale;
-    viewPortRect_.setRect((width - viewPortWidth) * 0.5f, (height - viewPortHeight) * 0.5f, viewPortWidth,
-                          viewPortHeight);
+    fitShowingAll();
     KTDirector* director = KTDirector::sharedDirector();
     if (director->getOpenGLView() == this) {
         director->setViewport();

@@ -494,6 +494,7 @@ void KTDirector::drawScene()
     if (nextScene) {
         setNextScene();
     }
+    followShownScene();
     if (displayStats) {
         updateStats();
     }
@@ -549,6 +550,13 @@ int KTDirector::restInterval()
 {
     const bool alone = runningScene != nullptr && nextScene == nullptr && waitingTransition == nullptr;
     return alone ? runningScene->getRestInterval() : 0;
+}
+
+void KTDirector::followShownScene()
+{
+    if (openGLView != nullptr && runningScene != nullptr) {
+        openGLView->setFillsFrame(runningScene->getShownScene()->getFillsWindow());
+    }
 }
 
 void KTDirector::setNextScene()

@@ -16,6 +16,15 @@ public:
     // True for a scene that animates the change from one scene to another: the director then
     // leaves the entering and exiting of the two scenes to it.
     virtual bool isTransitionScene() const { return false; }
+    // The scene the player sees of this one: itself, or for a transition the scene it shows now.
+    virtual KTScene* getShownScene() { return this; }
+
+    // A scene that lays itself out in a window of any shape: while it is shown, the design area
+    // grows to the window's own shape and the scene is drawn over the whole window. Other scenes
+    // keep the design area they were made for, with bands where the window's shape differs.
+    // It is built in that area too (KTFrameFillingDesign).
+    void setFillsWindow(bool value) { fillsWindow = value; }
+    bool getFillsWindow() const { return fillsWindow; }
 
     // A scene whose motion is only scenery (drifting clouds, a menu's ambient life) lets the frame
     // rate drop while the player leaves it alone; input brings the full rate back at once. A
@@ -31,6 +40,7 @@ public:
 
 private:
     int restInterval = 0;
+    bool fillsWindow = false;
 };
 
 } // namespace kite

@@ -1,5 +1,6 @@
 #include "engine/scene/KTTransition.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/KTActionCamera.h"
@@ -18,6 +19,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTCamera.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/KTTouchDispatcher.h"
 
@@ -196,6 +198,11 @@ void KTTransitionScene::cleanup()
     if (isSendCleanupToScene_) {
         outScene->cleanup();
     }
+}
+
+KTScene* KTTransitionScene::getShownScene()
+{
+    return inScene->isVisible() ? inScene->getShownScene() : outScene->getShownScene();
 }
 
 void KTTransitionScene::hideOutShowIn()
@@ -574,6 +581,13 @@ void KTTransitionFade::onEnter()
 {
     KTTransitionScene::onEnter();
     KTLayerColor* layer = KTLayerColor::create(color);
+    // The two scenes may show in design areas of different shapes (KTScene::setFillsWindow): the
+    // colour covers the larger one.
+    if (KTEGLViewProtocol* view = KTDirector::sharedDirector()->getOpenGLView()) {
+        const KTSize filling = view->getFrameFillingSize();
+        const KTSize& size = layer->getContentSize();
+        layer->setContentSize(KTSize(std::max(size.width, filling.width), std::max(size.height, filling.height)));
+    }
     inScene->setVisible(false);
     addChild(layer, 2, kSceneFade);
     KTNode* fade = getChildByTag(kSceneFade);

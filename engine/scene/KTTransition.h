@@ -37,6 +37,8 @@ public:
     static KTTransitionScene* create(float t, KTScene* scene);
 
     bool isTransitionScene() const override { return true; }
+    // The incoming scene once it shows, the outgoing one before.
+    KTScene* getShownScene() override;
     void onEnter() override;
     void onExit() override;
     void cleanup() override;

@@ -78,7 +78,8 @@ bool AlertView::initWithTitle(const std::string& title, const std::string& messa
     // that it scrolls. Only what is too long even then scrolls.
     float messageSize = kMessageSize;
     for (;;) {
-        visibleLines = std::max<size_t>(1, static_cast<size_t>(std::floor((top - bottom) / (messageSize * kLineHeight))));
+        // A window too low for the panel's title and buttons still leaves the message one line.
+        visibleLines = static_cast<size_t>(std::max(1.0f, std::floor((top - bottom) / (messageSize * kLineHeight))));
         const size_t lineLength =
             std::max<size_t>(8, static_cast<size_t>((panelWidth - 2 * margin) / (messageSize * kGlyphWidth)));
         lines = wrapText(message, lineLength);

@@ -3,6 +3,7 @@
 #include "framework/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,11 +18,13 @@ namespace qvplatform {
 
 namespace {
 
-int openRetrying(const std::string& path)
+std::atomic<double> waitLimit{FolderLock::kDefaultWaitLimit};
+
+int openRetrying(const std::string& path, mode_t mode)
 {
     int descriptor = -1;
     do {
-        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
@@ -66,11 +69,11 @@ bool clearName(const std::string& path, const std::string& what)
 
 }  // namespace
 
-int FolderLock::openLockFile(const std::string& path, const std::string& what)
+int FolderLock::openLockFile(const std::string& path, const std::string& what, mode_t mode)
 {
     // A second planter may race the first removal; two clearings are enough for any honest folder.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int descriptor = openRetrying(path);
+        const int descriptor = openRetrying(path, mode);
         struct stat status {};
         if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
             return descriptor;
@@ -91,16 +94,21 @@ int FolderLock::openLockFile(const std::string& path, const std::string& what)
     return -1;
 }
 
-FolderLock::FolderLock(const std::string& path, const std::string& what, double waitSeconds)
+void FolderLock::setWaitLimit(double seconds)
 {
-    descriptor = openLockFile(path, what);
+    waitLimit = seconds;
+}
+
+FolderLock::FolderLock(const std::string& path, const std::string& what, mode_t mode)
+{
+    descriptor = openLockFile(path, what, mode);
     if (descriptor < 0) {
         qvutil::logError(what + " lock " + path + " cannot be opened: " + std::strerror(errno));
         return;
     }
     const auto giveUp = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(std::max(0.0, waitSeconds)));
+                            std::chrono::duration<double>(std::max(0.0, waitLimit.load())));
     std::chrono::microseconds pause(100);
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {

@@ -1,5 +1,6 @@
 #include "game/cloud/AshvaleCloudManager.h"
 
+#include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
 #include "framework/core/Platform.h"
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
@@ -49,6 +50,11 @@ void AshvaleCloudManager::setCloudStorageEnabled(bool enabled)
 std::string AshvaleCloudManager::getCloudFolder()
 {
     return qvinternal::Platform::getConfigurationKey(qvplatform::CloudStorageBackendCloudKit::kFolderSetting, "");
+}
+
+std::string AshvaleCloudManager::getCloudFolderInUse()
+{
+    return qvplatform::CloudStorageBackendCloudKit::cloudFolderOf(kite::KTFileUtils::sharedFileUtils()->getWritablePath());
 }
 
 bool AshvaleCloudManager::useCloudFolder(const std::string& folder)

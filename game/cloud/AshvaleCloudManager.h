@@ -34,6 +34,8 @@ public:
     // The folder the player chose for the cloud ("cloudstorage.folder" of "framework.plist"); empty
     // for the default folder in the writable folder.
     static std::string getCloudFolder();
+    // The folder the cloud is in now, the default one included: what a player is told.
+    static std::string getCloudFolderInUse();
     // Keeps `folder` (an absolute path; empty for the default) when it can be written, made when
     // missing; the next cloud operation uses it. False, and the setting unchanged, otherwise.
     static bool useCloudFolder(const std::string& folder);

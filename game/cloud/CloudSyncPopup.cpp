@@ -118,14 +118,20 @@ void CloudSyncPopup::removeFromLayer()
     removeFromParentAndCleanup(true);
 }
 
-MenuButton* CloudSyncPopup::replaceCancelButton(MenuButton* old, kite::SEL_CallFunc callback)
+void CloudSyncPopup::removeFrameButton(MenuButton*& button)
 {
-    if (old != nullptr) {
-        old->retain();
-        old->autorelease();
-        frame->removeButton(old);
+    if (button != nullptr) {
+        button->retain();
+        button->autorelease();
+        frame->removeButton(button);
+        button = nullptr;
     }
-    MenuButtonSprite* cancel = frame->addCancelButton(this, callback);
+}
+
+MenuButton* CloudSyncPopup::replaceCancelButton(MenuButton* old, kite::SEL_CallFunc callback, const char* icon)
+{
+    removeFrameButton(old);
+    MenuButtonSprite* cancel = frame->addCancelButton(this, callback, icon);
     frame->getControlHandler()->setSelection(cancel);
     return cancel;
 }

@@ -59,9 +59,13 @@ protected:
     // Takes the bundle's adapter and joins its listeners.
     void joinAdapter();
     void leaveAdapter();
+    // Takes `button` out of the frame, when there is one, and forgets it. It may be the button
+    // being pressed: it lives to the end of the frame.
+    void removeFrameButton(MenuButton*& button);
     // Takes the frame's cancel button out (it may be the button being pressed, so it lives to the
-    // end of the frame) and adds a new one calling `callback`; the new one is selected.
-    MenuButton* replaceCancelButton(MenuButton* old, kite::SEL_CallFunc callback);
+    // end of the frame) and adds a new one calling `callback`, showing `icon`; the new one is
+    // selected.
+    MenuButton* replaceCancelButton(MenuButton* old, kite::SEL_CallFunc callback, const char* icon = "IconCancel");
     // A small error popup over this one with the text of `textKey`; its cancel button calls
     // `accepted` (may be null). It stops this popup's frame navigation while shown and keeps this
     // popup alive until it is gone, so its callback never reaches freed memory.

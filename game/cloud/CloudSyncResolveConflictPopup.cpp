@@ -329,10 +329,7 @@ void CloudSyncResolveConflictPopup::onConflictOccured(CloudDataAdapter* source, 
         return;
     }
     if (acceptButton != nullptr) {
-        acceptButton->retain();
-        acceptButton->autorelease();
-        frame->removeButton(acceptButton);
-        acceptButton = nullptr;
+        removeFrameButton(acceptButton);
         frame->setHandleBackKeyLikeCancel(false);
         frame->updateButtons();
     }

@@ -17,12 +17,14 @@
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/FolderPopup.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/Popup.h"
 #include "game/ui/Spinner.h"
 
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 namespace ashvale {
@@ -72,18 +74,94 @@ bool InitialCloudsyncPopup::init(MainMenu* menu, MenuCallback menuCallback)
     return true;
 }
 
+kite::KTNodeRGBA* InitialCloudsyncPopup::pageWithFolder(kite::KTNode* picture, const char* textKey, int tag)
+{
+    const kite::ktColor3B colour{80, 70, 40};
+    kite::KTLabelTTF* text = kite::KTLabelTTF::create(
+        qvutil::Language::getString(textKey).c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+        float(LanguageConfig::getFontSize(18)), kite::KTSize(kTextWidth, 0.0f), kite::kKTTextAlignmentCenter);
+    text->setColor(colour);
+    // A path has no spaces to break at: a long one is drawn smaller instead.
+    folderLabel = kite::KTLabelTTF::create(
+        qvutil::Language::getStringWithParams("T_CLOUD_FOLDER_IS", "FOLDER",
+                                              AshvaleCloudManager::getCloudFolderInUse().c_str(), nullptr)
+            .c_str(),
+        LanguageConfig::getFontName(FONT_TYPE_SYSTEM), float(LanguageConfig::getFontSize(7)));
+    folderLabel->setColor(colour);
+    fitFolderLabel();
+    std::vector<kite::KTNode*> parts;
+    if (picture != nullptr) {
+        parts.push_back(picture);
+    }
+    parts.push_back(text);
+    parts.push_back(folderLabel);
+    float height = -kPageGap;
+    for (kite::KTNode* part : parts) {
+        height += part->getContentSize().height * part->getScaleY() + kPageGap;
+    }
+    // From the top down: the picture, the text, the folder.
+    kite::KTNodeRGBA* page = kite::KTNodeRGBA::create();
+    page->setContentSize(kite::KTSize(kTextWidth, height));
+    float top = height;
+    for (kite::KTNode* part : parts) {
+        part->setAnchorPoint(kite::KTPoint(0.5f, 1.0f));
+        part->setPosition(kite::KTPoint(kTextWidth / 2.0f, top));
+        page->addChild(part);
+        top -= part->getContentSize().height * part->getScaleY() + kPageGap;
+    }
+    page->setTag(tag);
+    return page;
+}
+
+void InitialCloudsyncPopup::fitFolderLabel()
+{
+    const float width = folderLabel->getContentSize().width;
+    folderLabel->setScale(width > kTextWidth ? kTextWidth / width : 1.0f);
+}
+
 void InitialCloudsyncPopup::init2()
 {
-    kite::KTLabelTTF* label = kite::KTLabelTTF::create(
-        qvutil::Language::getString("T_CLOUD_FIRST_START").c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
-        float(LanguageConfig::getFontSize(18)), kite::KTSize(220.0f, 0.0f), kite::kKTTextAlignmentCenter);
-    frame->replaceContentNode(label);
-    label->setColor(kite::ktColor3B{80, 70, 40});
+    // The question names the folder the saves will go to, which the folder button changes.
+    frame->replaceContentNode(pageWithFolder(nullptr, "T_CLOUD_FIRST_START", kTagQuestionNode), 2);
     confirmButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&InitialCloudsyncPopup::onUseCloudSave),
                                          "IconConfirm");
+    folderButton = frame->addButtonLeft(this, static_cast<SEL_MenuButton>(&InitialCloudsyncPopup::onFolderClicked),
+                                        "IconMenu");
     cancelButton =
         replaceCancelButton(cancelButton, static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::onDontUseCloudSave));
     frame->linkOkAndCancel(confirmButton, cancelButton);
+    confirmButton->setNextFocusDown(folderButton);
+    folderButton->setNextFocusUp(confirmButton);
+    folderButton->setNextFocusRight(cancelButton);
+    folderButton->setNextFocusLeft(cancelButton);
+}
+
+void InitialCloudsyncPopup::onFolderClicked(MenuButton*)
+{
+    if (closed || useCloudRequested) {
+        return;
+    }
+    if (FolderPopup* popup = FolderPopup::create(
+            "T_CLOUD_FOLDER_QUESTION", "T_CLOUD_FOLDER_NOT_WRITABLE", AshvaleCloudManager::getCloudFolder(),
+            &AshvaleCloudManager::useCloudFolder, this,
+            static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::onFolderChosen))) {
+        popup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::resumeFrameNavigation),
+                                     static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::pauseFrameNavigation));
+        popup->show(true);
+    }
+}
+
+void InitialCloudsyncPopup::onFolderChosen()
+{
+    if (closed || folderLabel == nullptr || frame->getCurrentContentNode() == nullptr ||
+        frame->getCurrentContentNode()->getTag() != kTagQuestionNode) {
+        return;
+    }
+    folderLabel->setString(qvutil::Language::getStringWithParams("T_CLOUD_FOLDER_IS", "FOLDER",
+                                                                 AshvaleCloudManager::getCloudFolderInUse().c_str(),
+                                                                 nullptr)
+                               .c_str());
+    fitFolderLabel();
 }
 
 void InitialCloudsyncPopup::setCloudSaving(bool enabled)
@@ -94,6 +172,9 @@ void InitialCloudsyncPopup::setCloudSaving(bool enabled)
 
 void InitialCloudsyncPopup::onUseCloudSave(MenuButton*)
 {
+    if (closed || useCloudRequested) {
+        return;
+    }
     stopActionByTag(kTagTimeout);
     kite::KTAction* timer = kite::KTSequence::createWithTwoActions(
         kite::KTDelayTime::create(kReceiveTimeout),
@@ -102,15 +183,20 @@ void InitialCloudsyncPopup::onUseCloudSave(MenuButton*)
     timer->setTag(kTagTimeout);
     runAction(timer);
     useCloudRequested = true;
-    setCloudSaving(true);
-    adapter->requestData();
-    if (closed) {
-        return;
-    }
+    // The question is answered and the folder settled: their buttons go, and the spinner waits
+    // for the cloud. All of it before the cloud is asked, whose answer may come at once and
+    // replace the spinner and the cancel button (a second "yes" failed the first request).
+    removeFrameButton(confirmButton);
+    removeFrameButton(folderButton);
+    folderLabel = nullptr;
     frame->replaceContentNode(Spinner::create());
     cancelButton =
         replaceCancelButton(cancelButton, static_cast<kite::SEL_CallFunc>(&InitialCloudsyncPopup::onDontUseCloudSave));
     frame->updateButtons();
+    setCloudSaving(true);
+    if (!closed) {
+        adapter->requestData();
+    }
 }
 
 void InitialCloudsyncPopup::onDontUseCloudSave()
@@ -180,7 +266,7 @@ void InitialCloudsyncPopup::onDataReceived(CloudDataAdapter* source, qvutil::Clo
         return;
     }
     adapter->takeDownload();
-    showSaved();
+    showSaved("T_CLOUD_CONFLICT_TAKEN");
 }
 
 void InitialCloudsyncPopup::showChoice(qvutil::CloudStorageSnapshot* snapshot)
@@ -207,10 +293,6 @@ void InitialCloudsyncPopup::showChoice(qvutil::CloudStorageSnapshot* snapshot)
     CloudsyncInformationBox::placeSideBySide(node, localBox, cloudBox);
     node->setTag(kTagChoiceNode);
     frame->replaceContentNode(node);
-    if (confirmButton != nullptr) {
-        frame->removeButton(confirmButton);
-        confirmButton = nullptr;
-    }
     ControlHandler* navigation = frame->getControlHandler();
     navigation->registerButton(keep);
     navigation->registerButton(take);
@@ -246,20 +328,23 @@ void InitialCloudsyncPopup::onTakeCloudClicked(MenuButton*)
         return;
     }
     adapter->takeDownload();
-    showSaved();
+    showSaved("T_CLOUD_CONFLICT_TAKEN");
 }
 
-void InitialCloudsyncPopup::showSaved()
+void InitialCloudsyncPopup::showSaved(const char* doneKey)
 {
-    frame->replaceContentNode(kite::KTSprite::createWithSpriteFrameName("CloudSaved"));
-    cancelButton = replaceCancelButton(cancelButton, static_cast<kite::SEL_CallFunc>(&CloudSyncPopup::onFrameCancelled));
+    frame->replaceContentNode(
+        pageWithFolder(kite::KTSprite::createWithSpriteFrameName("CloudSaved"), doneKey, kTagSavedNode));
+    // Closing takes what was done: a tick, not a cross.
+    cancelButton = replaceCancelButton(cancelButton, static_cast<kite::SEL_CallFunc>(&CloudSyncPopup::onFrameCancelled),
+                                       "IconConfirm");
     frame->updateButtons();
 }
 
 void InitialCloudsyncPopup::onDataSent(CloudDataAdapter* source)
 {
     if (source == adapter.get() && !closed) {
-        showSaved();
+        showSaved("T_CLOUD_CONFLICT_STORED");
     }
 }
 
@@ -303,10 +388,7 @@ void InitialCloudsyncPopup::onCancelClicked(MenuButton* button)
     PlayerProfile* profile = PlayerProfile::sharedInstance();
     profile->setCloudSaveEnabledPopupShown(true);
     if (cancelButton != nullptr) {
-        cancelButton->retain();
-        cancelButton->autorelease();
-        frame->removeButton(cancelButton);
-        cancelButton = nullptr;
+        removeFrameButton(cancelButton);
         frame->updateButtons();
     }
     profile->save();

@@ -10,9 +10,9 @@
 #include "game/core/Utility.h"
 #include "game/match/SavegameCheck.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/util/FileSetReplacement.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -30,8 +30,6 @@ const char kMagic[] = {'#', 'h', 'e', 'a', 'd'};
 const size_t kMagicSize = sizeof kMagic;
 const char kMarker[] = "next";
 const size_t kMarkerSize = 4;
-// Where a received file waits until every file of the bundle is on disk.
-const char* const kIncomingSuffix = ".incoming";
 
 std::string writablePath()
 {
@@ -99,48 +97,28 @@ bool SavegameBundle::downloadSavegame(qvutil::KTData* data)
     }
     // Known before writing: the local level saves that the bundle does not replace.
     const std::vector<std::string> local = Utility::getAllAvailableSavegames();
-    // Every file is put down beside its save first; only when all of them are on disk do they
-    // replace the saves, so a full disk halfway leaves this device's saves as they were.
-    const std::string folder = writablePath();
-    std::vector<std::string> staged;
-    auto dropStaged = [&staged]() {
-        for (const std::string& path : staged) {
-            std::remove(path.c_str());
-        }
-    };
+    // The cloud's saves take the place of this device's all at once: a full disk or a crash at any
+    // point leaves the one set or the other, never a mix (the next start finishes or undoes a
+    // replacement that a crash cut short).
+    ostrevia::FileSetReplacement replacement(writablePath());
+    std::set<std::string> received;
     for (const CloudSavegameData& file : files) {
-        const std::string path = folder + file.name + kIncomingSuffix;
-        if (!kite::KTFileUtils::writeFileAtomically(path, file.data.data(), file.data.size())) {
+        if (!replacement.stage(file.name, file.data.data(), file.data.size())) {
             qvutil::logError("SavegameBundle: the received " + file.name + " could not be written; no save changed");
-            dropStaged();
             return false;
         }
-        staged.push_back(path);
-    }
-    std::set<std::string> received;
-    bool replaced = true;
-    for (size_t index = 0; index < files.size(); ++index) {
-        const std::string& name = files[index].name;
-        if (std::rename(staged[index].c_str(), (folder + name).c_str()) != 0) {
-            qvutil::logError("SavegameBundle: the received " + name + " could not replace the save");
-            std::remove(staged[index].c_str());
-            replaced = false;
-            continue;
-        }
-        received.insert(name);
-    }
-    if (received.count(PROFILE_FILE) != 0 && !reloadProfile()) {
-        replaced = false;
-    }
-    if (!replaced) {
-        return false;
+        received.insert(file.name);
     }
     for (const std::string& name : local) {
         if (name != PROFILE_FILE && received.count(name) == 0) {
-            Utility::removeSavegame(name);
+            replacement.remove(name);
         }
     }
-    return true;
+    if (!replacement.commit()) {
+        qvutil::logError("SavegameBundle: the received saves could not all take the place of this device's");
+        return false;
+    }
+    return received.count(PROFILE_FILE) == 0 || reloadProfile();
 }
 
 bool SavegameBundle::unpackSavegame(const char* data, int size, const std::string& name, bool isProfile)

@@ -24,11 +24,11 @@ public:
     // A new buffer of the bundle, autoreleased with one further reference the caller owns. The
     // description travels beside the bundle and does not change it.
     static qvutil::KTData* packAllSavegames(const std::string& description);
-    // Writes every file of the bundle beside its save, and only when all are written replaces
-    // the saves with them; then removes the local level saves the bundle lacks, and reloads and
-    // saves the profile when the bundle holds one. False, logged, when the bundle is refused or a
-    // file could not be written (no save changed), or a save could not be replaced (the saves the
-    // bundle lacks are then kept).
+    // Replaces the saves with the files of the bundle and removes the local level saves it lacks,
+    // all or nothing (ostrevia::FileSetReplacement: a crash at any point leaves this device's
+    // saves or the cloud's), then reloads and saves the profile when the bundle holds one. False,
+    // logged, when the bundle is refused or a file could not be written (no save changed), or a
+    // save could not be put in place after the commit (that save keeps its old contents).
     static bool downloadSavegame(qvutil::KTData* data);
     // Writes one file of the writable folder; the profile is then reloaded from it and saved.
     // False for a name that is no save of the bundle, or when writing or reloading failed.

@@ -48,11 +48,10 @@ bool isFlying(ICombatUnit* unit)
 
 int CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender)
 {
-    return calculateDamage(attacker, defender, false, false, 0, false).amount;
+    return calculateDamage(attacker, defender, DamageRoll::None).amount;
 }
 
-Damage CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool halfDamage, bool randomize,
-                                    int healthLoss, bool expected)
+Damage CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, DamageRoll roll, int healthLoss)
 {
     Damage result;
     IAttackStats* attack = attacker->getCombatComp();
@@ -76,7 +75,6 @@ Damage CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender
     float p = strong * static_cast<float>(damage);
     p = p * out;
     p = p * in;
-    p = (halfDamage ? 0.5f : 1.0f) * p;
     const int base = static_cast<int>(p);
 
     const float q = static_cast<float>(attacker->getMaxHealth()) /
@@ -84,7 +82,7 @@ Damage CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender
     const float f = 1.0f - attacker->getHealthDamageRatio() * (1.0f - 1.0f / q);
     int d = static_cast<int>(f * static_cast<float>(base));
 
-    if (randomize || expected) {
+    if (roll != DamageRoll::None) {
         const int distance = std::abs(HexRange::getDistance(
             attackerObject->getMapPositionX(), attackerObject->getMapPositionY(), defenderObject->getMapPositionX(),
             defenderObject->getMapPositionY()));
@@ -105,7 +103,7 @@ Damage CombatRules::calculateDamage(ICombatUnit* attacker, ICombatUnit* defender
             }
         }
         const int h = static_cast<int>(std::fma(static_cast<float>(rmax - rmin), t, static_cast<float>(rmin)));
-        result.roll = expected ? (200 - h) / 2 : random.inRange(100 - h, 100);
+        result.roll = roll == DamageRoll::Expected ? (200 - h) / 2 : random.inRange(100 - h, 100);
         d = static_cast<int>(static_cast<float>(result.roll * d) / 100.0f);
     }
     result.amount = static_cast<int>((defender->getIsFortified() ? 0.75f : 1.0f) * static_cast<float>(d));
@@ -162,19 +160,22 @@ bool CombatRules::strikesBack(ICombatUnit* defender, ICombatUnit* attacker, int 
 namespace {
 
 // The answer is weighed only where the defender's weapon reaches the attacker's kind; whether it
-// may strike now is canAnswer's.
-CombatForecast exchange(ICombatUnit* attacker, ICombatUnit* defender, bool expected)
+// may strike now is canAnswer's. The expected answer comes from a defender already hit.
+CombatForecast exchange(ICombatUnit* attacker, ICombatUnit* defender, DamageRoll roll)
 {
     CombatForecast forecast;
-    forecast.canAnswer = CombatRules::canAttack(defender, attacker);
-    forecast.damage = CombatRules::calculateDamage(attacker, defender, false, false, 0, expected).amount;
-    forecast.kills = forecast.damage >= defender->getCurrentHealth();
+    forecast.damage = CombatRules::calculateDamage(attacker, defender, roll).amount;
+    const int healthLeft = defender->getCurrentHealth() - forecast.damage;
+    forecast.kills = healthLeft < 1;
+    forecast.counterAttack = CombatRules::strikesBack(defender, attacker, healthLeft);
+    // The counter-attack's rule asked a survivor already whether it may strike (each asking works
+    // out its fire range): only a destroyed defender is asked here.
+    forecast.canAnswer = forecast.kills ? CombatRules::canAttack(defender, attacker) : forecast.counterAttack;
     if (CombatRules::canTechnicallyAttack(defender, attacker)) {
         forecast.answerDamage =
-            CombatRules::calculateDamage(defender, attacker, false, false, expected ? forecast.damage : 0, expected)
+            CombatRules::calculateDamage(defender, attacker, roll, roll == DamageRoll::Expected ? forecast.damage : 0)
                 .amount;
     }
-    forecast.counterAttack = forecast.canAnswer && !forecast.kills;
     return forecast;
 }
 
@@ -182,12 +183,12 @@ CombatForecast exchange(ICombatUnit* attacker, ICombatUnit* defender, bool expec
 
 CombatForecast CombatRules::forecast(ICombatUnit* attacker, ICombatUnit* defender)
 {
-    return exchange(attacker, defender, false);
+    return exchange(attacker, defender, DamageRoll::None);
 }
 
 CombatForecast CombatRules::expectedForecast(ICombatUnit* attacker, ICombatUnit* defender)
 {
-    return exchange(attacker, defender, true);
+    return exchange(attacker, defender, DamageRoll::Expected);
 }
 
 } // namespace ashvale

@@ -12,9 +12,20 @@ struct Damage {
     int roll = 100;
 };
 
-// The exchange of one attack as the rules foresee it, before it is made. The rules apply it
-// (`AbstractAttackable`), the computer and the mission player weigh shots by it, and the HUD shows
-// it as the health bars' preview; a change to when a defender strikes back is made here alone.
+// How a strike's damage takes the weapon's roll, the percentage its band at this distance allows.
+enum class DamageRoll {
+    // No roll: the damage as the computer weighs its moves.
+    None,
+    // The middle of the band: the preview of the health bars.
+    Expected,
+    // Drawn from the game's generator (`ashvale::random`): the strike itself.
+    Drawn,
+};
+
+// The exchange of one attack as the rules foresee it, before it is made: the computer and the
+// mission player weigh shots by it, and the HUD shows it as the health bars' preview. Whether the
+// defender strikes back is `CombatRules::strikesBack`, which the exchange itself
+// (`AbstractAttackable`) asks with the health the drawn damage left.
 struct CombatForecast {
     // The attack's damage to the defender.
     int damage = 0;
@@ -25,7 +36,8 @@ struct CombatForecast {
     // The defender's damage to the attacker when it strikes back; 0 when its weapon cannot reach the
     // attacker's kind of unit at all.
     int answerDamage = 0;
-    // The defender survives and can answer: the rules let it strike back at once.
+    // The defender strikes back at once (`CombatRules::strikesBack` with the health the damage
+    // leaves).
     bool counterAttack = false;
 
     // What the counter-attack takes from the attacker; 0 when none comes.
@@ -37,11 +49,8 @@ class CombatRules {
 public:
     // The damage of a strike: the weapon against the defender's kind, the ground of both, the
     // attacker's health (less healthLoss, the health it is expected to lose first), the defender's
-    // fortification; halved by halfDamage. With randomize the roll is drawn from the game's
-    // generator (`ashvale::random`); with expected it is the middle of the weapon's roll at this
-    // distance; else no roll is applied.
-    static Damage calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, bool halfDamage, bool randomize,
-                                  int healthLoss, bool expected);
+    // fortification, and the roll as asked.
+    static Damage calculateDamage(ICombatUnit* attacker, ICombatUnit* defender, DamageRoll roll, int healthLoss = 0);
     // The damage of a strike without a roll, as the computer weighs its moves.
     static int calculateDamage(ICombatUnit* attacker, ICombatUnit* defender);
 
@@ -52,7 +61,9 @@ public:
     // and anti-aircraft guns), whatever the distance.
     static bool canTechnicallyAttack(ICombatUnit* attacker, ICombatUnit* defender);
 
-    // Whether a defender left with the given health strikes back at its attacker.
+    // The rule of the counter-attack: a defender left with healthLeft strikes back at its attacker
+    // at once when it survives and may strike the attacker now (`canAttack`, asked of a survivor
+    // only). Both the exchange and its forecasts ask this; a change to it is made here alone.
     static bool strikesBack(ICombatUnit* defender, ICombatUnit* attacker, int healthLeft);
 
     // The exchange with the damage without a roll, as the computer and the mission player weigh it.

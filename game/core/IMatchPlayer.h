@@ -15,10 +15,6 @@ public:
     virtual bool getIsAI() = 0;
     virtual std::string getTBMPParticipantId() = 0;
     virtual PlayerFraction getFraction() = 0;
-    // The map's next-unit and next-base keys: the side's next unit with action points, or its next
-    // building, selected and shown.
-    virtual void selectNextUnitByKey() = 0;
-    virtual void selectNextBuildingByKey() = 0;
 };
 
 } // namespace ashvale

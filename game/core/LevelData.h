@@ -87,6 +87,11 @@ public:
     const std::string& getFlavorTextMacro() const { return flavorTextMacro; }
     const std::string& getFlavorTextImage() const { return flavorTextImage; }
     const std::string& getScriptFilename() const { return scriptFilename; }
+    // Whether the computer keeps the first of equally good choices rather than drawing among
+    // them: so does a level with a script, whose script and waves were set against the first of
+    // each tie. A map without one draws, so that the scan order favours neither half of a match
+    // turned round.
+    bool keepsFirstOfEqualChoices() const { return !scriptFilename.empty(); }
 
 private:
     friend class LevelDataReader;

@@ -4,7 +4,7 @@
 
 namespace ashvale {
 
-ObjectTaskData::ObjectTaskData(TaskIdentifier taskId, GameObject* object) : TaskData(taskId), object(object)
+ObjectTaskData::ObjectTaskData(TaskIdentifier taskId, GameObject* object) : TapTaskData(taskId, 0, 0), object(object)
 {
     if (object != nullptr) {
         object->retain();

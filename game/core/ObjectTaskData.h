@@ -1,15 +1,15 @@
 #ifndef ASHVALE_CORE_OBJECTTASKDATA_H
 #define ASHVALE_CORE_OBJECTTASKDATA_H
 
-#include "game/core/TaskData.h"
+#include "game/core/TapTaskData.h"
 
 namespace ashvale {
 
 class GameObject;
 
-// A task about another game object (the tapped object of task 30); keeps it alive while the
-// record lives.
-class ObjectTaskData : public TaskData {
+// A tap on another game object (task 30), offered to the selected unit; keeps the object alive
+// while the record lives.
+class ObjectTaskData : public TapTaskData {
 public:
     ObjectTaskData(TaskIdentifier taskId, GameObject* object);
     ~ObjectTaskData() override;

@@ -29,4 +29,24 @@ int OnlineMapConfig::getRealMapId(int variant)
     return -1;
 }
 
+int OnlineMapConfig::getMatchVariant(int mapId)
+{
+    const int variant = getMapVariantId(mapId);
+    return variant < 0 ? -1 : 8 + 16 * (variant & 63);
+}
+
+int OnlineMapConfig::getOnlyMapOfMatchVariant(int matchVariant)
+{
+    int found = -1;
+    for (const auto& entry : mapMapping_) {
+        if (getMatchVariant(entry.first) == matchVariant) {
+            if (found >= 0) {
+                return -1;
+            }
+            found = entry.first;
+        }
+    }
+    return found;
+}
+
 } // namespace ashvale

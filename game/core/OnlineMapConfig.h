@@ -13,6 +13,11 @@ public:
     static int getMapVariantId(int mapId);
     // The smallest map id with the variant; -1 when none.
     static int getRealMapId(int variant);
+    // The variant number a match of the map carries in the match folder; -1 when the map has none.
+    static int getMatchVariant(int mapId);
+    // The map of a match's variant number when it is the only map with that variant; -1 when none
+    // or several maps share it.
+    static int getOnlyMapOfMatchVariant(int matchVariant);
 
 private:
     static std::map<int, int> mapMapping_;

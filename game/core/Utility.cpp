@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTNode.h"
@@ -363,6 +365,27 @@ std::vector<std::string> Utility::getAllAvailableSavegames()
     }
     names.push_back("user.sav");
     return names;
+}
+
+int Utility::getLatestSavedMission()
+{
+    int latest = 0;
+    std::filesystem::file_time_type latestTime;
+    const std::string folder = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
+    for (int i = 0; i < sCampaignDataSize; ++i) {
+        if (sCampaignData[i].multiplayer) {
+            continue;
+        }
+        for (int32_t levelId : sCampaignData[i].levelIds) {
+            std::error_code error;
+            const auto written = std::filesystem::last_write_time(folder + getSavegameFileName(levelId, 0), error);
+            if (!error && (latest == 0 || written > latestTime)) {
+                latest = levelId;
+                latestTime = written;
+            }
+        }
+    }
+    return latest;
 }
 
 bool Utility::isSavegameAvailable(int levelId, int slot)

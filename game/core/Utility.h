@@ -75,6 +75,9 @@ public:
     static std::string getSavegameFileName(int levelId, int slot);
     // The slot-0 saves of every campaign level that exist, then always "user.sav": bare names.
     static std::vector<std::string> getAllAvailableSavegames();
+    // The mission (a level of a campaign for one player) whose slot-0 save was written last: the
+    // one left in the middle most lately. 0 when no mission has a save.
+    static int getLatestSavedMission();
 
     // The player the device's owner plays in the running match: the first of the list in a local
     // match, the one of the device's online participant in a turn-based match, else null. The

@@ -1,11 +1,8 @@
 #include "game/hud/ControllerPopupNode.h"
 
-#include <cctype>
-
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/map/MapMouseInputComponent.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/ui/Popup.h"
 
@@ -59,17 +56,14 @@ bool ControllerPopupNode::initPopup()
         {text("T_CONTROLLER_MOVE_CAMERA"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 12.0f)},
         {text("T_CONTROLLER_MOVE_CURSOR"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 72.0f)},
         {text("T_CONTROLLER_ZOOM"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 101.0f)},
-        // The keyboard's keys for the two, which no other key does, stand beside them.
-        {text("T_CONTROLLER_NEXT_BASE") + " (" + keyName(MapMouseInputComponent::kKeyNextBase) + ")",
-         kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 130.5f)},
+        {text("T_CONTROLLER_NEXT_BASE"), kite::kKTTextAlignmentLeft, kite::KTPoint(7.0f, 130.5f)},
         {text("T_CONTROLLER_SPECIAL_ABILITY"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 12.0f)},
         {text("T_CONTROLLER_CONFIRM1") + "/" + text("T_CONTROLLER_CONFIRM2"), kite::kKTTextAlignmentRight,
          kite::KTPoint(right, 41.6f)},
         {text("T_CONTROLLER_MENU") + "/" + text("T_CONTROLLER_DESELECT1"), kite::kKTTextAlignmentRight,
          kite::KTPoint(right, 71.2f)},
         {text("T_CONTROLLER_END_TURN"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 100.8f)},
-        {text("T_CONTROLLER_NEXT_UNIT") + " (" + keyName(MapMouseInputComponent::kKeyNextUnit) + ")",
-         kite::kKTTextAlignmentRight, kite::KTPoint(right, 130.5f)},
+        {text("T_CONTROLLER_NEXT_UNIT"), kite::kKTTextAlignmentRight, kite::KTPoint(right, 130.5f)},
     };
     for (const auto& entry : labels) {
         kite::KTLabelTTF* label = createLabel(entry.text, entry.alignment, kLabelMaxWidth);
@@ -77,14 +71,6 @@ bool ControllerPopupNode::initPopup()
         addChild(label);
     }
     return true;
-}
-
-std::string ControllerPopupNode::keyName(kite::ktKeypadCode key)
-{
-    if (key == kite::kKTKeyTab) {
-        return "Tab";
-    }
-    return std::string(1, static_cast<char>(std::toupper(key & 0x7f)));
 }
 
 kite::KTLabelTTF* ControllerPopupNode::createLabel(const std::string& text, kite::KTTextAlignment alignment,

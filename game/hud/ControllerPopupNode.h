@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "engine/base/KTKeypadDelegate.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/ktFontDefinition.h"
 
@@ -14,7 +13,7 @@ class KTLabelTTF;
 namespace ashvale {
 
 // The picture of a controller with labels explaining the controls of a match, shown inside a
-// large popup; the keyboard's keys for the next unit and the next base stand beside theirs.
+// large popup above the keyboard's keys (ControlsHelpNode).
 class ControllerPopupNode : public kite::KTSprite {
 public:
     // Labels wider than this are squeezed horizontally.
@@ -23,9 +22,6 @@ public:
     // Null when a frame of the picture is missing.
     static ControllerPopupNode* create();
     bool initPopup();
-
-    // The name printed on a key of the keyboard: a letter in capitals, "Tab".
-    static std::string keyName(kite::ktKeypadCode key);
 
     // A label in the popup text colour, anchored at its left, centre or right by `alignment`.
     static kite::KTLabelTTF* createLabel(const std::string& text, kite::KTTextAlignment alignment, float maxWidth);

@@ -292,8 +292,6 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     scene = gameScene;
     controlHandler = ControlHandler::create(false);
     controlHandler->retain();
-    // The keyboard's arrows pan the map in a match; the display's buttons are the pad's.
-    controlHandler->setFollowsKeyboard(false);
     addChild(controlHandler);
     controlHandler->addOnReleaseCallback(qvutil::InputTypes::KEY_BUTTON_B, this,
                                          static_cast<kite::SEL_CallFunc>(&GlobalHud::exitAbilityModeWithBack), false);

@@ -293,6 +293,10 @@ private:
     void allowControl(bool& allowed, bool allow, void (GlobalHud::*show)(), void (GlobalHud::*hide)());
     void onReplayStarted(const Message& message);
     void showTurnSubtitle(Player* player);
+    // A popup or a sequence covers the current subtitle: it hides, and its reading time stands
+    // still until it shows again.
+    void holdSubtitle();
+    void releaseSubtitle();
     // While the opponent's turn is watched: whose turn it is, until the scene goes.
     void showWatchSubtitle();
     // Tells the player on turn why their unit's walk ended early.

@@ -383,10 +383,7 @@ void GlobalHud::handleEvent(const Message& message)
         hideInfoBar();
         hideResourceBar(true);
         fadeInReplayVisualizations();
-        if (currentSubtitle != nullptr) {
-            currentSubtitle->stopAllActions();
-            currentSubtitle->setVisible(false);
-        }
+        holdSubtitle();
         break;
     case kGameEventAutoSequenceEnded:
         if (!cutscene) {
@@ -408,6 +405,7 @@ void GlobalHud::handleEvent(const Message& message)
         showResourceBar();
         showInfoBar();
         updateInfoBar(activePlayer(), selectedUnit());
+        releaseSubtitle();
         break;
     case kGameEventTurnStarted: {
         controlHandler->setSelection(nullptr);
@@ -462,14 +460,10 @@ void GlobalHud::handleEvent(const Message& message)
         infoBar->runAction(kite::KTSequence::createWithTwoActions(
             easedMove(kMoveTime, kite::KTPoint(infoBar->getPositionX(), -infoMiddle->getContentSize().height)),
             kite::KTHide::create()));
-        if (currentSubtitle != nullptr) {
-            currentSubtitle->stopAllActions();
-            if (currentSubtitle->getTag() == 1) {
-                removeSubtitle();
-            } else {
-                currentSubtitle->setVisible(false);
-            }
+        if (currentSubtitle != nullptr && currentSubtitle->getTag() == 1) {
+            removeSubtitle();
         }
+        holdSubtitle();
         hideInteractionButtons(false);
         uiBlocked = true;
         break;
@@ -484,13 +478,7 @@ void GlobalHud::handleEvent(const Message& message)
         infoBar->runAction(easedMove(
             0.3f, kite::KTPoint(infoBar->getPositionX(), borderUD() + qvutil::Framework::getSafeAreaInsetBottom())));
         updateInteractionButtons(selectedUnit(), true);
-        if (currentSubtitle != nullptr) {
-            currentSubtitle->stopAllActions();
-            currentSubtitle->setVisible(true);
-            currentSubtitle->setOpacity(0);
-            currentSubtitle->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(0.5f),
-                                                                              kite::KTFadeTo::create(0.5f, 255)));
-        }
+        releaseSubtitle();
         break;
     case kGameEventSelectionChanged:
         if (!replay) {

@@ -148,6 +148,31 @@ void GlobalHud::removeSubtitle()
     subtitle->release();
 }
 
+void GlobalHud::holdSubtitle()
+{
+    if (currentSubtitle == nullptr) {
+        return;
+    }
+    currentSubtitle->pauseSchedulerAndActions();
+    currentSubtitle->setVisible(false);
+}
+
+void GlobalHud::releaseSubtitle()
+{
+    // One shown while it was covered stands as it is.
+    if (currentSubtitle == nullptr || currentSubtitle->isVisible()) {
+        return;
+    }
+    currentSubtitle->setVisible(true);
+    currentSubtitle->resumeSchedulerAndActions();
+    // A line kept until the next one has nothing left to run: it fades back in.
+    if (currentSubtitle->numberOfRunningActions() == 0) {
+        currentSubtitle->setOpacity(0);
+        currentSubtitle->runAction(kite::KTSequence::createWithTwoActions(kite::KTDelayTime::create(0.5f),
+                                                                          kite::KTFadeTo::create(0.5f, 255)));
+    }
+}
+
 void GlobalHud::dismissSubtitle()
 {
     if (currentSubtitle != nullptr && currentSubtitle->getTag() != 1) {

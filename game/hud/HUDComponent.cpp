@@ -20,6 +20,8 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
@@ -39,6 +41,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/scenes/LanguageConfig.h"
 #include "game/units/SupplyComponent.h"
 #include "game/ui/NumberLabel.h"
 #include "game/units/Unit.h"
@@ -70,13 +73,14 @@ constexpr const char* kNumbersFile = "gfx/numbers.PNG";
 constexpr const char* kLossNumbersFile = "gfx/numbersOutlined.PNG";
 constexpr const char* kMinusSign = ";";
 const kite::ktColor3B kLossTextColor = {255, 72, 48};
+// The word under a forecast's number: white, outlined, in a small size class of the language's font.
+const kite::ktColor3B kNoteColor = {255, 255, 255};
+constexpr int kNoteFontSize = 6;
+// The room between a forecast and the marker or unit it stands beside.
+constexpr float kForecastGap = 1.5f;
 // How far the number of a health loss rises above its unit, and how long it stays.
 constexpr float kLossRise = 36.0f;
 constexpr float kLossShownTime = 1.6f;
-
-// Map layers: the markers float above every unit, the action-target icons above every marker.
-constexpr int kMarkerLayer = 9;
-constexpr int kTargetIconLayer = 10;
 
 const char* const kIconFrames[HUD_ICON_COUNT] = {
     "iconAttackActive", "iconSupplyActive",      "iconCaptureActive", "iconRestockActive",
@@ -115,7 +119,8 @@ HUDComponent::HUDComponent()
       triangle(nullptr), shotTriangle(nullptr), flag(nullptr), smallWings(nullptr), wings{nullptr, nullptr},
       healthBar(nullptr), healthLossBar(nullptr), actionPoints(nullptr), attackLeft(nullptr), extension(nullptr),
       slotIcons{nullptr, nullptr, nullptr}, countdownIcon(nullptr), flightTurns(nullptr), enemyTriangle(nullptr),
-      compactHealthBar(nullptr), compactHealthLossBar(nullptr), icons{}, idleAnimation(nullptr), previewLoss(nullptr),
+      compactHealthBar(nullptr), compactHealthLossBar(nullptr), icons{}, idleAnimation(nullptr), forecast(nullptr),
+      previewLoss(nullptr), forecastNote(nullptr),
       restHeight(0.0f), triangleHeight(0.0f), healthBeforeCombat(-1), compact(false), extended(false),
       idleRunning(false), replayRunning(false), attackTargetShown(false), acted(false), suppressed(false)
 {
@@ -290,11 +295,14 @@ void HUDComponent::buildElements()
         icons[i]->setVisible(false);
         icons[i]->setOpacity(0);
     }
+    forecast = keep(kite::KTNode::create());
+    forecast->setVisible(false);
     if (NumberLabel* label = NumberLabel::create(kLossNumbersFile, kMinusSign)) {
         previewLoss = keep(label);
-        previewLoss->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+        previewLoss->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
         previewLoss->setColor(kLossTextColor);
         previewLoss->setVisible(false);
+        forecast->addChild(previewLoss);
     }
     updateFraction();
     triangleHeight = triangle->getContentSize().height;
@@ -382,31 +390,27 @@ void HUDComponent::enableComponent()
     if (iconContainer == nullptr) {
         // The icons mark the unit as a target: they draw above every marker, since the wide
         // marker of a selected neighbour reaches over this unit.
-        ktSetRetained(iconContainer, NodeContainer::createWithParentObject(unit, kTargetIconLayer));
+        ktSetRetained(iconContainer, NodeContainer::createWithParentObject(unit, HexMap::kTapIconLayer));
         iconContainer->setDrawCondition([this] { return unit->isVisible() && unit->getParent() != nullptr; });
         for (kite::KTSprite* icon : icons) {
             iconContainer->addChild(icon);
         }
+        // Above the icons: it is placed clear of them where it can be, and stays whole where not.
+        iconContainer->addChild(forecast, 1);
     }
     for (kite::KTSprite* icon : icons) {
         icon->setPosition(kite::KTPoint(size.width * 0.5f, size.height * 0.5f));
     }
     if (container == nullptr) {
-        ktSetRetained(container, NodeContainer::createWithParentObject(unit, kMarkerLayer));
+        ktSetRetained(container, NodeContainer::createWithParentObject(unit, HexMap::kMarkerLayer));
         container->setDrawCondition([this] { return isShown(); });
         container->addChild(fullMarker);
         container->addChild(compactMarker);
-        if (previewLoss != nullptr) {
-            // Beside the marker's health bar, on the side away from the flag and wings.
-            const kite::KTPoint rest = restPosition();
-            previewLoss->setPosition(kite::KTPoint(rest.x + triangle->getContentSize().width * 0.5f + 2.0f, rest.y));
-            container->addChild(previewLoss, 1);
-        }
     }
     ktSetRetained(map, HexMap::currentMap);
     if (map != nullptr) {
-        map->addOnTile(0, 0, container, kMarkerLayer);
-        map->addOnTile(0, 0, iconContainer, kTargetIconLayer);
+        map->addOnTile(0, 0, container, HexMap::kMarkerLayer);
+        map->addOnTile(0, 0, iconContainer, HexMap::kTapIconLayer);
     }
     kite::KTPoint rest = restPosition();
     kite::KTPoint up(rest.x, rest.y + triangleHeight * 0.2f);
@@ -927,19 +931,158 @@ void HUDComponent::stopCombatPreviewAnimation()
     loss->setColor(COLOR_HEALTH_LOSS);
 }
 
-void HUDComponent::showExpectedLoss(int loss)
+void HUDComponent::showForecast(int loss, Unit* other)
 {
+    if (forecast == nullptr) {
+        return;
+    }
+    const int health = std::max(unit->getCurrentHealth(), 0);
+    const char* note = loss >= health ? "T_FORECAST_DESTROYED" : loss <= 0 ? "T_FORECAST_NO_DAMAGE" : nullptr;
+    float width = 0.0f;
+    float noteHeight = 0.0f;
+    // Made at its first use: most units never see one.
+    if (note != nullptr && forecastNote == nullptr) {
+        forecastNote = keep(kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
+                                                     static_cast<float>(LanguageConfig::getFontSize(kNoteFontSize))));
+        forecastNote->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
+        forecastNote->setColor(kNoteColor);
+        forecastNote->enableStroke(kite::ktBLACK, 1.5f);
+        forecast->addChild(forecastNote);
+    }
+    if (forecastNote != nullptr) {
+        forecastNote->setVisible(note != nullptr);
+    }
+    if (note != nullptr) {
+        forecastNote->setString(qvutil::Language::getString(note).c_str());
+        width = forecastNote->getContentSize().width * forecastNote->getScaleX();
+        noteHeight = forecastNote->getContentSize().height * forecastNote->getScaleY();
+    }
+    float numberHeight = 0.0f;
     if (previewLoss != nullptr) {
         previewLoss->setValue(loss);
-        previewLoss->setVisible(true);
+        // A loss of nothing says so in words alone.
+        previewLoss->setVisible(loss > 0);
+        if (loss > 0) {
+            width = std::max(width, previewLoss->getContentSize().width * previewLoss->getScaleX());
+            numberHeight = previewLoss->getContentSize().height * previewLoss->getScaleY();
+        }
     }
+    // The number over its word, both centred.
+    forecast->setContentSize(kite::KTSize(width, numberHeight + noteHeight));
+    if (forecastNote != nullptr) {
+        forecastNote->setPosition(kite::KTPoint(width * 0.5f, 0.0f));
+    }
+    if (previewLoss != nullptr) {
+        previewLoss->setPosition(kite::KTPoint(width * 0.5f, noteHeight));
+    }
+    forecast->setVisible(true);
+    placeForecast(other);
 }
 
-void HUDComponent::hideExpectedLoss()
+void HUDComponent::hideForecast()
 {
+    if (forecast != nullptr) {
+        forecast->setVisible(false);
+    }
     if (previewLoss != nullptr) {
         previewLoss->setVisible(false);
     }
+}
+
+kite::KTRect HUDComponent::windowBox(const kite::KTRect& box) const
+{
+    const kite::KTAffineTransform toUnit = iconContainer->nodeToParentTransform();
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+    const kite::KTPoint corners[] = {box.origin, kite::KTPoint(box.getMaxX(), box.getMinY()),
+                                     kite::KTPoint(box.getMinX(), box.getMaxY()),
+                                     kite::KTPoint(box.getMaxX(), box.getMaxY())};
+    for (size_t i = 0; i < 4; ++i) {
+        const kite::KTPoint at = unit->convertToWorldSpace(__KTPointApplyAffineTransform(corners[i], toUnit));
+        left = i == 0 ? at.x : std::min(left, at.x);
+        right = i == 0 ? at.x : std::max(right, at.x);
+        bottom = i == 0 ? at.y : std::min(bottom, at.y);
+        top = i == 0 ? at.y : std::max(top, at.y);
+    }
+    return kite::KTRect(left, bottom, right - left, top - bottom);
+}
+
+std::vector<kite::KTRect> HUDComponent::shownIconBoxes() const
+{
+    std::vector<kite::KTRect> boxes;
+    for (const auto& entry : Unit::getUnitList()) {
+        auto* other =
+            entry.second != nullptr ? dynamic_cast<HUDComponent*>(entry.second->getComponent("hud")) : nullptr;
+        if (other == nullptr || other->iconContainer == nullptr || other->iconContainer->getParent() == nullptr ||
+            !entry.second->isVisible()) {
+            continue;
+        }
+        for (kite::KTSprite* icon : other->icons) {
+            if (icon->isVisible() && icon->getOpacity() > 0) {
+                // Whole, as the icon's pulse grows it back.
+                const kite::KTSize size = icon->getContentSize();
+                const kite::KTPoint centre = icon->getPosition();
+                boxes.push_back(other->windowBox(kite::KTRect(centre.x - size.width * 0.5f,
+                                                              centre.y - size.height * 0.5f, size.width,
+                                                              size.height)));
+            }
+        }
+        if (other != this && other->forecast != nullptr && other->forecast->isVisible()) {
+            boxes.push_back(other->windowBox(other->forecast->boundingBox()));
+        }
+    }
+    return boxes;
+}
+
+void HUDComponent::placeForecast(Unit* other)
+{
+    // The shown form's triangle and its top: an extended marker carries its flag above it.
+    const kite::KTNode* form = shownForm();
+    const kite::KTSize mark = (compact ? enemyTriangle : triangle)->getContentSize();
+    float formTop = mark.height * 0.5f;
+    kite::KTArray* parts = form->getChildren();
+    for (unsigned int i = 0; parts != nullptr && i < parts->count(); ++i) {
+        auto* part = static_cast<kite::KTNode*>(parts->objectAtIndex(i));
+        if (part->isVisible() && part != wings[0] && part != wings[1]) {
+            formTop = std::max(formTop, part->boundingBox().getMaxY());
+        }
+    }
+    const kite::KTPoint rest = restPosition();
+    const kite::KTSize size = unit->getContentSize();
+    // Away from the other unit of the exchange first, where it cannot be read as the other's loss.
+    const float own = unit->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, 0.0f)).x;
+    const float theirs =
+        other != nullptr ? other->convertToWorldSpace(kite::KTPoint(other->getContentSize().width * 0.5f, 0.0f)).x
+                         : own;
+    const float away = theirs > own || (theirs == own && other != nullptr && other->getID() > unit->getID()) ? -1.0f
+                                                                                                            : 1.0f;
+    const float side = mark.width * 0.5f + kForecastGap;
+    struct Place {
+        kite::KTPoint anchor;
+        kite::KTPoint position;
+    };
+    const Place places[] = {
+        {kite::KTPoint(away < 0.0f ? 1.0f : 0.0f, 0.5f), kite::KTPoint(rest.x + away * side, rest.y)},
+        {kite::KTPoint(0.5f, 0.0f), kite::KTPoint(rest.x, rest.y + formTop + kForecastGap)},
+        {kite::KTPoint(away < 0.0f ? 0.0f : 1.0f, 0.5f), kite::KTPoint(rest.x - away * side, rest.y)},
+        {kite::KTPoint(0.5f, 1.0f), kite::KTPoint(size.width * 0.5f, -kForecastGap)},
+    };
+    const std::vector<kite::KTRect> taken = shownIconBoxes();
+    const Place* chosen = &places[0];
+    for (const Place& place : places) {
+        forecast->setAnchorPoint(place.anchor);
+        forecast->setPosition(place.position);
+        const kite::KTRect box = windowBox(forecast->boundingBox());
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&box](const kite::KTRect& icon) { return icon.intersectsRect(box); })) {
+            chosen = &place;
+            break;
+        }
+    }
+    forecast->setAnchorPoint(chosen->anchor);
+    forecast->setPosition(chosen->position);
 }
 
 void HUDComponent::showHealthLost()
@@ -1076,7 +1219,7 @@ void HUDComponent::combatPreview(const TaskData& task)
     const int remaining = maxHealth > 0 ? (unit->getCurrentHealth() - damage) * 100 / maxHealth : 0;
     setHealthBars(remaining > 0 ? remaining : 0, false);
     startCombatPreviewAnimation();
-    showExpectedLoss(std::clamp(damage, 0, std::max(unit->getCurrentHealth(), 0)));
+    showForecast(std::clamp(damage, 0, std::max(unit->getCurrentHealth(), 0)), striker);
 }
 
 void HUDComponent::handleTask(const TaskData& task)
@@ -1220,7 +1363,7 @@ void HUDComponent::handleTask(const TaskData& task)
     case kTaskClearAttackPreview:
         setHealthBars(healthPercentage(unit->getCurrentHealth(), unit->getMaxHealth()), false);
         stopCombatPreviewAnimation();
-        hideExpectedLoss();
+        hideForecast();
         break;
     case kTaskShowSupplyMarkers:
         fadeIn(kSwitchTime);

@@ -13,6 +13,7 @@ namespace kite {
 class KTAction;
 class KTObject;
 class KTLabelAtlas;
+class KTLabelTTF;
 class KTNode;
 class KTSprite;
 } // namespace kite
@@ -127,8 +128,11 @@ public:
     kite::KTSprite* getSlotIcon(int index) const { return slotIcons[index]; }
     kite::KTLabelAtlas* getActionPointsLabel() const { return actionPoints; }
     kite::KTLabelAtlas* getFlightTurnsLabel() const { return flightTurns; }
-    // The expected health loss of the attack previewed on this unit, shown beside its marker.
+    // The forecast of an attack previewed on this unit: the health it is expected to lose, and a
+    // word when that loss destroys it or is none, together beside its marker above every icon.
+    kite::KTNode* getForecast() const { return forecast; }
     NumberLabel* getExpectedLossLabel() const { return previewLoss; }
+    kite::KTLabelTTF* getForecastNote() const { return forecastNote; }
     const Gauge& getAmmunitionGauge() const { return ammunition; }
     const Gauge& getFuelGauge() const { return fuel; }
     const Gauge& getSuppliesGauge() const { return supplies; }
@@ -153,8 +157,15 @@ private:
     void refresh();
     void setHealthBars(int percentage, bool withLossBars);
     void combatPreview(const TaskData& task);
-    void showExpectedLoss(int loss);
-    void hideExpectedLoss();
+    // Shows the forecast of losing `loss` of the unit's health in an exchange with `other`.
+    void showForecast(int loss, Unit* other);
+    void hideForecast();
+    // Sets the forecast beside the marker, clear of every icon on the map where it can be.
+    void placeForecast(Unit* other);
+    // The window box of a box in the icon container's space.
+    kite::KTRect windowBox(const kite::KTRect& box) const;
+    // The window boxes of the icons and forecasts shown on the map, this marker's forecast aside.
+    std::vector<kite::KTRect> shownIconBoxes() const;
     // The health the last combat took floats up from the unit.
     void showHealthLost();
     bool isQuiet();
@@ -197,7 +208,9 @@ private:
     KTColoredProgressTimer* compactHealthLossBar;
     kite::KTSprite* icons[HUD_ICON_COUNT];
     kite::KTAction* idleAnimation;
+    kite::KTNode* forecast;
     NumberLabel* previewLoss;
+    kite::KTLabelTTF* forecastNote;
     float restHeight;
     float triangleHeight;
     // The unit's health when its current combat began; -1 outside a combat.

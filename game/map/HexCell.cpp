@@ -222,12 +222,13 @@ bool HexCell::isAccessibleByUnit(IMapUnit* unit, bool useOwnerView, bool ignoreU
         return true;
     }
 
-    // The computer's record holds only the sides' units, yet an ownerless building (a depot, a factory)
-    // is no way through for a ground unit: its route may end there (to take it), never pass it.
-    if (aiData != nullptr && this != target && !isAircraft(unit) &&
-        std::any_of(units.begin(), units.end(), [](IMapUnit* standing) {
-            return standing->getCategory() == UNIT_CATEGORY_BUILDING && standing->getPlayer() == nullptr;
-        })) {
+    // An ownerless building (a depot, a factory) is no way through for a ground unit, whoever
+    // searches: the tile itself says so, as the computer's record holds only the sides' units. A
+    // route may end on it, as the computer's do to take it.
+    auto ownerlessBuilding = [](IMapUnit* standing) {
+        return standing->getCategory() == UNIT_CATEGORY_BUILDING && standing->getPlayer() == nullptr;
+    };
+    if (this != target && !isAircraft(unit) && std::any_of(units.begin(), units.end(), ownerlessBuilding)) {
         return false;
     }
     // The computer goes by the unit it last saw here, so its own units never block its searches.

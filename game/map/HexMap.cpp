@@ -375,6 +375,12 @@ void HexMap::addOnTile(int x, int y, float dx, float dy, kite::KTNode* node, int
     addChild(node, calculateZOrderForTile(x, y, layer));
 }
 
+void HexMap::addTapIcon(int x, int y, kite::KTNode* node)
+{
+    node->setPosition(getPixelCoordinates(static_cast<float>(x), static_cast<float>(y)));
+    addChild(node, calculateZOrderForTile(0, 0, kTapIconLayer));
+}
+
 kite::KTSpriteBatchNode* HexMap::getSelectionMarkerBatchNode(int index) const
 {
     return index >= 0 && index < static_cast<int>(selectionMarkerBatchNodes.size())
@@ -554,10 +560,11 @@ void HexMap::takeReveals(const std::vector<TileReveal>& reveals)
 {
     for (const TileReveal& reveal : reveals) {
         HexTile* tile = getTile(reveal.column, reveal.row);
-        for (int i = 0; tile != nullptr && i < reveal.count; ++i) {
-            ++revealCounts[tile];
-            tile->setHasFogOfWar(false, false);
+        if (tile == nullptr) {
+            continue;
         }
+        revealCounts[tile] += reveal.count;
+        tile->clearFogOfWar(reveal.count);
     }
 }
 

@@ -81,6 +81,14 @@ public:
     int calculateZOrderForTile(int x, int y, int layer) const;
     void addOnTile(int x, int y, kite::KTNode* node, int layer);
     void addOnTile(int x, int y, float dx, float dy, kite::KTNode* node, int layer);
+    // The layers above the units: the units' markers, and above every marker what a tap uses
+    // there (a unit's target icons, a tile's unload and landing icons). A selected unit's wide
+    // marker reaches over its neighbours, where those icons must stay whole and take the tap.
+    static constexpr int kMarkerLayer = 9;
+    static constexpr int kTapIconLayer = 10;
+    // Adds a tile's icon at the tile's centre in the tap icon layer, on top of all of it as the
+    // units' icon containers are.
+    void addTapIcon(int x, int y, kite::KTNode* node);
 
     kite::KTSpriteBatchNode* getSelectionMarkerBatchNode(int index) const;
     void addSelectionMarker(int x, int y, kite::KTNode* node, int index);

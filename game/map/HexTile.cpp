@@ -42,7 +42,12 @@ struct MarkerStyle {
 
 const kite::ktColor3B kWhite = {255, 255, 255};
 
-// In the order of the tile's marker list; batch -1 draws as a child of the tile.
+// Markers that are not in a batch: a child of the tile, or an icon a tap uses, drawn in the map's
+// tap icon layer.
+constexpr int kOnTile = -1;
+constexpr int kTapIcon = -2;
+
+// In the order of the tile's marker list.
 const MarkerStyle kMarkerStyles[] = {
     {"TileSelectionArea", 0, kWhite, 127, false},
     {"TileSelectionPath", 1, kWhite, 76, true},
@@ -57,14 +62,14 @@ const MarkerStyle kMarkerStyles[] = {
     {"TileSelectionTargetGlow", 10, kWhite, 127, true},
     {"TileSelectionSupplyGlow", 11, kWhite, 127, true},
     {"TileSelectionSupplyGlow", 12, kWhite, 127, true},
-    {"iconLandActive", -1, kWhite, 255, true},
-    {"iconUnboardInfantryActive", -1, kWhite, 255, true},
-    {"iconUnboardATInfantryActive", -1, kWhite, 255, true},
-    {"iconUnboardArtileryActive", -1, kWhite, 255, true},
-    {"iconUnboardAntiAirActive", -1, kWhite, 255, true},
-    {"iconUnboardTankActive", -1, kWhite, 255, true},
-    {"iconUnboardTruckActive", -1, kWhite, 255, true},
-    {"ControllerFieldSelection", -1, kWhite, 255, true},
+    {"iconLandActive", kTapIcon, kWhite, 255, true},
+    {"iconUnboardInfantryActive", kTapIcon, kWhite, 255, true},
+    {"iconUnboardATInfantryActive", kTapIcon, kWhite, 255, true},
+    {"iconUnboardArtileryActive", kTapIcon, kWhite, 255, true},
+    {"iconUnboardAntiAirActive", kTapIcon, kWhite, 255, true},
+    {"iconUnboardTankActive", kTapIcon, kWhite, 255, true},
+    {"iconUnboardTruckActive", kTapIcon, kWhite, 255, true},
+    {"ControllerFieldSelection", kOnTile, kWhite, 255, true},
 };
 
 const int kRemovedTag = 1;
@@ -182,6 +187,22 @@ HexTile* HexTile::getNeighbour(int direction) const
     return static_cast<HexTile*>(getNeighbourCell(direction));
 }
 
+bool HexTile::tapIconContainsWindowPoint(const kite::KTNode* node, const kite::KTPoint& point) const
+{
+    for (int i = 0; i < kMarkerCount; ++i) {
+        kite::KTSprite* icon = markers[static_cast<size_t>(i)];
+        if (icon == nullptr || icon != node || kMarkerStyles[i].batch != kTapIcon) {
+            continue;
+        }
+        if (!icon->isVisible() || icon->getOpacity() == 0) {
+            return false;
+        }
+        const kite::KTSize size = icon->getContentSize();
+        return kite::KTRect(0.0f, 0.0f, size.width, size.height).containsPoint(icon->convertToNodeSpace(point));
+    }
+    return false;
+}
+
 bool HexTile::isMarkerVisible(Marker marker) const
 {
     const kite::KTSprite* sprite = markers[static_cast<size_t>(marker)];
@@ -203,9 +224,11 @@ void HexTile::fadeIn(Marker marker, bool immediately)
     if (sprite->getParent() == nullptr) {
         if (style.batch >= 0 && map != nullptr) {
             map->addSelectionMarker(column, row, sprite, style.batch);
+        } else if (style.batch == kTapIcon && map != nullptr) {
+            map->addTapIcon(column, row, sprite);
         } else {
             // The tile's own origin is its centre on the map, where the batched markers and the
-            // tile picking have it: an icon half a tile off invites taps on the neighbour.
+            // tile picking have it.
             sprite->setPosition(kite::KTPoint(0.0f, 0.0f));
             addChild(sprite);
         }
@@ -553,6 +576,17 @@ bool HexTile::setHasFogOfWar(bool hasFog, bool animated)
         }
     }
     return true;
+}
+
+void HexTile::clearFogOfWar(int times)
+{
+    // The fog goes when the count passes zero, on whichever clearing that happens.
+    const int visibility = getVisibilityCount() + times;
+    if (getHasFogOfWar() && visibility > 0) {
+        setVisibilityCount(0);
+        setHasFogOfWar(false, false);
+    }
+    setVisibilityCount(visibility);
 }
 
 void HexTile::resetFogOfWar()

@@ -72,12 +72,19 @@ public:
     // the map's list of marked tiles until it is selected again. Answers whether it left.
     bool releaseMarkListing();
 
+    // Whether the node is one of this tile's shown unload or landing icons and covers the window
+    // point: a tap there means this tile, whatever is drawn beneath.
+    bool tapIconContainsWindowPoint(const kite::KTNode* node, const kite::KTPoint& point) const;
+
     void showHighlightMarker();
     void hideHighlightMarker();
 
     // Moves the fog count by one; on a change between fogged and clear the units standing here
     // are hidden or shown. Answers whether the tile changed.
     bool setHasFogOfWar(bool hasFog, bool animated);
+    // Moves the fog count up by `times` clearings at once, without animation, as that many calls
+    // of setHasFogOfWar(false) would.
+    void clearFogOfWar(int times);
     // Fogged at once, seen by nobody.
     void resetFogOfWar();
     // Recolours the tile's fog vertices for its new state (fogged, or clear).

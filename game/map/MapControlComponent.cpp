@@ -150,24 +150,27 @@ void MapControlComponent::handleTask(const TaskData& task)
     switch (task.getTaskId()) {
     case kTaskTap: {
         // A unit drawn upright reaches into the tiles around its own, and its marker floats above
-        // it: a tap on either means that unit. Only empty ground is picked by tile.
-        bool byMarker = false;
-        Unit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()), &byMarker);
+        // it: a tap on either means that unit, unless a tile's icon is drawn over them there.
+        // Only empty ground is picked by tile.
+        const DrawnAt drawn = drawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
+        Unit* unit = drawn.unit;
         // An empty tile the selected unit may move to stays a move target where a neighbour's
         // sprite reaches into it; a marker always means its unit.
-        if (drawn != nullptr && !byMarker && touched != nullptr && !touched->hasUnits() &&
+        if (unit != nullptr && !drawn.byMarker && touched != nullptr && !touched->hasUnits() &&
             touched->getIsWithinCurrentPathArea()) {
-            drawn = nullptr;
+            unit = nullptr;
         }
-        if (HexTile* own = drawn != nullptr ? drawn->getTile() : nullptr) {
-            touched = own;
-            column = own->getMapPositionX();
-            row = own->getMapPositionY();
-        } else {
-            drawn = nullptr;
+        HexTile* own = unit != nullptr ? unit->getTile() : nullptr;
+        if (own == nullptr) {
+            unit = nullptr;
+        }
+        if (HexTile* picked = drawn.iconTile != nullptr ? drawn.iconTile : own) {
+            touched = picked;
+            column = picked->getMapPositionX();
+            row = picked->getMapPositionY();
         }
         events->sendMessage(Message(kGameEventMapTileTouched, column, row));
-        tapOnTile(touched, drawn);
+        tapOnTile(touched, unit);
         break;
     }
     case kTaskSelectTile: {
@@ -240,14 +243,13 @@ void MapControlComponent::handleTask(const TaskData& task)
     }
 }
 
-Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarker) const
+MapControlComponent::DrawnAt MapControlComponent::drawnAt(const kite::KTPoint& point) const
 {
-    if (byMarker != nullptr) {
-        *byMarker = false;
-    }
+    DrawnAt drawn;
     map->sortAllChildren();
     kite::KTArray* children = map->getChildren();
-    // The last drawn is on top: markers draw in a layer above every unit, target icons above them.
+    // The last drawn is on top: markers draw in a layer above every unit, target and tile icons
+    // above them.
     for (unsigned int i = children != nullptr ? children->count() : 0; i-- > 0;) {
         auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
         if (!child->isVisible()) {
@@ -259,10 +261,9 @@ Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarke
             if (marker != nullptr && ((marker->getContainer() == container && marker->containsWindowPoint(point)) ||
                                       (marker->getIconContainer() == container &&
                                        marker->targetIconContainsWindowPoint(point)))) {
-                if (byMarker != nullptr) {
-                    *byMarker = true;
-                }
-                return unit;
+                drawn.unit = unit;
+                drawn.byMarker = true;
+                return drawn;
             }
         } else if (auto* unit = dynamic_cast<Unit*>(child)) {
             BaseVisualComponent* drawable = unit->getPrimaryDrawable();
@@ -274,11 +275,20 @@ Unit* MapControlComponent::unitDrawnAt(const kite::KTPoint& point, bool* byMarke
             }
             const kite::KTSize size = sprite->getContentSize();
             if (kite::KTRect(0.0f, 0.0f, size.width, size.height).containsPoint(sprite->convertToNodeSpace(point))) {
-                return unit;
+                drawn.unit = unit;
+                return drawn;
+            }
+        } else {
+            // A tile's icon stands at its tile's centre.
+            const kite::KTPoint at = map->getTileCoordinates(child->getPositionX(), child->getPositionY());
+            HexTile* tile = map->getTile(static_cast<int>(at.x), static_cast<int>(at.y));
+            if (tile != nullptr && tile->tapIconContainsWindowPoint(child, point)) {
+                drawn.iconTile = tile;
+                return drawn;
             }
         }
     }
-    return nullptr;
+    return drawn;
 }
 
 void MapControlComponent::tapOnTile(HexTile* tile, IMapUnit* tapped)

@@ -31,9 +31,17 @@ public:
     static constexpr int kGlideActionTag = 2;
     static constexpr float kMaxZoomScale = 1.5f;
 
-    // The unit whose marker or sprite is drawn topmost at the window point, among those the side
-    // on turn sees; null over empty ground. Says whether it was the marker that was hit.
-    Unit* unitDrawnAt(const kite::KTPoint& point, bool* byMarker = nullptr) const;
+    // What is drawn topmost at a window point: a unit the side on turn sees, by its sprite or its
+    // marker, or a tile's unload or landing icon; neither over empty ground.
+    struct DrawnAt {
+        Unit* unit = nullptr;
+        // The unit was hit on its marker, not its sprite.
+        bool byMarker = false;
+        // The tile whose icon was hit.
+        HexTile* iconTile = nullptr;
+    };
+    DrawnAt drawnAt(const kite::KTPoint& point) const;
+    Unit* unitDrawnAt(const kite::KTPoint& point) const { return drawnAt(point).unit; }
 
 private:
     // A tap on the tile, or on the given unit of it.

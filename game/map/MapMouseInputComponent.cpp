@@ -5,7 +5,6 @@
 #include "engine/base/KTMouseDispatcher.h"
 #include "game/core/Context.h"
 #include "game/core/GameObject.h"
-#include "game/core/IMatchPlayer.h"
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/core/ZoomTaskData.h"
@@ -21,13 +20,6 @@ const int kMousePriority = 10;
 kite::KTPoint glPoint(float x, float y)
 {
     return kite::KTDirector::sharedDirector()->convertToGL(kite::KTPoint(x, y));
-}
-
-// The side on turn when a person plays it; the keys do nothing on the computer's turn.
-IMatchPlayer* activePersonPlayer()
-{
-    auto* player = dynamic_cast<IMatchPlayer*>(Utility::getApplicationContext()->get("active.player"));
-    return player != nullptr && !player->getIsAI() ? player : nullptr;
 }
 
 } // namespace
@@ -126,20 +118,7 @@ void MapMouseInputComponent::ktKeyDown(kite::ktKeypadCode key)
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
     const kite::KTPoint centre(window.width / 2.0f, window.height / 2.0f);
-    // An arrow shows more of the map on its side, so the map moves the other way.
     switch (key) {
-    case kite::kKTKeyLeft:
-        owner->scheduleTask(TaskData(kTaskPanMap, kKeyPanStep, 0.0f));
-        break;
-    case kite::kKTKeyRight:
-        owner->scheduleTask(TaskData(kTaskPanMap, -kKeyPanStep, 0.0f));
-        break;
-    case kite::kKTKeyUp:
-        owner->scheduleTask(TaskData(kTaskPanMap, 0.0f, -kKeyPanStep));
-        break;
-    case kite::kKTKeyDown:
-        owner->scheduleTask(TaskData(kTaskPanMap, 0.0f, kKeyPanStep));
-        break;
     case kite::kKTKeyPlus:
     case kite::kKTKeyEquals:
     case kite::kKTKeyPadPlus:
@@ -148,16 +127,6 @@ void MapMouseInputComponent::ktKeyDown(kite::ktKeypadCode key)
     case kite::kKTKeyMinus:
     case kite::kKTKeyPadMinus:
         zoomAbout(1.0f / kZoomStep, centre);
-        break;
-    case kKeyNextUnit:
-        if (IMatchPlayer* player = activePersonPlayer()) {
-            player->selectNextUnitByKey();
-        }
-        break;
-    case kKeyNextBase:
-        if (IMatchPlayer* player = activePersonPlayer()) {
-            player->selectNextBuildingByKey();
-        }
         break;
     default:
         break;

@@ -8,11 +8,11 @@
 
 namespace ashvale {
 
-// The desktop player's mouse and keys on the map, sent as the same map tasks as the gestures:
-// a wheel step zooms about the pointer (15), a right- or middle-button drag pans (13, 16, then
-// 14 and 17 like a finger), the arrow keys pan (16) and +/- zoom about the window's centre (15).
-// Tab picks the next own unit that can still act, B the next own base. The left button reaches
-// the map as a touch. Input waits like the touches do.
+// The desktop player's mouse and zoom keys on the map, sent as the same map tasks as the
+// gestures: a wheel step zooms about the pointer (15), a right- or middle-button drag pans (13,
+// 16, then 14 and 17 like a finger) and +/- zoom about the window's centre (15). The left button
+// reaches the map as a touch. Input waits like the touches do. The other keys of a match drive
+// the cursor (the game scene).
 class MapMouseInputComponent : public Component, public kite::KTMouseDelegate, public kite::KTKeypadDelegate {
 public:
     MapMouseInputComponent();
@@ -30,10 +30,6 @@ public:
 
     // Zoom factor of one wheel step or key press; the inverse zooms out.
     static constexpr float kZoomStep = 1.1f;
-    // Points the map moves for one arrow key press.
-    static constexpr float kKeyPanStep = 50.0f;
-    static constexpr kite::ktKeypadCode kKeyNextUnit = kite::kKTKeyTab;
-    static constexpr kite::ktKeypadCode kKeyNextBase = 'b';
 
 private:
     void zoomAbout(float factor, const kite::KTPoint& centre);

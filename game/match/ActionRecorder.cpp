@@ -145,6 +145,10 @@ void ActionRecorder::purgeInstance()
     if (sInstance != nullptr) {
         ActionRecorder* instance = sInstance;
         sInstance = nullptr;
+        // A replay's next step is an action that holds the recorder: stopped here, or the recorder
+        // of a match left mid-replay would outlive it and replay its turn into the next match.
+        instance->stopAllActions();
+        GameEventDispatcher::sharedInstance()->unregisterEventReceiver(instance);
         instance->release();
     }
 }
@@ -925,7 +929,6 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         if (other == nullptr) {
             return false;
         }
-        // The carrier's transport component picks its loaded unit here once transport exists.
         unit->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, unit, other, action.x, action.y));
         return true;
     case kFortify:

@@ -64,15 +64,22 @@ bool AiData::drawTie(int tied)
 
 void AiData::clearGrid()
 {
+    forgetUnits();
+    cells.clear();
+}
+
+void AiData::forgetUnits()
+{
     for (Cell& cell : cells) {
         for (Unit* unit : cell.attackers) {
             unit->release();
         }
+        cell.attackers.clear();
         if (cell.knownUnit != nullptr) {
             cell.knownUnit->release();
+            cell.knownUnit = nullptr;
         }
     }
-    cells.clear();
     cellsOfUnit.clear();
 }
 

@@ -50,6 +50,8 @@ public:
     void removeUnitFromMap(Unit* unit);
     // Forgets every known unit whose tile is seen or that is dead.
     void resetMap(HexMap* map);
+    // Forgets every known unit.
+    void forgetUnits();
     void addAttackingUnitReferenceToMap(Unit* unit, int x, int y);
     // Queues the unit's squad and state components to be dropped after the running squad pass.
     void removeSquad(Unit* unit);
@@ -89,9 +91,7 @@ public:
     // chance 1/tied, so that keeping each one drawn true leaves every one of them alike likely.
     // Without draws (`setDrawsTies(false)`) only the first is kept.
     bool drawTie(int tied);
-    // A match of two computer-held halves turned round draws among ties: the scan order would
-    // favour one half. A mission, whose script and waves were set against the first of each tie,
-    // keeps it.
+    // Off where the level keeps the first of equal choices (`LevelData::keepsFirstOfEqualChoices`).
     void setDrawsTies(bool draws) { drawsTies = draws; }
 
 private:

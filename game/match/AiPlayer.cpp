@@ -90,7 +90,24 @@ bool AiPlayer::initWithFraction(PlayerFraction fraction, int index, int gold, in
         dispatcher->registerEventReceiver(this, event, 0);
     }
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 100);
+    // Before the action recorder puts the start of the turn back for its replay.
+    dispatcher->registerEventReceiver(this, kGameEventReplayStarted, -200);
     return true;
+}
+
+void AiPlayer::takeRemembered()
+{
+    aiData->forgetUnits();
+    for (const KnownEnemyStore& entry : remembered) {
+        Unit* enemy = Unit::getUnitByID(entry.unitId);
+        // Only a tile of the map: the place comes from a file.
+        const bool onMap = HexMap::currentMap != nullptr && HexMap::currentMap->getTile(entry.x, entry.y) != nullptr;
+        if (onMap && enemy != nullptr && enemy->getPlayer() != nullptr && enemy->getPlayer() != this &&
+            !enemy->isDead()) {
+            aiData->addUnitToMapAt(enemy, entry.x, entry.y);
+        }
+    }
+    remembered.clear();
 }
 
 std::vector<KnownEnemyStore> AiPlayer::getKnownEnemies() const
@@ -119,18 +136,9 @@ void AiPlayer::handleEvent(const Message& message)
         aiData->setupGrid(HexMap::currentMap);
         LevelData* level = HexMap::currentMap != nullptr ? LevelData::getLevelDataById(HexMap::currentMap->getLevelId())
                                                          : nullptr;
-        aiData->setDrawsTies(level == nullptr || level->getScriptFilename().empty());
+        aiData->setDrawsTies(level == nullptr || !level->keepsFirstOfEqualChoices());
         // A loaded match: the enemies this side remembered under the fog when it was saved.
-        for (const KnownEnemyStore& entry : knownFromSave) {
-            Unit* enemy = Unit::getUnitByID(entry.unitId);
-            // Only a tile of the map: the place comes from a file.
-            const bool onMap = HexMap::currentMap != nullptr && HexMap::currentMap->getTile(entry.x, entry.y) != nullptr;
-            if (onMap && enemy != nullptr && enemy->getPlayer() != nullptr && enemy->getPlayer() != this &&
-                !enemy->isDead()) {
-                aiData->addUnitToMapAt(enemy, entry.x, entry.y);
-            }
-        }
-        knownFromSave.clear();
+        takeRemembered();
         onEnter();
         break;
     }
@@ -149,11 +157,19 @@ void AiPlayer::handleEvent(const Message& message)
             onOwnUnitCreated(unit);
         }
         break;
+    case kGameEventReplayStarted:
+        remembered = aiData->getKnownEnemies();
+        break;
+    case kGameEventReplayEnded:
+        // What a replay shows is what the computer already saw in the turn itself, so its memory
+        // ends as that turn left it, also of the units the replay took away and made anew.
+        if (!gameOver) {
+            takeRemembered();
+        }
+        break;
     case kGameEventUnitDestroyed:
     case kGameEventUnitRemoved:
-        // A unit that goes is forgotten even in a replay (it may be made anew); what a replay
-        // shows is what the computer already saw in the turn itself, so its picture of the map
-        // stays as that turn left it.
+        // A unit that goes is forgotten even in a replay: it may be made anew in another unit.
         if (!gameOver) {
             aiData->removeUnitFromMap(unit);
             if (!ActionRecorder::isReplayingNow()) {

@@ -19,7 +19,7 @@ public:
     void handleEvent(const Message& message) override;
     std::vector<KnownEnemyStore> getKnownEnemies() const override;
     // Taken in when the match starts, once the strategic map has its grid.
-    void setKnownEnemies(const std::vector<KnownEnemyStore>& entries) override { knownFromSave = entries; }
+    void setKnownEnemies(const std::vector<KnownEnemyStore>& entries) override { remembered = entries; }
     bool initWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY) override;
     bool getIsAI() override { return true; }
     // Only autoplay's replay check lets a computer watch replays.
@@ -45,7 +45,11 @@ public:
     AiData* getAiData() const { return aiData; }
 
 private:
-    std::vector<KnownEnemyStore> knownFromSave;
+    // The enemies to remember: from a save, when the match starts; as the turn a replay repeats
+    // left them, when the replay ends.
+    std::vector<KnownEnemyStore> remembered;
+    // Forgets every enemy and remembers those listed, where they were last seen.
+    void takeRemembered();
     bool isActivePlayer() const;
     void scheduleFinish();
     void onOwnUnitCreated(Unit* unit);

@@ -15,6 +15,7 @@
 #include "game/map/Path.h"
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
+#include "game/match/BestChoice.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/Utility.h"
 #include "game/map/PathFinder.h"
@@ -342,27 +343,12 @@ HexTile* AiState::bestTileInRange(const std::function<int(HexTile*)>& value, int
         return nullptr;
     }
     PlanningScope scope(this, false);
-    int bar = value(here) + margin;
-    HexTile* best = nullptr;
     // Tiles of the same value are common: a far target leaves several as near.
-    int tied = 0;
+    BestChoice<HexTile*, int> best(getAiData(), value(here) + margin);
     for (HexTile* tile : freeTilesInRange()) {
-        const int tileValue = value(tile);
-        if (tileValue > bar) {
-            best = tile;
-            bar = tileValue;
-            tied = 1;
-        } else if (best != nullptr && tileValue == bar && drawTie(tied)) {
-            best = tile;
-        }
+        best.offer(tile, value(tile));
     }
-    return best;
-}
-
-bool AiState::drawTie(int& tied) const
-{
-    AiData* data = getAiData();
-    return data != nullptr && data->drawTie(++tied);
+    return best.get();
 }
 
 int AiState::distanceTo(HexTile* tile) const
@@ -374,34 +360,22 @@ int AiState::distanceTo(HexTile* tile) const
 HexTile* AiState::nearestKnownCell(AiData* data,
                                    const std::function<bool(Unit* known, HexTile* tile)>& accept) const
 {
-    HexTile* nearest = nullptr;
-    int best = 500;
-    int tied = 0;
+    BestChoice<HexTile*, int> nearest(getAiData(), 500, BetterScore::kLower);
     for (int x = 0; map != nullptr && x < data->getWidth(); ++x) {
         for (int y = 0; y < data->getHeight(); ++y) {
             Unit* known = data->getKnownUnitAt(x, y);
             HexTile* tile = map->getTile(x, y);
-            if (known == nullptr || tile == nullptr || !accept(known, tile)) {
-                continue;
-            }
-            const int d = distanceTo(tile);
-            if (d < best) {
-                nearest = tile;
-                best = d;
-                tied = 1;
-            } else if (nearest != nullptr && d == best && drawTie(tied)) {
-                nearest = tile;
+            if (known != nullptr && tile != nullptr && accept(known, tile)) {
+                nearest.offer(tile, distanceTo(tile));
             }
         }
     }
-    return nearest;
+    return nearest.get();
 }
 
 HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) const
 {
-    Unit* chosen = nullptr;
-    float best = 500.0f;
-    int tied = 0;
+    BestChoice<Unit*, float> nearest(getAiData(), 500.0f, BetterScore::kLower);
     auto unseen = [](Unit* enemy) { return enemy->getIsHidden() && !enemy->isBase(); };
     // The unit list is ordered by id, so the search does not depend on where units live in memory.
     for (const auto& entry : Unit::getUnitList()) {
@@ -410,16 +384,17 @@ HexTile* AiState::nearestEnemyTile(const std::function<float(Unit*)>& value) con
             !CombatRules::canTechnicallyAttack(targetingUnit(), other)) {
             continue;
         }
+        // The first enemy is taken, and a visible one over an unseen one whatever its value; only
+        // enemies both unseen or both not tie.
         const float otherValue = value(other);
-        if (chosen == nullptr || (unseen(chosen) && !other->getIsHidden()) || otherValue < best) {
-            chosen = other;
-            best = otherValue;
-            tied = 1;
-        } else if (otherValue == best && unseen(chosen) == unseen(other) && drawTie(tied)) {
-            chosen = other;
+        Unit* chosen = nearest.get();
+        if (chosen == nullptr || (unseen(chosen) && !other->getIsHidden())) {
+            nearest.take(other, otherValue);
+        } else {
+            nearest.offer(other, otherValue, unseen(chosen) == unseen(other));
         }
     }
-    return chosen != nullptr ? chosen->getTile() : nullptr;
+    return nearest.get() != nullptr ? nearest.get()->getTile() : nullptr;
 }
 
 Unit* AiState::targetingUnit() const
@@ -475,24 +450,14 @@ Unit* AiState::chooseBestShot(HexTile* target, bool weighCounter)
     if (weapon == nullptr || weapon->getCurrentNumAttacks() < 1 || weapon->getFiringRange() < 1) {
         return nullptr;
     }
-    Unit* victim = nullptr;
-    float best = -20.0f;
-    int tied = 0;
+    BestChoice<Unit*, float> victim(getAiData(), -20.0f);
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
-        if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
-            continue;
-        }
-        const float score = scoreShot(foe, target, weighCounter);
-        if (score > best) {
-            victim = foe;
-            best = score;
-            tied = 1;
-        } else if (victim != nullptr && score == best && drawTie(tied)) {
-            victim = foe;
+        if (isEnemy(foe) && CombatRules::canAttack(unit, foe) && !isSurroundedBase(foe) && !isSpared(foe)) {
+            victim.offer(foe, scoreShot(foe, target, weighCounter));
         }
     }
-    return victim;
+    return victim.get();
 }
 
 float AiState::scoreShot(Unit* foe, HexTile* target, bool weighCounter)

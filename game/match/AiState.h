@@ -98,10 +98,6 @@ protected:
     // The free tile of the movement range whose value beats the unit's own tile's by more than
     // `margin` and every other one (one of the best drawn alike); null when none does.
     HexTile* bestTileInRange(const std::function<int(HexTile*)>& value, int margin);
-    // A choice as good as the one kept, met after `tied` such choices (counted here): true when
-    // it is kept instead, so each of them is as likely. Choices are scanned in a fixed compass
-    // order; keeping the first would favour one half of a map turned half round over the other.
-    bool drawTie(int& tied) const;
 
     // Hex distance from the unit to the tile.
     int distanceTo(HexTile* tile) const;

@@ -34,6 +34,7 @@
 #include "game/match/AiState.h"
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
+#include "game/match/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
@@ -174,8 +175,10 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.seed = value;
             haveSeed = true;
             ++i;
-        } else if (option == "--max-rounds" && i + 1 < argc && readUnsigned(argv[i + 1], 1000000UL, value) &&
+        } else if (option == "--max-rounds" && i + 1 < argc &&
+                   readUnsigned(argv[i + 1], static_cast<unsigned long>(MatchLimits::kLastRound) + 1, value) &&
                    value > 0) {
+            // The rounds shown count from 1; a match counts no round past its last.
             options.maxRounds = static_cast<int>(value);
             ++i;
         } else if (option == "--check-save") {
@@ -345,6 +348,11 @@ void Autoplay::handleEvent(const Message& message)
                       replayTarget);
         std::string detail = reached == replayTarget ? std::string()
                                                      : std::string(text) + firstDifference(replayUnits, unitStates());
+        // The computer's squads, orders and memory are not in the hash but steer its next passes.
+        const std::string computer = firstDifference(replayComputer, computerState());
+        if (detail.empty() && !computer.empty()) {
+            detail = "the replay leaves the computer's state other than the turn did" + computer;
+        }
         if (message.getArg2() > 0) {
             detail = std::to_string(message.getArg2()) + " recorded actions did not play again" +
                      (detail.empty() ? std::string() : "; " + detail);
@@ -444,6 +452,40 @@ std::string Autoplay::firstDifference(const UnitStates& expected, const UnitStat
     for (const auto& entry : found) {
         if (expected.count(entry.first) == 0) {
             return "; unit " + std::to_string(entry.first) + " is new";
+        }
+    }
+    return std::string();
+}
+
+std::vector<std::string> Autoplay::computerState() const
+{
+    std::vector<std::string> lines;
+    for (const std::vector<int32_t>& squad : SquadLeader::getSquads()) {
+        std::string line = "the squad of unit " + std::to_string(squad.front()) + " with units";
+        for (size_t i = 1; i < squad.size(); ++i) {
+            line += " " + std::to_string(squad[i]);
+        }
+        lines.push_back(line);
+    }
+    for (const SquadOrder& order : SquadLeader::getOrders()) {
+        lines.push_back("the order to the squad of unit " + std::to_string(order.leaderId) + " to take state " +
+                        std::to_string(order.changeTo) + " and join squad " + std::to_string(order.mergeWith));
+    }
+    for (int index = 0; player(index) != nullptr; ++index) {
+        for (const KnownEnemyStore& known : player(index)->getKnownEnemies()) {
+            lines.push_back("player " + std::to_string(index) + "'s memory of unit " + std::to_string(known.unitId) +
+                            " at " + std::to_string(known.x) + "," + std::to_string(known.y));
+        }
+    }
+    return lines;
+}
+
+std::string Autoplay::firstDifference(const std::vector<std::string>& expected, const std::vector<std::string>& found)
+{
+    for (size_t i = 0; i < std::max(expected.size(), found.size()); ++i) {
+        if (i >= expected.size() || i >= found.size() || expected[i] != found[i]) {
+            return "; " + (i < found.size() ? found[i] : std::string("nothing")) + " instead of " +
+                   (i < expected.size() ? expected[i] : std::string("nothing"));
         }
     }
     return std::string();
@@ -659,7 +701,7 @@ void Autoplay::checkSave(uint64_t hash)
         return;
     }
     const UnitStates saved = unitStates();
-    const std::vector<SquadOrder> orders = SquadLeader::getOrders();
+    const std::vector<std::string> computer = computerState();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
         check("save", "writing the save to " + savePath + " failed");
@@ -681,14 +723,9 @@ void Autoplay::checkSave(uint64_t hash)
         check("save", std::string(text) + firstDifference(saved, unitStates()));
         return;
     }
-    // Orders waiting for the next squad pass are not in the hash but steer that pass.
-    const std::vector<SquadOrder> loadedOrders = SquadLeader::getOrders();
-    const bool sameOrders = std::equal(orders.begin(), orders.end(), loadedOrders.begin(), loadedOrders.end(),
-                                       [](const SquadOrder& a, const SquadOrder& b) {
-                                           return a.leaderId == b.leaderId && a.changeTo == b.changeTo &&
-                                                  a.mergeWith == b.mergeWith;
-                                       });
-    check("save", sameOrders ? std::string() : "the loaded match's squad orders are not the saved ones");
+    // The computer's squads, orders and memory are not in the hash but steer its next passes.
+    const std::string difference = firstDifference(computer, computerState());
+    check("save", difference.empty() ? std::string() : "the loaded match's computer state differs" + difference);
 }
 
 void Autoplay::endOfSideTurn()
@@ -699,6 +736,7 @@ void Autoplay::endOfSideTurn()
     const uint64_t hash = stateHash(scene);
     replayTarget = stateHash(scene, false);
     replayUnits = unitStates();
+    replayComputer = computerState();
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);
     out << "turn " << sideTurns << " round " << round << " side " << endingSide << " units " << unitCounts()

@@ -78,6 +78,12 @@ private:
     // The first unit value that differs, as "; unit N FIELD found instead of expected"; empty when
     // none does.
     static std::string firstDifference(const UnitStates& expected, const UnitStates& found);
+    // What steers the computer's next passes besides the units' records, one line each: every
+    // squad's leader and members in their order, the orders waiting for a squad's next pass and
+    // each side's memory of the enemies it last saw.
+    std::vector<std::string> computerState() const;
+    // The first line that differs, as "; FOUND instead of EXPECTED"; empty when none does.
+    static std::string firstDifference(const std::vector<std::string>& expected, const std::vector<std::string>& found);
 
     // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
     int prepareLevel();
@@ -115,6 +121,7 @@ private:
     // The hash of the last side-turn without its turn counters, which a replay of it must end on.
     uint64_t replayTarget;
     UnitStates replayUnits;
+    std::vector<std::string> replayComputer;
     bool aiFrameNext;
     double aiMilliseconds;
     Reason reason;

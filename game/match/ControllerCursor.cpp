@@ -43,6 +43,18 @@ const int kCursorMarker = HexTile::kSelectControllerCursor;
 const float kTriggerPressPoint = 0.6f;
 const float kTriggerReleasePoint = 0.3f;
 
+float stickSensitivity()
+{
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    return profile != nullptr ? profile->getGamepadStickSensitivity() : 0.0f;
+}
+
+bool isCursorKey(KeyCodes key)
+{
+    return (key >= qvutil::InputTypes::KEY_DPAD_UP && key <= qvutil::InputTypes::KEY_DPAD_RIGHT) ||
+           key == qvutil::InputTypes::KEY_BUTTON_A;
+}
+
 bool deflected(float value, float deadZone)
 {
     return value > deadZone || value < -deadZone;
@@ -62,7 +74,8 @@ bool isPassable(HexTile* tile)
 } // namespace
 
 ControllerCursor::ControllerCursor(GameScene* gameScene)
-    : scene(gameScene), controllerPresent(false), controllerCursorEnabled(true), rightStickX(0.0f), rightStickY(0.0f),
+    : scene(gameScene), controllerPresent(false), keyboardCursor(false), swallowedKey(qvutil::InputTypes::KEY_NONE),
+      controllerCursorEnabled(true), rightStickX(0.0f), rightStickY(0.0f),
       moveX(0.0f), moveY(0.0f), cursorTile(nullptr), previousCursorTile(nullptr), moveTimer(0.0f),
       repeatDelay(kFirstRepeatDelay), zoomInHeld(false), zoomOutHeld(false), controlerActive(false),
       cameraStepCounter(0), mapPanned(false), confirmHeld(false), confirmHoldTime(0.0f), moveHeld(false),
@@ -121,11 +134,10 @@ void ControllerCursor::update(float dt)
 {
     buttonThrottle += dt;
     HexMap* map = scene->getMap();
-    if (map == nullptr || isCutScene() || !controllerPresent || isReplay() || Utility::isUIBlocked()) {
+    if (map == nullptr || isCutScene() || !isShown() || isReplay() || Utility::isUIBlocked()) {
         return;
     }
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
-    const float s = profile != nullptr ? profile->getGamepadStickSensitivity() : 0.0f;
+    const float s = stickSensitivity();
     previousCursorTile = cursorTile;
     if (deflected(rightStickX, s) || deflected(rightStickY, s)) {
         map->scheduleTask(TaskData(kTaskPanMap, rightStickX * kPanFactor, rightStickY * kPanFactor));
@@ -163,28 +175,33 @@ void ControllerCursor::update(float dt)
         }
     }
     if (controllerCursorEnabled && cursorTile != nullptr && moveTimer > repeatDelay && moving) {
-        cursorTile->deselect(kCursorMarker);
-        moveTimer = 0.0f;
         if (heldBefore && repeatDelay > kShortestRepeatDelay) {
             repeatDelay = std::max(kShortestRepeatDelay, repeatDelay - kRepeatDelayStep);
         }
-        if (mapPanned) {
-            if (selectedUnit() == nullptr) {
-                if (HexTile* centre = tileUnderWindowCentre()) {
-                    cursorTile = centre;
-                }
+        stepCursor(s);
+    }
+}
+
+void ControllerCursor::stepCursor(float s)
+{
+    cursorTile->deselect(kCursorMarker);
+    moveTimer = 0.0f;
+    if (mapPanned) {
+        if (selectedUnit() == nullptr) {
+            if (HexTile* centre = tileUnderWindowCentre()) {
+                cursorTile = centre;
             }
-            mapPanned = false;
-        } else {
-            moveCursor(s);
         }
-        cursorTile->select(kCursorMarker);
-        if (cursorTile != previousCursorTile) {
-            if (previousCursorTile != nullptr) {
-                sendTileEvent(kGameEventCursorLeftTile, previousCursorTile);
-            }
-            sendTileEvent(kGameEventCursorEnteredTile, cursorTile);
+        mapPanned = false;
+    } else {
+        moveCursor(s);
+    }
+    cursorTile->select(kCursorMarker);
+    if (cursorTile != previousCursorTile) {
+        if (previousCursorTile != nullptr) {
+            sendTileEvent(kGameEventCursorLeftTile, previousCursorTile);
         }
+        sendTileEvent(kGameEventCursorEnteredTile, cursorTile);
     }
 }
 
@@ -241,7 +258,7 @@ void ControllerCursor::setControllerCursorPosition(HexTile* tile)
         sendTileEvent(kGameEventCursorLeftTile, cursorTile);
     }
     cursorTile = tile;
-    if (cursorTile != nullptr && controllerPresent) {
+    if (cursorTile != nullptr && isShown()) {
         cursorTile->select(kCursorMarker);
         sendTileEvent(kGameEventCursorEnteredTile, cursorTile);
     }
@@ -272,7 +289,7 @@ void ControllerCursor::hideCursorMarker()
 
 void ControllerCursor::showCursorMarker()
 {
-    if (cursorTile != nullptr && controllerPresent) {
+    if (cursorTile != nullptr && isShown()) {
         cursorTile->select(kCursorMarker);
     }
 }
@@ -313,11 +330,29 @@ void ControllerCursor::onPausePressed()
     }
 }
 
-void ControllerCursor::onGamepadButtonPressed(KeyCodes key)
+void ControllerCursor::showForKeyboard()
+{
+    keyboardCursor = true;
+    if (cursorTile == nullptr) {
+        cursorTile = tileUnderWindowCentre();
+    }
+    if (!isCutScene() && !isReplay()) {
+        showCursorMarker();
+    }
+}
+
+void ControllerCursor::onGamepadButtonPressed(KeyCodes key, bool fromKeyboard)
 {
     if (Utility::isUIBlocked() || !inMatchInputEnabled()) {
         return;
     }
+    if (fromKeyboard && !isShown() && isCursorKey(key)) {
+        showForKeyboard();
+        swallowedKey = key;
+        return;
+    }
+    const float formerX = moveX;
+    const float formerY = moveY;
     switch (key) {
     case qvutil::InputTypes::KEY_DPAD_UP:
         moveY = 1.0f;
@@ -346,6 +381,14 @@ void ControllerCursor::onGamepadButtonPressed(KeyCodes key)
         break;
     default:
         break;
+    }
+    // The keyboard's key steps on its press: a tap shorter than a frame still steps. Held, it
+    // repeats from the frame step as the pad's does; the system's own key repeats change nothing.
+    HexMap* map = scene->getMap();
+    if (fromKeyboard && (moveX != formerX || moveY != formerY) && map != nullptr && !isCutScene() && !isReplay() &&
+        controllerCursorEnabled && cursorTile != nullptr) {
+        previousCursorTile = cursorTile;
+        stepCursor(stickSensitivity());
     }
 }
 
@@ -385,18 +428,48 @@ void ControllerCursor::onTriggerChanged(bool right, float value)
         return;
     }
     held = true;
+    pickNext(right);
+}
+
+void ControllerCursor::pickNext(bool unit)
+{
     Player* player = Player::getActivePersonPlayer();
     if (player == nullptr || Utility::isUIBlocked() || !inMatchInputEnabled() || isCutScene() || isReplay()) {
         return;
     }
-    Unit* picked = right ? player->selectNextUnitWithActionPoints() : player->selectNextBuilding(0);
+    Unit* picked = unit ? player->selectNextUnitWithActionPoints() : player->selectNextBuilding(0);
     if (picked != nullptr && picked->getTile() != nullptr) {
         setControllerCursorPosition(picked->getTile());
     }
 }
 
-void ControllerCursor::onGamepadButtonReleased(KeyCodes key)
+bool ControllerCursor::back()
 {
+    Unit* selected = selectedUnit();
+    if (selected == nullptr) {
+        return false;
+    }
+    if (selected->getContext()->getInt("unit.interactionmode") >= 0) {
+        // A tutorial keeps its mode until the lesson leaves it.
+        if (!scene->isTutorial()) {
+            leaveInteractionMode(selected);
+        }
+        return true;
+    }
+    if (scene->isTutorial()) {
+        return false;
+    }
+    scene->getMap()->scheduleTask(TaskData(kTaskSelectTile, -1, -1));
+    showCursorMarker();
+    return true;
+}
+
+void ControllerCursor::onGamepadButtonReleased(KeyCodes key, bool fromKeyboard)
+{
+    if (fromKeyboard && key == swallowedKey) {
+        swallowedKey = qvutil::InputTypes::KEY_NONE;
+        return;
+    }
     const bool skipKey = key == qvutil::InputTypes::KEY_BUTTON_Y || key == qvutil::InputTypes::KEY_BUTTON_A ||
                          key == qvutil::InputTypes::KEY_BUTTON_B;
     IGlobalHud* hud = GameScene::getGlobalHud();
@@ -439,14 +512,7 @@ void ControllerCursor::onGamepadButtonReleased(KeyCodes key)
             }
             return;
         case qvutil::InputTypes::KEY_BUTTON_B:
-            if (selected != nullptr && mode >= 0) {
-                if (!scene->isTutorial()) {
-                    leaveInteractionMode(selected);
-                }
-            } else if (selected != nullptr && !scene->isTutorial()) {
-                scene->getMap()->scheduleTask(TaskData(kTaskSelectTile, -1, -1));
-                showCursorMarker();
-            } else {
+            if (!back()) {
                 resetAxis();
                 scene->keyBackClicked();
             }

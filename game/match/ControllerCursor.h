@@ -17,8 +17,10 @@ class Unit;
 // the directional buttons move, the right stick panning the map, shoulder zoom, a confirm button
 // that taps (or, held for a second, long-presses) the tile under the cursor, the buttons that end
 // the turn, open the interaction buttons, go back and pause, and the triggers that pick the next
-// unit that can still act (right) and the next base (left). The game scene owns it and
-// hands it the controller's callbacks and its frame step.
+// unit that can still act (right) and the next base (left). The keyboard drives the same cursor:
+// its keys arrive as the pad's, its first key shows the cursor where it stands, and an arrow's
+// press steps at once, so that a short tap steps once. The game scene owns it and hands it the
+// controller's and the keyboard's callbacks and its frame step.
 class ControllerCursor {
 public:
     explicit ControllerCursor(GameScene* scene);
@@ -29,9 +31,18 @@ public:
     void onDeviceConnected();
     void onDeviceDisconnected();
     void onPausePressed();
-    void onGamepadButtonPressed(qvutil::InputTypes::KeyCodes key);
-    void onGamepadButtonReleased(qvutil::InputTypes::KeyCodes key);
+    // `fromKeyboard`: the keyboard's key standing for the pad's.
+    void onGamepadButtonPressed(qvutil::InputTypes::KeyCodes key, bool fromKeyboard = false);
+    void onGamepadButtonReleased(qvutil::InputTypes::KeyCodes key, bool fromKeyboard = false);
     void onGamepadAxisChanged(qvutil::InputTypes::Axes axis, float value);
+    // The keyboard takes the cursor: it shows and moves as with a controller.
+    void showForKeyboard();
+    // Selects the next own unit that can still act, or the next own base, and puts the cursor on
+    // it (the pad's triggers, the keyboard's keys).
+    void pickNext(bool unit);
+    // The back button's part for a selected unit: it leaves its interaction mode or unselects it.
+    // False when there is nothing of that to do, and the back key pauses.
+    bool back();
 
     void setControllerCursorPosition(HexTile* tile);
     void setControllerCursorPosition(int x, int y);
@@ -46,6 +57,8 @@ public:
 
     bool getControllerPresent() const { return controllerPresent; }
     void setControllerPresent(bool present) { controllerPresent = present; }
+    // A controller is connected or the keyboard has taken the cursor: the cursor shows and moves.
+    bool isShown() const { return controllerPresent || keyboardCursor; }
     bool getControlerActive() const { return controlerActive; }
     void setControlerActive(bool active) { controlerActive = active; }
     bool getControlerStopped() const { return controlerStopped; }
@@ -66,6 +79,8 @@ private:
     bool isTileAllowed(HexTile* tile) const;
     Unit* selectedUnit() const;
     HexTile* tileUnderWindowCentre() const;
+    // One step of the cursor in the direction of the move input.
+    void stepCursor(float stickSensitivity);
     void moveCursor(float stickSensitivity);
     void moveCameraTo(HexTile* tile, float duration);
     void confirm();
@@ -78,6 +93,9 @@ private:
 
     GameScene* scene;
     bool controllerPresent;
+    bool keyboardCursor;
+    // The keyboard's key whose press only showed the cursor: its release means nothing either.
+    qvutil::InputTypes::KeyCodes swallowedKey;
     bool controllerCursorEnabled;
     float rightStickX;
     float rightStickY;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTKeypadDispatcher.h"
 #include "engine/base/KTTouchDispatcher.h"
@@ -58,6 +60,7 @@
 #include "game/script/TriggerManager.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -110,6 +113,8 @@ GameScene::GameScene()
       animationsPaused(false), uiBlockSuspended(false), prizePoolClaimed(false), watching(false), nextSaveSpot(0),
       saveVersion(kSaveVersion), controllerCursor(std::make_unique<ControllerCursor>(this))
 {
+    // The map shows as much ground as the window holds, in a window of any shape.
+    setFillsWindow(true);
 }
 
 GameScene::~GameScene()
@@ -187,6 +192,7 @@ GameScene* GameScene::createWithLevelId(int levelId, const StartSettings& startS
 
 bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil::TurnbasedMatch* match, bool aiShow)
 {
+    const kite::KTFrameFillingDesign filling;
     if (!init()) {
         return false;
     }
@@ -853,7 +859,10 @@ bool GameScene::readScriptState(DataInputStream* stream, int version)
     if (!MissionManager::sharedInstance()->loadMissions(stream, version)) {
         return false;
     }
-    if (!TriggerManager::sharedInstance()->loadTriggers(stream, version)) {
+    // The save's triggers replace the level's; the level gives the bound they were checked against.
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    triggers->initWithLevelId(levelId);
+    if (!triggers->loadTriggers(stream, version)) {
         return false;
     }
     if (!LevelData::getLevelDataById(levelId)->getScriptFilename().empty()) {
@@ -880,6 +889,7 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         kite::KTLog("Error: GameScene: no save game to continue");
         return false;
     }
+    const kite::KTFrameFillingDesign filling;
     if (!init()) {
         return false;
     }
@@ -1213,6 +1223,8 @@ void GameScene::onEnterTransitionDidFinish()
         return;
     }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
+    // The keyboard plays the match as a pad does, also when no menu has listened to it before.
+    ControlHandler::listenToKeyboard();
     controllerCursor->setControlerStopped(false);
     controllerCursor->setControlerActive(true);
     ControllerManager* manager = ControllerManager::sharedInstance();
@@ -1241,12 +1253,52 @@ void GameScene::onPausePressed(const std::string&, qvutil::InputDevice*)
 
 void GameScene::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonPressed(key);
+    controllerCursor->onGamepadButtonPressed(key, ControlHandler::isKeyboardKey());
 }
 
 void GameScene::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonReleased(key);
+    controllerCursor->onGamepadButtonReleased(key, ControlHandler::isKeyboardKey());
+}
+
+void GameScene::showKeyboardFocus()
+{
+    controllerCursor->showForKeyboard();
+}
+
+void GameScene::ktKeyDown(kite::ktKeypadCode key)
+{
+    if (watching) {
+        return;
+    }
+    switch (key) {
+    case kKeyNextUnit:
+        controllerCursor->pickNext(true);
+        break;
+    case kKeyNextBase:
+        controllerCursor->pickNext(false);
+        break;
+    case kKeyEndTurn:
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
+        break;
+    case kKeyActions:
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void GameScene::ktKeyUp(kite::ktKeypadCode key)
+{
+    if (watching) {
+        return;
+    }
+    if (key == kKeyEndTurn) {
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, false);
+    } else if (key == kKeyActions) {
+        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, false);
+    }
 }
 
 void GameScene::onGamepadAxisChanged(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::Axes axis,
@@ -1320,6 +1372,16 @@ void GameScene::keyBackClicked()
         return;
     }
     if (!Utility::isUIBlocked()) {
+        // While the display's buttons hold the pad, its back button gives it back to the cursor.
+        const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
+        if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
+            if (ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
+                ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
+                return;
+            }
+        } else if (controllerCursor->back()) {
+            return;
+        }
         globalHud->onPauseClicked();
     } else if (globalHud->isSkipCutsceneButtonEnabled()) {
         globalHud->performSkipCutsceneButtonClick();

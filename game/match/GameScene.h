@@ -10,6 +10,7 @@
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
+#include "game/ui/KeyboardPadKeys.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"
 
@@ -39,12 +40,21 @@ class TurnHandler;
 
 // The match: owns the map, the players in level order, the rule handlers and the turn handler,
 // fills the application context with the match keys and places the level's units. While the
-// match runs it is the game controller's input delegate and drives the controller cursor.
+// match runs it is the game controller's input delegate and drives the controller cursor, which
+// the keyboard drives too: the arrows move it, Enter confirms, and the match's own keys below
+// stand for the pad's other buttons.
 class GameScene : public kite::KTScene,
                   public kite::KTKeypadDelegate,
                   public IGameEventReceiver,
-                  public qvutil::InputDelegate {
+                  public qvutil::InputDelegate,
+                  public KeyboardPadKeys {
 public:
+    // The keyboard's keys of a match beside the arrows, Enter and Escape (the pad's back button).
+    static constexpr kite::ktKeypadCode kKeyEndTurn = 'e';
+    static constexpr kite::ktKeypadCode kKeyActions = ' ';
+    static constexpr kite::ktKeypadCode kKeyNextUnit = kite::kKTKeyTab;
+    static constexpr kite::ktKeypadCode kKeyNextBase = 'b';
+
     GameScene();
     ~GameScene() override;
 
@@ -151,9 +161,13 @@ public:
     ControllerCursor* getControllerCursor() const { return controllerCursor.get(); }
     // The display's interaction buttons that exist, are visible and are enabled.
     int getSpecialAbilityCount();
-    // The back key: the notification layer first, then the display's pause, or a skip while the
-    // interface is blocked.
+    // The back key: the notification layer first; then as the pad's back button for a selected
+    // unit (it leaves the display's buttons, an interaction mode or the selection), else the
+    // display's pause; or a skip while the interface is blocked.
     void keyBackClicked() override;
+    void ktKeyDown(kite::ktKeypadCode key) override;
+    void ktKeyUp(kite::ktKeypadCode key) override;
+    void showKeyboardFocus() override;
 
     // Button releases closer together than this are not taken.
     static constexpr float CONTROLLER_THROTTLE_TIME = 0.2f;

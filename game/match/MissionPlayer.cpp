@@ -15,6 +15,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
@@ -703,9 +704,8 @@ void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
                 });
             }
             // The placement tap of the HUD: the base decides on the tile it was told of.
-            base->getContext()->set("selection.handled", nullptr);
-            base->scheduleTask(TaskData(kTaskTileTapped, tiles.front()->getMapPositionX(),
-                                        tiles.front()->getMapPositionY()));
+            base->scheduleTask(TapTaskData(kTaskTileTapped, tiles.front()->getMapPositionX(),
+                                           tiles.front()->getMapPositionY()));
             bought = true;
         }
     }

@@ -277,7 +277,13 @@ void Player::addDelayedScriptFunc(const std::string& function)
 
 void Player::addSquadData(int squadId, int x, int y)
 {
-    squadBuffer.push_back(SquadBufferStore{squadId, x, y});
+    // Each target replaces the squad's earlier one, as the next turn would; a tile off the map
+    // leaves the squad without one either way.
+    squadBuffer.erase(std::remove_if(squadBuffer.begin(), squadBuffer.end(),
+                                     [squadId](const SquadBufferStore& entry) { return entry.squadId == squadId; }),
+                      squadBuffer.end());
+    const bool onMap = map != nullptr && x >= 0 && y >= 0 && x < map->getMapWidth() && y < map->getMapHeight();
+    squadBuffer.push_back(SquadBufferStore{squadId, onMap ? x : -1, onMap ? y : -1});
 }
 
 void Player::writeSquadData(DataOutputStream* stream) const

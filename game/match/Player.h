@@ -171,8 +171,6 @@ public:
     Unit* selectNextBuilding(int direction);
     // The next unit after the last pick, round again, that still has an action point.
     Unit* selectNextUnitWithActionPoints();
-    void selectNextUnitByKey() override { selectNextUnitWithActionPoints(); }
-    void selectNextBuildingByKey() override { selectNextBuilding(0); }
     // Moves the controller cursor marker one tile in a direction (0 up, clockwise to 7) from the
     // last tile, else from the selected unit; with neither, picks a unit instead.
     void selectNextTile(int direction, bool moveCamera);

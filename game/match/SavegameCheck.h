@@ -21,6 +21,8 @@ struct SavegameHead {
     bool gameModeCoded = false;
     StartSettings startSettings;
     std::string winningParticipantId;
+    // The participant entries of an online match.
+    int participants = 0;
     float prizePool = 0.0f;
     bool prizePoolClaimed = false;
 };
@@ -56,8 +58,8 @@ public:
     static bool checkUnitRecords(const std::vector<SerializableUnit>& records, int counter, int mapWidth,
                                  int mapHeight, int playerCount);
 
-    // Whether each name is empty, a trigger function of the level's data or a function its
-    // script defines; anything else (say "dofile") would let the file choose what runs.
+    // Whether each name is a trigger function of the level's data or a function its script
+    // defines; anything else (say "dofile", or nothing) would let the file choose what runs.
     static bool callsOnlyLevelFunctions(int levelId, const std::vector<std::string>& triggerFunctions,
                                         const std::vector<std::string>& delayedFunctions,
                                         const std::function<bool(const std::string&)>& scriptDefines);

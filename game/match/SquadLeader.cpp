@@ -16,6 +16,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiState.h"
 #include "game/units/SerializableUnit.h"
@@ -138,21 +139,31 @@ void SquadLeader::calculateAI()
     release();
 }
 
-void SquadLeader::writeSquads(DataOutputStream* stream)
+std::vector<std::vector<int32_t>> SquadLeader::getSquads()
 {
-    std::vector<SquadLeader*> squads;
+    std::vector<std::vector<int32_t>> squads;
     for (const auto& entry : Unit::getUnitList()) {
         auto* squad = entry.second != nullptr ? dynamic_cast<SquadLeader*>(entry.second->getSquadLeaderComp()) : nullptr;
         if (squad != nullptr && !squad->dissolved && squad->leader == entry.second) {
-            squads.push_back(squad);
+            std::vector<int32_t> ids{squad->leader->getID()};
+            for (Unit* member : squad->members) {
+                ids.push_back(member->getID());
+            }
+            squads.push_back(ids);
         }
     }
+    return squads;
+}
+
+void SquadLeader::writeSquads(DataOutputStream* stream)
+{
+    const std::vector<std::vector<int32_t>> squads = getSquads();
     stream->writeInt32(static_cast<int32_t>(squads.size()));
-    for (SquadLeader* squad : squads) {
-        stream->writeInt32(squad->leader->getID());
-        stream->writeInt32(static_cast<int32_t>(squad->members.size()));
-        for (Unit* member : squad->members) {
-            stream->writeInt32(member->getID());
+    for (const std::vector<int32_t>& ids : squads) {
+        stream->writeInt32(ids.front());
+        stream->writeInt32(static_cast<int32_t>(ids.size() - 1));
+        for (size_t i = 1; i < ids.size(); ++i) {
+            stream->writeInt32(ids[i]);
         }
     }
 }
@@ -419,7 +430,10 @@ void SquadLeader::onUnitCreated(Unit* unit)
     }
     members.push_back(unit);
     unit->setSquadLeader(leader);
-    giveState(unit, leader->getAiState());
+    // A replay makes the unit in the state the turn gave it when it was made: the leader's state
+    // may have changed later in that turn, and a replay leaves the computer's states as the turn
+    // left them.
+    giveState(unit, ActionRecorder::isReplayingNow() ? unit->getAiState() : leader->getAiState());
 }
 
 void SquadLeader::handleEvent(const Message& message)

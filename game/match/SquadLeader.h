@@ -45,6 +45,8 @@ public:
     // first of a squad leads), which is not how a squad stands once its leader was lost: a save
     // carries the squads so that the loaded match goes on with the same leaders deciding first.
     static void writeSquads(DataOutputStream* stream);
+    // Each squad's leader and its members, in that order, as writeSquads writes them.
+    static std::vector<std::vector<int32_t>> getSquads();
     // Puts the squads written by writeSquads back over those the load formed; `records` are the
     // loaded units' records by id (a leader's defended tile). False, with a log line, when the
     // squads name units that are not there or that cannot form the squad.

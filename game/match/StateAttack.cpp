@@ -12,6 +12,7 @@
 #include "game/map/PathFinder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
+#include "game/match/BestChoice.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
 
@@ -80,11 +81,9 @@ bool StateAttack::isOutgunned()
 
 HexTile* StateAttack::chooseTarget(AiData* data)
 {
-    Unit* chosen = nullptr;
+    BestChoice<Unit*, float> chosen(getAiData(), aggressive ? 500.0f : 25.0f, BetterScore::kLower);
     HexTile* chosenTile = nullptr;
     HexTile* scoutingTile = nullptr;
-    float best = aggressive ? 500.0f : 25.0f;
-    int tied = 0;
     Unit* weapon = targetingUnit();
     {
         PlanningScope scope(this, true);
@@ -100,12 +99,12 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                 // (an equal one may still be drawn).
                 if (static_cast<float>(leastPlanningCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y)) -
                         strength >
-                    best) {
+                    chosen.getBest()) {
                     continue;
                 }
                 // Nor need the search go on beyond what would lose, while the 500 of no path
                 // loses too.
-                const float losing = std::ceil(best + strength) + 1.0f;
+                const float losing = std::ceil(chosen.getBest() + strength) + 1.0f;
                 const int below = losing <= 500.0f ? static_cast<int>(losing) : PlanningCosts::kNoPathCost;
                 const int pathCost = planningPathCost(unit->getMapPositionX(), unit->getMapPositionY(), x, y, below);
                 float value = static_cast<float>(pathCost) - strength;
@@ -117,20 +116,18 @@ HexTile* StateAttack::chooseTarget(AiData* data)
                         }
                     }
                 }
-                const bool better = value < best;
-                if (better || (chosen != nullptr && value == best && drawTie(tied))) {
-                    if (chosen != nullptr && chosen->getIsHidden()) {
+                // A hidden enemy given up for another is worth scouting for.
+                Unit* previous = chosen.get();
+                if (chosen.offer(known, value)) {
+                    if (previous != nullptr && previous->getIsHidden()) {
                         scoutingTile = chosenTile;
                     }
-                    chosen = known;
                     chosenTile = tile;
-                    best = value;
-                    tied = better ? 1 : tied;
                 }
             }
         }
     }
-    if (aggressive && chosen == nullptr) {
+    if (aggressive && chosen.get() == nullptr) {
         chosenTile = nearestEnemyTile([&](Unit* other) {
             return static_cast<float>(distanceTo(other->getTile())) - squadStrength(other, 0);
         });

@@ -12,6 +12,7 @@
 #include "game/map/Path.h"
 #include "game/map/PathFinder.h"
 #include "game/match/AiData.h"
+#include "game/match/BestChoice.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
 
@@ -147,25 +148,22 @@ Unit* StateDefend::chooseVictim(AiData* data, HexTile* target)
     if (weapon == nullptr || weapon->getCurrentNumAttacks() < 1 || weapon->getFiringRange() < 1) {
         return nullptr;
     }
-    Unit* victim = nullptr;
-    int best = 0;
-    int tied = 0;
+    BestChoice<Unit*, int> victim(getAiData(), 0);
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
         if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSurroundedBase(foe) || isSpared(foe)) {
             continue;
         }
         const int score = scoreVictim(data, foe, target);
-        // An armed enemy is worth more than an unarmed one whatever the scores.
-        if (victim == nullptr || score > best || victim->getCombatComp() == nullptr) {
-            victim = foe;
-            best = score;
-            tied = 1;
-        } else if (score == best && foe->getCombatComp() != nullptr && drawTie(tied)) {
-            victim = foe;
+        // The first enemy is taken, and any over an unarmed one: an armed enemy is worth more than
+        // an unarmed one whatever the scores, and only an armed one ties.
+        if (victim.get() == nullptr || victim.get()->getCombatComp() == nullptr) {
+            victim.take(foe, score);
+        } else {
+            victim.offer(foe, score, foe->getCombatComp() != nullptr);
         }
     }
-    return victim;
+    return victim.get();
 }
 
 int StateDefend::scoreVictim(AiData* data, Unit* foe, HexTile* target)

@@ -10,6 +10,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/match/AiData.h"
+#include "game/match/BestChoice.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
 
@@ -59,24 +60,16 @@ AiState::Next StateMove::decide()
     if (unit->getCurrentActionPoints() <= 0) {
         return searchTargetAndAttack(nullptr) ? Next::kDecideAgain : Next::kStop;
     }
-    HexTile* best = nullptr;
-    int bestValue = calculateTileValue(data, unit->getTile(), target);
-    int tied = 0;
+    BestChoice<HexTile*, int> best(getAiData(), calculateTileValue(data, unit->getTile(), target));
+    bool reachesTarget = false;
     for (HexTile* tile : freeTilesInRange()) {
-        if (tile == target) {
-            best = tile;
+        reachesTarget = tile == target;
+        if (reachesTarget) {
             break;
         }
-        const int value = calculateTileValue(data, tile, target);
-        if (value > bestValue) {
-            best = tile;
-            bestValue = value;
-            tied = 1;
-        } else if (best != nullptr && value == bestValue && drawTie(tied)) {
-            best = tile;
-        }
+        best.offer(tile, calculateTileValue(data, tile, target));
     }
-    if (moveToTile(best)) {
+    if (moveToTile(reachesTarget ? target : best.get())) {
         return Next::kDecideAgain;
     }
     return march(data, target);

@@ -5,6 +5,8 @@
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/BestChoice.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
 
@@ -13,8 +15,10 @@ namespace ashvale {
 void StateWait::handleTask(const TaskData& task)
 {
     AiState::handleTask(task);
+    // A replay repeats the hit, not the answer: the turn it repeats gave the order the hit called
+    // for, with the unit in the state it had then, and the squad may have carried it out since.
     if (task.getTaskId() != kTaskEndOfCombat || unit == nullptr || unit->getPlayer() == nullptr ||
-        !unit->getPlayer()->getIsAI()) {
+        !unit->getPlayer()->getIsAI() || ActionRecorder::isReplayingNow()) {
         return;
     }
     const auto* combat = dynamic_cast<const CombatTaskData*>(&task);
@@ -36,9 +40,7 @@ AiState::Next StateWait::decide()
         weapon->getFiringRange() < 1) {
         return Next::kEndTurn;
     }
-    Unit* taken = nullptr;
-    float best = -20.0f;
-    int tied = 0;
+    BestChoice<Unit*, float> taken(getAiData(), -20.0f);
     for (HexTile* tile : unit->getFireTilesFrom(unit->getMapPositionX(), unit->getMapPositionY(), true)) {
         Unit* foe = firstUnitOf(tile);
         if (!isEnemy(foe) || !CombatRules::canAttack(unit, foe) || isSpared(foe)) {
@@ -48,18 +50,17 @@ AiState::Next StateWait::decide()
         const CombatForecast forecast = CombatRules::forecast(unit, foe);
         const float counter = forecast.canAnswer ? static_cast<float>(forecast.answerDamage) : 0.0f;
         const float score = static_cast<float>(forecast.damage) - counter;
-        if (score > best || taken == nullptr) {
-            taken = foe;
-            best = score;
-            tied = 1;
-        } else if (score == best && drawTie(tied)) {
-            taken = foe;
+        // The first enemy is taken whatever its score.
+        if (taken.get() == nullptr) {
+            taken.take(foe, score);
+        } else {
+            taken.offer(foe, score);
         }
     }
-    if (taken == nullptr) {
+    if (taken.get() == nullptr) {
         return Next::kEndTurn;
     }
-    attack(taken);
+    attack(taken.get());
     return Next::kDecideAgain;
 }
 

@@ -3,6 +3,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/match/ActionRecorder.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
+#include "game/match/MatchLimits.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
@@ -185,7 +187,9 @@ bool TurnHandler::isHumanCampaignTurn() const
 
 int TurnHandler::roundToShow() const
 {
-    return currentIndex == static_cast<int>(turnOrder->count()) - 1 ? round + 2 : round + 1;
+    // Counted from 1; the round after the last is the last again.
+    return std::min(currentIndex == static_cast<int>(turnOrder->count()) - 1 ? round + 2 : round + 1,
+                    MatchLimits::kLastRound + 1);
 }
 
 void TurnHandler::setText(kite::KTLabelTTF* line, const std::string& text)
@@ -539,11 +543,13 @@ void TurnHandler::switchPlayer()
     const int aiShow = context->getInt("ai.show");
 
     Player* previous = getCurrentPlayer();
-    ++turnCount;
+    // Past the last round a match counts, play goes on and the counts stay where they are.
+    const int lastTurn = static_cast<int>(turnOrder->count()) * (MatchLimits::kLastRound + 1) - 1;
+    turnCount = std::min(turnCount + 1, lastTurn);
     ++currentIndex;
     if (currentIndex >= static_cast<int>(turnOrder->count())) {
         currentIndex = 0;
-        ++round;
+        round = std::min(round + 1, MatchLimits::kLastRound);
     }
     Player* player = getCurrentPlayer();
     context->modify("active.player", player);

@@ -12,12 +12,15 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/ICombatUnit.h"
 #include "game/core/UnitCategory.h"
+#include "game/match/MatchLimits.h"
 #include "game/profile/IProfileServices.h"
 #include "game/scenes/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
+#include "game/util/FileSetReplacement.h"
 #include "game/util/FileUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -141,7 +144,9 @@ void PlayerProfile::LevelProfileData::save(DataOutputStream* stream) const
 PlayerProfile* PlayerProfile::sharedInstance()
 {
     if (sInstance == nullptr) {
-        // At start, what a killed run left half-written goes.
+        // At start, before the profile is read, what a killed run left half-done is finished or
+        // undone: a replacement of the saves by the cloud's, and writes that never got renamed.
+        ostrevia::FileSetReplacement::recover(writablePath(""));
         ostrevia::FileUtils::removeStaleTemporaries(writablePath(""), kStaleTemporaryAge);
         sInstance = create();
         sInstance->loadPresets();
@@ -483,11 +488,32 @@ void PlayerProfile::copyStoredValues(const PlayerProfile& other)
     lastFacebookLike = other.lastFacebookLike;
 }
 
+void PlayerProfile::setGold(int value)
+{
+    gold = 0;
+    addGold(value);
+}
+
+void PlayerProfile::addGold(int amount)
+{
+    const int64_t sum = static_cast<int64_t>(gold) + amount;
+    if (sum > MatchLimits::kMaxPurse) {
+        kite::KTLog("Error: PlayerProfile: the purse holds at most %d gold; %lld are not kept", MatchLimits::kMaxPurse,
+                    static_cast<long long>(sum - MatchLimits::kMaxPurse));
+    }
+    gold = static_cast<int>(std::min<int64_t>(std::max<int64_t>(sum, INT_MIN), MatchLimits::kMaxPurse));
+}
+
 bool PlayerProfile::readUserRows(DataInputStream* stream)
 {
     const int version = std::max(1, std::min(FILE_VERSION, stream->readInt32()));
     name = stream->readSizedString();
     gold = stream->readInt32();
+    if (gold > MatchLimits::kMaxPurse) {
+        kite::KTLog("Error: PlayerProfile: a purse of %d gold is past the %d a purse holds; kept at that", gold,
+                    MatchLimits::kMaxPurse);
+        gold = MatchLimits::kMaxPurse;
+    }
     xp = stream->readInt32();
     if (version >= 2) {
         appstartCount = stream->readInt32();

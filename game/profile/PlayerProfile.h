@@ -109,8 +109,9 @@ public:
     void setLastPlayedFraction(int fraction) { lastPlayedFraction = fraction; }
 
     int getGold() const { return gold; }
-    void setGold(int value) { gold = value; }
-    void addGold(int amount) { gold += amount; }
+    // A purse holds at most MatchLimits::kMaxPurse: what would pass it is not kept.
+    void setGold(int value);
+    void addGold(int amount);
     int getXp() const { return xp; }
     void setXp(int value) { xp = value; }
     void addXp(int amount);

@@ -38,6 +38,7 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BackdropCache.h"
+#include "engine/scene/KTLayerGradient.h"
 #include "game/ui/EdgeShade.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
@@ -54,6 +55,9 @@ namespace {
 constexpr float kAxisThreshold = 0.2f;
 
 constexpr int kZBackground = 0;
+// The bottom edge's shade darkens the battlefield behind the page, as in the main menu: over the
+// page it made the buttons along the bottom edge look disabled.
+constexpr int kZBottomGradient = 1;
 constexpr int kZSelector = 3;
 constexpr int kZHeader = 5;
 constexpr int kZGradient = 10;
@@ -141,7 +145,9 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     statusBar->setPosition(kite::KTPoint(header->getContentSize().width / 2.0f, statusBar->getContentSize().height));
     header->addChild(statusBar, -1);
 
-    addCornerGradients(this, kZGradient);
+    if (kite::KTNode* bottomShade = addCornerGradients(this, kZGradient).bottom) {
+        reorderChild(bottomShade, kZBottomGradient);
+    }
 
     MenuButtonSprite* menu = MenuButtonSprite::createWithFrame(
         "ButtonLeft1", "ButtonLeftPressed1", "ButtonLeft1Select", this,
@@ -214,9 +220,9 @@ void AbstractLevelSelectionScene::fadeArrow(kite::KTSprite* arrow, int32_t& stat
     state = newState;
 }
 
-void AbstractLevelSelectionScene::addCornerGradients(kite::KTNode* parent, int z)
+EdgeShade AbstractLevelSelectionScene::addCornerGradients(kite::KTNode* parent, int z)
 {
-    EdgeShade::add(parent, winSize(), z);
+    return EdgeShade::add(parent, winSize(), z);
 }
 
 bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)

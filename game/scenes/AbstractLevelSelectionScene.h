@@ -10,6 +10,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/GameMode.h"
+#include "game/ui/EdgeShade.h"
 #include "game/ui/KeyboardPadKeys.h"
 
 namespace kite {
@@ -41,8 +42,8 @@ public:
     static constexpr float kHeaderHeight = 62.0f;
     static constexpr float kHeaderOverhang = 20.0f;
 
-    // The menu screens' darkening of the top and bottom edges over the whole window.
-    static void addCornerGradients(kite::KTNode* parent, int z);
+    // The menu screens' darkening of the top and bottom edges over the whole window; its bands.
+    static EdgeShade addCornerGradients(kite::KTNode* parent, int z);
     // After `delay`, a move of `time` seconds to `to`, then `then` when given.
     static void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to,
                           std::function<void()> then = nullptr);

@@ -27,6 +27,10 @@ constexpr float kTileRow = 0.11f;
 constexpr float kTutorialTop = 1.06f;
 constexpr float kTutorialScale = 0.95f;
 constexpr float kContinueRow = 0.04f;
+// The continue button's margin around its arrow, its clearance below the side tiles and its text.
+constexpr float kContinueInset = 2.0f;
+constexpr float kContinueGap = 2.0f;
+const kite::ktColor3B kContinueTextColour{242, 233, 195};
 constexpr float kFadeDelay = 0.6f;
 constexpr float kFadeDuration = 0.3f;
 constexpr float kSlideDelay = 0.4f;
@@ -121,7 +125,7 @@ bool FactionSelectionNode::initSelection(float topOffset, kite::KTObject* target
     tutorialTile = makeTile("FactionTileMiddle", "FactionTileMiddlePressed", "FactionTileMiddleSelect",
                             "FactionTutorial", tutorialChoice, data.tutorialNameKey, data.tutorialFontSize, 0.5f, 12.0f,
                             0.73f);
-    continueButton = FactionButton::create("ButtonLS", "ButtonLSPressed", "ButtonLSSelect", 0.0f,
+    continueButton = FactionButton::create("ButtonContinue", "ButtonContinuePressed", "ButtonContinueSelect", 0.0f,
                                            kite::KTSprite::createWithSpriteFrameName("IconContinue"), this,
                                            static_cast<kite::SEL_CallFunc>(&FactionSelectionNode::onContinueClicked));
     if (leftTile == nullptr || rightTile == nullptr || tutorialTile == nullptr || continueButton == nullptr) {
@@ -140,18 +144,30 @@ bool FactionSelectionNode::initSelection(float topOffset, kite::KTObject* target
     tutorialTile->setOpacity(0);
     addChild(tutorialTile, 1);
 
+    // One wide button with the arrow at its left end and its label beside it: the whole face takes
+    // the tap, and nothing lies over the arrow.
     const kite::KTSize buttonSize = continueButton->getContentSize();
-    if (kite::KTSprite* background = kite::KTSprite::createWithSpriteFrameName("FactionContinueBackground")) {
-        background->setPosition(kite::KTPoint(buttonSize.width * 0.5f, buttonSize.height * 0.1f));
-        continueButton->addChild(background);
+    kite::KTSprite* arrow = continueButton->getIcon();
+    const float arrowSize = buttonSize.height - 2.0f * kContinueInset;
+    if (arrow != nullptr && arrow->getContentSize().height > 0.0f) {
+        arrow->setScale(arrowSize / arrow->getContentSize().height);
+        arrow->setPosition(kite::KTPoint(kContinueInset + arrowSize * 0.5f, buttonSize.height * 0.5f));
     }
     kite::KTLabelTTF* caption =
         kite::KTLabelTTF::create(qvutil::Language::getString("T_GAME_ONLINE_CONTINUE").c_str(),
                                  LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(1)));
-    caption->setPosition(kite::KTPoint(buttonSize.width * 0.5f, buttonSize.height * 0.08f));
+    caption->setColor(kContinueTextColour);
+    const float textLeft = 2.0f * kContinueInset + arrowSize;
+    const float room = buttonSize.width - textLeft - kContinueInset;
+    if (caption->getContentSize().width > room) {
+        caption->setScale(room / caption->getContentSize().width);
+    }
+    caption->setPosition(kite::KTPoint(textLeft + room * 0.5f, buttonSize.height * 0.5f));
     continueButton->addChild(caption);
     continueButton->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
-    continueButton->setPosition(kite::KTPoint(size.width * 0.5f, size.height * kContinueRow));
+    // Below the side tiles, which meet above it in a narrow window.
+    continueButton->setPosition(kite::KTPoint(
+        size.width * 0.5f, std::min(size.height * kContinueRow, size.height * kTileRow - buttonSize.height - kContinueGap)));
     continueButton->setTouchPriority(kTouchPriority);
     addGlyph(continueButton);
     continueButton->setOpacity(0);
@@ -201,7 +217,8 @@ void FactionSelectionNode::onExit()
 bool FactionSelectionNode::hasLevelToContinue()
 {
     const int level = PlayerProfile::sharedInstance()->getLastPlayedLevel();
-    return level > 0 && (Utility::isSavegameAvailable(level, 0) || Utility::getNextLevel(level) > 0);
+    return level > 0 && (Utility::isSavegameAvailable(level, 0) || Utility::getNextLevel(level) > 0 ||
+                         Utility::getLatestSavedMission() > 0);
 }
 
 void FactionSelectionNode::startEnterAnimation()

@@ -64,7 +64,8 @@ public:
     void onTutorialClicked();
     void onContinueClicked();
 
-    // True when the profile's last played level can be continued: a save or a next level.
+    // True when a profile that played a level has something to continue: a save of that level or
+    // of a mission left in the middle, or a next level.
     static bool hasLevelToContinue();
 
     FactionButton* getLeftTile() const { return leftTile; }

@@ -73,6 +73,19 @@ FactionSelector* FactionSelector::create(LevelPopup* owner)
     return selector;
 }
 
+void FactionSelector::addPlate(kite::KTNode* parent, kite::KTPoint centre)
+{
+    for (bool mirrored : {false, true}) {
+        if (kite::KTSprite* half = kite::KTSprite::createWithSpriteFrameName("PopupComment")) {
+            half->setScale(kBackgroundScale);
+            half->setFlipX(mirrored);
+            half->setAnchorPoint(kite::KTPoint(mirrored ? 0.0f : 1.0f, 0.5f));
+            half->setPosition(centre);
+            parent->addChild(half);
+        }
+    }
+}
+
 MenuButtonToggleSprite* FactionSelector::makeFlag(const char* inactive, const char* active, float x,
                                                   void (kite::KTObject::*callback)(MenuButton*))
 {
@@ -106,15 +119,7 @@ bool FactionSelector::initSelector(LevelPopup* owner)
     title->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     title->setPosition(kite::KTPoint(middle, kHeight * 0.9f));
     addChild(title);
-    for (bool mirrored : {false, true}) {
-        if (kite::KTSprite* half = kite::KTSprite::createWithSpriteFrameName("PopupComment")) {
-            half->setScale(kBackgroundScale);
-            half->setFlipX(mirrored);
-            half->setAnchorPoint(kite::KTPoint(mirrored ? 0.0f : 1.0f, 0.5f));
-            half->setPosition(kite::KTPoint(middle, kHeight / 2.0f + 1.0f));
-            addChild(half);
-        }
-    }
+    addPlate(this, kite::KTPoint(middle, kHeight / 2.0f + 1.0f));
 
     germanFlag = makeFlag("ToggleFlagGermanInactive", "ToggleFlagGermanActive", kWidth * 0.26f,
                           static_cast<SEL_MenuButton>(&FactionSelector::onGermanFlagClicked));

@@ -40,6 +40,8 @@ public:
     ~FactionSelector() override;
 
     static FactionSelector* create(LevelPopup* popup);
+    // The plate the flags stand on, centred at `centre` in `parent`.
+    static void addPlate(kite::KTNode* parent, kite::KTPoint centre);
     bool initSelector(LevelPopup* popup);
 
     void onEnter() override;

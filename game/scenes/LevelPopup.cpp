@@ -65,6 +65,7 @@ LevelPopup::~LevelPopup()
     kite::ktReleaseAndNull(goldLabel);
     kite::ktReleaseAndNull(stakeLabel);
     kite::ktReleaseAndNull(sideLabel);
+    kite::ktReleaseAndNull(joinPlate);
     kite::ktReleaseAndNull(goldNumber);
     kite::ktReleaseAndNull(backButton);
     kite::ktReleaseAndNull(playButton);
@@ -278,6 +279,10 @@ bool LevelPopup::buildMultiplayerPage(const LevelData& data)
     }
     goldSlider->retain();
     goldSlider->setSliderDelegate(this);
+    // A key moves the gold by one of its steps.
+    if (goldMax > goldMin) {
+        goldSlider->setKeyStep(float(kGoldStep) / float(goldMax - goldMin));
+    }
     goldSlider->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     goldSlider->setPosition(kite::KTPoint(size.width * 0.5f, rowY));
     goldSlider->setIsEnabled(false);
@@ -342,17 +347,13 @@ std::string LevelPopup::stakeText() const
     return qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", gold.c_str(), nullptr);
 }
 
-std::string LevelPopup::sideText() const
+int64_t LevelPopup::waitingSide() const
 {
     // A match of the map waiting for a second player is joined on the side its opener left.
-    const int variant = OnlineMapConfig::getMapVariantId(level->getId());
+    const int variant = OnlineMapConfig::getMatchVariant(level->getId());
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
-    const int64_t side = variant >= 0 && service ? service->joinableSide(8 + 16 * (variant & 63)) : 0;
-    if (side != PLAYER_FRACTION_GERMAN && side != PLAYER_FRACTION_SOVIET) {
-        return std::string();
-    }
-    const std::string army = Utility::getMultiplayerArmyName(static_cast<PlayerFraction>(side));
-    return qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_SIDE", "ARMYNAME", army.c_str(), nullptr);
+    const int64_t side = variant >= 0 && service ? service->joinableSide(variant) : 0;
+    return side == PLAYER_FRACTION_GERMAN || side == PLAYER_FRACTION_SOVIET ? side : 0;
 }
 
 void LevelPopup::showStake()
@@ -365,12 +366,42 @@ void LevelPopup::showStake()
     const float stakeHeight = stakeLabel->getContentSize().height;
     const float buttonHeight = backButton->boundingBox().size.height;
     stakeLabel->setScale(stakeHeight > buttonHeight ? buttonHeight / stakeHeight : 1.0f);
-    const std::string side = sideText();
-    sideLabel->setString(side.c_str());
+    const int64_t side = waitingSide();
+    if (side != joinSide && joinPlate != nullptr) {
+        joinPlate->removeFromParentAndCleanup(true);
+        kite::ktReleaseAndNull(joinPlate);
+        joinFlag = nullptr;
+    }
+    joinSide = side;
+    const std::string army =
+        side != 0 ? Utility::getMultiplayerArmyName(static_cast<PlayerFraction>(side)) : std::string();
+    sideLabel->setString(
+        side != 0
+            ? qvutil::Language::getStringWithParams("T_LEVEL_POPUP_JOIN_SIDE", "ARMYNAME", army.c_str(), nullptr).c_str()
+            : "");
     const float sideRoom = getContentSize().width - 28.0f;
     const float sideWidth = sideLabel->getContentSize().width;
     sideLabel->setScale(sideWidth > sideRoom ? sideRoom / sideWidth : 1.0f);
-    sideLabel->setVisible(settingsShown && !side.empty());
+    sideLabel->setVisible(settingsShown && side != 0);
+    // A join takes the side its opener left: the page shows that side's flag on the choice's
+    // plate where the choice stands, and no choice the join would not use.
+    if (side != 0 && joinPlate == nullptr) {
+        joinPlate = kite::KTNode::create();
+        joinPlate->retain();
+        joinPlate->setPosition(factionSelector->getPosition());
+        FactionSelector::addPlate(joinPlate, kite::KTPoint(0.0f, 1.0f));
+        joinFlag = kite::KTSprite::createWithSpriteFrameName(side == PLAYER_FRACTION_GERMAN ? "ToggleFlagGermanActive"
+                                                                                            : "ToggleFlagSovietActive");
+        if (joinFlag != nullptr) {
+            joinFlag->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
+            joinPlate->addChild(joinFlag);
+        }
+        addChild(joinPlate);
+    }
+    if (joinPlate != nullptr) {
+        joinPlate->setVisible(settingsShown);
+    }
+    factionSelector->setVisible(settingsShown && side == 0);
 }
 
 MenuButtonSprite* LevelPopup::makeButton(const char* normal, const char* pressed, const char* selected,
@@ -448,7 +479,7 @@ void LevelPopup::setEnabled(bool enabled)
         goldSlider->setIsEnabled(enabled && settingsShown);
     }
     if (factionSelector != nullptr) {
-        factionSelector->setIsEnabled(enabled && settingsShown);
+        factionSelector->setIsEnabled(enabled && settingsShown && joinSide == 0);
     }
 }
 
@@ -497,8 +528,12 @@ void LevelPopup::showMultiplayerSettings(bool show)
         stakeLabel->setVisible(show);
         // As the purse and the folder are now.
         showStake();
-        factionSelector->setVisible(show);
-        focusSelector();
+        if (!show || factionSelector->isVisible()) {
+            focusSelector();
+        } else {
+            startControlHandler(false);
+            selectPlayButton();
+        }
     }
     if (goldSlider != nullptr) {
         goldSlider->setVisible(show);
@@ -530,7 +565,7 @@ void LevelPopup::showMultiplayerSettingsFinshed()
         goldSlider->setIsEnabled(settingsShown);
     }
     if (factionSelector != nullptr) {
-        factionSelector->setIsEnabled(settingsShown);
+        factionSelector->setIsEnabled(settingsShown && joinSide == 0);
     }
 }
 
@@ -570,13 +605,20 @@ void LevelPopup::onRestartClicked(MenuButton*)
         showMultiplayerSettings(true);
         return;
     }
-    if (factionSelector != nullptr && !OnlineStakes::canCover(level->getId())) {
-        // The purse cannot cover the stake: the page says so, and no match starts.
-        showStake();
-        return;
-    }
     if (factionSelector != nullptr) {
-        startSettings.faction = factionSelector->getSelectedFraction();
+        // The page as the purse and the folder are now. A purse that cannot cover the stake starts
+        // no match; nor does a page whose join went or changed its side since it was shown: the
+        // player sees the page anew first.
+        const int64_t shown = joinSide;
+        showStake();
+        if (joinSide != shown) {
+            showMultiplayerSettings(true);
+            return;
+        }
+        if (!OnlineStakes::canCover(level->getId())) {
+            return;
+        }
+        startSettings.faction = joinSide != 0 ? static_cast<int32_t>(joinSide) : factionSelector->getSelectedFraction();
     }
     if (owner != nullptr && callback != nullptr) {
         stopControlHandler();

@@ -1,6 +1,7 @@
 #ifndef ASHVALE_SCENES_LEVELPOPUP_H
 #define ASHVALE_SCENES_LEVELPOPUP_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ typedef void (kite::KTObject::*SEL_LevelPopupResult)(LevelPopupResult);
 // The mission plate of a level button: name, flavour text and picture, the medal of a perfect
 // finish and back, play and (with a save) restart. The multiplayer modes have a second page: the
 // start gold in pass-and-play, the faction and the stake in online play. It only reports back (0), play (1) or
-// restart (2) to its owner, who reads the start settings from it.
+// restart (2) to its owner, who reads the start settings from it. When a match of the map waits for
+// a second player, the online page shows the side a start joins it on in place of the faction
+// choice, which a join would not use.
 class LevelPopup : public LevelPopupBase, private VolumeSliderDelegate {
 public:
     static constexpr float kFadeDuration = 0.2f;
@@ -79,8 +82,14 @@ public:
     kite::KTLabelTTF* getGoldLabel() const { return goldLabel; }
     // Online: what each player puts into the pot, shown with the faction choice.
     kite::KTLabelTTF* getStakeLabel() const { return stakeLabel; }
-    // Online, above the faction choice: the side a waiting match of the map leaves to this player.
+    // Online, above the buttons: the side a waiting match of the map leaves to this player.
     kite::KTLabelTTF* getSideLabel() const { return sideLabel; }
+    // Online: the side (1 or 2) a start joins a waiting match of the map on, as the page shows
+    // it, and the plate with that side's flag in the faction choice's place; 0 and null when none
+    // waits.
+    int64_t getJoinSide() const { return joinSide; }
+    kite::KTNode* getJoinPlate() const { return joinPlate; }
+    kite::KTSprite* getJoinFlag() const { return joinFlag; }
     NumberLabel* getGoldNumber() const { return goldNumber; }
     FactionSelector* getFactionSelector() const { return factionSelector; }
     ControlHandler* getControlHandler() const { return controlHandler; }
@@ -98,10 +107,10 @@ private:
     void addStakeLabel();
     // The stake, or that the purse cannot cover it.
     std::string stakeText() const;
-    // The side a match of the map waiting for a second player leaves to this player; empty when
-    // none waits.
-    std::string sideText() const;
-    // The stake and side labels as the purse and the match folder are now.
+    // The side a match of the map waiting for a second player leaves to this player; 0 when none
+    // waits.
+    int64_t waitingSide() const;
+    // The stake, the side and the faction choice as the purse and the match folder are now.
     void showStake();
     MenuButtonSprite* makeButton(const char* normal, const char* pressed, const char* selected, const char* icon,
                                  const char* iconPressed, SEL_MenuButton callback);
@@ -116,6 +125,9 @@ private:
     kite::KTLabelTTF* goldLabel = nullptr;
     kite::KTLabelTTF* stakeLabel = nullptr;
     kite::KTLabelTTF* sideLabel = nullptr;
+    kite::KTNode* joinPlate = nullptr;
+    kite::KTSprite* joinFlag = nullptr;
+    int64_t joinSide = 0;
     NumberLabel* goldNumber = nullptr;
     MenuButtonSprite* backButton = nullptr;
     MenuButtonSprite* playButton = nullptr;

@@ -258,9 +258,16 @@ LevelSelectionSceneSP::ContinueChoice LevelSelectionSceneSP::chooseContinueLevel
     const int next = Utility::getNextLevel(last);
     if (last < 1 || profile->hasUnlockedLevel(next)) {
         choice.level = next >= 1 ? next : 0;
-    } else {
-        choice.level = last;
+        return choice;
     }
+    // The last mission was lost: a mission left in the middle goes on before the lost one starts
+    // again.
+    if (const int saved = Utility::getLatestSavedMission(); saved >= 1) {
+        choice.level = saved;
+        choice.fromSave = true;
+        return choice;
+    }
+    choice.level = last;
     return choice;
 }
 

@@ -48,7 +48,9 @@ public:
     void onTutorialPopupAccept();
     void onTutorialPopupCancel();
 
-    // The level continue goes to for the profile's last played level.
+    // The level continue goes to: the last played level's save, else the next level when it is
+    // unlocked, else (the last mission was lost) the mission left in the middle most lately, else
+    // the last played level again.
     static ContinueChoice chooseContinueLevel();
 
     SelectedFaction getSelectedFaction() const { return selectedFaction; }

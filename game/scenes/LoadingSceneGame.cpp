@@ -1147,6 +1147,11 @@ void LoadingSceneGame::initOnlineMultiplayerUi(int faction)
         label->setAnchorPoint(kite::KTPoint(left ? 0.0f : 1.0f, 0.5f));
         label->setPosition(kite::KTPoint(left ? border + 8.0f : bannerSize.width - 8.0f - border,
                                          bannerSize.height * 0.51f));
+        // A name longer than its plate is drawn smaller, inside it.
+        const float room = bannerSize.width - 16.0f - border;
+        if (label->getContentSize().width > room && room > 0.0f) {
+            label->setScale(room / label->getContentSize().width);
+        }
         banner->addChild(label);
         faded.push_back(label);
     }

@@ -32,7 +32,7 @@
 #include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
-#include "game/hud/ControllerPopupNode.h"
+#include "game/hud/ControlsHelpNode.h"
 #include "game/profile/AnalyticsNode.h"
 #include "game/profile/DailyRewardNode.h"
 #include "game/profile/PlayerProfile.h"
@@ -927,7 +927,7 @@ void MainMenu::showControllerPopup()
     }
     PlayerProfile* profile = PlayerProfile::sharedInstance();
     profile->disableControllerPopup();
-    ControllerPopupNode* node = ControllerPopupNode::create();
+    ControlsHelpNode* node = ControlsHelpNode::create();
     Popup* popup = node != nullptr ? Popup::createWithNodeLarge(node) : nullptr;
     if (popup == nullptr) {
         enableButtons();

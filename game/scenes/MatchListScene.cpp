@@ -14,12 +14,17 @@
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
+#include "game/core/Utility.h"
+#include "game/match/OnlineStakes.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnDataHead.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/scenes/LanguageConfig.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
+#include "game/ui/NumberLabel.h"
 #include "game/core/DataInputStream.h"
 #include "game/util/MatchFolder.h"
 
@@ -46,6 +51,15 @@ kite::KTLabelTTF* listLabel(const std::string& text, int sizeClass, kite::ktColo
         label->setColor(colour);
     }
     return label;
+}
+
+// A line longer than its room (a long name, a language's longer words) shrinks into it.
+void fitInto(kite::KTLabelTTF* label, float room)
+{
+    const float width = label != nullptr ? label->getContentSize().width : 0.0f;
+    if (width > room && room > 0.0f) {
+        label->setScale(room / width);
+    }
 }
 
 std::string stateText(const qvplatform::LocalMatchFile& match, int me)
@@ -91,6 +105,9 @@ int MatchListScene::levelOf(const qvplatform::LocalMatchFile& match)
             }
             stream->close();
         }
+    }
+    if (levelId == 0) {
+        levelId = std::max(0, OnlineMapConfig::getOnlyMapOfMatchVariant(match.variant));
     }
     levels[match.matchId] = {match.revision, levelId};
     return levelId;
@@ -227,7 +244,7 @@ void MatchListScene::refreshIfChanged()
 bool MatchListScene::isTouchingRow() const
 {
     for (const Row& row : rows) {
-        for (MenuButton* button : {row.open, row.rematch, row.remove, row.accept, row.decline, row.invite}) {
+        for (MenuButton* button : {row.open, row.rematch, row.remove, row.accept, row.decline, row.invite, row.join}) {
             if (button != nullptr && button->getHasFocus()) {
                 return true;
             }
@@ -266,11 +283,43 @@ std::vector<MatchListScene::RowPlan> MatchListScene::describe()
     }
     const std::vector<qvplatform::LocalMatchFile> matches =
         service ? service->playerMatches() : std::vector<qvplatform::LocalMatchFile>();
-    matchCount = static_cast<int>(matches.size());
+    const std::vector<qvplatform::MultiplayerBackendLocal::OpenMatch> open =
+        service ? service->openMatches() : std::vector<qvplatform::MultiplayerBackendLocal::OpenMatch>();
+    // The rows in their order: another player's open match is an offer to play, as an invitation
+    // or a turn is, and comes after those.
+    struct Entry {
+        const qvplatform::LocalMatchFile* match;
+        // In another player's open match: the side a join takes.
+        int64_t side;
+        int levelId;
+    };
+    std::vector<Entry> entries;
+    for (const qvplatform::LocalMatchFile& match : matches) {
+        entries.push_back({&match, 0, 0});
+    }
+    auto later = std::find_if(entries.begin(), entries.end(), [&service](const Entry& entry) {
+        const qvplatform::LocalMatchFile& match = *entry.match;
+        return !service->isInvitedTo(match) &&
+               (match.isOver() || match.status == qvplatform::LocalMatchFile::STATUS_OPEN ||
+                match.indexOfPlayer(service->playerId()) != match.activeIndex);
+    });
+    for (const qvplatform::MultiplayerBackendLocal::OpenMatch& offer : open) {
+        // A start joins it through its map: a match whose map is not known yet waits for the
+        // first turn of its opener, which names it.
+        const int levelId = levelOf(offer.match);
+        if (LevelData::getLevelDataById(levelId) != nullptr) {
+            later = std::next(entries.insert(later, {&offer.match, offer.side, levelId}));
+        }
+    }
+    matchCount = static_cast<int>(entries.size());
     page = std::min(page, getPageCount() - 1);
     const int first = page * kRowsPerPage;
     for (int index = first; index < std::min(matchCount, first + kRowsPerPage); ++index) {
-        const qvplatform::LocalMatchFile& match = matches[index];
+        const qvplatform::LocalMatchFile& match = *entries[index].match;
+        if (entries[index].side != 0) {
+            plans.push_back(describeOpen(match, entries[index].side, entries[index].levelId));
+            continue;
+        }
         const int me = match.indexOfPlayer(service->playerId());
         RowPlan plan;
         plan.matchId = match.matchId;
@@ -314,6 +363,35 @@ std::vector<MatchListScene::RowPlan> MatchListScene::describe()
     return plans;
 }
 
+MatchListScene::RowPlan MatchListScene::describeOpen(const qvplatform::LocalMatchFile& match, int64_t side,
+                                                     int levelId)
+{
+    RowPlan plan;
+    plan.matchId = match.matchId;
+    std::string opener;
+    for (const qvplatform::LocalMatchParticipant& participant : match.participants) {
+        if (!participant.playerId.empty()) {
+            opener = participant.displayName;
+            break;
+        }
+    }
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    const std::string gold = NumberLabel::groupedText(OnlineStakes::stakeOf(levelId));
+    plan.text = opener + "  -  " + qvutil::Language::getString(level->getNameMacro()) + "  -  " +
+                qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE", "GOLD", gold.c_str(), nullptr);
+    if (!OnlineStakes::canCover(levelId)) {
+        // Only what the purse holds can be staked: no join is offered that the start would refuse.
+        const std::string purse = NumberLabel::groupedText(std::max(0, PlayerProfile::sharedInstance()->getGold()));
+        plan.state = qvutil::Language::getStringWithParams("T_LEVEL_POPUP_STAKE_SHORT", "GOLD", gold.c_str(), "PURSE",
+                                                           purse.c_str(), nullptr);
+        return plan;
+    }
+    const std::string army = Utility::getMultiplayerArmyName(static_cast<PlayerFraction>(side));
+    plan.state = qvutil::Language::getStringWithParams("T_ONLINE_LIST_OPEN", "ARMYNAME", army.c_str(), nullptr);
+    plan.buttons = {ROW_JOIN};
+    return plan;
+}
+
 void MatchListScene::lay(std::vector<RowPlan> plans)
 {
     clearRows();
@@ -348,6 +426,10 @@ void MatchListScene::lay(std::vector<RowPlan> plans)
                 row.invite = addRowButton("T_ONLINE_LIST_INVITE",
                                           static_cast<SEL_MenuButton>(&MatchListScene::onInviteeClicked), y, right);
                 break;
+            case ROW_JOIN:
+                row.join = addRowButton("T_ONLINE_LIST_JOIN", static_cast<SEL_MenuButton>(&MatchListScene::onJoinClicked),
+                                        y, right);
+                break;
             default: {
                 const char* key = button == ROW_RESULT ? "T_ONLINE_LIST_RESULT"
                                   : button == ROW_PLAY ? "T_ONLINE_LIST_PLAY"
@@ -356,6 +438,10 @@ void MatchListScene::lay(std::vector<RowPlan> plans)
                 break;
             }
             }
+        }
+        // The state shares its line with the buttons.
+        if (row.state != nullptr) {
+            fitInto(row.state, right - row.state->getPositionX());
         }
     }
     shownPlans = std::move(plans);
@@ -426,6 +512,7 @@ float MatchListScene::addRowText(int slot, const std::string& text, const std::s
     if (row.text != nullptr) {
         row.text->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
         row.text->setPosition(kite::KTPoint(textLeft, y + 12.0f));
+        fitInto(row.text, w.width - 20.0f - textLeft);
         rowLayer->addChild(row.text);
     }
     if (row.state != nullptr) {
@@ -457,7 +544,8 @@ MatchListScene::Row* MatchListScene::rowOf(MenuButton* button)
 {
     for (Row& row : rows) {
         if (button != nullptr && (row.open == button || row.rematch == button || row.remove == button ||
-                                  row.accept == button || row.decline == button || row.invite == button)) {
+                                  row.accept == button || row.decline == button || row.invite == button ||
+                                  row.join == button)) {
             return &row;
         }
     }
@@ -554,6 +642,38 @@ void MatchListScene::onDeclineClicked(MenuButton* button)
     button->retain();
     button->autorelease();
     service->declineInvitation(row->matchId);
+    refresh();
+}
+
+void MatchListScene::onJoinClicked(MenuButton* button)
+{
+    Row* row = rowOf(button);
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+    if (row == nullptr || opening || !service || !SceneLinks::loadingGame) {
+        return;
+    }
+    // A start of the map joins the oldest open match of its variant, the one the row shows, on the
+    // side its opener left: the same start as the online level selection's.
+    for (const qvplatform::MultiplayerBackendLocal::OpenMatch& offer : service->openMatches()) {
+        const LevelData* level =
+            offer.match.matchId == row->matchId ? LevelData::getLevelDataById(levelOf(offer.match)) : nullptr;
+        if (level == nullptr) {
+            continue;
+        }
+        StartSettings settings;
+        settings.gameMode = GAME_MODE_ONLINE;
+        settings.settingsFlag = 1;
+        settings.faction = static_cast<int32_t>(offer.side);
+        settings.startGold = level->getMultiplayerMoneyDefault();
+        if (kite::KTScene* loading = SceneLinks::loadingGame(level->getId(), settings, false)) {
+            opening = true;
+            kite::KTDirector::sharedDirector()->replaceScene(loading);
+        }
+        return;
+    }
+    // Joined by someone else or given up meanwhile: the row goes.
+    button->retain();
+    button->autorelease();
     refresh();
 }
 

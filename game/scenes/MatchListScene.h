@@ -26,7 +26,9 @@ namespace ashvale {
 // opponent, the level, the round, whose turn it is and how it ended. A row opens its match (to
 // play on this player's turn, to look at it on the other's, or to see the result), offers a
 // rematch of an ended match and takes an ended match off the list; an invitation's row accepts
-// or declines it. Invite lists the players met in the folder: the next match this player starts
+// or declines it. The matches other players opened and nobody joined yet have a row each too,
+// with the map, the side left free and the stake: its join starts a match of the map as the
+// online level selection does, which joins that match. Invite lists the players met in the folder: the next match this player starts
 // is kept for the one chosen. The rows follow the folder while the scene is on stage.
 class MatchListScene : public kite::KTScene, public kite::KTKeypadDelegate, public MyMultiplayerDelegate {
 public:
@@ -43,6 +45,8 @@ public:
         MenuButton* remove = nullptr;
         MenuButton* accept = nullptr;
         MenuButton* decline = nullptr;
+        // In another player's open match: takes the side he left free.
+        MenuButton* join = nullptr;
         // In the list of players to invite: the player of the row.
         std::string playerId;
         std::string playerName;
@@ -81,7 +85,17 @@ public:
     void onLoginSuccess(const std::string& module, Participant*) override;
 
 private:
-    enum RowButton { ROW_DECLINE, ROW_ACCEPT, ROW_REMOVE, ROW_REMATCH, ROW_INVITE, ROW_RESULT, ROW_PLAY, ROW_VIEW };
+    enum RowButton {
+        ROW_DECLINE,
+        ROW_ACCEPT,
+        ROW_REMOVE,
+        ROW_REMATCH,
+        ROW_INVITE,
+        ROW_RESULT,
+        ROW_PLAY,
+        ROW_VIEW,
+        ROW_JOIN
+    };
     // What a row shows, right to left for its buttons.
     struct RowPlan {
         std::string matchId;
@@ -118,15 +132,19 @@ private:
     void onRemoveClicked(MenuButton* button);
     void onAcceptClicked(MenuButton* button);
     void onDeclineClicked(MenuButton* button);
+    void onJoinClicked(MenuButton* button);
     void onInviteClicked(MenuButton*);
     void onInviteeClicked(MenuButton* button);
     void onBackClicked(MenuButton*);
     void onNextPageClicked(MenuButton*);
     void onPreviousPageClicked(MenuButton*);
     void pollFolder(float);
-    // The level of a match, from the head of its turn data; 0 before its first turn or when the
-    // head cannot be read.
+    // The level of a match, from the head of its turn data, else the one map its variant names; 0
+    // when neither tells (before the first turn of a variant that several maps share) or the head
+    // cannot be read.
     int levelOf(const qvplatform::LocalMatchFile& match);
+    // The row of another player's open match.
+    RowPlan describeOpen(const qvplatform::LocalMatchFile& match, int64_t side, int levelId);
 
     kite::KTNode* rowLayer;
     kite::KTLabelTTF* emptyText;

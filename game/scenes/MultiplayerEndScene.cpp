@@ -65,6 +65,15 @@ constexpr int kTagResultBlack = 3;
 constexpr int kTagCaption = 4;
 // Between the pot and the divider under it.
 constexpr float kPotMargin = 4.0f;
+// The header's row: the margin around its pictures and plates, a name's margin inside its plate,
+// and the room the winner's gold bar takes to grow by a group of digits.
+constexpr float kHeaderMargin = 4.0f;
+constexpr float kNameMargin = 6.0f;
+constexpr float kGoldGrowth = 24.0f;
+// The open matches' badge: its size, and how far it reaches onto the button's corner.
+constexpr float kBadgeScale = 0.75f;
+constexpr float kBadgeOverlap = 4.0f;
+constexpr float kBadgeFigure = 0.6f;
 // Between a statistic's caption and the number boxes beside it, and the boxes and the panel's edge.
 constexpr float kCaptionMargin = 4.0f;
 // The statistics' captions, light on the dark panel.
@@ -352,53 +361,85 @@ void MultiplayerEndScene::initHeader()
     const std::string localFaction = factionName(localPlayer->getFraction());
     const std::string otherFaction = localFaction == "German" ? "Soviet" : "German";
 
+    // One row across the header's band, each side from the window's edge inwards: the picture,
+    // then the name's plate, whole and inside the window; the winner's gold bar keeps the middle.
+    const float band = header->getContentSize().height;
+    const float middle = band / 2.0f;
+    kite::KTSprite* probe = frameSprite("AvatarFrame");
+    const float frameSize = probe->getContentSize().height;
+    avatarScale = frameSize > 0.0f ? std::min(1.0f, (band - 2.0f * kHeaderMargin) / frameSize) : 1.0f;
+    const float avatar = frameSize * avatarScale;
+    float centre = 0.0f;
+    if (resourceBar->isVisible()) {
+        // The bar grows as the reward counts up: room for a group of digits more.
+        const float edges = 2.0f * resourceEdge->getContentSize().width;
+        centre = barWidth + edges + kGoldGrowth + 2.0f * kHeaderMargin;
+    }
+    const float side = (w.width - centre) / 2.0f - avatar - 3.0f * kHeaderMargin;
+
     kite::KTSprite* left = frameSprite("NameLeft" + localFaction);
     kite::KTSprite* right = frameSprite("NameRight" + otherFaction);
-    const float bannerY = std::trunc(left->getContentSize().height);
+    const float plateWidth = left->getContentSize().width;
+    const float plateScale = plateWidth > 0.0f ? kite::clampf(side / plateWidth, 0.1f, 1.0f) : 1.0f;
     left->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    left->setPosition(kite::KTPoint(x0, bannerY));
+    left->setPosition(kite::KTPoint(x0 + avatar + 2.0f * kHeaderMargin, middle));
     right->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-    right->setPosition(kite::KTPoint(hw - x0, bannerY));
+    right->setPosition(kite::KTPoint(hw - avatar - 2.0f * kHeaderMargin, middle));
     for (kite::KTSprite* banner : {left, right}) {
+        banner->setScaleX(plateScale);
         banner->setOpacity(0);
         holder->addChild(banner);
         banner->retain();
         nameBanners.push_back(banner);
     }
 
+    // A name longer than its plate is drawn smaller, never squeezed by the plate's width.
     const float nameY = left->getContentSize().height / 2.0f;
+    const float nameRoom = plateWidth * plateScale - 2.0f * kNameMargin;
+    const auto fitName = [nameRoom, plateScale](kite::KTLabelTTF* name) {
+        const float width = name->getContentSize().width;
+        const float scale = width > nameRoom && width > 0.0f ? nameRoom / width : 1.0f;
+        name->setScaleX(scale / plateScale);
+        name->setScaleY(scale);
+    };
     kite::KTLabelTTF* localName = textLabel(localPlayer->getName(), FONT_TYPE_SYSTEM, 11);
     localName->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    localName->setPosition(kite::KTPoint(borderLR() + 6.0f, nameY));
+    localName->setPosition(kite::KTPoint(kNameMargin / plateScale, nameY));
     localName->setOpacity(0);
+    fitName(localName);
     left->addChild(localName);
-    const std::string otherName = opponent != nullptr ? opponent->getName()
-                                                      : qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
-    kite::KTLabelTTF* opponentName = textLabel(otherName, FONT_TYPE_SYSTEM, 11);
-    opponentName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
-    opponentName->setPosition(kite::KTPoint(right->getContentSize().width - 6.0f - borderLR(), nameY));
-    opponentName->setOpacity(0);
-    right->addChild(opponentName);
-
-    // The local player sits on the left: the next participant when that is he, else the active one.
+    // The local player sits on the left: the next participant when that is he, else the active
+    // one. An opponent whose side has no name is named from the match.
+    std::string otherName = opponent != nullptr ? opponent->getName() : std::string();
     qvutil::MultiplayerParticipant* next = match->getNextParticipant();
     qvutil::MultiplayerParticipant* active = match->getActiveParticipant();
     const std::string& self = PlayerProfile::sharedInstance()->getOnlineParticipantId();
     const bool nextIsSelf = next != nullptr && next->getPlayerIdentifier() == self;
     qvutil::MultiplayerParticipant* participants[2] = {nextIsSelf ? next : active, nextIsSelf ? active : next};
+    if (otherName.empty() && participants[1] != nullptr) {
+        otherName = participants[1]->getPlayerName();
+    }
+    if (otherName.empty()) {
+        otherName = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+    }
+    kite::KTLabelTTF* opponentName = textLabel(otherName, FONT_TYPE_SYSTEM, 11);
+    opponentName->setAnchorPoint(kite::KTPoint(1.0f, 0.5f));
+    opponentName->setPosition(kite::KTPoint(right->getContentSize().width - kNameMargin / plateScale, nameY));
+    opponentName->setOpacity(0);
+    fitName(opponentName);
+    right->addChild(opponentName);
+
     kite::KTLog("This: %s", participants[0] != nullptr ? participants[0]->getPlayerName().c_str() : "-");
     kite::KTLog("Other: %s", participants[1] != nullptr ? participants[1]->getPlayerName().c_str() : "-");
     kite::KTLog("Players: %p %p", static_cast<void*>(participants[0]), static_cast<void*>(participants[1]));
 
-    // The pictures stand in the header's band above the banners, whole (the intro scales them to it).
-    const float bannerTop = left->getPositionY() + left->getContentSize().height / 2.0f;
+    // The pictures stand at the band's ends, whole (the intro scales them up to avatarScale).
     for (int i = 0; i < 2; ++i) {
         kite::KTSprite* frame = frameSprite("AvatarFrame");
         const kite::KTSize fs = frame->getContentSize();
-        const float y = (bannerTop + header->getContentSize().height) / 2.0f;
         frame->setScale(0.0f);
         frame->setAnchorPoint(kite::KTPoint(i == 0 ? 0.0f : 1.0f, 0.5f));
-        frame->setPosition(kite::KTPoint(i == 0 ? x0 + 6.0f : hw - 6.0f - x0, y));
+        frame->setPosition(kite::KTPoint(i == 0 ? x0 + kHeaderMargin : hw - kHeaderMargin, middle));
         kite::KTNode* avatar = nullptr;
         if (participants[i] != nullptr) {
             avatar = participants[i]->getAvatar(frameSprite("Avatar"), nullptr, true);
@@ -575,15 +616,20 @@ void MultiplayerEndScene::initBasicLayout(bool won)
 
     openGamesBadge = frameSprite("PausedGamesOnline");
     openGamesBadge->retain();
-    openGamesBadge->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-    openGamesBadge->setPosition(kite::KTPoint(-5.0f, lobbyButton->getContentSize().height - 5.0f));
+    // On the button's upper outer corner, clear of its face and icon: over them it covered the
+    // arrow that leads on.
+    openGamesBadge->setScale(kBadgeScale);
+    openGamesBadge->setAnchorPoint(kite::KTPoint(1.0f, 0.0f));
+    openGamesBadge->setPosition(kite::KTPoint(kBadgeOverlap, lobbyButton->getContentSize().height - kBadgeOverlap));
     openGamesBadge->setVisible(false);
     lobbyButton->addChild(openGamesBadge, 10);
-    kite::KTLabelTTF* count =
-        kite::KTLabelTTF::create(std::to_string(openGames).c_str(), LanguageConfig::getFontName(FONT_TYPE_BLACK), 13.0f);
+    // Lining figures, large on the disc: the title font's old-style "1" read as a small "I".
+    kite::KTLabelTTF* count = kite::KTLabelTTF::create(std::to_string(openGames).c_str(),
+                                                       LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
+                                                       openGamesBadge->getContentSize().height * kBadgeFigure);
     count->setAnchorPoint(kite::KTPoint(0.5f, 0.5f));
     const kite::KTSize bs = openGamesBadge->getContentSize();
-    count->setPosition(kite::KTPoint(bs.width / 2.0f, bs.height * 0.59f));
+    count->setPosition(kite::KTPoint(bs.width / 2.0f, bs.height * 0.5f));
     badgeLabel = count;
     badgeLabel->retain();
     openGamesBadge->addChild(count);
@@ -867,17 +913,8 @@ void MultiplayerEndScene::startIntroAnimation()
     }
 
     kite::KTSprite* header = backgroundLayer->getHeader();
-    kite::KTSprite* rightBanner = nameBanners[1];
-    const float frameHeight = avatarFrames[0]->getContentSize().height;
-    const float target =
-        frameHeight > 0.0f
-            ? kite::clampf((header->getContentSize().height - rightBanner->getPositionY() -
-                            rightBanner->getContentSize().height / 2.0f - 6.0f) /
-                               frameHeight,
-                           0.1f, 1.0f)
-            : 1.0f;
-    avatarFrames[0]->runAction(delayed(0.166f, kite::KTScaleTo::create(0.498f, target)));
-    avatarFrames[1]->runAction(delayed(0.083f, kite::KTScaleTo::create(0.498f, target)));
+    avatarFrames[0]->runAction(delayed(0.166f, kite::KTScaleTo::create(0.498f, avatarScale)));
+    avatarFrames[1]->runAction(delayed(0.083f, kite::KTScaleTo::create(0.498f, avatarScale)));
 
     const float drop = backgroundLayer->getBottomBackground()->getContentSize().height * 0.96f;
     for (size_t i = 0; i < statisticRows.size(); ++i) {

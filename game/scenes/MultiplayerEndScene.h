@@ -112,6 +112,7 @@ public:
     kite::KTNode* getResultText() const { return resultText; }
     const std::vector<kite::KTNode*>& getStatisticRows() const { return statisticRows; }
     const std::vector<kite::KTSprite*>& getAvatarFrames() const { return avatarFrames; }
+    const std::vector<kite::KTSprite*>& getNameBanners() const { return nameBanners; }
     int getGoldPot() const { return goldPot; }
     int getOpenGames() const { return openGames; }
     bool isRefunded() const { return refunded; }
@@ -176,6 +177,8 @@ private:
     kite::KTSprite* openGamesBadge;
     kite::KTLabelTTF* badgeLabel;
     bool prizePoolClaimed;
+    // The pictures' scale in the header's band once the intro has shown them.
+    float avatarScale = 1.0f;
     bool introStarted;
     ControlHandler* controlHandler;
 };

@@ -12,6 +12,7 @@
 #include "framework/core/Language.h"
 #include "engine/base/KTLog.h"
 #include "game/hud/ControllerPopupNode.h"
+#include "game/hud/ControlsHelpNode.h"
 #include "game/map/BaseInputComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/Subtitle.h"
@@ -268,7 +269,7 @@ bool holdsControllerHelp(kite::KTNode* node)
 void NotificationManager::showControllerPopup()
 {
     PlayerProfile::sharedInstance()->disableControllerPopup();
-    ControllerPopupNode* help = ControllerPopupNode::create();
+    ControlsHelpNode* help = ControlsHelpNode::create();
     Popup* popup = help != nullptr ? Popup::createWithNodeLarge(help) : nullptr;
     if (popup == nullptr) {
         kite::KTLog("NotificationManager: the controller help cannot be drawn");

@@ -3,6 +3,7 @@
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
+#include "game/match/MatchLimits.h"
 #include "game/script/ScriptMission.h"
 
 namespace ashvale {
@@ -64,6 +65,11 @@ bool MissionManager::createAndAddMission(int id, bool primary, const std::string
 bool MissionManager::addMission(ScriptMission* mission)
 {
     if (mission == nullptr || missions.count(mission->getId()) != 0) {
+        return false;
+    }
+    if (mission->getId() < 0 || mission->getId() >= MatchLimits::kObjectives) {
+        kite::KTLog("Error: MissionManager: objective %d is refused: ids run from 0 below %d", mission->getId(),
+                    MatchLimits::kObjectives);
         return false;
     }
     mission->retain();
@@ -144,7 +150,8 @@ bool MissionManager::readMissions(DataInputStream* stream, int version, int& med
 {
     medalXp = stream->readInt32();
     const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kMissionMinBytes) {
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kMissionMinBytes ||
+        count > MatchLimits::kObjectives) {
         kite::KTLog("Error: MissionManager: save game with %d missions", count);
         return false;
     }

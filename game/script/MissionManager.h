@@ -29,7 +29,7 @@ public:
     // Not added to the list.
     ScriptMission* createMission(int id, bool primary, const std::string& textKey);
     bool createAndAddMission(int id, bool primary, const std::string& textKey);
-    // False, changing nothing, when the id is taken.
+    // False, changing nothing, when the id is taken or outside the objective ids.
     bool addMission(ScriptMission* mission);
     void removeMission(int id);
     ScriptMission* getMissionById(int id) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -46,6 +47,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
+#include "game/match/MatchLimits.h"
 #include "game/core/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
@@ -675,7 +677,7 @@ void ScriptManager::save(DataOutputStream* stream) const
 bool ScriptManager::load(DataInputStream* stream, int version)
 {
     std::vector<std::pair<std::string, int>> delayed;
-    if (!readStoredValues(stream, version, storedValues, delayed)) {
+    if (!readStoredValues(stream, version, valueLimit(), storedValues, delayed)) {
         return false;
     }
     for (const auto& function : delayed) {
@@ -686,13 +688,19 @@ bool ScriptManager::load(DataInputStream* stream, int version)
     return true;
 }
 
-bool ScriptManager::readStoredValues(DataInputStream* stream, int version, std::map<std::string, int>& values,
+int ScriptManager::valueLimit() const
+{
+    const LevelData* level = gameScene != nullptr ? LevelData::getLevelDataById(gameScene->getLevelId()) : nullptr;
+    return level != nullptr ? MatchLimits(*level).scriptValues : INT_MAX;
+}
+
+bool ScriptManager::readStoredValues(DataInputStream* stream, int version, int limit, std::map<std::string, int>& values,
                                      std::vector<std::pair<std::string, int>>& delayed)
 {
     values.clear();
     delayed.clear();
     const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kStoredValueMinBytes) {
+    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kStoredValueMinBytes || count > limit) {
         kite::KTLog("Error: ScriptManager: save game with %d stored script values", count);
         return false;
     }

@@ -154,6 +154,7 @@ public:
     void removeTrigger(const std::string& identifier);
     void removeAllTriggers();
 
+    // A new key past the values a match of the level may hold is refused.
     void storeValue(const std::string& key, int value);
     // -1 when the key was never stored.
     int getValue(const std::string& key) const;
@@ -182,13 +183,15 @@ public:
     void save(DataOutputStream* stream) const;
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
-    // The stored values and, in saves before player-held calls, the delayed calls with their
-    // player index, nothing else changed.
-    static bool readStoredValues(DataInputStream* stream, int version, std::map<std::string, int>& values,
+    // The stored values, at most `limit` of them, and, in saves before player-held calls, the
+    // delayed calls with their player index, nothing else changed.
+    static bool readStoredValues(DataInputStream* stream, int version, int limit, std::map<std::string, int>& values,
                                  std::vector<std::pair<std::string, int>>& delayed);
     // Whether the name is a function the mission script defined (a Lua function among the
     // globals): saves and match files may name nothing else, no library function of Lua.
     bool definesFunction(const std::string& name) const;
+    // The stored values a match of the running level may hold; without a match, any number.
+    int valueLimit() const;
 
 private:
     ScriptManager();

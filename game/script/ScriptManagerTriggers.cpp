@@ -92,7 +92,18 @@ void ScriptManager::removeAllTriggers()
 
 void ScriptManager::storeValue(const std::string& key, int value)
 {
-    storedValues[key] = value;
+    const auto found = storedValues.find(key);
+    if (found != storedValues.end()) {
+        found->second = value;
+        return;
+    }
+    if (static_cast<int>(storedValues.size()) >= valueLimit()) {
+        kite::KTLog("Error: ScriptManager: the value \"%s\" is not stored: the script holds the %d values a match of "
+                    "its level may hold",
+                    key.c_str(), static_cast<int>(storedValues.size()));
+        return;
+    }
+    storedValues.emplace(key, value);
 }
 
 int ScriptManager::getValue(const std::string& key) const

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/KTLog.h"
+#include "game/match/MatchLimits.h"
 
 namespace ashvale {
 
@@ -36,7 +37,7 @@ bool libraryRange(const std::string& key, const SavedMatchBounds& bounds, int64_
     // "ml.<name>.<objective>"
     const size_t dot = key.rfind('.');
     if (key.compare(0, 3, "ml.") != 0 || dot == std::string::npos || dot <= 3 || !isNumber(key.substr(dot + 1)) ||
-        std::stoi(key.substr(dot + 1)) >= StoredValueCheck::kObjectives) {
+        std::stoi(key.substr(dot + 1)) >= MatchLimits::kObjectives) {
         return false;
     }
     const std::string name = key.substr(3, dot - 3);

@@ -26,8 +26,6 @@ class StoredValueCheck {
 public:
     // Mission rounds reach at most this far beyond the round a match was saved in.
     static constexpr int kRoundsAhead = 1000;
-    // The mission library's objective ids run from 0 below this.
-    static constexpr int kObjectives = 50;
 
     // False, after one log line naming the first value that is not, when a value lies outside
     // what the match can hold.

@@ -1,9 +1,14 @@
 #include "game/script/TriggerManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"
+#include "game/match/MatchLimits.h"
 
 namespace ashvale {
 
@@ -37,6 +42,7 @@ void TriggerManager::purgeInstance()
 TriggerManager::TriggerManager()
     : levelId(0)
     , lockCount(0)
+    , capacity(INT_MAX)
 {
 }
 
@@ -49,7 +55,9 @@ bool TriggerManager::initWithLevelId(int level)
 {
     levelId = level;
     clearAllTriggers();
-    if (LevelData* data = LevelData::getLevelDataById(level)) {
+    LevelData* data = LevelData::getLevelDataById(level);
+    capacity = data != nullptr ? MatchLimits(*data).triggers : INT_MAX;
+    if (data != nullptr) {
         for (const LevelDataTrigger& trigger : data->getTriggerData()) {
             triggers.push_back(new LevelDataTrigger(trigger));
         }
@@ -60,6 +68,14 @@ bool TriggerManager::initWithLevelId(int level)
 void TriggerManager::addScriptTrigger(LevelDataTrigger* trigger)
 {
     if (trigger == nullptr) {
+        return;
+    }
+    // A save holds no more triggers than a match of its level can make, and none without a function.
+    if (trigger->functionName.empty() || static_cast<int64_t>(triggers.size()) >= capacity) {
+        kite::KTLog("Error: TriggerManager: the trigger \"%s\" of the script is refused: it calls no function, or "
+                    "the match holds the %d triggers a match of level %d may hold",
+                    trigger->triggerName.c_str(), capacity, levelId);
+        delete trigger;
         return;
     }
     if (trigger->type == kGameStart) {
@@ -75,17 +91,13 @@ void TriggerManager::removeTrigger(const std::string& identifier)
     if (identifier.empty()) {
         return;
     }
-    for (auto it = triggers.begin(); it != triggers.end();) {
-        LevelDataTrigger* trigger = *it;
-        if (trigger->triggerName != identifier) {
-            ++it;
-        } else if (isLocked()) {
+    for (LevelDataTrigger* trigger : triggers) {
+        if (trigger->triggerName == identifier) {
             trigger->removed = true;
-            ++it;
-        } else {
-            delete trigger;
-            it = triggers.erase(it);
         }
+    }
+    if (!isLocked()) {
+        deleteTriggers(true);
     }
 }
 
@@ -124,14 +136,15 @@ void TriggerManager::unlock()
 
 void TriggerManager::deleteTriggers(bool onlyRemoved)
 {
-    for (auto it = triggers.begin(); it != triggers.end();) {
-        if (onlyRemoved && !(*it)->removed) {
-            ++it;
-        } else {
-            delete *it;
-            it = triggers.erase(it);
+    // One pass: erasing each record from the middle of the list would move the rest every time.
+    const auto kept = std::remove_if(triggers.begin(), triggers.end(), [onlyRemoved](LevelDataTrigger* trigger) {
+        if (onlyRemoved && !trigger->removed) {
+            return false;
         }
-    }
+        delete trigger;
+        return true;
+    });
+    triggers.erase(kept, triggers.end());
 }
 
 void TriggerManager::saveTriggers(DataOutputStream* stream) const
@@ -153,7 +166,7 @@ bool TriggerManager::loadTriggers(DataInputStream* stream, int version)
 {
     clearAllTriggers();
     std::vector<LevelDataTrigger> records;
-    if (!readTriggers(stream, version, records)) {
+    if (!readTriggers(stream, version, capacity, records)) {
         return false;
     }
     for (const LevelDataTrigger& record : records) {
@@ -162,7 +175,7 @@ bool TriggerManager::loadTriggers(DataInputStream* stream, int version)
     return true;
 }
 
-bool TriggerManager::readTriggers(DataInputStream* stream, int version, std::vector<LevelDataTrigger>& records)
+bool TriggerManager::readTriggers(DataInputStream* stream, int version, int limit, std::vector<LevelDataTrigger>& records)
 {
     records.clear();
     const int count = stream->readInt32();
@@ -173,8 +186,9 @@ bool TriggerManager::readTriggers(DataInputStream* stream, int version, std::vec
     if (count <= 0) {
         return true;
     }
-    if (count > stream->remaining() / smallestRecordBytes(version)) {
-        kite::KTLog("Error: TriggerManager: the save game claims %d triggers, more than it holds", count);
+    if (count > stream->remaining() / smallestRecordBytes(version) || count > limit) {
+        kite::KTLog("Error: TriggerManager: the save game claims %d triggers; it holds at most %d", count,
+                    static_cast<int>(std::min<int64_t>(stream->remaining() / smallestRecordBytes(version), limit)));
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -193,6 +207,12 @@ bool TriggerManager::readTriggers(DataInputStream* stream, int version, std::vec
         }
         if (stream->hasFailed()) {
             kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game is cut short", i, count);
+            records.clear();
+            return false;
+        }
+        // A trigger fires only to call its function.
+        if (function.empty()) {
+            kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game calls no function", i, count);
             records.clear();
             return false;
         }

@@ -54,13 +54,15 @@ public:
 
     ~TriggerManager() override;
 
-    // Replaces the list with copies of the level's triggers, in level-data order.
+    // Replaces the list with copies of the level's triggers, in level-data order; the script may
+    // add as many more as a match of the level holds.
     bool initWithLevelId(int levelId);
     int getLevelId() const { return levelId; }
 
     // The records stay owned by the manager.
     std::vector<LevelDataTrigger*> getAllTriggers() const { return triggers; }
-    // Takes ownership; a null record is ignored. Allowed while locked.
+    // Takes ownership; a null record is ignored, a record without a function or past the level's
+    // bound refused. Allowed while locked.
     void addScriptTrigger(LevelDataTrigger* trigger);
     void removeTrigger(const std::string& identifier);
     void removeAllTriggers();
@@ -75,8 +77,9 @@ public:
     void saveTriggers(DataOutputStream* stream) const;
     bool loadTriggers(DataInputStream* stream, int version);
     // The records of a saved trigger section, nothing else changed: a save is checked whole
-    // before any of it is used.
-    static bool readTriggers(DataInputStream* stream, int version, std::vector<LevelDataTrigger>& records);
+    // before any of it is used. More than `limit` records, or a record that calls no function,
+    // fail the section.
+    static bool readTriggers(DataInputStream* stream, int version, int limit, std::vector<LevelDataTrigger>& records);
 
 private:
     TriggerManager();
@@ -87,6 +90,8 @@ private:
 
     int levelId;
     int lockCount;
+    // The records a match of the level may hold; without a level, any number.
+    int capacity;
     std::vector<LevelDataTrigger*> triggers;
 };
 

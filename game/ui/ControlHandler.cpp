@@ -84,12 +84,45 @@ public:
     void ktKeyUp(kite::ktKeypadCode code) override { ControlHandler::onKeyboardKey(code, false); }
 };
 
-void listenToKeyboard()
+} // namespace
+
+void ControlHandler::listenToKeyboard()
 {
     static KeyboardKeys* keys = new KeyboardKeys();
     kite::KTKeypadDispatcher* dispatcher = kite::KTDirector::sharedDirector()->getKeypadDispatcher();
     if (dispatcher != nullptr && !dispatcher->hasDelegate(keys)) {
         dispatcher->addDelegate(keys);
+    }
+}
+
+namespace {
+
+// Set while a key of the keyboard is handed out as the pad's.
+bool handingOutKeyboardKey = false;
+
+// The pad's listeners that take the keyboard, in the pad's order, each retained while a key may
+// close a screen and release it.
+std::vector<qvutil::InputDelegate*> keyboardListeners()
+{
+    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
+    std::vector<qvutil::InputDelegate*> listeners;
+    for (qvutil::InputDelegate* delegate : input->getDelegates("")) {
+        if (dynamic_cast<KeyboardPadKeys*>(delegate) != nullptr && input->letsThrough(delegate)) {
+            listeners.push_back(delegate);
+            if (auto* object = dynamic_cast<kite::KTObject*>(delegate)) {
+                object->retain();
+            }
+        }
+    }
+    return listeners;
+}
+
+void releaseListeners(const std::vector<qvutil::InputDelegate*>& listeners)
+{
+    for (qvutil::InputDelegate* listener : listeners) {
+        if (auto* object = dynamic_cast<kite::KTObject*>(listener)) {
+            object->release();
+        }
     }
 }
 
@@ -474,6 +507,38 @@ void ControlHandler::showFocus()
     setActive(true);
 }
 
+bool ControlHandler::isKeyboardKey()
+{
+    return handingOutKeyboardKey;
+}
+
+bool ControlHandler::sendPadKey(InputTypes::KeyCodes key, bool pressed)
+{
+    // A key that hands the pad on (to a unit's buttons) shows the focus there, as an arrow does.
+    if (ControllerManager* manager = ControllerManager::sharedInstance()) {
+        manager->keyboardFocus = true;
+    }
+    const std::vector<qvutil::InputDelegate*> listeners = keyboardListeners();
+    const bool wasHandingOut = handingOutKeyboardKey;
+    handingOutKeyboardKey = true;
+    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
+    for (qvutil::InputDelegate* listener : listeners) {
+        // An earlier listener may have taken a later one off the list.
+        const std::vector<qvutil::InputDelegate*> current = input->getDelegates("");
+        if (std::find(current.begin(), current.end(), listener) == current.end()) {
+            continue;
+        }
+        if (pressed) {
+            listener->onGamepadButtonPressed("", nullptr, key);
+        } else {
+            listener->onGamepadButtonReleased("", nullptr, key);
+        }
+    }
+    handingOutKeyboardKey = wasHandingOut;
+    releaseListeners(listeners);
+    return !listeners.empty();
+}
+
 bool ControlHandler::onKeyboardKey(kite::ktKeypadCode code, bool pressed)
 {
     const InputTypes::KeyCodes key = padKeyOf(code);
@@ -487,55 +552,19 @@ bool ControlHandler::onKeyboardKey(kite::ktKeypadCode code, bool pressed)
         swallowed.erase(wasSwallowed);
         return true;
     }
-    // The pad's listeners that take the keyboard, in the pad's order; a started handler is one.
-    qvutil::InputManager* input = qvutil::InputManager::sharedInstance();
-    std::vector<qvutil::InputDelegate*> listeners;
-    for (qvutil::InputDelegate* delegate : input->getDelegates("")) {
-        auto* handler = dynamic_cast<ControlHandler*>(delegate);
-        const bool takesKeys =
-            handler != nullptr ? handler->followsKeyboard : dynamic_cast<KeyboardPadKeys*>(delegate) != nullptr;
-        if (takesKeys && input->letsThrough(delegate)) {
-            listeners.push_back(delegate);
-        }
+    if (manager->connected || manager->keyboardFocus) {
+        return sendPadKey(key, pressed);
     }
-    if (listeners.empty()) {
-        return false;
-    }
-    // A key may close a screen and release a listener, or take another off the list.
-    for (qvutil::InputDelegate* listener : listeners) {
-        if (auto* object = dynamic_cast<kite::KTObject*>(listener)) {
-            object->retain();
-        }
-    }
-    if (!manager->connected && !manager->keyboardFocus) {
-        if (pressed) {
-            manager->keyboardFocus = true;
-            swallowed.push_back(key);
-            for (qvutil::InputDelegate* listener : listeners) {
-                if (auto* handler = dynamic_cast<ControlHandler*>(listener)) {
-                    handler->showFocus();
-                }
-            }
-        }
-    } else {
+    const std::vector<qvutil::InputDelegate*> listeners = keyboardListeners();
+    if (!listeners.empty() && pressed) {
+        manager->keyboardFocus = true;
+        swallowed.push_back(key);
         for (qvutil::InputDelegate* listener : listeners) {
-            const std::vector<qvutil::InputDelegate*> current = input->getDelegates("");
-            if (std::find(current.begin(), current.end(), listener) == current.end()) {
-                continue;
-            }
-            if (pressed) {
-                listener->onGamepadButtonPressed("", nullptr, key);
-            } else {
-                listener->onGamepadButtonReleased("", nullptr, key);
-            }
+            dynamic_cast<KeyboardPadKeys*>(listener)->showKeyboardFocus();
         }
     }
-    for (qvutil::InputDelegate* listener : listeners) {
-        if (auto* object = dynamic_cast<kite::KTObject*>(listener)) {
-            object->release();
-        }
-    }
-    return true;
+    releaseListeners(listeners);
+    return !listeners.empty();
 }
 
 void ControlHandler::handleEvent(const Message& message)

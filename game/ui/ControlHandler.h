@@ -9,6 +9,7 @@
 #include "engine/base/KTNode.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/ui/KeyboardPadKeys.h"
 
 namespace ashvale {
 
@@ -22,7 +23,10 @@ class MenuButton;
 // and 99) and, once the keyboard has moved it, from then on. Owners register buttons, then
 // onStart when the screen becomes interactive and onStop when it stops being so. Buttons and
 // callback targets are not retained.
-class ControlHandler : public kite::KTNode, public qvutil::InputDelegate, public IGameEventReceiver {
+class ControlHandler : public kite::KTNode,
+                       public qvutil::InputDelegate,
+                       public IGameEventReceiver,
+                       public KeyboardPadKeys {
 public:
     // Between stick steps while held, halved after kAccelerationTime seconds.
     static constexpr float kRepeatInterval = 0.3f;
@@ -74,13 +78,20 @@ public:
     // One step of the left stick along `axis` (1 horizontal, 2 vertical).
     void updateAnalogPadChanged(int axis);
 
-    // A handler that leaves the keyboard's arrows to others (the match's map pans with them).
-    void setFollowsKeyboard(bool follows) { followsKeyboard = follows; }
-    // A key of the keyboard, pressed or released, for every started handler that follows the
-    // keyboard and every input delegate marked KeyboardPadKeys, in the order the pad's keys reach
-    // them: the arrows as the d-pad, Enter as A. The first such key only shows the focus. False
-    // for a key that means nothing to the focus.
+    // A key of the keyboard, pressed or released, for every started handler and every input
+    // delegate marked KeyboardPadKeys, in the order the pad's keys reach them: the arrows as the
+    // d-pad, Enter as A. The first such key only shows the focus. False for a key that means
+    // nothing to the focus.
     static bool onKeyboardKey(kite::ktKeypadCode code, bool pressed);
+    // Registers the keyboard's keys with the director's keypad dispatcher, once for the process;
+    // the first handler to start does it, and so does a match played without any.
+    static void listenToKeyboard();
+    // A pad key pressed or released on the keyboard, handed to the same listeners at once (the
+    // match's own keys: end turn, the unit's actions). False when none listens.
+    static bool sendPadKey(qvutil::InputTypes::KeyCodes key, bool pressed);
+    // Whether the pad key being handed out comes from the keyboard.
+    static bool isKeyboardKey();
+    void showKeyboardFocus() override { showFocus(); }
 
     void onDeviceConnected(const std::string&, qvutil::InputDevice*) override {}
     void onDeviceDisconnected(const std::string&, qvutil::InputDevice*) override {}
@@ -115,7 +126,6 @@ private:
     bool isStarted = false;
     bool worksWhileBlocked = false;
     bool focusMoved = false;
-    bool followsKeyboard = true;
     float runningTime = 0.0f;
     float actionDelay = kActionDelay;
     float repeatCountdown = 0.0f;

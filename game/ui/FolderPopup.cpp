@@ -33,7 +33,11 @@ bool FolderPopup::initPopup(const std::string& questionKey, const std::string& r
 {
     chooser = std::move(folderChooser);
     refusalKey = refusal;
+    // Held until the popup has closed: the one that opened it may be closed and freed meanwhile.
     closeTarget = target;
+    if (closeTarget != nullptr) {
+        closeTarget->retain();
+    }
     closeCallback = callback;
     const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();
     const float width = screen.width / 2.0f;
@@ -95,6 +99,16 @@ void FolderPopup::dismiss()
     closeCallback = nullptr;
     if (target != nullptr && callback != nullptr) {
         (target->*callback)();
+    }
+    if (target != nullptr) {
+        target->release();
+    }
+}
+
+FolderPopup::~FolderPopup()
+{
+    if (closeTarget != nullptr) {
+        closeTarget->release();
     }
 }
 

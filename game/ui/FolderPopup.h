@@ -26,6 +26,7 @@ public:
     typedef std::function<bool(const std::string& folder)> Chooser;
 
     FolderPopup() = default;
+    ~FolderPopup() override;
 
     // The question and the refusal are text keys.
     static FolderPopup* create(const std::string& questionKey, const std::string& refusalKey,

@@ -4,12 +4,14 @@
 #include "engine/actions/KTCallFunc.h"
 #include "engine/scene/KTLayerColor.h"
 #include "framework/services/input/InputDelegate.h"
+#include "game/ui/KeyboardPadKeys.h"
 
 namespace ashvale {
 
-// A screen-filling layer that takes every touch and controller button until the player taps;
-// it reports to its owner through three optional callbacks.
-class FullsceenOverlay : public kite::KTLayerColor, public qvutil::InputDelegate {
+// A screen-filling layer that takes every touch and controller button (and the keyboard's keys
+// that stand for them) until the player taps; it reports to its owner through three optional
+// callbacks.
+class FullsceenOverlay : public kite::KTLayerColor, public qvutil::InputDelegate, public KeyboardPadKeys {
 public:
     // Opaque black under the main menu's animated battlefield.
     static FullsceenOverlay* overlayWithMenuBackground(kite::KTObject* target, kite::SEL_CallFunc clicked,

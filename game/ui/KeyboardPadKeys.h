@@ -3,12 +3,14 @@
 
 namespace ashvale {
 
-// Marks an input delegate of a menu, other than a focus handler, that takes the keyboard's arrows
-// and Enter as the pad's d-pad and A, as the started focus handlers do (a slider that moves
-// itself, a screen that hands the focus between its handlers). ControlHandler hands the keys out.
+// Marks an input delegate that takes the keyboard's keys as the pad's (the arrows as the d-pad,
+// Enter as A), as the started focus handlers do: a slider that moves itself, a screen that hands
+// the focus between its handlers, the match's cursor. ControlHandler hands the keys out.
 class KeyboardPadKeys {
 public:
     virtual ~KeyboardPadKeys() = default;
+    // The keyboard's first key only shows where the focus (or the cursor) stands.
+    virtual void showKeyboardFocus() {}
 };
 
 } // namespace ashvale

@@ -54,6 +54,8 @@ constexpr int kActionTagHide = 112;
 constexpr int kRightStickVertical = 4;
 // Points kept free between two buttons on one side edge.
 constexpr float kSideButtonGap = 4.0f;
+// Points kept free between a popup's buttons and the window's side edges.
+constexpr float kScreenMargin = 2.0f;
 
 template <class T>
 void setRetained(T*& slot, T* value)
@@ -453,7 +455,7 @@ void Popup::show(bool greyBackground)
     sendGameEvent(94);
     sendGameEvent(10);
     frameNode->runAction(kite::KTSequence::createWithTwoActions(
-        kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, 1.0f)),
+        kite::KTEaseSineInOut::create(kite::KTScaleTo::create(0.3f, fittingScale())),
         kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&Popup::onOpened))));
     if (greyBackground) {
         greyOutBackground();
@@ -464,6 +466,23 @@ void Popup::show(bool greyBackground)
     if (controllerTarget != nullptr && controllerSuspend != nullptr) {
         (controllerTarget->*controllerSuspend)();
     }
+}
+
+float Popup::fittingScale() const
+{
+    // A side button stands out of the frame by nine tenths of its width; a popup may show one on
+    // either side whenever it likes.
+    const valeshare::PopupData& data = valeshare::SharedData::sharedInstance()->getPopupData();
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    float reach = 0.0f;
+    for (const std::string& name : {data.leftNormalFrame, data.rightNormalFrame}) {
+        if (kite::KTSpriteFrame* frame = cache->spriteFrameByName(name.c_str())) {
+            reach = std::max(reach, 0.9f * frame->getOriginalSize().width);
+        }
+    }
+    const float whole = float(frameWidth) + 2.0f * reach;
+    const float room = kite::KTDirector::sharedDirector()->getWinSize().width - 2.0f * kScreenMargin;
+    return whole > room && whole > 0.0f ? room / whole : 1.0f;
 }
 
 void Popup::onOpened()
@@ -548,6 +567,9 @@ bool Popup::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
 void Popup::dismiss()
 {
     dismissed = true;
+    // A closing popup takes no more presses while it shrinks away: the one its buttons call may be
+    // gone already (a cloud popup frees itself as its frame closes).
+    disableButtons(this);
     controlHandler->setActive(false);
     controlHandler->onStop();
     stopListeningToControllers();
@@ -700,11 +722,11 @@ void Popup::linkOkAndCancel(MenuButton* ok, MenuButton* cancel)
     controlHandler->setSelection(ok);
 }
 
-MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector)
+MenuButtonSprite* Popup::addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector, const char* icon)
 {
     cancelTarget = target;
     cancelCallback = selector;
-    cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), "IconCancel");
+    cancelButton = addButtonRight(this, static_cast<SEL_MenuButton>(&Popup::onCancelClicked), icon);
     return cancelButton;
 }
 
@@ -754,8 +776,23 @@ void Popup::enableUpdate()
     canUpdate = true;
 }
 
+void Popup::disableButtons(kite::KTNode* node)
+{
+    if (auto* button = dynamic_cast<MenuButton*>(node)) {
+        button->setIsEnabled(false);
+    }
+    if (kite::KTArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            disableButtons(static_cast<kite::KTNode*>(children->objectAtIndex(i)));
+        }
+    }
+}
+
 void Popup::showButtons()
 {
+    if (dismissed) {
+        return;
+    }
     for (int side = 0; side < 2; ++side) {
         const std::vector<MenuButtonSprite*>& buttons = side == 0 ? leftButtons : rightButtons;
         const int count = int(buttons.size());

@@ -56,6 +56,9 @@ public:
     // is OK.
     virtual bool handleBackKey(MenuButton* button);
     virtual void onOpened();
+    // The frame's scale once shown: 1, or less where the window is too narrow for the frame with
+    // a button on each side.
+    float fittingScale() const;
     // The pad's pause button while the popup has the pad; the pause popup closes on it.
     virtual void onControllerPausePressed() {}
     // Keys reach the popup through its control handler; only the right stick's vertical axis (4)
@@ -85,7 +88,10 @@ public:
     MenuButtonSprite* addButtonLeft(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addButtonRight(kite::KTObject* target, SEL_MenuButton selector, const char* icon);
     MenuButtonSprite* addOkButton(kite::KTObject* target, kite::SEL_CallFunc selector);
-    MenuButtonSprite* addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector);
+    // The button that closes the popup (the back key's too): a cross, or `icon` where closing
+    // accepts what the popup says.
+    MenuButtonSprite* addCancelButton(kite::KTObject* target, kite::SEL_CallFunc selector,
+                                      const char* icon = "IconCancel");
     // A controller moves between OK and cancel either way; OK is selected first.
     void linkOkAndCancel(MenuButton* ok, MenuButton* cancel);
     void removeButton(kite::KTObject* button);
@@ -139,6 +145,8 @@ protected:
     MenuButtonSprite* createButton(kite::KTObject* target, SEL_MenuButton selector, const char* icon, bool left);
     void showButtons();
     void hideButtons();
+    // Every button at or below `node` takes no more presses.
+    static void disableButtons(kite::KTNode* node);
     void enableUpdate();
     void removeButtonNode(kite::KTNode* button);
     void placeNewContent();

@@ -33,6 +33,8 @@ namespace {
 constexpr float kPlateScale = 1.25f;
 // Between the risen notice and the window's lower edge.
 constexpr float kRiseMargin = 4.0f;
+// Points kept free between the plate and each side of the window.
+constexpr float kSideMargin = 2.0f;
 constexpr float kAnnouncementDisplayTime = 3.0f;
 // After the last notice of a chain has gone, before the quests are asked for again.
 constexpr float kReloadDelay = 0.6f;
@@ -293,13 +295,17 @@ void QuestPopup::show()
 {
     const kite::KTSize screen = kite::KTDirector::sharedDirector()->getWinSize();
     layoutPlate();
+    // A window narrower than the plate (4:3) shows it whole, smaller.
+    const float width = getContentSize().width;
+    const float scale = width > 0.0f ? std::min(1.0f, (screen.width - 2.0f * kSideMargin) / width) : 1.0f;
+    setScale(scale);
     setPosition(kite::KTPoint(screen.width * 0.5f, 0.0f));
     NotificationManager::sharedInstance()->addChild(this, kZOrder);
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
     listening = true;
     kite::KTAction* slide = kite::KTSequence::create(
         kite::KTMoveTo::create(kSlideTime, kite::KTPoint(screen.width * 0.5f,
-                                                         getContentSize().height * moveScale + kRiseMargin)),
+                                                         getContentSize().height * scale * moveScale + kRiseMargin)),
         kite::KTDelayTime::create(displayTime),
         kite::KTCallFunc::create(this, kite::SEL_CallFunc(&QuestPopup::dismiss)), nullptr);
     slide->setTag(kShowActionTag);

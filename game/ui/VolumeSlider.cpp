@@ -13,6 +13,7 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/services/input/InputManager.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/ui/ControlHandler.h"
 #include "game/ui/VolumeSliderDelegate.h"
 
 namespace ashvale {
@@ -237,11 +238,28 @@ void VolumeSlider::onGamepadButtonPressed(const std::string&, qvutil::InputDevic
     if (!getHasFocus()) {
         return;
     }
+    const float former = stickDirection;
     if (key == qvutil::InputTypes::KEY_DPAD_LEFT) {
         stickDirection = -1.0f;
     } else if (key == qvutil::InputTypes::KEY_DPAD_RIGHT) {
         stickDirection = 1.0f;
     }
+    // A key's tap may end before the next frame: its press moves the knob a step at once.
+    if (stickDirection != former && ControlHandler::isKeyboardKey()) {
+        stepByKey(stickDirection);
+    }
+}
+
+void VolumeSlider::stepByKey(float direction)
+{
+    if (isSnapSlider) {
+        currentValue = direction > 0.0f ? (currentValue < 0.5f ? 0.5f : 1.0f) : (currentValue > 0.5f ? 0.5f : 0.0f);
+        snapTimer = kSnapRest;
+    } else {
+        currentValue = std::clamp(currentValue + direction * keyStep, 0.0f, 1.0f);
+    }
+    placeKnob();
+    notifyValueChanged();
 }
 
 void VolumeSlider::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)

@@ -26,6 +26,11 @@ class VolumeSlider : public MenuButton,
 public:
     // Knob speed under a full controller deflection, in values per second.
     static constexpr float kStickSpeed = 0.5f;
+    // The step a key of the keyboard moves the knob on its press, a tenth unless the owner sets
+    // its own notch; held, the key moves it on as the pad's does.
+    static constexpr float kKeyStep = 0.1f;
+    // A snap slider rests this long after a key's jump before the held key moves it on.
+    static constexpr float kSnapRest = 0.25f;
 
     VolumeSlider() = default;
     ~VolumeSlider() override;
@@ -37,6 +42,8 @@ public:
     // Places knob and fill for the value; the delegate is not told.
     void setCurrentValue(float value);
     void setSliderDelegate(VolumeSliderDelegate* delegate) { sliderDelegate = delegate; }
+    float getKeyStep() const { return keyStep; }
+    void setKeyStep(float step) { keyStep = step; }
     bool getIsSnapSlider() const { return isSnapSlider; }
     void setIsSnapSlider(bool snap) { isSnapSlider = snap; }
     float getTouchPadding() const { return touchPadding; }
@@ -84,6 +91,8 @@ private:
     void updateCurrentValue(float x);
     // Places knob and fill for currentValue.
     void placeKnob();
+    // One step of the keyboard in the direction (-1 left, 1 right).
+    void stepByKey(float direction);
     float track() const;
     // The touch's x in the slider's space when it lies within the padded width, else false.
     bool touchX(kite::KTTouch* touch, float* x, bool checkHeight);
@@ -104,6 +113,7 @@ private:
     float touchPadding = 20.0f;
     float stickDirection = 0.0f;
     bool isSnapSlider = false;
+    float keyStep = kKeyStep;
     float snapTimer = -1.0f;
 };
 

@@ -338,9 +338,8 @@ void AbstractAttack::dropTarget()
 
 void AbstractAttack::onObjectTapped(const TaskData& task)
 {
-    Context* context = owner->getContext();
     const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task);
-    if (context == nullptr || tapped == nullptr || context->get("selection.handled") != nullptr) {
+    if (tapped == nullptr || tapped->isTaken()) {
         return;
     }
     auto* unit = dynamic_cast<Unit*>(tapped->getObject());
@@ -370,8 +369,7 @@ void AbstractAttack::onObjectTapped(const TaskData& task)
         showPreview(unit);
         GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventActionTargetsShown, 0, 0, unit));
     }
-    // The owner may be gone from the selection meanwhile; its context stays.
-    context->setInt("selection.handled", 1);
+    tapped->take();
 }
 
 // The target's expected loss, and the owner's from the expected counter-attack: none from a target

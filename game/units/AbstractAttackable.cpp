@@ -100,7 +100,7 @@ void AbstractAttackable::startImpact(Unit* attackingUnit, Unit* defendingUnit, b
     isCounterAttack = counterAttack;
 
     const int plain = CombatRules::calculateDamage(attacker, defender);
-    const Damage rolled = CombatRules::calculateDamage(attacker, defender, false, true, 0, false);
+    const Damage rolled = CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn);
     impactRoll = rolled.roll;
     const int before = defender->getCurrentHealth();
     IUnitDeeds* deeds = IUnitDeeds::get();

@@ -4,10 +4,10 @@
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
-#include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitData.h"
 #include "game/core/UnitMessage.h"
@@ -95,9 +95,13 @@ void BuyComponent::handleTask(const TaskData& task)
         break;
     case kTaskTileTapped: {
         HexMap* map = owner->getMap();
-        if (buyMode && owner->getContext()->get("selection.handled") == nullptr) {
-            handleTargetSelection(chosenUnitType,
-                                  map != nullptr ? map->getTile(task.getArg1(), task.getArg2()) : nullptr);
+        const auto* tap = dynamic_cast<const TapTaskData*>(&task);
+        if (buyMode && tap != nullptr && !tap->isTaken()) {
+            // The placed unit has the selection: the tap is the purchase's.
+            if (handleTargetSelection(chosenUnitType,
+                                      map != nullptr ? map->getTile(task.getArg1(), task.getArg2()) : nullptr)) {
+                tap->take();
+            }
         } else {
             buyMode = false;
             clearTargets();
@@ -184,19 +188,19 @@ void BuyComponent::refuse(const char* textKey)
     }
 }
 
-void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
+bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
 {
     if (tile == nullptr || std::find(targets.begin(), targets.end(), tile) == targets.end()) {
         // The purchase ends unpaid with the base's selection; the player learns where units arrive.
         refuse("T_SUBTITLE_REINFORCEMENT_TILE");
-        return;
+        return false;
     }
     Player* player = owner->getPlayer();
     // A type the unit table lacks has no price and no unit to place: nothing is charged.
     if (unitType < 0 || unitType >= sUnitDataSize) {
         kite::KTLog("Error: BuyComponent: unit type %d is not in the unit table", unitType);
         refuse("T_SUBTITLE_REINFORCEMENT_FAILED");
-        return;
+        return false;
     }
     const int price = UnitUtils::getPrice(unitType);
     // The gold may have gone since the purchase began.
@@ -204,7 +208,7 @@ void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
         refuse("T_POPUP_OUT_OF_GOLD_PURCHASEZERO");
         buyMode = false;
         clearTargets();
-        return;
+        return false;
     }
     clearTargets();
     const int column = tile->getMapPositionX();
@@ -214,7 +218,7 @@ void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     if (unit == nullptr) {
         buyMode = false;
         refuse("T_SUBTITLE_REINFORCEMENT_FAILED");
-        return;
+        return false;
     }
     // The purchase is over; the taps below hand the selection to the new unit.
     buyMode = false;
@@ -241,6 +245,7 @@ void BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
         unit->scheduleTask(TaskData(kTaskInfantryPlaced));
     }
     GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventUnitBought, price, 0, unit));
+    return true;
 }
 
 } // namespace ashvale

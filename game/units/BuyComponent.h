@@ -26,7 +26,9 @@ public:
     void handleTask(const TaskData& task) override;
 
     void calculateAvailableTiles();
-    void handleTargetSelection(int unitType, HexTile* tile);
+    // Places a unit of the type on the tile when it is a target and the side can pay; whether it
+    // did.
+    bool handleTargetSelection(int unitType, HexTile* tile);
     void clearTargets();
 
     // Where a unit of the type bought at the base may appear: the free landing tiles of an

@@ -4,6 +4,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitCategory.h"
 #include "game/map/HexMap.h"
@@ -93,22 +94,25 @@ void HandleNewMapSelection::handleTask(const TaskData& task)
         clearTarget();
         break;
     case kTaskTileTapped:
-        onTileTapped(task.getArg1(), task.getArg2());
+        if (const auto* tap = dynamic_cast<const TapTaskData*>(&task)) {
+            onTileTapped(*tap);
+        }
         break;
     default:
         break;
     }
 }
 
-void HandleNewMapSelection::onTileTapped(int x, int y)
+void HandleNewMapSelection::onTileTapped(const TapTaskData& tap)
 {
-    Context* context = unit->getContext();
-    if (context->get("active.player") != unit->getPlayer()) {
+    if (unit->getContext()->get("active.player") != unit->getPlayer()) {
         unit->scheduleTask(TaskData(kTaskTap));
         return;
     }
+    const int x = tap.getArg1();
+    const int y = tap.getArg2();
     saveLastTile(x, y);
-    if (context->get("selection.handled") != nullptr) {
+    if (tap.isTaken()) {
         return;
     }
     if (x == targetX && y == targetY) {
@@ -128,10 +132,7 @@ void HandleNewMapSelection::onTileTapped(int x, int y)
             unit->scheduleTask(TaskData(kTaskTap));
         }
     }
-    // The unit may have been unselected meanwhile; its context stays until it is disposed of.
-    if (unit->getContext() != nullptr) {
-        unit->getContext()->setInt("selection.handled", 1);
-    }
+    tap.take();
 }
 
 void HandleNewMapSelection::choosePathTarget(int x, int y)

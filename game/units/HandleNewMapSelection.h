@@ -10,12 +10,13 @@ namespace ashvale {
 class HexMap;
 class HexTile;
 class Path;
+class TapTaskData;
 class Unit;
 
 // Turns taps on tiles into movement while its unit is selected: the first tap on a reachable
 // tile (or on another side's building within reach, then to the tile beside it) shows the path
 // there, a second tap on the same tile orders the move. It comes after the
-// action components, which may claim a tap first ("selection.handled").
+// action components, which may take a tap first (`TapTaskData::take`).
 class HandleNewMapSelection : public Component {
 public:
     HandleNewMapSelection();
@@ -36,7 +37,7 @@ public:
 private:
     bool hasTarget() const { return targetX >= 0 && targetY >= 0; }
     void clearTarget();
-    void onTileTapped(int x, int y);
+    void onTileTapped(const TapTaskData& tap);
     void choosePathTarget(int x, int y);
     void showPath(Path* path);
     Path* pathBesideBuilding(HexTile* tile);

@@ -44,6 +44,40 @@ void writeList(DataOutputStream* stream, const std::vector<int32_t>& list, bool 
     }
 }
 
+// Whether the record's numbers fit the compact layout the game writes now: an older record's wider
+// fields must, or the next save of the match would keep other numbers than it read.
+bool fitsCompactLayout(const SerializableUnit& unit)
+{
+    auto fits = [](int32_t value, int bits) {
+        const int32_t high = (1 << (bits - 1)) - 1;
+        return value >= -high - 1 && value <= high;
+    };
+    for (int32_t value : {unit.health, unit.killedUnits, unit.squadId}) {
+        if (!fits(value, 16)) {
+            return false;
+        }
+    }
+    for (int32_t value : {unit.templateId, unit.playerIndex, unit.fuel, unit.ammunition, unit.supplyLoad, unit.column,
+                          unit.row, unit.actionPoints, unit.numAttacks, unit.turnsLeft, unit.numTransports, unit.aiState,
+                          unit.scriptTileColumn, unit.scriptTileRow, unit.defendedTileColumn, unit.defendedTileRow,
+                          unit.defenseRadius}) {
+        if (!fits(value, 8)) {
+            return false;
+        }
+    }
+    for (const std::vector<int32_t>* list : {&unit.spottedBy, &unit.removedReinforcements}) {
+        if (!fits(static_cast<int32_t>(list->size()), 8)) {
+            return false;
+        }
+        for (int32_t value : *list) {
+            if (!fits(value, 8)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void SerializableUnit::write(DataOutputStream* stream, int version) const
@@ -174,7 +208,14 @@ bool SerializableUnit::readOldStyle(DataInputStream* stream, int version)
         defendedTileRow = stream->readInt32();
         defenseRadius = stream->readInt32();
     }
-    return !stream->hasFailed();
+    if (stream->hasFailed()) {
+        return false;
+    }
+    if (!fitsCompactLayout(*this)) {
+        kite::KTLog("Error: SerializableUnit::read() - unit %d holds a number its saves cannot hold", unitId);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ashvale

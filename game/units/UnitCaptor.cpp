@@ -112,12 +112,14 @@ void UnitCaptor::handleTask(const TaskData& task)
     case kTaskMovementStarted:
         clearCaptureTargets();
         break;
-    case kTaskObjectTapped:
-        if (owner->getContext() != nullptr && owner->getContext()->get("selection.handled") == nullptr) {
-            const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task);
-            handleNewObjectSelection(tapped != nullptr ? dynamic_cast<Unit*>(tapped->getObject()) : nullptr);
+    case kTaskObjectTapped: {
+        const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task);
+        if (tapped != nullptr && !tapped->isTaken() &&
+            handleNewObjectSelection(dynamic_cast<Unit*>(tapped->getObject()))) {
+            tapped->take();
         }
         break;
+    }
     case kTaskClearSelectionTargets:
         if (targetUnit != nullptr) {
             dropTarget(1);
@@ -242,10 +244,10 @@ bool UnitCaptor::calculateCaptureTargets(bool checkOnly)
     return found;
 }
 
-void UnitCaptor::handleNewObjectSelection(Unit* unit)
+bool UnitCaptor::handleNewObjectSelection(Unit* unit)
 {
     if (unit == nullptr || std::find(captureTargets.begin(), captureTargets.end(), unit) == captureTargets.end()) {
-        return;
+        return false;
     }
     if (unit == targetUnit) {
         clearCaptureTargets();
@@ -272,9 +274,7 @@ void UnitCaptor::handleNewObjectSelection(Unit* unit)
             GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventActionTargetsShown, 0, 0, unit));
         }
     }
-    if (owner->getContext() != nullptr) {
-        owner->getContext()->setInt("selection.handled", 1);
-    }
+    return true;
 }
 
 void UnitCaptor::captureStart()

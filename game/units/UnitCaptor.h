@@ -27,7 +27,9 @@ public:
 
     void clearCaptureTargets();
     bool calculateCaptureTargets(bool checkOnly);
-    void handleNewObjectSelection(Unit* unit);
+    // Makes a tapped capture target the target or, tapped again, captures it; whether the tap was
+    // one of the targets and so taken.
+    bool handleNewObjectSelection(Unit* unit);
     void captureStart();
     void startCaptureCallback(float dt);
     void handleMovementFinished(bool completed);

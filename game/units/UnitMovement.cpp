@@ -17,6 +17,7 @@
 #include "game/core/IAirplaneState.h"
 #include "game/core/IBannerArea.h"
 #include "game/core/IUnitDeeds.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
@@ -679,8 +680,7 @@ void UnitMovement::scheduleCalculateRescuePath(float)
 {
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
         static_cast<kite::SEL_SCHEDULE>(&UnitMovement::scheduleCalculateRescuePath), this);
-    unit->getContext()->set("selection.handled", nullptr);
-    unit->scheduleTask(TaskData(kTaskTileTapped, rescueTileX, rescueTileY));
+    unit->scheduleTask(TapTaskData(kTaskTileTapped, rescueTileX, rescueTileY));
 }
 
 } // namespace ashvale

@@ -4,6 +4,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/ObjectTaskData.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitCategory.h"
 #include "game/core/UnitMessage.h"
@@ -60,8 +61,7 @@ void UnitSelection::handleTask(const TaskData& task)
         break;
     case kTaskTileTappedWhileSelected:
         if (selected) {
-            context->set("selection.handled", nullptr);
-            unit->scheduleTask(TaskData(kTaskTileTapped, task.getArg1(), task.getArg2()));
+            unit->scheduleTask(TapTaskData(kTaskTileTapped, task.getArg1(), task.getArg2()));
         }
         break;
     case kTaskCargoLoadingFinished:
@@ -98,9 +98,9 @@ void UnitSelection::handleTap()
     auto* current = dynamic_cast<GameObject*>(context->get("active.selection"));
     if (current != nullptr && current->getContext() != nullptr) {
         // The selected object's components may take this unit as their target.
-        current->getContext()->set("selection.handled", nullptr);
-        current->scheduleTask(ObjectTaskData(kTaskObjectTapped, unit));
-        if (current->getContext() != nullptr && current->getContext()->get("selection.handled") == nullptr) {
+        const ObjectTaskData offer(kTaskObjectTapped, unit);
+        current->scheduleTask(offer);
+        if (!offer.isTaken() && current->getContext() != nullptr) {
             if (isDestinationFor(current)) {
                 // The selected unit's map selection moves it beside the building or, out of
                 // reach, gives up the selection.

@@ -115,8 +115,9 @@ void UnitSupplier::handleTask(const TaskData& task)
         break;
     case kTaskObjectTapped: {
         const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task);
-        if (interactionModeActive && tapped != nullptr && context->get("selection.handled") == nullptr) {
-            handleNewObjectSelection(dynamic_cast<Unit*>(tapped->getObject()));
+        if (interactionModeActive && tapped != nullptr && !tapped->isTaken() &&
+            handleNewObjectSelection(dynamic_cast<Unit*>(tapped->getObject()))) {
+            tapped->take();
         }
         break;
     }
@@ -262,14 +263,11 @@ void UnitSupplier::dropChosenTarget()
     chosen->release();
 }
 
-void UnitSupplier::handleNewObjectSelection(Unit* tapped)
+bool UnitSupplier::handleNewObjectSelection(Unit* tapped)
 {
     if (tapped == nullptr || std::find(supplyTargets.begin(), supplyTargets.end(), tapped) == supplyTargets.end()) {
-        return;
+        return false;
     }
-    // The unit may leave the selection meanwhile; its context stays.
-    Context* context = unit->getContext();
-    context->retain();
     if (tapped != chosenTarget) {
         if (chosenTarget != nullptr) {
             chosenTarget->scheduleTask(TaskData(kTaskClearSupplyMarkers, 1, 0));
@@ -286,7 +284,7 @@ void UnitSupplier::handleNewObjectSelection(Unit* tapped)
             chosenPath = path;
             tapped->retain();
             chosenTarget = tapped;
-            context->set("unit.path", path);
+            unit->getContext()->set("unit.path", path);
             tapped->scheduleTask(TaskData(kTaskShowSupplyMarkers, 1, 0));
             path->markPath();
             GameEventDispatcher::sharedInstance()->sendMessage(
@@ -304,8 +302,7 @@ void UnitSupplier::handleNewObjectSelection(Unit* tapped)
         unit->scheduleTask(UnitInteractionTaskData(kTaskSupply, unit, tapped));
         tapped->release();
     }
-    context->setInt("selection.handled", 1);
-    context->release();
+    return true;
 }
 
 void UnitSupplier::handleEnableInteractionMode()

@@ -27,7 +27,9 @@ public:
     // Lists and marks the candidates; check-only answers whether there is any without marking.
     bool calculateSupplyTargets(bool checkOnly);
     void clearSupplyTargets(bool keepMarkers);
-    void handleNewObjectSelection(Unit* tapped);
+    // Makes a tapped supply target the target or, tapped again, supplies it; whether the tap was one
+    // of the targets and so taken.
+    bool handleNewObjectSelection(Unit* tapped);
     void handleEnableInteractionMode();
     void scheduleCalculateSupplyTargets(float);
 

@@ -116,11 +116,6 @@ void UnitTransport::setUnitPath(Path* path)
     unit->getContext()->set("unit.path", path);
 }
 
-bool UnitTransport::selectionHandled() const
-{
-    return unit->getContext()->get("selection.handled") != nullptr;
-}
-
 void UnitTransport::handleTask(const TaskData& task)
 {
     switch (task.getTaskId()) {
@@ -497,10 +492,10 @@ void UnitTransport::skip()
     }
 }
 
-void UnitTransport::handleLoadTargetSelection(Unit* target, const std::vector<Unit*>& candidates)
+bool UnitTransport::handleLoadTargetSelection(Unit* target, const std::vector<Unit*>& candidates)
 {
     if (target == nullptr || std::find(candidates.begin(), candidates.end(), target) == candidates.end()) {
-        return;
+        return false;
     }
     if (target == chosenUnitTarget) {
         target->retain();
@@ -528,13 +523,13 @@ void UnitTransport::handleLoadTargetSelection(Unit* target, const std::vector<Un
             GameEventDispatcher::sharedInstance()->sendMessage(UnitMessage(kGameEventActionTargetsShown, 0, 0, target));
         }
     }
-    unit->getContext()->setInt("selection.handled", 1);
+    return true;
 }
 
-void UnitTransport::handleUnloadTargetSelection(Unit* cargo, HexTile* tile, const std::vector<HexTile*>& candidates)
+bool UnitTransport::handleUnloadTargetSelection(Unit* cargo, HexTile* tile, const std::vector<HexTile*>& candidates)
 {
     if (cargo == nullptr || tile == nullptr || std::find(candidates.begin(), candidates.end(), tile) == candidates.end()) {
-        return;
+        return false;
     }
     const int x = tile->getMapPositionX();
     const int y = tile->getMapPositionY();
@@ -558,7 +553,7 @@ void UnitTransport::handleUnloadTargetSelection(Unit* cargo, HexTile* tile, cons
             path->markPath();
         }
     }
-    unit->getContext()->setInt("selection.handled", 1);
+    return true;
 }
 
 } // namespace ashvale

@@ -41,8 +41,10 @@ public:
     void startUnloading();
     void finishedUnloading();
 
-    void handleLoadTargetSelection(Unit* target, const std::vector<Unit*>& candidates);
-    void handleUnloadTargetSelection(Unit* carrier, HexTile* tile, const std::vector<HexTile*>& candidates);
+    // A tapped candidate becomes the target or, tapped again, is boarded or unloaded onto; whether the
+    // tap was one of the candidates and so taken.
+    bool handleLoadTargetSelection(Unit* target, const std::vector<Unit*>& candidates);
+    bool handleUnloadTargetSelection(Unit* carrier, HexTile* tile, const std::vector<HexTile*>& candidates);
 
     Unit* getLastUnitTarget() const { return chosenUnitTarget; }
     HexTile* getLastTileTarget() const { return chosenTileTarget; }
@@ -59,7 +61,6 @@ protected:
     void scheduleOnce(kite::SEL_SCHEDULE selector);
     void unscheduleOnce(kite::SEL_SCHEDULE selector);
     void setUnitPath(Path* path);
-    bool selectionHandled() const;
 
     Unit* unit;
     bool loadingCycleActive;

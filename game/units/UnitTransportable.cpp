@@ -78,13 +78,14 @@ void UnitTransportable::handleTask(const TaskData& task)
         updateTargetsKey();
         calculateTransporterTargets(true, false);
         break;
-    case kTaskObjectTapped:
-        if (!selectionHandled()) {
-            if (const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task)) {
-                handleLoadTargetSelection(dynamic_cast<Unit*>(tapped->getObject()), boardCandidates);
-            }
+    case kTaskObjectTapped: {
+        const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task);
+        if (tapped != nullptr && !tapped->isTaken() &&
+            handleLoadTargetSelection(dynamic_cast<Unit*>(tapped->getObject()), boardCandidates)) {
+            tapped->take();
         }
         break;
+    }
     case kTaskMovementFinished:
         if (task.getArg1() == -1) {
             break;

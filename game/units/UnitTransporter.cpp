@@ -6,6 +6,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/ObjectTaskData.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
@@ -72,19 +73,23 @@ void UnitTransporter::handleTask(const TaskData& task)
     case kTaskUnselected:
         inUnloadingMode = false;
         break;
-    case kTaskObjectTapped:
-        if (!selectionHandled()) {
-            if (const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task)) {
-                handleLoadTargetSelection(dynamic_cast<Unit*>(tapped->getObject()), loadCandidates);
-            }
+    case kTaskObjectTapped: {
+        const auto* tapped = dynamic_cast<const ObjectTaskData*>(&task);
+        if (tapped != nullptr && !tapped->isTaken() &&
+            handleLoadTargetSelection(dynamic_cast<Unit*>(tapped->getObject()), loadCandidates)) {
+            tapped->take();
         }
         break;
-    case kTaskTileTapped:
-        if (inUnloadingMode && !selectionHandled() && map != nullptr) {
+    }
+    case kTaskTileTapped: {
+        const auto* tap = dynamic_cast<const TapTaskData*>(&task);
+        if (inUnloadingMode && map != nullptr && tap != nullptr && !tap->isTaken() &&
             handleUnloadTargetSelection(unitToUnload(), map->getTile(task.getArg1(), task.getArg2()),
-                                        unloadTileCandidates);
+                                        unloadTileCandidates)) {
+            tap->take();
         }
         break;
+    }
     case kTaskMovementFinished:
         if (task.getArg1() == -1) {
             break;

@@ -1688,24 +1688,28 @@ void paintCheckbox(cairo_t* cr, double w, double h, const FrameSpec& f)
 }
 
 // One cell of a character map: the text on a baseline shared by all cells, narrowed to fit the
-// cell, optionally with a dark outline.
+// cell, optionally with a dark outline. As a font does, the cells keep room below the baseline for
+// the comma's tail: a comma lifted onto the baseline, its tail cut to a pixel, read as a period.
 void paintGlyph(cairo_t* cr, double w, double h, const FrameSpec& f)
 {
     const std::string label = arg(f, 0, "0");
     const bool outlined = arg(f, 1) == "outlined";
     const double inset = outlined ? h * 0.08 : 0.0;
+    const double descender = h * 0.16;
+    const double baseline = h - inset - descender;
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, (h - 2 * inset) * 1.2);
+    // Every cell at one size: a digit's height from the top margin to the baseline.
+    cairo_set_font_size(cr, h);
+    cairo_text_extents_t digit;
+    cairo_text_extents(cr, "0", &digit);
+    const double top = inset + h * 0.03;
+    cairo_set_font_size(cr, h * (baseline - top) / digit.height);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, label.c_str(), &extents);
     const double room = w - 2 * inset;
     const double narrow = extents.width > room ? room / extents.width : 1.0;
-    // A glyph reaching below the shared baseline (the comma) is lifted until its tail fits in the
-    // cell: cut off at the cell's edge, a comma reads as a period.
-    const double descent = extents.y_bearing + extents.height;
-    const double lift = std::max(0.0, descent - h * 0.06);
     cairo_save(cr);
-    cairo_translate(cr, w / 2, h - inset - h * 0.06 - lift);
+    cairo_translate(cr, w / 2, baseline);
     cairo_scale(cr, narrow, 1.0);
     cairo_move_to(cr, -extents.width / 2 - extents.x_bearing, 0);
     cairo_text_path(cr, label.c_str());

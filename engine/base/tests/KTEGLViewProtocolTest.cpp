@@ -89,6 +89,58 @@ TEST(KTEGLViewProtocolTest, VisibleAreaIsTheDesignAreaUnlessCut)
     EXPECT_NEAR(0.0f, view.getVisibleOrigin().y, 1e-3);
 }
 
+// A scene laid out for any shape takes the whole frame: the design area keeps one side and grows
+// the other to the frame's shape, and gives the banded area back as it was.
+TEST(KTEGLViewProtocolTest, AFrameFillingAreaGrowsOneSideToTheFramesShapeAndGivesTheAreaBack)
+{
+    struct Case {
+        KTSize frame;
+        KTSize design;
+        ResolutionPolicy policy;
+        bool changes;
+        KTSize filling;
+        float scale;
+        ResolutionPolicy fillingPolicy;
+    };
+    const Case cases[] = {
+        // Taller than 4:3: the width stays, the height grows to the frame's.
+        {{800, 1000}, {427, 320}, kResolutionShowAll, true, {427, 534}, 800.0f / 427.0f, kResolutionFixedWidth},
+        {{600, 960}, {427, 320}, kResolutionShowAll, true, {427, 684}, 600.0f / 427.0f, kResolutionFixedWidth},
+        // Wider than 16:9: the height stays.
+        {{2560, 800}, {569, 320}, kResolutionShowAll, true, {1024, 320}, 2.5f, kResolutionFixedHeight},
+        // A design area that already takes the frame's shape stays as it is.
+        {{1280, 720}, {480, 320}, kResolutionFixedHeight, false, {569, 320}, 2.25f, kResolutionFixedHeight},
+        {{960, 640}, {480, 320}, kResolutionFixedHeight, false, {480, 320}, 2.0f, kResolutionFixedHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.frame.width)) + "x" + std::to_string(int(c.frame.height)));
+        PlainView view;
+        view.setFrameSize(c.frame.width, c.frame.height);
+        view.setDesignResolutionSize(c.design.width, c.design.height, c.policy);
+        const KTSize design = view.getDesignResolutionSize();
+        const KTRect viewPort = view.getViewPortRect();
+        const float scale = view.getScaleX();
+        EXPECT_TRUE(view.getFrameFillingSize().equals(c.filling));
+
+        EXPECT_EQ(c.changes, view.setFillsFrame(true));
+        EXPECT_EQ(c.changes, view.getFillsFrame());
+        EXPECT_TRUE(view.getDesignResolutionSize().equals(c.filling));
+        EXPECT_TRUE(view.getViewPortRect().equals(KTRect(0, 0, c.frame.width, c.frame.height)));
+        EXPECT_NEAR(c.scale, view.getScaleX(), 1e-4);
+        EXPECT_NEAR(c.scale, view.getScaleY(), 1e-4);
+        EXPECT_EQ(c.fillingPolicy, view.getResolutionPolicy());
+        EXPECT_FALSE(view.setFillsFrame(true)) << "a second time changes nothing";
+        EXPECT_TRUE(view.getFrameFillingSize().equals(c.filling));
+
+        EXPECT_EQ(c.changes, view.setFillsFrame(false));
+        EXPECT_FALSE(view.getFillsFrame());
+        EXPECT_TRUE(view.getDesignResolutionSize().equals(design));
+        EXPECT_TRUE(view.getViewPortRect().equals(viewPort));
+        EXPECT_EQ(scale, view.getScaleX());
+        EXPECT_EQ(c.policy, view.getResolutionPolicy());
+    }
+}
+
 TEST(KTEGLViewProtocolTest, ViewNameIsCutToItsField)
 {
     PlainView view;

@@ -145,7 +145,6 @@ TEST_F(KTMouseDispatcherTest, AddingTwiceGivesTwoHandlers)
     MouseRecorder* twice = recorder("T", false);
     dispatcher->addStandardDelegate(twice, 0);
     dispatcher->addStandardDelegate(twice, 0);
-    dispatcher->setPriority(5, twice);
     dispatcher->ktMouseWheelMoved(1);
     EXPECT_EQ((Log{"T.wheel1", "T.wheel1"}), take());
 }

@@ -118,6 +118,28 @@ TEST_F(KTEGLViewTest, AResizedFrameShowsTheDesignAreaWholeWithBandsInTheScenesEd
     KTLetterbox::purgeSharedLetterbox();
 }
 
+// A window resized while a frame-filling scene shows: that scene keeps its area with bands, and
+// the banded area it replaced comes back fitted into the window as it is now.
+TEST_F(KTEGLViewTest, AWindowResizedWhileFilledGetsTheKeptAreaFittedAgain)
+{
+    glView_->setFrameSize(480.0f, 600.0f);
+    glView_->setDesignResolutionSize(240.0f, 180.0f, kResolutionShowAll);
+    ASSERT_TRUE(glView_->setFillsFrame(true));
+    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 300)));
+
+    glView_->resizeFrame(960.0f, 640.0f);
+    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 300))) << "the scene keeps its layout";
+    EXPECT_NEAR(640.0f / 300.0f, glView_->getScaleX(), 1e-4);
+
+    EXPECT_TRUE(glView_->setFillsFrame(false));
+    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 180)));
+    EXPECT_NEAR(640.0f / 180.0f, glView_->getScaleX(), 1e-4);
+    const KTRect& viewport = glView_->getViewPortRect();
+    EXPECT_NEAR((960.0f - 240.0f * 640.0f / 180.0f) / 2.0f, viewport.origin.x, 1e-2);
+    EXPECT_NEAR(0.0f, viewport.origin.y, 1e-2);
+    EXPECT_NEAR(640.0f, viewport.size.height, 1e-2);
+}
+
 struct ViewBandsSeen {
     int draws = 0;
     int purges = 0;

@@ -331,6 +331,55 @@ TEST_F(KTTransitionTest, FadeCoversBothScenesWithItsColourAtTheMidpoint)
     }
 }
 
+// A tall window shows a 4:3 scene with bands above and below it; a scene that fills the window
+// is built and shown in an area of the window's own shape. The director gives each its area
+// while it shows, a fade switching at its middle under a colour that covers both.
+TEST_F(KTTransitionTest, AWindowFillingSceneShowsInTheWindowsShapeFromTheMiddleOfAFade)
+{
+    // 480 x 600 pixels of the surface for a 240 x 180 design: scaled by 2, bands of 60 points.
+    view->setFrameSize(480.0f, 600.0f);
+    view->setDesignResolutionSize(240.0f, 180.0f, kResolutionShowAll);
+    const KTSize banded(240.0f, 180.0f);
+    const KTSize filling(240.0f, 300.0f);
+    KTScene* menu = keep(colourScene(ktColor4B{0, 0, 255, 255}));
+    director->runWithScene(menu);
+    frame();
+    EXPECT_TRUE(director->getWinSize().equals(banded));
+    // The top band is the scene's nothing.
+    EXPECT_TRUE(pixelNear(readPixel(240, 590), {0, 0, 0, 255}));
+    EXPECT_TRUE(pixelNear(readPixel(240, 300), {0, 0, 255, 255}));
+
+    KTScene* match = nullptr;
+    {
+        const KTFrameFillingDesign building;
+        EXPECT_TRUE(director->getWinSize().equals(filling));
+        match = keep(colourScene(ktColor4B{0, 255, 0, 255}));
+    }
+    match->setFillsWindow(true);
+    EXPECT_TRUE(director->getWinSize().equals(banded)) << "the design area is back once the match is built";
+    EXPECT_TRUE(match->getContentSize().equals(filling));
+
+    director->replaceScene(KTTransitionFade::create(1.0f, match));
+    frame();
+    EXPECT_TRUE(director->getWinSize().equals(banded)) << "the menu fades out in its own area";
+    framesUntil([&] { return match->isVisible(); }, 120);
+    frame();
+    EXPECT_TRUE(director->getWinSize().equals(filling));
+    EXPECT_TRUE(pixelNear(readPixel(240, 590), {0, 0, 0, 255}, 12)) << "the fade's colour covers the whole window";
+    framesUntil([&] { return director->getRunningScene() == match; }, 120);
+    frame();
+    EXPECT_TRUE(director->getWinSize().equals(filling));
+    for (const int y : {2, 300, 597}) {
+        EXPECT_TRUE(pixelNear(readPixel(240, y), {0, 255, 0, 255})) << "row " << y;
+    }
+
+    director->replaceScene(menu);
+    frame();
+    EXPECT_TRUE(director->getWinSize().equals(banded));
+    EXPECT_TRUE(pixelNear(readPixel(240, 590), {0, 0, 0, 255}));
+    EXPECT_TRUE(pixelNear(readPixel(240, 300), {0, 0, 255, 255}));
+}
+
 TEST_F(KTTransitionTest, TransitionRequestedWhileAnotherRunsWaitsForItsHandOver)
 {
     RecordingScene* a = keep(RecordingScene::create("A", &log));

@@ -208,6 +208,21 @@ TEST_F(AlertViewTest, AMessageThatFitsSmallerIsShownWhole)
     alert->dismiss();
 }
 
+// A window lower than the panel's title and buttons (dragged small) still shows the message, a
+// line at a time.
+TEST_F(AlertViewTest, AWindowTooLowForThePanelStillShowsALine)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const kite::KTSize saved = director->getWinSize();
+    const float scale = director->getContentScaleFactor();
+    director->reshapeProjection(kite::KTSize(480.0f / scale, 60.0f / scale));
+    AlertView* alert = AlertView::create("Title", "First line\nSecond line", "Back", "");
+    director->reshapeProjection(kite::KTSize(saved.width / scale, saved.height / scale));
+    ASSERT_NE(nullptr, alert);
+    EXPECT_EQ(1u, alert->getVisibleLineCount());
+    EXPECT_EQ(2u, alert->getLineCount());
+}
+
 // The panel hides the screen under it as the game's own popups do: nothing of the menu shows
 // through the text.
 TEST_F(AlertViewTest, ThePanelHidesWhatLiesUnderIt)

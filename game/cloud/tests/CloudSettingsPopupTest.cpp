@@ -14,6 +14,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/KTData.h"
 #include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Platform.h"
 #include "framework/services/cloudstorage/platform/CloudStorageBackendCloudKit.h"
 #include "framework/services/cloudstorage/tests/CloudStorageTestSupport.h"
@@ -70,6 +71,16 @@ std::string labelText(kite::KTNode* node)
         }
     }
     return "";
+}
+
+// The tables the game ships, of `language`; an empty one leaves the keys as the texts, as the
+// other tests have them.
+void useShippedTexts(const std::string& language)
+{
+    qvutil::LanguageParserOSXStrings parser;
+    const fs::path tables = fs::read_symlink("/proc/self/exe").parent_path() / "resources" / "l10n";
+    qvutil::Language::setup(&parser, language.empty() ? std::string() : tables.string(),
+                            qvutil::Locale(language.empty() ? "en" : language, ""));
 }
 
 // The cloud popups over a cloud folder in the temporary data folder; frames run on the manual
@@ -138,6 +149,23 @@ protected:
     static std::string errorText(Popup* popup)
     {
         return popup != nullptr ? labelText(popup->getCurrentContentNode()) : "";
+    }
+
+    static kite::KTPoint centreOf(kite::KTNode* node)
+    {
+        const kite::KTSize size = node->getContentSize();
+        return node->convertToWorldSpace(kite::KTPoint(size.width / 2.0f, size.height / 2.0f));
+    }
+
+    // A tap at `point` on every frame until the closing frame has left the screen.
+    void tapWhileTheFrameCloses(const kite::KTPoint& point)
+    {
+        for (int frames = 0; frames < 60 && popupsShown() > 0; ++frames) {
+            frame();
+            touch(test::Phase::Began, 1, point.x, point.y);
+            touch(test::Phase::Ended, 1, point.x, point.y);
+        }
+        EXPECT_EQ(0, popupsShown());
     }
 
     fs::path cloud;
@@ -331,6 +359,53 @@ TEST_F(CloudFolderPopupTest, ASecondBackWhileTheFrameClosesCallsNothingFreed)
     EXPECT_EQ(0, popupsShown());
 }
 
+// Closed, a cloud popup is gone at once while its frame shrinks away: a player's tap on one of the
+// frame's buttons meanwhile (a quick tap on the menu's button under it) reached the freed popup,
+// also once its side buttons came back a moment after the close.
+TEST_F(CloudFolderPopupTest, TapsOnTheButtonsOfAClosingFrameReachNothingFreed)
+{
+    switchCloudOn();
+    for (int which = 0; which < 9; ++which) {
+        const char* language = (const char*[]){"en", "de", "ru"}[which / 3];
+        SCOPED_TRACE(std::string(language) + " button " + std::to_string(which % 3));
+        useShippedTexts(language);
+        CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+        ASSERT_NE(nullptr, popup);
+        step(1.0f);
+        MenuButton* buttons[] = {popup->getUploadButton(), popup->getDownloadButton(), popup->getFolderButton()};
+        const kite::KTPoint middle = centreOf(buttons[which % 3]);
+        popup->getFrame()->handleBackKey(nullptr);
+        ASSERT_TRUE(popup->isClosed());
+        tapWhileTheFrameCloses(middle);
+        EXPECT_TRUE(layerChildren<CloudSyncPopup>().empty());
+        EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup()) << "no folder question opened";
+    }
+    useShippedTexts("");
+}
+
+// The folder question holds the popup that asked it: closed and let go meanwhile, that popup is
+// told of the chosen folder still alive, and does nothing with it.
+TEST_F(CloudFolderPopupTest, TheFolderQuestionOutlivingItsPopupCallsNothingFreed)
+{
+    switchCloudOn();
+    CloudSyncSettingsPopup* popup = CloudSyncSettingsPopup::create();
+    ASSERT_NE(nullptr, popup);
+    step();
+    popup->getFolderButton()->onClicked();
+    step();
+    auto* chooser = dynamic_cast<FolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+    ASSERT_NE(nullptr, chooser);
+    popup->onCancelClicked(nullptr);
+    popup = nullptr;
+    step();
+    ASSERT_TRUE(layerChildren<CloudSyncPopup>().empty());
+    chooser->getTextField()->setString((fs::path(root) / "elsewhere").string().c_str());
+    chooser->getConfirmButton()->onClicked();
+    step(1.0f);
+    EXPECT_EQ((fs::path(root) / "elsewhere").string(), AshvaleCloudManager::getCloudFolder());
+    EXPECT_EQ(0, popupsShown());
+}
+
 TEST_F(CloudFolderPopupTest, AConflictSilencesTheSettingsUntilItIsResolved)
 {
     switchCloudOn();
@@ -405,9 +480,69 @@ protected:
 
     static bool showsCloudSaved(InitialCloudsyncPopup* popup)
     {
-        return dynamic_cast<kite::KTSprite*>(popup->getFrame()->getCurrentContentNode()) != nullptr;
+        kite::KTNode* page = popup->getFrame()->getCurrentContentNode();
+        return page != nullptr && page->getTag() == InitialCloudsyncPopup::kTagSavedNode;
     }
 };
+
+// The offer names the cloud folder, and the player may name a shared one before anything goes to
+// the cloud; the upload goes there, and the end says so and closes with a tick. In each language.
+TEST_F(InitialCloudPopupTest, TheFolderIsNamedAndChosenBeforeTheFirstUpload)
+{
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        useShippedTexts(language);
+        qvinternal::Platform::setConfigurationKey(Backend::kFolderSetting, cloud.string());
+        PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+        InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
+        ASSERT_NE(nullptr, popup);
+        step(0.3f);
+        EXPECT_EQ(qvutil::Language::getString("T_CLOUD_FIRST_START"),
+                  labelText(popup->getFrame()->getCurrentContentNode()));
+        ASSERT_NE(nullptr, popup->getFolderLabel());
+        EXPECT_NE(std::string::npos, std::string(popup->getFolderLabel()->getString()).find(cloud.string()))
+            << popup->getFolderLabel()->getString();
+        EXPECT_FALSE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")))
+            << "nothing went to the cloud yet";
+
+        const fs::path shared = fs::path(root) / "synced" / language;
+        ASSERT_NE(nullptr, popup->getFolderButton());
+        popup->getFolderButton()->onClicked();
+        step();
+        auto* chooser = dynamic_cast<FolderPopup*>(NotificationManager::sharedInstance()->getTopPopup());
+        ASSERT_NE(nullptr, chooser);
+        chooser->getTextField()->setString(shared.string().c_str());
+        chooser->getConfirmButton()->onClicked();
+        step(1.0f);
+        EXPECT_EQ(shared.string(), AshvaleCloudManager::getCloudFolder());
+        EXPECT_NE(std::string::npos, std::string(popup->getFolderLabel()->getString()).find(shared.string()))
+            << "the question names the new folder";
+
+        popup->getConfirmButton()->onClicked();
+        EXPECT_EQ(nullptr, popup->getFolderButton()) << "the folder is settled once the cloud is asked";
+        step(1.0f);
+        EXPECT_TRUE(fs::exists(shared / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+        EXPECT_FALSE(fs::exists(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot")));
+        ASSERT_TRUE(showsCloudSaved(popup));
+        EXPECT_EQ(qvutil::Language::getString("T_CLOUD_CONFLICT_STORED"),
+                  labelText(popup->getFrame()->getCurrentContentNode()));
+        ASSERT_NE(nullptr, popup->getFolderLabel());
+        EXPECT_NE(std::string::npos, std::string(popup->getFolderLabel()->getString()).find(shared.string()));
+        // The page stays inside the frame, however long the language's text and the path.
+        EXPECT_LE(popup->getFolderLabel()->getContentSize().width * popup->getFolderLabel()->getScaleX(),
+                  InitialCloudsyncPopup::kTextWidth + 0.5f);
+        // One button: the tick that closes it, as the back key does.
+        EXPECT_EQ(0u, popup->getFrame()->getLeftButtons().size());
+        ASSERT_EQ(1u, popup->getFrame()->getRightButtons().size());
+        EXPECT_EQ(popup->getCancelButton(), popup->getFrame()->getRightButtons().front());
+        popup->getFrame()->handleBackKey(nullptr);
+        EXPECT_TRUE(popup->isClosed());
+        step(1.0f);
+        EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+        EXPECT_EQ(0, popupsShown());
+    }
+    useShippedTexts("");
+}
 
 TEST_F(InitialCloudPopupTest, AnEmptyCloudReceivesThisDevicesSaves)
 {
@@ -509,6 +644,28 @@ TEST_F(InitialCloudPopupTest, NoAnswerInAMinuteShowsTheDownloadErrorAndCancelSwi
     EXPECT_FALSE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
     EXPECT_TRUE(PlayerProfile::sharedInstance()->getCloudSaveEnabledPopupShown());
     EXPECT_EQ(0, popupsShown());
+}
+
+// The same for the offer's yes and folder buttons once it is declined.
+TEST_F(InitialCloudPopupTest, TapsOnTheButtonsOfAClosingFrameReachNothingFreed)
+{
+    for (int which = 0; which < 6; ++which) {
+        const char* language = (const char*[]){"en", "de", "ru"}[which / 2];
+        SCOPED_TRACE(std::string(language) + " button " + std::to_string(which % 2));
+        useShippedTexts(language);
+        InitialCloudsyncPopup* popup = InitialCloudsyncPopup::create(nullptr, nullptr);
+        ASSERT_NE(nullptr, popup);
+        step(0.6f);
+        MenuButton* buttons[] = {popup->getConfirmButton(), popup->getFolderButton()};
+        ASSERT_NE(nullptr, buttons[which % 2]);
+        const kite::KTPoint middle = centreOf(buttons[which % 2]);
+        popup->getFrame()->handleBackKey(nullptr);
+        EXPECT_TRUE(popup->isClosed());
+        tapWhileTheFrameCloses(middle);
+        EXPECT_FALSE(PlayerProfile::sharedInstance()->getCloudSaveEnabled());
+        EXPECT_EQ(nullptr, NotificationManager::sharedInstance()->getTopPopup()) << "no folder question opened";
+    }
+    useShippedTexts("");
 }
 
 TEST_F(InitialCloudPopupTest, DecliningRecordsTheOfferAsShownAndSavesTheProfile)

@@ -4,10 +4,15 @@
 #include "game/core/CampaignData.h"
 #include "game/core/DataInputStream.h"
 #include "game/profile/tests/ProfileTestSupport.h"
+#include "game/util/FileSetReplacement.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ashvale {
@@ -271,6 +276,106 @@ TEST_F(SavegameBundleTest, AnEmptyProfileOfADeviceWithoutOneLeavesTheProfileAlon
     EXPECT_EQ(bytesOf("seven"), readFile("level7-0.sav"));
     EXPECT_EQ(profile, readFile("user.sav"));
     EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
+}
+
+// An unpack killed after its commit, before the cloud's profile took the place of this device's:
+// the next start finishes it before the profile is read, and the player plays on with the cloud's.
+TEST_F(SavegameBundleTest, TheNextStartFinishesAnUnpackThatACrashCutShort)
+{
+    const Bytes cloudProfile = profileFile("Anna", 123);
+    profileFile("Bo", 9);
+    PlayerProfile::purgeInstance();
+    writeFile(std::string("user.sav") + ostrevia::FileSetReplacement::kStagedSuffix, cloudProfile);
+    writeFile("level7-0.sav", bytesOf("seven"));
+    writeFile(ostrevia::FileSetReplacement::kJournal,
+              bytesOf(ostrevia::FileSetReplacement::journalText({"user.sav"}, {"level7-0.sav"})));
+    EXPECT_EQ("Anna", PlayerProfile::sharedInstance()->getName());
+    EXPECT_EQ(123, PlayerProfile::sharedInstance()->getGold());
+    EXPECT_FALSE(exists("level7-0.sav"));
+    EXPECT_FALSE(exists(ostrevia::FileSetReplacement::kJournal));
+}
+
+// "Keep the cloud's" killed after any step of the unpack: at the next start the folder holds this
+// device's saves or the cloud's, whole, and nothing the unpack left behind. Each kill is a child
+// process that dies at that step.
+TEST_F(SavegameBundleTest, AKillAtEachStepOfAnUnpackLeavesOneWholeSet)
+{
+    using Replacement = ostrevia::FileSetReplacement;
+    writeFile("level3-0.sav", bytesOf("three"));
+    writeFile("level7-0.sav", bytesOf("seven"));
+    profileFile("Anna", 123);
+    qvutil::KTData* packed = SavegameBundle::packAllSavegames("");
+    const Bytes bundle(packed->getData(), packed->getData() + packed->getSize());
+    packed->release();
+    std::map<std::string, Bytes> cloud = folder();
+
+    writeFile("level3-0.sav", bytesOf("changed"));
+    test::fs::remove(writable + "level7-0.sav");
+    writeFile("level1-0.sav", bytesOf("not in the bundle"));
+    writeFile("level1-2.sav", bytesOf("other slot"));
+    writeFile("match_m1.sav", bytesOf("online"));
+    writeFile("notes.txt", bytesOf("not a save"));
+    profileFile("Bo", 9);
+    const std::map<std::string, Bytes> device = folder();
+    // The cloud's set: its saves, this device's level save it lacks gone, every other file as it was.
+    const std::map<std::string, Bytes> kept = cloud;
+    cloud = device;
+    for (const char* name : {"level3-0.sav", "level7-0.sav", "user.sav"}) {
+        cloud[name] = kept.at(name);
+    }
+    cloud.erase("level1-0.sav");
+
+    const auto restoreDevice = [&] {
+        for (const auto& entry : folder()) {
+            test::fs::remove_all(writable + entry.first);
+        }
+        for (const auto& entry : device) {
+            writeFile(entry.first, entry.second);
+        }
+    };
+    // Runs the unpack in a child process that dies after step `killAt` (-1: never); answers the
+    // steps it went through, as "<step> <name>" lines written to a file outside the folder.
+    const std::string stepsFile = root + "/steps";
+    constexpr int kKilled = 42;
+    const auto unpack = [&](int killAt) {
+        test::fs::remove(stepsFile);
+        const pid_t child = fork();
+        if (child == 0) {
+            int count = 0;
+            Replacement::setStepHook([&](Replacement::Step step, const std::string& name) {
+                std::ofstream(stepsFile, std::ios::app) << static_cast<int>(step) << " " << name << "\n";
+                if (count++ == killAt) {
+                    _exit(kKilled);
+                }
+            });
+            _exit(download(bundle) ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(killAt < 0 ? 0 : kKilled, WEXITSTATUS(status));
+        std::vector<std::string> steps;
+        std::ifstream lines(stepsFile);
+        for (std::string line; std::getline(lines, line);) {
+            steps.push_back(line);
+        }
+        return steps;
+    };
+
+    // The steps of a whole unpack (which then reloads and saves the profile).
+    const std::vector<std::string> steps = unpack(-1);
+    ASSERT_EQ(9u, steps.size()) << "three files staged, the commit, three renames, one removal, the end";
+    const auto commit = std::find(steps.begin(), steps.end(),
+                                  std::to_string(static_cast<int>(Replacement::Step::COMMITTED)) + " ");
+    ASSERT_NE(steps.end(), commit);
+    for (size_t killAt = 0; killAt < steps.size(); ++killAt) {
+        SCOPED_TRACE("killed after " + steps[killAt]);
+        restoreDevice();
+        ASSERT_EQ(killAt + 1, unpack(static_cast<int>(killAt)).size());
+        // The next start.
+        Replacement::recover(writable);
+        EXPECT_EQ(killAt >= static_cast<size_t>(commit - steps.begin()) ? cloud : device, folder());
+    }
 }
 
 } // namespace

@@ -30,24 +30,21 @@ TEST_F(CombatRulesTest, DamageFollowsTheWorkedExamples)
     struct Case {
         const char* name;
         bool fortified;
-        bool halfDamage;
         int health;
         float ratio;
         int expected;
     };
     const Case cases[] = {
-        {"half health, ratio 0.5", false, false, 5, 0.5f, 36},
-        {"defender fortified", true, false, 5, 0.5f, 27},
-        {"halved", false, true, 5, 0.5f, 18},
-        {"full health leaves the base", false, false, 10, 0.5f, 48},
-        {"ratio 0 leaves the base", false, false, 1, 0.0f, 48},
+        {"half health, ratio 0.5", false, 5, 0.5f, 36},
+        {"defender fortified", true, 5, 0.5f, 27},
+        {"full health leaves the base", false, 10, 0.5f, 48},
+        {"ratio 0 leaves the base", false, 1, 0.0f, 48},
     };
     for (const Case& c : cases) {
         defender->fortified = c.fortified;
         attacker->health = c.health;
         attacker->ratio = c.ratio;
-        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, c.halfDamage, false, 0, false).amount, c.expected)
-            << c.name;
+        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, DamageRoll::None).amount, c.expected) << c.name;
     }
 }
 
@@ -71,7 +68,7 @@ TEST_F(CombatRulesTest, ExpectedRollDependsOnTheDistanceWithinTheFiringRange)
     // Distance 2 (k = 1) gives H = 10, distance 3 (k = range - min) gives H = 30.
     for (const Case& c : {Case{4, 95}, Case{5, 85}}) {
         defender->placeOn(map.tile(c.column, 2));
-        const Damage damage = CombatRules::calculateDamage(attacker, defender, false, false, 0, true);
+        const Damage damage = CombatRules::calculateDamage(attacker, defender, DamageRoll::Expected);
         EXPECT_EQ(damage.roll, c.expectedRoll) << c.column;
         EXPECT_EQ(damage.amount, 60 * c.expectedRoll / 100) << c.column;
     }
@@ -84,7 +81,7 @@ TEST_F(CombatRulesTest, ExpectedRollDependsOnTheDistanceWithinTheFiringRange)
         attack.range = c.range;
         attack.randomMin = c.randomMin;
         attack.randomMax = c.randomMax;
-        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, false, false, 0, true).roll, c.expectedRoll)
+        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, DamageRoll::Expected).roll, c.expectedRoll)
             << c.range;
     }
 }
@@ -100,7 +97,7 @@ TEST_F(CombatRulesTest, RandomRollsStayInTheirBandAndReplayFromASavedState)
     for (const Band& band : {Band{4, 90}, Band{5, 70}}) {
         defender->placeOn(map.tile(band.column, 2));
         for (int i = 0; i < 200; ++i) {
-            const Damage damage = CombatRules::calculateDamage(attacker, defender, false, true, 0, false);
+            const Damage damage = CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn);
             ASSERT_GE(damage.roll, band.low);
             ASSERT_LE(damage.roll, 100);
             ASSERT_EQ(damage.amount, damage.roll * 60 / 100);
@@ -110,11 +107,11 @@ TEST_F(CombatRulesTest, RandomRollsStayInTheirBandAndReplayFromASavedState)
     const unsigned long saved = Utility::getRandomSeed();
     std::vector<int> first;
     for (int i = 0; i < 20; ++i) {
-        first.push_back(CombatRules::calculateDamage(attacker, defender, false, true, 0, false).amount);
+        first.push_back(CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn).amount);
     }
     Utility::setRandomSeed(saved);
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, false, true, 0, false).amount, first[i]) << i;
+        EXPECT_EQ(CombatRules::calculateDamage(attacker, defender, DamageRoll::Drawn).amount, first[i]) << i;
     }
 }
 
@@ -293,12 +290,12 @@ TEST_F(CombatRulesTest, TheExpectedForecastWeakensTheAnswerByTheAttacksDamage)
     defender->addTaskHandler(kTaskFireRange, &fireRange);
 
     const CombatForecast forecast = CombatRules::expectedForecast(attacker, defender);
-    EXPECT_EQ(forecast.damage, CombatRules::calculateDamage(attacker, defender, false, false, 0, true).amount);
+    EXPECT_EQ(forecast.damage, CombatRules::calculateDamage(attacker, defender, DamageRoll::Expected).amount);
     EXPECT_LT(forecast.damage, CombatRules::calculateDamage(attacker, defender));
     ASSERT_TRUE(forecast.counterAttack);
     EXPECT_EQ(forecast.answerDamage,
-              CombatRules::calculateDamage(defender, attacker, false, false, forecast.damage, true).amount);
-    EXPECT_LT(forecast.answerDamage, CombatRules::calculateDamage(defender, attacker, false, false, 0, true).amount);
+              CombatRules::calculateDamage(defender, attacker, DamageRoll::Expected, forecast.damage).amount);
+    EXPECT_LT(forecast.answerDamage, CombatRules::calculateDamage(defender, attacker, DamageRoll::Expected).amount);
     defender->removeTaskHandler(&fireRange);
 }
 

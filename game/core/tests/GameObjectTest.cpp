@@ -4,6 +4,7 @@
 #include "game/core/BaseVisualComponent.h"
 #include "game/core/Context.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/tests/CoreTestSupport.h"
 
 namespace ashvale {
@@ -175,6 +176,41 @@ TEST_F(GameObjectTest, ChangesToTheHandlersDuringATaskApplyToTheNextOne)
     first->reaction = nullptr;
     EXPECT_EQ(runTask(kTask), "late.task7 first.task7");
     late->release();
+}
+
+// A tap goes to the handlers in their order; the first that takes it answers for the handlers after
+// it and for the sender, and a tap offered while it is being answered has an answer of its own.
+TEST_F(GameObjectTest, ATapsAnswerIsTheFirstTakersAndReachesEveryoneAfterIt)
+{
+    RecordingComponent* before = component("before", 0);
+    RecordingComponent* taker = component("taker", 1);
+    RecordingComponent* after = component("after", 2);
+    auto noteAnswer = [&](const TaskData& task) {
+        log.push_back(static_cast<const TapTaskData&>(task).isTaken() ? "taken" : "free");
+    };
+    before->reaction = noteAnswer;
+    after->reaction = noteAnswer;
+    bool innerTaken = true;
+    taker->reaction = [&](const TaskData& task) {
+        if (task.getArg1() != 1) {
+            return;
+        }
+        static_cast<const TapTaskData&>(task).take();
+        const TapTaskData inner(kTaskTileTapped, 2, 0);
+        object->scheduleTask(inner);
+        innerTaken = inner.isTaken();
+    };
+    for (RecordingComponent* handler : {after, taker, before}) {
+        object->addTaskHandler(kTaskTileTapped, handler);
+    }
+
+    log.clear();
+    const TapTaskData tap(kTaskTileTapped, 1, 0);
+    object->scheduleTask(tap);
+    EXPECT_TRUE(tap.isTaken());
+    EXPECT_FALSE(innerTaken);
+    EXPECT_EQ(joined(log), "before.task31 free taker.task31 before.task31 free taker.task31 after.task31 free "
+                           "after.task31 taken");
 }
 
 TEST_F(GameObjectTest, TheObjectSurvivesAHandlerThatDropsTheLastReference)

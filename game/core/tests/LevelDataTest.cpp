@@ -545,6 +545,12 @@ TEST(OnlineMapConfigTest, MapsLevelIdsToVariants)
     EXPECT_EQ(OnlineMapConfig::getRealMapId(2), 1257685158);
     EXPECT_EQ(OnlineMapConfig::getRealMapId(0), 378852756);
     EXPECT_EQ(OnlineMapConfig::getRealMapId(16), -1);
+    // A match in the folder carries 8 + 16 x the variant; three maps share variant 0.
+    EXPECT_EQ(OnlineMapConfig::getMatchVariant(24665), 8 + 16 * 3);
+    EXPECT_EQ(OnlineMapConfig::getMatchVariant(17701), -1);
+    EXPECT_EQ(OnlineMapConfig::getOnlyMapOfMatchVariant(8 + 16 * 3), 24665);
+    EXPECT_EQ(OnlineMapConfig::getOnlyMapOfMatchVariant(8), -1);
+    EXPECT_EQ(OnlineMapConfig::getOnlyMapOfMatchVariant(3), -1);
 }
 
 TEST(LevelDataTriggerTest, CopiesStartNotRemoved)

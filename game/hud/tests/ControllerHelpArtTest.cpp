@@ -13,7 +13,8 @@
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Locale.h"
 #include "game/hud/ControllerPopupNode.h"
-#include "game/map/MapMouseInputComponent.h"
+#include "game/hud/ControlsHelpNode.h"
+#include "game/match/GameScene.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/UiSceneTest.h"
@@ -61,22 +62,13 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
     ASSERT_NE(nullptr, picture);
     const kite::KTSize size = picture->getContentSize();
     std::vector<kite::KTRect> boxes;
-    std::string texts;
     kite::KTArray* children = picture->getChildren();
     for (unsigned int index = 0; index < children->count(); ++index) {
         if (auto* label = dynamic_cast<kite::KTLabelTTF*>(children->objectAtIndex(index))) {
             boxes.push_back(label->boundingBox());
-            texts += std::string(label->getString()) + "\n";
         }
     }
     ASSERT_EQ(9u, boxes.size());
-    // The keys the map listens to for the next unit and the next base are told beside them, for
-    // players without a pad.
-    for (const kite::ktKeypadCode key : {MapMouseInputComponent::kKeyNextUnit, MapMouseInputComponent::kKeyNextBase}) {
-        EXPECT_NE(std::string::npos, texts.find("(" + ControllerPopupNode::keyName(key) + ")")) << texts;
-    }
-    EXPECT_EQ("B", ControllerPopupNode::keyName('b'));
-    EXPECT_EQ("Tab", ControllerPopupNode::keyName(kite::kKTKeyTab));
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(boxes[i].getMinX(), 0.0f);
@@ -94,6 +86,56 @@ TEST_F(ControllerHelpArtTest, LabelsStayOnThePictureApartAndThePictureFitsTheLar
     EXPECT_EQ(nullptr, popup->getScrollLayer());
     // Never shown: its update and the content's entrance still hold it.
     popup->cleanup();
+}
+
+// The help screen names every key a match listens to beside the pad's picture, in every shipped
+// language: each row stands on the screen apart from the others and from the picture, and the
+// whole screen fits a large popup without scrolling.
+TEST_F(ControllerHelpArtTest, TheKeysAndTheMouseStandUnderThePadApartAndTheScreenFitsTheLargePopup)
+{
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        ControlsHelpNode* help = ControlsHelpNode::create();
+        ASSERT_NE(nullptr, help);
+        const kite::KTSize size = help->getContentSize();
+        const kite::KTRect picture = help->getPadPicture()->boundingBox();
+        std::vector<kite::KTRect> boxes;
+        std::string texts;
+        kite::KTArray* children = help->getChildren();
+        for (unsigned int index = 0; index < children->count(); ++index) {
+            if (auto* label = dynamic_cast<kite::KTLabelTTF*>(children->objectAtIndex(index))) {
+                boxes.push_back(label->boundingBox());
+                texts += std::string(label->getString()) + "\n";
+            }
+        }
+        const std::vector<std::string> rows = ControlsHelpNode::keyRows();
+        ASSERT_EQ(rows.size() + 1, boxes.size()) << "the rows and their heading";
+        for (const kite::ktKeypadCode key : {GameScene::kKeyEndTurn, GameScene::kKeyActions, GameScene::kKeyNextUnit,
+                                             GameScene::kKeyNextBase, kite::kKTKeyReturn, kite::kKTKeyEscape}) {
+            const std::string name = ControlsHelpNode::keyName(key);
+            EXPECT_TRUE(texts.find(name + ":") != std::string::npos || texts.find(name + ",") != std::string::npos)
+                << name << " in " << texts;
+        }
+        EXPECT_EQ("B", ControlsHelpNode::keyName('b'));
+        EXPECT_EQ("Tab", ControlsHelpNode::keyName(kite::kKTKeyTab));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(boxes[i].getMinX(), 0.0f);
+            EXPECT_LE(boxes[i].getMaxX(), size.width + 0.01f);
+            EXPECT_GE(boxes[i].getMinY(), 0.0f);
+            EXPECT_LE(boxes[i].getMaxY(), picture.getMinY());
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                EXPECT_FALSE(overlap(boxes[i], boxes[j])) << "with " << j;
+            }
+        }
+        Popup* popup = Popup::createWithNodeLarge(help);
+        ASSERT_NE(nullptr, popup);
+        EXPECT_LE(size.width, popup->getContentArea().width);
+        EXPECT_LE(size.height, popup->getContentArea().height);
+        EXPECT_EQ(nullptr, popup->getScrollLayer());
+        popup->cleanup();
+    }
 }
 
 // Drawn in every shipped language with the labels hidden: under each label, from one end to the

@@ -509,6 +509,56 @@ TEST_F(GlobalHudTest, TooltipIsPushedAsideAndReturns)
     EXPECT_EQ(hud->getTooltipCommand(), -1);
 }
 
+// A mission's line shown for its reading time and covered at once by a popup or a sequence (a
+// briefing's popup, a unit's move): it hides meanwhile, comes back afterwards and still leaves
+// after the rest of its time; a line kept until the next one stays.
+TEST_F(GlobalHudTest, AStoryLineLeavesAfterItsReadingTimeThoughAPopupOrASequenceCoveredIt)
+{
+    startMatch(GAME_MODE_CAMPAIGN, false);
+    struct Cover {
+        const char* name;
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+    const Cover covers[] = {
+        {"the pause popup", [this] { hud->onPauseButtonPressed(); }, [this] { hud->onPauseButtonPressed(); }},
+        {"a sequence", [] { GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceStarted, 1, 0)); },
+         [] { GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventAutoSequenceEnded, 1, 0)); }},
+    };
+    // Long waits in whole seconds: the fades they skip over are checked at frame steps.
+    const auto wait = [](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f);
+        }
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        for (const float readingTime : {3.0f, -1.0f}) {
+            SCOPED_TRACE(readingTime);
+            hud->showSubtitle("Forward, comrades!", 2, readingTime, 0.0f);
+            Subtitle* line = hud->getCurrentSubtitle();
+            advance(1.0f);
+            cover.begin();
+            advance(0.5f);
+            wait(10);
+            ASSERT_EQ(hud->getCurrentSubtitle(), line) << "covered, its time stands still";
+            EXPECT_FALSE(line->isVisible());
+            cover.end();
+            advance(1.5f);
+            ASSERT_EQ(hud->getCurrentSubtitle(), line);
+            EXPECT_TRUE(line->isVisible());
+            EXPECT_EQ(line->getOpacity(), 255);
+            wait(3);
+            if (readingTime < 0.0f) {
+                EXPECT_EQ(hud->getCurrentSubtitle(), line) << "a kept line stays";
+                hud->removeSubtitle();
+            } else {
+                EXPECT_EQ(hud->getCurrentSubtitle(), nullptr) << "the line outstayed its reading time";
+            }
+        }
+    }
+}
+
 TEST_F(GlobalHudTest, MissionBoxesStackAndComputerTurnsKeepThemForLater)
 {
     startMatch(GAME_MODE_CAMPAIGN, true);
@@ -859,14 +909,17 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     advance(0.3f);
     ASSERT_TRUE(buy->getBuyMode());
 
-    // The icon of the marked tile right of the base, tapped where it is drawn.
+    // The icon of the marked tile right of the base, drawn at the tile's centre in the map's tap
+    // icon layer, tapped where it is drawn.
     HexTile* target = map->getTile(2, 3);
     ASSERT_NE(std::find(buy->getTargets().begin(), buy->getTargets().end(), target), buy->getTargets().end());
     kite::KTSprite* icon = nullptr;
-    kite::KTArray* children = target->getChildren();
+    kite::KTArray* children = map->getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         auto* sprite = dynamic_cast<kite::KTSprite*>(children->objectAtIndex(i));
-        if (sprite != nullptr && sprite->isVisible()) {
+        if (sprite != nullptr && sprite->isVisible() &&
+            sprite->getZOrder() == map->calculateZOrderForTile(0, 0, HexMap::kTapIconLayer) &&
+            sprite->getPosition().x == target->getPosition().x && sprite->getPosition().y == target->getPosition().y) {
             icon = sprite;
         }
     }
@@ -1075,7 +1128,7 @@ TEST_F(InteractionButtonTest, AnAttackShowsTheExpectedLossOnTheFirstTapAndTheLos
     advance(0.2f);
     ASSERT_EQ(enemy->getCurrentHealth(), health);
     EXPECT_TRUE(expectedLoss->isVisible());
-    EXPECT_EQ(expectedLoss->getValue(), CombatRules::calculateDamage(tank, enemy, false, false, 0, true).amount);
+    EXPECT_EQ(expectedLoss->getValue(), CombatRules::calculateDamage(tank, enemy, DamageRoll::Expected).amount);
     EXPECT_GT(expectedLoss->getValue(), 0);
 
     // The second tap fires; the numbers of the health the attack and the counter-attack took rise

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTTextureCache.h"
 #include "engine/text/KTLabelAtlas.h"
+#include "engine/text/KTLabelTTF.h"
+#include "framework/core/Language.h"
 #include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/GameEventDispatcher.h"
@@ -211,7 +215,7 @@ TEST_F(UnitMarkerTest, APreviewNamesTheExpectedLossBesideTheBarUntilItEnds)
     ASSERT_NE(nullptr, label);
     EXPECT_FALSE(label->isVisible());
     // A loss within the unit's health is named as it is; a lethal one is the health that is left.
-    const int expected = CombatRules::calculateDamage(attacker, defender, false, false, 0, true).amount;
+    const int expected = CombatRules::calculateDamage(attacker, defender, DamageRoll::Expected).amount;
     ASSERT_GT(expected, 5);
     struct Case {
         int health;
@@ -250,7 +254,6 @@ TEST_F(UnitMarkerTest, TheAttackersPreviewShowsACounterAttackOnlyFromATargetExpe
         ASSERT_EQ(c.answered, forecast.counterAttack);
 
         weapon(attacker)->calculateAttackableUnits(false);
-        attacker->getContext()->set("selection.handled", nullptr);
         attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
         EXPECT_TRUE(marker(defender)->getExpectedLossLabel()->isVisible());
         EXPECT_EQ(c.answered, attackerLoss->isVisible());
@@ -270,6 +273,169 @@ TEST_F(UnitMarkerTest, TheAttackersPreviewShowsACounterAttackOnlyFromATargetExpe
         EXPECT_FALSE(attackerLoss->isVisible());
     }
     EXPECT_EQ(attacker->getMaxHealth(), attacker->getCurrentHealth()) << "a preview strikes no blow";
+}
+
+// The window box of a node drawn in a unit's icon container: from the node to the container, which
+// draws with its unit's transform, then through the unit to the window.
+kite::KTRect iconLayerBox(Unit* unit, kite::KTNode* node)
+{
+    NodeContainer* container = dynamic_cast<HUDComponent*>(unit->getComponent("hud"))->getIconContainer();
+    const kite::KTSize size = node->getContentSize();
+    const kite::KTAffineTransform toUnit =
+        kite::KTAffineTransformConcat(node->nodeToParentTransform(), container->nodeToParentTransform());
+    float left = 1e9f;
+    float right = -1e9f;
+    float bottom = 1e9f;
+    float top = -1e9f;
+    for (const kite::KTPoint& corner : {kite::KTPoint(0.0f, 0.0f), kite::KTPoint(size.width, 0.0f),
+                                        kite::KTPoint(0.0f, size.height), kite::KTPoint(size.width, size.height)}) {
+        const kite::KTPoint at = unit->convertToWorldSpace(__KTPointApplyAffineTransform(corner, toUnit));
+        left = std::min(left, at.x);
+        right = std::max(right, at.x);
+        bottom = std::min(bottom, at.y);
+        top = std::max(top, at.y);
+    }
+    return kite::KTRect(left, bottom, right - left, top - bottom);
+}
+
+float distance(const kite::KTPoint& a, const kite::KTPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Choosing a target shows both forecasts: each beside its own unit's marker, nearer it than the
+// other unit's, over no icon shown on the map and not over each other, wherever the target stands
+// and wherever a second enemy's crosshair takes the first place beside a marker.
+TEST_F(UnitMarkerTest, EachForecastStandsBesideItsOwnUnitClearOfEveryIcon)
+{
+    struct Case {
+        const char* name;
+        int targetX, targetY;
+        // A second enemy in reach, whose crosshair shows too; x -1 for none.
+        int otherX, otherY;
+    };
+    // The attacker stands at (1, 2), an even row: its neighbours right (2, 2), left (0, 2), upper
+    // right (1, 3), upper left (0, 3), lower right (1, 1).
+    const Case cases[] = {
+        {"right", 2, 2, -1, -1},
+        {"left", 0, 2, -1, -1},
+        {"upper right", 1, 3, -1, -1},
+        {"lower right", 1, 1, -1, -1},
+        {"right, an enemy upper right", 2, 2, 1, 3},
+        {"left, an enemy upper left", 0, 2, 0, 3},
+        {"upper right, an enemy right", 1, 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The game's proportions on the fixture's tiles of 64 points (the game's are 34): units,
+        // crosshairs and markers as large against a tile as the game draws them.
+        const float k = 64.0f / 34.0f;
+        addFrame("RedUnit", 0, 34 * k, 30 * k);
+        addFrame("iconAttackActive", 0, 30 * k, 30 * k);
+        for (const char* side : {"German", "Soviet"}) {
+            addFrame(std::string("triangle") + side, 0, 18 * k, 16 * k);
+            addFrame(std::string("enemy") + side, 0, 12 * k, 11 * k);
+        }
+        Utility::getApplicationContext()->set("active.player", player(0));
+        Unit* attacker = place(1, test::kTank, 0, 1, 2);
+        Unit* target = place(2, test::kTank, 1, c.targetX, c.targetY);
+        if (c.otherX >= 0) {
+            place(3, test::kTank, 1, c.otherX, c.otherY);
+        }
+        weapon(attacker)->calculateAttackableUnits(false);
+        // The crosshairs fade in.
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, target));
+        ASSERT_EQ(weapon(attacker)->getTargetUnit(), target);
+        ASSERT_TRUE(CombatRules::expectedForecast(attacker, target).counterAttack);
+
+        std::vector<kite::KTRect> icons;
+        for (const auto& entry : Unit::getUnitList()) {
+            for (int i = 0; i < HUD_ICON_COUNT; ++i) {
+                kite::KTSprite* icon = marker(entry.second)->getActionTargetIcon(static_cast<HUDInteractionIcon>(i));
+                if (icon->isVisible()) {
+                    icons.push_back(iconLayerBox(entry.second, icon));
+                }
+            }
+        }
+        ASSERT_FALSE(icons.empty());
+        std::vector<kite::KTRect> forecasts;
+        for (Unit* own : {target, attacker}) {
+            Unit* other = own == target ? attacker : target;
+            kite::KTNode* forecast = marker(own)->getForecast();
+            ASSERT_TRUE(forecast->isVisible());
+            ASSERT_TRUE(marker(own)->getExpectedLossLabel()->isVisible());
+            const kite::KTRect box = iconLayerBox(own, forecast);
+            const kite::KTPoint centre(box.getMidX(), box.getMidY());
+            kite::KTSprite* ownMark =
+                marker(own)->isCompact() ? marker(own)->getEnemyTriangle() : marker(own)->getTriangle();
+            kite::KTSprite* otherMark =
+                marker(other)->isCompact() ? marker(other)->getEnemyTriangle() : marker(other)->getTriangle();
+            EXPECT_LT(distance(centre, windowPointOf(own, ownMark)), distance(centre, windowPointOf(other, otherMark)))
+                << "unit " << own->getID();
+            for (const kite::KTRect& icon : icons) {
+                EXPECT_FALSE(box.intersectsRect(icon)) << "unit " << own->getID();
+            }
+            forecasts.push_back(box);
+        }
+        EXPECT_FALSE(forecasts[0].intersectsRect(forecasts[1]));
+        TearDown();
+        SetUp();
+    }
+}
+
+// A forecast whose loss destroys its unit, or is none, says so in words below its number.
+TEST_F(UnitMarkerTest, AForecastSaysWhenTheExchangeDestroysAUnitOrDoesNoDamage)
+{
+    Utility::getApplicationContext()->set("active.player", player(0));
+    Unit* attacker = place(1, test::kTank, 0, 1, 1);
+    Unit* defender = place(2, test::kTank, 1, 2, 1);
+    const std::string destroyed = qvutil::Language::getString("T_FORECAST_DESTROYED");
+    const std::string nothing = qvutil::Language::getString("T_FORECAST_NO_DAMAGE");
+    ASSERT_NE(destroyed, nothing);
+    struct Case {
+        const char* name;
+        int attackerHealth;
+        int defenderHealth;
+        float strength;
+        // The words under the target's forecast and the attacker's; "-" where that forecast is not shown.
+        std::string targetNote;
+        std::string attackerNote;
+    };
+    const Case cases[] = {
+        {"a blow each", 100, 100, 1.0f, "", ""},
+        {"the attack destroys the target", 100, 5, 1.0f, destroyed, "-"},
+        {"the counter-attack destroys the attacker", 5, 100, 1.0f, "", destroyed},
+        {"weapons that cannot hurt tanks", 100, 100, 0.0f, nothing, nothing},
+    };
+    std::vector<float>& strong = sUnitData[test::kTank].combat.strongAgainst;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strong.assign(8, c.strength);
+        attacker->setCurrentHealth(c.attackerHealth);
+        defender->setCurrentHealth(c.defenderHealth);
+        weapon(attacker)->calculateAttackableUnits(false);
+        attacker->scheduleTask(ObjectTaskData(kTaskObjectTapped, defender));
+        for (Unit* own : {defender, attacker}) {
+            const std::string& expected = own == defender ? c.targetNote : c.attackerNote;
+            kite::KTLabelTTF* note = marker(own)->getForecastNote();
+            if (expected == "-") {
+                EXPECT_FALSE(marker(own)->getForecast()->isVisible());
+                continue;
+            }
+            ASSERT_TRUE(marker(own)->getForecast()->isVisible()) << "unit " << own->getID();
+            EXPECT_EQ(expected, note != nullptr && note->isVisible() ? std::string(note->getString()) : "")
+                << "unit " << own->getID();
+            // A loss of nothing shows no number.
+            EXPECT_EQ(expected != nothing, marker(own)->getExpectedLossLabel()->isVisible()) << "unit " << own->getID();
+        }
+        weapon(attacker)->clearAttackTargets(false);
+        EXPECT_FALSE(marker(defender)->getForecast()->isVisible());
+        EXPECT_FALSE(marker(attacker)->getForecast()->isVisible());
+    }
+    strong.clear();
 }
 
 TEST_F(UnitMarkerTest, ARemovedMarkerLeavesNoActionRunning)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -676,6 +677,41 @@ TEST_F(HexMapRenderTest, ScriptClearingsOutliveARecalculationAndFoggingTakesBack
         EXPECT_TRUE(tile->getHasFogOfWar()) << tile->getMapPositionX() << "," << tile->getMapPositionY();
         EXPECT_EQ(tile->getVisibilityCount(), 0);
         EXPECT_EQ(map->getRevealCount(tile), 0);
+    }
+    test::removeTileTable();
+}
+
+// A save's clearings of a tile are taken at once: the fog count and the fog end as the clearings
+// one by one leave them, from a tile fogged deeper than the clearings lift, just lifted, or clear.
+TEST_F(HexMapRenderTest, ASavesClearingsTakenAtOnceLeaveTheTileAsOneByOne)
+{
+    test::installTileTable();
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    struct Case {
+        int start;
+        int clearings;
+    };
+    for (const Case c : {Case{-5, 3}, Case{-3, 4}, Case{0, 1}, Case{2, 6}, Case{-1, 1}}) {
+        HexTile* oneByOne = map->getTile(1, 1);
+        HexTile* atOnce = map->getTile(3, 3);
+        for (HexTile* tile : {oneByOne, atOnce}) {
+            tile->resetFogOfWar();
+            for (int i = 0; i < std::abs(c.start); ++i) {
+                tile->setHasFogOfWar(c.start < 0, false);
+            }
+        }
+        for (int i = 0; i < c.clearings; ++i) {
+            oneByOne->setHasFogOfWar(false, false);
+        }
+        map->takeReveals({TileReveal{3, 3, c.clearings}});
+        EXPECT_EQ(atOnce->getVisibilityCount(), oneByOne->getVisibilityCount()) << c.start << " " << c.clearings;
+        EXPECT_EQ(atOnce->getHasFogOfWar(), oneByOne->getHasFogOfWar()) << c.start << " " << c.clearings;
+        // Its neighbours hold no clearing to take back.
+        for (int i = 0; i < c.clearings; ++i) {
+            map->setAreaHasFogOfWar(3, 3, 1, true, false);
+        }
+        EXPECT_EQ(map->getRevealCount(atOnce), 0) << "each clearing taken back";
     }
     test::removeTileTable();
 }

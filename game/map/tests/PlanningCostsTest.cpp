@@ -157,7 +157,8 @@ TEST_F(PlanningCostsTest, RefusesWhereDirectSearchesCanDiffer)
 }
 
 // A depot or factory that no side holds is left out of the computer's record of units, yet no
-// ground unit can pass it: the computer's routes may end on it, to take it, but never lead through.
+// ground unit can pass it, in the computer's view or its owner's: the computer's routes may end on
+// it, to take it, but never lead through.
 TEST_F(PlanningCostsTest, AnOwnerlessBuildingEndsARouteButLeadsNowhere)
 {
     // One row between mountains, so (2, 1) is the only way from the west end to the east end.
@@ -174,12 +175,12 @@ TEST_F(PlanningCostsTest, AnOwnerlessBuildingEndsARouteButLeadsNowhere)
     depot->category = UNIT_CATEGORY_BUILDING;
     ASSERT_EQ(known.getKnownUnit(2, 1), nullptr);
 
-    auto route = [&](int tx, int ty, std::vector<Coordinate>& steps) {
+    auto route = [&](int tx, int ty, std::vector<Coordinate>& steps, IAiKnownUnits* view) {
         int* path = nullptr;
         int count = 0;
         int result = PathFinder::kPathNotFound;
         int pathCost = 0;
-        PathFinder::findPath(unit, 0, 1, tx, ty, true, 0, false, false, path, count, result, pathCost, &known);
+        PathFinder::findPath(unit, 0, 1, tx, ty, true, 0, false, false, path, count, result, pathCost, view);
         steps.clear();
         for (int i = 0; i + 1 < count; i += 2) {
             steps.push_back(Coordinate{path[i], path[i + 1]});
@@ -189,14 +190,15 @@ TEST_F(PlanningCostsTest, AnOwnerlessBuildingEndsARouteButLeadsNowhere)
     };
     std::vector<Coordinate> steps;
     int cost = -1;
-    EXPECT_FALSE(route(4, 1, steps)) << "through the building";
+    EXPECT_FALSE(route(4, 1, steps, &known)) << "through the building";
+    EXPECT_FALSE(route(4, 1, steps, nullptr)) << "through the building in the owner's view";
     ASSERT_TRUE(costs.beginToTarget(unit, 4, 1, &known));
     EXPECT_FALSE(costs.costFrom(0, 1, cost));
     ASSERT_TRUE(costs.beginFromStart(unit, 0, 1, &known));
     EXPECT_FALSE(costs.costTo(4, 1, cost));
 
     // Sent to take it, the route reaches it.
-    ASSERT_TRUE(route(2, 1, steps));
+    ASSERT_TRUE(route(2, 1, steps, &known));
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps.back().x, 2);
     EXPECT_EQ(steps.back().y, 1);
@@ -209,7 +211,8 @@ TEST_F(PlanningCostsTest, AnOwnerlessBuildingEndsARouteButLeadsNowhere)
 
     // An aircraft flies over it.
     unit->airplane = std::make_unique<test::TestAirplane>();
-    EXPECT_TRUE(route(4, 1, steps));
+    EXPECT_TRUE(route(4, 1, steps, &known));
+    EXPECT_TRUE(route(4, 1, steps, nullptr));
     ASSERT_TRUE(costs.beginToTarget(unit, 4, 1, &known));
     EXPECT_TRUE(costs.costFrom(0, 1, cost));
 }

@@ -12,6 +12,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
+#include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
@@ -169,6 +170,29 @@ TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActions
     EXPECT_FALSE(recorder->hasActions());
     EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"),
               1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+}
+
+// A match left while the next player watches its last turn: the recorder's pending replay step
+// must not keep it alive to hear, and replay into, the next match.
+TEST_F(ActionRecorderTest, ARecorderLetGoMidReplayIsHeldByNothing)
+{
+    startMatch();
+    unitEvent(kGameEventFortificationStarted, 3);
+    unitEvent(kGameEventFortified, 3);
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    ASSERT_TRUE(recorder->isReplaying());
+    ActionRecorder* left = recorder;
+    left->retain();
+    ActionRecorder::purgeInstance();
+    EXPECT_EQ(left->numberOfRunningActions(), 0u);
+    // The next match's turn start reaches it no more: its snapshots stay as they were.
+    Unit* tank = Unit::getUnitByID(3);
+    const int health = left->getSnapshots()[0].health;
+    tank->setCurrentHealth(health - 5);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    EXPECT_EQ(left->getSnapshots()[0].health, health);
+    left->release();
+    recorder = ActionRecorder::sharedInstance();
 }
 
 // A walk that a unit ahead stopped on a friend's tile is walked again, although a walk onto a
@@ -343,26 +367,79 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheTargetsTheComputersSquadsWereLeftWith
     }
 }
 
-// A unit bought in the turn and then sent on with its squad: the replay makes it as it was made
-// and ends on the state its squad gave it.
-TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasGivenAfterItWasMade)
+// A unit bought in the turn takes its squad's state as it is then; what the side orders afterwards
+// (the squad sent on, its leader alone kept back) is not in the actions. The replay makes it as it
+// was made, whatever its squad's state is by then, and ends on the state the turn left it in.
+TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasLeftIn)
 {
     startMatch(GAME_MODE_CAMPAIGN);
     auto* ai = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(ai, nullptr);
-    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
-    Unit* bought = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
-        Unit::getNextUnitID(), test::kTank, 1, 2, 0, 11, AiState::kWait);
-    ASSERT_NE(bought, nullptr);
-    const int id = bought->getID();
-    ai->changeSquadState(11, AiState::kAttackAggressive);
-    send(PlayerMessage(kGameEventTurnEnded, 0, 0, side(0)));
+    UnitFactory* factory = UnitFactory::sharedInstance();
+    struct Case {
+        const char* name;
+        int squad;
+        // The state of the squad's leader at the turn's start; -1: the bought unit leads a squad of its own.
+        int leaderState;
+        std::function<void(Unit* leader)> afterwards;
+        int expected;
+    };
+    const Case cases[] = {
+        {"its own squad sent on", 11, -1, [ai](Unit*) { ai->changeSquadState(11, AiState::kAttackAggressive); },
+         AiState::kAttackAggressive},
+        {"its squad's leader kept back alone", 12, AiState::kAttackAggressive,
+         [](Unit* leader) { leader->setAiStateComp(AiState::createStateWithId(AiState::kPassive, leader, 0)); },
+         AiState::kAttackAggressive},
+    };
+    int column = 0;
+    for (const Case& turn : cases) {
+        Unit* leader = turn.leaderState == -1
+                           ? nullptr
+                           : factory->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), test::kTank, 1, column++,
+                                                                       0, turn.squad, turn.leaderState);
+        send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+        Unit* bought = factory->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), test::kTank, 1, column++, 0,
+                                                                 turn.squad, AiState::kWait);
+        ASSERT_NE(bought, nullptr) << turn.name;
+        const int id = bought->getID();
+        turn.afterwards(leader);
+        ASSERT_EQ(bought->getAiState(), turn.expected) << turn.name;
+        send(PlayerMessage(kGameEventTurnEnded, 0, 0, side(1)));
 
+        send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
+        recorder->skip();
+        Unit* made = Unit::getUnitByID(id);
+        ASSERT_NE(made, nullptr) << turn.name;
+        EXPECT_EQ(made->getAiState(), turn.expected) << turn.name;
+    }
+}
+
+// The replay takes away the units made in the turn it repeats and makes them anew: the computer,
+// which saw one of them arrive in that turn, still remembers it where it saw it.
+TEST_F(ActionRecorderTest, AReplayLeavesTheComputersMemoryAsTheTurnLeftIt)
+{
+    startMatch(GAME_MODE_CAMPAIGN);
+    auto* ai = dynamic_cast<AiPlayer*>(side(1));
+    ASSERT_NE(ai, nullptr);
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
+    // A wave of the person's side arrives in the computer's turn.
+    Unit* wave = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(Unit::getNextUnitID(), test::kTank,
+                                                                                 0, 0, 3, 0, AiState::kWait);
+    ASSERT_NE(wave, nullptr);
+    const int id = wave->getID();
+    ai->getAiData()->addUnitToMap(wave);
+    send(PlayerMessage(kGameEventTurnEnded, 0, 0, side(1)));
+
+    ReplayEndLog log;
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(0), side(1)));
     recorder->skip();
-    Unit* made = Unit::getUnitByID(id);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->getAiState(), AiState::kAttackAggressive);
+    ASSERT_EQ(log.refused, std::vector<int>{0});
+    const std::vector<KnownEnemyStore> known = ai->getKnownEnemies();
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known.front().unitId, id);
+    EXPECT_EQ(known.front().x, 0);
+    EXPECT_EQ(known.front().y, 3);
+    EXPECT_EQ(ai->getAiData()->getKnownUnitAt(0, 3), Unit::getUnitByID(id));
 }
 
 // Side 1's sniper walks up to side 0's, which stands beside a neutral base: in that turn the

@@ -6,7 +6,9 @@
 #include "game/core/CombatTaskData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TileCategory.h"
+#include "game/core/TwoPlayerMessage.h"
 #include "game/map/PathFinder.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateMove.h"
 #include "game/match/StateWait.h"
@@ -241,26 +243,41 @@ TEST_F(AiStateTest, AMoverThatEndedItsTurnMovesAgainOnItsSidesNextTurn)
     EXPECT_EQ(mover->getMapPositionX(), 4);
 }
 
-TEST_F(AiStateTest, AWaitingSquadFiredAtAsksToDefendAndAPassiveOneDoesNot)
+// A replay repeats the hit but not the answer: the turn it repeats gave it.
+TEST_F(AiStateTest, AWaitingSquadFiredAtAsksToDefendAndAPassiveOneOrOneInAReplayDoesNot)
 {
     startMatch(6, 5, [](int, int) { return 0; });
     struct Case {
+        const char* name;
         int state;
+        bool replay;
         int request;
     };
-    for (const Case& c : {Case{AiState::kWait, AiState::kDefend}, Case{AiState::kPassive, -1}}) {
+    const Case cases[] = {{"waiting", AiState::kWait, false, AiState::kDefend},
+                          {"passive", AiState::kPassive, false, -1},
+                          {"waiting, in a replay", AiState::kWait, true, -1}};
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    for (const Case& c : cases) {
         Unit* target = place(kTank, 1, 1, 1, 3, c.state);
         Unit* attacker = place(kTank, 0, 2, 1);
         matchStarted();
+        if (c.replay) {
+            GameEventDispatcher::sharedInstance()->sendMessage(
+                TwoPlayerMessage(kGameEventReplayStarted, 0, 0, human, computer));
+            ASSERT_TRUE(recorder->isReplaying()) << c.name;
+        }
         strike(attacker, target);
         for (int i = 0; i < 4; ++i) {
             frame();
         }
-        EXPECT_EQ(squadOf(3)->getChangeTo(), c.request) << c.state;
-        // Fired on, the side learns where the attacker stands.
-        EXPECT_EQ(data->getKnownUnitAt(2, 1), attacker) << c.state;
+        recorder->skip();
+        EXPECT_EQ(squadOf(3)->getChangeTo(), c.request) << c.name;
+        // Fired on, the side learns where the attacker stands; after a replay it remembers what
+        // it knew when the replay started.
+        EXPECT_EQ(data->getKnownUnitAt(2, 1), c.replay ? nullptr : attacker) << c.name;
         removeAll();
     }
+    ActionRecorder::purgeInstance();
 }
 
 TEST_F(AiStateTest, OneSeedGivesTheSameTurnTwice)

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -315,7 +317,7 @@ TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
     KTVirtualMouse::release(SDL_BUTTON_MIDDLE, 50, 50);
     EXPECT_TRUE(log.lines.empty());
 
-    // Arrows pan the other way, +/- zoom about the window's centre.
+    // +/- zoom about the window's centre; the arrows are the cursor's and leave the map as it is.
     for (int key : {kite::kKTKeyLeft, kite::kKTKeyRight, kite::kKTKeyUp, kite::kKTKeyDown, kite::kKTKeyPlus,
                     kite::kKTKeyMinus}) {
         keys->dispatchKeypadDown(key);
@@ -324,14 +326,13 @@ TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
     char centreOut[64];
     std::snprintf(centreIn, sizeof centreIn, "15(1.100@%g,%g)", window.width / 2.0f, window.height / 2.0f);
     std::snprintf(centreOut, sizeof centreOut, "15(0.909@%g,%g)", window.width / 2.0f, window.height / 2.0f);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"16(50,0)", "16(-50,0)", "16(0,-50)", "16(0,50)", centreIn,
-                                                   centreOut}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{centreIn, centreOut}));
 
     // While the interface is blocked nothing reaches the map.
     log.lines.clear();
     Utility::incrementBlockCount();
     KTVirtualMouse::wheel(1);
-    keys->dispatchKeypadDown(kite::kKTKeyLeft);
+    keys->dispatchKeypadDown(kite::kKTKeyPlus);
     KTVirtualMouse::press(SDL_BUTTON_RIGHT, 100, 100);
     KTVirtualMouse::moveTo(140, 100);
     KTVirtualMouse::release(SDL_BUTTON_RIGHT, 140, 100);
@@ -340,7 +341,7 @@ TEST_F(MapControlTest, WheelRightDragAndKeysSendTheGesturesTasks)
     // Off the stage the map hears nothing either.
     scene->onExit();
     KTVirtualMouse::wheel(1);
-    keys->dispatchKeypadDown(kite::kKTKeyLeft);
+    keys->dispatchKeypadDown(kite::kKTKeyPlus);
     scene->onEnter();
     EXPECT_TRUE(log.lines.empty());
 }
@@ -389,10 +390,30 @@ TEST_F(MapControlTest, AHeldClickIsALongPressOnTheUnitAndItsReleaseGoesToIt)
 namespace ashvale {
 namespace {
 
+// Notes where the taps on tiles reach a selected unit: "column,row".
+class TileTapLog : public ITaskHandler {
+public:
+    explicit TileTapLog(GameObject* object) : owner(object) { owner->addTaskHandler(kTaskTileTapped, this); }
+    ~TileTapLog() override { owner->removeTaskHandler(this); }
+    int getPriority() override { return -10; }
+    void handleTask(const TaskData& task) override
+    {
+        lines.push_back(std::to_string(task.getArg1()) + "," + std::to_string(task.getArg2()));
+    }
+    GameObject* owner;
+    std::vector<std::string> lines;
+};
+
 // German tanks at (1, 1) and (2, 1) of a pass-and-play match whose markers are wide enough for
-// the two to overlap: the triangles are 80 x 40 points over tiles 64 points apart.
+// the two to overlap: the triangles are 80 x 40 points over tiles 64 points apart. The icons a
+// tap uses, on units and on tiles, are red squares of 16 points.
 class MarkerTapTest : public test::GameSceneTest {
 protected:
+    static constexpr const char* kTileIconFrames[] = {
+        "iconUnboardInfantryActive", "iconUnboardATInfantryActive", "iconUnboardArtileryActive",
+        "iconUnboardAntiAirActive",  "iconUnboardTankActive",       "iconUnboardTruckActive",
+        "iconLandActive"};
+
     void SetUp() override
     {
         GameSceneTest::SetUp();
@@ -407,19 +428,39 @@ protected:
             cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 40, 30)),
                                   (std::string("enemy") + side).c_str());
         }
+        std::vector<kite::testing::Pixel> red(16 * 16, kite::testing::Pixel{255, 0, 0, 255});
+        auto* icons = new kite::KTTexture2D();
+        icons->initWithData(red.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 16, 16, kite::KTSize(16, 16));
+        icons->autorelease();
+        std::vector<std::string> iconFrames(std::begin(kTileIconFrames), std::end(kTileIconFrames));
+        for (const char* name : {"iconAttackActive", "iconSupplyActive", "iconCaptureActive", "iconBoardActive",
+                                 "iconBoardBunkerActive"}) {
+            iconFrames.push_back(name);
+        }
+        for (const std::string& name : iconFrames) {
+            cache->addSpriteFrame(kite::KTSpriteFrame::createWithTexture(icons, kite::KTRect(0, 0, 16, 16)),
+                                  name.c_str());
+        }
         addSide(PLAYER_FRACTION_GERMAN, 0, 0);
         addSide(PLAYER_FRACTION_SOVIET, 4, 4);
-        addUnit(1, test::kTank, 0, 1, 1);
-        addUnit(2, test::kTank, 0, 2, 1);
-        addUnit(3, test::kTank, 1, 5, 4);
+        addUnits();
         start(GameScene::createWithLevelId(test::kFixtureLevel,
                                            settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
         frames(2);
         map = scene->getMap();
-        for (int id : {1, 2}) {
+        for (const auto& entry : Unit::getUnitList()) {
             // Still markers: the bobbing would move them between the computation and the tap.
-            marker(Unit::getUnitByID(id))->stopIdleAnimation(false);
+            if (HUDComponent* hud = marker(entry.second)) {
+                hud->stopIdleAnimation(false);
+            }
         }
+    }
+
+    virtual void addUnits()
+    {
+        addUnit(1, test::kTank, 0, 1, 1);
+        addUnit(2, test::kTank, 0, 2, 1);
+        addUnit(3, test::kTank, 1, 5, 4);
     }
 
     static HUDComponent* marker(Unit* unit) { return dynamic_cast<HUDComponent*>(unit->getComponent("hud")); }
@@ -442,15 +483,45 @@ protected:
         return map->getTile(static_cast<int>(coordinates.x), static_cast<int>(coordinates.y));
     }
 
-    // A tap with nothing selected before it.
+    kite::KTPoint centreOf(const HexTile* tile) const { return map->convertToWorldSpace(tile->getPosition()); }
+
+    // An empty neighbour of the unit whose centre the unit's marker, grown like a selected unit's
+    // wide one, covers.
+    HexTile* coveredNeighbour(Unit* unit) const
+    {
+        marker(unit)->getTriangle()->setScale(3.0f);
+        frames(30);
+        for (int direction = 0; direction < 6; ++direction) {
+            HexTile* next = unit->getTile()->getNeighbour(direction);
+            if (next != nullptr && !next->hasUnits() && marker(unit)->containsWindowPoint(centreOf(next))) {
+                return next;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the map draws red at the world point.
+    bool drawsRedAt(const kite::KTPoint& world)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        return pixelNear(pointPixel(world.x, world.y), kite::test::kRed, 8);
+    }
+
     void tapAt(const kite::KTPoint& world)
+    {
+        map->scheduleTask(TaskData(kTaskTap, world.x, world.y));
+        frames(2);
+    }
+
+    // A tap with nothing selected before it.
+    void tapWithNothingSelected(const kite::KTPoint& world)
     {
         if (GameObject* selected = selection()) {
             selected->scheduleTask(TaskData(kTaskTap));
         }
         ASSERT_EQ(selection(), nullptr);
-        map->scheduleTask(TaskData(kTaskTap, world.x, world.y));
-        frames(2);
+        tapAt(world);
     }
 
     static GameObject* selection()
@@ -472,13 +543,13 @@ TEST_F(MarkerTapTest, ATapOnASpriteOrAMarkerSelectsItsUnitWhereverTheTileLies)
     const kite::KTSize size = sprite->getContentSize();
     const kite::KTPoint spriteTop = sprite->convertToWorldSpace(kite::KTPoint(size.width * 0.5f, size.height * 0.95f));
     ASSERT_NE(tileAt(spriteTop), left->getTile());
-    tapAt(spriteTop);
+    tapWithNothingSelected(spriteTop);
     EXPECT_EQ(selection(), left);
 
     // The left tank's marker floats over another tile, where the right tank's sprite does not reach.
     const kite::KTPoint markerLeftEdge = markerPoint(left, kite::KTPoint(8.0f, 20.0f));
     ASSERT_NE(tileAt(markerLeftEdge), left->getTile());
-    tapAt(markerLeftEdge);
+    tapWithNothingSelected(markerLeftEdge);
     EXPECT_EQ(selection(), left);
 
     // Where the two markers overlap, the one drawn later, on top, takes the tap. With nothing
@@ -493,38 +564,130 @@ TEST_F(MarkerTapTest, ATapOnASpriteOrAMarkerSelectsItsUnitWhereverTheTileLies)
     const kite::KTPoint overlap = markerPoint(left, kite::KTPoint(76.0f, 20.0f));
     ASSERT_TRUE(marker(right)->containsWindowPoint(overlap));
     ASSERT_TRUE(marker(left)->containsWindowPoint(overlap));
-    tapAt(overlap);
+    tapWithNothingSelected(overlap);
     EXPECT_EQ(selection(), rightOnTop ? right : left);
 
     // Empty ground is picked by tile: a tap far from both selects nothing.
-    tapAt(map->convertToWorldSpace(map->getTile(0, 4)->getPosition()));
+    tapWithNothingSelected(map->convertToWorldSpace(map->getTile(0, 4)->getPosition()));
     EXPECT_EQ(selection(), nullptr);
 }
 
-TEST_F(MarkerTapTest, ATargetIconDrawsAndTakesTheTapAboveANeighboursMarker)
+TEST_F(MarkerTapTest, EveryTargetIconDrawsAndTakesTheTapAboveANeighboursMarker)
 {
     Unit* left = Unit::getUnitByID(1);
     Unit* right = Unit::getUnitByID(2);
     // The left tank's marker, grown like a selected unit's wide one, reaches over the right
     // tank's centre, where the right tank shows itself as a target.
     marker(left)->getTriangle()->setScale(3.0f);
-    std::vector<kite::testing::Pixel> red(16 * 16, kite::testing::Pixel{255, 0, 0, 255});
-    auto* texture = new kite::KTTexture2D();
-    texture->initWithData(red.data(), kite::kKTTexture2DPixelFormat_RGBA8888, 16, 16, kite::KTSize(16, 16));
-    texture->autorelease();
-    kite::KTSprite* icon = marker(right)->getActionTargetIcon(HUD_ICON_ATTACK);
-    icon->setDisplayFrame(kite::KTSpriteFrame::createWithTexture(texture, kite::KTRect(0, 0, 16, 16)));
-    marker(right)->showActionTargetIcon(HUD_ICON_ATTACK);
+    for (HUDInteractionIcon kind : {HUD_ICON_ATTACK, HUD_ICON_SUPPLY, HUD_ICON_CAPTURE, HUD_ICON_BOARD,
+                                    HUD_ICON_BOARD_BUNKER}) {
+        SCOPED_TRACE(kind);
+        if (GameObject* selected = selection()) {
+            selected->scheduleTask(TaskData(kTaskTap));
+        }
+        kite::KTSprite* icon = marker(right)->getActionTargetIcon(kind);
+        marker(right)->showActionTargetIcon(kind);
+        frames(30);
+        const kite::KTPoint iconCentre = right->convertToWorldSpace(icon->getPosition());
+        ASSERT_TRUE(marker(left)->containsWindowPoint(iconCentre));
+        EXPECT_TRUE(drawsRedAt(iconCentre));
+
+        tapWithNothingSelected(iconCentre);
+        EXPECT_EQ(selection(), right);
+        marker(right)->hideActionTargetIcon(kind);
+        frames(30);
+    }
+}
+
+TEST_F(MarkerTapTest, EveryTileIconDrawsAndTakesTheTapAboveTheSelectedUnitsMarker)
+{
+    Unit* tank = Unit::getUnitByID(1);
+    HexTile* covered = coveredNeighbour(tank);
+    ASSERT_NE(covered, nullptr);
+    const kite::KTPoint centre = centreOf(covered);
+    const std::string coveredName =
+        std::to_string(covered->getMapPositionX()) + "," + std::to_string(covered->getMapPositionY());
+    TileTapLog log(tank);
+    std::vector<int> kinds;
+    for (int kind = HexTile::kSelectUnloadFirst; kind <= HexTile::kSelectUnloadLast; ++kind) {
+        kinds.push_back(kind);
+    }
+    kinds.push_back(HexTile::kSelectLandingField);
+    ASSERT_EQ(kinds.size(), std::size(kTileIconFrames));
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        tapWithNothingSelected(centreOf(tank->getTile()));
+        ASSERT_EQ(selection(), tank);
+        covered->select(kind);
+        frames(30);
+        ASSERT_TRUE(marker(tank)->containsWindowPoint(centre));
+        EXPECT_TRUE(drawsRedAt(centre));
+
+        // The tap goes to the selected tank as one on the icon's tile, not to the tank's marker,
+        // which would have unselected it.
+        log.lines.clear();
+        tapAt(centre);
+        EXPECT_EQ(selection(), tank);
+        EXPECT_EQ(log.lines, std::vector<std::string>{coveredName});
+        covered->deselect(kind);
+        frames(60);
+    }
+    // With the icon gone the tank's marker takes the tap again.
+    tapAt(centre);
+    EXPECT_EQ(selection(), nullptr);
+}
+
+// A German truck at (1, 1) carrying infantry and a German base at (3, 3).
+class CoveredIconTapTest : public MarkerTapTest {
+protected:
+    void addUnits() override
+    {
+        addUnit(1, test::kTruck, 0, 1, 1, test::kInfantry);
+        addUnit(2, test::kBase, 0, 3, 3);
+        addUnit(3, test::kTank, 1, 5, 4);
+    }
+};
+
+TEST_F(CoveredIconTapTest, TheTruckUnloadsOnAnIconItsOwnMarkerCovers)
+{
+    Unit* truck = Unit::getUnitByID(1);
+    ASSERT_EQ(truck->getLoadedUnits().size(), 1u);
+    Unit* rider = truck->getLoadedUnits().front();
+    HexTile* covered = coveredNeighbour(truck);
+    ASSERT_NE(covered, nullptr);
+    tapWithNothingSelected(centreOf(truck->getTile()));
+    ASSERT_EQ(selection(), truck);
+    truck->scheduleTask(TaskData(kTaskInteractionButton, 7, HexTile::kSelectUnloadFirst));
     frames(30);
-    const kite::KTPoint iconCentre = right->convertToWorldSpace(icon->getPosition());
-    ASSERT_TRUE(marker(left)->containsWindowPoint(iconCentre));
+    ASSERT_TRUE(marker(truck)->containsWindowPoint(centreOf(covered)));
+    EXPECT_TRUE(drawsRedAt(centreOf(covered)));
 
-    glClear(GL_COLOR_BUFFER_BIT);
-    map->visit();
-    EXPECT_TRUE(pixelNear(pointPixel(iconCentre.x, iconCentre.y), kite::test::kRed, 8));
+    tapAt(centreOf(covered));
+    tapAt(centreOf(covered));
+    frames(60);
+    EXPECT_EQ(rider->getTile(), covered);
+    EXPECT_TRUE(truck->getLoadedUnits().empty());
+}
 
-    tapAt(iconCentre);
-    EXPECT_EQ(selection(), right);
+TEST_F(CoveredIconTapTest, TheBasePlacesAPurchaseOnAnIconItsOwnMarkerCovers)
+{
+    Unit* base = Unit::getUnitByID(2);
+    HexTile* covered = coveredNeighbour(base);
+    ASSERT_NE(covered, nullptr);
+    tapWithNothingSelected(centreOf(base->getTile()));
+    ASSERT_EQ(selection(), base);
+    base->scheduleTask(TaskData(kTaskInteractionButton, BuyComponent::kFirstReinforcementTag, test::kInfantry));
+    frames(30);
+    ASSERT_TRUE(marker(base)->containsWindowPoint(centreOf(covered)));
+    EXPECT_TRUE(drawsRedAt(centreOf(covered)));
+
+    tapAt(centreOf(covered));
+    frames(30);
+    ASSERT_TRUE(covered->hasUnits());
+    auto* bought = dynamic_cast<Unit*>(covered->getFirstUnit());
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(bought->getTemplateID(), test::kInfantry);
+    EXPECT_EQ(bought->getPlayer(), base->getPlayer());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/ITaskHandler.h"
 #include "game/core/Message.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
@@ -63,7 +64,12 @@ public:
         owner->addTaskHandler(kTaskObjectTapped, this);
         return true;
     }
-    void handleTask(const TaskData&) override { owner->getContext()->setInt("selection.handled", 1); }
+    void handleTask(const TaskData& task) override
+    {
+        if (const auto* tap = dynamic_cast<const TapTaskData*>(&task)) {
+            tap->take();
+        }
+    }
     GameObject* owner = nullptr;
 };
 

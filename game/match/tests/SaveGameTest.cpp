@@ -32,6 +32,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/units/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
@@ -43,6 +44,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AppServices.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/match/tests/SaveLayout.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/script/MissionManager.h"
@@ -941,6 +943,29 @@ TEST_F(OnlineTurnTest, ASentTurnLoadsOnTheOtherDeviceAsItWasLeft)
     scene->getTurnHandler()->onTBMPMatchLoaded();
     EXPECT_EQ(scene->getTurnHandler()->getCurrentPlayer(), side(1)) << "the stored turn was the other side's";
     EXPECT_EQ(scene->getTurnHandler()->getTurnCount(), left.turnCount + 1);
+}
+
+// The other player's turn is read as a save is: one whose round lies past the last a match counts
+// is refused, and no match is made of it.
+TEST_F(OnlineTurnTest, ATurnPastTheBoundsOfItsLevelIsRefused)
+{
+    const std::string sent = playFirstTurn();
+    ASSERT_FALSE(sent.empty());
+    closeMatch();
+    const test::Bytes bytes(sent.begin(), sent.end());
+    const test::Layout layout = test::layoutOf(bytes, true);
+    const test::Bytes late = test::replaced(
+        bytes, layout.turn, layout.units, test::Writer().i32(1).i32(MatchLimits::kLastRound + 1).i32(1).bytes);
+    const std::string turn(late.begin(), late.end());
+    signIn("you");
+    std::ofstream(matchFile(), std::ios::binary) << turn;
+    EXPECT_EQ(GameScene::createWithTBMPSavegame(pushMatch(1, turn)), nullptr);
+    EXPECT_TRUE(Unit::getUnitList().empty());
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+
+    std::ofstream(matchFile(), std::ios::binary) << sent;
+    start(GameScene::createWithTBMPSavegame(pushMatch(1, sent)));
 }
 
 TEST_F(OnlineTurnTest, OnlyAConfirmedTurnLetsTheMatchFileGo)

@@ -1,3 +1,4 @@
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/ICombatUnit.h"
+#include "game/match/MatchLimits.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
 namespace ashvale {
@@ -55,6 +57,13 @@ TEST_F(PlayerProfileTest, ValueRules)
     EXPECT_EQ(profile->getXp(), -5);
     profile->addGold(-3);
     EXPECT_EQ(profile->getGold(), -3);
+    // The purse's bound: no gold past it is kept, and no sum overflows.
+    profile->setGold(MatchLimits::kMaxPurse - 5);
+    profile->addGold(INT_MAX);
+    EXPECT_EQ(profile->getGold(), MatchLimits::kMaxPurse);
+    profile->setGold(INT_MIN + 1);
+    profile->addGold(-10);
+    EXPECT_EQ(profile->getGold(), INT_MIN);
 
     profile->addUnlockedLevel(5);
     profile->addUnlockedLevel(2);

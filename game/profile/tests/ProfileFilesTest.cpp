@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/DataInputStream.h"
+#include "game/match/MatchLimits.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
 namespace ashvale {
@@ -191,6 +192,20 @@ TEST_F(ProfileFilesTest, OlderAndNewerVersionsReadTheRowsTheyHold)
         EXPECT_EQ(profile->getCloudSaveVersionID(), v >= 8 ? 77 : 0);
         EXPECT_EQ(profile->getLastFacebookLike(), v >= 9 ? 1699900000 : clock.now);
     }
+}
+
+TEST_F(ProfileFilesTest, APursePastItsBoundIsReadAsTheBound)
+{
+    Bytes file;
+    std::vector<Row> rows = userRows(9, 1);
+    rows[2] = {1, int32(2000000000)};
+    for (const Row& row : rows) {
+        row.write(file);
+    }
+    PlayerProfile* profile = PlayerProfile::create();
+    ASSERT_TRUE(profile->loadFromStream(streamOf(file)));
+    EXPECT_EQ(profile->getGold(), MatchLimits::kMaxPurse);
+    EXPECT_EQ(profile->getName(), "Hans");
 }
 
 TEST_F(ProfileFilesTest, OnlyAFlagOfOneReadsTrue)

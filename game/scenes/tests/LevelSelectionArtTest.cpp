@@ -71,8 +71,16 @@ protected:
         return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
     }
 
+    // The window in points; the director's size is given in pixels over the content scale.
+    void setWindow(float width, float height)
+    {
+        const float scale = director->getContentScaleFactor();
+        director->reshapeProjection(kite::KTSize(width / scale, height / scale));
+    }
+
     void TearDown() override
     {
+        setWindow(480.0f, 320.0f);
         director->replaceScene(kite::KTScene::create());
         for (int i = 0; i < 3; ++i) {
             frame();
@@ -201,43 +209,51 @@ TEST_F(LevelSelectionArtTest, CampaignCardsShowTheirPictureAndDescriptionAboveTh
     CampaignData::releaseCampaignData();
 }
 
-// The continue button's caption plate hangs below the button; it stays on the screen with a
-// margin, and the caption sits on the plate.
-TEST_F(LevelSelectionArtTest, ContinueButtonAndItsCaptionStayOnTheScreen)
+// The continue button carries its arrow and its caption side by side on its own face, both whole
+// on it and clear of each other; it stays on the screen below the side tiles, which meet above it
+// in a narrow window, and nothing of the page is drawn over it.
+TEST_F(LevelSelectionArtTest, ContinueButtonCarriesItsArrowAndCaptionBelowTheTiles)
 {
-    FactionSelectionNode* node = FactionSelectionNode::createFactionSelection(62.0f, nullptr, nullptr, nullptr,
-                                                                              nullptr, nullptr);
-    ASSERT_NE(nullptr, node);
-    director->getRunningScene()->addChild(node);
-    FactionButton* button = node->getContinueButton();
-    kite::KTSpriteFrame* plateFrame =
-        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("FactionContinueBackground");
-    kite::KTSprite* plate = nullptr;
-    kite::KTLabelTTF* caption = nullptr;
-    kite::KTArray* children = button->getChildren();
-    for (unsigned i = 0; i < children->count(); ++i) {
-        auto* child = static_cast<kite::KTNode*>(children->objectAtIndex(i));
-        if (auto* sprite = dynamic_cast<kite::KTSprite*>(child); sprite != nullptr && sprite->isFrameDisplayed(plateFrame)) {
-            plate = sprite;
+    for (const float width : {426.0f, 480.0f, 568.0f}) {
+        SCOPED_TRACE(width);
+        setWindow(width, 320.0f);
+        FactionSelectionNode* node = FactionSelectionNode::createFactionSelection(62.0f, nullptr, nullptr, nullptr,
+                                                                                  nullptr, nullptr);
+        ASSERT_NE(nullptr, node);
+        director->getRunningScene()->addChild(node);
+        FactionButton* button = node->getContinueButton();
+        kite::KTLabelTTF* caption = nullptr;
+        kite::KTArray* children = button->getChildren();
+        for (unsigned i = 0; i < children->count(); ++i) {
+            if (auto* label = dynamic_cast<kite::KTLabelTTF*>(children->objectAtIndex(i))) {
+                caption = label;
+            }
         }
-        if (auto* label = dynamic_cast<kite::KTLabelTTF*>(child)) {
-            caption = label;
+        ASSERT_NE(nullptr, caption);
+        ASSERT_NE(nullptr, button->getIcon());
+        const kite::KTSize window = director->getWinSize();
+        constexpr float kMargin = 1.0f;
+        const kite::KTRect face = screenBox(button);
+        EXPECT_GE(face.getMinY(), kMargin);
+        EXPECT_GE(face.getMinX(), kMargin);
+        EXPECT_LE(face.getMaxX(), window.width - kMargin);
+        const kite::KTRect arrow = screenBox(button->getIcon());
+        const kite::KTRect text = screenBox(caption);
+        for (const kite::KTRect& part : {arrow, text}) {
+            EXPECT_GE(part.getMinX(), face.getMinX());
+            EXPECT_LE(part.getMaxX(), face.getMaxX());
+            EXPECT_GE(part.getMinY(), face.getMinY() - 0.5f);
+            EXPECT_LE(part.getMaxY(), face.getMaxY() + 0.5f);
         }
+        EXPECT_LE(arrow.getMaxX(), text.getMinX()) << "the caption beside the arrow, not over it";
+        // The side tiles where the entrance leaves them: in the middle of a narrow window.
+        node->getLeftTile()->setPositionX(window.width * 0.5f);
+        node->getRightTile()->setPositionX(window.width * 0.5f);
+        for (FactionButton* tile : {node->getLeftTile(), node->getRightTile()}) {
+            EXPECT_GE(screenBox(tile).getMinY(), face.getMaxY()) << "the tiles stand above the continue button";
+        }
+        node->removeFromParentAndCleanup(true);
     }
-    ASSERT_NE(nullptr, plate);
-    ASSERT_NE(nullptr, caption);
-    const kite::KTSize window = director->getWinSize();
-    constexpr float kMargin = 2.0f;
-    for (kite::KTNode* part : {static_cast<kite::KTNode*>(button), static_cast<kite::KTNode*>(plate)}) {
-        const kite::KTRect box = screenBox(part);
-        EXPECT_GE(box.getMinY(), kMargin);
-        EXPECT_GE(box.getMinX(), kMargin);
-        EXPECT_LE(box.getMaxX(), window.width - kMargin);
-    }
-    const kite::KTRect plateBox = screenBox(plate);
-    const kite::KTRect captionBox = screenBox(caption);
-    EXPECT_NEAR(captionBox.getMidY(), plateBox.getMidY(), 2.0f);
-    EXPECT_LE(captionBox.size.width, plateBox.size.width);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,13 +22,16 @@
 #include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/core/Framework.h"
 #include "framework/core/Platform.h"
+#include "framework/platform/MainQueue.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
+#include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/socialgaming/SocialGamingCallbacks.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/CampaignData.h"
 #include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
 #include "game/map/HexMap.h"
@@ -166,9 +170,11 @@ protected:
                                  "FactionTileMiddle", "FactionTileMiddlePressed", "FactionTileMiddleSelect"}) {
             sheet.addFrame(name, 150, 150);
         }
-        for (const char* name : {"FactionTutorial", "FactionSoviet", "FactionGerman", "IconContinue",
-                                 "FactionContinueBackground"}) {
+        for (const char* name : {"FactionTutorial", "FactionSoviet", "FactionGerman", "IconContinue"}) {
             sheet.addFrame(name, 30, 30);
+        }
+        for (const char* name : {"ButtonContinue", "ButtonContinuePressed", "ButtonContinueSelect"}) {
+            sheet.addFrame(name, 104, 22);
         }
         valeshare::FactionData factions;
         factions.leftNameKey = "T_SOVIET";
@@ -1135,6 +1141,43 @@ TEST_F(LevelPopupTest, SliderGoldRoundsToFiveHundredsWithinTheLevelsRange)
     EXPECT_EQ(fixed->getStartSettings().faction, 2);
 }
 
+// The start gold by keys alone: once the first key has shown the focus on the slider, a tap of an
+// arrow, its press and release in one pump of the window's events, moves the gold one step of
+// 500, and an arrow held moves it on to the end of the range.
+TEST_F(LevelPopupTest, TheArrowsMoveTheStartGoldAStepATapAndOnWhileHeld)
+{
+    ControllerManager::createControllerManager();
+    ControllerManager* manager = ControllerManager::sharedInstance();
+    manager->inputEnabled = true;
+    manager->connected = false;
+    manager->keyboardFocus = false;
+    LevelPopup* popup = show(52, GAME_MODE_PASS_AND_PLAY);
+    ASSERT_NE(popup, nullptr);
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(1.0f);
+    kite::KTKeypadDispatcher* keys = director->getKeypadDispatcher();
+    const auto tap = [this, keys](kite::ktKeypadCode code) {
+        keys->dispatchKeypadDown(code);
+        keys->dispatchKeypadUp(code);
+        seconds(0.2f);
+    };
+    tap(kite::kKTKeyRight);
+    ASSERT_TRUE(popup->getGoldSlider()->getHasFocus()) << "the first key shows the focus on the slider";
+    EXPECT_EQ(popup->getStartSettings().startGold, 2000);
+    tap(kite::kKTKeyRight);
+    EXPECT_EQ(popup->getStartSettings().startGold, 2500);
+    EXPECT_EQ(popup->getGoldNumber()->getValue(), 2500);
+    tap(kite::kKTKeyLeft);
+    tap(kite::kKTKeyLeft);
+    EXPECT_EQ(popup->getStartSettings().startGold, 1500);
+    keys->dispatchKeypadDown(kite::kKTKeyRight);
+    seconds(3.0f);
+    keys->dispatchKeypadUp(kite::kKTKeyRight);
+    frames(2);
+    EXPECT_EQ(popup->getStartSettings().startGold, 3000);
+    manager->dispose();
+}
+
 TEST_F(LevelPopupTest, UnknownLevelsAndModesMakeNoPopup)
 {
     EXPECT_EQ(LevelPopup::createWithLevelId(999, GAME_MODE_CAMPAIGN, nullptr, nullptr), nullptr);
@@ -1240,6 +1283,95 @@ TEST_F(LevelPopupTest, TheFactionPageNamesTheStakeInEveryLanguage)
         }
     }
     qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
+}
+
+// A match of the map waits for a second player: the online page shows the side a start joins it on
+// in place of the faction choice, and play starts on that side. When the folder changes under the
+// page, play shows the page anew before anything starts.
+TEST_F(LevelPopupTest, TheOnlinePageShowsTheSideAJoinTakesInsteadOfAChoice)
+{
+    constexpr int kMap = 24665;
+    OnlineMapConfig::init();
+    LevelData::releaseLevelData();
+    const std::vector<unsigned char> bytes = levelFile({{8, false, true, {{kMap, 1, false}}}});
+    ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "online-map.dat"));
+    PlayerProfile::sharedInstance()->setGold(100000);
+    qvutil::Framework::startup();
+    const std::string matches = (folder / "matches").string() + "/";
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, matches);
+    qvutil::MultiplayerManager::purgeInstance();
+    qvutil::MultiplayerManager::sharedInstance()->init();
+    ASSERT_NE(MatchFolder::service(), nullptr);
+    MatchFolder::service()->setIdentity({"L:me", "Mia"});
+    // The service's work is queued for the main queue's next run.
+    const auto pump = [this] {
+        qvplatform::MainQueue::run();
+        frames(2);
+    };
+    qvutil::MultiplayerManager::sharedInstance()->login("");
+    pump();
+    ASSERT_TRUE(MatchFolder::service()->isSignedIn());
+    // Another copy's match of the map: Bo took the Germans.
+    const auto openBy = [&](const std::string& id, const std::string& player) {
+        qvplatform::LocalMatchFile written;
+        ASSERT_EQ(qvplatform::LocalMatchFile::Result::WRITTEN,
+                  qvplatform::LocalMatchFile::update(matches, id, true, [&](qvplatform::LocalMatchFile& match) {
+                      match.variant = OnlineMapConfig::getMatchVariant(kMap);
+                      match.opener = player;
+                      match.participants = {{"p0", player, "Bo", 1, 2}, {"p1", "", "", 0, 1}};
+                      return true;
+                  }, written));
+    };
+    openBy("waiting", "L:bo");
+
+    LevelPopup* popup = show(kMap, GAME_MODE_ONLINE);
+    ASSERT_NE(popup, nullptr);
+    popup->retain();
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(2, popup->getJoinSide());
+    EXPECT_FALSE(popup->getFactionSelector()->isVisible()) << "no choice the join would not use";
+    EXPECT_FALSE(popup->getFactionSelector()->getIsEnabled());
+    ASSERT_NE(nullptr, popup->getJoinPlate());
+    EXPECT_TRUE(popup->getJoinPlate()->isVisible());
+    ASSERT_NE(nullptr, popup->getJoinFlag());
+    EXPECT_TRUE(shows(popup->getJoinFlag(), "ToggleFlagSovietActive"));
+    EXPECT_TRUE(popup->getSideLabel()->isVisible());
+
+    // Cy joins it meanwhile: play shows the page anew, with the choice, and starts nothing.
+    qvplatform::LocalMatchFile taken;
+    ASSERT_EQ(qvplatform::LocalMatchFile::Result::WRITTEN,
+              qvplatform::LocalMatchFile::update(matches, "waiting", false, [](qvplatform::LocalMatchFile& match) {
+                  match.participants[1] = {"p1", "L:cy", "Cy", 2, 2};
+                  match.status = qvplatform::LocalMatchFile::STATUS_ACTIVE;
+                  return true;
+              }, taken));
+    pump();
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(owner.results, std::vector<int>{});
+    EXPECT_EQ(0, popup->getJoinSide());
+    EXPECT_TRUE(popup->getFactionSelector()->isVisible());
+    EXPECT_TRUE(popup->getFactionSelector()->getIsEnabled());
+    EXPECT_FALSE(popup->getSideLabel()->isVisible());
+    EXPECT_TRUE(popup->getJoinPlate() == nullptr || !popup->getJoinPlate()->isVisible());
+
+    // Another match of the map waits again: play shows its side first, then starts on it.
+    openBy("again", "L:di");
+    pump();
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(owner.results, std::vector<int>{});
+    EXPECT_EQ(2, popup->getJoinSide());
+    popup->onPlayClicked(popup->getPlayButton());
+    seconds(0.3f);
+    EXPECT_EQ(owner.results, std::vector<int>{LEVEL_POPUP_RESTART});
+    EXPECT_EQ(2, popup->getStartSettings().faction);
+    popup->removeFromParentAndCleanup(true);
+    popup->release();
+
+    qvutil::MultiplayerManager::purgeInstance();
+    qvinternal::Platform::setConfigurationKey(qvplatform::MultiplayerBackendLocal::kFolderSetting, "");
 }
 
 // Notes which choice the faction choice reported.
@@ -1351,33 +1483,46 @@ TEST_F(FactionChoiceTest, ContinueGoesToTheSaveTheNextUnlockedOrTheLastLevel)
     struct Case {
         const char* what;
         int last;
-        bool save;
+        // Saves written in this order, the last one latest.
+        std::vector<int> saves;
         bool nextUnlocked;
         int level;
         bool fromSave;
         bool shown;
     };
     const Case cases[] = {
-        {"save of the last level", 21, true, false, 21, true, true},
-        {"next level unlocked", 21, false, true, 22, false, true},
-        {"next level locked", 21, false, false, 21, false, true},
-        {"no level played", 0, false, false, 0, false, false},
+        {"save of the last level", 21, {21}, false, 21, true, true},
+        {"next level unlocked", 21, {}, true, 22, false, true},
+        {"next level locked", 21, {}, false, 21, false, true},
+        {"no level played", 0, {}, false, 0, false, false},
+        // A German mission left in the middle, then the Soviet one lost: the German one goes on.
+        {"last mission lost, another left in the middle", 31, {21}, false, 21, true, true},
+        {"last mission lost, two left in the middle", 31, {61, 21}, false, 21, true, true},
+        {"last mission lost, two left in the middle the other way", 31, {21, 61}, false, 61, true, true},
+        {"a pass-and-play match is no mission", 31, {41}, false, 31, false, false},
+        {"the next level goes before a mission left in the middle", 21, {61}, true, 22, false, true},
     };
+    const std::string folder = kite::KTFileUtils::sharedFileUtils()->getWritablePath();
     for (const Case& c : cases) {
         PlayerProfile* fresh = freshProfile();
         fresh->setLastPlayedLevel(c.last);
         if (c.nextUnlocked) {
             fresh->addUnlockedLevel(22);
         }
-        if (c.save) {
-            save(21);
+        // The saves' times a minute apart, as a player makes them.
+        auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        for (int level : c.saves) {
+            save(level);
+            written += std::chrono::minutes(1);
+            std::filesystem::last_write_time(folder + Utility::getSavegameFileName(level, 0), written);
         }
         const LevelSelectionSceneSP::ContinueChoice choice = LevelSelectionSceneSP::chooseContinueLevel();
         EXPECT_EQ(choice.level, c.level) << c.what;
         EXPECT_EQ(choice.fromSave, c.fromSave) << c.what;
         EXPECT_EQ(FactionSelectionNode::hasLevelToContinue(), c.shown) << c.what;
-        std::filesystem::remove(kite::KTFileUtils::sharedFileUtils()->getWritablePath() +
-                                Utility::getSavegameFileName(21, 0));
+        for (int level : c.saves) {
+            std::filesystem::remove(folder + Utility::getSavegameFileName(level, 0));
+        }
     }
 }
 

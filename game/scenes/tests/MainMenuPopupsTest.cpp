@@ -20,7 +20,7 @@
 #include "framework/services/socialgaming/platform/GameServiceScreen.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerManager.h"
-#include "game/hud/ControllerPopupNode.h"
+#include "game/hud/ControlsHelpNode.h"
 #include "game/profile/DailyRewardNode.h"
 #include "game/profile/tests/RewardVideoTestSupport.h"
 #include "game/scenes/MainMenu.h"
@@ -84,7 +84,8 @@ protected:
         return menu;
     }
 
-    // What the top popup shows: "controller", "daily", "other" or "" for none.
+    // What the top popup shows: "controller" (the help screen of the pad, the keys and the mouse),
+    // "daily", "other" or "" for none.
     static std::string topPopupKind()
     {
         Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
@@ -92,7 +93,7 @@ protected:
             return "";
         }
         kite::KTNode* content = popup->getCurrentContentNode();
-        if (dynamic_cast<ControllerPopupNode*>(content) != nullptr) {
+        if (dynamic_cast<ControlsHelpNode*>(content) != nullptr) {
             return "controller";
         }
         if (dynamic_cast<DailyRewardNode*>(content) != nullptr) {

@@ -23,7 +23,10 @@
 #include "game/scenes/MatchListScene.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
 #include "game/match/StartSettings.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/LoadingSceneGame.h"
 #include "game/core/GameMode.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/tests/CampaignFileBuilder.h"
@@ -128,6 +131,23 @@ protected:
         return list;
     }
 
+    // The head of the turn data a match of `levelId` carries, as a copy writes it.
+    std::vector<char> turnHead(int levelId) const
+    {
+        DataOutputStream* head = DataOutputStream::createWithFileName(root + "/head.bin");
+        head->writeInt32(8);
+        head->writeInt32(levelId);
+        StartSettings played;
+        played.gameMode = GAME_MODE_ONLINE;
+        played.faction = 1;
+        played.write(head, 8);
+        head->writeSizedString("");
+        head->writeInt32(0);
+        EXPECT_TRUE(head->close());
+        std::ifstream headFile(root + "/head.bin", std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(headFile)), std::istreambuf_iterator<char>());
+    }
+
     static std::vector<std::string> lines(const MatchListScene* list)
     {
         std::vector<std::string> shown;
@@ -192,18 +212,7 @@ TEST_F(MatchListSceneTest, ATapAcrossALookAtTheFolderLandsAndTheLosersRowRemoves
     // A match whose state names its map, which a rematch repeats.
     const std::vector<unsigned char> levels = test::levelFile({{5, true, true, {{51, 1, false}}}});
     ASSERT_TRUE(LevelData::loadData(levels.data(), levels.size(), "list-levels.dat"));
-    DataOutputStream* head = DataOutputStream::createWithFileName(root + "/head.bin");
-    head->writeInt32(8);
-    head->writeInt32(51);
-    StartSettings played;
-    played.gameMode = GAME_MODE_ONLINE;
-    played.faction = 1;
-    played.write(head, 8);
-    head->writeSizedString("");
-    head->writeInt32(0);
-    ASSERT_TRUE(head->close());
-    std::ifstream headFile(root + "/head.bin", std::ios::binary);
-    const std::vector<char> state((std::istreambuf_iterator<char>(headFile)), std::istreambuf_iterator<char>());
+    const std::vector<char> state = turnHead(51);
     LocalMatchFile written;
     ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, "lost-too", true, [&state](LocalMatchFile& match) {
         match.status = LocalMatchFile::STATUS_FINISHED;
@@ -426,6 +435,71 @@ TEST_F(MatchListSceneTest, InviteListsThePlayersMetInTheFolderAndTheChosenOneGet
     step();
     EXPECT_EQ(1, selections);
     EXPECT_EQ("L:Cy", MatchFolder::service()->invitee().playerId);
+}
+
+// Two services on one folder: Bo's copy opens a match of an online map and plays its first turn.
+// Mia's list shows it with the map, the side Bo left free and the stake, and offers a join once
+// her purse covers the stake; the join goes through the match loading as a start from the level
+// selection does, and Mia takes the free side of that very match.
+TEST_F(MatchListSceneTest, AnotherPlayersOpenMatchIsListedAndItsJoinButtonJoinsIt)
+{
+    // An online map, played for a stake of 1,500.
+    constexpr int kMap = 24665;
+    OnlineMapConfig::init();
+    const std::vector<unsigned char> levels = test::levelFile({{9001, true, true, {{kMap, 1, false, 100, 5000, 1500}}}});
+    ASSERT_TRUE(LevelData::loadData(levels.data(), levels.size(), "list-levels.dat"));
+    PlayerProfile::sharedInstance()->setGold(1000);
+    write("mine", "Cy", LocalMatchFile::STATUS_ACTIVE, 0, 2, 2);
+    write("theirs", "Cy", LocalMatchFile::STATUS_ACTIVE, 1, 2, 3);
+    {
+        MultiplayerBackendLocal other;
+        ASSERT_TRUE(other.initWithModuleIdentifier("Other", {}));
+        other.setIdentity({"L:bo", "Bo"});
+        other.login();
+        ASSERT_TRUE(other.isSignedIn());
+        other.startTurnBasedGame(true, 1, 1, 1, OnlineMapConfig::getMatchVariant(kMap));
+        ASSERT_EQ(1u, other.playerMatches().size());
+        const std::string opened = other.playerMatches()[0].matchId;
+        other.sendTurnData(opened, "", std::make_shared<const std::vector<char>>(turnHead(kMap)));
+        step();
+        other.dispose();
+    }
+    const std::string id = MatchFolder::service()->openMatches().at(0).match.matchId;
+
+    MatchListScene* list = show();
+    const std::vector<std::string> purseShort = {
+        "mine | Cy  -  -  -  Round 2 | Your turn | ",
+        id + " | Bo  -  T_N  -  Stake: 1,500 gold each | Stake 1,500: you hold 1,000 | ",
+        "theirs | Cy  -  -  -  Round 2 | Your opponent's turn | "};
+    EXPECT_EQ(purseShort, lines(list));
+    EXPECT_EQ(nullptr, list->getRows()[1].join) << "no join the start would refuse";
+
+    PlayerProfile::sharedInstance()->setGold(5000);
+    run(1.1);
+    ASSERT_EQ(3u, list->getRows().size());
+    const MatchListScene::Row& offer = list->getRows()[1];
+    EXPECT_EQ("Waiting for an opponent: you would lead the T_MULTIPLAYER_ARMYNAME_SOVIETS",
+              std::string(offer.state->getString()));
+    ASSERT_NE(nullptr, offer.join);
+
+    SceneLinks::loadingGame = [](int levelId, const StartSettings& settings, bool flag) -> kite::KTScene* {
+        return LoadingSceneGame::create(levelId, settings, flag);
+    };
+    tapNode(offer.join);
+    LocalMatchFile joined;
+    for (int frame = 0; frame < 120 && !(joined.read(folder, id, nullptr) && !joined.hasOpenSlot()); ++frame) {
+        step();
+    }
+    SceneLinks::loadingGame = nullptr;
+    ASSERT_TRUE(joined.read(folder, id, nullptr));
+    EXPECT_EQ(LocalMatchFile::STATUS_ACTIVE, joined.status);
+    ASSERT_EQ(2u, joined.participants.size());
+    EXPECT_EQ("L:bo", joined.participants[0].playerId);
+    EXPECT_EQ("L:me", joined.participants[1].playerId);
+    EXPECT_EQ(2, joined.participants[1].factionMask) << "the side Bo left free";
+    EXPECT_EQ(1, joined.activeIndex) << "Mia's turn follows Bo's first";
+    EXPECT_TRUE(MatchFolder::service()->openMatches().empty());
+    LevelData::releaseLevelData();
 }
 
 } // namespace

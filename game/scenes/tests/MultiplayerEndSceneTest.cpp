@@ -444,6 +444,77 @@ TEST_F(MultiplayerEndSceneTest, StatisticsAndTheRematchButtonStayInsideTheWindow
     }
 }
 
+// The header shows both players whole, side by side in its band: each picture inside the window,
+// each name inside its plate (a long one smaller), the plates clear of the pictures, of each other
+// and of the winner's gold bar; an opponent the match's side does not name is named from the
+// match. The open matches' badge stands clear of the button that leads on.
+TEST_F(MultiplayerEndSceneTest, TheHeaderShowsBothPlayersWholeAndTheBadgeClearOfItsButton)
+{
+    const auto box = [](kite::KTNode* node) {
+        const kite::KTSize& size = node->getContentSize();
+        const kite::KTPoint low = node->convertToWorldSpace(kite::KTPoint(0.0f, 0.0f));
+        const kite::KTPoint high = node->convertToWorldSpace(kite::KTPoint(size.width, size.height));
+        return kite::KTRect(std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
+                            std::abs(high.y - low.y));
+    };
+    const auto within = [](const kite::KTRect& inner, const kite::KTRect& outer) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+    };
+    const auto apart = [](const kite::KTRect& a, const kite::KTRect& b) {
+        return a.getMaxX() <= b.getMinX() + 0.5f || b.getMaxX() <= a.getMinX() + 0.5f ||
+               a.getMaxY() <= b.getMinY() + 0.5f || b.getMaxY() <= a.getMinY() + 0.5f;
+    };
+    const kite::KTRect window(0.0f, 0.0f, 480.0f, 320.0f);
+    local->setName("Oberleutnant Friedrich von Kessler");
+    other->setName("");
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        MultiplayerEndScene* scene = show(won);
+        untilIntro(scene);
+        advance(4.0f);
+        ASSERT_EQ(2u, scene->getNameBanners().size());
+        ASSERT_EQ(2u, scene->getAvatarFrames().size());
+        std::vector<kite::KTRect> parts;
+        for (int side = 0; side < 2; ++side) {
+            kite::KTSprite* plate = scene->getNameBanners()[side];
+            kite::KTSprite* picture = scene->getAvatarFrames()[side];
+            const kite::KTRect plateBox = box(plate);
+            const kite::KTRect pictureBox = box(picture);
+            EXPECT_TRUE(within(pictureBox, window)) << "picture " << side;
+            EXPECT_GT(pictureBox.size.height, 30.0f) << "a picture large enough to know the player by";
+            auto* name = static_cast<kite::KTLabelTTF*>(plate->getChildren()->objectAtIndex(0));
+            EXPECT_TRUE(within(box(name), plateBox)) << "name " << side << ": " << name->getString();
+            EXPECT_NE(std::string(), name->getString()) << "name " << side;
+            EXPECT_NEAR(name->getScaleX() * plate->getScaleX(), name->getScaleY(), 1e-3f) << "not squeezed";
+            parts.push_back(plateBox);
+            parts.push_back(pictureBox);
+        }
+        EXPECT_EQ(std::string("Boris"),
+                  static_cast<kite::KTLabelTTF*>(scene->getNameBanners()[1]->getChildren()->objectAtIndex(0))
+                      ->getString());
+        if (won) {
+            parts.push_back(box(scene->getResourceBar()));
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                EXPECT_TRUE(apart(parts[i], parts[j])) << "parts " << i << " and " << j;
+            }
+        }
+
+        scene->onResumableMatchesLoaded("", 1);
+        advance(0.5f);
+        kite::KTSprite* badge = scene->getOpenGamesBadge();
+        ASSERT_TRUE(badge->isVisible());
+        const kite::KTRect badgeBox = box(badge);
+        EXPECT_TRUE(within(badgeBox, window));
+        kite::KTRect face = box(scene->getLobbyButton());
+        // The button's corner may hold the badge's edge, not its face.
+        face = kite::KTRect(face.origin.x + 6.0f, face.origin.y, face.size.width - 6.0f, face.size.height - 6.0f);
+        EXPECT_TRUE(apart(badgeBox, face)) << "the badge over the button that leads on";
+    }
+}
+
 TEST_F(MultiplayerEndSceneTest, BackDuringTheIntroLeadsToTheMainMenu)
 {
     kite::KTScene* menu = nullptr;

@@ -234,11 +234,12 @@ TEST(MissionContentTest, EveryCampaignLevelHasItsScript)
 
 // A stand-in match for one level script: the level's units (armies stacked around their starts),
 // stored values, missions and the triggers the script adds, with every other interface call doing
-// nothing. `simulate(act)` plays the rounds; a side that acts destroys every enemy unit that is no
-// capture target, captures every base a trigger watches and stands on every tile a reach or hold
-// objective names, as a careful player would.
+// nothing but noting the subtitles shown. `simulate(act)` plays the rounds; a side that acts destroys
+// every enemy unit that is no capture target, captures every base a trigger watches and stands on
+// every tile a reach or hold objective names, as a careful player would.
 const char* const kStandInMatch = R"(
-mock = {values = {}, missions = {}, triggers = {}, units = {}, nextId = 1, round = 0, ended = false, errors = {}}
+mock = {values = {}, missions = {}, triggers = {}, units = {}, nextId = 1, round = 0, ended = false, errors = {},
+        shown = {}}
 function KTLuaLog(text) mock.errors[#mock.errors + 1] = text end
 local unitMethods = {}
 function unitMethods:getId() return self.id end
@@ -288,6 +289,8 @@ function manager:setMissionStatus(id, status) if mock.missions[id] then mock.mis
 function manager:getMissionStatus(id) return mock.missions[id] and mock.missions[id].status or -1 end
 function manager:getCurrentRound() return mock.round end
 function manager:endGame() mock.ended = true end
+function manager:displaySubtitleAutoEx(key) mock.shown[key] = true end
+manager.displaySubtitle = manager.displaySubtitleAutoEx
 function manager:noUnitsLeft(player)
     for _, unit in pairs(mock.units) do if unit.player == player then return false end end
     return true
@@ -566,6 +569,49 @@ TEST(MissionContentTest, MissionsThatKeepAUnitAreLostWithThatUnitOnly)
         lua_getglobal(state.L, "won");
         EXPECT_FALSE(lua_toboolean(state.L, -1));
         lua_pop(state.L, 4);
+    }
+}
+
+// A story line that tells how the fight stands shows only when it does: the crossroads kept only
+// when held, Kessler leading only while his Tiger lives, Reuter past the depot only once he is,
+// the enemy's guard thinning only once it lost a unit. Each mission played idle or acting.
+TEST(MissionContentTest, LinesThatTellHowTheFightStandsShowOnlyWhenItDoes)
+{
+    struct Case {
+        const char* level;
+        bool acting;
+        const char* key;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"1211", false, "T_SOV_1211_ROUND_5", false},       {"1211", false, "T_SOV_1211_ROUND_5_AHEAD", true},
+        {"1211", true, "T_SOV_1211_ROUND_5", true},         {"1211", true, "T_SOV_1211_ROUND_5_AHEAD", false},
+        {"1122", false, "T_GER_1122_ROUND_8", false},       {"1122", false, "T_GER_1122_ROUND_8_RETAKE", true},
+        {"1122", true, "T_GER_1122_ROUND_8", true},         {"1122", true, "T_GER_1122_ROUND_8_RETAKE", false},
+        {"1162", false, "T_GER_1162_ROUND_5", true},        {"1162", false, "T_GER_1162_ROUND_10", false},
+        {"1162", false, "T_GER_1162_ROUND_10_RETAKE", true}, {"1162", true, "T_GER_1162_ROUND_10", true},
+        {"1171", false, "T_GER_1171_ROUND_10", false},      {"1171", false, "T_GER_1171_ROUND_10_TAKE", true},
+        {"1171", true, "T_GER_1171_ROUND_10", true},        {"1171", true, "T_GER_1171_ROUND_10_TAKE", false},
+        {"1132", false, "T_GER_1132_ROUND_9", false},       {"1132", false, "T_GER_1132_ROUND_9_FAR", true},
+        {"1142", false, "T_GER_1142_ROUND_6", false},       {"1152", false, "T_GER_1152_ROUND_4", false},
+        {"1152", false, "T_GER_1152_ROUND_8", false},       {"1251", false, "T_SOV_1251_ROUND_6", true},
+        {"1251", false, "T_SOV_1251_ROUND_11", true},       {"1252", false, "T_SOV_1252_ROUND_8", false},
+        {"1272", false, "T_SOV_1272_ROUND_7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("level ") + c.level + (c.acting ? " played, " : " idle, ") + c.key);
+        ScriptState state;
+        ASSERT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+        ASSERT_EQ(state.run(kContent / "lua" / (std::string("level_") + c.level + ".lua")), "");
+        const std::string play = "mock.load(" + levelTable(c.level) + ")\nsimulate(" + (c.acting ? "true" : "false") +
+                                 ")\nshown = mock.shown['" + c.key + "'] == true\n"
+                                 "errors = table.concat(mock.errors, '\\n')";
+        ASSERT_EQ(luaL_dostring(state.L, play.c_str()), 0) << lua_tostring(state.L, -1);
+        lua_getglobal(state.L, "errors");
+        EXPECT_STREQ(lua_tostring(state.L, -1), "");
+        lua_getglobal(state.L, "shown");
+        EXPECT_EQ(lua_toboolean(state.L, -1) != 0, c.shown);
+        lua_pop(state.L, 2);
     }
 }
 

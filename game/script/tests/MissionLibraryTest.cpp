@@ -318,6 +318,37 @@ TEST_F(MissionLibraryTest, AStoryLineLeavesAfterItsReadingTimeAndAHintStays)
     EXPECT_EQ(shown(), "T_ROUND_ONE");
 }
 
+// A briefing's popup comes up over the first round's line: the line waits under it, however long
+// the popup is read, and leaves after the rest of its reading time once the popup is answered.
+TEST_F(MissionLibraryTest, ALineUnderThePopupThatFollowsItLeavesAfterItsReadingTime)
+{
+    test::SubtitleTestFrames subtitleFrames;
+    test::PopupTestFrames popupFrames;
+    const auto shown = [this] {
+        Subtitle* subtitle = hud() != nullptr ? hud()->getCurrentSubtitle() : nullptr;
+        return subtitle != nullptr ? subtitle->getString() : std::string();
+    };
+    frames(60);
+    ASSERT_EQ(run("missionlib.subtitle('T_ROUND_ONE') missionlib.popup('T_MISSION_BASE', '')"), "");
+    ScriptPopup* popup = manager->getCurrentPopup();
+    ASSERT_NE(popup, nullptr);
+    // Half a minute over the popup, in whole seconds.
+    for (int second = 0; second < 30; ++second) {
+        kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f);
+    }
+    EXPECT_EQ(shown(), "T_ROUND_ONE") << "the line's time stands still under the popup";
+    popup->onOkClicked(popup->getOkButton());
+    frames(60);
+    int halfSeconds = 0;
+    for (; halfSeconds < 120 && !shown().empty(); ++halfSeconds) {
+        kite::KTDirector::sharedDirector()->getScheduler()->update(0.5f);
+    }
+    EXPECT_LT(halfSeconds, 2 * 10) << "the line stayed after the popup was answered";
+    NotificationManager::sharedInstance()->cleanup();
+    NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
+}
+
 // The player answers a popup and leaves for the next match (a restart) while it still closes:
 // the next match keeps its own script, missions and triggers when the popup has gone.
 TEST_F(MissionLibraryTest, TheNextMatchKeepsItsMissionWhenThePopupOfTheLastOneClosesAfterIt)

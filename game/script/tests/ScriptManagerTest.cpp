@@ -26,6 +26,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
+#include "game/match/MatchLimits.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/tests/PopupTestFrames.h"
@@ -397,6 +398,52 @@ TEST_F(ScriptManagerTest, ASaveCallsOnlyFunctionsOfItsLevelsScript)
     EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(),
                             [](const LevelDataTrigger* t) { return t->functionName == "onTile"; }));
     EXPECT_EQ(side(1)->getDelayedScriptFuncList(), std::vector<std::string>{"onLast"});
+}
+
+// The script keeps as many values and triggers as a match of its level holds and no more, so the
+// save it leaves always loads; a save holding one value more is refused.
+TEST_F(ScriptManagerTest, TheScriptKeepsNoMoreValuesAndTriggersThanAMatchOfItsLevelHolds)
+{
+    startScripted();
+    const MatchLimits limits(*level);
+    for (int i = 0; i < limits.scriptValues; ++i) {
+        manager->storeValue("value" + std::to_string(i), i);
+    }
+    manager->storeValue("onePast", 1);
+    EXPECT_EQ(manager->getValue("onePast"), -1);
+    manager->storeValue("value0", 7);
+    EXPECT_EQ(manager->getValue("value0"), 7) << "a stored key takes a new value";
+    TriggerManager* triggers = TriggerManager::sharedInstance();
+    while (static_cast<int>(triggers->getAllTriggers().size()) < limits.triggers) {
+        TriggerRules::addOnTurnStartTrigger(-1, -1, -1, "onTurn", "turn", false);
+    }
+    TriggerRules::addOnTurnStartTrigger(-1, -1, -1, "onTurn", "past", false);
+    EXPECT_EQ(static_cast<int>(triggers->getAllTriggers().size()), limits.triggers);
+    const std::vector<unsigned char> full = savedBytes();
+    closeMatch();
+
+    start(load(full));
+    manager = ScriptManager::sharedInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getValue("value0"), 7);
+    EXPECT_EQ(static_cast<int>(TriggerManager::sharedInstance()->getAllTriggers().size()), limits.triggers);
+    closeMatch();
+
+    // The value section's count, one past the bound, with one more entry behind the others.
+    std::vector<unsigned char> bytes = full;
+    const std::vector<unsigned char> first = {0, 0, 0, 6, 'v', 'a', 'l', 'u', 'e', '0'};
+    auto at = std::search(bytes.begin(), bytes.end(), first.begin(), first.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t countAt = static_cast<size_t>(at - bytes.begin()) - 4;
+    const std::vector<unsigned char> count = {0, 0, static_cast<unsigned char>((limits.scriptValues + 1) >> 8),
+                                              static_cast<unsigned char>(limits.scriptValues + 1)};
+    std::copy(count.begin(), count.end(), bytes.begin() + static_cast<long>(countAt));
+    const std::vector<unsigned char> extra = {0, 0, 0, 1, 'x', 0, 0, 0, 1};
+    bytes.insert(bytes.begin() + static_cast<long>(countAt) + 4, extra.begin(), extra.end());
+    EXPECT_EQ(load(bytes), nullptr);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+    EXPECT_EQ(ScriptManager::sharedInstance(), nullptr);
 }
 
 TEST_F(ScriptManagerTest, ALevelWithoutAScriptHasNoManagerAndNoSection)

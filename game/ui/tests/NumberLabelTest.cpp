@@ -238,8 +238,10 @@ TEST_F(NumberLabelTest, NegativeNumberDrawsItsSignBeforeAllGroups)
     EXPECT_TRUE(pixelNear(at(107.0f, 104.0f), test::Pixel{255, 255, 255, 255}, 3));
 }
 
-// The bundle's maps draw a comma a reader tells from a period: its tail reaches below the dot
-// instead of being cut off at the cell's edge. The cells are the ones the labels write.
+// The bundle's maps draw a comma a reader tells from a period: as in a font, the period sits on
+// the digits' baseline and the comma's tail reaches below it (lifted onto the baseline with its
+// tail cut to a pixel, the comma read as a period: "Gold 1.500"). The cells are the ones the
+// labels write.
 TEST_F(NumberLabelTest, TheBundlesCommaCellShowsACommaNotAPeriod)
 {
     const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
@@ -282,10 +284,12 @@ TEST_F(NumberLabelTest, TheBundlesCommaCellShowsACommaNotAPeriod)
             const std::pair<int, int> tail = inkRows(comma);
             ASSERT_GE(dot.second, dot.first);
             ASSERT_GE(tail.second, tail.first);
-            // A tail of at least two rows beyond the dot's height, reaching below it: the clipped
-            // comma was one row taller than the dot, which reads as a period.
+            // The digits' baseline: the lowest ink of the flat-footed "1".
+            const int baseline = inkRows(1).second;
+            EXPECT_LE(std::abs(dot.second - baseline), 1) << "the period on the baseline";
+            // Beyond the baseline by at least a point of the map's own scale.
+            EXPECT_GE(tail.second - baseline, height / 9) << "the comma's tail below the baseline";
             EXPECT_GE(tail.second - tail.first, dot.second - dot.first + 2);
-            EXPECT_GT(tail.second, dot.second);
             image->release();
         }
     }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -189,6 +190,46 @@ TEST_F(SerializableUnitTest, OlderFilesLackTheScriptTileAndDefenseFields)
         EXPECT_EQ(result.defendedTileColumn, 0);
         EXPECT_EQ(result.defenseRadius, 0);
     }
+}
+
+// The game writes its records in the compact layout: an old record holding a number that layout
+// cannot hold (a kill count the next kill would overflow, a list longer than its count byte) is
+// refused, as damaged.
+TEST_F(SerializableUnitTest, AnOldRecordWithANumberTheCompactLayoutCannotHoldIsRefused)
+{
+    // 20 numbers, the script tile, the two lists and the defense of version 5.
+    const std::vector<int32_t> head = {9, 3, 0, 10, 20, 5, 0, -1, 1, 0, 2, 4, 3, 1, 1, 0, 0, 77, 8, 2, 5, 6};
+    const std::vector<int32_t> lists = {1, 1, 0};
+    const std::vector<int32_t> defense = {0, 0, 0};
+    struct Case {
+        const char* name;
+        size_t field;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"the kills 2^31-1", 10, INT32_MAX}, {"the health 40,000", 3, 40000}, {"the fuel -2^31", 4, INT32_MIN},
+        {"the column 300", 11, 300},         {"the squad 70,000", 18, 70000}, {"an unchanged record", 0, 9},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> values = head;
+        values[c.field] = c.value;
+        values.insert(values.end(), lists.begin(), lists.end());
+        values.insert(values.end(), defense.begin(), defense.end());
+        const std::vector<unsigned char> bytes = int32Bytes(values);
+        SerializableUnit result;
+        EXPECT_EQ(result.read(DataInputStream::createWithData(bytes.data(), bytes.size(), "old.sav"), 5),
+                  std::string(c.name) == "an unchanged record")
+            << c.name;
+    }
+    std::vector<int32_t> values = head;
+    values.push_back(200);
+    values.insert(values.end(), 200, 1);
+    values.push_back(0);
+    values.insert(values.end(), defense.begin(), defense.end());
+    const std::vector<unsigned char> bytes = int32Bytes(values);
+    SerializableUnit result;
+    EXPECT_FALSE(result.read(DataInputStream::createWithData(bytes.data(), bytes.size(), "old.sav"), 5))
+        << "200 sides that spotted the unit";
 }
 
 TEST_F(SerializableUnitTest, APlaceholderComesBackWithItsIdAndDefaults)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
@@ -142,6 +143,8 @@ TEST_F(UnitCombatTest, OnlyADefenderThatCanStrikeBackDoesAndNeverTwice)
             defence->setCurrentNumAttacks(c.defenderAttacks);
             defence->setCurrentAmmunition(c.defenderAmmunition);
         }
+        // The forecast the computer and the preview weigh says beforehand what the exchange does.
+        EXPECT_EQ(CombatRules::forecast(attacker, defender).counterAttack, c.counterAttack) << c.name;
         attack(attacker, defender);
         settle();
         EXPECT_EQ(attacker->getCurrentHealth() < 100, c.counterAttack) << c.name;

@@ -112,7 +112,6 @@ protected:
 
     static void tap(Unit* selected, Unit* tapped)
     {
-        selected->getContext()->set("selection.handled", nullptr);
         selected->scheduleTask(ObjectTaskData(kTaskObjectTapped, tapped));
     }
 

@@ -12,6 +12,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Message.h"
 #include "game/core/ObjectTaskData.h"
+#include "game/core/TapTaskData.h"
 #include "game/core/TargetedUnitInteractionTaskData.h"
 #include "game/core/TaskData.h"
 #include "game/core/UnitInteractionTaskData.h"
@@ -96,13 +97,11 @@ protected:
     // A tap on a unit or a tile while `selected` is the selected unit.
     static void tapUnit(Unit* selected, Unit* target)
     {
-        selected->getContext()->set("selection.handled", nullptr);
         selected->scheduleTask(ObjectTaskData(kTaskObjectTapped, target));
     }
     static void tapTile(Unit* selected, int x, int y)
     {
-        selected->getContext()->set("selection.handled", nullptr);
-        selected->scheduleTask(TaskData(kTaskTileTapped, x, y));
+        selected->scheduleTask(TapTaskData(kTaskTileTapped, x, y));
     }
 
     static void frames(int count)

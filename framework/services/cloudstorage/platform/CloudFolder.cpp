@@ -164,19 +164,9 @@ void CloudFolder::removeStaleTemporaries(const std::string& folder)
     ::closedir(directory);
 }
 
-namespace {
-std::atomic<double> waitLimit{CloudFolderLock::kDefaultWaitLimit};
-}  // namespace
-
-CloudFolderLock::CloudFolderLock(const std::string& folder)
-    : lock((folder.empty() || folder.back() == '/' ? folder : folder + "/") + CloudFolder::kLockFile, "Cloud folder",
-           waitLimit.load())
+FolderLock CloudFolder::lock(const std::string& folder)
 {
-}
-
-void CloudFolderLock::setWaitLimit(double seconds)
-{
-    waitLimit = seconds;
+    return FolderLock((folder.empty() || folder.back() == '/' ? folder : folder + "/") + kLockFile, "Cloud folder");
 }
 
 }  // namespace qvplatform

@@ -31,24 +31,10 @@ public:
     // Removes the temporaries of writers that died; only with the folder's lock held, when no
     // writer of ours can be at work.
     static void removeStaleTemporaries(const std::string& folder);
-};
-
-// The folder's exclusive lock (flock on "snapshots.lock"), held while the object lives. It waits
-// a bounded time for another copy to finish its write and then gives up, so a process that keeps
-// the lock cannot stall the game; whoever gave up tries again later. Whatever was planted under
-// the lock file's name makes way for a new lock file.
-class CloudFolderLock {
-public:
-    static constexpr double kDefaultWaitLimit = 2.0;
-
-    explicit CloudFolderLock(const std::string& folder);
-    // Seconds a lock waits for another holder; tests shorten it.
-    static void setWaitLimit(double seconds);
-
-    bool isLocked() const { return lock.isLocked(); }
-
-private:
-    FolderLock lock;
+    // The folder's exclusive lock (on "snapshots.lock"), held while the answer lives. It waits a
+    // bounded time for another copy to finish its write and then gives up, so a process that
+    // keeps the lock cannot stall the game; whoever gave up tries again later.
+    static FolderLock lock(const std::string& folder);
 };
 
 }  // namespace qvplatform

@@ -120,7 +120,7 @@ void CloudStorageBackendCloudKit::lockedAttempt(const std::string& snapshotId, u
         return;
     }
     {
-        CloudFolderLock lock(cloudFolder());
+        const FolderLock lock = CloudFolder::lock(cloudFolder());
         if (lock.isLocked()) {
             work();
             return;
@@ -169,8 +169,13 @@ bool CloudStorageBackendCloudKit::initWithModuleIdentifier(const std::string& mo
 
 std::string CloudStorageBackendCloudKit::cloudFolder() const
 {
+    return cloudFolderOf(mWritableFolder);
+}
+
+std::string CloudStorageBackendCloudKit::cloudFolderOf(const std::string& writableFolder)
+{
     const std::string setting = qvinternal::Platform::getConfigurationKey(kFolderSetting, "");
-    return asFolder(setting.empty() ? mWritableFolder + "cloud" : setting);
+    return asFolder(setting.empty() ? writableFolder + "cloud" : setting);
 }
 
 bool CloudStorageBackendCloudKit::isUsableCloudFolder(const std::string& folder)
@@ -195,7 +200,7 @@ void CloudStorageBackendCloudKit::setup()
     const std::string folder = cloudFolder();
     if (makeFolder(folder)) {
         // Under the lock no copy is writing, so every temporary of ours left there is a dead one's.
-        CloudFolderLock lock(folder);
+        const FolderLock lock = CloudFolder::lock(folder);
         if (lock.isLocked()) {
             CloudFolder::removeStaleTemporaries(folder);
         }

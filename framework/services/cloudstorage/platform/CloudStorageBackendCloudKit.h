@@ -46,6 +46,8 @@ public:
     // The folder the setting names now, ending in '/'; a change of the setting takes effect with
     // the next operation.
     std::string cloudFolder() const;
+    // The same for the device whose writable folder is `writableFolder` (ending in '/').
+    static std::string cloudFolderOf(const std::string& writableFolder);
     // Whether `folder` (an absolute path) is a folder this device can write, made when missing.
     static bool isUsableCloudFolder(const std::string& folder);
     // Whether `snapshotId` may name files: not empty, no '/', '\', NUL or "..".

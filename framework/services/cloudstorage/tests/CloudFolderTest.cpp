@@ -84,49 +84,6 @@ TEST_F(CloudFolderTest, WritesReplaceAPlantedLinkInsteadOfWritingThroughIt)
     EXPECT_EQ("new", readText(folder / "s.snapshot"));
 }
 
-// Whatever is planted under the lock file's name makes way for a regular lock file, so no planted
-// entry stops the folder's writes for good; nothing it points at or holds is touched.
-TEST_F(CloudFolderTest, APlantedLockFileMakesWayForANewOne)
-{
-    const fs::path lockFile = folder / CloudFolder::kLockFile;
-    writeText(folder / "victim", "keep");
-    fs::create_directory(folder / "victimFolder");
-    const struct {
-        const char* name;
-        std::function<void()> plant;
-        const char* keptAside;
-    } cases[] = {
-        {"link to a file", [&] { fs::create_symlink(folder / "victim", lockFile); }, nullptr},
-        {"link to a folder", [&] { fs::create_symlink(folder / "victimFolder", lockFile); }, nullptr},
-        {"dangling link", [&] { fs::create_symlink(folder / "nowhere", lockFile); }, nullptr},
-        {"fifo", [&] { ASSERT_EQ(0, mkfifo(lockFile.c_str(), 0600)); }, nullptr},
-        {"empty folder", [&] { fs::create_directory(lockFile); }, nullptr},
-        {"folder with a file",
-         [&] {
-             fs::create_directory(lockFile);
-             writeText(lockFile / "inside", "mine");
-         },
-         "inside"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.plant();
-        {
-            CloudFolderLock lock(folder.string());
-            EXPECT_TRUE(lock.isLocked());
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile)));
-        }
-        EXPECT_EQ("keep", readText(folder / "victim"));
-        EXPECT_TRUE(fs::is_empty(folder / "victimFolder"));
-        EXPECT_FALSE(fs::exists(folder / "nowhere"));
-        if (c.keptAside != nullptr) {
-            EXPECT_EQ("mine", readText(folder / (std::string(CloudFolder::kLockFile) + ".planted.1") / c.keptAside));
-            fs::remove_all(folder / (std::string(CloudFolder::kLockFile) + ".planted.1"));
-        }
-        fs::remove(lockFile);
-    }
-}
-
 TEST_F(CloudFolderTest, StaleTemporariesOfOursGoAndOtherFilesStay)
 {
     writeText(folder / "s.snapshot.4242-9f3ac01.tmp", "dead writer");
@@ -140,15 +97,15 @@ TEST_F(CloudFolderTest, StaleTemporariesOfOursGoAndOtherFilesStay)
 
 TEST_F(CloudFolderTest, TheLockIsExclusiveAndFreedWithItsHolder)
 {
-    CloudFolderLock::setWaitLimit(0);
+    FolderLock::setWaitLimit(0);
     {
-        CloudFolderLock first(folder.string());
+        const FolderLock first = CloudFolder::lock(folder.string());
         ASSERT_TRUE(first.isLocked());
-        EXPECT_FALSE(CloudFolderLock(folder.string()).isLocked());
+        EXPECT_FALSE(CloudFolder::lock(folder.string()).isLocked());
     }
-    CloudFolderLock again(folder.string());
+    const FolderLock again = CloudFolder::lock(folder.string());
     EXPECT_TRUE(again.isLocked());
-    CloudFolderLock::setWaitLimit(CloudFolderLock::kDefaultWaitLimit);
+    FolderLock::setWaitLimit(FolderLock::kDefaultWaitLimit);
 }
 
 // Runs `work` in a child process, as another copy of the game; its exit code is what it answers.
@@ -185,7 +142,7 @@ TEST_F(CloudFolderTest, TwoWritersNeverFailTearOrLoseARevision)
     auto writer = [&](char mark) {
         int failed = 0;
         for (int write = 0; write < writesEach; ++write) {
-            CloudFolderLock lock(folder.string());
+            const FolderLock lock = CloudFolder::lock(folder.string());
             CloudSnapshotFile file;
             bool missing = false;
             if (!lock.isLocked() || (!file.read(path, &missing) && !missing)) {

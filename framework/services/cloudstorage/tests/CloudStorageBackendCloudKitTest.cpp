@@ -69,7 +69,7 @@ protected:
     void TearDown() override
     {
         qvplatform::MainQueue::setClock({});
-        qvplatform::CloudFolderLock::setWaitLimit(qvplatform::CloudFolderLock::kDefaultWaitLimit);
+        qvplatform::FolderLock::setWaitLimit(qvplatform::FolderLock::kDefaultWaitLimit);
         Backend::setLockRetries(Backend::kDefaultLockAttempts, Backend::kDefaultLockRetryPause);
         CloudStorageManager::purgeInstance();
         runFrame();
@@ -431,11 +431,16 @@ TEST_F(CloudStorageBackendCloudKitTest, AnOperationThatFindsTheFolderBusyIsTried
 {
     double clock = 100.0;
     qvplatform::MainQueue::setClock([&clock] { return clock; });
-    qvplatform::CloudFolderLock::setWaitLimit(0);
+    qvplatform::FolderLock::setWaitLimit(0);
     Backend::setLockRetries(3, 1.0);
     manager->createSnapshot("s", "A");
     answers();
-    auto afterPause = [&](bool releaseFirst, std::unique_ptr<qvplatform::CloudFolderLock>& held) {
+    // The lock as another copy holds it.
+    auto holdLock = [&] {
+        return std::unique_ptr<qvplatform::FolderLock>(
+            new qvplatform::FolderLock(qvplatform::CloudFolder::lock(cloud.string())));
+    };
+    auto afterPause = [&](bool releaseFirst, std::unique_ptr<qvplatform::FolderLock>& held) {
         if (releaseFirst) {
             held.reset();
         }
@@ -449,7 +454,7 @@ TEST_F(CloudStorageBackendCloudKitTest, AnOperationThatFindsTheFolderBusyIsTried
         return file.read((cloud / "s.snapshot").string(), &missing) ? file.description : std::string("none");
     };
 
-    auto held = std::make_unique<qvplatform::CloudFolderLock>(cloud.string());
+    auto held = holdLock();
     ASSERT_TRUE(held->isLocked());
     save("A", "a1", "A1");
     EXPECT_EQ(Strings{}, answers());
@@ -457,7 +462,7 @@ TEST_F(CloudStorageBackendCloudKitTest, AnOperationThatFindsTheFolderBusyIsTried
     EXPECT_EQ((Strings{"A saved s"}), afterPause(true, held));
     EXPECT_EQ("a1", stored());
 
-    held = std::make_unique<qvplatform::CloudFolderLock>(cloud.string());
+    held = holdLock();
     save("A", "a2", "A2");
     EXPECT_EQ(Strings{}, answers());
     EXPECT_EQ(Strings{}, afterPause(false, held));

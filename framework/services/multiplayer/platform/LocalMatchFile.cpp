@@ -3,49 +3,18 @@
 #include "framework/core/Log.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qvplatform {
 
 namespace {
-
-std::atomic<double> waitLimit{LocalMatchFolderLock::kDefaultWaitLimit};
-
-// The lock file as a regular file of the folder. Anything else under its name (a symlink to a
-// file elsewhere, a FIFO) was planted: it goes and the file is made anew, never followed.
-int openLockFile(const std::string& path)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // The user's umask decides who else may take the lock, as for the match files.
-        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        struct stat info;
-        if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-            return descriptor;
-        }
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        } else if (errno != ELOOP) {
-            return -1;
-        }
-        qvutil::logError("Match folder lock " + path + " is not a regular file; made anew");
-        if (::unlink(path.c_str()) != 0) {
-            return -1;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
 
 const char kTag[4] = {'A', 'V', 'M', 'T'};
 
@@ -446,7 +415,7 @@ bool LocalMatchFile::write(const std::string& folder) const
 LocalMatchFile::Result LocalMatchFile::update(const std::string& folder, const std::string& matchId, bool create,
                                               const Change& change, LocalMatchFile& match)
 {
-    LocalMatchFolderLock lock(folder);
+    const FolderLock lock = lockFolder(folder);
     return lock.isLocked() ? updateLocked(folder, matchId, create, change, match) : Result::FAILED;
 }
 
@@ -499,38 +468,10 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
     return Result::WRITTEN;
 }
 
-LocalMatchFolderLock::LocalMatchFolderLock(const std::string& folder)
+FolderLock LocalMatchFile::lockFolder(const std::string& folder)
 {
-    const std::string path = folder + LocalMatchFile::kLockFile;
-    descriptor = openLockFile(path);
-    if (descriptor < 0) {
-        qvutil::logError("Match folder lock " + path + " cannot be opened: " + std::strerror(errno));
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitLimit.load());
-    int result = 0;
-    while ((result = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && (errno == EINTR || errno == EWOULDBLOCK) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (result != 0) {
-        qvutil::logError("Match folder lock " + path + " cannot be taken: " + std::strerror(errno));
-        ::close(descriptor);
-        descriptor = -1;
-    }
-}
-
-void LocalMatchFolderLock::setWaitLimit(double seconds)
-{
-    waitLimit = seconds;
-}
-
-LocalMatchFolderLock::~LocalMatchFolderLock()
-{
-    if (descriptor >= 0) {
-        ::flock(descriptor, LOCK_UN);
-        ::close(descriptor);
-    }
+    // The user's umask decides who else may take the lock, as for the match files.
+    return FolderLock(folder + kLockFile, "Match folder", 0666);
 }
 
 }  // namespace qvplatform

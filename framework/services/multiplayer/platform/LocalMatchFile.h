@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/platform/FolderLock.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -129,26 +131,11 @@ struct LocalMatchFile {
     // The same for a caller that holds the folder's lock already.
     static Result updateLocked(const std::string& folder, const std::string& matchId, bool create,
                                const Change& change, LocalMatchFile& match);
-};
 
-// The folder's exclusive lock (flock on "matches.lock", a regular file), held while the object
-// lives. Another process may hold it for good: the wait for it is bounded, and a lock not taken
-// in time fails like any other write.
-class LocalMatchFolderLock {
-public:
-    static constexpr double kDefaultWaitLimit = 2.0;
-
-    explicit LocalMatchFolderLock(const std::string& folder);
-    // Seconds a lock waits for another holder; tests shorten it.
-    static void setWaitLimit(double seconds);
-    ~LocalMatchFolderLock();
-    LocalMatchFolderLock(const LocalMatchFolderLock&) = delete;
-    LocalMatchFolderLock& operator=(const LocalMatchFolderLock&) = delete;
-
-    bool isLocked() const { return descriptor >= 0; }
-
-private:
-    int descriptor = -1;
+    // The folder's exclusive lock (on "matches.lock"), held while the answer lives. Another
+    // process may hold it for good: the wait for it is bounded, and a lock not taken in time
+    // fails like any other write.
+    static FolderLock lockFolder(const std::string& folder);
 };
 
 }  // namespace qvplatform

@@ -183,7 +183,7 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mInvitations.clear();
     loadOwnWrites();
     {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
             mMatches.removeStaleTemporaries();
         }
@@ -211,7 +211,7 @@ void MultiplayerBackendLocal::finishSignIn()
     LocalImage picture;
     LocalGameService* gameService = LocalGameService::existingInstance();
     if (gameService != nullptr && gameService->photoFor(mPlayer.playerID, picture)) {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
             LocalAvatarFile::write(mFolder, mPlayer.playerID, picture);
         }
@@ -257,7 +257,7 @@ void MultiplayerBackendLocal::sweepFinishedMatches()
     if (old.empty()) {
         return;
     }
-    LocalMatchFolderLock lock(mFolder);
+    const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
     for (const std::string& matchId : old) {
         // Read again under the lock: a copy may have written it since.
         LocalMatchFile match;
@@ -607,19 +607,37 @@ LocalMatchFile::Change MultiplayerBackendLocal::joinChange(int variant) const
 
 int64_t MultiplayerBackendLocal::joinableSide(int variant)
 {
-    if (!mSignedIn) {
-        return 0;
-    }
-    mMatches.startLook({});
-    const LocalMatchFile* oldest = nullptr;
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
-        if (match != nullptr && joinable(*match, mPlayer.playerID, variant) &&
-            (oldest == nullptr || match->isOlderThan(*oldest))) {
-            oldest = match;
+    for (const OpenMatch& open : openMatches()) {
+        if (open.match.variant == variant) {
+            return open.side;
         }
     }
-    return oldest != nullptr ? freeSide(*oldest) : 0;
+    return 0;
+}
+
+std::vector<MultiplayerBackendLocal::OpenMatch> MultiplayerBackendLocal::openMatches()
+{
+    std::vector<OpenMatch> open;
+    if (!mSignedIn) {
+        return open;
+    }
+    mMatches.startLook({});
+    for (const std::string& matchId : mMatches.ids()) {
+        const LocalMatchFile* match = mMatches.find(matchId);
+        if (match == nullptr || !joinable(*match, mPlayer.playerID, match->variant)) {
+            continue;
+        }
+        auto same = std::find_if(open.begin(), open.end(),
+                                 [match](const OpenMatch& known) { return known.match.variant == match->variant; });
+        if (same == open.end()) {
+            open.push_back({*match, freeSide(*match)});
+        } else if (match->isOlderThan(same->match)) {
+            *same = {*match, freeSide(*match)};
+        }
+    }
+    std::sort(open.begin(), open.end(),
+              [](const OpenMatch& a, const OpenMatch& b) { return a.match.isOlderThan(b.match); });
+    return open;
 }
 
 void MultiplayerBackendLocal::startTurnBasedGame(bool automatch, int minOpponents, int maxOpponents,
@@ -650,7 +668,7 @@ void MultiplayerBackendLocal::startMatch(const StartRequest& request, int attemp
     if (!mSignedIn) {
         result = LocalMatchFile::Result::REFUSED;
     } else {
-        LocalMatchFolderLock lock(mFolder);
+        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
         if (lock.isLocked()) {
             // The oldest open match of the map is joined, whichever side its opener took.
             mMatches.look();

@@ -133,6 +133,15 @@ public:
     // folder was last read; 0 when it would open a match of its own.
     int64_t joinableSide(int variant);
 
+    // A match another player opened and nobody joined yet, and the side (1 or 2) a join takes in it.
+    struct OpenMatch {
+        LocalMatchFile match;
+        int64_t side = 0;
+    };
+    // The open matches a start would join now, as the folder was last read: of each variant the
+    // oldest one this player may join (the one a start of the variant takes), oldest first.
+    std::vector<OpenMatch> openMatches();
+
     // Every match of this player in the folder that he has not removed: the invitations first,
     // then the matches waiting for him, those waiting for the other player, those waiting for a
     // second player, and the ended ones; each group by id.

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        LocalMatchFolderLock::setWaitLimit(LocalMatchFolderLock::kDefaultWaitLimit);
+        FolderLock::setWaitLimit(FolderLock::kDefaultWaitLimit);
         LocalMatchFolder::setBackgroundReads(false);
         fs::remove_all(root);
     }
@@ -229,7 +229,7 @@ TEST_F(LocalMatchFolderTest, PlantedSymlinksAreNeverWrittenThrough)
     EXPECT_EQ(2, result.revision);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + LocalMatchFile::kLockFile)));
     {
-        LocalMatchFolderLock lock(folder);
+        const FolderLock lock = LocalMatchFile::lockFolder(folder);
         ASSERT_TRUE(lock.isLocked());
         view.removeStaleTemporaries();
     }
@@ -244,9 +244,9 @@ TEST_F(LocalMatchFolderTest, PlantedSymlinksAreNeverWrittenThrough)
 TEST_F(LocalMatchFolderTest, ALockHeldElsewhereFailsTheWriteInsteadOfWaitingForIt)
 {
     put(matchOf("held"));
-    LocalMatchFolderLock holder(folder);
+    const FolderLock holder = LocalMatchFile::lockFolder(folder);
     ASSERT_TRUE(holder.isLocked());
-    LocalMatchFolderLock::setWaitLimit(0.05);
+    FolderLock::setWaitLimit(0);
     LocalMatchFile result;
     EXPECT_EQ(LocalMatchFile::Result::FAILED,
               LocalMatchFile::update(folder, "held", false, [](LocalMatchFile&) { return true; }, result));

@@ -515,6 +515,56 @@ TEST_F(LocalMatchServiceTest, TheMatchListOrdersByWhoPlaysAndAnEndedMatchLeavesI
     EXPECT_EQ(Strings{waiting + ":0"}, list("B"));
 }
 
+// The open matches a player is offered are those a start joins: of each variant the oldest one
+// another player opened that has a place for anyone, with the side its opener left free.
+TEST_F(LocalMatchServiceTest, TheOpenMatchesOfferedAreTheOnesAStartJoins)
+{
+    const auto put = [this](const std::string& id, int variant, int64_t created, int status,
+                            const std::vector<qvplatform::LocalMatchParticipant>& participants,
+                            const std::string& rematchOf = std::string()) {
+        LocalMatchFile written;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN,
+                  LocalMatchFile::update(folder, id, true, [&](LocalMatchFile& match) {
+                      match.variant = variant;
+                      match.created = created;
+                      match.status = status;
+                      match.opener = participants[0].playerId;
+                      match.rematchOf = rematchOf;
+                      match.participants = participants;
+                      return true;
+                  }, written));
+    };
+    const int ridge = 8 + 16 * 3;
+    const int steppe = 8 + 16 * 4;
+    const LocalMatchParticipant anyone{"p1", "", "", 0, MultiplayerBackendLocal::PARTICIPANT_MATCHING};
+    put("cy-late", ridge, 200, LocalMatchFile::STATUS_OPEN, {{"p0", "L:c", "Cy", 1, 2}, anyone});
+    put("di-early", ridge, 100, LocalMatchFile::STATUS_OPEN, {{"p0", "L:d", "Di", 2, 2}, anyone});
+    put("di-steppe", steppe, 150, LocalMatchFile::STATUS_OPEN, {{"p0", "L:d", "Di", 1, 2}, anyone});
+    put("kept", ridge, 50, LocalMatchFile::STATUS_OPEN,
+        {{"p0", "L:c", "Cy", 1, 2}, {"p1", "L:x", "Xu", 0, MultiplayerBackendLocal::PARTICIPANT_MATCHING}});
+    put("rematch", ridge, 60, LocalMatchFile::STATUS_OPEN, {{"p0", "L:c", "Cy", 1, 2}, anyone}, "old");
+    put("running", ridge, 70, LocalMatchFile::STATUS_ACTIVE, {{"p0", "L:c", "Cy", 1, 2}, {"p1", "L:d", "Di", 2, 2}});
+    signInBoth();
+    auto offered = [](const std::string& module) {
+        Strings ids;
+        for (const MultiplayerBackendLocal::OpenMatch& open : backend(module)->openMatches()) {
+            ids.push_back(open.match.matchId + ":" + std::to_string(open.side));
+        }
+        return ids;
+    };
+    EXPECT_EQ(Strings({"di-early:1", "di-steppe:2"}), offered("B"));
+    EXPECT_EQ(1, backend("B")->joinableSide(ridge));
+
+    manager->startTurnBasedGame(true, 1, 1, 2, ridge, "B");
+    frames(2);
+    EXPECT_EQ(Strings{"initialized di-early"}, playerB.take()) << "the start joined the match offered";
+    EXPECT_EQ(Strings({"di-steppe:2", "cy-late:2"}), offered("A"));
+    EXPECT_EQ(Strings({"di-steppe:2", "cy-late:2"}), offered("B")) << "B may meet Cy too";
+    const std::string own = startAsA();
+    EXPECT_EQ("cy-late", own) << "A's start of the map joined Cy's match";
+    EXPECT_EQ(Strings{"di-steppe:2"}, offered("A"));
+}
+
 TEST_F(LocalMatchServiceTest, AnInvitationIsReceivedOnceAndAcceptedOrDeclinedThroughTheFolder)
 {
     signInBoth();

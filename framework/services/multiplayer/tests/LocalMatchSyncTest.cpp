@@ -74,7 +74,7 @@ protected:
         frames(2);
         qvinternal::Platform::setConfigurationKey(MultiplayerBackendLocal::kFolderSetting, "");
         qvplatform::MainQueue::setClock({});
-        qvplatform::LocalMatchFolderLock::setWaitLimit(qvplatform::LocalMatchFolderLock::kDefaultWaitLimit);
+        qvplatform::FolderLock::setWaitLimit(qvplatform::FolderLock::kDefaultWaitLimit);
         fs::remove_all(folderA);
         fs::remove_all(folderB);
     }
@@ -463,9 +463,9 @@ TEST_F(LocalMatchSyncTest, ATurnThatCannotTakeTheLockIsTriedAgainAndReportedOnly
 {
     signIn(true);
     const std::string id = start("A", 1);
-    qvplatform::LocalMatchFolderLock::setWaitLimit(0.01);
+    qvplatform::FolderLock::setWaitLimit(0.01);
     {
-        qvplatform::LocalMatchFolderLock holder(folderA);
+        const qvplatform::FolderLock holder = LocalMatchFile::lockFolder(folderA);
         ASSERT_TRUE(holder.isLocked());
         send("A", id, "first");
         ticks(2);
@@ -478,7 +478,7 @@ TEST_F(LocalMatchSyncTest, ATurnThatCannotTakeTheLockIsTriedAgainAndReportedOnly
     manager->startTurnBasedGame(true, 1, 1, 2, kVariant, "B");
     frames(2);
     playerB.take();
-    qvplatform::LocalMatchFolderLock holder(folderA);
+    const qvplatform::FolderLock holder = LocalMatchFile::lockFolder(folderA);
     send("B", id, "second");
     ticks(MultiplayerBackendLocal::kWriteAttempts + 2);
     EXPECT_EQ(Strings{"failedSend " + id}, playerB.take()) << "once, after the last attempt";

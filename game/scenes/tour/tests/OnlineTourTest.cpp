@@ -24,6 +24,7 @@
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/scenes/FactionSelector.h"
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelPopup.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
@@ -177,7 +178,8 @@ protected:
 
     // From the main menu as a player goes: Online, Start, a level, the side's flag and play, through
     // the loading scene's versus screen into the match. `joinAs` names the army the level popup
-    // says this copy joins a waiting match as (empty: it opens a match of its own).
+    // says this copy joins a waiting match as (empty: it opens a match of its own); the popup then
+    // shows that side's `flag` in place of the army choice, which a join would not use.
     void playOnline(const char* flag, const std::string& opponent = std::string(), const char* joinAs = nullptr)
     {
         openOnlineSubmenu("T_GAME_ONLINE_START");
@@ -205,7 +207,9 @@ protected:
         driver->step(30);
         shot("level-popup");
         ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
-        ASSERT_TRUE(driver->tapFrame(flag)) << driver->failure();
+        if (joinAs == nullptr) {
+            ASSERT_TRUE(driver->tapFrame(flag)) << driver->failure();
+        }
         driver->step(30);
         shot("faction-page");
         if (joinAs != nullptr) {
@@ -216,6 +220,8 @@ protected:
             EXPECT_NE(std::string::npos, std::string(popup->getSideLabel()->getString())
                                              .find(qvutil::Language::getString(joinAs)))
                 << "the popup names the side left free: " << popup->getSideLabel()->getString();
+            EXPECT_FALSE(popup->getFactionSelector()->isVisible()) << "no army to choose";
+            EXPECT_NE(nullptr, driver->findFrame(flag)) << "the flag of the side left free";
         }
         ASSERT_TRUE(driver->tapFrame("IconPlay")) << driver->failure();
         enterMatch("versus", opponent);
@@ -323,8 +329,9 @@ TEST_F(OnlineTourRun, First)
     EXPECT_NE(nullptr, driver->findLabel("T_MULTIPLAYER_ENDSCREEN_LOST")) << "the copy that surrendered lost";
 }
 
-// The second copy picks the Germans too once the first has moved: it joins the first copy's match
-// on the side left free, the Soviets, as its level popup says; it plays its turn and sees the
+// Once the first copy has moved, the second copy's match list offers its match to join. The second
+// copy starts the same map: it joins the first copy's match on the side left free, the Soviets,
+// whose flag its level popup shows in place of the army choice; it plays its turn and sees the
 // result of the match the first copy ended.
 TEST_F(OnlineTourRun, Second)
 {
@@ -337,7 +344,11 @@ TEST_F(OnlineTourRun, Second)
                      "the first copy's opened match")
                      .empty())
         << driver->failure();
-    playOnline("ToggleFlagGermanInactive", "Anna", "T_MULTIPLAYER_ARMYNAME_SOVIETS");
+    openOnlineSubmenu("T_GAME_ONLINE_CONTINUE");
+    ASSERT_NE(nullptr, reach<MatchListScene>("match-list-open", 900)) << driver->failure();
+    EXPECT_NE(nullptr, driver->findLabel("T_ONLINE_LIST_JOIN")) << "the first copy's match, to join";
+    ASSERT_TRUE(driver->tapLabel("T_ONLINE_LIST_BACK")) << driver->failure();
+    playOnline("ToggleFlagSovietActive", "Anna", "T_MULTIPLAYER_ARMYNAME_SOVIETS");
     ASSERT_NE(nullptr, reach<GameScene>("match", 1800)) << driver->failure();
     playTurn();
 

@@ -713,6 +713,52 @@ std::string TourDriver::overflowReport() const
     return report;
 }
 
+std::string TourDriver::repeatedRows(const kite::KTRect& area) const
+{
+    kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();
+    if (window == nullptr) {
+        return "no window";
+    }
+    window->makeCurrent();
+    const int width = window->getWidth();
+    const int height = window->getHeight();
+    // Window pixels, rows from the bottom as GL reads them.
+    const kite::KTPoint low = windowPixel(area.origin);
+    const kite::KTPoint high = windowPixel(kite::KTPoint(area.getMaxX(), area.getMaxY()));
+    const int left = std::clamp(static_cast<int>(std::ceil(low.x)), 0, width);
+    const int right = std::clamp(static_cast<int>(std::floor(high.x)), 0, width);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(height - low.y)), 0, height);
+    const int top = std::clamp(static_cast<int>(std::floor(height - high.y)), 0, height);
+    if (right - left < 2 || top - bottom < 2) {
+        return "";
+    }
+    const size_t rowBytes = static_cast<size_t>(right - left) * 4;
+    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(top - bottom));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, bottom, right - left, top - bottom, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::ostringstream runs;
+    int runStart = -1;
+    const auto endRun = [&](int row) {
+        if (runStart >= 0) {
+            // Counted from the window's top, as a picture of it reads.
+            runs << (row - runStart) << " rows from row " << (height - row) << "; ";
+            runStart = -1;
+        }
+    };
+    for (int row = 1; row < top - bottom; ++row) {
+        const bool copy = std::equal(pixels.begin() + static_cast<long>(rowBytes * row),
+                                     pixels.begin() + static_cast<long>(rowBytes * (row + 1)),
+                                     pixels.begin() + static_cast<long>(rowBytes * (row - 1)));
+        if (copy && runStart < 0) {
+            runStart = bottom + row;
+        } else if (!copy) {
+            endRun(bottom + row);
+        }
+    }
+    endRun(top);
+    return runs.str();
+}
+
 bool TourDriver::savePng(const std::string& path) const
 {
     kite::KTSDLView* window = kite::KTSDLView::sharedEGLView();

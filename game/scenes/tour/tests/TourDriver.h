@@ -137,6 +137,10 @@ public:
     // window's edge and per button (with its icon), popup or quest banner that shows only in part
     // because the window's edge cuts it, at any stop so far; empty when every screen is clear.
     std::string layoutReport() const;
+    // The rows of the window, within the design rectangle `area`, that are copies of the row
+    // above them over that area's width, as "N rows from row R" runs; empty when none is. A band
+    // that stretches the scene's edge repeats one row, a picture of its own does not.
+    std::string repeatedRows(const kite::KTRect& area) const;
     // Numbers the next stops after `stop`, so later runs' pictures sort after earlier ones.
     void numberStopsFrom(int stop) { stop_ = stop; }
     // The class of the running scene, for messages.

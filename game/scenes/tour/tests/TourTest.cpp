@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <iostream>
@@ -18,6 +15,7 @@
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "framework/platform/ServiceOverlay.h"
+#include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/Utility.h"
 #include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
@@ -35,6 +33,7 @@
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/scenes/ShellApplication.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/tour/tests/TourDriver.h"
 #include "game/scenes/tour/tests/TourPlayer.h"
@@ -42,6 +41,7 @@
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopScene.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/Popup.h"
 #include "game/ui/QuestPopup.h"
 #include "game/ui/RankPopup.h"
 #include "game/ui/RankSprite.h"
@@ -61,20 +61,23 @@ constexpr int kSecondRunFirstStop = 50;
 // The window shapes' pictures come after both copies of the online tour, the run by keys after
 // the window shapes'.
 constexpr int kShapesRunFirstStop = 120;
-constexpr int kKeysRunFirstStop = 220;
+constexpr int kKeysRunFirstStop = 300;
 // Each shape's pictures in a range of its own.
 constexpr int kShapeStops = 20;
 // The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
 // 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display,
-// a 16:10 laptop's 1280x800 and a window of 1200x700, narrower than 16:9 and wider than 16:10,
-// as a desktop's windows often are. The offscreen driver draws into a surface of the first size
-// only, so the tour does not resize a running window.
+// a 16:10 laptop's 1280x800, a window of 1200x700, narrower than 16:9 and wider than 16:10, as a
+// desktop's windows often are, and two windows taller than 4:3, as a window on a portrait display
+// or one beside another is. The offscreen driver draws into a surface of the first size only, so
+// the tour does not resize a running window.
 const struct {
     const char* name;
     int width;
     int height;
-} kShapes[] = {{"3x2", 960, 640}, {"16x9", 1280, 720}, {"4x3", 1024, 768}, {"16x10", 1280, 800},
-                {"1200x700", 1200, 700}};
+} kShapes[] = {{"3x2", 960, 640},     {"16x9", 1280, 720},    {"4x3", 1024, 768}, {"16x10", 1280, 800},
+               {"1200x700", 1200, 700}, {"800x1000", 800, 1000}, {"600x960", 600, 960}};
+// The pass-and-play map the shapes look at: larger than any window shows at once.
+constexpr int kLargeMapLevel = 24665;
 // The first campaign's first two levels.
 constexpr int kFirstLevel = 1111;
 constexpr int kSecondLevel = 1112;
@@ -304,6 +307,68 @@ protected:
                reach<LevelSelectionSceneLocalMP>("pass-and-play-after-match", 900) != nullptr;
     }
 
+    // A pass-and-play match of the large map, looked at and left by the pause menu back to the
+    // selection: the match takes the window's shape and the map reaches every edge of it.
+    bool lookAtMatch(const std::string& name)
+    {
+        if (!driver->tapWhenShown([this] { return shownLevel(kLargeMapLevel); }, 300, "the large map's button") ||
+            !driver->tapFrame("IconPlay")) {
+            return false;
+        }
+        // A new match asks for the start gold first; the match an earlier shape left goes on.
+        const auto loadingShown = [] {
+            return dynamic_cast<LoadingSceneGame*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
+        };
+        if (!driver->waitFor([&] { return loadingShown() || driver->findFrame("IconGoldSlider") != nullptr; }, 300,
+                             "the gold slider or the loading screen")) {
+            return false;
+        }
+        if (!loadingShown()) {
+            driver->step(30);
+            if (!driver->tapFrame("IconPlay")) {
+                return false;
+            }
+        }
+        LoadingSceneGame* loading = driver->waitForScene<LoadingSceneGame>(600);
+        if (loading == nullptr ||
+            !driver->waitFor([loading] { return loading->getFirstButton() != nullptr; }, 1200, "the play button")) {
+            return false;
+        }
+        driver->pressEscape();
+        GameScene* match = reach<GameScene>(name + "-match", 900);
+        if (match == nullptr) {
+            return false;
+        }
+        const kite::KTSize design = kite::KTDirector::sharedDirector()->getWinSize();
+        EXPECT_NEAR(float(kShapes[shapeIndex].width) / float(kShapes[shapeIndex].height), design.width / design.height,
+                    0.01f)
+            << "the match takes the window's shape";
+        // The map's area on screen: the rectangle within its four corner tiles, wherever on the
+        // window (or beyond it) the map stands.
+        HexMap* map = match->getMap();
+        const int columns = map->getMapWidth() - 1;
+        const int rows = map->getMapHeight() - 1;
+        const kite::KTPoint corners[] = {TourDriver::tilePoint(map, 0, 0), TourDriver::tilePoint(map, columns, 0),
+                                         TourDriver::tilePoint(map, 0, rows), TourDriver::tilePoint(map, columns, rows)};
+        const float left = std::max(std::min(corners[0].x, corners[1].x), std::min(corners[2].x, corners[3].x));
+        const float right = std::min(std::max(corners[0].x, corners[1].x), std::max(corners[2].x, corners[3].x));
+        const float bottom = std::max(std::min(corners[0].y, corners[2].y), std::min(corners[1].y, corners[3].y));
+        const float top = std::min(std::max(corners[0].y, corners[2].y), std::max(corners[1].y, corners[3].y));
+        EXPECT_LT(left, right);
+        EXPECT_LT(bottom, top);
+        EXPECT_EQ("", driver->repeatedRows(kite::KTRect(left, bottom, right - left, top - bottom)))
+            << "rows of the window copied from the row above over the map";
+        if (!driver->tapFrame("IconPause") ||
+            !driver->waitFor([] { return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
+                             300, "the pause popup")) {
+            return false;
+        }
+        driver->step(40);
+        driver->shot(name + "-match-pause");
+        return driver->tapFrame("IconMenu") && driver->tapFrame("IconConfirm") &&
+               reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play-after-match", 900) != nullptr;
+    }
+
     // The button that shows the focus, or null.
     MenuButton* focused() const
     {
@@ -393,10 +458,47 @@ TEST_F(TourRun, First)
     EXPECT_EQ(1, std::count_if(uploaded.begin(), uploaded.end(), [](const std::string& name) {
                   return name.size() > 9 && name.compare(name.size() - 9, 9, ".snapshot") == 0;
               })) << "the upload left one snapshot in the cloud folder";
-    ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    // The end says what was done and where: the cloud folder is named, and a tick closes it.
+    EXPECT_NE(nullptr, driver->findLabel("T_CLOUD_CONFLICT_STORED"));
+    EXPECT_NE(nullptr, driver->find([](kite::KTNode* node) {
+        auto* label = dynamic_cast<kite::KTLabelTTF*>(node);
+        return label != nullptr && label->getString() != nullptr &&
+               std::string(label->getString()).find(AshvaleCloudManager::getCloudFolderInUse()) != std::string::npos;
+    })) << "the cloud folder is named";
+    ASSERT_TRUE(driver->tapFrame("IconConfirm")) << driver->failure();
     ASSERT_TRUE(driver->waitFor([this] { return driver->findFrame("CloudSaved") == nullptr; }, 300, "the popup closing"))
         << driver->failure();
     ASSERT_NE(nullptr, reach<MainMenu>("main-menu-after-cloud", 300)) << driver->failure();
+    // Cloud saving is on: the cloud tab now opens the settings, this device's save beside the
+    // cloud's. Closed with Escape, the next tap goes at once to the menu beneath, as a quick
+    // player's does, while the settings' frame still shrinks away over it.
+    // The tabs the offer came from are still folded out.
+    ASSERT_TRUE(driver->tapFrame("IconCloudSave")) << driver->failure();
+    ASSERT_TRUE(driver->waitFor([this] { return driver->findLabel("T_CLOUD_UPLOAD") != nullptr; }, 300,
+                                "the cloud settings"))
+        << driver->failure();
+    driver->step(60);
+    driver->shot("cloud-settings");
+    const std::vector<kite::KTNode*> settingsButtons = driver->findAll([](kite::KTNode* node) {
+        if (dynamic_cast<MenuButton*>(node) == nullptr) {
+            return false;
+        }
+        for (kite::KTNode* up = node->getParent(); up != nullptr; up = up->getParent()) {
+            if (dynamic_cast<Popup*>(up) != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_GE(settingsButtons.size(), 3u) << "upload, download, the folder and close";
+    driver->pressEscape();
+    for (kite::KTNode* button : settingsButtons) {
+        driver->tap(button);
+    }
+    ASSERT_TRUE(driver->waitFor([] { return NotificationManager::sharedInstance()->getTopPopup() == nullptr; }, 300,
+                                "the cloud settings closing"))
+        << driver->failure();
+    ASSERT_NE(nullptr, reach<MainMenu>("main-menu-after-cloud-settings", 300)) << driver->failure();
     // The profile was saved with the cloud choice, so this is no longer the first start: the
     // commander's name is not asked (the offered one stands).
     ASSERT_TRUE(driver->tapLabel("T_GAMEMODE_CAMPAIGN")) << driver->failure();
@@ -669,9 +771,12 @@ TEST_F(TourRun, Shapes)
     const std::string name = kShapes[shapeIndex].name;
     ASSERT_NE(nullptr, reach<MainMenu>(name + "-main-menu", 720)) << driver->failure();
     const kite::KTSize design = kite::KTDirector::sharedDirector()->getWinSize();
-    EXPECT_NEAR(float(kShapes[shapeIndex].width) / float(kShapes[shapeIndex].height), design.width / design.height,
-                0.02f)
-        << "the design area takes the window's shape";
+    // The menus are laid out for the shapes from 4:3 to 16:9: a window between them is filled,
+    // one beyond them shows the nearest of them whole.
+    const kite::KTSize menus = ShellApplication::designSizeForFrame(float(kShapes[shapeIndex].width),
+                                                                    float(kShapes[shapeIndex].height));
+    EXPECT_NEAR(menus.width / menus.height, design.width / design.height, 0.02f)
+        << "the menus' design area takes the window's shape as far as they are laid out for it";
     ASSERT_TRUE(driver->tapWhenShown([this] { return servicesTab(); }, 300, "the game-services tab"))
         << driver->failure();
     driver->step(40);
@@ -697,6 +802,8 @@ TEST_F(TourRun, Shapes)
         ASSERT_TRUE(driver->tap(rename->getOkButton())) << driver->failure();
     }
     ASSERT_NE(nullptr, reach<LevelSelectionSceneLocalMP>(name + "-pass-and-play", 300)) << driver->failure();
+    ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
+    ASSERT_TRUE(lookAtMatch(name)) << driver->failure();
     ASSERT_TRUE(dismissQuestNotices()) << driver->failure();
     ASSERT_TRUE(driver->tapFrame("IconShop")) << driver->failure();
     ASSERT_NE(nullptr, reach<ShopScene>(name + "-shop", 600)) << driver->failure();
@@ -731,52 +838,20 @@ TEST_F(TourRun, Shapes)
 }
 
 // Runs one TourRun test in a child process with the tour's folder; true when it passed.
-bool runChildOnce(const std::string& test, const std::string& home, bool& toolFailed)
+bool runChild(const std::string& test, const std::string& home)
 {
     setenv("ASHVALE_TOUR_HOME", home.c_str(), 1);
     const std::string filter = "--gtest_filter=TourRun." + test;
     char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
                                const_cast<char*>("--gtest_color=no"), nullptr};
-    // The child's error stream is kept to be read after it ended, then passed on.
-    const std::string errors =
-        (std::filesystem::temp_directory_path() / ("ashvale-child-errors-" + std::to_string(getpid()) + ".txt"))
-            .string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ);
     unsetenv("ASHVALE_TOUR_HOME");
     if (spawned != 0) {
         return false;
     }
     int status = 0;
-    const bool passed = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::ifstream in(errors);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::cerr << text;
-    std::filesystem::remove(errors);
-    // The leak checker's own thread stopper crashes now and then at the exit of a child whose test
-    // passed: that is no finding about the game, unlike a leak or a memory fault it reports.
-    toolFailed = !passed && text.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
-                 text.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos &&
-                 text.find("ERROR: AddressSanitizer") == std::string::npos &&
-                 text.find("[  FAILED  ]") == std::string::npos;
-    return passed;
-}
-
-bool runChild(const std::string& test, const std::string& home)
-{
-    bool toolFailed = false;
-    if (runChildOnce(test, home, toolFailed)) {
-        return true;
-    }
-    if (!toolFailed) {
-        return false;
-    }
-    std::cerr << "the leak checker itself failed at the child's exit; the run is made again\n";
-    return runChildOnce(test, home, toolFailed);
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(Tour, ShowsEveryScreenWholeInEveryWindowShape)

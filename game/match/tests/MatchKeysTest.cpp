@@ -1,0 +1,221 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/services/input/InputManager.h"
+#include "game/core/Context.h"
+#include "game/core/Utility.h"
+#include "game/hud/ControllerManager.h"
+#include "game/hud/GlobalHud.h"
+#include "game/map/HexMap.h"
+#include "game/map/HexTile.h"
+#include "game/match/ControllerCursor.h"
+#include "game/match/Player.h"
+#include "game/match/TurnHandler.h"
+#include "game/match/tests/GameSceneFixture.h"
+#include "game/ui/tests/BundleSheets.h"
+#include "game/units/AbstractAttack.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+namespace {
+
+const int kKeysMapWidth = 16;
+// The cursor's own unit type: it crosses everything but water.
+const int kKeysCursorType = 65;
+
+// A pass-and-play match on a 16 x 5 map played with the keyboard alone, its keys sent as SDL's
+// key events through the window: a German tank at (1, 1) that can attack once, a Soviet tank at
+// (3, 1) and a German base at (6, 2). No controller is connected.
+class MatchKeysTest : public test::GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        GameSceneTest::SetUp();
+        // The display's interaction buttons as shipped, so that the tank has its buttons.
+        ASSERT_TRUE(test::loadBundleSheets({"hudGame", "hudGlobal", "hudMenu"}));
+        sUnitData = nullptr;
+        sUnitDataSize = 0;
+        test::removeTileTable();
+        CampaignData::releaseCampaignData();
+        LevelData::releaseLevelData();
+        const std::vector<unsigned char> bytes = test::fixtureLevelFile(kKeysMapWidth, test::kMapHeight);
+        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "keys-fixture.dat"));
+        test::installTileTable();
+        test::installUnitTypes();
+        types.assign(sUnitData, sUnitData + sUnitDataSize);
+        types.resize(kKeysCursorType + 1);
+        types[kKeysCursorType].movementCosts = {0, 0, 0, -1, 0};
+        types[test::kTank].combat.maxAttacks = 1;
+        types[test::kTank].combat.damage = 30;
+        types[test::kTank].maxFuel = 100;
+        types[test::kTank].fuelPerSupply = 30;
+        sUnitData = types.data();
+        sUnitDataSize = static_cast<int>(types.size());
+        level = LevelData::getLevelDataById(test::kFixtureLevel);
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+        addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+        addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+        addUnit(1, test::kTank, 0, 1, 1);
+        addUnit(2, test::kTank, 1, 3, 1);
+        addUnit(3, test::kBase, 0, 6, 2);
+        ControllerManager::createControllerManager();
+        ControllerManager* manager = ControllerManager::sharedInstance();
+        manager->inputEnabled = true;
+        manager->connected = false;
+        manager->keyboardFocus = false;
+        start(GameScene::createWithLevelId(test::kFixtureLevel,
+                                           settings(GAME_MODE_PASS_AND_PLAY, PLAYER_FRACTION_GERMAN), nullptr, false));
+        frames(2);
+        if (scene->getTurnHandler()->isCurrentlyVisible()) {
+            pressPlay();
+        }
+        cursor = scene->getControllerCursor();
+        frames(30);
+    }
+
+    // A key pressed and let go within one pump of the window's events, as a quick tap arrives.
+    void tap(SDL_Keycode key)
+    {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.sym = key;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            view_->handleEvent(event);
+        }
+        // Longer than the pad's throttle between two confirms.
+        frames(15);
+    }
+
+    std::pair<int, int> cursorAt() const
+    {
+        HexTile* tile = cursor->getCursorTile();
+        return tile != nullptr ? std::make_pair(tile->getMapPositionX(), tile->getMapPositionY())
+                               : std::make_pair(-1, -1);
+    }
+
+    // Arrows until the cursor stands on (x, y), one tap a step.
+    void cursorTo(int x, int y)
+    {
+        for (int step = 0; step < 40 && cursorAt() != std::make_pair(x, y); ++step) {
+            const std::pair<int, int> at = cursorAt();
+            tap(at.second < y ? SDLK_UP : at.second > y ? SDLK_DOWN : at.first < x ? SDLK_RIGHT : SDLK_LEFT);
+        }
+        ASSERT_EQ(cursorAt(), std::make_pair(x, y));
+    }
+
+    static Unit* selected()
+    {
+        return dynamic_cast<Unit*>(Utility::getApplicationContext()->get("active.selection"));
+    }
+
+    bool sceneHasThePad() const
+    {
+        const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
+        return std::find(listeners.begin(), listeners.end(), scene) != listeners.end();
+    }
+
+    std::vector<UnitData> types;
+    ControllerCursor* cursor = nullptr;
+};
+
+// A whole turn by keys: the first arrow shows the cursor, each tap steps it once, Enter selects
+// the tank, shows its path and walks it, aims at the enemy and attacks, Escape unselects, and E
+// ends the turn.
+TEST_F(MatchKeysTest, TheKeyboardMovesAttacksAndEndsTheTurnThroughTheCursor)
+{
+    ASSERT_FALSE(cursor->isShown());
+    const HexTile* before = cursor->getCursorTile();
+    tap(SDLK_RIGHT);
+    ASSERT_TRUE(cursor->isShown()) << "the first arrow shows the cursor";
+    ASSERT_NE(cursor->getCursorTile(), nullptr);
+    EXPECT_TRUE(before == nullptr || before == cursor->getCursorTile()) << "and does not step it";
+    const std::pair<int, int> shown = cursorAt();
+    tap(shown.first > 8 ? SDLK_LEFT : SDLK_RIGHT);
+    EXPECT_NE(cursorAt(), shown) << "a tap within one pump steps once";
+
+    cursorTo(1, 1);
+    tap(SDLK_RETURN);
+    Unit* tank = Unit::getUnitByID(1);
+    ASSERT_EQ(selected(), tank);
+    cursorTo(2, 1);
+    tap(SDLK_RETURN);
+    EXPECT_EQ(tank->getMapPositionX(), 1) << "the first confirm only shows the path";
+    tap(SDLK_RETURN);
+    frames(180);
+    EXPECT_EQ(tank->getMapPositionX(), 2);
+    EXPECT_EQ(tank->getMapPositionY(), 1);
+
+    Unit* enemy = Unit::getUnitByID(2);
+    const int health = enemy->getCurrentHealth();
+    if (selected() != tank) {
+        cursorTo(2, 1);
+        tap(SDLK_RETURN);
+    }
+    ASSERT_EQ(selected(), tank);
+    cursorTo(3, 1);
+    tap(SDLK_RETURN);
+    EXPECT_EQ(enemy->getCurrentHealth(), health) << "the first confirm only aims";
+    tap(SDLK_RETURN);
+    frames(240);
+    EXPECT_LT(enemy->getCurrentHealth(), health);
+
+    // The tank stays selected after its attack; Enter on its own tile would unselect it.
+    if (selected() != tank) {
+        cursorTo(2, 1);
+        tap(SDLK_RETURN);
+    }
+    ASSERT_EQ(selected(), tank);
+    tap(SDLK_ESCAPE);
+    frames(5);
+    EXPECT_EQ(selected(), nullptr) << "Escape unselects before it pauses";
+
+    Player* german = activePlayer();
+    tap(SDLK_e);
+    frames(120);
+    ASSERT_TRUE(scene->getTurnHandler()->isCurrentlyVisible()) << "E ends the turn and hands the device over";
+    ASSERT_TRUE(scene->getTurnHandler()->isPlayButtonActive());
+    tap(SDLK_RETURN);
+    frames(120);
+    EXPECT_FALSE(scene->getTurnHandler()->isCurrentlyVisible()) << "Enter takes the hand-over";
+    EXPECT_NE(activePlayer(), german);
+}
+
+// Space hands the keys to the selected unit's buttons, where the arrows move the focus and
+// Escape gives them back to the cursor; Tab and B pick the next unit and base with the cursor.
+TEST_F(MatchKeysTest, SpaceTakesTheKeysToTheUnitsButtonsAndEscapeBringsThemBack)
+{
+    // The base buys, but Tab steps through the units that can still act; the tank out of fuel is
+    // offered instant supply.
+    Unit::getUnitByID(3)->setCurrentActionPoints(0);
+    Unit::getUnitByID(1)->setCurrentFuel(0);
+    tap(SDLK_TAB);
+    Unit* tank = Unit::getUnitByID(1);
+    ASSERT_EQ(selected(), tank);
+    EXPECT_EQ(cursorAt(), std::make_pair(1, 1));
+    tap(SDLK_b);
+    EXPECT_EQ(selected(), Unit::getUnitByID(3));
+    EXPECT_EQ(cursorAt(), std::make_pair(6, 2));
+    tap(SDLK_TAB);
+    ASSERT_EQ(selected(), tank);
+
+    ASSERT_GE(scene->getSpecialAbilityCount(), 1);
+    ASSERT_TRUE(sceneHasThePad());
+    tap(SDLK_SPACE);
+    EXPECT_FALSE(sceneHasThePad()) << "the unit's buttons hold the keys";
+    frames(40);
+    tap(SDLK_ESCAPE);
+    frames(5);
+    EXPECT_TRUE(sceneHasThePad()) << "Escape gives them back to the cursor";
+    EXPECT_EQ(selected(), tank) << "and keeps the unit";
+}
+
+} // namespace
+} // namespace ashvale
