@@ -62,8 +62,6 @@ protected:
     std::string root;
 };
 
-} // namespace
-
 TEST_F(DataStreamTest, ItemEncodingIsBigEndian)
 {
     struct Case {
@@ -266,3 +264,5 @@ TEST_F(DataStreamTest, FailedWritesAreReportedAndKeepTheOldFile)
     EXPECT_FALSE(out->close());
     EXPECT_EQ(readBytes("slot"), std::vector<unsigned char>{0xAA});
 }
+
+} // namespace

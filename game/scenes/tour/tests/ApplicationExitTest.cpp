@@ -44,7 +44,8 @@ constexpr int kFolderLeft = 3;
         delete driver;
         std::exit(fs::exists(used) ? kFolderLeft : 0);
     }
-    static TourDriver* running;
+    // The driver stays reachable for the exit handlers, which are what this case tests.
+    [[maybe_unused]] static TourDriver* running;
     running = driver;
     gSkipLeakCheck = true;
     std::exit(0);
