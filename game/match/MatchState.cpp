@@ -20,6 +20,16 @@ void MatchState::Digest::add(int64_t value)
     }
 }
 
+void MatchState::Digest::addUnits()
+{
+    for (const auto& entry : unitStates()) {
+        add(entry.first);
+        for (int64_t value : entry.second) {
+            add(value);
+        }
+    }
+}
+
 MatchState::UnitStates MatchState::unitStates()
 {
     UnitStates states;
@@ -89,12 +99,7 @@ std::string MatchState::firstDifference(const UnitStates& expected, const UnitSt
 uint64_t MatchState::hash(GameScene* scene, bool withTurnCounters)
 {
     Digest hash;
-    for (const auto& entry : unitStates()) {
-        hash.add(entry.first);
-        for (int64_t value : entry.second) {
-            hash.add(value);
-        }
-    }
+    hash.addUnits();
     kite::KTArray* players = scene->getPlayers();
     for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
         auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
@@ -115,12 +120,7 @@ uint64_t MatchState::hash(GameScene* scene, bool withTurnCounters)
 uint64_t MatchState::agreedHash(GameScene* scene)
 {
     Digest hash;
-    for (const auto& entry : unitStates()) {
-        hash.add(entry.first);
-        for (int64_t value : entry.second) {
-            hash.add(value);
-        }
-    }
+    hash.addUnits();
     kite::KTArray* players = scene->getPlayers();
     for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
         auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));

@@ -38,6 +38,8 @@ public:
     class Digest {
     public:
         void add(int64_t value);
+        // Every unit's id and the values unitStates holds for it, by id.
+        void addUnits();
         uint64_t value() const { return hash; }
 
     private:

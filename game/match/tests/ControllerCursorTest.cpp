@@ -111,23 +111,12 @@ protected:
     void SetUp() override
     {
         GameSceneTest::SetUp();
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        test::removeTileTable();
-        CampaignData::releaseCampaignData();
-        LevelData::releaseLevelData();
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile(kMapWidth, test::kMapHeight);
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "cursor-fixture.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
+        useMapOfSize(kMapWidth, test::kMapHeight);
         types.assign(sUnitData, sUnitData + sUnitDataSize);
         types.resize(kCursorType + 1);
         types[kCursorType].movementCosts = {0, 0, 0, -1, 0};
         sUnitData = types.data();
         sUnitDataSize = static_cast<int>(types.size());
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
         addSide(PLAYER_FRACTION_GERMAN, 0, 0);
         addSide(PLAYER_FRACTION_SOVIET, 4, 4);
         addUnit(1, test::kTank, 0, 1, 1);

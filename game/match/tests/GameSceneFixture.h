@@ -2,6 +2,8 @@
 #define ASHVALE_MATCH_TESTS_GAMESCENEFIXTURE_H
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/menus/KTMenuItemSprite.h"
+#include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/CampaignData.h"
@@ -293,6 +296,29 @@ protected:
 
     LevelData* level = nullptr;
     GameScene* scene = nullptr;
+};
+
+// A match whose saves and profile go to a data folder of the test's own, removed afterwards.
+class SavingGameSceneTest : public GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-save-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        kite::KTUserDefault::purgeSharedUserDefault();
+        GameSceneTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        GameSceneTest::TearDown();
+        kite::KTUserDefault::purgeSharedUserDefault();
+        std::filesystem::remove_all(root);
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    std::string root;
 };
 
 } // namespace test

@@ -39,15 +39,7 @@ protected:
         GameSceneTest::SetUp();
         // The display's interaction buttons as shipped, so that the tank has its buttons.
         ASSERT_TRUE(test::loadBundleSheets({"hudGame", "hudGlobal", "hudMenu"}));
-        sUnitData = nullptr;
-        sUnitDataSize = 0;
-        test::removeTileTable();
-        CampaignData::releaseCampaignData();
-        LevelData::releaseLevelData();
-        const std::vector<unsigned char> bytes = test::fixtureLevelFile(kKeysMapWidth, test::kMapHeight);
-        ASSERT_TRUE(LevelData::loadData(bytes.data(), bytes.size(), "keys-fixture.dat"));
-        test::installTileTable();
-        test::installUnitTypes();
+        useMapOfSize(kKeysMapWidth, test::kMapHeight);
         types.assign(sUnitData, sUnitData + sUnitDataSize);
         types.resize(kKeysCursorType + 1);
         types[kKeysCursorType].movementCosts = {0, 0, 0, -1, 0};
@@ -57,9 +49,6 @@ protected:
         types[test::kTank].fuelPerSupply = 30;
         sUnitData = types.data();
         sUnitDataSize = static_cast<int>(types.size());
-        level = LevelData::getLevelDataById(test::kFixtureLevel);
-        level->getPlayerData().clear();
-        level->getUnitData().clear();
         addSide(PLAYER_FRACTION_GERMAN, 0, 0);
         addSide(PLAYER_FRACTION_SOVIET, 4, 4);
         addUnit(1, test::kTank, 0, 1, 1);

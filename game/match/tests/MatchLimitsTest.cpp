@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/KTFileUtils.h"
-#include "engine/platform/KTUserDefault.h"
 #include "game/cloud/SavegameBundle.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -33,30 +31,12 @@
 namespace ashvale {
 namespace {
 
-namespace fs = std::filesystem;
-
 using test::Bytes;
 using test::Layout;
 using test::Writer;
 
-class MatchLimitsTest : public test::GameSceneTest {
+class MatchLimitsTest : public test::SavingGameSceneTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ashvale-limits-XXXXXX";
-        root = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", root.c_str(), 1);
-        kite::KTUserDefault::purgeSharedUserDefault();
-        GameSceneTest::SetUp();
-    }
-    void TearDown() override
-    {
-        GameSceneTest::TearDown();
-        kite::KTUserDefault::purgeSharedUserDefault();
-        fs::remove_all(root);
-        unsetenv("XDG_DATA_HOME");
-    }
-
     // Every type of the fixture's table costs 200 gold and drops less: the table of a game.
     static void priceUnits()
     {
@@ -157,7 +137,6 @@ protected:
         }
     }
 
-    std::string root;
 };
 
 // Each case holds a list far past its bound or a number no match reaches: it is refused whole,

@@ -83,24 +83,8 @@ struct MatchState {
     std::vector<std::tuple<int, int, int, int, bool, std::string>> missions;
 };
 
-class SaveGameTest : public test::GameSceneTest {
+class SaveGameTest : public test::SavingGameSceneTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ashvale-save-XXXXXX";
-        root = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", root.c_str(), 1);
-        kite::KTUserDefault::purgeSharedUserDefault();
-        GameSceneTest::SetUp();
-    }
-    void TearDown() override
-    {
-        GameSceneTest::TearDown();
-        kite::KTUserDefault::purgeSharedUserDefault();
-        fs::remove_all(root);
-        unsetenv("XDG_DATA_HOME");
-    }
-
     MatchState state() const
     {
         MatchState result;
@@ -224,7 +208,6 @@ protected:
         return save.size() - static_cast<size_t>(reader->remaining()) + 12;
     }
 
-    std::string root;
 };
 
 TEST_F(SaveGameTest, ASlotSaveLoadsBackTheSameMatch)

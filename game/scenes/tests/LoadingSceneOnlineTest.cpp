@@ -175,6 +175,10 @@ protected:
 
     void TearDown() override
     {
+        if (clockSet) {
+            qvplatform::MainQueue::setClock({});
+            clockSet = false;
+        }
         DeepLinkHandler::purgeInstance();
         director->replaceScene(kite::KTScene::create());
         step();
@@ -391,9 +395,61 @@ protected:
         return dynamic_cast<LoadingSceneMenu*>(director->getRunningScene());
     }
 
+    // The game's own match service in place of the test's connector, signed in as Anna and
+    // checking turns as the game has it, its looks at the folder on a clock of the test's. Every
+    // read of the folder is made in the look that finds the change.
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> startLocalService()
+    {
+        qvplatform::MainQueue::setClock([this]() { return clockSeconds; });
+        clockSet = true;
+        qvplatform::LocalMatchFolder::setBackgroundReads(false);
+        standIn.reset();
+        qvinternal::registerPlugins();
+        qvutil::MultiplayerManager::purgeInstance();
+        manager = qvutil::MultiplayerManager::sharedInstance();
+        manager->init();
+        std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
+        if (service) {
+            service->setIdentity({"me", "Anna"});
+            service->setChecksTurns(true);
+            manager->login("");
+            look();
+        }
+        return service;
+    }
+
+    // A running match of Anna (the Germans) and Boris (the Soviets) in FOLDER, on Anna's turn from
+    // STATE, as another copy writes it.
+    static qvplatform::LocalMatchFile::Result startMatchOnAnnasTurn(const std::string& folder, const std::string& id,
+                                                                    const std::vector<char>& state)
+    {
+        using qvplatform::LocalMatchFile;
+        using qvplatform::MultiplayerBackendLocal;
+        LocalMatchFile written;
+        return LocalMatchFile::update(folder, id, true, [&state](LocalMatchFile& match) {
+            match.status = LocalMatchFile::STATUS_ACTIVE;
+            match.activeIndex = 0;
+            match.participants = {{"p-me", "me", "Anna", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
+                                  {"p-you", "you", "Boris", 2, MultiplayerBackendLocal::PARTICIPANT_ACTIVE}};
+            match.data = state;
+            return true;
+        }, written);
+    }
+
+    // One poll of the match service later on the test's clock.
+    void look()
+    {
+        clockSeconds += qvplatform::MultiplayerBackendLocal::kPollInterval;
+        qvplatform::MainQueue::run();
+        step();
+        step();
+    }
+
     qvutil::MultiplayerManager* manager = nullptr;
     std::unique_ptr<qvtest::StandInModuleType> standIn;
     OnlineServices services;
+    double clockSeconds = 100.0;
+    bool clockSet = false;
 };
 
 TEST_F(LoadingSceneOnlineTest, ANewMatchStartsWithTheServiceAndFacesBothPlayers)
@@ -1037,45 +1093,16 @@ TEST_F(LoadingSceneOnlineTest, OpeningAMatchChecksTheOtherPlayersTurnAndRefusesO
     });
     ASSERT_FALSE(anna.empty() || boris.empty() || richer.empty());
 
-    // The game's own match service from here on, its looks at the folder on a clock of the test's.
+    // The game's own match service from here on.
     using qvplatform::LocalMatchFile;
     using qvplatform::MultiplayerBackendLocal;
-    double now = 100.0;
-    struct Clock {
-        explicit Clock(double& seconds) { qvplatform::MainQueue::setClock([&seconds]() { return seconds; }); }
-        ~Clock() { qvplatform::MainQueue::setClock({}); }
-    } clock(now);
-    const auto look = [this, &now]() {
-        now += MultiplayerBackendLocal::kPollInterval;
-        qvplatform::MainQueue::run();
-        step();
-        step();
-    };
-    // Every read of the folder is made in the look that finds the change.
-    qvplatform::LocalMatchFolder::setBackgroundReads(false);
-    standIn.reset();
-    qvinternal::registerPlugins();
-    qvutil::MultiplayerManager::purgeInstance();
-    manager = qvutil::MultiplayerManager::sharedInstance();
-    manager->init();
-    std::shared_ptr<MultiplayerBackendLocal> service = MatchFolder::service();
+    std::shared_ptr<MultiplayerBackendLocal> service = startLocalService();
     ASSERT_TRUE(service != nullptr);
-    service->setIdentity({"me", "Anna"});
-    service->setChecksTurns(true);
-    manager->login("");
-    look();
     ASSERT_TRUE(service->isSignedIn());
     const std::string folder = service->matchFolder();
     const std::string id = "m-checked";
     LocalMatchFile written;
-    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, true, [&fresh](LocalMatchFile& match) {
-        match.status = LocalMatchFile::STATUS_ACTIVE;
-        match.activeIndex = 0;
-        match.participants = {{"p-me", "me", "Anna", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
-                              {"p-you", "you", "Boris", 2, MultiplayerBackendLocal::PARTICIPANT_ACTIVE}};
-        match.data = fresh;
-        return true;
-    }, written));
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
     look();
     manager->sendTurnData(id, "", anna.size(), anna.data(), "");
     look();
@@ -1132,41 +1159,14 @@ TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentLaterLetsTheOverlayFollowTheMatc
     ASSERT_FALSE(fresh.empty());
     using qvplatform::LocalMatchFile;
     using qvplatform::MultiplayerBackendLocal;
-    double now = 100.0;
-    struct Clock {
-        explicit Clock(double& seconds) { qvplatform::MainQueue::setClock([&seconds]() { return seconds; }); }
-        ~Clock() { qvplatform::MainQueue::setClock({}); }
-    } clock(now);
-    const auto look = [this, &now]() {
-        now += MultiplayerBackendLocal::kPollInterval;
-        qvplatform::MainQueue::run();
-        step();
-        step();
-    };
-    qvplatform::LocalMatchFolder::setBackgroundReads(false);
-    standIn.reset();
-    qvinternal::registerPlugins();
-    qvutil::MultiplayerManager::purgeInstance();
-    manager = qvutil::MultiplayerManager::sharedInstance();
-    manager->init();
-    std::shared_ptr<MultiplayerBackendLocal> service = MatchFolder::service();
+    std::shared_ptr<MultiplayerBackendLocal> service = startLocalService();
     ASSERT_TRUE(service != nullptr);
-    service->setIdentity({"me", "Anna"});
-    manager->login("");
-    look();
     ASSERT_TRUE(service->isSignedIn());
     OnlineNotices::install();
     const std::string folder = service->matchFolder();
     const std::string id = "m-kept";
     LocalMatchFile written;
-    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, true, [&fresh](LocalMatchFile& match) {
-        match.status = LocalMatchFile::STATUS_ACTIVE;
-        match.activeIndex = 0;
-        match.participants = {{"p-me", "me", "Anna", 1, MultiplayerBackendLocal::PARTICIPANT_ACTIVE},
-                              {"p-you", "you", "Boris", 2, MultiplayerBackendLocal::PARTICIPANT_ACTIVE}};
-        match.data = fresh;
-        return true;
-    }, written));
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
     look();
     LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(manager->getMatch(id)));
     runTo(loading, LoadingSceneGame::STEP_READY, 200);
