@@ -355,17 +355,13 @@ int64_t LevelPopup::waitingSide(int& waitingLevel) const
     waitingLevel = 0;
     const int variant = OnlineMapConfig::getMatchVariant(level->getId());
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
-    if (variant < 0 || !service) {
+    qvplatform::LocalMatchFile waiting;
+    const int64_t side = variant >= 0 && service ? service->joinableSide(variant, &waiting) : 0;
+    if (side != PLAYER_FRACTION_GERMAN && side != PLAYER_FRACTION_SOVIET) {
         return 0;
     }
-    for (const qvplatform::MultiplayerBackendLocal::OpenMatch& offer : service->openMatches()) {
-        if (offer.match.variant == variant &&
-            (offer.side == PLAYER_FRACTION_GERMAN || offer.side == PLAYER_FRACTION_SOVIET)) {
-            waitingLevel = TurnDataHead::levelOf(offer.match.data, "match " + offer.match.matchId);
-            return offer.side;
-        }
-    }
-    return 0;
+    waitingLevel = TurnDataHead::levelOf(waiting.data, "match " + waiting.matchId);
+    return side;
 }
 
 void LevelPopup::showStake()

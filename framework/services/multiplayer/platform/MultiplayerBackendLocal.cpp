@@ -997,10 +997,13 @@ LocalMatchFile::Change MultiplayerBackendLocal::joinChange(int variant) const
     };
 }
 
-int64_t MultiplayerBackendLocal::joinableSide(int variant)
+int64_t MultiplayerBackendLocal::joinableSide(int variant, LocalMatchFile* match)
 {
     for (const OpenMatch& open : openMatches()) {
         if (open.match.variant == variant) {
+            if (match != nullptr) {
+                *match = open.match;
+            }
             return open.side;
         }
     }

@@ -178,8 +178,9 @@ public:
     bool hasUnsentTurn(const std::string& matchId) const;
 
     // The side (1 or 2) a start of `variant` would take now by joining an open match, as the
-    // folder was last read; 0 when it would open a match of its own.
-    int64_t joinableSide(int variant);
+    // folder was last read, and in `match`, when given, the match it would join; 0 when it would
+    // open a match of its own.
+    int64_t joinableSide(int variant, LocalMatchFile* match = nullptr);
 
     // A match another player opened and nobody joined yet, and the side (1 or 2) a join takes in it.
     struct OpenMatch {
