@@ -176,7 +176,7 @@ set(ASHVALE_UNITY_ALONE
     framework/services/socialgaming/platform/SocialGamingManager.cpp
     game/hud/HUDComponent.cpp
     game/map/InteractionRange.cpp
-    game/map/PlanningCosts.cpp
+    game/model/PlanningCosts.cpp
     game/match/AutoplayLevel.cpp
     game/match/GameScene.cpp
     game/match/MissionPlayer.cpp

@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "game/map/PathFinder.h"
-#include "game/map/PlanningCosts.h"
+#include "game/model/PathFinder.h"
+#include "game/model/PlanningCosts.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/map/tests/ScanPathFinder.h"
 

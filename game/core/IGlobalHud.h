@@ -15,10 +15,6 @@ class Subtitle;
 // the display's end-turn, pause, zoom, skip and interaction buttons through it.
 class IGlobalHud {
 public:
-    // What a person pays to fortify or camouflage a unit by the display's buttons (the computer
-    // pays nothing); a replay settles it as the buttons did.
-    static constexpr int kFortifyPrice = 100;
-
     // The display of the match `scene` of level `levelId`, its context under `context`; null when
     // it cannot be made. Made by the HUD (game/hud/GlobalHud.cpp): the match names no display.
     static IGlobalHud* create(GameScene* scene, Context* context, int levelId);

@@ -34,6 +34,7 @@
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
+#include "game/model/OrderPrices.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -59,7 +60,7 @@
 #include "game/hud/GlobalHudShared.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
@@ -89,7 +90,7 @@
 #include "game/units/Unit.h"
 #include "game/units/UnitCaptor.h"
 #include "game/units/UnitTransportable.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/Popup.h"
 #include "game/ui/SpriteFrameComponent.h"
@@ -250,8 +251,8 @@ void GlobalHud::setupInteractionButtons()
             addIcon(icon, kFirstUnboardButton + slot - 1, unboardKey(icon.key, slot));
         }
     }
-    addCostDisplay(interactionButtons[0], kFortifyPrice);
-    addCostDisplay(interactionButtons[1], kFortifyPrice);
+    addCostDisplay(interactionButtons[0], OrderPrices::kFortify);
+    addCostDisplay(interactionButtons[1], OrderPrices::kFortify);
     addCostDisplay(interactionButtons[5], 0);
     addCostDisplay(interactionButtons[6], 0);
 
@@ -782,11 +783,11 @@ void GlobalHud::onInteractionButtonClicked(MenuButton* clicked)
     } else if (command == 0 || command == 1) {
         if (button->isActive()) {
             Player* owner = unit->getPlayer();
-            if (owner != nullptr && owner->getCombinedGold() >= kFortifyPrice) {
+            if (owner != nullptr && owner->getCombinedGold() >= OrderPrices::kFortify) {
                 if (scene != nullptr) {
-                    scene->payIntoPot(owner, kFortifyPrice);
+                    scene->payIntoPot(owner, OrderPrices::kFortify);
                 } else {
-                    owner->addLocalGold(-kFortifyPrice);
+                    owner->addLocalGold(-OrderPrices::kFortify);
                 }
             } else {
                 showShopPopup(qvutil::Language::getString("T_POPUP_OUT_OF_GOLD"));

@@ -32,11 +32,11 @@
 #include "game/map/FireTileMemo.h"
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
-#include "game/map/IMapUnit.h"
+#include "game/map/ITileUnit.h"
 #include "game/map/MapBorder.h"
 #include "game/map/MapControlComponent.h"
 #include "game/map/MapMouseInputComponent.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/map/PlayerTouchInputComponent.h"
 
 namespace ashvale {
@@ -582,7 +582,7 @@ void HexMap::recalculateFogOfWar()
         }
     }
     // A copy: a unit's update may change the list.
-    for (IMapUnit* unit : IMapUnit::everyUnit()) {
+    for (ITileUnit* unit : ITileUnit::everyUnit()) {
         if (unit != nullptr) {
             unit->getGameObject()->scheduleTask(TaskData(kTaskRecalculateSight));
         }

@@ -11,7 +11,7 @@
 #include "game/core/IRulesMap.h"
 #include "game/core/PlayerFraction.h"
 #include "game/map/HexGeometry.h"
-#include "game/map/HexGrid.h"
+#include "game/model/HexGrid.h"
 
 namespace kite {
 class KTAction;

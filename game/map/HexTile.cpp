@@ -24,7 +24,7 @@
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/FogVertex.h"
 #include "game/map/HexMap.h"
-#include "game/map/IMapUnit.h"
+#include "game/map/ITileUnit.h"
 
 namespace ashvale {
 
@@ -165,7 +165,7 @@ bool HexTile::isFriendlyAirfield(IMapUnit* unit) const
     if (unit == nullptr || !isAirfield()) {
         return false;
     }
-    for (IMapUnit* base : IMapUnit::everyUnit()) {
+    for (ITileUnit* base : ITileUnit::everyUnit()) {
         const std::vector<HexTile*>* landing = base != nullptr ? base->getLandingTiles() : nullptr;
         if (landing == nullptr || base->getPlayer() != unit->getPlayer() || !base->isBase()) {
             continue;
@@ -568,7 +568,9 @@ bool HexTile::setHasFogOfWar(bool hasFog, bool animated)
                                      ? map->getTileCoordinates(object->getPositionX(), object->getPositionY())
                                      : kite::KTPoint(static_cast<float>(column), static_cast<float>(row));
         if (static_cast<int>(at.x) == column && static_cast<int>(at.y) == row) {
-            unit->setIsHiddenByFogOfWar(hasFog, duration);
+            if (auto* tiled = dynamic_cast<ITileUnit*>(unit)) {
+                tiled->setIsHiddenByFogOfWar(hasFog, duration);
+            }
         }
     }
     return true;

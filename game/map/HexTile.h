@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/KTNode.h"
-#include "game/map/HexCell.h"
+#include "game/model/HexCell.h"
 
 namespace kite {
 class KTSprite;

@@ -1,4 +1,5 @@
 #include "game/map/MapControlComponent.h"
+#include "game/map/ITileUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@
 #include "game/core/ZoomTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/IMapUnit.h"
+#include "game/model/IMapUnit.h"
 
 namespace ashvale {
 
@@ -159,7 +160,7 @@ void MapControlComponent::handleTask(const TaskData& task)
             touched->getIsWithinCurrentPathArea()) {
             unit = nullptr;
         }
-        HexTile* own = unit != nullptr ? unit->getTile() : nullptr;
+        HexTile* own = ITileUnit::tileOf(unit);
         if (own == nullptr) {
             unit = nullptr;
         }
@@ -183,7 +184,7 @@ void MapControlComponent::handleTask(const TaskData& task)
     case kTaskLongPress:
     case kTaskTouchReleased: {
         IMapUnit* drawn = unitDrawnAt(kite::KTPoint(task.getFloatArg1(), task.getFloatArg2()));
-        if (HexTile* own = drawn != nullptr ? drawn->getTile() : nullptr; own != nullptr && findBlockingTile(own)) {
+        if (HexTile* own = ITileUnit::tileOf(drawn); own != nullptr && findBlockingTile(own)) {
             drawn->getGameObject()->scheduleTask(task);
         } else if (touched != nullptr && touched->hasUnits() && findBlockingTile(touched)) {
             if (GameObject* unit = unitObject(touched->getFirstUnit())) {

@@ -5,8 +5,8 @@
 #include "game/core/IMatchPlayer.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/IMapUnit.h"
-#include "game/map/PathFinder.h"
+#include "game/model/IMapUnit.h"
+#include "game/model/PathFinder.h"
 
 namespace ashvale {
 

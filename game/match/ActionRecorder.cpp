@@ -11,6 +11,7 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "game/model/OrderPrices.h"
 #include "game/core/IGlobalHud.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
@@ -34,7 +35,7 @@
 #include "game/map/Path.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
-#include "game/match/MatchState.h"
+#include "game/model/MatchState.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/profile/PlayerProfile.h"
@@ -45,7 +46,7 @@
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 
 namespace ashvale {
 
@@ -206,7 +207,7 @@ void ActionRecorder::noteSquadTarget(Unit* leader)
     }
     const SerializableUnit record = leader->toSerializable();
     RecordActionData change;
-    change.type = kScriptState;
+    change.type = RecordActionData::kScriptState;
     change.activeId = leader->getID();
     change.y = 1;
     change.x = 0;
@@ -298,7 +299,7 @@ void ActionRecorder::scriptEnded()
     // would put the action's effects in place before the action.
     std::set<int32_t> acting;
     for (size_t i = std::min(actionsBeforeScript, actions.size()); i < actions.size(); ++i) {
-        if (actions[i].type != kUnitCreated && actions[i].type != kScriptState) {
+        if (actions[i].type != RecordActionData::kUnitCreated && actions[i].type != RecordActionData::kScriptState) {
             acting.insert(actions[i].activeId);
             acting.insert(actions[i].passiveId);
         }
@@ -315,7 +316,7 @@ void ActionRecorder::scriptEnded()
                 continue;
             }
             RecordActionData change;
-            change.type = kScriptState;
+            change.type = RecordActionData::kScriptState;
             change.activeId = entry.first;
             change.passiveId = field;
             change.y = static_cast<int32_t>(values.size());
@@ -340,7 +341,7 @@ void ActionRecorder::applyScriptState()
     std::map<int, std::vector<int32_t>> fields;
     size_t count = 0;
     bool sound = true;
-    while (count < actions.size() && actions[count].type == kScriptState && actions[count].activeId == id) {
+    while (count < actions.size() && actions[count].type == RecordActionData::kScriptState && actions[count].activeId == id) {
         const RecordActionData& change = actions[count++];
         sound = sound && change.passiveId >= 0 && change.passiveId < kFieldCount && change.y >= 0 &&
                 change.y <= kMaxListLength && change.x < change.y;
@@ -391,7 +392,7 @@ void ActionRecorder::recordNewUnitStates()
     // gave them afterwards (a squad sent on, a unit kept back) are not in the actions.
     std::map<int32_t, int32_t> madeIn;
     for (const RecordActionData& action : actions) {
-        if (action.type == kUnitCreated) {
+        if (action.type == RecordActionData::kUnitCreated) {
             madeIn[action.activeId] = action.aiState;
         }
     }
@@ -402,7 +403,7 @@ void ActionRecorder::recordNewUnitStates()
             continue;
         }
         RecordActionData change;
-        change.type = kScriptState;
+        change.type = RecordActionData::kScriptState;
         change.activeId = made.first;
         change.passiveId = aiStateField;
         change.player = unit->getAiState();
@@ -507,7 +508,7 @@ void ActionRecorder::handleEvent(const Message& message)
         Unit* unit = unitOf(message);
         if (unit != nullptr && mayRecord(unit)) {
             RecordActionData step;
-            step.type = kMoveStep;
+            step.type = RecordActionData::kMoveStep;
             step.activeId = unit->getID();
             step.x = unit->getMapPositionX();
             step.y = unit->getMapPositionY();
@@ -519,29 +520,29 @@ void ActionRecorder::handleEvent(const Message& message)
     }
     case kGameEventAttackStarted:
         if (mayRecord(active)) {
-            recordUnitAction(kAttack, active, passive, active, playerIndexOf(passive), -1, -1,
+            recordUnitAction(RecordActionData::kAttack, active, passive, active, playerIndexOf(passive), -1, -1,
                              kGameEventCombatEnded);
         }
         break;
     case kGameEventSupplyStarted:
         if (mayRecord(active)) {
-            recordUnitAction(kSupply, active, passive, passive, -1, -1, -1, kGameEventSupplyEnded);
+            recordUnitAction(RecordActionData::kSupply, active, passive, passive, -1, -1, -1, kGameEventSupplyEnded);
         }
         break;
     case kGameEventCaptureStarted:
         if (mayRecord(active)) {
-            recordUnitAction(kCapture, active, passive, active, -1, -1, -1, kGameEventCaptureEnded);
+            recordUnitAction(RecordActionData::kCapture, active, passive, active, -1, -1, -1, kGameEventCaptureEnded);
         }
         break;
     case kGameEventLoadingStarted:
         if (mayRecord(passive)) {
-            recordUnitAction(kLoad, passive, active, passive, -1, -1, -1, kGameEventLoadingFinished);
+            recordUnitAction(RecordActionData::kLoad, passive, active, passive, -1, -1, -1, kGameEventLoadingFinished);
         }
         break;
     case kGameEventUnloadingStarted: {
         const auto* targeted = dynamic_cast<const TargetedUnitInteractionMessage*>(&message);
         if (targeted != nullptr && mayRecord(active)) {
-            recordUnitAction(kUnload, active, passive, active, -1, targeted->getTargetTileX(),
+            recordUnitAction(RecordActionData::kUnload, active, passive, active, -1, targeted->getTargetTileX(),
                              targeted->getTargetTileY(), kGameEventUnloadingFinished);
         }
         break;
@@ -552,7 +553,7 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventCamouflageRemovalStarted: {
         Unit* unit = unitOf(message);
         if (mayRecord(unit)) {
-            const int type = kFortify + (event - kGameEventFortificationStarted) / 2;
+            const int type = RecordActionData::kFortify + (event - kGameEventFortificationStarted) / 2;
             recordUnitAction(type, unit, nullptr, unit, -1, -1, -1, event + 1);
         }
         break;
@@ -560,7 +561,7 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventUnitDied: {
         Unit* unit = unitOf(message);
         if (unit != nullptr && mayRecord(unit)) {
-            recordUnitAction(kSelfDestruction, unit, nullptr, unit, -1, unit->getMapPositionX(),
+            recordUnitAction(RecordActionData::kSelfDestruction, unit, nullptr, unit, -1, unit->getMapPositionX(),
                              unit->getMapPositionY(), kGameEventUnitDestroyedItself);
         }
         break;
@@ -570,10 +571,10 @@ void ActionRecorder::handleEvent(const Message& message)
     case kGameEventUnitRemoved: {
         Unit* unit = unitOf(message);
         if (unit != nullptr && mayRecord(unit)) {
-            const int type = event == kGameEventUnitRemoved ? kUnitRemoved
-                             : event == kGameEventFullRefill ? kFullRefill
-                             : message.getArg1() == 0        ? kInstantSupplySingle
-                                                             : kInstantSupplyFill;
+            const int type = event == kGameEventUnitRemoved ? RecordActionData::kUnitRemoved
+                             : event == kGameEventFullRefill ? RecordActionData::kFullRefill
+                             : message.getArg1() == 0        ? RecordActionData::kInstantSupplySingle
+                                                             : RecordActionData::kInstantSupplyFill;
             recordUnitAction(type, unit, nullptr, unit, -1, -1, -1, -1);
         }
         break;
@@ -584,7 +585,7 @@ void ActionRecorder::handleEvent(const Message& message)
             break;
         }
         RecordActionData created;
-        created.type = kUnitCreated;
+        created.type = RecordActionData::kUnitCreated;
         created.activeId = unit->getID();
         created.passiveId = unit->getTemplateID();
         created.player = playerIndexOf(unit);
@@ -607,7 +608,7 @@ void ActionRecorder::handleEvent(const Message& message)
         if (playerMessage != nullptr && playerMessage->getPlayer() != nullptr && mayRecord(nullptr)) {
             kite::KTLog("RECORD SURRENDER ACTION");
             RecordActionData surrender;
-            surrender.type = kSurrender;
+            surrender.type = RecordActionData::kSurrender;
             surrender.player = playerMessage->getPlayer()->getPlayerIndex();
             surrender.squadId = -1;
             surrender.aiState = -1;
@@ -655,7 +656,7 @@ void ActionRecorder::handleEvent(const Message& message)
 void ActionRecorder::saveCurrentState()
 {
     if (auto* scene = dynamic_cast<GameScene*>(getParent())) {
-        startHash = MatchState::agreedHash(scene);
+        startHash = scene->currentState().agreedHash();
     }
     randomState = Utility::getRandomSeed();
     Utility::setRandomSeed(static_cast<unsigned long>(randomState));
@@ -767,11 +768,11 @@ void ActionRecorder::restoreCurrentState()
 
 bool ActionRecorder::checkIfActionIsVisible(Player* player, const RecordActionData& action) const
 {
-    if (action.type == kSurrender) {
+    if (action.type == RecordActionData::kSurrender) {
         return true;
     }
     // Script state shows nothing by itself and starts no replay.
-    if (action.type == kScriptState) {
+    if (action.type == RecordActionData::kScriptState) {
         return false;
     }
     if (visibleTo(player, Unit::getUnitByID(action.activeId))) {
@@ -781,7 +782,7 @@ bool ActionRecorder::checkIfActionIsVisible(Player* player, const RecordActionDa
     if (action.x != -1 && map != nullptr && seenOn(map->getTile(action.x, action.y))) {
         return true;
     }
-    if (action.type == kUnitCreated) {
+    if (action.type == RecordActionData::kUnitCreated) {
         return false;
     }
     if (visibleTo(player, Unit::getUnitByID(action.passiveId))) {
@@ -851,7 +852,7 @@ void ActionRecorder::moveCameraTo(const RecordActionData& action, float duration
         return;
     }
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
     kite::KTNode* node = map->getTile(action.x, action.y);
     if (node == nullptr) {
         node = other != nullptr ? static_cast<kite::KTNode*>(other) : static_cast<kite::KTNode*>(unit);
@@ -907,13 +908,13 @@ void ActionRecorder::skip()
 bool ActionRecorder::performAction(const RecordActionData& action, bool& visible)
 {
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
     visible = checkIfActionIsVisible(watcher, action);
-    if (action.type == kMoveStep) {
+    if (action.type == RecordActionData::kMoveStep) {
         // The run of steps of one unit becomes one walk.
         Path* path = unit != nullptr ? Path::createEmptyPath(unit) : nullptr;
         size_t steps = 0;
-        while (steps < actions.size() && actions[steps].type == kMoveStep &&
+        while (steps < actions.size() && actions[steps].type == RecordActionData::kMoveStep &&
                actions[steps].activeId == action.activeId) {
             visible = visible || checkIfActionIsVisible(watcher, actions[steps]);
             if (path != nullptr) {
@@ -934,51 +935,51 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         return walkStarted;
     }
     actions.erase(actions.begin());
-    if (unit == nullptr && action.type != kSurrender) {
+    if (unit == nullptr && action.type != RecordActionData::kSurrender) {
         kite::KTLog("Error: ActionRecorder: recorded action %d names the missing unit %d", action.type,
                     action.activeId);
         return false;
     }
     switch (action.type) {
-    case kAttack:
+    case RecordActionData::kAttack:
         if (other == nullptr) {
             return false;
         }
         unit->scheduleTask(CombatTaskData(kTaskAttack, unit, other, false, false));
         return true;
-    case kSupply:
-    case kCapture:
-    case kLoad: {
+    case RecordActionData::kSupply:
+    case RecordActionData::kCapture:
+    case RecordActionData::kLoad: {
         if (other == nullptr) {
             return false;
         }
-        const TaskIdentifier task = action.type == kSupply ? kTaskSupply : action.type == kCapture ? kTaskCapture
+        const TaskIdentifier task = action.type == RecordActionData::kSupply ? kTaskSupply : action.type == RecordActionData::kCapture ? kTaskCapture
                                                                                                    : kTaskLoad;
         unit->scheduleTask(UnitInteractionTaskData(task, unit, other));
         return true;
     }
-    case kUnload:
+    case RecordActionData::kUnload:
         if (other == nullptr) {
             return false;
         }
         unit->scheduleTask(TargetedUnitInteractionTaskData(kTaskUnload, unit, other, action.x, action.y));
         return true;
-    case kFortify:
-    case kLeaveFortification:
-    case kCamouflage:
-    case kLeaveCamouflage:
-    case kSelfDestruction: {
+    case RecordActionData::kFortify:
+    case RecordActionData::kLeaveFortification:
+    case RecordActionData::kCamouflage:
+    case RecordActionData::kLeaveCamouflage:
+    case RecordActionData::kSelfDestruction: {
         // A person pays for digging in or hiding a unit; the computer does not.
-        if ((action.type == kFortify || action.type == kCamouflage) && unit->getPlayer() != nullptr &&
+        if ((action.type == RecordActionData::kFortify || action.type == RecordActionData::kCamouflage) && unit->getPlayer() != nullptr &&
             !unit->getPlayer()->getIsAI()) {
-            settlePaidAction(unit, IGlobalHud::kFortifyPrice);
+            settlePaidAction(unit, OrderPrices::kFortify);
         }
         const TaskIdentifier tasks[] = {kTaskFortify, kTaskLeaveFortification, kTaskCamouflage, kTaskLeaveCamouflage,
                                         kTaskDestroySelf};
-        unit->scheduleTask(TaskData(tasks[action.type - kFortify]));
+        unit->scheduleTask(TaskData(tasks[action.type - RecordActionData::kFortify]));
         return true;
     }
-    case kFullRefill:
+    case RecordActionData::kFullRefill:
         if (auto* stock = dynamic_cast<SupplyComponent*>(unit->getSupplyComp())) {
             stock->fillSupplyLoad();
         }
@@ -990,11 +991,11 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         }
         unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
         return false;
-    case kInstantSupplySingle:
-    case kInstantSupplyFill: {
+    case RecordActionData::kInstantSupplySingle:
+    case RecordActionData::kInstantSupplyFill: {
         // What was bought is bought again; the gold stays as the recorded turn left it unless the
         // replay settles the turn's accounts.
-        const bool fill = action.type == kInstantSupplyFill;
+        const bool fill = action.type == RecordActionData::kInstantSupplyFill;
         settlePaidAction(unit,
                          fill ? unit->getInstantSupplyFillPackageCosts() : unit->getInstantSupplySinglePackageCosts());
         if (fill) {
@@ -1006,10 +1007,10 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         unit->scheduleTask(TaskData(kTaskRefresh));
         return false;
     }
-    case kUnitRemoved:
+    case RecordActionData::kUnitRemoved:
         UnitFactory::sharedInstance()->removeUnit(unit);
         return false;
-    case kSurrender: {
+    case RecordActionData::kSurrender: {
         kite::KTLog("REPLAY SURRENDER ACTION");
         auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
         for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
@@ -1042,19 +1043,19 @@ void ActionRecorder::replayNextRecordedAction()
         return;
     }
     context->modify("animation.speed", Float::createWithValue(skipping ? 0.0f : 1.0f));
-    if (actions.front().type == kScriptState) {
+    if (actions.front().type == RecordActionData::kScriptState) {
         applyScriptState();
         replayNextRecordedAction();
         return;
     }
     const RecordActionData action = actions.front();
     Unit* unit = Unit::getUnitByID(action.activeId);
-    Unit* other = action.type == kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
+    Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
     HexMap* map = matchMap(this);
     HexTile* tile = map != nullptr ? map->getTile(action.x, action.y) : nullptr;
 
-    bool offScreen = action.type != kUnitCreated;
-    if (action.type == kMoveStep) {
+    bool offScreen = action.type != RecordActionData::kUnitCreated;
+    if (action.type == RecordActionData::kMoveStep) {
         offScreen = false;
         if (tile != nullptr) {
             const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
@@ -1068,9 +1069,9 @@ void ActionRecorder::replayNextRecordedAction()
     const bool otherShown = other != nullptr && !other->getIsHidden() && other->getTile() != nullptr;
     if (offScreen && (unitShown || otherShown)) {
         cameraStep = !cameraStep;
-    } else if (action.type == kUnitCreated && seenOn(tile)) {
+    } else if (action.type == RecordActionData::kUnitCreated && seenOn(tile)) {
         cameraStep = !cameraStep;
-    } else if (action.type == kMoveStep) {
+    } else if (action.type == RecordActionData::kMoveStep) {
         cameraStep = false;
     }
     setCurrentUnits(unit, other);
@@ -1084,7 +1085,7 @@ void ActionRecorder::replayNextRecordedAction()
         return;
     }
 
-    if (action.type == kUnitCreated) {
+    if (action.type == RecordActionData::kUnitCreated) {
         actions.erase(actions.begin());
         Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
             action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
@@ -1107,8 +1108,8 @@ void ActionRecorder::replayNextRecordedAction()
 
     bool visible = false;
     const bool awaits = performAction(action, visible);
-    if (action.type <= kSelfDestruction && awaits) {
-        awaitedEvent = action.type == kMoveStep ? kGameEventMovementFinished : awaitedEndOf(action.type);
+    if (action.type <= RecordActionData::kSelfDestruction && awaits) {
+        awaitedEvent = action.type == RecordActionData::kMoveStep ? kGameEventMovementFinished : awaitedEndOf(action.type);
         if (visible && !skipping) {
             awaitedAction = action;
             awaitEnd();
@@ -1123,9 +1124,9 @@ void ActionRecorder::replayNextRecordedAction()
         replayNextRecordedAction();
         return;
     }
-    const bool waits = visible && !skipping && action.type >= kFullRefill && action.type <= kUnitRemoved;
+    const bool waits = visible && !skipping && action.type >= RecordActionData::kFullRefill && action.type <= RecordActionData::kUnitRemoved;
     if (waits) {
-        scheduleNextStep(action.type == kUnitRemoved ? 0.5f : 1.5f);
+        scheduleNextStep(action.type == RecordActionData::kUnitRemoved ? 0.5f : 1.5f);
     } else {
         replayNextRecordedAction();
     }

@@ -8,8 +8,8 @@
 
 #include "engine/base/KTNode.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/match/RecordActionData.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/RecordActionData.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
@@ -23,29 +23,6 @@ class Unit;
 // travels in every save game and so in the turn data of an online match.
 class ActionRecorder : public kite::KTNode, public IGameEventReceiver {
 public:
-    enum ActionType {
-        kMoveStep = 0,
-        kAttack = 1,
-        kSupply = 2,
-        kCapture = 3,
-        kLoad = 4,
-        kUnload = 5,
-        kFortify = 6,
-        kLeaveFortification = 7,
-        kCamouflage = 8,
-        kLeaveCamouflage = 9,
-        kSelfDestruction = 10,
-        kFullRefill = 11,
-        kInstantSupplySingle = 12,
-        kInstantSupplyFill = 13,
-        kUnitCreated = 14,
-        kUnitRemoved = 15,
-        kSurrender = 16,
-        // One value of a unit's record as a script left it: the passive field names the record
-        // field, player holds the value, x its place in the field and y the field's length.
-        kScriptState = 17,
-    };
-
     static ActionRecorder* sharedInstance();
     static void purgeInstance();
     // Whether a recorded turn is being replayed; false without a recorder.

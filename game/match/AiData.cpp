@@ -7,7 +7,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/Player.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/Unit.h"

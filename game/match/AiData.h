@@ -9,8 +9,8 @@
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
 #include "framework/core/Rand.h"
-#include "game/map/IAiKnownUnits.h"
-#include "game/map/PlanningCosts.h"
+#include "game/model/IAiKnownUnits.h"
+#include "game/model/PlanningCosts.h"
 
 namespace ashvale {
 

@@ -18,7 +18,7 @@
 #include "game/match/BestChoice.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/Utility.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/StateAirplane.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateDefend.h"

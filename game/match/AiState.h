@@ -6,7 +6,7 @@
 
 #include "game/core/Component.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/map/PlanningCosts.h"
+#include "game/model/PlanningCosts.h"
 
 namespace kite {
 class KTArray;

@@ -34,13 +34,13 @@
 #include "game/match/AiState.h"
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
-#include "game/match/MatchState.h"
+#include "game/model/MatchState.h"
 #include "game/match/MissionPlayer.h"
 #include "game/match/Player.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnHandler.h"
@@ -328,13 +328,13 @@ void Autoplay::handleEvent(const Message& message)
         aiFrameNext = true;
         break;
     case kGameEventReplayEnded: {
-        const uint64_t reached = MatchState::hash(scene, false);
+        const uint64_t reached = scene->currentState().hash(false);
         char text[96];
         std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
                       replayTarget);
         std::string detail = reached == replayTarget
                                  ? std::string()
-                                 : std::string(text) + MatchState::firstDifference(replayUnits, MatchState::unitStates());
+                                 : std::string(text) + MatchState::firstDifference(replayUnits, MatchState::unitStatesOf(Unit::getRecords()));
         // The computer's squads, orders and memory are not in the hash but steer its next passes.
         const std::string computer = firstDifference(replayComputer, computerState());
         if (detail.empty() && !computer.empty()) {
@@ -605,7 +605,7 @@ void Autoplay::checkSave(uint64_t hash)
         check("save", "the save cannot be written to " + savePath);
         return;
     }
-    const MatchState::UnitStates saved = MatchState::unitStates();
+    const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
     const std::vector<std::string> computer = computerState();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
@@ -621,11 +621,11 @@ void Autoplay::checkSave(uint64_t hash)
         reason = Reason::kStuck;
         return;
     }
-    const uint64_t after = MatchState::hash(scene);
+    const uint64_t after = scene->currentState().hash();
     char text[96];
     std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
     if (after != hash) {
-        check("save", std::string(text) + MatchState::firstDifference(saved, MatchState::unitStates()));
+        check("save", std::string(text) + MatchState::firstDifference(saved, MatchState::unitStatesOf(Unit::getRecords())));
         return;
     }
     // The computer's squads, orders and memory are not in the hash but steer its next passes.
@@ -638,9 +638,9 @@ void Autoplay::endOfSideTurn()
     ++sideTurns;
     TurnHandler* turns = scene->getTurnHandler();
     const int round = turns->getRound() + 1;
-    const uint64_t hash = MatchState::hash(scene);
-    replayTarget = MatchState::hash(scene, false);
-    replayUnits = MatchState::unitStates();
+    const uint64_t hash = scene->currentState().hash();
+    replayTarget = scene->currentState().hash(false);
+    replayUnits = MatchState::unitStatesOf(Unit::getRecords());
     replayComputer = computerState();
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/core/IGameEventReceiver.h"
-#include "game/match/MatchState.h"
+#include "game/model/MatchState.h"
 
 namespace ashvale {
 

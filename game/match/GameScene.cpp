@@ -15,6 +15,7 @@
 #include "engine/base/KTLog.h"
 #include "engine/platform/KTUserDefault.h"
 #include "engine/script/KTLuaStack.h"
+#include "game/model/OrderPrices.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -49,9 +50,9 @@
 #include "game/match/OnlineParticipants.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/SavegameCheck.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
-#include "game/match/MatchState.h"
+#include "game/model/MatchState.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
@@ -472,10 +473,36 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     profile->save();
 }
 
+MatchState GameScene::currentState()
+{
+    MatchState state;
+    state.units = MatchState::unitStatesOf(Unit::getRecords());
+    kite::KTArray* list = getPlayers();
+    for (unsigned int i = 0; list != nullptr && i < list->count(); ++i) {
+        auto* side = dynamic_cast<Player*>(list->objectAtIndex(i));
+        MatchState::Side account;
+        account.gold = side->getGold();
+        account.localGold = side->getLocalGold();
+        account.spentGold = side->getSpentGold();
+        account.xp = side->getXp();
+        account.kills = side->getKills();
+        state.sides.push_back(account);
+    }
+    state.xp = getXp();
+    if (TurnHandler* turns = getTurnHandler()) {
+        state.hasTurns = true;
+        state.currentIndex = turns->getCurrentIndex();
+        state.turnCount = turns->getTurnCount();
+        state.round = turns->getRound();
+    }
+    state.random = Utility::getRandomSeed();
+    return state;
+}
+
 void GameScene::payIntoPot(Player* side, int price)
 {
     side->addLocalGold(-price);
-    incPrizePool(float(price) * 0.9f);
+    incPrizePool(OrderPrices::potShare(price));
 }
 
 void GameScene::incPrizePool(float amount)
@@ -625,7 +652,7 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
         if (startSettings.gameMode == GAME_MODE_ONLINE) {
             TurnCheck::Seal turn;
             turn.start = ActionRecorder::sharedInstance()->getStartHash();
-            turn.end = MatchState::agreedHash(this);
+            turn.end = currentState().agreedHash();
             TurnCheck::writeSeal(stream, turn);
         }
     }

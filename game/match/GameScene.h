@@ -14,6 +14,7 @@
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnCheck.h"
+#include "game/model/MatchState.h"
 
 namespace kite {
 class KTArray;
@@ -122,6 +123,9 @@ public:
     // What the side pays for a fortification, a camouflage or an instant supply: from its gold,
     // and most of it into the pot.
     void payIntoPot(Player* side, int price);
+    // The match's state now: its units' records, the sides' accounts, the turn counters and the
+    // seeded generator.
+    MatchState currentState();
 
     // Writes the match to its slot file, or online to its match file. The player statistics go to
     // the player profile once it takes them.

@@ -23,7 +23,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
@@ -31,7 +31,7 @@
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/units/BuyComponent.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

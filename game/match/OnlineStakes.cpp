@@ -1,4 +1,5 @@
 #include "game/match/OnlineStakes.h"
+#include "game/model/OrderPrices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +18,7 @@ namespace ashvale {
 
 int OnlineStakes::stakeOf(int levelId)
 {
-    const LevelData* level = LevelData::getLevelDataById(levelId);
-    return level != nullptr ? std::max(0, level->getMultiplayerMoneyDefault()) : 0;
+    return OrderPrices::stake(levelId);
 }
 
 bool OnlineStakes::canCover(int levelId)

@@ -32,7 +32,7 @@
 #include "game/map/HexTile.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 
 namespace ashvale {
 

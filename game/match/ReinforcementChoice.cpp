@@ -11,7 +11,7 @@
 #include "game/match/Player.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 
 namespace ashvale {
 

@@ -1,4 +1,5 @@
 #include "game/match/SavegameCheck.h"
+#include "game/script/ScriptMission.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include "game/map/HexMap.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/HumanPlayer.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnCheck.h"
 #include "game/script/MissionManager.h"
@@ -20,7 +21,7 @@
 #include "game/script/StoredValueCheck.h"
 #include "game/script/TriggerManager.h"
 #include "game/ui/TextfieldNode.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
@@ -183,7 +184,7 @@ bool checkRecord(const ActionRecorder::Record& record, int counter, const MatchL
         return false;
     }
     for (const RecordActionData& action : record.actions) {
-        if (!within(action.type, ActionRecorder::kMoveStep, ActionRecorder::kScriptState)) {
+        if (!within(action.type, RecordActionData::kMoveStep, RecordActionData::kScriptState)) {
             kite::KTLog("Error: GameScene: save game with a recorded action of kind %d", action.type);
             return false;
         }

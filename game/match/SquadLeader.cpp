@@ -19,7 +19,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiState.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -8,7 +8,7 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/AiData.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/SupplyComponent.h"

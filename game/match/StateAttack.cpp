@@ -9,7 +9,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/BestChoice.h"

@@ -10,7 +10,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/AiData.h"
 #include "game/match/BestChoice.h"
 #include "game/match/SquadLeader.h"

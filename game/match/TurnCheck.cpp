@@ -1,4 +1,5 @@
 #include "game/match/TurnCheck.h"
+#include "game/units/Unit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,13 @@
 #include "game/core/Utility.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
-#include "game/match/MatchState.h"
+#include "game/model/MatchState.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/Player.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"
 #include "game/sound/SoundSystem.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
@@ -54,15 +55,6 @@ Accounts accountsOf(GameScene* scene)
         accounts.emplace_back(side->getLocalGold(), side->getSpentGold());
     }
     return accounts;
-}
-
-MatchState::UnitStates statesOf(const std::vector<SerializableUnit>& records)
-{
-    MatchState::UnitStates states;
-    for (const SerializableUnit& record : records) {
-        states[record.unitId] = MatchState::valuesOf(record);
-    }
-    return states;
 }
 
 // The state a turn starts from, as the recorder took it when the turn began.
@@ -113,7 +105,7 @@ public:
             ActionRecorder* recorder = ActionRecorder::sharedInstance();
             started = true;
             start.side = turn != nullptr && turn->getPlayer() != nullptr ? turn->getPlayer()->getPlayerIndex() : -1;
-            start.units = statesOf(recorder->getSnapshots());
+            start.units = MatchState::unitStatesOf(recorder->getSnapshots());
             start.random = recorder->getRandomState();
             start.hash = recorder->getStartHash();
             start.currentIndex = scene->getTurnHandler()->getCurrentIndex();
@@ -124,7 +116,7 @@ public:
         } else if (message.getEventID() == kGameEventReplayEnded && !replayEnded && scene != nullptr) {
             replayEnded = true;
             refused = message.getArg2();
-            units = MatchState::unitStates();
+            units = MatchState::unitStatesOf(Unit::getRecords());
             random = Utility::getRandomSeed();
             accounts = accountsOf(scene);
             pot = scene->getPrizePool();
@@ -299,7 +291,7 @@ bool load(Stage& stage, const std::string& bytes, Listener& listener, Claimed& c
     claimed.levelId = scene->getLevelId();
     claimed.settings = scene->getStartSettings();
     claimed.start.side = recorded != nullptr ? recorded->getPlayerIndex() : turns->getCurrentPlayer()->getPlayerIndex();
-    claimed.start.units = statesOf(recorder->getSnapshots());
+    claimed.start.units = MatchState::unitStatesOf(recorder->getSnapshots());
     claimed.start.random = recorder->getRandomState();
     claimed.start.hash = recorder->getStartHash();
     claimed.start.currentIndex = turns->getCurrentIndex();
@@ -309,8 +301,8 @@ bool load(Stage& stage, const std::string& bytes, Listener& listener, Claimed& c
     claimed.hasActions = recorder->hasActionsRecorded();
     claimed.sealed = scene->isSealed();
     claimed.seal = scene->getSeal();
-    claimed.hash = MatchState::agreedHash(scene);
-    claimed.units = MatchState::unitStates();
+    claimed.hash = scene->currentState().agreedHash();
+    claimed.units = MatchState::unitStatesOf(Unit::getRecords());
     claimed.random = Utility::getRandomSeed();
     claimed.accounts = accountsOf(scene);
     claimed.pot = scene->getPrizePool();

@@ -39,7 +39,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"

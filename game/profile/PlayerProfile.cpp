@@ -12,7 +12,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/ICombatUnit.h"
 #include "game/core/UnitCategory.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/profile/IProfileServices.h"
 #include "game/scenes/IOSUtils.h"
 #include "game/sound/SoundSystem.h"

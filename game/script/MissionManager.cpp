@@ -3,7 +3,7 @@
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/script/ScriptMission.h"
 
 namespace ashvale {

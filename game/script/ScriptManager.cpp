@@ -47,7 +47,7 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/core/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"

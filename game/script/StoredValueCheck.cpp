@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/KTLog.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 
 namespace ashvale {
 

@@ -8,7 +8,7 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 
 namespace ashvale {
 

@@ -20,7 +20,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -4,11 +4,11 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/units/AirplaneAnimation.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 

@@ -13,14 +13,14 @@
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 
 namespace ashvale {
 

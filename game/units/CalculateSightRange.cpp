@@ -9,7 +9,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -1,4 +1,5 @@
 #include "game/units/Unit.h"
+#include "game/model/OrderPrices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiState.h"
 #include "game/match/SquadLeader.h"
@@ -148,10 +149,26 @@ const std::map<int, Unit*>& Unit::getUnitList()
     return unitList;
 }
 
-std::vector<IMapUnit*> IMapUnit::everyUnit()
+std::vector<SerializableUnit> Unit::getRecords()
+{
+    std::vector<SerializableUnit> records;
+    for (const auto& entry : getUnitList()) {
+        if (entry.second != nullptr) {
+            records.push_back(entry.second->toSerializable());
+        } else {
+            SerializableUnit gone;
+            gone.unitId = entry.first;
+            gone.health = -1;
+            records.push_back(gone);
+        }
+    }
+    return records;
+}
+
+std::vector<ITileUnit*> ITileUnit::everyUnit()
 {
     const std::map<int, Unit*>& list = Unit::getUnitList();
-    std::vector<IMapUnit*> units;
+    std::vector<ITileUnit*> units;
     units.reserve(list.size());
     for (const auto& entry : list) {
         units.push_back(entry.second);
@@ -1128,15 +1145,13 @@ int Unit::getSupplyPackagesNeededToRestore()
 
 int Unit::getInstantSupplySinglePackageCosts() const
 {
-    if (supplyComp == nullptr) {
-        return 150;
-    }
-    return getUnitData().category == UNIT_CATEGORY_BUILDING ? 90 : 100;
+    return OrderPrices::supplyPackage(supplyComp != nullptr, getUnitData().category == UNIT_CATEGORY_BUILDING);
 }
 
 int Unit::getInstantSupplyFillPackageCosts()
 {
-    return getSupplyPackagesNeededToRestore() * getInstantSupplySinglePackageCosts();
+    return OrderPrices::supplyFill(getSupplyPackagesNeededToRestore(), supplyComp != nullptr,
+                                   getUnitData().category == UNIT_CATEGORY_BUILDING);
 }
 
 void Unit::performInstantSupplySingle()

@@ -8,9 +8,9 @@
 
 #include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
-#include "game/map/IMapUnit.h"
+#include "game/map/ITileUnit.h"
 #include "game/match/Player.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace kite {
 class KTArray;
@@ -40,7 +40,7 @@ enum UnitAlert : int {
     UNIT_ALERT_FLIGHT_TURNS = 4,
 };
 
-class Unit : public GameObject, public IMapUnit {
+class Unit : public GameObject, public ITileUnit {
 public:
     Unit();
     ~Unit() override;
@@ -56,6 +56,8 @@ public:
     static void nullUnitInUnitList(int id);
     static Unit* getUnitByID(int id);
     static const std::map<int, Unit*>& getUnitList();
+    // Every listed unit's record, by id; an id whose unit is gone has a placeholder of health -1.
+    static std::vector<SerializableUnit> getRecords();
     static void resetUnitList();
 
     void enableEvents();
@@ -196,6 +198,8 @@ public:
     Component* getAiStateComp() const { return aiStateComp; }
     void setAiStateComp(Component* component);
     GameObject* getGameObject() override { return this; }
+    int getMapColumn() const override { return getMapPositionX(); }
+    int getMapRow() const override { return getMapPositionY(); }
 
     // Squads and the computer's state.
     int getSquadId() const { return squadId; }

@@ -12,7 +12,7 @@
 #include "engine/render/KTSprite.h"
 #include "game/core/BaseVisualComponent.h"
 #include "game/core/Context.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 

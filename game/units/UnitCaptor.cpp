@@ -25,7 +25,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/Player.h"
 #include "game/units/HeldSound.h"
 #include "game/units/Unit.h"

@@ -19,7 +19,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/InteractionRange.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/units/HandleNewMapSelection.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/units/AirplaneComponent.h"

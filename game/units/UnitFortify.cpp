@@ -15,7 +15,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/match/GameScene.h"
 #include "game/units/HeldSound.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

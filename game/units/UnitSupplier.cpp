@@ -20,7 +20,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"

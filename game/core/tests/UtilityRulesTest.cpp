@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/tests/RulesFixture.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 
 namespace ashvale {
 namespace {

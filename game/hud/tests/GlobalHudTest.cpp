@@ -58,7 +58,7 @@
 #include "game/units/BuyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 #include "game/units/tests/UnitTestSupport.h"
 
 namespace ashvale {

@@ -31,7 +31,7 @@
 #include "game/map/FogOfWarLayer.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/map/tests/MapTestSupport.h"
 
 namespace ashvale {

@@ -10,9 +10,9 @@
 #include "game/core/IAirplaneState.h"
 #include "game/core/IMatchPlayer.h"
 #include "game/core/TileCategory.h"
-#include "game/map/HexCell.h"
-#include "game/map/HexGrid.h"
-#include "game/map/IMapUnit.h"
+#include "game/model/HexCell.h"
+#include "game/model/HexGrid.h"
+#include "game/model/IMapUnit.h"
 #include "game/match/Player.h"
 #include "game/units/Unit.h"
 

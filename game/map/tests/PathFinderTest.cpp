@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/map/tests/ScanPathFinder.h"
 

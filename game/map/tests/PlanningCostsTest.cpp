@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/map/IAiKnownUnits.h"
-#include "game/map/PathFinder.h"
-#include "game/map/PlanningCosts.h"
+#include "game/model/IAiKnownUnits.h"
+#include "game/model/PathFinder.h"
+#include "game/model/PlanningCosts.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/map/tests/ScanPathFinder.h"
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "game/map/HexCell.h"
-#include "game/map/HexGrid.h"
-#include "game/map/PathFinder.h"
+#include "game/model/HexCell.h"
+#include "game/model/HexGrid.h"
+#include "game/model/PathFinder.h"
 #include "game/map/tests/MapTestSupport.h"
 
 namespace ashvale {

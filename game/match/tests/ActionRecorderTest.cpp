@@ -208,7 +208,7 @@ TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)
     truck->setMapPosition(base->getMapPositionX(), base->getMapPositionY());
     base->addUnit(truck);
     unitEvent(kGameEventEnteredTile, 7);
-    ASSERT_EQ(types(), std::vector<int>{ActionRecorder::kMoveStep});
+    ASSERT_EQ(types(), std::vector<int>{RecordActionData::kMoveStep});
 
     ReplayEndLog log;
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
@@ -226,7 +226,7 @@ TEST_F(ActionRecorderTest, ARecordedActionThatCannotPlayAgainEndsTheReplayAndIsC
     startMatch();
     unitEvent(kGameEventEnteredTile, 5);
     unitEvent(kGameEventFortificationStarted, 5);
-    ASSERT_EQ(types(), (std::vector<int>{ActionRecorder::kMoveStep, ActionRecorder::kFortify}));
+    ASSERT_EQ(types(), (std::vector<int>{RecordActionData::kMoveStep, RecordActionData::kFortify}));
     const std::vector<RecordActionData> recorded = recorder->getActions();
 
     ReplayEndLog log;
@@ -281,7 +281,7 @@ TEST_F(ActionRecorderTest, WhatAScriptDidInTheTurnIsReplayedInItsPlace)
     ActionRecorder::noteScriptRun(false);
     unitEvent(kGameEventFortificationStarted, 3);
     unitEvent(kGameEventFortified, 3);
-    EXPECT_EQ(types(), (std::vector<int>{ActionRecorder::kScriptState, ActionRecorder::kFortify}));
+    EXPECT_EQ(types(), (std::vector<int>{RecordActionData::kScriptState, RecordActionData::kFortify}));
 
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     EXPECT_EQ(tank->getCurrentHealth(), health);
@@ -301,7 +301,7 @@ TEST_F(ActionRecorderTest, AReplayedInstantSupplyOfOnePackageBuysItAgain)
     const int bought = tank->getCurrentHealth();
     ASSERT_GT(bought, 1);
     unitEvent(kGameEventInstantSupply, 3, 0);
-    EXPECT_EQ(types(), std::vector<int>{ActionRecorder::kInstantSupplySingle});
+    EXPECT_EQ(types(), std::vector<int>{RecordActionData::kInstantSupplySingle});
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     EXPECT_EQ(tank->getCurrentHealth(), 1);
     recorder->skip();
@@ -316,7 +316,7 @@ TEST_F(ActionRecorderTest, AReplayedInstantSupplyFillFillsAgain)
     send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(0)));
     tank->performInstantSupplyFill();
     unitEvent(kGameEventInstantSupply, 3, 1);
-    EXPECT_EQ(types(), std::vector<int>{ActionRecorder::kInstantSupplyFill});
+    EXPECT_EQ(types(), std::vector<int>{RecordActionData::kInstantSupplyFill});
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     EXPECT_EQ(tank->getCurrentHealth(), 1);
     recorder->skip();

@@ -76,7 +76,7 @@ TEST_F(AiAirplaneStateTest, ALandedAircraftRefuelsOnItsBasesLandingTileOnlyWhenS
         // The finished supply is recorded, so the replay supplies again.
         std::vector<std::string> supplies;
         for (const RecordActionData& action : recorder->getActions()) {
-            if (action.type == ActionRecorder::kSupply) {
+            if (action.type == RecordActionData::kSupply) {
                 supplies.push_back(std::to_string(action.activeId) + ">" + std::to_string(action.passiveId));
             }
         }

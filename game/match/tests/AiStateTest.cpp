@@ -7,7 +7,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/TileCategory.h"
 #include "game/core/TwoPlayerMessage.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateMove.h"

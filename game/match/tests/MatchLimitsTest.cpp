@@ -19,14 +19,14 @@
 #include "game/core/Utility.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/HumanPlayer.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/match/SavegameCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/match/tests/SaveLayout.h"
 #include "game/script/MissionManager.h"
 #include "game/script/TriggerManager.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 namespace {
@@ -203,7 +203,7 @@ TEST_F(MatchLimitsTest, ASaveHoldingMoreThanAMatchOfItsLevelIsRefused)
         {"one recorded action more than a turn records",
          at(layout.recording, layout.squads, recording(0, limits.recordedActions + 1, 0, 0))},
         {"a recorded action of an unknown kind",
-         at(layout.recording, layout.squads, recording(0, 1, ActionRecorder::kScriptState + 1, 0))},
+         at(layout.recording, layout.squads, recording(0, 1, RecordActionData::kScriptState + 1, 0))},
         {"a recorded turn of side 2", at(layout.recording, layout.squads, recording(2, 0, 0, 0))},
         {"a recorded unit twice", at(layout.recording, layout.squads, recording(0, 0, 0, 2))},
         {"200,000 remembered places of one enemy", at(layout.known, layout.orders, [&] {

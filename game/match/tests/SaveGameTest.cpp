@@ -32,9 +32,9 @@
 #include "game/match/GameScene.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/HumanPlayer.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/GameEvent.h"
@@ -1098,7 +1098,7 @@ TEST_F(SaveGameTest, CamouflageComesBackAsSavedAndResumingRecordsNothing)
     for (const RecordActionData& action : ActionRecorder::sharedInstance()->getActions()) {
         types.push_back(action.type);
     }
-    EXPECT_EQ(types, std::vector<int>(2, ActionRecorder::kMoveStep));
+    EXPECT_EQ(types, std::vector<int>(2, RecordActionData::kMoveStep));
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include "game/match/SquadLeader.h"
 #include "game/script/MissionManager.h"
 #include "game/script/TriggerManager.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 namespace test {

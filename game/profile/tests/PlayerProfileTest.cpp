@@ -7,7 +7,7 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/socialgaming/SocialGamingPlayer.h"
 #include "game/core/ICombatUnit.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
 namespace ashvale {

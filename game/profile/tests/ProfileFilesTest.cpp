@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/DataInputStream.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 
 namespace ashvale {

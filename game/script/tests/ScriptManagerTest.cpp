@@ -26,7 +26,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/tests/PopupTestFrames.h"

@@ -17,7 +17,7 @@
 #include "game/units/BuyComponent.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/UnitFactory.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 #include "game/units/tests/UnitTestSupport.h"
 
 namespace ashvale {

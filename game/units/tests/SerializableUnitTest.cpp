@@ -12,7 +12,7 @@
 #include "engine/base/KTAutoreleasePool.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 namespace test {

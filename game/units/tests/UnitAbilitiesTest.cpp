@@ -20,7 +20,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/map/HexTile.h"
 #include "game/profile/GameServiceReports.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/SingleSpriteComponent.h"
 #include "game/units/UnitCamouflage.h"
 #include "game/units/UnitCaptor.h"

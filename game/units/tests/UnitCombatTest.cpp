@@ -16,7 +16,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/map/HexTile.h"
 #include "game/units/AbstractAttack.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/UnitAttack.h"
 #include "game/units/UnitAttackable.h"
 #include "game/units/UnitFactory.h"

@@ -16,7 +16,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/units/AbstractAttack.h"
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/UnitFactory.h"
 #include "game/units/UnitSupplier.h"

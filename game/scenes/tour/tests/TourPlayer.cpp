@@ -10,7 +10,7 @@
 #include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 #include "game/match/GameScene.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/Player.h"

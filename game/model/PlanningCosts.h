@@ -1,10 +1,10 @@
-#ifndef ASHVALE_MAP_PLANNINGCOSTS_H
-#define ASHVALE_MAP_PLANNINGCOSTS_H
+#ifndef ASHVALE_MODEL_PLANNINGCOSTS_H
+#define ASHVALE_MODEL_PLANNINGCOSTS_H
 
 #include <vector>
 
-#include "game/map/Coordinate.h"
-#include "game/map/PathSearchSpace.h"
+#include "game/model/Coordinate.h"
+#include "game/model/PathSearchSpace.h"
 
 namespace ashvale {
 

@@ -1,12 +1,12 @@
-#ifndef ASHVALE_MAP_PATHFINDER_H
-#define ASHVALE_MAP_PATHFINDER_H
+#ifndef ASHVALE_MODEL_PATHFINDER_H
+#define ASHVALE_MODEL_PATHFINDER_H
 
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "game/core/HexRange.h"
-#include "game/map/Coordinate.h"
+#include "game/model/Coordinate.h"
 
 namespace ashvale {
 

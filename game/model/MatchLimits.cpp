@@ -1,4 +1,4 @@
-#include "game/match/MatchLimits.h"
+#include "game/model/MatchLimits.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,10 +6,11 @@
 
 #include "game/core/LevelData.h"
 #include "game/core/UnitData.h"
-#include "game/match/ActionRecorder.h"
-#include "game/match/OnlineStakes.h"
-#include "game/units/SerializableUnit.h"
-#include "game/units/UnitUtils.h"
+#include "game/model/OrderPrices.h"
+#include "game/model/RecordActionData.h"
+#include "game/model/SerializableUnit.h"
+#include "game/model/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 
 namespace ashvale {
 
@@ -102,7 +103,7 @@ MatchLimits::MatchLimits(const LevelData& level, GameMode mode)
     unitsMade = clampToInt(made);
     captures = clampToInt(made * (kLastRound + 1));
     prizePool = static_cast<float>(std::min<int64_t>(
-        static_cast<int64_t>(sides) * OnlineStakes::stakeOf(level.getId()) + spentGold,
+        static_cast<int64_t>(sides) * OrderPrices::stake(level) + spentGold,
         INT_MAX));
 
     triggers = clampToInt(static_cast<int64_t>(level.getTriggerData().size()) +
@@ -112,7 +113,7 @@ MatchLimits::MatchLimits(const LevelData& level, GameMode mode)
     // 32-bit word of it.
     const int64_t recordValues = static_cast<int64_t>(sizeof(SerializableUnit) / sizeof(int32_t));
     recordedActions =
-        clampToInt(room * (largestSteps + largestAttacks + ActionRecorder::kScriptState + recordValues));
+        clampToInt(room * (largestSteps + largestAttacks + RecordActionData::kScriptState + recordValues));
 }
 
 } // namespace ashvale

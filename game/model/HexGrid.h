@@ -1,9 +1,9 @@
-#ifndef ASHVALE_MAP_HEXGRID_H
-#define ASHVALE_MAP_HEXGRID_H
+#ifndef ASHVALE_MODEL_HEXGRID_H
+#define ASHVALE_MODEL_HEXGRID_H
 
 #include <vector>
 
-#include "game/map/PathSearchSpace.h"
+#include "game/model/PathSearchSpace.h"
 
 namespace ashvale {
 

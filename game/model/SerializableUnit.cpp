@@ -1,4 +1,4 @@
-#include "game/units/SerializableUnit.h"
+#include "game/model/SerializableUnit.h"
 
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"

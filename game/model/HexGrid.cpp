@@ -1,8 +1,8 @@
-#include "game/map/HexGrid.h"
+#include "game/model/HexGrid.h"
 
 #include <cstddef>
 
-#include "game/map/HexCell.h"
+#include "game/model/HexCell.h"
 
 namespace ashvale {
 

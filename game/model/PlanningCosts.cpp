@@ -1,12 +1,12 @@
-#include "game/map/PlanningCosts.h"
+#include "game/model/PlanningCosts.h"
 
 #include <algorithm>
 
 #include "game/core/TileCategory.h"
-#include "game/map/HexCell.h"
-#include "game/map/HexGrid.h"
-#include "game/map/IMapUnit.h"
-#include "game/map/PathFinder.h"
+#include "game/model/HexCell.h"
+#include "game/model/HexGrid.h"
+#include "game/model/IMapUnit.h"
+#include "game/model/PathFinder.h"
 
 namespace ashvale {
 

@@ -1,4 +1,4 @@
-#include "game/map/PathSearchSpace.h"
+#include "game/model/PathSearchSpace.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,14 +1,8 @@
-#include "game/match/MatchState.h"
+#include "game/model/MatchState.h"
 
 #include <algorithm>
 
-#include "engine/base/KTArray.h"
-#include "game/core/Utility.h"
-#include "game/match/GameScene.h"
-#include "game/match/Player.h"
-#include "game/match/TurnHandler.h"
-#include "game/units/SerializableUnit.h"
-#include "game/units/Unit.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
@@ -20,9 +14,9 @@ void MatchState::Digest::add(int64_t value)
     }
 }
 
-void MatchState::Digest::addUnits()
+void MatchState::Digest::addUnits(const UnitStates& units)
 {
-    for (const auto& entry : unitStates()) {
+    for (const auto& entry : units) {
         add(entry.first);
         for (int64_t value : entry.second) {
             add(value);
@@ -30,16 +24,11 @@ void MatchState::Digest::addUnits()
     }
 }
 
-MatchState::UnitStates MatchState::unitStates()
+MatchState::UnitStates MatchState::unitStatesOf(const std::vector<SerializableUnit>& records)
 {
     UnitStates states;
-    for (const auto& entry : Unit::getUnitList()) {
-        std::vector<int64_t>& values = states[entry.first];
-        if (entry.second == nullptr) {
-            values.push_back(-1);
-            continue;
-        }
-        values = valuesOf(entry.second->toSerializable());
+    for (const SerializableUnit& record : records) {
+        states[record.unitId] = valuesOf(record);
     }
     return states;
 }
@@ -96,43 +85,38 @@ std::string MatchState::firstDifference(const UnitStates& expected, const UnitSt
     return std::string();
 }
 
-uint64_t MatchState::hash(GameScene* scene, bool withTurnCounters)
+uint64_t MatchState::hash(bool withTurnCounters) const
 {
     Digest hash;
-    hash.addUnits();
-    kite::KTArray* players = scene->getPlayers();
-    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
-        for (int value : {side->getGold(), side->getLocalGold(), side->getXp(), side->getKills()}) {
+    hash.addUnits(units);
+    for (const Side& side : sides) {
+        for (int value : {side.gold, side.localGold, side.xp, side.kills}) {
             hash.add(value);
         }
     }
-    hash.add(scene->getXp());
-    TurnHandler* turns = withTurnCounters ? scene->getTurnHandler() : nullptr;
-    if (turns != nullptr) {
-        hash.add(turns->getTurnCount());
-        hash.add(turns->getRound());
+    hash.add(xp);
+    if (withTurnCounters && hasTurns) {
+        hash.add(turnCount);
+        hash.add(round);
     }
-    hash.add(static_cast<int64_t>(Utility::getRandomSeed()));
+    hash.add(static_cast<int64_t>(random));
     return hash.value();
 }
 
-uint64_t MatchState::agreedHash(GameScene* scene)
+uint64_t MatchState::agreedHash() const
 {
     Digest hash;
-    hash.addUnits();
-    kite::KTArray* players = scene->getPlayers();
-    for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
-        auto* side = dynamic_cast<Player*>(players->objectAtIndex(i));
-        hash.add(side->getLocalGold());
-        hash.add(side->getSpentGold());
+    hash.addUnits(units);
+    for (const Side& side : sides) {
+        hash.add(side.localGold);
+        hash.add(side.spentGold);
     }
-    if (TurnHandler* turns = scene->getTurnHandler()) {
-        hash.add(turns->getCurrentIndex());
-        hash.add(turns->getTurnCount());
-        hash.add(turns->getRound());
+    if (hasTurns) {
+        hash.add(currentIndex);
+        hash.add(turnCount);
+        hash.add(round);
     }
-    hash.add(static_cast<int64_t>(Utility::getRandomSeed()));
+    hash.add(static_cast<int64_t>(random));
     return hash.value();
 }
 

@@ -1,5 +1,5 @@
-#ifndef ASHVALE_MAP_HEXCELL_H
-#define ASHVALE_MAP_HEXCELL_H
+#ifndef ASHVALE_MODEL_HEXCELL_H
+#define ASHVALE_MODEL_HEXCELL_H
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,10 @@
-#include "game/map/PathFinder.h"
+#include "game/model/PathFinder.h"
 
 #include <cstdlib>
 
-#include "game/core/GameObject.h"
-#include "game/map/HexCell.h"
-#include "game/map/HexGrid.h"
-#include "game/map/IMapUnit.h"
+#include "game/model/HexCell.h"
+#include "game/model/HexGrid.h"
+#include "game/model/IMapUnit.h"
 
 namespace ashvale {
 
@@ -213,14 +212,12 @@ void PathFinder::getPathToTarget(IMapUnit* unit, IMapUnit* target, bool ignoreLi
     count = 0;
     result = kPathNotFound;
     cost = 10000;
-    const GameObject* mover = unit->getGameObject();
-    const GameObject* goal = target->getGameObject();
-    forEachTileInRange(goal->getMapPositionX(), goal->getMapPositionY(), 1, [&](int x, int y) {
+    forEachTileInRange(target->getMapColumn(), target->getMapRow(), 1, [&](int x, int y) {
         int* found = nullptr;
         int foundCount = 0;
         int foundResult = kPathNotFound;
         int foundCost = 0;
-        findPath(unit, mover->getMapPositionX(), mover->getMapPositionY(), x, y, ignoreLimit, limit, true, false,
+        findPath(unit, unit->getMapColumn(), unit->getMapRow(), x, y, ignoreLimit, limit, true, false,
                  found, foundCount, foundResult, foundCost, aiData);
         if (foundResult == kPathFound && foundCost < cost) {
             delete[] path;
@@ -238,9 +235,8 @@ CellSet PathFinder::findTilesForMovementRange(IMapUnit* unit)
 {
     CellSet reachable;
     HexGrid* grid = HexGrid::currentGrid;
-    const GameObject* object = unit->getGameObject();
-    const int startX = object->getMapPositionX();
-    const int startY = object->getMapPositionY();
+    const int startX = unit->getMapColumn();
+    const int startY = unit->getMapRow();
     HexCell* own = grid != nullptr ? grid->getCell(startX, startY) : nullptr;
     if (own == nullptr) {
         return reachable;

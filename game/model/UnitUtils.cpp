@@ -1,9 +1,10 @@
-#include "game/units/UnitUtils.h"
+#include "game/model/UnitUtils.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "game/core/UnitData.h"
+#include "game/model/OrderPrices.h"
 
 namespace ashvale {
 
@@ -16,7 +17,7 @@ const int kSovietReinforcements[] = {56, 57, 17, 18, 19, 20, 21, 22, 52, 53, 26,
 
 int UnitUtils::getPrice(int unitType)
 {
-    return unitType >= 0 && unitType < sUnitDataSize ? sUnitData[unitType].cost : INT_MAX;
+    return OrderPrices::purchase(unitType);
 }
 
 bool UnitUtils::compareMultiplayerReinforcements(int a, int b)

@@ -1,14 +1,14 @@
-#include "game/map/HexCell.h"
+#include "game/model/HexCell.h"
 
 #include <algorithm>
 
 #include "game/core/IAirplaneState.h"
 #include "game/core/TileCategory.h"
 #include "game/core/UnitData.h"
-#include "game/map/HexGrid.h"
-#include "game/map/IAiKnownUnits.h"
-#include "game/map/IMapUnit.h"
-#include "game/map/PathFinder.h"
+#include "game/model/HexGrid.h"
+#include "game/model/IAiKnownUnits.h"
+#include "game/model/IMapUnit.h"
+#include "game/model/PathFinder.h"
 
 namespace ashvale {
 

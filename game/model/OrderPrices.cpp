@@ -1,0 +1,40 @@
+#include "game/model/OrderPrices.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "game/core/LevelData.h"
+#include "game/core/UnitData.h"
+
+namespace ashvale {
+
+int OrderPrices::purchase(int unitType)
+{
+    return unitType >= 0 && unitType < sUnitDataSize ? sUnitData[unitType].cost : INT_MAX;
+}
+
+int OrderPrices::supplyPackage(bool hasStore, bool building)
+{
+    if (!hasStore) {
+        return kSupplyPackageWithoutStore;
+    }
+    return building ? kSupplyPackageOfBuilding : kSupplyPackageWithStore;
+}
+
+int OrderPrices::supplyFill(int packagesMissing, bool hasStore, bool building)
+{
+    return std::max(0, packagesMissing) * supplyPackage(hasStore, building);
+}
+
+int OrderPrices::stake(const LevelData& level)
+{
+    return std::max(0, level.getMultiplayerMoneyDefault());
+}
+
+int OrderPrices::stake(int levelId)
+{
+    const LevelData* level = LevelData::getLevelDataById(levelId);
+    return level != nullptr ? stake(*level) : 0;
+}
+
+} // namespace ashvale
