@@ -15,6 +15,9 @@ public:
     virtual bool getIsAI() = 0;
     virtual std::string getTBMPParticipantId() = 0;
     virtual PlayerFraction getFraction() = 0;
+    virtual int getPlayerIndex() const = 0;
+    // The purse and the match's own gold together: what the side may spend now.
+    virtual int getCombinedGold() const = 0;
 };
 
 } // namespace ashvale

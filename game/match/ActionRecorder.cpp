@@ -11,7 +11,9 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "game/model/Order.h"
 #include "game/model/OrderPrices.h"
+#include "game/model/OrderRules.h"
 #include "game/core/IGlobalHud.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
@@ -106,6 +108,14 @@ int numberField(int32_t SerializableUnit::*member)
 }
 
 const int kScriptTileColumnField = numberField(&SerializableUnit::scriptTileColumn);
+
+// The fields of a computer squad's plan: its squad, its state and its target.
+bool isSquadField(int field)
+{
+    return field == numberField(&SerializableUnit::squadId) || field == numberField(&SerializableUnit::aiState) ||
+           field == numberField(&SerializableUnit::scriptTileColumn) ||
+           field == numberField(&SerializableUnit::scriptTileRow);
+}
 const int kScriptTileRowField = numberField(&SerializableUnit::scriptTileRow);
 const int kFlagCount = static_cast<int>(sizeof(kFlagFields) / sizeof(kFlagFields[0]));
 const int kFieldCount = kNumberCount + kFlagCount + static_cast<int>(sizeof(kListFields) / sizeof(kListFields[0]));
@@ -1028,6 +1038,54 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
 
 void ActionRecorder::replayNextRecordedAction()
 {
+    while (replayStep()) {
+    }
+}
+
+bool ActionRecorder::allowedByRules()
+{
+    auto* scene = dynamic_cast<GameScene*>(getParent());
+    const RecordActionData& front = actions.front();
+    if (scene == nullptr || recordedPlayer == nullptr) {
+        return true;
+    }
+    const int side = recordedPlayer->getPlayerIndex();
+    if (scene->runsScript() &&
+        (front.type == RecordActionData::kScriptState || front.type == RecordActionData::kUnitCreated ||
+         front.type == RecordActionData::kUnitRemoved || front.type == RecordActionData::kFullRefill)) {
+        // What a level's script did is carried as it was: its code runs on the turn's side only.
+        return true;
+    }
+    if (front.type == RecordActionData::kScriptState) {
+        // Without a script only the computer's squads change outside the orders.
+        Unit* unit = Unit::getUnitByID(front.activeId);
+        if (unit != nullptr && unit->getPlayer() != nullptr && unit->getPlayer()->getIsAI() &&
+            isSquadField(front.passiveId)) {
+            return true;
+        }
+        kite::KTLog("Error: ActionRecorder: the turn changes unit %d outside its orders on a level without a script",
+                    front.activeId);
+        return false;
+    }
+    Order order;
+    size_t used = 0;
+    if (!Order::fromRecording(actions, 0, order, used)) {
+        kite::KTLog("Error: ActionRecorder: the turn holds a record of type %d, which is no order", front.type);
+        return false;
+    }
+    const OrderRules::Verdict verdict = OrderRules::check(*scene, side, order);
+    // A level's script may send any side's units in the turn.
+    const bool scripted = scene->runsScript() && verdict == OrderRules::Verdict::kNotYours && order.unitId >= 0;
+    if (verdict != OrderRules::Verdict::kAllowed && !scripted) {
+        kite::KTLog("Error: ActionRecorder: side %d's order (type %d) of unit %d at %d,%d is refused: %s", side,
+                    front.type, front.activeId, front.x, front.y, OrderRules::describe(verdict));
+        return false;
+    }
+    return true;
+}
+
+bool ActionRecorder::replayStep()
+{
     Context* context = Utility::getApplicationContext();
     if (actions.empty()) {
         const bool skipped = skipping;
@@ -1040,13 +1098,18 @@ void ActionRecorder::replayNextRecordedAction()
                         Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
         GameEventDispatcher::sharedInstance()->sendMessage(
             PlayerMessage(kGameEventReplayEnded, skipped ? 1 : 0, refusedActions, watcher));
-        return;
+        return false;
     }
     context->modify("animation.speed", Float::createWithValue(skipping ? 0.0f : 1.0f));
+    if (!allowedByRules()) {
+        // A turn holds only what its side could do: nothing of it after a refused order plays.
+        refusedActions += static_cast<int32_t>(actions.size());
+        actions.clear();
+        return true;
+    }
     if (actions.front().type == RecordActionData::kScriptState) {
         applyScriptState();
-        replayNextRecordedAction();
-        return;
+        return true;
     }
     const RecordActionData action = actions.front();
     Unit* unit = Unit::getUnitByID(action.activeId);
@@ -1077,12 +1140,11 @@ void ActionRecorder::replayNextRecordedAction()
     setCurrentUnits(unit, other);
     if (cameraStep) {
         if (skipping) {
-            replayNextRecordedAction();
-            return;
+            return true;
         }
         moveCameraTo(action, 1.0f);
         scheduleNextStep(1.0f);
-        return;
+        return false;
     }
 
     if (action.type == RecordActionData::kUnitCreated) {
@@ -1097,13 +1159,11 @@ void ActionRecorder::replayNextRecordedAction()
             }
             created->scheduleTask(TaskData(kTaskRefresh));
         }
-        const bool visible = checkIfActionIsVisible(watcher, action);
-        if (visible && !skipping) {
+        if (checkIfActionIsVisible(watcher, action) && !skipping) {
             scheduleNextStep(0.5f);
-        } else {
-            replayNextRecordedAction();
+            return false;
         }
-        return;
+        return true;
     }
 
     bool visible = false;
@@ -1113,7 +1173,7 @@ void ActionRecorder::replayNextRecordedAction()
         if (visible && !skipping) {
             awaitedAction = action;
             awaitEnd();
-            return;
+            return false;
         }
         awaitedEvent = -1;
         for (Unit* involved : {currentUnit, currentOtherUnit}) {
@@ -1121,15 +1181,14 @@ void ActionRecorder::replayNextRecordedAction()
                 involved->scheduleTask(TaskData(kTaskFinishInstantly));
             }
         }
-        replayNextRecordedAction();
-        return;
+        return true;
     }
     const bool waits = visible && !skipping && action.type >= RecordActionData::kFullRefill && action.type <= RecordActionData::kUnitRemoved;
     if (waits) {
         scheduleNextStep(action.type == RecordActionData::kUnitRemoved ? 0.5f : 1.5f);
-    } else {
-        replayNextRecordedAction();
+        return false;
     }
+    return true;
 }
 
 void ActionRecorder::awaitEnd()

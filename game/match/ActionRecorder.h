@@ -69,7 +69,9 @@ public:
     void restoreCurrentState();
     void resetNewlyCreatedUnits() { newUnitCount = 0; }
 
-    // One replay step; the end events and delays call it again until no action is left.
+    // Replays the front of the list until an action waits for its end, the camera or a pause, or
+    // no action is left, in a loop (never a call per action); the end events and delays call it
+    // again.
     void replayNextRecordedAction();
     // Performs the rest of the running replay without waiting.
     void skip();
@@ -96,6 +98,11 @@ public:
 
 private:
     void startReplay(Player* watchingPlayer, Player* previous);
+    // One step of that; whether the next may follow at once.
+    bool replayStep();
+    // Whether the rules allow the front action (a walk taken whole) for the side whose turn it is;
+    // logs why not.
+    bool allowedByRules();
     // Performs the first action and takes it off the list; whether it awaits an end event.
     bool performAction(const RecordActionData& action, bool& visible);
     void moveCameraTo(const RecordActionData& action, float duration);

@@ -1,4 +1,5 @@
 #include "game/match/GameScene.h"
+#include "game/match/ReinforcementChoice.h"
 
 #include <algorithm>
 #include <map>
@@ -471,6 +472,62 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     profile->setGold(gold);
     profile->setXp(newXp);
     profile->save();
+}
+
+IMapUnit* GameScene::unitWithId(int id)
+{
+    Unit* unit = Unit::getUnitByID(id);
+    return unit != nullptr && !unit->isDead() ? unit : nullptr;
+}
+
+std::vector<IMapUnit*> GameScene::everyMapUnit()
+{
+    std::vector<IMapUnit*> units;
+    for (const auto& entry : Unit::getUnitList()) {
+        if (entry.second != nullptr && !entry.second->isDead()) {
+            units.push_back(entry.second);
+        }
+    }
+    return units;
+}
+
+IMatchPlayer* GameScene::sideAt(int index)
+{
+    kite::KTArray* list = getPlayers();
+    for (unsigned int i = 0; list != nullptr && i < list->count(); ++i) {
+        auto* side = dynamic_cast<Player*>(list->objectAtIndex(i));
+        if (side != nullptr && side->getPlayerIndex() == index) {
+            return side;
+        }
+    }
+    return nullptr;
+}
+
+HexGrid* GameScene::getOrderGrid()
+{
+    return map != nullptr ? map->getGrid() : nullptr;
+}
+
+std::vector<int> GameScene::purchaseList(int side)
+{
+    auto* player = dynamic_cast<Player*>(sideAt(side));
+    std::vector<int> list = ReinforcementChoice::getReinforcementData(player, getLevelId());
+    // And from the level's own list: the computer buys from it in every mode.
+    const LevelData* level = LevelData::getLevelDataById(getLevelId());
+    if (player != nullptr && level != nullptr) {
+        for (int i = 0; i < level->getReinforcementCount(); ++i) {
+            const int type = level->getReinforcementData()[i];
+            if (std::find(list.begin(), list.end(), type) == list.end()) {
+                list.push_back(type);
+            }
+        }
+    }
+    return list;
+}
+
+bool GameScene::runsScript()
+{
+    return ScriptManager::sharedInstance() != nullptr;
 }
 
 MatchState GameScene::currentState()

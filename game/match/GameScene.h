@@ -14,6 +14,7 @@
 #include "game/core/IGameEventReceiver.h"
 #include "game/match/StartSettings.h"
 #include "game/match/TurnCheck.h"
+#include "game/model/IOrderMatch.h"
 #include "game/model/MatchState.h"
 
 namespace kite {
@@ -49,7 +50,8 @@ class GameScene : public kite::KTScene,
                   public kite::KTKeypadDelegate,
                   public IGameEventReceiver,
                   public qvutil::InputDelegate,
-                  public KeyboardPadKeys {
+                  public KeyboardPadKeys,
+                  public IOrderMatch {
 public:
     // The keyboard's keys of a match beside the arrows, Enter and Escape (the pad's back button).
     static constexpr kite::ktKeypadCode kKeyEndTurn = 'e';
@@ -126,6 +128,14 @@ public:
     // The match's state now: its units' records, the sides' accounts, the turn counters and the
     // seeded generator.
     MatchState currentState();
+
+    // The match as the order rules read it.
+    IMapUnit* unitWithId(int id) override;
+    std::vector<IMapUnit*> everyMapUnit() override;
+    IMatchPlayer* sideAt(int index) override;
+    HexGrid* getOrderGrid() override;
+    std::vector<int> purchaseList(int side) override;
+    bool runsScript() override;
 
     // Writes the match to its slot file, or online to its match file. The player statistics go to
     // the player profile once it takes them.

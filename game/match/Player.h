@@ -79,7 +79,7 @@ public:
     virtual bool canSeeReplay() = 0;
     void handleEvent(const Message& message) override;
 
-    int getPlayerIndex() const { return playerIndex; }
+    int getPlayerIndex() const override { return playerIndex; }
     int getIndex() const { return playerIndex; }
     std::string getName() const { return name; }
     void setName(const std::string& value) { name = value; }
@@ -93,7 +93,7 @@ public:
     // Gold: every change of gold or local gold is announced at once.
     int getGold() const { return gold; }
     int getLocalGold() const { return localGold; }
-    int getCombinedGold() const { return gold + localGold; }
+    int getCombinedGold() const override { return gold + localGold; }
     int getSpentGold() const { return spentGold; }
     void setSpentGold(int value) { spentGold = value; }
     void setGoldSilent(int value) { gold = value; }

@@ -7,10 +7,24 @@
 
 namespace ashvale {
 
+class HexCell;
+
 // What the rules, the cells and the path finder read of a unit, beyond the combat rules. The unit
 // game object implements it; the map's tiles read more of it (ITileUnit).
 class IMapUnit : public ICombatUnit {
 public:
+    virtual int getID() const = 0;
+    virtual int getTemplateID() const = 0;
+    // Whether any side may attack it (a script may make a unit untouchable).
+    virtual bool getIsAttackable() const = 0;
+    // The types a script took off this base's purchase list.
+    virtual const std::vector<int>& getRemovedReinforcements() const = 0;
+    // Whether this base supplies aircraft, and the cells where they land at it.
+    virtual bool getCanSupplyAirplanes() = 0;
+    virtual std::vector<HexCell*> getLandingCells() = 0;
+    // Whether supply may be bought for it now, and what one package or filling it up costs.
+    virtual bool canBuySupplyNow() = 0;
+    virtual int supplyPrice(bool fill) = 0;
     // The unit's place on the map; -1, -1 while loaded.
     virtual int getMapColumn() const = 0;
     virtual int getMapRow() const = 0;

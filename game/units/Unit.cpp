@@ -176,6 +176,21 @@ std::vector<ITileUnit*> ITileUnit::everyUnit()
     return units;
 }
 
+bool Unit::getCanSupplyAirplanes()
+{
+    auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);
+    return stock != nullptr && stock->getCanSupplyAirplanes();
+}
+
+std::vector<HexCell*> Unit::getLandingCells()
+{
+    std::vector<HexCell*> cells;
+    if (const std::vector<HexTile*>* tiles = getLandingTiles()) {
+        cells.assign(tiles->begin(), tiles->end());
+    }
+    return cells;
+}
+
 const std::vector<HexTile*>* Unit::getLandingTiles()
 {
     auto* stock = dynamic_cast<SupplyComponent*>(supplyComp);

@@ -64,9 +64,9 @@ public:
     void disableEvents();
     void handleEvent(const Message& message) override;
 
-    int getID() const { return unitId; }
+    int getID() const override { return unitId; }
     void setID(int id) { unitId = id; }
-    int getTemplateID() const { return templateId; }
+    int getTemplateID() const override { return templateId; }
     void setTemplateID(int id) { templateId = id; }
     int getMissionID() const { return missionId; }
     void setMissionID(int id) { missionId = id; }
@@ -173,7 +173,7 @@ public:
     void setIsFortified(bool value) { isFortified = value; }
     bool getIsCamouflaged() override { return isCamouflaged; }
     void setIsCamouflaged(bool value) { isCamouflaged = value; }
-    bool getIsAttackable() const { return isAttackable; }
+    bool getIsAttackable() const override { return isAttackable; }
     void setIsAttackable(bool value) { isAttackable = value; }
     bool IsAttackableByAI() override { return attackableByAI; }
     void setIsAttackableByAI(bool value) { attackableByAI = value; }
@@ -216,7 +216,14 @@ public:
     // Unit types the scripts took out of this base's purchase offer.
     void removeReinforcements(int typeId);
     void removeReinforcementsFromRemovedList(int typeId);
-    const std::vector<int>& getRemovedReinforcements() const { return removedReinforcements; }
+    const std::vector<int>& getRemovedReinforcements() const override { return removedReinforcements; }
+    bool getCanSupplyAirplanes() override;
+    std::vector<HexCell*> getLandingCells() override;
+    bool canBuySupplyNow() override { return checkForSupplyAvailability(true); }
+    int supplyPrice(bool fill) override
+    {
+        return fill ? getInstantSupplyFillPackageCosts() : getInstantSupplySinglePackageCosts();
+    }
 
     // Impact spots of the type in node space, nearest to the origin first; built once.
     void sortImpactSpots();

@@ -1,8 +1,12 @@
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/platform/KTFileUtils.h"
 
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
@@ -39,6 +43,31 @@ protected:
         recorder = ActionRecorder::sharedInstance();
     }
 
+    // The same match on a level that runs a script (one that does nothing): what a turn carries of
+    // a script's doing (units made, changed) is taken as it was.
+    void startScriptedMatch(GameMode mode = GAME_MODE_PASS_AND_PLAY)
+    {
+        char pattern[] = "/tmp/ashvale-recorder-XXXXXX";
+        scriptRoot = mkdtemp(pattern);
+        std::filesystem::create_directories(scriptRoot + "/res/lua");
+        std::ofstream(scriptRoot + "/res/lua/quiet.lua") << "function onStart()\nend\n";
+        kite::KTFileUtils::sharedFileUtils()->addSearchPath((scriptRoot + "/res").c_str());
+        useScriptedLevel("quiet.lua", {0, 0, 0, 0});
+        startMatch(mode);
+        ASSERT_TRUE(scene->runsScript());
+    }
+
+    void TearDown() override
+    {
+        test::GameSceneTest::TearDown();
+        if (!scriptRoot.empty()) {
+            kite::KTFileUtils* files = kite::KTFileUtils::sharedFileUtils();
+            files->removeSearchPath((scriptRoot + "/res").c_str());
+            files->purgeCachedEntries();
+            std::filesystem::remove_all(scriptRoot);
+        }
+    }
+
     static void send(const Message& message) { GameEventDispatcher::sharedInstance()->sendMessage(message); }
     static void unitEvent(GameEvent event, int unitId, int arg1 = 0)
     {
@@ -59,6 +88,7 @@ protected:
     }
 
     ActionRecorder* recorder = nullptr;
+    std::string scriptRoot;
 };
 
 TEST_F(ActionRecorderTest, ATurnStartTakesTheUnitsAndTheRandomState)
@@ -200,6 +230,8 @@ TEST_F(ActionRecorderTest, ARecorderLetGoMidReplayIsHeldByNothing)
 TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)
 {
     startMatch();
+    // The truck's side's turn.
+    send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));
     Unit* truck = Unit::getUnitByID(7);
     HexMap* map = scene->getMap();
     HexTile* start = truck->getTile();
@@ -219,8 +251,8 @@ TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)
     EXPECT_TRUE(base->hasUnit(truck));
 }
 
-// Recorded actions that cannot be played again (the base neither walks nor fortifies) end the
-// replay all the same and are counted in its end, skipped or watched.
+// A recorded order the rules refuse (the base cannot walk) ends the replay with the rest of the
+// turn untaken, all of it counted in its end, skipped or watched.
 TEST_F(ActionRecorderTest, ARecordedActionThatCannotPlayAgainEndsTheReplayAndIsCounted)
 {
     startMatch();
@@ -232,7 +264,7 @@ TEST_F(ActionRecorderTest, ARecordedActionThatCannotPlayAgainEndsTheReplayAndIsC
     ReplayEndLog log;
     send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
     recorder->skip();
-    EXPECT_EQ(log.refused, std::vector<int>{1});
+    EXPECT_EQ(log.refused, std::vector<int>{2});
 
     // The turn the replay's end starts comes first.
     frames(2);
@@ -245,7 +277,7 @@ TEST_F(ActionRecorderTest, ARecordedActionThatCannotPlayAgainEndsTheReplayAndIsC
         frame();
     }
     EXPECT_FALSE(recorder->isReplaying());
-    EXPECT_EQ(log.refused, (std::vector<int>{1, 2}));
+    EXPECT_EQ(log.refused, (std::vector<int>{2, 2}));
 }
 
 TEST_F(ActionRecorderTest, AReplayPutsTheTurnsCargoBackIntoItsCarriersHold)
@@ -270,7 +302,7 @@ TEST_F(ActionRecorderTest, AReplayPutsTheTurnsCargoBackIntoItsCarriersHold)
 
 TEST_F(ActionRecorderTest, WhatAScriptDidInTheTurnIsReplayedInItsPlace)
 {
-    startMatch();
+    startScriptedMatch();
     Unit* tank = Unit::getUnitByID(3);
     const int health = tank->getCurrentHealth();
     ActionRecorder::noteScriptRun(true);
@@ -372,7 +404,7 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheTargetsTheComputersSquadsWereLeftWith
 // was made, whatever its squad's state is by then, and ends on the state the turn left it in.
 TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasLeftIn)
 {
-    startMatch(GAME_MODE_CAMPAIGN);
+    startScriptedMatch(GAME_MODE_CAMPAIGN);
     auto* ai = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(ai, nullptr);
     UnitFactory* factory = UnitFactory::sharedInstance();
@@ -418,7 +450,7 @@ TEST_F(ActionRecorderTest, AReplayEndsOnTheStateANewComputerUnitWasLeftIn)
 // which saw one of them arrive in that turn, still remembers it where it saw it.
 TEST_F(ActionRecorderTest, AReplayLeavesTheComputersMemoryAsTheTurnLeftIt)
 {
-    startMatch(GAME_MODE_CAMPAIGN);
+    startScriptedMatch(GAME_MODE_CAMPAIGN);
     auto* ai = dynamic_cast<AiPlayer*>(side(1));
     ASSERT_NE(ai, nullptr);
     send(PlayerMessage(kGameEventTurnStarted, 0, 0, side(1)));

@@ -40,6 +40,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/match/TurnCheck.h"
+#include "game/model/RecordActionData.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/match/TurnHandler.h"
@@ -1066,6 +1067,85 @@ TEST_F(LoadingSceneOnlineTest, ATurnIsTakenOnlyWhenItsReplayOnTheAgreedStateEnds
         EXPECT_EQ(entry.verdict, TurnCheck::check(bytesOf(anna), bytesOf(bad)));
     }
     EXPECT_EQ(TurnCheck::Verdict::kOtherStart, TurnCheck::check(bytesOf(stayed), bytesOf(boris)));
+}
+
+// A turn holds only what its player could have done. Each row adds to Boris's honest turn what
+// a writer of the match folder could: the turn is sealed as his copy would seal it, and the
+// check refuses it because the rules refuse the order, before any state is compared.
+TEST_F(LoadingSceneOnlineTest, ATurnWithAnOrderItsPlayerCouldNotGiveIsRefused)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    // Boris does nothing himself: what the rows add is all his turn holds.
+    const std::vector<char> boris = playTurn("you", anna, [](GameScene*) {});
+    ASSERT_FALSE(anna.empty() || boris.empty());
+    ASSERT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
+
+    // Anna: tank 3 at (2,1), infantry 6 at (0,4). Boris: tank 4 at (3,1) with one attack, which
+    // destroys a tank; base 5 at (4,3), which sells infantry only.
+    const auto record = [](int type, int active, int passive, int player, int x, int y) {
+        RecordActionData action;
+        action.type = type;
+        action.activeId = active;
+        action.passiveId = passive;
+        action.player = player;
+        action.x = x;
+        action.y = y;
+        return action;
+    };
+    const auto step = [&record](int unit, int x, int y) { return record(RecordActionData::kMoveStep, unit, -1, -1, x, y); };
+    const int next = -2;  // the id the next unit made gets
+    struct Case {
+        const char* name;
+        std::vector<RecordActionData> added;
+    };
+    std::vector<RecordActionData> pacing;
+    for (int i = 0; i < 20; ++i) {
+        pacing.push_back(step(4, i % 2 == 0 ? 4 : 3, 1));
+    }
+    const Case cases[] = {
+        {"a walk through Anna's tank", {step(4, 2, 1), step(4, 1, 1)}},
+        {"twenty steps on the tank's action points", pacing},
+        {"a jump over a cell", {step(4, 5, 1)}},
+        {"a walk off the map", {step(4, 3, -1)}},
+        {"Anna's infantry walks in Boris's turn", {step(6, 1, 4)}},
+        {"an attack out of range", {record(RecordActionData::kAttack, 4, 6, 0, -1, -1)}},
+        {"Anna's tank attacks her infantry", {record(RecordActionData::kAttack, 3, 6, 0, -1, -1)}},
+        {"three attacks where one is allowed",
+         {record(RecordActionData::kAttack, 4, 3, 0, -1, -1), record(RecordActionData::kAttack, 4, 6, 0, -1, -1),
+          record(RecordActionData::kAttack, 4, 6, 0, -1, -1)}},
+        {"a tank bought, which the base does not sell", {record(RecordActionData::kUnitCreated, next, test::kTank, 1, 4, 2)}},
+        {"infantry bought far from the base", {record(RecordActionData::kUnitCreated, next, test::kInfantry, 1, 0, 0)}},
+        {"infantry bought for Anna", {record(RecordActionData::kUnitCreated, next, test::kInfantry, 0, 4, 2)}},
+        {"Anna's infantry removed", {record(RecordActionData::kUnitRemoved, 6, -1, -1, -1, -1)}},
+        {"Anna's infantry made Soviet by a script record", {record(RecordActionData::kScriptState, 6, 0, 1, 0, 1)}},
+        {"a refill with no depot near", {record(RecordActionData::kFullRefill, 4, -1, -1, -1, -1)}},
+        {"a surrender for Anna", {record(RecordActionData::kSurrender, -1, -1, 0, -1, -1)}},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::vector<char> bad = forged(boris, [&entry](GameScene*) {
+            for (RecordActionData action : entry.added) {
+                if (action.activeId == next) {
+                    action.activeId = Unit::getCountUnitIDs() + 1;
+                }
+                ActionRecorder::sharedInstance()->recordAction(action);
+            }
+        });
+        ASSERT_FALSE(bad.empty());
+        testing::internal::CaptureStdout();
+        const TurnCheck::Verdict verdict = TurnCheck::check(bytesOf(anna), bytesOf(bad));
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(TurnCheck::Verdict::kOtherEnd, verdict);
+        EXPECT_TRUE(log.find("is refused") != std::string::npos || log.find("outside its orders") != std::string::npos ||
+                    log.find("is no order") != std::string::npos)
+            << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    }
 }
 
 // The match service of the game: Anna's copy on a match folder, whose other player Boris writes

@@ -1,0 +1,76 @@
+#ifndef ASHVALE_MODEL_ORDERRULES_H
+#define ASHVALE_MODEL_ORDERRULES_H
+
+#include <vector>
+
+#include "game/model/Coordinate.h"
+#include "game/model/Order.h"
+
+namespace ashvale {
+
+class HexCell;
+class IMapUnit;
+class IOrderMatch;
+
+// Whether an order is allowed now, in one place: the screens ask it what to offer, the computer
+// players what they may do, and the replay of a recorded turn and the check of a received one ask
+// it before they apply an order. It reads the match as it stands; it changes nothing.
+class OrderRules {
+public:
+    enum class Verdict {
+        kAllowed,
+        // No living unit has the id the order names.
+        kNoSuchUnit,
+        // The unit is not the side's, or the side is not the one on turn.
+        kNotYours,
+        // The unit cannot do this now (it is aboard, out of shots or ammunition, ...).
+        kCannotAct,
+        // The cells are not a path of neighbours from the unit, or leave the map.
+        kNotAPath,
+        // A cell of the path cannot be entered (terrain, enemies, a unit on the last cell).
+        kBlocked,
+        // More than its action points or fuel allow.
+        kTooFar,
+        // The target is out of reach: fire range, or not beside the unit.
+        kOutOfReach,
+        // The target is no target of this order (an own unit attacked, an enemy supplied, ...).
+        kNotATarget,
+        // A type the side may not buy in this match.
+        kNotForSale,
+        // No base of the side may place the type on that cell.
+        kNoPlace,
+        // The side's gold does not cover it.
+        kTooDear,
+        // The record is no order a side can give here.
+        kNotAnOrder,
+    };
+    static const char* describe(Verdict verdict);
+
+    // Whether the side `side` may give the order now.
+    static Verdict check(IOrderMatch& match, int side, const Order& order);
+
+    static Verdict walk(IOrderMatch& match, int side, int unitId, const std::vector<Coordinate>& path);
+    static Verdict attack(IOrderMatch& match, int side, int unitId, int targetId);
+    static Verdict supply(IOrderMatch& match, int side, int unitId, int targetId);
+    static Verdict capture(IOrderMatch& match, int side, int unitId, int buildingId);
+    static Verdict board(IOrderMatch& match, int side, int unitId, int transporterId);
+    static Verdict unload(IOrderMatch& match, int side, int transporterId, int carriedId, int column, int row);
+    // Fortify, camouflage, their ends and self-destruction: the side's own living unit.
+    static Verdict ownUnit(IOrderMatch& match, int side, int unitId);
+    static Verdict buySupply(IOrderMatch& match, int side, int unitId, bool fill);
+    static Verdict buy(IOrderMatch& match, int side, int unitType, int unitId, int column, int row);
+
+    // The types a base of the side offers: the match's list less what a script took off it, and
+    // aircraft only at a base that supplies them (and only there).
+    static std::vector<int> purchasesAt(IOrderMatch& match, IMapUnit* base);
+    // The cells where a base places a unit of the type now.
+    static std::vector<HexCell*> placesToBuy(IOrderMatch& match, IMapUnit* base, int unitType);
+
+private:
+    // The side's own living unit of the id, or null with the verdict why not.
+    static IMapUnit* ownLiving(IOrderMatch& match, int side, int unitId, Verdict& verdict);
+};
+
+} // namespace ashvale
+
+#endif
