@@ -85,63 +85,45 @@ int playerIndexOf(Unit* unit)
     return unit != nullptr && unit->getPlayer() != nullptr ? unit->getPlayer()->getPlayerIndex() : -1;
 }
 
-// The record fields a script may change, numbered in this order by the script state records:
-// the numbers, then the flags, then the lists.
-int32_t SerializableUnit::*const kNumberFields[] = {
-    &SerializableUnit::playerIndex,      &SerializableUnit::health,           &SerializableUnit::fuel,
-    &SerializableUnit::ammunition,       &SerializableUnit::supplyLoad,       &SerializableUnit::carrierId,
-    &SerializableUnit::killedUnits,      &SerializableUnit::column,           &SerializableUnit::row,
-    &SerializableUnit::actionPoints,     &SerializableUnit::numAttacks,       &SerializableUnit::turnsLeft,
-    &SerializableUnit::numTransports,    &SerializableUnit::missionId,        &SerializableUnit::squadId,
-    &SerializableUnit::aiState,          &SerializableUnit::scriptTileColumn, &SerializableUnit::scriptTileRow,
-    &SerializableUnit::defendedTileColumn, &SerializableUnit::defendedTileRow, &SerializableUnit::defenseRadius};
-bool SerializableUnit::*const kFlagFields[] = {&SerializableUnit::isFortified, &SerializableUnit::isCamouflaged,
-                                               &SerializableUnit::attackableByAI};
-std::vector<int32_t> SerializableUnit::*const kListFields[] = {&SerializableUnit::spottedBy,
-                                                               &SerializableUnit::removedReinforcements};
-const int kNumberCount = static_cast<int>(sizeof(kNumberFields) / sizeof(kNumberFields[0]));
+// The record fields a script may change, by their number in the script state records.
+const std::vector<const SerializableUnit::Field*>& scriptFields()
+{
+    return SerializableUnit::scriptFields();
+}
 
 int numberField(int32_t SerializableUnit::*member)
 {
-    return static_cast<int>(std::find(std::begin(kNumberFields), std::end(kNumberFields), member) -
-                            std::begin(kNumberFields));
+    const std::vector<const SerializableUnit::Field*>& list = scriptFields();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->number == member) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 const int kScriptTileColumnField = numberField(&SerializableUnit::scriptTileColumn);
+const int kScriptTileRowField = numberField(&SerializableUnit::scriptTileRow);
 
 // The fields of a computer squad's plan: its squad, its state and its target.
 bool isSquadField(int field)
 {
     return field == numberField(&SerializableUnit::squadId) || field == numberField(&SerializableUnit::aiState) ||
-           field == numberField(&SerializableUnit::scriptTileColumn) ||
-           field == numberField(&SerializableUnit::scriptTileRow);
+           field == kScriptTileColumnField || field == kScriptTileRowField;
 }
-const int kScriptTileRowField = numberField(&SerializableUnit::scriptTileRow);
-const int kFlagCount = static_cast<int>(sizeof(kFlagFields) / sizeof(kFlagFields[0]));
-const int kFieldCount = kNumberCount + kFlagCount + static_cast<int>(sizeof(kListFields) / sizeof(kListFields[0]));
+
+const int kFieldCount = static_cast<int>(SerializableUnit::scriptFields().size());
 // A list field longer than this in a recording is refused: the lists hold sides and bases.
 const int32_t kMaxListLength = 256;
 
 std::vector<int32_t> fieldValues(const SerializableUnit& record, int field)
 {
-    if (field < kNumberCount) {
-        return {record.*kNumberFields[field]};
-    }
-    if (field < kNumberCount + kFlagCount) {
-        return {record.*kFlagFields[field - kNumberCount] ? 1 : 0};
-    }
-    return record.*kListFields[field - kNumberCount - kFlagCount];
+    return record.valuesOf(*scriptFields()[static_cast<size_t>(field)]);
 }
 
 void setField(SerializableUnit& record, int field, const std::vector<int32_t>& values)
 {
-    if (field < kNumberCount) {
-        record.*kNumberFields[field] = values.empty() ? 0 : values.front();
-    } else if (field < kNumberCount + kFlagCount) {
-        record.*kFlagFields[field - kNumberCount] = !values.empty() && values.front() != 0;
-    } else {
-        record.*kListFields[field - kNumberCount - kFlagCount] = values;
-    }
+    record.setValues(*scriptFields()[static_cast<size_t>(field)], values);
 }
 
 } // namespace

@@ -39,28 +39,31 @@ std::vector<int64_t> MatchState::valuesOf(const SerializableUnit& record)
     if (record.health == -1) {
         return {-1};
     }
-    std::vector<int64_t> values = {
-        record.unitId,        record.templateId,     record.playerIndex,   record.health,         record.fuel,
-        record.ammunition,    record.supplyLoad,     record.carrierId,     record.isFortified,    record.isCamouflaged,
-        record.killedUnits,   record.column,         record.row,           record.actionPoints,   record.numAttacks,
-        record.turnsLeft,     record.numTransports,  record.missionId,     record.squadId,        record.aiState,
-        record.scriptTileColumn, record.scriptTileRow, record.defendedTileColumn, record.defendedTileRow,
-        record.defenseRadius, record.attackableByAI};
-    for (const std::vector<int32_t>* list : {&record.spottedBy, &record.removedReinforcements}) {
-        values.push_back(static_cast<int64_t>(list->size()));
-        values.insert(values.end(), list->begin(), list->end());
+    // The numbers and flags in the record's order, then each list as its length and entries.
+    std::vector<int64_t> values;
+    for (const SerializableUnit::Field& field : SerializableUnit::fields()) {
+        if (field.list == nullptr) {
+            values.push_back(record.valuesOf(field).front());
+        }
+    }
+    for (const SerializableUnit::Field& field : SerializableUnit::fields()) {
+        if (field.list != nullptr) {
+            const std::vector<int32_t>& list = record.*field.list;
+            values.push_back(static_cast<int64_t>(list.size()));
+            values.insert(values.end(), list.begin(), list.end());
+        }
     }
     return values;
 }
 
 std::string MatchState::firstDifference(const UnitStates& expected, const UnitStates& found)
 {
-    static const char* const kFields[] = {
-        "id",          "template",   "owner",         "health",         "fuel",           "ammunition",
-        "supply load", "carrier",    "fortified",     "camouflaged",    "kills",          "column",
-        "row",         "action points", "attacks",    "airborne turns", "transports",     "mission",
-        "squad",       "ai state",   "script column", "script row",     "defended column", "defended row",
-        "defense radius", "attackable by ai"};
+    std::vector<const char*> names;
+    for (const SerializableUnit::Field& field : SerializableUnit::fields()) {
+        if (field.list == nullptr) {
+            names.push_back(field.name);
+        }
+    }
     for (const auto& entry : expected) {
         auto other = found.find(entry.first);
         if (other == found.end()) {
@@ -70,8 +73,7 @@ std::string MatchState::firstDifference(const UnitStates& expected, const UnitSt
         const std::vector<int64_t>& b = other->second;
         for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
             if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
-                const size_t named = sizeof(kFields) / sizeof(kFields[0]);
-                return "; unit " + std::to_string(entry.first) + " " + (i < named ? kFields[i] : "lists") + " " +
+                return "; unit " + std::to_string(entry.first) + " " + (i < names.size() ? names[i] : "lists") + " " +
                        (i < b.size() ? std::to_string(b[i]) : "none") + " instead of " +
                        (i < a.size() ? std::to_string(a[i]) : "none");
             }

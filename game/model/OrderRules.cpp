@@ -344,10 +344,9 @@ std::vector<int> OrderRules::purchasesAt(IOrderMatch& match, IMapUnit* base)
     return types;
 }
 
-std::vector<HexCell*> OrderRules::placesToBuy(IOrderMatch& match, IMapUnit* base, int unitType)
+std::vector<HexCell*> OrderRules::placesToBuy(HexGrid* grid, IMapUnit* base, int unitType)
 {
     std::vector<HexCell*> cells;
-    HexGrid* grid = match.getOrderGrid();
     if (grid == nullptr || base == nullptr || !onMap(base)) {
         return cells;
     }
@@ -389,7 +388,7 @@ OrderRules::Verdict OrderRules::buy(IOrderMatch& match, int side, int unitType, 
             continue;
         }
         offered = true;
-        for (HexCell* cell : placesToBuy(match, base, unitType)) {
+        for (HexCell* cell : placesToBuy(match.getOrderGrid(), base, unitType)) {
             if (cell->getMapPositionX() == column && cell->getMapPositionY() == row) {
                 return buyer->getCombinedGold() >= OrderPrices::purchase(unitType) ? Verdict::kAllowed
                                                                                    : Verdict::kTooDear;

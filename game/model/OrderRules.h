@@ -9,6 +9,7 @@
 namespace ashvale {
 
 class HexCell;
+class HexGrid;
 class IMapUnit;
 class IOrderMatch;
 
@@ -63,8 +64,9 @@ public:
     // The types a base of the side offers: the match's list less what a script took off it, and
     // aircraft only at a base that supplies them (and only there).
     static std::vector<int> purchasesAt(IOrderMatch& match, IMapUnit* base);
-    // The cells where a base places a unit of the type now.
-    static std::vector<HexCell*> placesToBuy(IOrderMatch& match, IMapUnit* base, int unitType);
+    // The cells of the grid where a base places a unit of the type now: its landing cells for a
+    // base that supplies aircraft, else the free cells around it that the type can stand on.
+    static std::vector<HexCell*> placesToBuy(HexGrid* grid, IMapUnit* base, int unitType);
 
 private:
     // The side's own living unit of the id, or null with the verdict why not.

@@ -44,174 +44,176 @@ void writeList(DataOutputStream* stream, const std::vector<int32_t>& list, bool 
     }
 }
 
+using Rec = SerializableUnit;
+
+
+bool holds(const SerializableUnit::Field& field, int version)
+{
+    return version >= (version <= 5 ? field.oldSince : field.compactSince);
+}
+
+int32_t readNumber(DataInputStream* stream, int bytes)
+{
+    return bytes == 1 ? stream->readInt8() : bytes == 2 ? stream->readInt16() : stream->readInt32();
+}
+
+void writeNumber(DataOutputStream* stream, int32_t value, int bytes)
+{
+    if (bytes == 1) {
+        stream->writeInt8(value);
+    } else if (bytes == 2) {
+        stream->writeInt16(value);
+    } else {
+        stream->writeInt32(value);
+    }
+}
+
+} // namespace
+
+const std::vector<SerializableUnit::Field>& SerializableUnit::fields()
+{
+    // In the order of the files. The old layout writes every number and flag as four bytes.
+    static const std::vector<Field> kFields = {
+        {"id", &Rec::unitId, nullptr, nullptr, 4, 1, 6, false},
+        {"template", &Rec::templateId, nullptr, nullptr, 1, 1, 6, false},
+        {"owner", &Rec::playerIndex, nullptr, nullptr, 1, 1, 6, true},
+        {"health", &Rec::health, nullptr, nullptr, 2, 1, 6, true},
+        {"fuel", &Rec::fuel, nullptr, nullptr, 1, 1, 6, true},
+        {"ammunition", &Rec::ammunition, nullptr, nullptr, 1, 1, 6, true},
+        {"supply load", &Rec::supplyLoad, nullptr, nullptr, 1, 1, 6, true},
+        {"carrier", &Rec::carrierId, nullptr, nullptr, 4, 1, 6, true},
+        {"fortified", nullptr, &Rec::isFortified, nullptr, 1, 1, 6, true},
+        {"camouflaged", nullptr, &Rec::isCamouflaged, nullptr, 1, 1, 6, true},
+        {"kills", &Rec::killedUnits, nullptr, nullptr, 2, 1, 6, true},
+        {"column", &Rec::column, nullptr, nullptr, 1, 1, 6, true},
+        {"row", &Rec::row, nullptr, nullptr, 1, 1, 6, true},
+        {"action points", &Rec::actionPoints, nullptr, nullptr, 1, 1, 6, true},
+        {"attacks", &Rec::numAttacks, nullptr, nullptr, 1, 1, 6, true},
+        {"airborne turns", &Rec::turnsLeft, nullptr, nullptr, 1, 1, 6, true},
+        {"transports", &Rec::numTransports, nullptr, nullptr, 1, 1, 6, true},
+        {"mission", &Rec::missionId, nullptr, nullptr, 4, 1, 6, true},
+        {"squad", &Rec::squadId, nullptr, nullptr, 2, 1, 6, true},
+        {"ai state", &Rec::aiState, nullptr, nullptr, 1, 1, 6, true},
+        {"script column", &Rec::scriptTileColumn, nullptr, nullptr, 1, 2, 6, true},
+        {"script row", &Rec::scriptTileRow, nullptr, nullptr, 1, 2, 6, true},
+        {"spotted by", nullptr, nullptr, &Rec::spottedBy, 1, 1, 6, true},
+        {"removed reinforcements", nullptr, nullptr, &Rec::removedReinforcements, 1, 1, 6, true},
+        {"defended column", &Rec::defendedTileColumn, nullptr, nullptr, 1, 5, 6, true},
+        {"defended row", &Rec::defendedTileRow, nullptr, nullptr, 1, 5, 6, true},
+        {"defense radius", &Rec::defenseRadius, nullptr, nullptr, 1, 5, 6, true},
+        // Readers of versions 6 and 7 stop after the defense radius, so only version 8 carries it.
+        {"attackable by ai", nullptr, &Rec::attackableByAI, nullptr, 1, 1000, 8, true},
+    };
+    return kFields;
+}
+
+const std::vector<const SerializableUnit::Field*>& SerializableUnit::scriptFields()
+{
+    static const std::vector<const Field*> numbered = [] {
+        std::vector<const Field*> list;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const Field& field : fields()) {
+                const int kind = field.number != nullptr ? 0 : field.flag != nullptr ? 1 : 2;
+                if (field.scriptMay && kind == pass) {
+                    list.push_back(&field);
+                }
+            }
+        }
+        return list;
+    }();
+    return numbered;
+}
+
+std::vector<int32_t> SerializableUnit::valuesOf(const Field& field) const
+{
+    if (field.number != nullptr) {
+        return {this->*field.number};
+    }
+    if (field.flag != nullptr) {
+        return {this->*field.flag ? 1 : 0};
+    }
+    return this->*field.list;
+}
+
+void SerializableUnit::setValues(const Field& field, const std::vector<int32_t>& values)
+{
+    if (field.number != nullptr) {
+        this->*field.number = values.empty() ? 0 : values.front();
+    } else if (field.flag != nullptr) {
+        this->*field.flag = !values.empty() && values.front() != 0;
+    } else {
+        this->*field.list = values;
+    }
+}
+
 // Whether the record's numbers fit the compact layout the game writes now: an older record's wider
 // fields must, or the next save of the match would keep other numbers than it read.
-bool fitsCompactLayout(const SerializableUnit& unit)
+bool SerializableUnit::fitsCompactLayout() const
 {
-    auto fits = [](int32_t value, int bits) {
-        const int32_t high = (1 << (bits - 1)) - 1;
+    auto fits = [](int32_t value, int bytes) {
+        if (bytes >= 4) {
+            return true;
+        }
+        const int32_t high = (1 << (8 * bytes - 1)) - 1;
         return value >= -high - 1 && value <= high;
     };
-    for (int32_t value : {unit.health, unit.killedUnits, unit.squadId}) {
-        if (!fits(value, 16)) {
+    for (const Field& field : fields()) {
+        if (field.number != nullptr && !fits(this->*field.number, field.compactBytes)) {
             return false;
         }
-    }
-    for (int32_t value : {unit.templateId, unit.playerIndex, unit.fuel, unit.ammunition, unit.supplyLoad, unit.column,
-                          unit.row, unit.actionPoints, unit.numAttacks, unit.turnsLeft, unit.numTransports, unit.aiState,
-                          unit.scriptTileColumn, unit.scriptTileRow, unit.defendedTileColumn, unit.defendedTileRow,
-                          unit.defenseRadius}) {
-        if (!fits(value, 8)) {
-            return false;
-        }
-    }
-    for (const std::vector<int32_t>* list : {&unit.spottedBy, &unit.removedReinforcements}) {
-        if (!fits(static_cast<int32_t>(list->size()), 8)) {
-            return false;
-        }
-        for (int32_t value : *list) {
-            if (!fits(value, 8)) {
+        if (field.list != nullptr) {
+            const std::vector<int32_t>& list = this->*field.list;
+            if (!fits(static_cast<int32_t>(list.size()), 1)) {
                 return false;
+            }
+            for (int32_t value : list) {
+                if (!fits(value, 1)) {
+                    return false;
+                }
             }
         }
     }
     return true;
 }
 
-} // namespace
-
 void SerializableUnit::write(DataOutputStream* stream, int version) const
 {
-    if (version <= 5) {
-        writeOldStyle(stream, version);
-        return;
-    }
-    stream->writeInt32(unitId);
-    stream->writeInt8(templateId);
-    stream->writeInt8(playerIndex);
-    stream->writeInt16(health);
-    stream->writeInt8(fuel);
-    stream->writeInt8(ammunition);
-    stream->writeInt8(supplyLoad);
-    stream->writeInt32(carrierId);
-    stream->writeInt8(isFortified ? 1 : 0);
-    stream->writeInt8(isCamouflaged ? 1 : 0);
-    stream->writeInt16(killedUnits);
-    stream->writeInt8(column);
-    stream->writeInt8(row);
-    stream->writeInt8(actionPoints);
-    stream->writeInt8(numAttacks);
-    stream->writeInt8(turnsLeft);
-    stream->writeInt8(numTransports);
-    stream->writeInt32(missionId);
-    stream->writeInt16(squadId);
-    stream->writeInt8(aiState);
-    stream->writeInt8(scriptTileColumn);
-    stream->writeInt8(scriptTileRow);
-    writeList(stream, spottedBy, true);
-    writeList(stream, removedReinforcements, true);
-    stream->writeInt8(defendedTileColumn);
-    stream->writeInt8(defendedTileRow);
-    stream->writeInt8(defenseRadius);
-    // Readers of versions 6 and 7 stop after the defense radius, so only version 8 carries the flag.
-    if (version >= 8) {
-        stream->writeInt8(attackableByAI ? 1 : 0);
+    const bool compact = version > 5;
+    for (const Field& field : fields()) {
+        if (!holds(field, version)) {
+            continue;
+        }
+        if (field.list != nullptr) {
+            writeList(stream, this->*field.list, compact);
+        } else if (field.flag != nullptr) {
+            writeNumber(stream, this->*field.flag ? 1 : 0, compact ? 1 : 4);
+        } else {
+            writeNumber(stream, this->*field.number, compact ? field.compactBytes : 4);
+        }
     }
 }
 
 bool SerializableUnit::read(DataInputStream* stream, int version)
 {
-    if (version <= 5) {
-        return readOldStyle(stream, version);
-    }
-    unitId = stream->readInt32();
-    templateId = stream->readInt8();
-    playerIndex = stream->readInt8();
-    health = stream->readInt16();
-    fuel = stream->readInt8();
-    ammunition = stream->readInt8();
-    supplyLoad = stream->readInt8();
-    carrierId = stream->readInt32();
-    isFortified = stream->readInt8() == 1;
-    isCamouflaged = stream->readInt8() == 1;
-    killedUnits = stream->readInt16();
-    column = stream->readInt8();
-    row = stream->readInt8();
-    actionPoints = stream->readInt8();
-    numAttacks = stream->readInt8();
-    turnsLeft = stream->readInt8();
-    numTransports = stream->readInt8();
-    missionId = stream->readInt32();
-    squadId = stream->readInt16();
-    aiState = stream->readInt8();
-    scriptTileColumn = stream->readInt8();
-    scriptTileRow = stream->readInt8();
-    if (!readList(stream, spottedBy, true, "spotted-by") ||
-        !readList(stream, removedReinforcements, true, "removed reinforcements")) {
-        return false;
-    }
-    defendedTileColumn = stream->readInt8();
-    defendedTileRow = stream->readInt8();
-    defenseRadius = stream->readInt8();
-    if (version >= 8) {
-        attackableByAI = stream->readInt8() == 1;
-    }
-    return !stream->hasFailed();
-}
-
-void SerializableUnit::writeOldStyle(DataOutputStream* stream, int version) const
-{
-    for (int32_t value : {unitId, templateId, playerIndex, health, fuel, ammunition, supplyLoad, carrierId,
-                          static_cast<int32_t>(isFortified ? 1 : 0), static_cast<int32_t>(isCamouflaged ? 1 : 0),
-                          killedUnits, column, row, actionPoints, numAttacks, turnsLeft, numTransports, missionId,
-                          squadId, aiState}) {
-        stream->writeInt32(value);
-    }
-    // An online state keeps the version it came with, so each version gets exactly the fields
-    // its readers take.
-    if (version > 1) {
-        stream->writeInt32(scriptTileColumn);
-        stream->writeInt32(scriptTileRow);
-    }
-    writeList(stream, spottedBy, false);
-    writeList(stream, removedReinforcements, false);
-    if (version > 4) {
-        stream->writeInt32(defendedTileColumn);
-        stream->writeInt32(defendedTileRow);
-        stream->writeInt32(defenseRadius);
-    }
-}
-
-bool SerializableUnit::readOldStyle(DataInputStream* stream, int version)
-{
-    int32_t* const numbers[] = {&unitId,    &templateId,   &playerIndex, &health,       &fuel,
-                                &ammunition, &supplyLoad,  &carrierId};
-    for (int32_t* field : numbers) {
-        *field = stream->readInt32();
-    }
-    isFortified = stream->readInt32() == 1;
-    isCamouflaged = stream->readInt32() == 1;
-    for (int32_t* field : {&killedUnits, &column, &row, &actionPoints, &numAttacks, &turnsLeft, &numTransports,
-                           &missionId, &squadId, &aiState}) {
-        *field = stream->readInt32();
-    }
-    if (version > 1) {
-        scriptTileColumn = stream->readInt32();
-        scriptTileRow = stream->readInt32();
-    }
-    if (!readList(stream, spottedBy, false, "spotted-by") ||
-        !readList(stream, removedReinforcements, false, "removed reinforcements")) {
-        return false;
-    }
-    if (version > 4) {
-        defendedTileColumn = stream->readInt32();
-        defendedTileRow = stream->readInt32();
-        defenseRadius = stream->readInt32();
+    const bool compact = version > 5;
+    for (const Field& field : fields()) {
+        if (!holds(field, version)) {
+            continue;
+        }
+        if (field.list != nullptr) {
+            if (!readList(stream, this->*field.list, compact, field.name)) {
+                return false;
+            }
+        } else if (field.flag != nullptr) {
+            this->*field.flag = readNumber(stream, compact ? 1 : 4) == 1;
+        } else {
+            this->*field.number = readNumber(stream, compact ? field.compactBytes : 4);
+        }
     }
     if (stream->hasFailed()) {
         return false;
     }
-    if (!fitsCompactLayout(*this)) {
+    if (!compact && !fitsCompactLayout()) {
         kite::KTLog("Error: SerializableUnit::read() - unit %d holds a number its saves cannot hold", unitId);
         return false;
     }

@@ -49,15 +49,40 @@ public:
     int32_t defenseRadius = 0;
     bool attackableByAI = true;
 
+    // One field of the record. The list of them, in the order the files hold them, is the one
+    // place a field is named: writing, reading, the check's comparison and the script records
+    // all go through it.
+    struct Field {
+        // As the check names it.
+        const char* name;
+        // Exactly one of the three is set.
+        int32_t SerializableUnit::*number;
+        bool SerializableUnit::*flag;
+        std::vector<int32_t> SerializableUnit::*list;
+        // A number's bytes in the compact layout (a flag takes one, a list one a count and entry).
+        int compactBytes;
+        // The first version of the old layout (1 to 5) and of the compact one (6 on) that holds it.
+        int oldSince;
+        int compactSince;
+        // Whether a script's change of it is carried by a recorded turn.
+        bool scriptMay;
+    };
+    static const std::vector<Field>& fields();
+    // The fields a script may change, numbered in this order by the script state records: the
+    // numbers, then the flags, then the lists.
+    static const std::vector<const Field*>& scriptFields();
+    // A field's values: one for a number or a flag (0 or 1), the entries of a list.
+    std::vector<int32_t> valuesOf(const Field& field) const;
+    void setValues(const Field& field, const std::vector<int32_t>& values);
+
     // Versions 6 and later use the compact layout, older ones the old layout of int32 fields.
     void write(DataOutputStream* stream, int version) const;
     // False, after one logged error, when the data ends early or a list count does not fit the
     // data left; fields read before that keep what was read.
     bool read(DataInputStream* stream, int version);
 
-private:
-    void writeOldStyle(DataOutputStream* stream, int version) const;
-    bool readOldStyle(DataInputStream* stream, int version);
+    // Whether the record's numbers fit the compact layout the game writes now.
+    bool fitsCompactLayout() const;
 };
 
 } // namespace ashvale

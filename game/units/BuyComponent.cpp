@@ -1,4 +1,5 @@
 #include "game/units/BuyComponent.h"
+#include "game/model/OrderRules.h"
 
 #include <algorithm>
 
@@ -13,7 +14,6 @@
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/model/PathFinder.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
 #include "game/sound/SoundSystem.h"
@@ -135,22 +135,11 @@ std::vector<HexTile*> BuyComponent::findPlacementTiles(Unit* base, int unitType)
     if (map == nullptr) {
         return tiles;
     }
-    if (suppliesAirplanes(base)) {
-        for (HexTile* tile : dynamic_cast<SupplyComponent*>(base->getSupplyComp())->getLandingTiles()) {
-            if (tile != nullptr && !tile->hasUnits()) {
-                tiles.push_back(tile);
-            }
-        }
-        return tiles;
-    }
-    const int x = base->getMapPositionX();
-    const int y = base->getMapPositionY();
-    PathFinder::forEachTileInRange(x, y, 1, [&](int column, int row) {
-        HexTile* tile = map->getTile(column, row);
-        if ((column != x || row != y) && tile != nullptr && tile->getCost(unitType) >= 0 && !tile->hasUnits()) {
+    for (HexCell* cell : OrderRules::placesToBuy(map->getGrid(), base, unitType)) {
+        if (auto* tile = dynamic_cast<HexTile*>(cell)) {
             tiles.push_back(tile);
         }
-    });
+    }
     return tiles;
 }
 
