@@ -15,9 +15,16 @@ class Subtitle;
 // the display's end-turn, pause, zoom, skip and interaction buttons through it.
 class IGlobalHud {
 public:
+    // What makes the display; the HUD installs it (game/hud/GlobalHud.cpp), so the match names no
+    // display. A program without the HUD shows matches without one.
+    using Maker = IGlobalHud* (*)(GameScene* scene, Context* context, int levelId);
+    static void setMaker(Maker made) { maker = made; }
     // The display of the match `scene` of level `levelId`, its context under `context`; null when
-    // it cannot be made. Made by the HUD (game/hud/GlobalHud.cpp): the match names no display.
-    static IGlobalHud* create(GameScene* scene, Context* context, int levelId);
+    // it cannot be made or nothing makes one.
+    static IGlobalHud* create(GameScene* scene, Context* context, int levelId)
+    {
+        return maker != nullptr ? maker(scene, context, levelId) : nullptr;
+    }
 
     virtual ~IGlobalHud() = default;
 
@@ -54,6 +61,9 @@ public:
     virtual void dismissSubtitle() {}
     // Says why an action the player asked for was refused: the text of the key as a short notice.
     virtual void showRefusal(const std::string& /*textKey*/) {}
+
+private:
+    static inline Maker maker = nullptr;
 };
 
 } // namespace ashvale

@@ -9,8 +9,11 @@ class Subtitle;
 // subtitles (the shell's NotificationManager), so that they name no scene.
 class INotificationLayer {
 public:
-    // The layer, made on first use (by game/scenes/NotificationManager.cpp).
-    static INotificationLayer* shared();
+    // The layer, made on first use by what the shell installs (game/scenes/NotificationManager.cpp);
+    // null in a program without the shell.
+    using Getter = INotificationLayer* (*)();
+    static void setGetter(Getter given) { getter = given; }
+    static INotificationLayer* shared() { return getter != nullptr ? getter() : nullptr; }
 
     virtual ~INotificationLayer() = default;
     // A popup or overlay is up: what the script waits for holds back under it.
@@ -19,6 +22,9 @@ public:
     virtual void setSubtitle(Subtitle* subtitle) = 0;
     virtual void removeSubtitle() = 0;
     virtual Subtitle* getSubtitle() const = 0;
+
+private:
+    static inline Getter getter = nullptr;
 };
 
 } // namespace ashvale

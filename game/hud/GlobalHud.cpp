@@ -284,10 +284,20 @@ GlobalHud* GlobalHud::createWithContext(GameScene* gameScene, Context* context, 
     return hud;
 }
 
-IGlobalHud* IGlobalHud::create(GameScene* scene, Context* context, int levelId)
-{
-    return GlobalHud::createWithContext(scene, context, levelId);
-}
+namespace {
+
+// Every program that links the HUD makes its matches' displays with it.
+struct HudMaker {
+    HudMaker()
+    {
+        IGlobalHud::setMaker([](GameScene* scene, Context* context, int levelId) -> IGlobalHud* {
+            return GlobalHud::createWithContext(scene, context, levelId);
+        });
+    }
+    ~HudMaker() { IGlobalHud::setMaker(nullptr); }
+} hudMaker;
+
+} // namespace
 
 bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int level)
 {

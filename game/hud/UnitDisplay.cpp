@@ -8,24 +8,24 @@
 #include "game/units/Unit.h"
 
 namespace ashvale {
-namespace UnitDisplay {
+namespace {
 
-Component* createGoldAnimation(Unit* unit)
+Component* makeHudGoldAnimation(Unit* unit)
 {
     return Component::createComponentForObject<GoldAnimation>(unit, 0, nullptr);
 }
 
-Component* createMarker(Unit* unit)
+Component* makeHudMarker(Unit* unit)
 {
     return HUDComponent::createHUDComponentForUnit(unit, 0, "hud");
 }
 
-Component* createFlag(Unit* unit)
+Component* makeHudFlag(Unit* unit)
 {
     return Component::createComponentForObject<FractionFlag>(unit, 0, "fraction_flag");
 }
 
-void showOwner(Unit* unit, PlayerFraction fraction)
+void showHudOwner(Unit* unit, PlayerFraction fraction)
 {
     if (auto* flag = dynamic_cast<FractionFlag*>(unit->getComponent("fraction_flag"))) {
         flag->set(fraction, std::string());
@@ -35,5 +35,19 @@ void showOwner(Unit* unit, PlayerFraction fraction)
     }
 }
 
-} // namespace UnitDisplay
+// Every program that links the HUD shows its units' gold, markers and flags with it.
+struct DisplayMakers {
+    DisplayMakers()
+    {
+        UnitDisplay::Makers made;
+        made.goldAnimation = &makeHudGoldAnimation;
+        made.marker = &makeHudMarker;
+        made.flag = &makeHudFlag;
+        made.showOwner = &showHudOwner;
+        UnitDisplay::install(made);
+    }
+    ~DisplayMakers() { UnitDisplay::install(UnitDisplay::Makers()); }
+} displayMakers;
+
+} // namespace
 } // namespace ashvale

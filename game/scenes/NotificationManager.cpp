@@ -41,12 +41,16 @@ struct MapInputCheck {
     ~MapInputCheck() { BaseInputComponent::setNotificationCheck(nullptr); }
 } mapInputCheck;
 
-} // namespace
+// The scripts' subtitles and waits go to the manager, made on their first question.
+struct LayerGetter {
+    LayerGetter()
+    {
+        INotificationLayer::setGetter([]() -> INotificationLayer* { return NotificationManager::sharedInstance(); });
+    }
+    ~LayerGetter() { INotificationLayer::setGetter(nullptr); }
+} layerGetter;
 
-INotificationLayer* INotificationLayer::shared()
-{
-    return NotificationManager::sharedInstance();
-}
+} // namespace
 
 NotificationManager* NotificationManager::sharedInstance()
 {

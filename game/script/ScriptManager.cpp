@@ -355,15 +355,17 @@ void ScriptManager::handleEvent(const Message& message)
         onControllerTrigger(TriggerManager::kControllerDisconnected, 0);
         break;
     case kGameEventGamepadButtonPressed:
-    case kGameEventGamepadButtonReleased:
+    case kGameEventGamepadButtonReleased: {
         // Keys that a dialog of the notification layer takes are not the map's.
-        if (!INotificationLayer::shared()->isActive()) {
+        INotificationLayer* layer = INotificationLayer::shared();
+        if (layer == nullptr || !layer->isActive()) {
             onControllerTrigger(message.getEventID() == kGameEventGamepadButtonPressed
                                     ? TriggerManager::kControllerButtonPressed
                                     : TriggerManager::kControllerButtonReleased,
                                 message.getArg1());
         }
         break;
+    }
     case kGameEventCursorEnteredTile:
         onTileTrigger(TriggerManager::kControllerSelectedTile, message.getArg1(), message.getArg2());
         break;

@@ -196,13 +196,15 @@ std::string Subtitle::getString() const
 
 void Subtitle::show()
 {
-    INotificationLayer::shared()->setSubtitle(this);
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->setSubtitle(this);
+    }
 }
 
 void Subtitle::dismiss()
 {
     INotificationLayer* layer = INotificationLayer::shared();
-    if (layer->getSubtitle() == this) {
+    if (layer != nullptr && layer->getSubtitle() == this) {
         layer->removeSubtitle();
     }
 }
