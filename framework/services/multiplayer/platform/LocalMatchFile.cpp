@@ -470,14 +470,15 @@ bool LocalMatchFile::write(const std::string& folder) const
 }
 
 LocalMatchFile::Result LocalMatchFile::update(const std::string& folder, const std::string& matchId, bool create,
-                                              const Change& change, LocalMatchFile& match)
+                                              const Change& change, LocalMatchFile& match, const Prepare& prepare)
 {
     const FolderLock lock = lockFolder(folder);
-    return lock.isLocked() ? updateLocked(folder, matchId, create, change, match) : Result::FAILED;
+    return lock.isLocked() ? updateLocked(folder, matchId, create, change, match, prepare) : Result::FAILED;
 }
 
 LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, const std::string& matchId,
-                                                    bool create, const Change& change, LocalMatchFile& match)
+                                                    bool create, const Change& change, LocalMatchFile& match,
+                                                    const Prepare& prepare)
 {
     bool missing = false;
     LocalMatchFile current;
@@ -507,7 +508,7 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
     const uint64_t returned = current.returnedWrite != base.returnedWrite ? current.returnedWrite : 0;
     current.becomeNextRevisionOf(base, !missing);
     current.returnedWrite = returned;
-    if (!current.write(folder)) {
+    if ((prepare && !prepare(current)) || !current.write(folder)) {
         return Result::FAILED;
     }
     match = current;

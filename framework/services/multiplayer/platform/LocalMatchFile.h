@@ -151,11 +151,14 @@ struct LocalMatchFile {
     // the next revision, with an identity of its own; the match as written (or as read) is left
     // in `match`. A match whose revision cannot be raised any more is not written.
     using Change = std::function<bool(LocalMatchFile& match)>;
+    // Given the revision about to be written, before its file is: a writer that journals its
+    // writes keeps it first. False leaves the folder as it is (the write fails).
+    using Prepare = std::function<bool(const LocalMatchFile& made)>;
     static Result update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
-                         LocalMatchFile& match);
+                         LocalMatchFile& match, const Prepare& prepare = {});
     // The same for a caller that holds the folder's lock already.
     static Result updateLocked(const std::string& folder, const std::string& matchId, bool create,
-                               const Change& change, LocalMatchFile& match);
+                               const Change& change, LocalMatchFile& match, const Prepare& prepare = {});
 
     // The folder's exclusive lock (on "matches.lock"), held while the answer lives. Another
     // process may hold it for good: the wait for it is bounded, and a lock not taken in time

@@ -116,6 +116,9 @@ public:
 
     static void registerBackendClass();
 
+    // The path with a trailing slash (an empty one stays empty).
+    static std::string asFolder(const std::string& path);
+
     const std::string& moduleIdentifier() const { return mModuleIdentifier; }
     const std::string& matchFolder() const { return mFolder; }
     // With a trailing slash.
@@ -222,6 +225,16 @@ public:
     // Gives the kept place up: the match waits for anyone, as an automatch one does.
     bool declineInvitation(const std::string& matchId);
 
+    // The steps of one write of this copy, in their order: the revision kept as unsent, its file
+    // renamed into the folder, the revision kept as sent. A copy killed after any of them goes on
+    // at its next start from what its keep and the folder hold, sending the revision if the folder
+    // does not hold it yet.
+    enum class WriteStep { KEPT_UNSENT, FOLDER_WRITTEN, KEPT_SENT };
+    // For tests: a write stops after the step for which `stop` answers true, as a kill there would
+    // stop it; the copy then does nothing more (it is signed out without a callback). Empty: every
+    // write runs whole.
+    void setWriteStop(std::function<bool(WriteStep)> stop) { mWriteStop = std::move(stop); }
+
     // One look at the folder: reports every match of this player whose revision moved on since it
     // was last reported, and every such match whose file went away, once the changed files are
     // read (on the worker when the folder reads in the background); an invitation is reported
@@ -256,6 +269,13 @@ private:
         LocalMatchParticipant second;
     };
 
+    // Whether a player may take the open slot of the match: one of `variant` waiting for a second
+    // player, whichever side its opener took.
+    static bool joinable(const LocalMatchFile& match, const std::string& playerId, int variant);
+    // The side nobody in the match has taken yet.
+    static int64_t freeSide(const LocalMatchFile& match);
+    static int64_t secondsNow();
+
     void signIn(const LocalPlayer& player);
     // Every match id of the folder and of the keep, sorted.
     std::vector<std::string> matchIds() const;
@@ -279,6 +299,11 @@ private:
     void takeDescendant(const LocalMatchFile& found);
     // Whether the revision waits for the game's check.
     bool isClaim(const LocalMatchFile& match) const;
+    // Whether the match is over with this player lost or gone.
+    bool endsPlayer(const LocalMatchFile& match) const;
+    // Writes the kept revision's state over the folder's revision `refused` of another copy,
+    // naming it; false when it was not written now.
+    bool giveBack(const std::string& matchId, uint64_t refused);
     // Writes the kept revision over the folder's file of the match, which is damaged, missing,
     // older or forged; the player is told when it was written.
     void repair(const std::string& matchId);
@@ -330,6 +355,8 @@ private:
     LocalMatchFile::Result write(const std::string& matchId, bool create, WriteKind kind,
                                  const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false,
                                  const uint64_t* turnBase = nullptr);
+    // Whether the write stop asks to stop after `step`; the copy is then halted.
+    bool stopsAfter(WriteStep step);
     // The digest of the data the turn `written` started from, given that of the revision it was
     // written over; null without one.
     const uint64_t* turnStart(const LocalMatchFile& written, const uint64_t* turnBase) const;
@@ -384,6 +411,9 @@ private:
     int64_t mLooks = 0;
     std::map<std::string, int64_t> mRetryAt;
     KnownPlayer mInvitee;
+    std::function<bool(WriteStep)> mWriteStop;
+    // Stopped by the write stop, as a killed program: nothing more runs.
+    bool mHalted = false;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
