@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -794,6 +795,151 @@ TEST_F(LocalMatchSyncTest, ATurnTheFolderDoesNotTakeIsKeptAndSentOnceItDoesAlsoA
     EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
     send("B", id, "turn 2 of Bo");
     EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+}
+
+// Anna's copy is killed in the middle of writing her turn: after its turn is kept, after the file
+// is renamed into the folder, after it is kept as sent (and, as the line to compare with, not at
+// all). Her next start goes on from there: the turn reaches the folder once, she is told when it
+// went only after the restart, and Bo's next honest turn waits for the check on the state of her
+// turn (not on the one before it), is taken, and the match plays on without a turn dropped.
+TEST_F(LocalMatchSyncTest, AKillAtAnyStepOfAWriteLeavesAStateTheNextStartGoesOnFrom)
+{
+    using Step = MultiplayerBackendLocal::WriteStep;
+    struct Case {
+        const char* name;
+        std::optional<Step> stop;
+        // Whether the turn goes to the folder after the restart, and Anna is told so.
+        bool sentAfterRestart;
+    };
+    const Case cases[] = {
+        {"no kill", std::nullopt, false},
+        {"killed once the turn was kept", Step::KEPT_UNSENT, true},
+        {"killed once the file was in the folder", Step::FOLDER_WRITTEN, true},
+        {"killed once the turn was kept as sent", Step::KEPT_SENT, false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TearDown();
+        SetUp();
+        signIn(true);
+        const std::string id = start("A", 1);
+        send("A", id, "turn 1 of Anna");
+        ASSERT_EQ(id, start("B", 2));
+        send("B", id, "turn 1 of Bo");
+        ticks(2);
+        backend("A")->setChecksTurns(true);
+        MultiplayerBackendLocal::Claim claim;
+        ASSERT_FALSE(backend("A")->pendingClaim(id, claim)) << "Bo's first turn came before the checks";
+        const LocalMatchFile before = read(folderA, id);
+        if (entry.stop) {
+            const Step stop = *entry.stop;
+            backend("A")->setWriteStop([stop](Step step) { return step == stop; });
+        }
+        send("A", id, "turn 2 of Anna");
+        restart();
+        backend("A")->setChecksTurns(true);
+        ticks(2);
+        EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id));
+        EXPECT_EQ(before.revision + 1, read(folderA, id).revision) << "written once";
+        EXPECT_EQ(entry.sentAfterRestart ? Strings{"A sent " + id} : Strings{}, notices);
+        EXPECT_FALSE(backend("A")->hasUnsentTurn(id));
+        playerB.take();
+        send("B", id, "turn 2 of Bo");
+        EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+        ticks(2);
+        ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+        EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()))
+            << "checked against the state of Anna's own turn";
+        EXPECT_EQ("turn 2 of Bo", std::string(claim.claimed.data.begin(), claim.claimed.data.end()));
+        EXPECT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, true));
+        playerA.take();
+        send("A", id, "turn 3 of Anna");
+        EXPECT_TRUE(has(playerA.take(), "sent " + id));
+        EXPECT_EQ("turn 3 of Anna", dataIn(folderA, id));
+        EXPECT_EQ(before.revision + 3, read(folderA, id).revision);
+    }
+}
+
+// Another copy writes into the folder that Anna's match ended in her loss or her leave, her data
+// unchanged: no turn of Bo's led there, and she neither surrendered nor left. A loss waits for the
+// game's check as any claim (which no replay can pass: the data is her own turn's); a leave, or a
+// loss with no data, goes back at once, the match running again as it stood, and she is told.
+TEST_F(LocalMatchSyncTest, AnEndOfThisPlayerWrittenByAnotherCopyIsNotTaken)
+{
+    struct Case {
+        const char* name;
+        int state;
+        bool noData;
+        // Held for the check rather than given back at once.
+        bool claim;
+    };
+    const Case cases[] = {
+        {"lost, data unchanged", MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, false, true},
+        {"lost in an ended match", MultiplayerBackendLocal::PARTICIPANT_LOST, false, true},
+        {"lost, no data", MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, true, false},
+        {"left", MultiplayerBackendLocal::PARTICIPANT_LEFT, false, false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TearDown();
+        SetUp();
+        signIn(true);
+        const std::string id = start("A", 1);
+        send("A", id, "turn 1 of Anna");
+        ASSERT_EQ(id, start("B", 2));
+        send("B", id, "turn 1 of Bo");
+        ticks(2);
+        backend("A")->setChecksTurns(true);
+        send("A", id, "turn 2 of Anna");
+        ticks(2);
+        playerA.take();
+        const LocalMatchFile running = read(folderA, id);
+        LocalMatchFile forged;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN,
+                  LocalMatchFile::update(folderA, id, false, [&entry](LocalMatchFile& match) {
+                      match.status = entry.state == MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED
+                                         ? LocalMatchFile::STATUS_FINISHED
+                                         : LocalMatchFile::STATUS_ENDED;
+                      match.participants[0].state = entry.state;
+                      match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+                      if (entry.noData) {
+                          match.data.clear();
+                      }
+                      return true;
+                  }, forged));
+        ticks(2);
+        MultiplayerBackendLocal::Claim claim;
+        EXPECT_EQ(entry.claim, backend("A")->pendingClaim(id, claim));
+        if (entry.claim) {
+            EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+            EXPECT_TRUE(backend("A")->settleClaim(id, forged.revision, forged.writeId, false));
+        } else {
+            EXPECT_EQ(Strings{"A repaired " + id}, notices);
+        }
+        ticks(2);
+        const LocalMatchFile now = read(folderA, id);
+        EXPECT_EQ(forged.writeId, now.returnedWrite) << "given back";
+        EXPECT_FALSE(now.isOver());
+        EXPECT_EQ(running.status, now.status);
+        EXPECT_EQ(running.participants[0].state, now.participants[0].state);
+        EXPECT_EQ(running.participants[1].state, now.participants[1].state);
+        EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id));
+        const std::vector<LocalMatchFile> listedA = backend("A")->playerMatches();
+        ASSERT_EQ(1u, listedA.size());
+        EXPECT_FALSE(listedA[0].isOver()) << "Anna's copy holds the match running";
+        EXPECT_EQ(1, listedA[0].activeIndex) << "on Bo's turn";
+        // Anna's own surrender is hers to make, and stands.
+        MultiplayerParticipantResult* won = MultiplayerParticipantResult::create("p1", MultiplayerTypes::MATCH_RESULT_WON);
+        MultiplayerParticipantResult* lost = MultiplayerParticipantResult::create("p0", MultiplayerTypes::MATCH_RESULT_LOST);
+        manager->finishTurnBasedGame(id, 3, "end", {won, lost}, "A");
+        won->release();
+        lost->release();
+        frames(2);
+        ticks(2);
+        EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+        EXPECT_TRUE(read(folderA, id).isOver());
+        EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, read(folderA, id).participants[0].state);
+    }
 }
 
 // A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
