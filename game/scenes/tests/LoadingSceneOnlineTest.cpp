@@ -31,6 +31,7 @@
 #include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
 #include "game/match/OnlineParticipants.h"
+#include "game/match/OnlineStakes.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
 #include "game/core/TaskIdentifier.h"
@@ -1149,6 +1150,123 @@ TEST_F(LoadingSceneOnlineTest, OpeningAMatchChecksTheOtherPlayersTurnAndRefusesO
     EXPECT_FALSE(service->pendingClaim(id, claim)) << "taken";
 }
 
+
+// Anna's copy first sees a match in the folder (a new data folder, or a match she joined with
+// turns already played): it holds no state both players agreed on. A match on its first turn is
+// checked from the map's start and opens; one with a later turn cannot be checked, is not taken
+// (no match file, no match built) and the screen says so.
+TEST_F(LoadingSceneOnlineTest, AFirstSightOfAMatchTakesOnlyAFirstTurnCheckedFromTheMapsStart)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [this](GameScene* scene) {
+        tapTile(scene, 3, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(4.0f);
+    });
+    ASSERT_FALSE(fresh.empty() || anna.empty() || boris.empty());
+    using qvplatform::LocalMatchFile;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    struct Case {
+        const char* name;
+        const std::vector<char>* state;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the map's start", &fresh, true},
+        {"a turn played after Anna's first", &boris, false},
+    };
+    int made = 0;
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::string id = "m-first-sight-" + std::to_string(++made);
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(service->matchFolder(), id, *entry.state));
+        look();
+        qvutil::TurnbasedMatch* running = manager->getMatch(id);
+        ASSERT_NE(running, nullptr);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+        runTo(loading, entry.opens ? LoadingSceneGame::STEP_READY : LoadingSceneGame::STEP_BACK, 200);
+        if (entry.opens) {
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+            EXPECT_NE(loading->getGameScene(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+        EXPECT_EQ(warning(loading), "T_ONLINE_MATCH_UNCHECKABLE");
+        EXPECT_EQ(loading->getGameScene(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(matchFile(id))) << "the unchecked state became no match file";
+        qvplatform::MultiplayerBackendLocal::Claim claim;
+        EXPECT_TRUE(service->pendingClaim(id, claim)) << "not taken";
+        LocalMatchFile inFolder;
+        ASSERT_TRUE(inFolder.read(service->matchFolder(), id, nullptr));
+        EXPECT_EQ(inFolder.returnedWrite, 0u) << "nor given back: this copy holds no state to give back";
+    }
+}
+
+// Boris's copy writes that Anna lost the match, her data unchanged: she never surrendered and
+// still has her units. Her copy checks the claim when the match opens: no turn of Boris's led to
+// her loss, so the result is not taken: no result screen, no pot settled, the match given back as
+// it stood, and the screen says so.
+TEST_F(LoadingSceneOnlineTest, AResultOfAnnasLossThatNoTurnOfBorisBringsIsRefused)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    ASSERT_FALSE(fresh.empty() || anna.empty());
+    using qvplatform::LocalMatchFile;
+    using qvplatform::MultiplayerBackendLocal;
+    std::shared_ptr<MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-forged-result";
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+    look();
+    const int purse = PlayerProfile::sharedInstance()->getGold();
+    LocalMatchFile forged;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_FINISHED;
+        match.participants[0].state = MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED;
+        match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+        return true;
+    }, forged));
+    look();
+    look();
+    qvutil::TurnbasedMatch* ended = manager->getMatch(id);
+    ASSERT_NE(ended, nullptr);
+    ASSERT_EQ(ended->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_OVER) << "shown as it came";
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(ended));
+    runTo(loading, LoadingSceneGame::STEP_BACK, 200);
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(warning(loading), "T_ONLINE_TURN_REFUSED");
+    EXPECT_EQ(loading->getGameScene(), nullptr);
+    for (int i = 0; i < 30; ++i) {
+        step();
+        EXPECT_EQ(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr) << "no result screen";
+    }
+    EXPECT_EQ(PlayerProfile::sharedInstance()->getGold(), purse);
+    EXPECT_FALSE(OnlineStakes::isSettled(id, "p-me")) << "no pot settled on a result not taken";
+    LocalMatchFile returned;
+    ASSERT_TRUE(returned.read(folder, id, nullptr));
+    EXPECT_EQ(returned.returnedWrite, forged.writeId);
+    EXPECT_FALSE(returned.isOver());
+    EXPECT_EQ(returned.participants[0].state, MultiplayerBackendLocal::PARTICIPANT_ACTIVE);
+    EXPECT_EQ(bytesOf(returned.data), bytesOf(anna));
+    look();
+    EXPECT_EQ(manager->getMatch(id)->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN);
+}
 
 // A turn the folder does not take is kept; once it went by itself the overlay says it went and
 // follows the match again, here to the surrender the other player sent meanwhile.
