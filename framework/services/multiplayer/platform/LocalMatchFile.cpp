@@ -57,6 +57,7 @@ public:
     bool bytes(void* into, size_t size)
     {
         if (size > left) {
+            ranOut = true;
             return false;
         }
         if (size == 0) {
@@ -107,7 +108,11 @@ public:
     bool text(std::string& value, size_t maxLength)
     {
         uint32_t length = 0;
-        if (!u32(length) || length > maxLength || length > left) {
+        if (!u32(length) || length > maxLength) {
+            return false;
+        }
+        if (length > left) {
+            ranOut = true;
             return false;
         }
         value.assign(at, length);
@@ -116,6 +121,8 @@ public:
         return value.find('\0') == std::string::npos;
     }
     size_t remaining() const { return left; }
+    // A read wanted more bytes than are left: the bytes so far may begin a whole file.
+    bool ranOut = false;
 
 private:
     const char* at;
@@ -222,8 +229,11 @@ std::vector<char> LocalMatchFile::encode() const
     return writer.out;
 }
 
-bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& source)
+bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& source, bool* cutShort)
 {
+    if (cutShort != nullptr) {
+        *cutShort = false;
+    }
     Reader reader(bytes, size);
     LocalMatchFile made;
     char tag[4];
@@ -268,12 +278,17 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
         made.participants.push_back(participant);
     }
     uint32_t dataSize = 0;
+    bool headWhole = good;
     good = good && reader.u32(dataSize) && dataSize <= kMaxDataSize && dataSize == reader.remaining();
     if (good) {
         made.data.resize(dataSize);
         good = reader.bytes(made.data.data(), dataSize);
     }
     if (!good) {
+        if (cutShort != nullptr) {
+            // Each field read so far fits a match, and the bytes end before the file would.
+            *cutShort = reader.ranOut || (headWhole && dataSize <= kMaxDataSize && dataSize > reader.remaining());
+        }
         qvutil::logError("Match file " + source + " is damaged; skipped");
         return false;
     }
@@ -381,8 +396,11 @@ std::string LocalMatchFile::pathFor(const std::string& folder, const std::string
     return folder + matchId + kExtension;
 }
 
-bool LocalMatchFile::read(const std::string& folder, const std::string& matchId, bool* missing)
+bool LocalMatchFile::read(const std::string& folder, const std::string& matchId, bool* missing, bool* cutShort)
 {
+    if (cutShort != nullptr) {
+        *cutShort = false;
+    }
     if (missing != nullptr) {
         *missing = false;
     }
@@ -390,17 +408,20 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
         qvutil::logError("Match id " + matchId + " refused");
         return false;
     }
-    return readFile(pathFor(folder, matchId), matchId, missing);
+    return readFile(pathFor(folder, matchId), matchId, missing, cutShort);
 }
 
-bool LocalMatchFile::readFile(const std::string& path, const std::string& matchId, bool* missing)
+bool LocalMatchFile::readFile(const std::string& path, const std::string& matchId, bool* missing, bool* cutShort)
 {
+    if (cutShort != nullptr) {
+        *cutShort = false;
+    }
     if (missing != nullptr) {
         *missing = false;
     }
     std::vector<char> bytes;
     const bool good = readFolderFile(path, kMaxFileSize, "Match file", bytes, missing);
-    if (!good || !decode(bytes.data(), bytes.size(), path)) {
+    if (!good || !decode(bytes.data(), bytes.size(), path, cutShort)) {
         return false;
     }
     if (matchId != this->matchId) {
@@ -483,6 +504,10 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
     bool missing = false;
     LocalMatchFile current;
     if (!current.read(folder, matchId, &missing)) {
+        if (!missing && !create && isValidId(matchId)) {
+            // Damaged, or still being written by a sync tool: it may read whole in a moment.
+            return Result::FAILED;
+        }
         if (!missing || !create) {
             return Result::REFUSED;
         }

@@ -103,8 +103,9 @@ struct LocalMatchFile {
     static uint64_t digestOf(const std::vector<char>& bytes);
 
     std::vector<char> encode() const;
-    // False, with one error line naming `source`, for anything but a whole, well-formed match.
-    bool decode(const char* bytes, size_t size, const std::string& source);
+    // False, with one error line naming `source`, for anything but a whole, well-formed match;
+    // `cutShort` (when given) then tells whether the bytes are the start of one, cut short.
+    bool decode(const char* bytes, size_t size, const std::string& source, bool* cutShort = nullptr);
 
     // The slot of the player or of the participant id; -1 when there is none.
     int indexOfPlayer(const std::string& playerId) const;
@@ -137,17 +138,18 @@ struct LocalMatchFile {
     // Reads `folder`/<matchId>.match; `missing` tells an absent file from a damaged one. Only a
     // regular file of at most kMaxFileSize is read: a symlink, FIFO or device is refused unopened
     // or without a read that could block.
-    bool read(const std::string& folder, const std::string& matchId, bool* missing);
+    bool read(const std::string& folder, const std::string& matchId, bool* missing, bool* cutShort = nullptr);
     // The same for a file of another name that must hold the match `matchId` (a sync tool's
     // conflict copy of its file).
-    bool readFile(const std::string& path, const std::string& matchId, bool* missing);
+    bool readFile(const std::string& path, const std::string& matchId, bool* missing, bool* cutShort = nullptr);
     // Written to a temporary name of this writer's own, synced and renamed over the match's file.
     // A file that exists keeps its permissions; a new one gets those the user's umask gives. The
     // caller holds the folder's lock.
     bool write(const std::string& folder) const;
 
     // Runs `change` on the match under the folder's exclusive lock: `create` makes the match when
-    // no file exists, otherwise an absent file is refused. A change answering true is written as
+    // no file exists, otherwise an absent file is refused (a file that does not read whole fails:
+    // a sync tool may be writing it). A change answering true is written as
     // the next revision, with an identity of its own; the match as written (or as read) is left
     // in `match`. A match whose revision cannot be raised any more is not written.
     using Change = std::function<bool(LocalMatchFile& match)>;

@@ -63,6 +63,10 @@ public:
     // this many times in all, this far apart, before its failure is reported.
     static constexpr int kWriteAttempts = 6;
     static constexpr double kWriteRetryDelay = 1.0;
+    // A match file cut short may be one a sync tool is still writing (it copies in place, over a
+    // slow link): it is written over only once it has stayed so, unchanged, this many seconds (of
+    // the main queue's clock). Any other bad file is dealt with at once.
+    static constexpr double kDamagedGrace = 30.0;
     // A match nobody plays or lists any more (withdrawn, or removed by every player) stays in the
     // folder this long, in seconds, before a sign-in deletes it: a sync tool that passes no
     // deletions on would bring a deleted file back, as it was before its last change.
@@ -305,8 +309,16 @@ private:
     // naming it; false when it was not written now.
     bool giveBack(const std::string& matchId, uint64_t refused);
     // Writes the kept revision over the folder's file of the match, which is damaged, missing,
-    // older or forged; the player is told when it was written.
+    // older or forged (or the newer revision of its line the folder held before, when it saw one);
+    // the player is told when it was written, once for each revision written back.
     void repair(const std::string& matchId);
+    // Whether the folder's file of the match, which does not read whole, may still be arriving: it
+    // is the start of a match file, cut short, that changed or has not stayed as it is for
+    // kDamagedGrace yet.
+    bool mayBeArriving(const std::string& matchId);
+    // The newest revision of the match the folder was seen to hold that descends from the kept
+    // one and is not kept (a claim, a state of the other player's turn); null when none does.
+    const LocalMatchFile* latestSeen(const std::string& matchId) const;
     // Writes the kept revision the folder does not hold yet.
     void sendKept(const std::string& matchId);
     // Whether a write that failed for this match may be tried again at this look.
@@ -411,6 +423,16 @@ private:
     int64_t mLooks = 0;
     std::map<std::string, int64_t> mRetryAt;
     KnownPlayer mInvitee;
+    // Files of the folder that did not read whole: the file's version and when it was first so.
+    struct Damaged {
+        uint64_t version = 0;
+        double since = 0.0;
+    };
+    std::map<std::string, Damaged> mDamaged;
+    // By match, the revision `latestSeen` answers (once it descends from the kept one).
+    std::map<std::string, LocalMatchFile> mLatest;
+    // By match, the write identity of the revision last written back and told of.
+    std::map<std::string, uint64_t> mRepairTold;
     std::function<bool(WriteStep)> mWriteStop;
     // Stopped by the write stop, as a killed program: nothing more runs.
     bool mHalted = false;

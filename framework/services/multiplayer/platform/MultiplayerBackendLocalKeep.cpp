@@ -42,6 +42,10 @@ void MultiplayerBackendLocal::sendKept(const std::string& matchId)
     if (kept == nullptr || !mayRetry(matchId)) {
         return;
     }
+    if (mMatches.find(matchId) == nullptr && mMatches.contains(matchId) && mayBeArriving(matchId)) {
+        // Not written over a file that may still be arriving.
+        return;
+    }
     const LocalMatchFile turn = kept->match;
     const uint64_t turnBase = kept->turnBase;
     // A turn, or another write of this copy that a kill cut short before the folder had it.

@@ -75,7 +75,39 @@ const LocalMatchFile* MultiplayerBackendLocal::view(const std::string& matchId) 
     if (found != nullptr && !kept->unsent && found->descendsFrom(kept->match)) {
         return found;
     }
+    // A file that went bad, or back, after the folder held a later revision: the match as it was
+    // seen last.
+    if (const LocalMatchFile* latest = kept->unsent ? nullptr : latestSeen(matchId)) {
+        return latest;
+    }
     return &kept->match;
+}
+
+const LocalMatchFile* MultiplayerBackendLocal::latestSeen(const std::string& matchId) const
+{
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    auto latest = mLatest.find(matchId);
+    return kept != nullptr && latest != mLatest.end() && latest->second.descendsFrom(kept->match) ? &latest->second
+                                                                                                  : nullptr;
+}
+
+bool MultiplayerBackendLocal::mayBeArriving(const std::string& matchId)
+{
+    if (!mMatches.isCutShort(matchId)) {
+        // Whole, or no start of a match file: no writer makes it good.
+        mDamaged.erase(matchId);
+        return false;
+    }
+    const uint64_t version = mMatches.fileVersion(matchId);
+    const double now = MainQueue::now();
+    auto damaged = mDamaged.find(matchId);
+    if (damaged == mDamaged.end() || damaged->second.version != version) {
+        // Seen so for the first time, or changed since: a writer may still be at it.
+        mDamaged[matchId] = {version, now};
+        debugLog("settle", "the file of " + matchId + " does not read whole; it may still be arriving");
+        return true;
+    }
+    return now - damaged->second.since < kDamagedGrace;
 }
 
 bool MultiplayerBackendLocal::mayRetry(const std::string& matchId)
@@ -111,11 +143,12 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
         // Unreadable, or gone although a file goes only long after every player was done with it.
         if (!mMatches.contains(matchId) && isFinishedForGood(kept->match)) {
             mKeep.forget(matchId);
-        } else {
+        } else if (!mMatches.contains(matchId) || !mayBeArriving(matchId)) {
             repair(matchId);
         }
         return;
     }
+    mDamaged.erase(matchId);
     if (found->isSameRevision(kept->match)) {
         // The same identity with other contents is a forgery.
         if (mMatches.digest(matchId) != kept->digest) {
@@ -124,6 +157,13 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
         return;
     }
     if (found->descendsFrom(kept->match)) {
+        const LocalMatchFile* latest = latestSeen(matchId);
+        if (latest != nullptr && latest->descendsFrom(*found)) {
+            // An older revision of the line than one the folder held: that one is brought back.
+            repair(matchId);
+            return;
+        }
+        mLatest[matchId] = *found;
         takeDescendant(*found);
         return;
     }
@@ -144,8 +184,10 @@ void MultiplayerBackendLocal::repair(const std::string& matchId)
     if (kept == nullptr || !mayRetry(matchId)) {
         return;
     }
-    const LocalMatchFile good = kept->match;
-    const uint64_t goodDigest = kept->digest;
+    // Never an older revision than one the folder held that descends from the kept one.
+    const LocalMatchFile* latest = latestSeen(matchId);
+    const LocalMatchFile good = latest != nullptr ? *latest : kept->match;
+    const uint64_t goodDigest = latest != nullptr ? latest->digest() : kept->digest;
     bool written = false;
     {
         const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
@@ -167,6 +209,12 @@ void MultiplayerBackendLocal::repair(const std::string& matchId)
     mRetryAt.erase(matchId);
     qvutil::logWarning("Match " + matchId + ": the folder's file was damaged, older or forged; the revision " +
                        std::to_string(good.revision) + " this copy holds was written back");
+    // One notice for each revision written back, however often the sync brings the bad file again.
+    auto told = mRepairTold.find(matchId);
+    if (told != mRepairTold.end() && told->second == good.writeId) {
+        return;
+    }
+    mRepairTold[matchId] = good.writeId;
     Notice notice;
     notice.kind = Notice::FILE_REPAIRED;
     notice.matchId = matchId;

@@ -688,7 +688,8 @@ TEST_F(LocalMatchSyncTest, AWaitingTurnIsPendingAsSoonAsTheSignInIsTold)
 // then carries to Anna's: the file cut short, the revision before the last brought back, a file
 // claiming the last revision a counter holds, and one reusing the identity of Anna's last write
 // with other contents. Neither copy takes it or loses the match from its list: each writes the
-// revision it holds back and tells its player, and the match plays on.
+// revision it holds back and tells its player, and the match plays on. A file cut short may be
+// one still arriving: it is written over only once it has stayed so for the grace.
 TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevision)
 {
     struct Case {
@@ -736,6 +737,13 @@ TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevi
         writeFile(LocalMatchFile::pathFor(folderB, id), entry.make(before, last));
         copy();
         ticks(2);
+        if (std::string(entry.name) == "cut short") {
+            copy();
+            ticks(3);
+            EXPECT_TRUE(notices.empty()) << "written over only once it stayed cut for the grace";
+            EXPECT_EQ(100u, fileBytes(LocalMatchFile::pathFor(folderB, id)).size()) << "still as it came";
+            now += MultiplayerBackendLocal::kDamagedGrace;
+        }
         copy();
         ticks(2);
         for (const std::string& folder : {folderA, folderB}) {
@@ -939,6 +947,54 @@ TEST_F(LocalMatchSyncTest, AnEndOfThisPlayerWrittenByAnotherCopyIsNotTaken)
         EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
         EXPECT_TRUE(read(folderA, id).isOver());
         EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, read(folderA, id).participants[0].state);
+    }
+}
+
+// A sync tool copies Anna's new turn into Bo's folder in place: his copy first finds half of the
+// file. It waits for the rest rather than writing its own older revision over it, and takes the
+// turn once the file is whole, with no word to anyone. A file that stays cut is written over once
+// it has stayed so for the grace, and told once however often the sync brings it back; what is
+// written back is never older than a revision the folder held after the kept one (here Anna's
+// turn, waiting for Bo's check).
+TEST_F(LocalMatchSyncTest, AFileArrivingInTwoHalvesIsTakenWholeAndACutOneIsMendedOnceAfterAWhile)
+{
+    const std::string id = runningMatch();
+    copyEvery = 0;
+    send("A", id, "turn 2 of Anna, a longer turn than the others to cut in two");
+    const std::vector<char> whole = fileBytes(LocalMatchFile::pathFor(folderA, id));
+    const std::string path = LocalMatchFile::pathFor(folderB, id);
+    writeFile(path, std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    ticks(4);
+    now += MultiplayerBackendLocal::kDamagedGrace / 2;
+    ticks(2);
+    EXPECT_EQ(whole.size() / 2, fileBytes(path).size()) << "not written over while it may be arriving";
+    EXPECT_FALSE(has(playerB.take(), "received " + id));
+    writeFile(path, whole);
+    ticks(2);
+    EXPECT_TRUE(has(playerB.take(), "received " + id));
+    EXPECT_EQ("turn 2 of Anna, a longer turn than the others to cut in two", dataIn(folderB, id));
+    EXPECT_TRUE(notices.empty());
+
+    // Bo's copy checks turns from here on; Anna's next turn waits for it in his folder.
+    backend("B")->setChecksTurns(true);
+    send("B", id, "turn 2 of Bo");
+    copy();
+    ticks(2);
+    send("A", id, "turn 3 of Anna");
+    copy();
+    ticks(2);
+    MultiplayerBackendLocal::Claim claim;
+    ASSERT_TRUE(backend("B")->pendingClaim(id, claim));
+    const std::vector<char> claimed = fileBytes(path);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE("the cut file came back " + std::to_string(pass) + " times");
+        writeFile(path, std::vector<char>(claimed.begin(), claimed.begin() + 40));
+        ticks(2);
+        now += MultiplayerBackendLocal::kDamagedGrace;
+        ticks(2);
+        EXPECT_EQ("turn 3 of Anna", dataIn(folderB, id)) << "the newest revision the folder held";
+        EXPECT_EQ(Strings{"B repaired " + id}, notices) << "told once";
+        EXPECT_TRUE(backend("B")->pendingClaim(id, claim)) << "still waiting for the check";
     }
 }
 
