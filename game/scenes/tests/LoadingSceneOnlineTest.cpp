@@ -52,6 +52,8 @@
 #include "game/scenes/SplashScene.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/PauseOverlay.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/ui/Popup.h"
 
 namespace ashvale {
 namespace {
@@ -1266,6 +1268,60 @@ TEST_F(LoadingSceneOnlineTest, AResultOfAnnasLossThatNoTurnOfBorisBringsIsRefuse
     EXPECT_EQ(bytesOf(returned.data), bytesOf(anna));
     look();
     EXPECT_EQ(manager->getMatch(id)->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN);
+}
+
+// Anna ends a turn while the match folder takes no writes: the turn is kept. Her game ends and
+// starts again while it still takes none; once it does, the kept turn goes by itself and she is
+// told so, as she would have been had her game run on.
+TEST_F(LoadingSceneOnlineTest, AKeptTurnThatGoesAfterARestartIsToldToItsPlayer)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    ASSERT_FALSE(fresh.empty());
+    using qvplatform::LocalMatchFile;
+    // The notice's popup.
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    OnlineNotices::install();
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-kept-over-a-restart";
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    {
+        qvtest::FolderRefusingWrites refusing(folder);
+        if (!refusing.refuses()) {
+            OnlineNotices::purgeInstance();
+            GTEST_SKIP() << "the file system lets nothing refuse root's writes";
+        }
+        manager->sendTurnData(id, "", fresh.size(), fresh.data(), "");
+        for (int i = 0; i < 40 && !service->hasUnsentTurn(id); ++i) {
+            look();
+        }
+        ASSERT_TRUE(service->hasUnsentTurn(id));
+        // The game ends and starts again, its notices installed as the start-up does.
+        OnlineNotices::purgeInstance();
+        service.reset();
+        service = startLocalService();
+        ASSERT_TRUE(service != nullptr && service->isSignedIn());
+        OnlineNotices::install();
+        look();
+        ASSERT_TRUE(service->hasUnsentTurn(id)) << "kept across the restart";
+    }
+    for (int i = 0; i < 10 && service->hasUnsentTurn(id); ++i) {
+        look();
+    }
+    ASSERT_FALSE(service->hasUnsentTurn(id)) << "the kept turn went once the folder took it";
+    seconds(1.0f);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_SENT");
+    OnlineNotices::purgeInstance();
 }
 
 // A turn the folder does not take is kept; once it went by itself the overlay says it went and
