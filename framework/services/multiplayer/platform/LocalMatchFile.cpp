@@ -344,6 +344,37 @@ bool LocalMatchFile::isWrittenOver(int64_t baseRevision, uint64_t baseWrite) con
     return place < ancestors.size() && ancestors[static_cast<size_t>(place)] == baseWrite;
 }
 
+uint64_t LocalMatchFile::writeAt(int64_t at) const
+{
+    if (at == revision) {
+        return writeId;
+    }
+    if (at > revision || at < 0) {
+        return 0;
+    }
+    const uint64_t place = static_cast<uint64_t>(revision - at - 1);
+    return place < ancestors.size() ? ancestors[static_cast<size_t>(place)] : 0;
+}
+
+bool LocalMatchFile::forksFrom(const LocalMatchFile& other) const
+{
+    const int64_t top = std::min(revision, other.revision);
+    if (writeId == 0 || other.writeId == 0 || writeAt(top) == other.writeAt(top)) {
+        return false;
+    }
+    for (int64_t at = top - 1; at >= 0 && at >= top - static_cast<int64_t>(kMaxAncestors); --at) {
+        const uint64_t mine = writeAt(at);
+        const uint64_t theirs = other.writeAt(at);
+        if (mine == 0 || theirs == 0) {
+            return false;
+        }
+        if (mine == theirs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 uint64_t LocalMatchFile::digestOf(const std::vector<char>& bytes)
 {
     uint64_t hash = 1469598103934665603ull;

@@ -125,6 +125,13 @@ struct LocalMatchFile {
     // place the revisions' distance gives. A line longer than the file keeps cannot show it.
     bool isWrittenOver(int64_t revision, uint64_t writeId) const;
     bool descendsFrom(const LocalMatchFile& base) const { return isWrittenOver(base.revision, base.writeId); }
+    // Whether this revision and `other` stand on two lines that part after a revision both keep
+    // (two writes over one revision, one of which a sync tool kept): neither leads to the other.
+    // False when the lines the files keep do not reach back to where they part.
+    bool forksFrom(const LocalMatchFile& other) const;
+    // The write identity of this revision's line at `at`: its own, or that of the revision it was
+    // written over there; 0 when its line does not reach back so far.
+    uint64_t writeAt(int64_t at) const;
     // A digest of the whole revision as this program writes it: two files of one revision and
     // write identity with different digests are not the same write.
     uint64_t digest() const;

@@ -95,6 +95,10 @@ public:
             // A sync tool left a second version of the match beside its file that neither follows
             // from nor leads to the match as it stands; it was not taken.
             CONFLICT_NOT_TAKEN,
+            // His turn and another copy's change were both written over the same revision and the
+            // folder kept the other; his turn could not be made again on it, and the match is on
+            // his turn again from there.
+            TURN_OFFERED_AGAIN,
         };
         Kind kind = CHANGE_NOT_KEPT;
         std::string matchId;
@@ -301,6 +305,10 @@ private:
     void settle(const std::string& matchId);
     // A revision that descends from the kept one: taken, unless it is a claim.
     void takeDescendant(const LocalMatchFile& found);
+    // A revision of another line than the kept one's, parting after a revision both keep, where
+    // the kept one is not this copy's own write: the folder's line stands, as it does for every
+    // copy of the match, and is taken (its data unchecked unless it is the kept data).
+    void takeOtherLine(const LocalMatchFile& found);
     // Whether the revision waits for the game's check.
     bool isClaim(const LocalMatchFile& match) const;
     // Whether the match is over with this player lost or gone.
@@ -377,9 +385,10 @@ private:
     void keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
                         std::optional<uint64_t> turnBase);
     // The folder's revision `found` of a match took the place of this copy's last write of it (a
-    // sync kept another copy's write over the same revision): the change is made again on it, or
-    // the player is told and the match goes on from it. A change that cannot be written now is
-    // made again at the next look.
+    // sync kept another copy's write over the same revision): the folder's line stands, as for
+    // every copy. The change is made again on it, or the player is told and the match goes on
+    // from it (on his turn again, when it gives him the turn his lost turn was). A change that
+    // cannot be written now is made again at the next look.
     void settleOwnWrite(const LocalMatchFile& found);
     // Gives up this player's younger open match (or rematch) for an older one of another player.
     void meetOlderMatches();

@@ -175,7 +175,32 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
         settleOwnWrite(*found);
         return;
     }
+    if (found->forksFrom(kept->match)) {
+        // Written back, the kept revision would take the place of the other line in this folder
+        // while the other copy's folder keeps that line: the two would part for good, each write
+        // of one lost to the other's next write back.
+        takeOtherLine(*found);
+        return;
+    }
     repair(matchId);
+}
+
+void MultiplayerBackendLocal::takeOtherLine(const LocalMatchFile& found)
+{
+    const std::string matchId = found.matchId;
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    qvutil::logWarning("Match " + matchId + ": the folder holds revision " + std::to_string(found.revision) +
+                       " of another line than the kept revision " + std::to_string(kept->match.revision) +
+                       "; the folder's line stands");
+    const bool sameData = LocalMatchFile::digestOf(found.data) == LocalMatchFile::digestOf(kept->match.data);
+    keepRevision(found, sameData ? DATA_CARRIED : DATA_UNCHECKED);
+    mLatest.erase(matchId);
+    if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
+        const LocalMatchFile taken = found;
+        remember(taken);
+        report(taken);
+        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
+    }
 }
 
 void MultiplayerBackendLocal::repair(const std::string& matchId)
@@ -383,10 +408,18 @@ void MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
     }
     qvutil::logWarning("Match " + matchId + ": this player's last change was not kept by the folder's sync; the match "
                        "goes on from the other player's");
-    // Its data is taken as it comes: the other player's change over the same revision.
-    const bool sameData =
-        LocalMatchFile::digestOf(found.data) == LocalMatchFile::digestOf(mKeep.find(matchId)->match.data);
-    keepRevision(found, sameData ? DATA_CARRIED : DATA_UNCHECKED);
+    // Its data is taken as it comes: the other player's change over the same revision. It is
+    // agreed when it is the kept data, or the state this player's lost turn was played on.
+    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
+    const uint64_t foundData = LocalMatchFile::digestOf(found.data);
+    const bool lostTurn = kept->turnWrite == kept->match.writeId;
+    const bool agreed = foundData == LocalMatchFile::digestOf(kept->match.data) ||
+                        (lostTurn && foundData == kept->turnBase);
+    const int me = found.indexOfPlayer(mPlayer.playerID);
+    const bool onTurnAgain = lostTurn && me >= 0 && me == found.activeIndex && !found.isOver() &&
+                             found.status != LocalMatchFile::STATUS_WITHDRAWN;
+    keepRevision(found, agreed ? DATA_CARRIED : DATA_UNCHECKED);
+    mLatest.erase(matchId);
     if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
         const LocalMatchFile kept = found;
         remember(kept);
@@ -394,7 +427,7 @@ void MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
         MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
     }
     Notice notice;
-    notice.kind = Notice::CHANGE_NOT_KEPT;
+    notice.kind = onTurnAgain ? Notice::TURN_OFFERED_AGAIN : Notice::CHANGE_NOT_KEPT;
     notice.matchId = matchId;
     tell(notice);
 }

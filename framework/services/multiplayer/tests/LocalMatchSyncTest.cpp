@@ -55,6 +55,8 @@ std::string noticeWord(Notice::Kind kind)
         return "returned";
     case Notice::CONFLICT_NOT_TAKEN:
         return "conflict";
+    case Notice::TURN_OFFERED_AGAIN:
+        return "again";
     }
     return "?";
 }
@@ -996,6 +998,61 @@ TEST_F(LocalMatchSyncTest, AFileArrivingInTwoHalvesIsTakenWholeAndACutOneIsMende
         EXPECT_EQ(Strings{"B repaired " + id}, notices) << "told once";
         EXPECT_TRUE(backend("B")->pendingClaim(id, claim)) << "still waiting for the check";
     }
+}
+
+// What a sync conflict leaves: a revision with the number of Anna's last turn but another write
+// identity, over the same revision, lands in her folder, and the copier carries it on. Both copies
+// apply one rule, the folder's line stands: Anna's copy tells her that her turn was not kept (once),
+// Bo's takes the other line without a word where it would have written the revision it held back,
+// and the two end on one line. Bo's next turn is sent, reaches both folders and is taken, and so
+// is Anna's after it: no turn is reported sent that is then lost.
+TEST_F(LocalMatchSyncTest, ARevisionOfAnotherLineEndsBothCopiesOnTheFoldersLine)
+{
+    const std::string id = runningMatch();
+    const LocalMatchFile before = read(folderA, id);
+    send("A", id, "turn 2 of Anna");
+    ticks(5);
+    ASSERT_EQ("turn 2 of Anna", dataIn(folderB, id));
+    playerA.take();
+    playerB.take();
+    LocalMatchFile sibling = before;
+    sibling.becomeNextRevisionOf(before, true);
+    sibling.data.assign(9, 's');
+    sibling.activeIndex = 1;
+    ++sibling.turns;
+    ASSERT_EQ(read(folderA, id).revision, sibling.revision);
+    ASSERT_NE(read(folderA, id).writeId, sibling.writeId);
+    copyEvery = 0;
+    writeFile(LocalMatchFile::pathFor(folderA, id), sibling.encode());
+    ticks(2);
+    for (int pass = 0; pass < 4; ++pass) {
+        copy();
+        ticks(2);
+    }
+    EXPECT_EQ(Strings{"A lost " + id}, notices) << "Anna is told once, Bo not at all";
+    for (const std::string& folder : {folderA, folderB}) {
+        EXPECT_TRUE(read(folder, id).isSameRevision(sibling)) << "one line: " << folder;
+    }
+    playerB.take();
+    send("B", id, "turn 2 of Bo");
+    EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+    for (int pass = 0; pass < 3; ++pass) {
+        copy();
+        ticks(2);
+    }
+    for (const std::string& folder : {folderA, folderB}) {
+        EXPECT_EQ("turn 2 of Bo", dataIn(folder, id)) << "Bo's sent turn reached " << folder;
+    }
+    EXPECT_TRUE(has(playerA.take(), "received " + id));
+    send("A", id, "turn 3 of Anna");
+    EXPECT_TRUE(has(playerA.take(), "sent " + id));
+    for (int pass = 0; pass < 3; ++pass) {
+        copy();
+        ticks(2);
+    }
+    EXPECT_EQ("turn 3 of Anna", dataIn(folderB, id));
+    EXPECT_TRUE(has(playerB.take(), "received " + id));
+    EXPECT_EQ(Strings{"A lost " + id}, notices);
 }
 
 // A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
