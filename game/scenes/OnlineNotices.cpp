@@ -35,9 +35,6 @@ void OnlineNotices::install()
             instance->tell(notice.kind, notice.matchId, notice.replacedId, notice.opponent);
         }
     });
-    // The other player's turns are checked before they are taken: the loading scene checks a
-    // turn when it opens its match.
-    service->setChecksTurns(true);
 }
 
 void OnlineNotices::purgeInstance()

@@ -409,12 +409,12 @@ protected:
         standIn.reset();
         qvinternal::registerPlugins();
         qvutil::MultiplayerManager::purgeInstance();
+        // As the start-up sets it up: checking the other player's turns.
+        MatchFolder::startService();
         manager = qvutil::MultiplayerManager::sharedInstance();
-        manager->init();
         std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
         if (service) {
             service->setIdentity({"me", "Anna"});
-            service->setChecksTurns(true);
             manager->login("");
             look();
         }
