@@ -35,12 +35,15 @@ class MainQueueTimer;
 // its own data folder (LocalMatchKeep); a revision of the folder is taken only when it descends
 // from the kept one. A damaged, older or forged file (one reusing a revision's identity with other
 // contents, or claiming a revision the line cannot have reached) is never taken: the copy writes
-// its kept revision back, so that the sync heals the other machine too, and tells the player. A
-// sync tool keeps one of two revisions written over the same one on two machines; this copy keeps
-// its last write of each match until a later revision shows it was kept. When the folder holds
-// another revision over the same one, the write is made again on it where it still fits (a join
-// and the first turn of one match, for instance); otherwise the player is told (Notice) and the
-// match goes on from the folder's revision. A conflict copy a sync tool leaves beside a match file
+// its kept revision back (or a later one of its line the folder held meanwhile), so that the sync
+// heals the other machine too, and tells the player once. A file cut short may still be arriving:
+// it is written over only once it stayed so for kDamagedGrace. A sync tool keeps one of two
+// revisions written over the same one on two machines, and every copy lets the folder's line
+// stand: this copy keeps its last write of each match until a later revision shows it was kept.
+// When the folder holds another revision over the same one, the write is made again on it where
+// it still fits (a join and the first turn of one match, for instance); otherwise the player is
+// told (Notice) and the match goes on from the folder's revision. A write is kept before its file
+// goes to the folder, so that a kill between the two loses nothing. A conflict copy a sync tool leaves beside a match file
 // is read: the later descendant of the two becomes the match file. Writes the game waits for are
 // tried again while the folder's lock cannot be had; a turn the folder does not take at all is
 // kept, unsent, and written by itself once the folder takes it (also after a restart).
@@ -170,7 +173,7 @@ public:
     std::string getPendingMatch() override;
 
     // Whether turns of other copies wait for the game's check before they are taken (off by
-    // default: they are taken as they come).
+    // default: they are taken as they come; the game turns it on where it starts the service).
     void setChecksTurns(bool enabled) { mChecksTurns = enabled; }
     // A turn of another copy that waits for the check: the data of the state it must follow
     // from (empty when this copy holds none: the match's first turn, or a match it first saw with
