@@ -1055,6 +1055,48 @@ TEST_F(LocalMatchSyncTest, ARevisionOfAnotherLineEndsBothCopiesOnTheFoldersLine)
     EXPECT_EQ(Strings{"A lost " + id}, notices);
 }
 
+// Anna's turn loses to another write over the same revision that leaves the match on her turn with
+// the state she played on (the folder's line stands). Her copy makes her turn again on it while it
+// still knows the change; after a restart it no longer does, and offers her the turn again with a
+// notice instead, on the state she played it on.
+TEST_F(LocalMatchSyncTest, AnOwnTurnLostToAnotherLineIsMadeAgainOrOfferedAgain)
+{
+    for (bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "while the copy runs");
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        copyEvery = 0;
+        const LocalMatchFile before = read(folderA, id);
+        send("A", id, "turn 2 of Anna");
+        if (restarted) {
+            restart();
+            ticks(1);
+        }
+        playerA.take();
+        notices.clear();
+        LocalMatchFile other = before;
+        other.becomeNextRevisionOf(before, true);
+        writeFile(LocalMatchFile::pathFor(folderA, id), other.encode());
+        ticks(2);
+        if (!restarted) {
+            EXPECT_TRUE(notices.empty());
+            EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id)) << "made again";
+            EXPECT_TRUE(read(folderA, id).descendsFrom(other));
+            continue;
+        }
+        EXPECT_EQ(Strings{"A again " + id}, notices);
+        EXPECT_TRUE(read(folderA, id).isSameRevision(other));
+        const std::vector<LocalMatchFile> listedA = backend("A")->playerMatches();
+        ASSERT_EQ(1u, listedA.size());
+        EXPECT_EQ(0, listedA[0].activeIndex) << "on Anna's turn again";
+        EXPECT_EQ("turn 1 of Bo", std::string(listedA[0].data.begin(), listedA[0].data.end()));
+        send("A", id, "turn 2 of Anna, again");
+        EXPECT_TRUE(has(playerA.take(), "sent " + id));
+        EXPECT_EQ("turn 2 of Anna, again", dataIn(folderA, id));
+    }
+}
+
 // A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
 // also when the result names the loser by no id the match knows (as a copy that took its side late
 // did). Each then takes the ended match off his own list, the other's list keeping it until he
