@@ -1324,6 +1324,64 @@ TEST_F(LoadingSceneOnlineTest, AKeptTurnThatGoesAfterARestartIsToldToItsPlayer)
     OnlineNotices::purgeInstance();
 }
 
+// Anna's game sent her turn and started again; then the folder holds another write over the
+// revision her turn was played on, which a sync kept in its place and which leaves the match on
+// her turn. Her game tells her the turn is hers to play again, and the match opens on her turn,
+// from the state she played it on.
+TEST_F(LoadingSceneOnlineTest, ATurnLostToAnotherWriteOfTheSameMomentIsOfferedAgainWithANotice)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    ASSERT_FALSE(fresh.empty() || anna.empty());
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    using qvplatform::LocalMatchFile;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-offered-again";
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    LocalMatchFile before;
+    ASSERT_TRUE(before.read(folder, id, nullptr));
+    manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+    look();
+    // Her game starts again, its notices installed as the start-up does.
+    service.reset();
+    service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    OnlineNotices::install();
+    LocalMatchFile other = before;
+    other.becomeNextRevisionOf(before, true);
+    ASSERT_TRUE(other.write(folder));
+    look();
+    look();
+    seconds(1.0f);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_OFFERED_AGAIN");
+    qvutil::TurnbasedMatch* running = manager->getMatch(id);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN);
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+    runTo(loading, LoadingSceneGame::STEP_READY, 200);
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    EXPECT_NE(loading->getGameScene(), nullptr);
+    std::ifstream stored(matchFile(id), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()), bytesOf(fresh))
+        << "the state she played her turn on";
+    OnlineNotices::purgeInstance();
+}
+
 // A turn the folder does not take is kept; once it went by itself the overlay says it went and
 // follows the match again, here to the surrender the other player sent meanwhile.
 TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentLaterLetsTheOverlayFollowTheMatchToItsEnd)
