@@ -1382,6 +1382,69 @@ TEST_F(LoadingSceneOnlineTest, ATurnLostToAnotherWriteOfTheSameMomentIsOfferedAg
     OnlineNotices::purgeInstance();
 }
 
+// Anna's game is killed while it writes her turn: after keeping it, after renaming it into the
+// folder, after keeping it as sent. Her game starts again, and Boris's honest turn, played on hers,
+// arrives: opening the match checks it against her turn and takes it, whichever step the kill cut.
+TEST_F(LoadingSceneOnlineTest, AKillAtAnyStepOfAWriteLeavesTheOtherPlayersNextTurnTaken)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [this](GameScene* scene) {
+        tapTile(scene, 3, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(4.0f);
+    });
+    ASSERT_FALSE(fresh.empty() || anna.empty() || boris.empty());
+    using qvplatform::LocalMatchFile;
+    using Step = qvplatform::MultiplayerBackendLocal::WriteStep;
+    int made = 0;
+    for (const Step stop : {Step::KEPT_UNSENT, Step::FOLDER_WRITTEN, Step::KEPT_SENT}) {
+        SCOPED_TRACE("killed after step " + std::to_string(static_cast<int>(stop)));
+        std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+        ASSERT_TRUE(service != nullptr && service->isSignedIn());
+        const std::string folder = service->matchFolder();
+        const std::string id = "m-killed-" + std::to_string(++made);
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+        look();
+        service->setWriteStop([stop](Step step) { return step == stop; });
+        manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+        look();
+        service.reset();
+        service = startLocalService();
+        ASSERT_TRUE(service != nullptr && service->isSignedIn());
+        look();
+        LocalMatchFile inFolder;
+        ASSERT_TRUE(inFolder.read(folder, id, nullptr));
+        ASSERT_TRUE(bytesOf(inFolder.data) == bytesOf(anna)) << "Anna's turn is in the folder once her game runs again";
+        LocalMatchFile written;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [&boris](LocalMatchFile& match) {
+            match.data = boris;
+            match.activeIndex = 0;
+            ++match.turns;
+            return true;
+        }, written));
+        look();
+        look();
+        qvutil::TurnbasedMatch* running = manager->getMatch(id);
+        ASSERT_NE(running, nullptr);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+        runTo(loading, LoadingSceneGame::STEP_READY, 200);
+        EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY) << warning(loading);
+        EXPECT_NE(loading->getGameScene(), nullptr);
+        std::ifstream stored(matchFile(id), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()), bytesOf(boris));
+        director->replaceScene(kite::KTScene::create());
+        step();
+        step();
+    }
+}
+
 // A turn the folder does not take is kept; once it went by itself the overlay says it went and
 // follows the match again, here to the surrender the other player sent meanwhile.
 TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentLaterLetsTheOverlayFollowTheMatchToItsEnd)
