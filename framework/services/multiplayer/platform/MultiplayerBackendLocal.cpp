@@ -170,6 +170,9 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mEndedElsewhere.clear();
     mInvitations.clear();
     mRetryAt.clear();
+    mDamaged.clear();
+    mLatest.clear();
+    mRepairTold.clear();
     loadOwnWrites();
     mKeep.open(asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()), playerFileName(), mFolder);
     {

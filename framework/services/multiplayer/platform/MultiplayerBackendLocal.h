@@ -308,9 +308,10 @@ private:
     void settle(const std::string& matchId);
     // A revision that descends from the kept one: taken, unless it is a claim.
     void takeDescendant(const LocalMatchFile& found);
-    // A revision of another line than the kept one's, parting after a revision both keep, where
-    // the kept one is not this copy's own write: the folder's line stands, as it does for every
-    // copy of the match, and is taken (its data unchecked unless it is the kept data).
+    // A revision of another line than the kept one's, parting where the kept one was written (a
+    // second write over the same revision, or a later revision of that line), where the kept one
+    // is not this copy's own write: the folder's line stands, as it does for every copy of the
+    // match, and is taken (its data unchecked unless it is the kept data).
     void takeOtherLine(const LocalMatchFile& found);
     // Whether the revision waits for the game's check.
     bool isClaim(const LocalMatchFile& match) const;

@@ -167,15 +167,20 @@ void MultiplayerBackendLocal::settle(const std::string& matchId)
         takeDescendant(*found);
         return;
     }
+    // Another write over the revision the kept one was written over (what a sync conflict leaves),
+    // or a later revision of its line. A line that parts further back is no sync's: written over.
+    const int64_t parent = kept->match.revision - 1;
+    const bool partsBefore = found->revision >= kept->match.revision && parent >= 0 &&
+                             found->writeAt(parent) != kept->match.writeAt(parent);
     // A revision this copy wrote and the folder has not shown kept yet may have been lost to
     // another write over the same revision; an older revision of its line is only brought back.
     auto own = mOwnWrites.find(matchId);
     const bool older = found->revision < kept->match.revision && kept->match.keeps(found->writeId);
-    if (own != mOwnWrites.end() && own->second.writeId == kept->match.writeId && !older) {
+    if (own != mOwnWrites.end() && own->second.writeId == kept->match.writeId && !older && !partsBefore) {
         settleOwnWrite(*found);
         return;
     }
-    if (found->forksFrom(kept->match)) {
+    if (!partsBefore && found->revision >= kept->match.revision && found->forksFrom(kept->match)) {
         // Written back, the kept revision would take the place of the other line in this folder
         // while the other copy's folder keeps that line: the two would part for good, each write
         // of one lost to the other's next write back.

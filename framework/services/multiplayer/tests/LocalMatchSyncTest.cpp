@@ -1097,6 +1097,37 @@ TEST_F(LocalMatchSyncTest, AnOwnTurnLostToAnotherLineIsMadeAgainOrOfferedAgain)
     }
 }
 
+// A line that parts further back than the last revision is no sync conflict's: written into the
+// folder, it is written over with the revision the copy holds, and the match plays on.
+TEST_F(LocalMatchSyncTest, ALineThatPartsFurtherBackIsWrittenOver)
+{
+    const std::string id = runningMatch();
+    copyEvery = 0;
+    const LocalMatchFile twoBack = read(folderA, id);
+    send("A", id, "turn 2 of Anna");
+    const LocalMatchFile last = read(folderA, id);
+    // The revision before Bo's first turn, as its line names it.
+    LocalMatchFile threeBack = twoBack;
+    ASSERT_FALSE(twoBack.ancestors.empty());
+    threeBack.revision = twoBack.revision - 1;
+    threeBack.writeId = twoBack.ancestors.front();
+    threeBack.ancestors.erase(threeBack.ancestors.begin());
+    LocalMatchFile forged = threeBack;
+    forged.becomeNextRevisionOf(threeBack, true);
+    forged.data.assign(5, 'f');
+    LocalMatchFile deeper = forged;
+    deeper.becomeNextRevisionOf(forged, true);
+    deeper.data.assign(6, 'g');
+    // Parted before Bo's first turn, two revisions back from Anna's second, and one ahead of it.
+    LocalMatchFile ahead = deeper;
+    ahead.becomeNextRevisionOf(deeper, true);
+    ASSERT_TRUE(ahead.forksFrom(last));
+    writeFile(LocalMatchFile::pathFor(folderA, id), ahead.encode());
+    ticks(2);
+    EXPECT_TRUE(read(folderA, id).isSameRevision(last)) << "written over";
+    EXPECT_EQ(Strings{"A repaired " + id}, notices);
+}
+
 // A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
 // also when the result names the loser by no id the match knows (as a copy that took its side late
 // did). Each then takes the ended match off his own list, the other's list keeping it until he
