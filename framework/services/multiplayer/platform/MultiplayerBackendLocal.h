@@ -318,8 +318,9 @@ private:
     // Whether the match is over with this player lost or gone.
     bool endsPlayer(const LocalMatchFile& match) const;
     // Writes the kept revision's state over the folder's revision `refused` of another copy,
-    // naming it; false when it was not written now.
-    bool giveBack(const std::string& matchId, uint64_t refused);
+    // naming it (a refused `firstTurn` as the match without a turn played); false when it was not
+    // written now.
+    bool giveBack(const std::string& matchId, uint64_t refused, bool firstTurn);
     // Writes the kept revision over the folder's file of the match, which is damaged, missing,
     // older or forged (or the newer revision of its line the folder held before, when it saw one);
     // the player is told when it was written, once for each revision written back.

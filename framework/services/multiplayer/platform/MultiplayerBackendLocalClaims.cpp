@@ -34,7 +34,7 @@ void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
     if (endsMe && !isClaim(found)) {
         qvutil::logWarning("Match " + matchId + ": a revision of another copy ends it with this player gone; "
                            "not taken");
-        if (giveBack(matchId, found.writeId)) {
+        if (giveBack(matchId, found.writeId, false)) {
             Notice notice;
             notice.kind = Notice::FILE_REPAIRED;
             notice.matchId = matchId;
@@ -101,11 +101,12 @@ bool MultiplayerBackendLocal::settleClaim(const std::string& matchId, int64_t re
         keepRevision(claim.claimed, DATA_CHECKED);
         return true;
     }
-    giveBack(matchId, claim.claimed.writeId);
+    // With no agreed state only a first turn is checked: it goes back as the match without one.
+    giveBack(matchId, claim.claimed.writeId, claim.agreed.empty());
     return true;
 }
 
-bool MultiplayerBackendLocal::giveBack(const std::string& matchId, uint64_t refused)
+bool MultiplayerBackendLocal::giveBack(const std::string& matchId, uint64_t refused, bool firstTurn)
 {
     // The turn goes back to its player: the kept revision's state, written over the refused one
     // and naming it, so that his copy knows its own turn and the state it was played on. The
@@ -115,7 +116,6 @@ bool MultiplayerBackendLocal::giveBack(const std::string& matchId, uint64_t refu
         return false;
     }
     const LocalMatchFile before = kept->match;
-    const bool firstTurn = kept->unchecked;
     LocalMatchFile returned;
     const LocalMatchFile::Result result =
         write(matchId, false, WRITE_RETURN, [before, refused, firstTurn](LocalMatchFile& match) {

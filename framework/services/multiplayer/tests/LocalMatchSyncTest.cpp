@@ -1128,6 +1128,34 @@ TEST_F(LocalMatchSyncTest, ALineThatPartsFurtherBackIsWrittenOver)
     EXPECT_EQ(Strings{"A repaired " + id}, notices);
 }
 
+// Anna joined Bo's match after his first turn, which her copy has not checked yet. A leave of hers
+// that another copy writes goes back with the match as it stood, Bo's first turn and all, not as a
+// match without a turn (which is how a refused first turn goes back).
+TEST_F(LocalMatchSyncTest, AForgedLeaveOfAJoinedMatchGoesBackWithTheTurnItHeld)
+{
+    signIn(true);
+    const std::string id = start("B", 1);
+    send("B", id, "turn 1 of Bo");
+    backend("A")->setChecksTurns(true);
+    ASSERT_EQ(id, start("A", 2));
+    ticks(1);
+    LocalMatchFile forged;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folderA, id, false, [](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_ENDED;
+        match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_LEFT;
+        match.participants[0].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+        return true;
+    }, forged));
+    ticks(2);
+    const LocalMatchFile now = read(folderA, id);
+    EXPECT_EQ(forged.writeId, now.returnedWrite);
+    EXPECT_FALSE(now.isOver());
+    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_ACTIVE, now.participants[1].state);
+    EXPECT_EQ("turn 1 of Bo", dataIn(folderA, id));
+    EXPECT_EQ(1, now.activeIndex) << "on Anna's turn, as it stood";
+    EXPECT_EQ(Strings{"A repaired " + id}, notices);
+}
+
 // A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
 // also when the result names the loser by no id the match knows (as a copy that took its side late
 // did). Each then takes the ended match off his own list, the other's list keeping it until he
