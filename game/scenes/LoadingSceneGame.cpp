@@ -482,19 +482,29 @@ void LoadingSceneGame::checkClaim()
     kite::KTLog("LoadingSceneGame: the turn of match %s %s (checked in %.0f ms)", matchId.c_str(),
                 TurnCheck::describe(verdict),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-    const bool follows = verdict == TurnCheck::Verdict::kFollows || verdict == TurnCheck::Verdict::kUnchecked;
+    const bool follows = verdict == TurnCheck::Verdict::kFollows;
+    std::string opponent;
+    for (const std::string& id : match->getParticipantsIDs()) {
+        if (OnlineParticipants::find(matchId, id) != nullptr && !OnlineParticipants::isLocal(matchId, id)) {
+            opponent = OnlineParticipants::nameOf(matchId, id);
+        }
+    }
+    if (opponent.empty()) {
+        opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
+    }
+    if (verdict == TurnCheck::Verdict::kUnchecked) {
+        // No state of the match was agreed here and the turn is not its first: nothing it could be
+        // checked against. It is not taken, nor given back (the copy holds no state to give back);
+        // the claim waits as it is and the player is told why the match does not open.
+        removeSpinner();
+        showErrorMessage(qvutil::Language::getStringWithParams("T_ONLINE_MATCH_UNCHECKABLE", "PLAYERNAME",
+                                                               opponent.c_str(), nullptr));
+        state = STEP_FAILED;
+        return;
+    }
     // The claim may have been settled meanwhile; the turn is kept or given back all the same.
     service->settleClaim(matchId, claimRevision, claimWrite, follows);
     if (!follows) {
-        std::string opponent;
-        for (const std::string& id : match->getParticipantsIDs()) {
-            if (OnlineParticipants::find(matchId, id) != nullptr && !OnlineParticipants::isLocal(matchId, id)) {
-                opponent = OnlineParticipants::nameOf(matchId, id);
-            }
-        }
-        if (opponent.empty()) {
-            opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
-        }
         removeSpinner();
         showErrorMessage(
             qvutil::Language::getStringWithParams("T_ONLINE_TURN_REFUSED", "PLAYERNAME", opponent.c_str(), nullptr));

@@ -159,7 +159,9 @@ private:
     bool storeTurnData(qvutil::TurnbasedMatch* turnMatch, const std::string& path);
     // Checks the other player's turn the match service holds as a claim (TurnCheck) and settles
     // it: a turn that follows becomes the match file and the match is built; one that does not
-    // goes back to its player, and the screen says so with the way back.
+    // goes back to its player, and the screen says so with the way back. A turn with no agreed
+    // state to check it against (not the match's first) is neither taken nor given back: the
+    // screen says the match cannot be checked here.
     void checkClaim();
     // A state newer than this program: the update choice, step 11.
     void offerUpdate(int version);

@@ -35,9 +35,6 @@ void OnlineNotices::install()
             instance->tell(notice.kind, notice.matchId, notice.replacedId, notice.opponent);
         }
     });
-    // The other player's turns are checked before they are taken: the loading scene checks a
-    // turn when it opens its match.
-    service->setChecksTurns(true);
 }
 
 void OnlineNotices::purgeInstance()
@@ -91,7 +88,8 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
         }
     }
     // A match whose state changed under the screen showing it is opened again.
-    const bool changed = joined || kind == Notice::CHANGE_NOT_KEPT || kind == Notice::TURN_RETURNED;
+    const bool changed = joined || kind == Notice::CHANGE_NOT_KEPT || kind == Notice::TURN_RETURNED ||
+                         kind == Notice::TURN_OFFERED_AGAIN;
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     const std::string shown = matchShownBy(director->getRunningScene());
     if (changed && match != nullptr && !shown.empty() && shown == (joined ? replacedId : matchId)) {
@@ -125,6 +123,9 @@ void OnlineNotices::tell(int kind, const std::string& matchId, const std::string
         break;
     case Notice::CONFLICT_NOT_TAKEN:
         key = "T_ONLINE_CONFLICT_NOT_TAKEN";
+        break;
+    case Notice::TURN_OFFERED_AGAIN:
+        key = "T_ONLINE_TURN_OFFERED_AGAIN";
         break;
     default:
         break;

@@ -14,7 +14,8 @@ namespace ashvale {
 // Tells the player what the online match service did to his matches beyond its callbacks: that
 // his open match gave way to an older one of the same map, which he joined; that his last change
 // to a match did not survive the match folder's sync, or his last turn came back from the other
-// player's copy; that a damaged, older or forged match file was written over with his copy's;
+// player's copy, or lost to another change of the same moment and is his to play again; that a
+// damaged, older or forged match file was written over with his copy's;
 // that a turn the folder did not take at first has gone; or that a sync tool's second copy of a
 // match was not taken. A popup says it; a screen showing a match whose state changed (its loading
 // screen or the match itself) makes way for the match as it now stands, and a stake paid into the

@@ -43,6 +43,7 @@
 #include "game/shop/PurchaseDelegate.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/PauseOverlay.h"
+#include "game/util/MatchFolder.h"
 
 namespace ashvale {
 
@@ -203,8 +204,8 @@ void SplashScene::loadServices()
     qvutil::SocialGamingManager::sharedInstance()->init();
     // Online matches need the turn-based service started and its player signed in before any
     // online screen asks it for a match.
+    MatchFolder::startService();
     qvutil::MultiplayerManager* multiplayer = qvutil::MultiplayerManager::sharedInstance();
-    multiplayer->init();
     // What the service tells beyond its callbacks (a match given way to, a change not kept).
     OnlineNotices::install();
     signIn = std::make_unique<SignInWatch>();

@@ -52,4 +52,12 @@ std::shared_ptr<qvplatform::MultiplayerBackendLocal> MatchFolder::service()
         qvplatform::MultiplayerManager::backendFor("MultiplayerPlugin"));
 }
 
+void MatchFolder::startService()
+{
+    qvutil::MultiplayerManager::sharedInstance()->init();
+    if (std::shared_ptr<qvplatform::MultiplayerBackendLocal> local = service()) {
+        local->setChecksTurns(true);
+    }
+}
+
 } // namespace ashvale

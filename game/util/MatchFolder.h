@@ -23,6 +23,10 @@ public:
     static int localSide(const std::string& matchId);
     // The match service of the game's multiplayer module; null when another backend runs it.
     static std::shared_ptr<qvplatform::MultiplayerBackendLocal> service();
+    // Starts the multiplayer manager and sets its match service up as the game plays online: the
+    // other player's turns wait for the game's check before they are taken (the loading screen
+    // checks a turn when it opens its match). The start-up calls it once, before signing in.
+    static void startService();
 };
 
 } // namespace ashvale

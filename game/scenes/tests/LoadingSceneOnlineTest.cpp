@@ -31,6 +31,7 @@
 #include "game/hud/PausePopup.h"
 #include "game/map/HexMap.h"
 #include "game/match/OnlineParticipants.h"
+#include "game/match/OnlineStakes.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
 #include "game/core/TaskIdentifier.h"
@@ -52,6 +53,8 @@
 #include "game/scenes/SplashScene.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/PauseOverlay.h"
+#include "engine/text/KTLabelTTF.h"
+#include "game/ui/Popup.h"
 
 namespace ashvale {
 namespace {
@@ -407,12 +410,12 @@ protected:
         standIn.reset();
         qvinternal::registerPlugins();
         qvutil::MultiplayerManager::purgeInstance();
+        // As the start-up sets it up: checking the other player's turns.
+        MatchFolder::startService();
         manager = qvutil::MultiplayerManager::sharedInstance();
-        manager->init();
         std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
         if (service) {
             service->setIdentity({"me", "Anna"});
-            service->setChecksTurns(true);
             manager->login("");
             look();
         }
@@ -1229,6 +1232,298 @@ TEST_F(LoadingSceneOnlineTest, OpeningAMatchChecksTheOtherPlayersTurnAndRefusesO
     EXPECT_FALSE(service->pendingClaim(id, claim)) << "taken";
 }
 
+
+// Anna's copy first sees a match in the folder (a new data folder, or a match she joined with
+// turns already played): it holds no state both players agreed on. A match on its first turn is
+// checked from the map's start and opens; one with a later turn cannot be checked, is not taken
+// (no match file, no match built) and the screen says so.
+TEST_F(LoadingSceneOnlineTest, AFirstSightOfAMatchTakesOnlyAFirstTurnCheckedFromTheMapsStart)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [this](GameScene* scene) {
+        tapTile(scene, 3, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(4.0f);
+    });
+    ASSERT_FALSE(fresh.empty() || anna.empty() || boris.empty());
+    using qvplatform::LocalMatchFile;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    struct Case {
+        const char* name;
+        const std::vector<char>* state;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the map's start", &fresh, true},
+        {"a turn played after Anna's first", &boris, false},
+    };
+    int made = 0;
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::string id = "m-first-sight-" + std::to_string(++made);
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(service->matchFolder(), id, *entry.state));
+        look();
+        qvutil::TurnbasedMatch* running = manager->getMatch(id);
+        ASSERT_NE(running, nullptr);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+        runTo(loading, entry.opens ? LoadingSceneGame::STEP_READY : LoadingSceneGame::STEP_BACK, 200);
+        if (entry.opens) {
+            EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+            EXPECT_NE(loading->getGameScene(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+        EXPECT_EQ(warning(loading), "T_ONLINE_MATCH_UNCHECKABLE");
+        EXPECT_EQ(loading->getGameScene(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(matchFile(id))) << "the unchecked state became no match file";
+        qvplatform::MultiplayerBackendLocal::Claim claim;
+        EXPECT_TRUE(service->pendingClaim(id, claim)) << "not taken";
+        LocalMatchFile inFolder;
+        ASSERT_TRUE(inFolder.read(service->matchFolder(), id, nullptr));
+        EXPECT_EQ(inFolder.returnedWrite, 0u) << "nor given back: this copy holds no state to give back";
+    }
+}
+
+// Boris's copy writes that Anna lost the match, her data unchanged: she never surrendered and
+// still has her units. Her copy checks the claim when the match opens: no turn of Boris's led to
+// her loss, so the result is not taken: no result screen, no pot settled, the match given back as
+// it stood, and the screen says so.
+TEST_F(LoadingSceneOnlineTest, AResultOfAnnasLossThatNoTurnOfBorisBringsIsRefused)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    ASSERT_FALSE(fresh.empty() || anna.empty());
+    using qvplatform::LocalMatchFile;
+    using qvplatform::MultiplayerBackendLocal;
+    std::shared_ptr<MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-forged-result";
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+    look();
+    const int purse = PlayerProfile::sharedInstance()->getGold();
+    LocalMatchFile forged;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_FINISHED;
+        match.participants[0].state = MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED;
+        match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+        return true;
+    }, forged));
+    look();
+    look();
+    qvutil::TurnbasedMatch* ended = manager->getMatch(id);
+    ASSERT_NE(ended, nullptr);
+    ASSERT_EQ(ended->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_OVER) << "shown as it came";
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(ended));
+    runTo(loading, LoadingSceneGame::STEP_BACK, 200);
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_BACK);
+    EXPECT_EQ(warning(loading), "T_ONLINE_TURN_REFUSED");
+    EXPECT_EQ(loading->getGameScene(), nullptr);
+    for (int i = 0; i < 30; ++i) {
+        step();
+        EXPECT_EQ(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr) << "no result screen";
+    }
+    EXPECT_EQ(PlayerProfile::sharedInstance()->getGold(), purse);
+    EXPECT_FALSE(OnlineStakes::isSettled(id, "p-me")) << "no pot settled on a result not taken";
+    LocalMatchFile returned;
+    ASSERT_TRUE(returned.read(folder, id, nullptr));
+    EXPECT_EQ(returned.returnedWrite, forged.writeId);
+    EXPECT_FALSE(returned.isOver());
+    EXPECT_EQ(returned.participants[0].state, MultiplayerBackendLocal::PARTICIPANT_ACTIVE);
+    EXPECT_EQ(bytesOf(returned.data), bytesOf(anna));
+    look();
+    EXPECT_EQ(manager->getMatch(id)->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN);
+}
+
+// Anna ends a turn while the match folder takes no writes: the turn is kept. Her game ends and
+// starts again while it still takes none; once it does, the kept turn goes by itself and she is
+// told so, as she would have been had her game run on.
+TEST_F(LoadingSceneOnlineTest, AKeptTurnThatGoesAfterARestartIsToldToItsPlayer)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    ASSERT_FALSE(fresh.empty());
+    using qvplatform::LocalMatchFile;
+    // The notice's popup.
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    OnlineNotices::install();
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-kept-over-a-restart";
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    {
+        qvtest::FolderRefusingWrites refusing(folder);
+        if (!refusing.refuses()) {
+            OnlineNotices::purgeInstance();
+            GTEST_SKIP() << "the file system lets nothing refuse root's writes";
+        }
+        manager->sendTurnData(id, "", fresh.size(), fresh.data(), "");
+        for (int i = 0; i < 40 && !service->hasUnsentTurn(id); ++i) {
+            look();
+        }
+        ASSERT_TRUE(service->hasUnsentTurn(id));
+        // The game ends and starts again, its notices installed as the start-up does.
+        OnlineNotices::purgeInstance();
+        service.reset();
+        service = startLocalService();
+        ASSERT_TRUE(service != nullptr && service->isSignedIn());
+        OnlineNotices::install();
+        look();
+        ASSERT_TRUE(service->hasUnsentTurn(id)) << "kept across the restart";
+    }
+    for (int i = 0; i < 10 && service->hasUnsentTurn(id); ++i) {
+        look();
+    }
+    ASSERT_FALSE(service->hasUnsentTurn(id)) << "the kept turn went once the folder took it";
+    seconds(1.0f);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_SENT");
+    OnlineNotices::purgeInstance();
+}
+
+// Anna's game sent her turn and started again; then the folder holds another write over the
+// revision her turn was played on, which a sync kept in its place and which leaves the match on
+// her turn. Her game tells her the turn is hers to play again, and the match opens on her turn,
+// from the state she played it on.
+TEST_F(LoadingSceneOnlineTest, ATurnLostToAnotherWriteOfTheSameMomentIsOfferedAgainWithANotice)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    ASSERT_FALSE(fresh.empty() || anna.empty());
+    kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
+    for (const char* name : {"PopupSmall_01", "PopupSmall_02", "PopupSmall_03", "PopupSmall_04"}) {
+        cache->addSpriteFrame(cache->spriteFrameByName("BlueUnit"), name);
+    }
+    using qvplatform::LocalMatchFile;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-offered-again";
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    LocalMatchFile before;
+    ASSERT_TRUE(before.read(folder, id, nullptr));
+    manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+    look();
+    // Her game starts again, its notices installed as the start-up does.
+    service.reset();
+    service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    OnlineNotices::install();
+    LocalMatchFile other = before;
+    other.becomeNextRevisionOf(before, true);
+    ASSERT_TRUE(other.write(folder));
+    look();
+    look();
+    seconds(1.0f);
+    Popup* popup = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(popup, nullptr) << "Anna is told";
+    auto* label = dynamic_cast<kite::KTLabelTTF*>(popup->getCurrentContentNode());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getString()), "T_ONLINE_TURN_OFFERED_AGAIN");
+    qvutil::TurnbasedMatch* running = manager->getMatch(id);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->getGameState(), qvutil::MultiplayerTypes::GAME_STATE_LOCAL_TURN);
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+    runTo(loading, LoadingSceneGame::STEP_READY, 200);
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY);
+    EXPECT_NE(loading->getGameScene(), nullptr);
+    std::ifstream stored(matchFile(id), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()), bytesOf(fresh))
+        << "the state she played her turn on";
+    OnlineNotices::purgeInstance();
+}
+
+// Anna's game is killed while it writes her turn: after keeping it, after renaming it into the
+// folder, after keeping it as sent. Her game starts again, and Boris's honest turn, played on hers,
+// arrives: opening the match checks it against her turn and takes it, whichever step the kill cut.
+TEST_F(LoadingSceneOnlineTest, AKillAtAnyStepOfAWriteLeavesTheOtherPlayersNextTurnTaken)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [this](GameScene* scene) {
+        tapTile(scene, 3, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+        seconds(4.0f);
+    });
+    ASSERT_FALSE(fresh.empty() || anna.empty() || boris.empty());
+    using qvplatform::LocalMatchFile;
+    using Step = qvplatform::MultiplayerBackendLocal::WriteStep;
+    int made = 0;
+    for (const Step stop : {Step::KEPT_UNSENT, Step::FOLDER_WRITTEN, Step::KEPT_SENT}) {
+        SCOPED_TRACE("killed after step " + std::to_string(static_cast<int>(stop)));
+        std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+        ASSERT_TRUE(service != nullptr && service->isSignedIn());
+        const std::string folder = service->matchFolder();
+        const std::string id = "m-killed-" + std::to_string(++made);
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+        look();
+        service->setWriteStop([stop](Step step) { return step == stop; });
+        manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+        look();
+        service.reset();
+        service = startLocalService();
+        ASSERT_TRUE(service != nullptr && service->isSignedIn());
+        look();
+        LocalMatchFile inFolder;
+        ASSERT_TRUE(inFolder.read(folder, id, nullptr));
+        ASSERT_TRUE(bytesOf(inFolder.data) == bytesOf(anna)) << "Anna's turn is in the folder once her game runs again";
+        LocalMatchFile written;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [&boris](LocalMatchFile& match) {
+            match.data = boris;
+            match.activeIndex = 0;
+            ++match.turns;
+            return true;
+        }, written));
+        look();
+        look();
+        qvutil::TurnbasedMatch* running = manager->getMatch(id);
+        ASSERT_NE(running, nullptr);
+        LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+        runTo(loading, LoadingSceneGame::STEP_READY, 200);
+        EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY) << warning(loading);
+        EXPECT_NE(loading->getGameScene(), nullptr);
+        std::ifstream stored(matchFile(id), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()), bytesOf(boris));
+        director->replaceScene(kite::KTScene::create());
+        step();
+        step();
+    }
+}
 
 // A turn the folder does not take is kept; once it went by itself the overlay says it went and
 // follows the match again, here to the surrender the other player sent meanwhile.

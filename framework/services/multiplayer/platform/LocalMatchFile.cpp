@@ -57,6 +57,7 @@ public:
     bool bytes(void* into, size_t size)
     {
         if (size > left) {
+            ranOut = true;
             return false;
         }
         if (size == 0) {
@@ -107,7 +108,11 @@ public:
     bool text(std::string& value, size_t maxLength)
     {
         uint32_t length = 0;
-        if (!u32(length) || length > maxLength || length > left) {
+        if (!u32(length) || length > maxLength) {
+            return false;
+        }
+        if (length > left) {
+            ranOut = true;
             return false;
         }
         value.assign(at, length);
@@ -116,6 +121,8 @@ public:
         return value.find('\0') == std::string::npos;
     }
     size_t remaining() const { return left; }
+    // A read wanted more bytes than are left: the bytes so far may begin a whole file.
+    bool ranOut = false;
 
 private:
     const char* at;
@@ -222,8 +229,11 @@ std::vector<char> LocalMatchFile::encode() const
     return writer.out;
 }
 
-bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& source)
+bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& source, bool* cutShort)
 {
+    if (cutShort != nullptr) {
+        *cutShort = false;
+    }
     Reader reader(bytes, size);
     LocalMatchFile made;
     char tag[4];
@@ -268,12 +278,17 @@ bool LocalMatchFile::decode(const char* bytes, size_t size, const std::string& s
         made.participants.push_back(participant);
     }
     uint32_t dataSize = 0;
+    bool headWhole = good;
     good = good && reader.u32(dataSize) && dataSize <= kMaxDataSize && dataSize == reader.remaining();
     if (good) {
         made.data.resize(dataSize);
         good = reader.bytes(made.data.data(), dataSize);
     }
     if (!good) {
+        if (cutShort != nullptr) {
+            // Each field read so far fits a match, and the bytes end before the file would.
+            *cutShort = reader.ranOut || (headWhole && dataSize <= kMaxDataSize && dataSize > reader.remaining());
+        }
         qvutil::logError("Match file " + source + " is damaged; skipped");
         return false;
     }
@@ -329,6 +344,37 @@ bool LocalMatchFile::isWrittenOver(int64_t baseRevision, uint64_t baseWrite) con
     return place < ancestors.size() && ancestors[static_cast<size_t>(place)] == baseWrite;
 }
 
+uint64_t LocalMatchFile::writeAt(int64_t at) const
+{
+    if (at == revision) {
+        return writeId;
+    }
+    if (at > revision || at < 0) {
+        return 0;
+    }
+    const uint64_t place = static_cast<uint64_t>(revision - at - 1);
+    return place < ancestors.size() ? ancestors[static_cast<size_t>(place)] : 0;
+}
+
+bool LocalMatchFile::forksFrom(const LocalMatchFile& other) const
+{
+    const int64_t top = std::min(revision, other.revision);
+    if (writeId == 0 || other.writeId == 0 || writeAt(top) == other.writeAt(top)) {
+        return false;
+    }
+    for (int64_t at = top - 1; at >= 0 && at >= top - static_cast<int64_t>(kMaxAncestors); --at) {
+        const uint64_t mine = writeAt(at);
+        const uint64_t theirs = other.writeAt(at);
+        if (mine == 0 || theirs == 0) {
+            return false;
+        }
+        if (mine == theirs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 uint64_t LocalMatchFile::digestOf(const std::vector<char>& bytes)
 {
     uint64_t hash = 1469598103934665603ull;
@@ -381,8 +427,11 @@ std::string LocalMatchFile::pathFor(const std::string& folder, const std::string
     return folder + matchId + kExtension;
 }
 
-bool LocalMatchFile::read(const std::string& folder, const std::string& matchId, bool* missing)
+bool LocalMatchFile::read(const std::string& folder, const std::string& matchId, bool* missing, bool* cutShort)
 {
+    if (cutShort != nullptr) {
+        *cutShort = false;
+    }
     if (missing != nullptr) {
         *missing = false;
     }
@@ -390,17 +439,20 @@ bool LocalMatchFile::read(const std::string& folder, const std::string& matchId,
         qvutil::logError("Match id " + matchId + " refused");
         return false;
     }
-    return readFile(pathFor(folder, matchId), matchId, missing);
+    return readFile(pathFor(folder, matchId), matchId, missing, cutShort);
 }
 
-bool LocalMatchFile::readFile(const std::string& path, const std::string& matchId, bool* missing)
+bool LocalMatchFile::readFile(const std::string& path, const std::string& matchId, bool* missing, bool* cutShort)
 {
+    if (cutShort != nullptr) {
+        *cutShort = false;
+    }
     if (missing != nullptr) {
         *missing = false;
     }
     std::vector<char> bytes;
     const bool good = readFolderFile(path, kMaxFileSize, "Match file", bytes, missing);
-    if (!good || !decode(bytes.data(), bytes.size(), path)) {
+    if (!good || !decode(bytes.data(), bytes.size(), path, cutShort)) {
         return false;
     }
     if (matchId != this->matchId) {
@@ -470,18 +522,23 @@ bool LocalMatchFile::write(const std::string& folder) const
 }
 
 LocalMatchFile::Result LocalMatchFile::update(const std::string& folder, const std::string& matchId, bool create,
-                                              const Change& change, LocalMatchFile& match)
+                                              const Change& change, LocalMatchFile& match, const Prepare& prepare)
 {
     const FolderLock lock = lockFolder(folder);
-    return lock.isLocked() ? updateLocked(folder, matchId, create, change, match) : Result::FAILED;
+    return lock.isLocked() ? updateLocked(folder, matchId, create, change, match, prepare) : Result::FAILED;
 }
 
 LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, const std::string& matchId,
-                                                    bool create, const Change& change, LocalMatchFile& match)
+                                                    bool create, const Change& change, LocalMatchFile& match,
+                                                    const Prepare& prepare)
 {
     bool missing = false;
     LocalMatchFile current;
     if (!current.read(folder, matchId, &missing)) {
+        if (!missing && !create && isValidId(matchId)) {
+            // Damaged, or still being written by a sync tool: it may read whole in a moment.
+            return Result::FAILED;
+        }
         if (!missing || !create) {
             return Result::REFUSED;
         }
@@ -507,7 +564,7 @@ LocalMatchFile::Result LocalMatchFile::updateLocked(const std::string& folder, c
     const uint64_t returned = current.returnedWrite != base.returnedWrite ? current.returnedWrite : 0;
     current.becomeNextRevisionOf(base, !missing);
     current.returnedWrite = returned;
-    if (!current.write(folder)) {
+    if ((prepare && !prepare(current)) || !current.write(folder)) {
         return Result::FAILED;
     }
     match = current;

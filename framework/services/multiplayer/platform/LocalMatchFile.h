@@ -103,8 +103,9 @@ struct LocalMatchFile {
     static uint64_t digestOf(const std::vector<char>& bytes);
 
     std::vector<char> encode() const;
-    // False, with one error line naming `source`, for anything but a whole, well-formed match.
-    bool decode(const char* bytes, size_t size, const std::string& source);
+    // False, with one error line naming `source`, for anything but a whole, well-formed match;
+    // `cutShort` (when given) then tells whether the bytes are the start of one, cut short.
+    bool decode(const char* bytes, size_t size, const std::string& source, bool* cutShort = nullptr);
 
     // The slot of the player or of the participant id; -1 when there is none.
     int indexOfPlayer(const std::string& playerId) const;
@@ -124,6 +125,13 @@ struct LocalMatchFile {
     // place the revisions' distance gives. A line longer than the file keeps cannot show it.
     bool isWrittenOver(int64_t revision, uint64_t writeId) const;
     bool descendsFrom(const LocalMatchFile& base) const { return isWrittenOver(base.revision, base.writeId); }
+    // Whether this revision and `other` stand on two lines that part after a revision both keep
+    // (two writes over one revision, one of which a sync tool kept): neither leads to the other.
+    // False when the lines the files keep do not reach back to where they part.
+    bool forksFrom(const LocalMatchFile& other) const;
+    // The write identity of this revision's line at `at`: its own, or that of the revision it was
+    // written over there; 0 when its line does not reach back so far.
+    uint64_t writeAt(int64_t at) const;
     // A digest of the whole revision as this program writes it: two files of one revision and
     // write identity with different digests are not the same write.
     uint64_t digest() const;
@@ -137,25 +145,29 @@ struct LocalMatchFile {
     // Reads `folder`/<matchId>.match; `missing` tells an absent file from a damaged one. Only a
     // regular file of at most kMaxFileSize is read: a symlink, FIFO or device is refused unopened
     // or without a read that could block.
-    bool read(const std::string& folder, const std::string& matchId, bool* missing);
+    bool read(const std::string& folder, const std::string& matchId, bool* missing, bool* cutShort = nullptr);
     // The same for a file of another name that must hold the match `matchId` (a sync tool's
     // conflict copy of its file).
-    bool readFile(const std::string& path, const std::string& matchId, bool* missing);
+    bool readFile(const std::string& path, const std::string& matchId, bool* missing, bool* cutShort = nullptr);
     // Written to a temporary name of this writer's own, synced and renamed over the match's file.
     // A file that exists keeps its permissions; a new one gets those the user's umask gives. The
     // caller holds the folder's lock.
     bool write(const std::string& folder) const;
 
     // Runs `change` on the match under the folder's exclusive lock: `create` makes the match when
-    // no file exists, otherwise an absent file is refused. A change answering true is written as
+    // no file exists, otherwise an absent file is refused (a file that does not read whole fails:
+    // a sync tool may be writing it). A change answering true is written as
     // the next revision, with an identity of its own; the match as written (or as read) is left
     // in `match`. A match whose revision cannot be raised any more is not written.
     using Change = std::function<bool(LocalMatchFile& match)>;
+    // Given the revision about to be written, before its file is: a writer that journals its
+    // writes keeps it first. False leaves the folder as it is (the write fails).
+    using Prepare = std::function<bool(const LocalMatchFile& made)>;
     static Result update(const std::string& folder, const std::string& matchId, bool create, const Change& change,
-                         LocalMatchFile& match);
+                         LocalMatchFile& match, const Prepare& prepare = {});
     // The same for a caller that holds the folder's lock already.
     static Result updateLocked(const std::string& folder, const std::string& matchId, bool create,
-                               const Change& change, LocalMatchFile& match);
+                               const Change& change, LocalMatchFile& match, const Prepare& prepare = {});
 
     // The folder's exclusive lock (on "matches.lock"), held while the answer lives. Another
     // process may hold it for good: the wait for it is bounded, and a lock not taken in time

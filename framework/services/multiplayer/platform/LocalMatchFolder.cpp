@@ -187,6 +187,25 @@ uint64_t LocalMatchFolder::digest(const std::string& matchId) const
     return entry != mEntries.end() && entry->second.readable ? entry->second.digest : 0;
 }
 
+bool LocalMatchFolder::isCutShort(const std::string& matchId) const
+{
+    auto entry = mEntries.find(matchId);
+    return entry != mEntries.end() && !entry->second.readable && entry->second.cutShort;
+}
+
+uint64_t LocalMatchFolder::fileVersion(const std::string& matchId) const
+{
+    auto entry = mEntries.find(matchId);
+    if (entry == mEntries.end()) {
+        return 0;
+    }
+    const Stamp& stamp = entry->second.stamp;
+    const int64_t fields[] = {static_cast<int64_t>(stamp.device), static_cast<int64_t>(stamp.inode), stamp.size,
+                              stamp.seconds, stamp.nanoseconds, static_cast<int64_t>(stamp.mode)};
+    std::vector<char> bytes(reinterpret_cast<const char*>(fields), reinterpret_cast<const char*>(fields) + sizeof(fields));
+    return LocalMatchFile::digestOf(bytes) | 1;
+}
+
 bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
 {
     const std::string path = LocalMatchFile::pathFor(mPath, matchId);
@@ -219,13 +238,14 @@ bool LocalMatchFolder::refresh(const std::string& matchId, bool inBackground)
     entry.reading = false;
     entry.stamp = stamp;
     entry.readable = false;
+    entry.cutShort = false;
     entry.match = LocalMatchFile();
     if (!S_ISREG(info.st_mode)) {
         qvutil::logError("Match file " + path + " is not a regular file; skipped");
     } else if (static_cast<uint64_t>(info.st_size) > LocalMatchFile::kMaxFileSize) {
         qvutil::logError("Match file " + path + " is larger than a match can be; skipped");
     } else {
-        entry.readable = entry.match.read(mPath, matchId, nullptr);
+        entry.readable = entry.match.read(mPath, matchId, nullptr, &entry.cutShort);
         entry.digest = entry.readable ? entry.match.digest() : 0;
     }
     return true;
@@ -244,7 +264,7 @@ void LocalMatchFolder::readInBackground(const std::string& matchId, const Stamp&
         Inbox::Read read;
         read.matchId = matchId;
         read.stamp = stamp;
-        read.readable = read.match.read(folder, matchId, nullptr);
+        read.readable = read.match.read(folder, matchId, nullptr, &read.cutShort);
         read.digest = read.readable ? read.match.digest() : 0;
         std::shared_ptr<Inbox> box = inbox.lock();
         if (!box) {
@@ -288,6 +308,7 @@ void LocalMatchFolder::collect()
         entry->second.reading = false;
         entry->second.stamp = read.stamp;
         entry->second.readable = read.readable;
+        entry->second.cutShort = read.cutShort;
         entry->second.match = std::move(read.match);
         entry->second.digest = read.digest;
     }

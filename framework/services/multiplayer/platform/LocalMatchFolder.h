@@ -57,6 +57,12 @@ public:
     const LocalMatchFile* find(const std::string& matchId) const;
     // LocalMatchFile::digest of the match as last read; 0 when `find` has none.
     uint64_t digest(const std::string& matchId) const;
+    // Whether the match's file, as last read, is the start of a match file cut short: one a sync
+    // tool may still be writing.
+    bool isCutShort(const std::string& matchId) const;
+    // A number that changes whenever the file of the match changes (its inode, size or time), read
+    // whole or not; 0 for a file not listed.
+    uint64_t fileVersion(const std::string& matchId) const;
     // The names of the conflict copies of a match file that sync tools left in the folder at the
     // last look ("<id>.sync-conflict-<date>-<device>.match", "<id> (conflicted copy <date>).match"),
     // sorted; and the ids of the matches that have any.
@@ -83,6 +89,7 @@ private:
     struct Entry {
         Stamp stamp;
         bool readable = false;
+        bool cutShort = false;
         LocalMatchFile match;
         uint64_t digest = 0;
         // A read on the worker of the file as it was stamped then.
@@ -96,6 +103,7 @@ private:
             std::string matchId;
             Stamp stamp;
             bool readable = false;
+            bool cutShort = false;
             LocalMatchFile match;
             uint64_t digest = 0;
         };

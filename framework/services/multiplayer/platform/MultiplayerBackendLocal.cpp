@@ -27,16 +27,11 @@ namespace qvplatform {
 
 namespace {
 
-std::string asFolder(const std::string& path)
-{
-    return path.empty() || path.back() == '/' ? path : path + "/";
-}
-
 // In the user's data folder: copies of the game of one user meet there, and nothing is made
 // outside it unless the player names another folder.
 std::string defaultMatchFolder()
 {
-    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + "matches";
+    return MultiplayerBackendLocal::asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + "matches";
 }
 
 std::string newMatchId()
@@ -48,16 +43,27 @@ std::string newMatchId()
     return text;
 }
 
-// Whether a player may take the open slot of the match: one of `variant` waiting for a second
-// player, whichever side its opener took.
-bool joinable(const LocalMatchFile& match, const std::string& playerId, int variant)
+}  // namespace
+
+MultiplayerBackendLocal::~MultiplayerBackendLocal()
+{
+    if (mTimer) {
+        mTimer->invalidate();
+    }
+}
+
+std::string MultiplayerBackendLocal::asFolder(const std::string& path)
+{
+    return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+bool MultiplayerBackendLocal::joinable(const LocalMatchFile& match, const std::string& playerId, int variant)
 {
     return match.status == LocalMatchFile::STATUS_OPEN && match.variant == variant && match.indexOfPlayer(playerId) < 0 &&
            match.hasOpenSlot() && match.rematchOf.empty();
 }
 
-// The side nobody in the match has taken yet.
-int64_t freeSide(const LocalMatchFile& match)
+int64_t MultiplayerBackendLocal::freeSide(const LocalMatchFile& match)
 {
     int64_t taken = 0;
     for (const LocalMatchParticipant& participant : match.participants) {
@@ -66,18 +72,9 @@ int64_t freeSide(const LocalMatchFile& match)
     return (taken & 1) == 0 ? 1 : 2;
 }
 
-int64_t secondsNow()
+int64_t MultiplayerBackendLocal::secondsNow()
 {
     return static_cast<int64_t>(std::time(nullptr));
-}
-
-}  // namespace
-
-MultiplayerBackendLocal::~MultiplayerBackendLocal()
-{
-    if (mTimer) {
-        mTimer->invalidate();
-    }
 }
 
 void MultiplayerBackendLocal::registerBackendClass()
@@ -173,6 +170,9 @@ void MultiplayerBackendLocal::signIn(const LocalPlayer& player)
     mEndedElsewhere.clear();
     mInvitations.clear();
     mRetryAt.clear();
+    mDamaged.clear();
+    mLatest.clear();
+    mRepairTold.clear();
     loadOwnWrites();
     mKeep.open(asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()), playerFileName(), mFolder);
     {
@@ -232,44 +232,6 @@ void MultiplayerBackendLocal::finishSignIn()
     schedulePoll();
 }
 
-bool MultiplayerBackendLocal::isFinishedForGood(const LocalMatchFile& match)
-{
-    return match.status == LocalMatchFile::STATUS_WITHDRAWN ||
-           (match.isOver() && std::all_of(match.participants.begin(), match.participants.end(),
-                                          [](const LocalMatchParticipant& participant) {
-                                              return participant.playerId.empty() || participant.removed;
-                                          }));
-}
-
-void MultiplayerBackendLocal::sweepFinishedMatches()
-{
-    const auto finished = isFinishedForGood;
-    const int64_t before = secondsNow() - kFinishedFileAge;
-    std::vector<std::string> old;
-    for (const std::string& matchId : mMatches.ids()) {
-        const LocalMatchFile* match = mMatches.find(matchId);
-        struct stat info;
-        if (match != nullptr && finished(*match) &&
-            ::lstat(LocalMatchFile::pathFor(mFolder, matchId).c_str(), &info) == 0 && info.st_mtime < before) {
-            old.push_back(matchId);
-        }
-    }
-    if (old.empty()) {
-        return;
-    }
-    const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
-    for (const std::string& matchId : old) {
-        // Read again under the lock: a copy may have written it since.
-        LocalMatchFile match;
-        if (lock.isLocked() && match.read(mFolder, matchId, nullptr) && finished(match) &&
-            std::remove(LocalMatchFile::pathFor(mFolder, matchId).c_str()) == 0) {
-            mMatches.lookAt(matchId);
-            mOwnWrites.erase(matchId);
-            mKeep.forget(matchId);
-        }
-    }
-}
-
 void MultiplayerBackendLocal::logout()
 {
     if (mTimer) {
@@ -308,598 +270,6 @@ void MultiplayerBackendLocal::poll()
 void MultiplayerBackendLocal::remember(const LocalMatchFile& match)
 {
     mReported[match.matchId] = {match.revision, match.writeId, LocalMatchFile::digestOf(match.data)};
-}
-
-std::vector<std::string> MultiplayerBackendLocal::matchIds() const
-{
-    std::vector<std::string> ids = mMatches.ids();
-    for (const std::vector<std::string>& more : {mKeep.ids(), mMatches.idsWithConflictCopies()}) {
-        ids.insert(ids.end(), more.begin(), more.end());
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
-const LocalMatchFile* MultiplayerBackendLocal::view(const std::string& matchId) const
-{
-    const LocalMatchFile* found = mMatches.find(matchId);
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    if (kept == nullptr) {
-        return found;
-    }
-    if (found != nullptr && !kept->unsent && found->descendsFrom(kept->match)) {
-        return found;
-    }
-    return &kept->match;
-}
-
-void MultiplayerBackendLocal::keepRevision(const LocalMatchFile& match, DataState data, bool unsent,
-                                           const uint64_t* turnBase)
-{
-    LocalMatchKeep::Entry entry;
-    bool unchecked = data == DATA_UNCHECKED;
-    if (const LocalMatchKeep::Entry* kept = mKeep.find(match.matchId)) {
-        entry.turnWrite = kept->turnWrite;
-        entry.turnBase = kept->turnBase;
-        // Data that came unchecked stays so while the match carries it on.
-        unchecked = unchecked || (data == DATA_CARRIED && kept->unchecked &&
-                                  LocalMatchFile::digestOf(kept->match.data) == LocalMatchFile::digestOf(match.data));
-    }
-    if (turnBase != nullptr) {
-        entry.turnWrite = match.writeId;
-        entry.turnBase = *turnBase;
-    }
-    entry.match = match;
-    entry.unsent = unsent;
-    entry.unchecked = unchecked && !match.data.empty();
-    mKeep.keep(entry);
-}
-
-bool MultiplayerBackendLocal::mayRetry(const std::string& matchId)
-{
-    auto retry = mRetryAt.find(matchId);
-    return retry == mRetryAt.end() || mLooks >= retry->second;
-}
-
-void MultiplayerBackendLocal::delayRetry(const std::string& matchId)
-{
-    // A folder that refuses writes is tried every few looks, not at each.
-    mRetryAt[matchId] = mLooks + 5;
-}
-
-void MultiplayerBackendLocal::settle(const std::string& matchId)
-{
-    resolveConflictCopies(matchId);
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    const LocalMatchFile* found = mMatches.find(matchId);
-    if (kept == nullptr) {
-        // A match of this player this copy has not held before (it was invited, or the keep is
-        // new): taken as the folder has it, its data unchecked.
-        if (found != nullptr && found->indexOfPlayer(mPlayer.playerID) >= 0) {
-            keepRevision(*found, DATA_UNCHECKED);
-        }
-        return;
-    }
-    if (kept->unsent) {
-        sendKept(matchId);
-        return;
-    }
-    if (found == nullptr) {
-        // Unreadable, or gone although a file goes only long after every player was done with it.
-        if (!mMatches.contains(matchId) && isFinishedForGood(kept->match)) {
-            mKeep.forget(matchId);
-        } else {
-            repair(matchId);
-        }
-        return;
-    }
-    if (found->isSameRevision(kept->match)) {
-        // The same identity with other contents is a forgery.
-        if (mMatches.digest(matchId) != kept->digest) {
-            repair(matchId);
-        }
-        return;
-    }
-    if (found->descendsFrom(kept->match)) {
-        takeDescendant(*found);
-        return;
-    }
-    // A revision this copy wrote and the folder has not shown kept yet may have been lost to
-    // another write over the same revision; an older revision of its line is only brought back.
-    auto own = mOwnWrites.find(matchId);
-    const bool older = found->revision < kept->match.revision && kept->match.keeps(found->writeId);
-    if (own != mOwnWrites.end() && own->second.writeId == kept->match.writeId && !older) {
-        settleOwnWrite(*found);
-        return;
-    }
-    repair(matchId);
-}
-
-void MultiplayerBackendLocal::takeDescendant(const LocalMatchFile& found)
-{
-    const std::string matchId = found.matchId;
-    auto own = mOwnWrites.find(matchId);
-    if (own != mOwnWrites.end() && found.keeps(own->second.writeId)) {
-        mOwnWrites.erase(own);
-        saveOwnWrites();
-    }
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    if (found.returnedWrite != 0 && found.returnedWrite == kept->turnWrite &&
-        LocalMatchFile::digestOf(found.data) == kept->turnBase) {
-        // His own turn, given back with the state he played it on: nothing to check.
-        keepRevision(found, DATA_CARRIED);
-        Notice notice;
-        notice.kind = Notice::TURN_RETURNED;
-        notice.matchId = matchId;
-        tell(notice);
-        return;
-    }
-    // A claim waits for the game; a state of the other player's turn is shown, not kept: his turn
-    // is checked against the state it started from.
-    const bool newData = LocalMatchFile::digestOf(found.data) != LocalMatchFile::digestOf(kept->match.data);
-    const bool running = !found.isOver() && found.status != LocalMatchFile::STATUS_WITHDRAWN;
-    if (mChecksTurns && newData && (isClaim(found) || running)) {
-        return;
-    }
-    keepRevision(found, DATA_CARRIED);
-}
-
-bool MultiplayerBackendLocal::isClaim(const LocalMatchFile& match) const
-{
-    const int me = match.indexOfPlayer(mPlayer.playerID);
-    if (!mChecksTurns || me < 0 || match.data.empty() || match.previousMatchData) {
-        return false;
-    }
-    if (match.isOver()) {
-        const int state = match.participants[static_cast<size_t>(me)].state;
-        return state == PARTICIPANT_LOST || state == PARTICIPANT_LOST_COMPLETED;
-    }
-    return match.status != LocalMatchFile::STATUS_WITHDRAWN && match.activeIndex == me;
-}
-
-bool MultiplayerBackendLocal::pendingClaim(const std::string& matchId, Claim& claim)
-{
-    const LocalMatchKeep::Entry* kept = mSignedIn ? mKeep.find(matchId) : nullptr;
-    const LocalMatchFile* held = view(matchId);
-    if (kept == nullptr || held == nullptr || kept->unsent || !isClaim(*held)) {
-        return false;
-    }
-    const bool taken = held == &kept->match || held->isSameRevision(kept->match);
-    if (taken && !kept->unchecked) {
-        return false;
-    }
-    claim.agreed = kept->unchecked ? std::vector<char>() : kept->match.data;
-    claim.claimed = *held;
-    return true;
-}
-
-bool MultiplayerBackendLocal::settleClaim(const std::string& matchId, int64_t revision, uint64_t writeId, bool follows)
-{
-    Claim claim;
-    if (!pendingClaim(matchId, claim) || claim.claimed.revision != revision || claim.claimed.writeId != writeId) {
-        return false;
-    }
-    if (follows) {
-        keepRevision(claim.claimed, DATA_CHECKED);
-        return true;
-    }
-    // The turn goes back to its player: the kept revision's state, written over the refused one
-    // and naming it, so that his copy knows its own turn and the state it was played on.
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    const uint64_t refused = claim.claimed.writeId;
-    const LocalMatchFile before = kept->match;
-    const bool firstTurn = kept->unchecked;
-    LocalMatchFile returned;
-    const LocalMatchFile::Result result =
-        write(matchId, false, WRITE_RETURN, [before, refused, firstTurn](LocalMatchFile& match) {
-            if (match.writeId != refused) {
-                return false;
-            }
-            match.status = before.status;
-            match.activeIndex = before.activeIndex;
-            match.turns = before.turns;
-            // A first turn is given back by the match without a turn played.
-            match.data = firstTurn ? std::vector<char>() : before.data;
-            match.previousMatchData = false;
-            match.returnedWrite = refused;
-            if (firstTurn) {
-                match.activeIndex = match.indexOfParticipant(match.participants.front().participantId);
-                match.turns = 0;
-            }
-            return true;
-        }, returned);
-    if (result != LocalMatchFile::Result::WRITTEN) {
-        // Not written now: the refused revision is not kept, and the check is asked for again.
-        qvutil::logWarning("Match " + matchId + ": the refused turn could not be given back now");
-        return true;
-    }
-    mMatches.lookAt(matchId);
-    remember(returned);
-    report(returned);
-    MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
-    return true;
-}
-
-bool MultiplayerBackendLocal::hasUnsentTurn(const std::string& matchId) const
-{
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    return kept != nullptr && kept->unsent;
-}
-
-void MultiplayerBackendLocal::repair(const std::string& matchId)
-{
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    if (kept == nullptr || !mayRetry(matchId)) {
-        return;
-    }
-    const LocalMatchFile good = kept->match;
-    const uint64_t goodDigest = kept->digest;
-    bool written = false;
-    {
-        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
-        // Looked at again under the lock: another copy may have written a later revision since.
-        const LocalMatchFile* now = lock.isLocked() ? mMatches.lookAt(matchId) : nullptr;
-        const bool mended = now != nullptr && (now->descendsFrom(good) ||
-                                               (now->isSameRevision(good) && mMatches.digest(matchId) == goodDigest));
-        if (mended) {
-            return;
-        }
-        written = lock.isLocked() &&
-                  writeFolderFile(LocalMatchFile::pathFor(mFolder, matchId), good.encode(), "Match file");
-    }
-    mMatches.lookAt(matchId);
-    if (!written) {
-        delayRetry(matchId);
-        return;
-    }
-    mRetryAt.erase(matchId);
-    qvutil::logWarning("Match " + matchId + ": the folder's file was damaged, older or forged; the revision " +
-                       std::to_string(good.revision) + " this copy holds was written back");
-    Notice notice;
-    notice.kind = Notice::FILE_REPAIRED;
-    notice.matchId = matchId;
-    tell(notice);
-}
-
-void MultiplayerBackendLocal::sendKept(const std::string& matchId)
-{
-    const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-    if (kept == nullptr || !mayRetry(matchId)) {
-        return;
-    }
-    const LocalMatchFile turn = kept->match;
-    const uint64_t turnBase = kept->turnBase;
-    LocalMatchFile sent = turn;
-    bool written = false;
-    bool lost = false;
-    LocalMatchFile overTurn;
-    {
-        const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
-        if (!lock.isLocked()) {
-            delayRetry(matchId);
-            return;
-        }
-        const LocalMatchFile* now = mMatches.lookAt(matchId);
-        const bool parentWrite = !turn.ancestors.empty();
-        if (now != nullptr && now->isSameRevision(turn) && mMatches.digest(matchId) == kept->digest) {
-            written = true;
-        } else if (now != nullptr && parentWrite && !now->isSameRevision(turn) &&
-                   now->isWrittenOver(turn.revision - 1, turn.ancestors.front())) {
-            // The other player wrote over the state the turn was played on (he left, say): the turn
-            // is made again on his revision where it still fits.
-            const int me = now->indexOfPlayer(mPlayer.playerID);
-            const bool running = !now->isOver() && now->status != LocalMatchFile::STATUS_WITHDRAWN;
-            if (running && me >= 0 && me == now->activeIndex && LocalMatchFile::digestOf(now->data) == turnBase) {
-                sent = *now;
-                sent.data = turn.data;
-                sent.previousMatchData = false;
-                sent.activeIndex = turn.activeIndex;
-                sent.turns = now->turns + (turn.activeIndex != me ? 1 : 0);
-                sent.becomeNextRevisionOf(*now, true);
-                written = sent.write(mFolder);
-            } else {
-                lost = true;
-                overTurn = *now;
-            }
-        } else {
-            // Its parent, an older revision of its line, a damaged or foreign file, or none.
-            written = writeFolderFile(LocalMatchFile::pathFor(mFolder, matchId), turn.encode(), "Match file");
-        }
-    }
-    mMatches.lookAt(matchId);
-    if (lost) {
-        qvutil::logWarning("Match " + matchId +
-                           ": the kept turn no longer fits the match; it goes on from the folder's");
-        keepRevision(overTurn, LocalMatchFile::digestOf(overTurn.data) != turnBase ? DATA_UNCHECKED : DATA_CARRIED);
-        mRetryAt.erase(matchId);
-        Notice notice;
-        notice.kind = Notice::CHANGE_NOT_KEPT;
-        notice.matchId = matchId;
-        tell(notice);
-        return;
-    }
-    if (!written) {
-        delayRetry(matchId);
-        return;
-    }
-    mRetryAt.erase(matchId);
-    keepRevision(sent, DATA_CARRIED, false, &turnBase);
-    mOwnWrites[matchId] = {sent.revision, sent.writeId, WRITE_TURN, LocalMatchFile::Change()};
-    saveOwnWrites();
-    debugLog("sendKept", "the kept turn of " + matchId + " went to the folder");
-    Notice notice;
-    notice.kind = Notice::TURN_SENT;
-    notice.matchId = matchId;
-    tell(notice);
-}
-
-void MultiplayerBackendLocal::resolveConflictCopies(const std::string& matchId)
-{
-    const std::vector<std::string> copies = mMatches.conflictCopies(matchId);
-    if (copies.empty()) {
-        return;
-    }
-    const FolderLock lock = LocalMatchFile::lockFolder(mFolder);
-    if (!lock.isLocked()) {
-        return;
-    }
-    // The match file and its copies as they are now; the one every other readable version leads
-    // to is the match.
-    std::vector<LocalMatchFile> versions;
-    LocalMatchFile main;
-    const bool mainReadable = main.read(mFolder, matchId, nullptr);
-    if (mainReadable) {
-        versions.push_back(main);
-    }
-    for (const std::string& name : copies) {
-        LocalMatchFile copy;
-        if (copy.readFile(mFolder + name, matchId, nullptr)) {
-            versions.push_back(copy);
-        }
-    }
-    const auto leadsTo = [](const LocalMatchFile& later, const LocalMatchFile& earlier) {
-        return (later.isSameRevision(earlier) && later.digest() == earlier.digest()) || later.descendsFrom(earlier);
-    };
-    const LocalMatchFile* latest = nullptr;
-    for (const LocalMatchFile& candidate : versions) {
-        if (std::all_of(versions.begin(), versions.end(),
-                        [&](const LocalMatchFile& other) { return leadsTo(candidate, other); })) {
-            latest = &candidate;
-            break;
-        }
-    }
-    bool read = true;
-    if (latest != nullptr && !(mainReadable && leadsTo(main, *latest))) {
-        read = latest->write(mFolder);
-        qvutil::logWarning("Match " + matchId + ": a sync tool's conflict copy holds its later revision; taken");
-    } else if (latest == nullptr && versions.size() > 1) {
-        // Two lines: the match file stays as the sync tool left it, and the copy of this player's
-        // own lost write is made again from there as any lost write is.
-        qvutil::logWarning("Match " + matchId + ": a sync tool's conflict copy holds another line; not taken");
-        const LocalMatchKeep::Entry* kept = mKeep.find(matchId);
-        auto own = mOwnWrites.find(matchId);
-        const bool ownLine = own != mOwnWrites.end() &&
-                             std::any_of(versions.begin(), versions.end(), [&own](const LocalMatchFile& version) {
-                                 return version.writeId == own->second.writeId;
-                             });
-        if (!ownLine && kept != nullptr && mainReadable) {
-            Notice notice;
-            notice.kind = Notice::CONFLICT_NOT_TAKEN;
-            notice.matchId = matchId;
-            tell(notice);
-        }
-    }
-    if (read) {
-        for (const std::string& name : copies) {
-            if (::unlink((mFolder + name).c_str()) != 0) {
-                qvutil::logError("Match folder: the conflict copy " + name + " cannot be removed");
-            }
-        }
-    }
-    mMatches.look();
-}
-
-void MultiplayerBackendLocal::reportChanges()
-{
-    if (!mSignedIn) {
-        return;
-    }
-    ++mLooks;
-    meetOlderMatches();
-    for (const std::string& matchId : matchIds()) {
-        settle(matchId);
-    }
-    // Copies: a delegate told of a match may look at the folder again.
-    const std::vector<std::string> ids = matchIds();
-    for (const std::string& matchId : ids) {
-        const LocalMatchFile* found = view(matchId);
-        if (found == nullptr || found->indexOfPlayer(mPlayer.playerID) < 0 || removedByPlayer(*found) ||
-            found->status == LocalMatchFile::STATUS_WITHDRAWN) {
-            continue;
-        }
-        if (keptFor(*found)) {
-            if (isInvitedTo(*found) && mInvitations.insert(matchId).second) {
-                // The invitation comes from the player who opened the match.
-                const LocalMatchParticipant& host = found->participants[0];
-                MultiplayerManager::createMultiplayerParticipant(mModuleIdentifier, "", host.playerId, "",
-                                                                 host.displayName, "");
-                MultiplayerManager::fireOnInvitationReceived(mModuleIdentifier, host.playerId);
-            }
-            continue;
-        }
-        auto reported = mReported.find(matchId);
-        if (reported != mReported.end() && reported->second.revision == found->revision &&
-            reported->second.writeId == found->writeId) {
-            continue;
-        }
-        const LocalMatchFile match = *found;
-        remember(match);
-        report(match);
-        if (match.isOver()) {
-            mEndedElsewhere.insert(matchId);
-        }
-        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
-    }
-    const size_t ownWrites = mOwnWrites.size();
-    for (auto entry = mOwnWrites.begin(); entry != mOwnWrites.end();) {
-        entry = mMatches.contains(entry->first) || mKeep.find(entry->first) != nullptr ? std::next(entry)
-                                                                                      : mOwnWrites.erase(entry);
-    }
-    if (mOwnWrites.size() != ownWrites) {
-        saveOwnWrites();
-    }
-    for (auto entry = mInvitations.begin(); entry != mInvitations.end();) {
-        const LocalMatchFile* match = view(*entry);
-        if (match == nullptr || !isInvitedTo(*match)) {
-            MultiplayerManager::fireOnInvitationRemoved(mModuleIdentifier, *entry);
-            entry = mInvitations.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
-    for (auto entry = mReported.begin(); entry != mReported.end();) {
-        const LocalMatchFile* match = view(entry->first);
-        const bool gone = match == nullptr || match->status == LocalMatchFile::STATUS_WITHDRAWN ||
-                          match->indexOfPlayer(mPlayer.playerID) < 0;
-        if (gone) {
-            const std::string matchId = entry->first;
-            entry = mReported.erase(entry);
-            MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, matchId);
-        } else {
-            ++entry;
-        }
-    }
-}
-
-void MultiplayerBackendLocal::settleOwnWrite(const LocalMatchFile& found)
-{
-    auto own = mOwnWrites.find(found.matchId);
-    // The folder holds another revision where this write should be: a sync kept another copy's
-    // write over the same revision.
-    const std::string matchId = found.matchId;
-    const OwnWrite lost = own->second;
-    mOwnWrites.erase(own);
-    LocalMatchFile rewritten;
-    const LocalMatchFile::Result result = lost.redo ? write(matchId, false, lost.kind, lost.redo, rewritten)
-                                                    : LocalMatchFile::Result::REFUSED;
-    if (result == LocalMatchFile::Result::FAILED) {
-        // Found lost again, and made again, at the next look.
-        mOwnWrites[matchId] = lost;
-        return;
-    }
-    saveOwnWrites();
-    mMatches.lookAt(matchId);
-    if (result == LocalMatchFile::Result::WRITTEN) {
-        debugLog("settleOwnWrite", "made again on the kept revision of " + matchId);
-        return;
-    }
-    qvutil::logWarning("Match " + matchId + ": this player's last change was not kept by the folder's sync; the match "
-                       "goes on from the other player's");
-    // Its data is taken as it comes: the other player's change over the same revision.
-    const bool sameData =
-        LocalMatchFile::digestOf(found.data) == LocalMatchFile::digestOf(mKeep.find(matchId)->match.data);
-    keepRevision(found, sameData ? DATA_CARRIED : DATA_UNCHECKED);
-    if (found.indexOfPlayer(mPlayer.playerID) >= 0) {
-        const LocalMatchFile kept = found;
-        remember(kept);
-        report(kept);
-        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, matchId);
-    }
-    Notice notice;
-    notice.kind = Notice::CHANGE_NOT_KEPT;
-    notice.matchId = matchId;
-    tell(notice);
-}
-
-void MultiplayerBackendLocal::meetOlderMatches()
-{
-    const std::vector<std::string> ids = mMatches.ids();
-    for (const std::string& ownId : ids) {
-        const LocalMatchFile* own = mMatches.find(ownId);
-        if (own == nullptr || own->opener != mPlayer.playerID || own->isOver() ||
-            own->status == LocalMatchFile::STATUS_WITHDRAWN) {
-            continue;
-        }
-        // An open match nobody joined yet, or a rematch of a match the other player asked for
-        // too: the other player's older one is where both meet.
-        const bool open = own->status == LocalMatchFile::STATUS_OPEN && own->rematchOf.empty() &&
-                          own->hasOpenSlot() && own->participants.size() == 2;
-        const bool rematch = !own->rematchOf.empty();
-        if (!open && !rematch) {
-            continue;
-        }
-        const LocalMatchFile* older = nullptr;
-        for (const std::string& otherId : ids) {
-            const LocalMatchFile* other = mMatches.find(otherId);
-            if (other == nullptr || otherId == ownId || other->opener == mPlayer.playerID || !other->isOlderThan(*own)) {
-                continue;
-            }
-            const bool meets = open ? joinable(*other, mPlayer.playerID, own->variant)
-                                    : other->rematchOf == own->rematchOf && !other->isOver() &&
-                                          other->status != LocalMatchFile::STATUS_WITHDRAWN &&
-                                          other->indexOfPlayer(mPlayer.playerID) >= 0;
-            if (meets && (older == nullptr || other->isOlderThan(*older))) {
-                older = other;
-            }
-        }
-        if (older == nullptr) {
-            continue;
-        }
-        const std::string olderId = older->matchId;
-        LocalMatchFile joined;
-        if (open) {
-            if (write(olderId, false, WRITE_JOIN, joinChange(own->variant), joined) != LocalMatchFile::Result::WRITTEN) {
-                continue;
-            }
-        } else {
-            joined = *older;
-        }
-        LocalMatchFile withdrawn;
-        write(ownId, false, WRITE_OTHER, [this](LocalMatchFile& match) {
-            if (match.isOver() || match.status == LocalMatchFile::STATUS_WITHDRAWN || match.opener != mPlayer.playerID) {
-                return false;
-            }
-            match.status = LocalMatchFile::STATUS_WITHDRAWN;
-            return true;
-        }, withdrawn);
-        qvutil::logWarning("Match " + ownId + " gives way to the older match " + olderId + " of the same map");
-        mMatches.lookAt(ownId);
-        mMatches.lookAt(olderId);
-        mEndedElsewhere.erase(ownId);
-        remember(joined);
-        report(joined);
-        MultiplayerManager::fireOnMatchReceived(mModuleIdentifier, olderId);
-        if (mReported.erase(ownId) != 0) {
-            MultiplayerManager::fireOnMatchRemoved(mModuleIdentifier, ownId);
-        }
-        Notice notice;
-        notice.kind = Notice::JOINED_INSTEAD;
-        notice.matchId = olderId;
-        notice.replacedId = ownId;
-        tell(notice);
-    }
-}
-
-void MultiplayerBackendLocal::tell(Notice notice)
-{
-    // The game may not know the match yet (a copy just started): the folder names its player.
-    if (const LocalMatchFile* match = notice.opponent.empty() ? view(notice.matchId) : nullptr) {
-        for (const LocalMatchParticipant& participant : match->participants) {
-            if (!participant.playerId.empty() && participant.playerId != mPlayer.playerID) {
-                notice.opponent = participant.displayName;
-            }
-        }
-    }
-    // Through the GL thread's queue, behind the records of the match reported before it.
-    std::weak_ptr<int> alive = mAlive;
-    qvutil::Framework::runOnGLThread([this, alive, notice]() {
-        if (!alive.expired() && mNoticeHandler) {
-            // A copy: the handler may replace itself.
-            const NoticeHandler handler = mNoticeHandler;
-            handler(notice);
-        }
-    });
 }
 
 int MultiplayerBackendLocal::gameStateFor(const LocalMatchFile& match) const
@@ -1117,52 +487,6 @@ void MultiplayerBackendLocal::startMatch(const StartRequest& request, int attemp
     MultiplayerManager::fireOnStartTurnbasedGameSuccess(mModuleIdentifier, match.matchId);
 }
 
-LocalMatchFile::Result MultiplayerBackendLocal::write(const std::string& matchId, bool create, WriteKind kind,
-                                                      const LocalMatchFile::Change& change, LocalMatchFile& match,
-                                                      bool locked, const uint64_t* turnBase)
-{
-    const LocalMatchFile::Result result = locked ? LocalMatchFile::updateLocked(mFolder, matchId, create, change, match)
-                                                 : LocalMatchFile::update(mFolder, matchId, create, change, match);
-    if (result == LocalMatchFile::Result::WRITTEN) {
-        // A new match is never written again: its change would overwrite whatever came after it.
-        mOwnWrites[matchId] = {match.revision, match.writeId, kind, create ? LocalMatchFile::Change() : change};
-        saveOwnWrites();
-        // A join takes the data of the turn its opener played as it is.
-        keepRevision(match, kind == WRITE_JOIN ? DATA_UNCHECKED : DATA_CARRIED, false, turnStart(match, turnBase));
-    }
-    return result;
-}
-
-void MultiplayerBackendLocal::writeWithRetries(const std::string& matchId, bool create, WriteKind kind,
-                                               const LocalMatchFile::Change& change, const Done& done, int attempt,
-                                               std::optional<uint64_t> turnBase)
-{
-    LocalMatchFile match;
-    if (mSignedIn && attempt == 1 && !create) {
-        // A file the folder damaged meanwhile is mended first: the change goes on the match as held.
-        settle(matchId);
-    }
-    const LocalMatchFile::Result result =
-        mSignedIn ? write(matchId, create, kind, change, match, false, turnBase ? &*turnBase : nullptr)
-                  : LocalMatchFile::Result::REFUSED;
-    if (result == LocalMatchFile::Result::FAILED && attempt < kWriteAttempts) {
-        qvutil::logWarning("Match " + matchId + " could not be written; tried again in a moment (" +
-                           std::to_string(attempt) + " of " + std::to_string(kWriteAttempts) + ")");
-        std::weak_ptr<int> alive = mAlive;
-        const auto retry = [this, alive, matchId, create, kind, change, done, attempt, turnBase]() {
-            if (!alive.expired()) {
-                writeWithRetries(matchId, create, kind, change, done, attempt + 1, turnBase);
-            }
-        };
-        MainQueue::asyncAfter(kWriteRetryDelay, retry);
-        return;
-    }
-    if (result == LocalMatchFile::Result::WRITTEN) {
-        mMatches.lookAt(matchId);
-    }
-    done(result, match);
-}
-
 void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std::string& participantId,
                                            const ByteBuffer& data)
 {
@@ -1211,44 +535,6 @@ void MultiplayerBackendLocal::sendTurnData(const std::string& matchId, const std
         MultiplayerManager::fireOnSendTurndataSuccess(mModuleIdentifier, matchId);
     };
     writeWithRetries(matchId, false, WRITE_TURN, change, done, 1, turnBase);
-}
-
-const uint64_t* MultiplayerBackendLocal::turnStart(const LocalMatchFile& written, const uint64_t* turnBase) const
-{
-    if (turnBase == nullptr) {
-        return nullptr;
-    }
-    // A turn written in parts (the player left it halfway and came back) started where its first
-    // part did.
-    const LocalMatchKeep::Entry* kept = mKeep.find(written.matchId);
-    if (kept != nullptr && kept->turnWrite != 0 && !written.ancestors.empty() &&
-        written.ancestors.front() == kept->turnWrite) {
-        return &kept->turnBase;
-    }
-    return turnBase;
-}
-
-void MultiplayerBackendLocal::keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
-                                             std::optional<uint64_t> turnBase)
-{
-    const LocalMatchFile* held = view(matchId);
-    if (held == nullptr || hasUnsentTurn(matchId)) {
-        return;
-    }
-    LocalMatchFile made = *held;
-    if (!change(made)) {
-        return;
-    }
-    made.matchId = matchId;
-    made.becomeNextRevisionOf(*held, true);
-    const uint64_t base = turnBase ? *turnBase : LocalMatchFile::digestOf(held->data);
-    // Copied: keepRevision may replace the entry `turnStart` answers from.
-    const uint64_t start = *turnStart(made, &base);
-    keepRevision(made, DATA_CARRIED, true, &start);
-    qvutil::logWarning("Match " + matchId +
-                       ": the folder does not take the turn now; it is kept and sent once it does");
-    remember(made);
-    report(made);
 }
 
 std::string MultiplayerBackendLocal::avatarReference(const std::string& playerId) const
@@ -1680,57 +966,6 @@ std::string MultiplayerBackendLocal::playerFileName() const
     std::string name = LocalAvatarFile::nameFor(mPlayer.playerID);
     name.resize(name.size() - std::strlen(LocalAvatarFile::kExtension));
     return name;
-}
-
-std::string MultiplayerBackendLocal::ownWritesPath() const
-{
-    return asFolder(kite::KTFileUtils::sharedFileUtils()->getWritablePath()) + kWritesFile + "-" + playerFileName();
-}
-
-void MultiplayerBackendLocal::loadOwnWrites()
-{
-    mOwnWrites.clear();
-    const std::string path = ownWritesPath();
-    std::vector<char> bytes;
-    bool missing = false;
-    // A few lines per match of this player; more is no file of ours.
-    if (!readFolderFile(path, 1u << 20, "Match writes", bytes, &missing)) {
-        return;
-    }
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-    std::string folder;
-    // The first line names the folder the writes went to; another folder's writes are forgotten.
-    if (!std::getline(lines, folder) || folder != mFolder) {
-        return;
-    }
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string matchId;
-        OwnWrite write;
-        int kind = 0;
-        if (!(fields >> matchId >> write.revision >> std::hex >> write.writeId >> std::dec >> kind) ||
-            !LocalMatchFile::isValidId(matchId) || write.writeId == 0 || kind < WRITE_OPEN || kind > WRITE_RETURN) {
-            qvutil::logError("Match writes " + path + " hold a line that is not one of ours; the rest is skipped");
-            return;
-        }
-        write.kind = static_cast<WriteKind>(kind);
-        mOwnWrites[matchId] = write;
-    }
-}
-
-void MultiplayerBackendLocal::saveOwnWrites() const
-{
-    std::ostringstream text;
-    text << mFolder << "\n";
-    for (const auto& entry : mOwnWrites) {
-        text << entry.first << " " << entry.second.revision << " " << std::hex << entry.second.writeId << std::dec << " "
-             << static_cast<int>(entry.second.kind) << "\n";
-    }
-    const std::string path = ownWritesPath();
-    const std::string bytes = text.str();
-    if (!kite::KTFileUtils::writeFileAtomically(path, bytes.data(), bytes.size())) {
-        qvutil::logError("Match writes " + path + " cannot be written");
-    }
 }
 
 std::string MultiplayerBackendLocal::shownName() const

@@ -35,12 +35,15 @@ class MainQueueTimer;
 // its own data folder (LocalMatchKeep); a revision of the folder is taken only when it descends
 // from the kept one. A damaged, older or forged file (one reusing a revision's identity with other
 // contents, or claiming a revision the line cannot have reached) is never taken: the copy writes
-// its kept revision back, so that the sync heals the other machine too, and tells the player. A
-// sync tool keeps one of two revisions written over the same one on two machines; this copy keeps
-// its last write of each match until a later revision shows it was kept. When the folder holds
-// another revision over the same one, the write is made again on it where it still fits (a join
-// and the first turn of one match, for instance); otherwise the player is told (Notice) and the
-// match goes on from the folder's revision. A conflict copy a sync tool leaves beside a match file
+// its kept revision back (or a later one of its line the folder held meanwhile), so that the sync
+// heals the other machine too, and tells the player once. A file cut short may still be arriving:
+// it is written over only once it stayed so for kDamagedGrace. A sync tool keeps one of two
+// revisions written over the same one on two machines, and every copy lets the folder's line
+// stand: this copy keeps its last write of each match until a later revision shows it was kept.
+// When the folder holds another revision over the same one, the write is made again on it where
+// it still fits (a join and the first turn of one match, for instance); otherwise the player is
+// told (Notice) and the match goes on from the folder's revision. A write is kept before its file
+// goes to the folder, so that a kill between the two loses nothing. A conflict copy a sync tool leaves beside a match file
 // is read: the later descendant of the two becomes the match file. Writes the game waits for are
 // tried again while the folder's lock cannot be had; a turn the folder does not take at all is
 // kept, unsent, and written by itself once the folder takes it (also after a restart).
@@ -63,6 +66,10 @@ public:
     // this many times in all, this far apart, before its failure is reported.
     static constexpr int kWriteAttempts = 6;
     static constexpr double kWriteRetryDelay = 1.0;
+    // A match file cut short may be one a sync tool is still writing (it copies in place, over a
+    // slow link): it is written over only once it has stayed so, unchanged, this many seconds (of
+    // the main queue's clock). Any other bad file is dealt with at once.
+    static constexpr double kDamagedGrace = 30.0;
     // A match nobody plays or lists any more (withdrawn, or removed by every player) stays in the
     // folder this long, in seconds, before a sign-in deletes it: a sync tool that passes no
     // deletions on would bring a deleted file back, as it was before its last change.
@@ -91,6 +98,10 @@ public:
             // A sync tool left a second version of the match beside its file that neither follows
             // from nor leads to the match as it stands; it was not taken.
             CONFLICT_NOT_TAKEN,
+            // His turn and another copy's change were both written over the same revision and the
+            // folder kept the other; his turn could not be made again on it, and the match is on
+            // his turn again from there.
+            TURN_OFFERED_AGAIN,
         };
         Kind kind = CHANGE_NOT_KEPT;
         std::string matchId;
@@ -115,6 +126,9 @@ public:
     ~MultiplayerBackendLocal() override;
 
     static void registerBackendClass();
+
+    // The path with a trailing slash (an empty one stays empty).
+    static std::string asFolder(const std::string& path);
 
     const std::string& moduleIdentifier() const { return mModuleIdentifier; }
     const std::string& matchFolder() const { return mFolder; }
@@ -159,7 +173,7 @@ public:
     std::string getPendingMatch() override;
 
     // Whether turns of other copies wait for the game's check before they are taken (off by
-    // default: they are taken as they come).
+    // default: they are taken as they come; the game turns it on where it starts the service).
     void setChecksTurns(bool enabled) { mChecksTurns = enabled; }
     // A turn of another copy that waits for the check: the data of the state it must follow
     // from (empty when this copy holds none: the match's first turn, or a match it first saw with
@@ -222,6 +236,16 @@ public:
     // Gives the kept place up: the match waits for anyone, as an automatch one does.
     bool declineInvitation(const std::string& matchId);
 
+    // The steps of one write of this copy, in their order: the revision kept as unsent, its file
+    // renamed into the folder, the revision kept as sent. A copy killed after any of them goes on
+    // at its next start from what its keep and the folder hold, sending the revision if the folder
+    // does not hold it yet.
+    enum class WriteStep { KEPT_UNSENT, FOLDER_WRITTEN, KEPT_SENT };
+    // For tests: a write stops after the step for which `stop` answers true, as a kill there would
+    // stop it; the copy then does nothing more (it is signed out without a callback). Empty: every
+    // write runs whole.
+    void setWriteStop(std::function<bool(WriteStep)> stop) { mWriteStop = std::move(stop); }
+
     // One look at the folder: reports every match of this player whose revision moved on since it
     // was last reported, and every such match whose file went away, once the changed files are
     // read (on the worker when the folder reads in the background); an invitation is reported
@@ -256,6 +280,13 @@ private:
         LocalMatchParticipant second;
     };
 
+    // Whether a player may take the open slot of the match: one of `variant` waiting for a second
+    // player, whichever side its opener took.
+    static bool joinable(const LocalMatchFile& match, const std::string& playerId, int variant);
+    // The side nobody in the match has taken yet.
+    static int64_t freeSide(const LocalMatchFile& match);
+    static int64_t secondsNow();
+
     void signIn(const LocalPlayer& player);
     // Every match id of the folder and of the keep, sorted.
     std::vector<std::string> matchIds() const;
@@ -277,11 +308,30 @@ private:
     void settle(const std::string& matchId);
     // A revision that descends from the kept one: taken, unless it is a claim.
     void takeDescendant(const LocalMatchFile& found);
+    // A revision of another line than the kept one's, parting where the kept one was written (a
+    // second write over the same revision, or a later revision of that line), where the kept one
+    // is not this copy's own write: the folder's line stands, as it does for every copy of the
+    // match, and is taken (its data unchecked unless it is the kept data).
+    void takeOtherLine(const LocalMatchFile& found);
     // Whether the revision waits for the game's check.
     bool isClaim(const LocalMatchFile& match) const;
+    // Whether the match is over with this player lost or gone.
+    bool endsPlayer(const LocalMatchFile& match) const;
+    // Writes the kept revision's state over the folder's revision `refused` of another copy,
+    // naming it (a refused `firstTurn` as the match without a turn played); false when it was not
+    // written now.
+    bool giveBack(const std::string& matchId, uint64_t refused, bool firstTurn);
     // Writes the kept revision over the folder's file of the match, which is damaged, missing,
-    // older or forged; the player is told when it was written.
+    // older or forged (or the newer revision of its line the folder held before, when it saw one);
+    // the player is told when it was written, once for each revision written back.
     void repair(const std::string& matchId);
+    // Whether the folder's file of the match, which does not read whole, may still be arriving: it
+    // is the start of a match file, cut short, that changed or has not stayed as it is for
+    // kDamagedGrace yet.
+    bool mayBeArriving(const std::string& matchId);
+    // The newest revision of the match the folder was seen to hold that descends from the kept
+    // one and is not kept (a claim, a state of the other player's turn); null when none does.
+    const LocalMatchFile* latestSeen(const std::string& matchId) const;
     // Writes the kept revision the folder does not hold yet.
     void sendKept(const std::string& matchId);
     // Whether a write that failed for this match may be tried again at this look.
@@ -330,6 +380,8 @@ private:
     LocalMatchFile::Result write(const std::string& matchId, bool create, WriteKind kind,
                                  const LocalMatchFile::Change& change, LocalMatchFile& match, bool locked = false,
                                  const uint64_t* turnBase = nullptr);
+    // Whether the write stop asks to stop after `step`; the copy is then halted.
+    bool stopsAfter(WriteStep step);
     // The digest of the data the turn `written` started from, given that of the revision it was
     // written over; null without one.
     const uint64_t* turnStart(const LocalMatchFile& written, const uint64_t* turnBase) const;
@@ -338,9 +390,10 @@ private:
     void keepUnsentTurn(const std::string& matchId, const LocalMatchFile::Change& change,
                         std::optional<uint64_t> turnBase);
     // The folder's revision `found` of a match took the place of this copy's last write of it (a
-    // sync kept another copy's write over the same revision): the change is made again on it, or
-    // the player is told and the match goes on from it. A change that cannot be written now is
-    // made again at the next look.
+    // sync kept another copy's write over the same revision): the folder's line stands, as for
+    // every copy. The change is made again on it, or the player is told and the match goes on
+    // from it (on his turn again, when it gives him the turn his lost turn was). A change that
+    // cannot be written now is made again at the next look.
     void settleOwnWrite(const LocalMatchFile& found);
     // Gives up this player's younger open match (or rematch) for an older one of another player.
     void meetOlderMatches();
@@ -384,6 +437,19 @@ private:
     int64_t mLooks = 0;
     std::map<std::string, int64_t> mRetryAt;
     KnownPlayer mInvitee;
+    // Files of the folder that did not read whole: the file's version and when it was first so.
+    struct Damaged {
+        uint64_t version = 0;
+        double since = 0.0;
+    };
+    std::map<std::string, Damaged> mDamaged;
+    // By match, the revision `latestSeen` answers (once it descends from the kept one).
+    std::map<std::string, LocalMatchFile> mLatest;
+    // By match, the write identity of the revision last written back and told of.
+    std::map<std::string, uint64_t> mRepairTold;
+    std::function<bool(WriteStep)> mWriteStop;
+    // Stopped by the write stop, as a killed program: nothing more runs.
+    bool mHalted = false;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -54,6 +55,8 @@ std::string noticeWord(Notice::Kind kind)
         return "returned";
     case Notice::CONFLICT_NOT_TAKEN:
         return "conflict";
+    case Notice::TURN_OFFERED_AGAIN:
+        return "again";
     }
     return "?";
 }
@@ -687,7 +690,8 @@ TEST_F(LocalMatchSyncTest, AWaitingTurnIsPendingAsSoonAsTheSignInIsTold)
 // then carries to Anna's: the file cut short, the revision before the last brought back, a file
 // claiming the last revision a counter holds, and one reusing the identity of Anna's last write
 // with other contents. Neither copy takes it or loses the match from its list: each writes the
-// revision it holds back and tells its player, and the match plays on.
+// revision it holds back and tells its player, and the match plays on. A file cut short may be
+// one still arriving: it is written over only once it has stayed so for the grace.
 TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevision)
 {
     struct Case {
@@ -735,6 +739,13 @@ TEST_F(LocalMatchSyncTest, ADamagedOlderOrForgedFileIsWrittenOverWithTheKeptRevi
         writeFile(LocalMatchFile::pathFor(folderB, id), entry.make(before, last));
         copy();
         ticks(2);
+        if (std::string(entry.name) == "cut short") {
+            copy();
+            ticks(3);
+            EXPECT_TRUE(notices.empty()) << "written over only once it stayed cut for the grace";
+            EXPECT_EQ(100u, fileBytes(LocalMatchFile::pathFor(folderB, id)).size()) << "still as it came";
+            now += MultiplayerBackendLocal::kDamagedGrace;
+        }
         copy();
         ticks(2);
         for (const std::string& folder : {folderA, folderB}) {
@@ -794,6 +805,355 @@ TEST_F(LocalMatchSyncTest, ATurnTheFolderDoesNotTakeIsKeptAndSentOnceItDoesAlsoA
     EXPECT_EQ(MultiplayerTypes::GAME_STATE_LOCAL_TURN, manager->getMatch(id)->getGameState()) << "Bo's turn";
     send("B", id, "turn 2 of Bo");
     EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+}
+
+// Anna's copy is killed in the middle of writing her turn: after its turn is kept, after the file
+// is renamed into the folder, after it is kept as sent (and, as the line to compare with, not at
+// all). Her next start goes on from there: the turn reaches the folder once, she is told when it
+// went only after the restart, and Bo's next honest turn waits for the check on the state of her
+// turn (not on the one before it), is taken, and the match plays on without a turn dropped.
+TEST_F(LocalMatchSyncTest, AKillAtAnyStepOfAWriteLeavesAStateTheNextStartGoesOnFrom)
+{
+    using Step = MultiplayerBackendLocal::WriteStep;
+    struct Case {
+        const char* name;
+        std::optional<Step> stop;
+        // Whether the turn goes to the folder after the restart, and Anna is told so.
+        bool sentAfterRestart;
+    };
+    const Case cases[] = {
+        {"no kill", std::nullopt, false},
+        {"killed once the turn was kept", Step::KEPT_UNSENT, true},
+        {"killed once the file was in the folder", Step::FOLDER_WRITTEN, true},
+        {"killed once the turn was kept as sent", Step::KEPT_SENT, false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TearDown();
+        SetUp();
+        signIn(true);
+        const std::string id = start("A", 1);
+        send("A", id, "turn 1 of Anna");
+        ASSERT_EQ(id, start("B", 2));
+        send("B", id, "turn 1 of Bo");
+        ticks(2);
+        backend("A")->setChecksTurns(true);
+        MultiplayerBackendLocal::Claim claim;
+        ASSERT_FALSE(backend("A")->pendingClaim(id, claim)) << "Bo's first turn came before the checks";
+        const LocalMatchFile before = read(folderA, id);
+        if (entry.stop) {
+            const Step stop = *entry.stop;
+            backend("A")->setWriteStop([stop](Step step) { return step == stop; });
+        }
+        send("A", id, "turn 2 of Anna");
+        restart();
+        backend("A")->setChecksTurns(true);
+        ticks(2);
+        EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id));
+        EXPECT_EQ(before.revision + 1, read(folderA, id).revision) << "written once";
+        EXPECT_EQ(entry.sentAfterRestart ? Strings{"A sent " + id} : Strings{}, notices);
+        EXPECT_FALSE(backend("A")->hasUnsentTurn(id));
+        playerB.take();
+        send("B", id, "turn 2 of Bo");
+        EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+        ticks(2);
+        ASSERT_TRUE(backend("A")->pendingClaim(id, claim));
+        EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()))
+            << "checked against the state of Anna's own turn";
+        EXPECT_EQ("turn 2 of Bo", std::string(claim.claimed.data.begin(), claim.claimed.data.end()));
+        EXPECT_TRUE(backend("A")->settleClaim(id, claim.claimed.revision, claim.claimed.writeId, true));
+        playerA.take();
+        send("A", id, "turn 3 of Anna");
+        EXPECT_TRUE(has(playerA.take(), "sent " + id));
+        EXPECT_EQ("turn 3 of Anna", dataIn(folderA, id));
+        EXPECT_EQ(before.revision + 3, read(folderA, id).revision);
+    }
+}
+
+// Another copy writes into the folder that Anna's match ended in her loss or her leave, her data
+// unchanged: no turn of Bo's led there, and she neither surrendered nor left. A loss waits for the
+// game's check as any claim (which no replay can pass: the data is her own turn's); a leave, or a
+// loss with no data, goes back at once, the match running again as it stood, and she is told.
+TEST_F(LocalMatchSyncTest, AnEndOfThisPlayerWrittenByAnotherCopyIsNotTaken)
+{
+    struct Case {
+        const char* name;
+        int state;
+        bool noData;
+        // Held for the check rather than given back at once.
+        bool claim;
+    };
+    const Case cases[] = {
+        {"lost, data unchanged", MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, false, true},
+        {"lost in an ended match", MultiplayerBackendLocal::PARTICIPANT_LOST, false, true},
+        {"lost, no data", MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, true, false},
+        {"left", MultiplayerBackendLocal::PARTICIPANT_LEFT, false, false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TearDown();
+        SetUp();
+        signIn(true);
+        const std::string id = start("A", 1);
+        send("A", id, "turn 1 of Anna");
+        ASSERT_EQ(id, start("B", 2));
+        send("B", id, "turn 1 of Bo");
+        ticks(2);
+        backend("A")->setChecksTurns(true);
+        send("A", id, "turn 2 of Anna");
+        ticks(2);
+        playerA.take();
+        const LocalMatchFile running = read(folderA, id);
+        LocalMatchFile forged;
+        ASSERT_EQ(LocalMatchFile::Result::WRITTEN,
+                  LocalMatchFile::update(folderA, id, false, [&entry](LocalMatchFile& match) {
+                      match.status = entry.state == MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED
+                                         ? LocalMatchFile::STATUS_FINISHED
+                                         : LocalMatchFile::STATUS_ENDED;
+                      match.participants[0].state = entry.state;
+                      match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+                      if (entry.noData) {
+                          match.data.clear();
+                      }
+                      return true;
+                  }, forged));
+        ticks(2);
+        MultiplayerBackendLocal::Claim claim;
+        EXPECT_EQ(entry.claim, backend("A")->pendingClaim(id, claim));
+        if (entry.claim) {
+            EXPECT_EQ("turn 2 of Anna", std::string(claim.agreed.begin(), claim.agreed.end()));
+            EXPECT_TRUE(backend("A")->settleClaim(id, forged.revision, forged.writeId, false));
+        } else {
+            EXPECT_EQ(Strings{"A repaired " + id}, notices);
+        }
+        ticks(2);
+        const LocalMatchFile now = read(folderA, id);
+        EXPECT_EQ(forged.writeId, now.returnedWrite) << "given back";
+        EXPECT_FALSE(now.isOver());
+        EXPECT_EQ(running.status, now.status);
+        EXPECT_EQ(running.participants[0].state, now.participants[0].state);
+        EXPECT_EQ(running.participants[1].state, now.participants[1].state);
+        EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id));
+        const std::vector<LocalMatchFile> listedA = backend("A")->playerMatches();
+        ASSERT_EQ(1u, listedA.size());
+        EXPECT_FALSE(listedA[0].isOver()) << "Anna's copy holds the match running";
+        EXPECT_EQ(1, listedA[0].activeIndex) << "on Bo's turn";
+        // Anna's own surrender is hers to make, and stands.
+        MultiplayerParticipantResult* won = MultiplayerParticipantResult::create("p1", MultiplayerTypes::MATCH_RESULT_WON);
+        MultiplayerParticipantResult* lost = MultiplayerParticipantResult::create("p0", MultiplayerTypes::MATCH_RESULT_LOST);
+        manager->finishTurnBasedGame(id, 3, "end", {won, lost}, "A");
+        won->release();
+        lost->release();
+        frames(2);
+        ticks(2);
+        EXPECT_FALSE(backend("A")->pendingClaim(id, claim));
+        EXPECT_TRUE(read(folderA, id).isOver());
+        EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_LOST_COMPLETED, read(folderA, id).participants[0].state);
+    }
+}
+
+// A sync tool copies Anna's new turn into Bo's folder in place: his copy first finds half of the
+// file. It waits for the rest rather than writing its own older revision over it, and takes the
+// turn once the file is whole, with no word to anyone. A file that stays cut is written over once
+// it has stayed so for the grace, and told once however often the sync brings it back; what is
+// written back is never older than a revision the folder held after the kept one (here Anna's
+// turn, waiting for Bo's check).
+TEST_F(LocalMatchSyncTest, AFileArrivingInTwoHalvesIsTakenWholeAndACutOneIsMendedOnceAfterAWhile)
+{
+    const std::string id = runningMatch();
+    copyEvery = 0;
+    send("A", id, "turn 2 of Anna, a longer turn than the others to cut in two");
+    const std::vector<char> whole = fileBytes(LocalMatchFile::pathFor(folderA, id));
+    const std::string path = LocalMatchFile::pathFor(folderB, id);
+    writeFile(path, std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    ticks(4);
+    now += MultiplayerBackendLocal::kDamagedGrace / 2;
+    ticks(2);
+    EXPECT_EQ(whole.size() / 2, fileBytes(path).size()) << "not written over while it may be arriving";
+    EXPECT_FALSE(has(playerB.take(), "received " + id));
+    writeFile(path, whole);
+    ticks(2);
+    EXPECT_TRUE(has(playerB.take(), "received " + id));
+    EXPECT_EQ("turn 2 of Anna, a longer turn than the others to cut in two", dataIn(folderB, id));
+    EXPECT_TRUE(notices.empty());
+
+    // Bo's copy checks turns from here on; Anna's next turn waits for it in his folder.
+    backend("B")->setChecksTurns(true);
+    send("B", id, "turn 2 of Bo");
+    copy();
+    ticks(2);
+    send("A", id, "turn 3 of Anna");
+    copy();
+    ticks(2);
+    MultiplayerBackendLocal::Claim claim;
+    ASSERT_TRUE(backend("B")->pendingClaim(id, claim));
+    const std::vector<char> claimed = fileBytes(path);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE("the cut file came back " + std::to_string(pass) + " times");
+        writeFile(path, std::vector<char>(claimed.begin(), claimed.begin() + 40));
+        ticks(2);
+        now += MultiplayerBackendLocal::kDamagedGrace;
+        ticks(2);
+        EXPECT_EQ("turn 3 of Anna", dataIn(folderB, id)) << "the newest revision the folder held";
+        EXPECT_EQ(Strings{"B repaired " + id}, notices) << "told once";
+        EXPECT_TRUE(backend("B")->pendingClaim(id, claim)) << "still waiting for the check";
+    }
+}
+
+// What a sync conflict leaves: a revision with the number of Anna's last turn but another write
+// identity, over the same revision, lands in her folder, and the copier carries it on. Both copies
+// apply one rule, the folder's line stands: Anna's copy tells her that her turn was not kept (once),
+// Bo's takes the other line without a word where it would have written the revision it held back,
+// and the two end on one line. Bo's next turn is sent, reaches both folders and is taken, and so
+// is Anna's after it: no turn is reported sent that is then lost.
+TEST_F(LocalMatchSyncTest, ARevisionOfAnotherLineEndsBothCopiesOnTheFoldersLine)
+{
+    const std::string id = runningMatch();
+    const LocalMatchFile before = read(folderA, id);
+    send("A", id, "turn 2 of Anna");
+    ticks(5);
+    ASSERT_EQ("turn 2 of Anna", dataIn(folderB, id));
+    playerA.take();
+    playerB.take();
+    LocalMatchFile sibling = before;
+    sibling.becomeNextRevisionOf(before, true);
+    sibling.data.assign(9, 's');
+    sibling.activeIndex = 1;
+    ++sibling.turns;
+    ASSERT_EQ(read(folderA, id).revision, sibling.revision);
+    ASSERT_NE(read(folderA, id).writeId, sibling.writeId);
+    copyEvery = 0;
+    writeFile(LocalMatchFile::pathFor(folderA, id), sibling.encode());
+    ticks(2);
+    for (int pass = 0; pass < 4; ++pass) {
+        copy();
+        ticks(2);
+    }
+    EXPECT_EQ(Strings{"A lost " + id}, notices) << "Anna is told once, Bo not at all";
+    for (const std::string& folder : {folderA, folderB}) {
+        EXPECT_TRUE(read(folder, id).isSameRevision(sibling)) << "one line: " << folder;
+    }
+    playerB.take();
+    send("B", id, "turn 2 of Bo");
+    EXPECT_EQ(Strings{"sent " + id}, playerB.take());
+    for (int pass = 0; pass < 3; ++pass) {
+        copy();
+        ticks(2);
+    }
+    for (const std::string& folder : {folderA, folderB}) {
+        EXPECT_EQ("turn 2 of Bo", dataIn(folder, id)) << "Bo's sent turn reached " << folder;
+    }
+    EXPECT_TRUE(has(playerA.take(), "received " + id));
+    send("A", id, "turn 3 of Anna");
+    EXPECT_TRUE(has(playerA.take(), "sent " + id));
+    for (int pass = 0; pass < 3; ++pass) {
+        copy();
+        ticks(2);
+    }
+    EXPECT_EQ("turn 3 of Anna", dataIn(folderB, id));
+    EXPECT_TRUE(has(playerB.take(), "received " + id));
+    EXPECT_EQ(Strings{"A lost " + id}, notices);
+}
+
+// Anna's turn loses to another write over the same revision that leaves the match on her turn with
+// the state she played on (the folder's line stands). Her copy makes her turn again on it while it
+// still knows the change; after a restart it no longer does, and offers her the turn again with a
+// notice instead, on the state she played it on.
+TEST_F(LocalMatchSyncTest, AnOwnTurnLostToAnotherLineIsMadeAgainOrOfferedAgain)
+{
+    for (bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "while the copy runs");
+        TearDown();
+        SetUp();
+        const std::string id = runningMatch();
+        copyEvery = 0;
+        const LocalMatchFile before = read(folderA, id);
+        send("A", id, "turn 2 of Anna");
+        if (restarted) {
+            restart();
+            ticks(1);
+        }
+        playerA.take();
+        notices.clear();
+        LocalMatchFile other = before;
+        other.becomeNextRevisionOf(before, true);
+        writeFile(LocalMatchFile::pathFor(folderA, id), other.encode());
+        ticks(2);
+        if (!restarted) {
+            EXPECT_TRUE(notices.empty());
+            EXPECT_EQ("turn 2 of Anna", dataIn(folderA, id)) << "made again";
+            EXPECT_TRUE(read(folderA, id).descendsFrom(other));
+            continue;
+        }
+        EXPECT_EQ(Strings{"A again " + id}, notices);
+        EXPECT_TRUE(read(folderA, id).isSameRevision(other));
+        const std::vector<LocalMatchFile> listedA = backend("A")->playerMatches();
+        ASSERT_EQ(1u, listedA.size());
+        EXPECT_EQ(0, listedA[0].activeIndex) << "on Anna's turn again";
+        EXPECT_EQ("turn 1 of Bo", std::string(listedA[0].data.begin(), listedA[0].data.end()));
+        send("A", id, "turn 2 of Anna, again");
+        EXPECT_TRUE(has(playerA.take(), "sent " + id));
+        EXPECT_EQ("turn 2 of Anna, again", dataIn(folderA, id));
+    }
+}
+
+// A line that parts further back than the last revision is no sync conflict's: written into the
+// folder, it is written over with the revision the copy holds, and the match plays on.
+TEST_F(LocalMatchSyncTest, ALineThatPartsFurtherBackIsWrittenOver)
+{
+    const std::string id = runningMatch();
+    copyEvery = 0;
+    const LocalMatchFile twoBack = read(folderA, id);
+    send("A", id, "turn 2 of Anna");
+    const LocalMatchFile last = read(folderA, id);
+    // The revision before Bo's first turn, as its line names it.
+    LocalMatchFile threeBack = twoBack;
+    ASSERT_FALSE(twoBack.ancestors.empty());
+    threeBack.revision = twoBack.revision - 1;
+    threeBack.writeId = twoBack.ancestors.front();
+    threeBack.ancestors.erase(threeBack.ancestors.begin());
+    LocalMatchFile forged = threeBack;
+    forged.becomeNextRevisionOf(threeBack, true);
+    forged.data.assign(5, 'f');
+    LocalMatchFile deeper = forged;
+    deeper.becomeNextRevisionOf(forged, true);
+    deeper.data.assign(6, 'g');
+    // Parted before Bo's first turn, two revisions back from Anna's second, and one ahead of it.
+    LocalMatchFile ahead = deeper;
+    ahead.becomeNextRevisionOf(deeper, true);
+    ASSERT_TRUE(ahead.forksFrom(last));
+    writeFile(LocalMatchFile::pathFor(folderA, id), ahead.encode());
+    ticks(2);
+    EXPECT_TRUE(read(folderA, id).isSameRevision(last)) << "written over";
+    EXPECT_EQ(Strings{"A repaired " + id}, notices);
+}
+
+// Anna joined Bo's match after his first turn, which her copy has not checked yet. A leave of hers
+// that another copy writes goes back with the match as it stood, Bo's first turn and all, not as a
+// match without a turn (which is how a refused first turn goes back).
+TEST_F(LocalMatchSyncTest, AForgedLeaveOfAJoinedMatchGoesBackWithTheTurnItHeld)
+{
+    signIn(true);
+    const std::string id = start("B", 1);
+    send("B", id, "turn 1 of Bo");
+    backend("A")->setChecksTurns(true);
+    ASSERT_EQ(id, start("A", 2));
+    ticks(1);
+    LocalMatchFile forged;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folderA, id, false, [](LocalMatchFile& match) {
+        match.status = LocalMatchFile::STATUS_ENDED;
+        match.participants[1].state = MultiplayerBackendLocal::PARTICIPANT_LEFT;
+        match.participants[0].state = MultiplayerBackendLocal::PARTICIPANT_WON;
+        return true;
+    }, forged));
+    ticks(2);
+    const LocalMatchFile now = read(folderA, id);
+    EXPECT_EQ(forged.writeId, now.returnedWrite);
+    EXPECT_FALSE(now.isOver());
+    EXPECT_EQ(MultiplayerBackendLocal::PARTICIPANT_ACTIVE, now.participants[1].state);
+    EXPECT_EQ("turn 1 of Bo", dataIn(folderA, id));
+    EXPECT_EQ(1, now.activeIndex) << "on Anna's turn, as it stood";
+    EXPECT_EQ(Strings{"A repaired " + id}, notices);
 }
 
 // A surrender or a leave reaches the other copy whoever opened the match and whoever gives up:
