@@ -223,6 +223,8 @@ void inFrameRects(uint64_t mask, bool all, Call call)
                                      std::min(box.y1, clip->y1)};
     };
     const std::vector<Box>& rects = damage->getFrameRects();
+    // The frame draws under its scissors whatever a node left of the test.
+    glEnable(GL_SCISSOR_TEST);
     for (size_t i = 0; i < rects.size(); ++i) {
         if (!all && (mask & (1ull << i)) == 0) {
             continue;
