@@ -343,6 +343,72 @@ TEST_F(HexMapRenderTest, FogIsListedByBlocksAndAChangeStaysInItsBlock)
     damage.invalidate();
 }
 
+// A frame drawn only in the rectangles a change of the fog reaches, block by block, shows what
+// the frame drawn whole shows.
+TEST_F(HexMapRenderTest, FogDrawnInTheChangedRectanglesShowsTheFogDrawnWhole)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    map->getTerrain()->setCaching(false);
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    const int viewport[4] = {0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight};
+    const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<kite::KTScreenBox> boxes;
+    auto list = [&] {
+        damage.beginListing(viewport, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight, clearColour);
+        map->visit();
+        const bool changed = damage.endListing(true, boxes);
+        damage.commit();
+        return changed;
+    };
+    auto whole = [&] {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        return readPixels(0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight);
+    };
+    struct Step {
+        const char* what;
+        int column, row, radius;
+        bool fogged;
+    };
+    const std::vector<Step> steps = {{"a clearing in the first block", 1, 1, 1, false},
+                                     {"one across both blocks", 4, 2, 1, false},
+                                     {"the first fogged again", 1, 1, 1, true}};
+    damage.invalidate();
+    list();
+    whole();
+    int severalRectangles = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        map->setAreaHasFogOfWar(step.column, step.row, step.radius, step.fogged, false);
+        ASSERT_TRUE(list());
+        ASSERT_FALSE(boxes.empty());
+        severalRectangles += boxes.size() > 1 ? 1 : 0;
+        // Drawn as the director draws a frame by its changes: each rectangle cleared, then one
+        // walk under the rectangles' scissors, over the picture of the frame before.
+        glEnable(GL_SCISSOR_TEST);
+        for (const kite::KTScreenBox& box : boxes) {
+            glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        damage.setFrameRects(&boxes);
+        const kite::KTScreenBox& frame = *damage.getFrameBox();
+        glScissor(frame.x0, frame.y0, frame.x1 - frame.x0, frame.y1 - frame.y0);
+        map->visit();
+        damage.setFrameRects(nullptr);
+        glDisable(GL_SCISSOR_TEST);
+        const std::vector<Pixel> byChanges =
+            readPixels(0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight);
+        const std::vector<Pixel> drawnWhole = whole();
+        EXPECT_EQ(0, largestDifference(byChanges, drawnWhole));
+    }
+    EXPECT_GT(severalRectangles, 0) << "a change drawn in several rectangles";
+    damage.invalidate();
+}
+
 TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)
 {
     HexMap* map = makeMapWithShippedSheet(false);
