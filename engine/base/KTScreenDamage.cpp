@@ -8,12 +8,9 @@ namespace kite {
 
 namespace {
 
-// Boxes are gathered on a grid of cells this many pixels wide: hundreds of small boxes (a
-// marker's parts, a label's letters) become a few rectangles in one pass.
-constexpr int kCell = 16;
-// Another walk of the scene costs about as much as filling this many pixels: two boxes closer
-// than that are drawn as one.
-constexpr long kWalkCostPixels = 48 * 1024;
+// Boxes are gathered on a grid of cells (KTScreenDamage::kCell pixels wide): hundreds of small
+// boxes (a marker's parts, a label's letters) become a few rectangles in one pass.
+constexpr int kCell = KTScreenDamage::kCell;
 // When the boxes cover more than this share of the surface, it is drawn whole.
 constexpr double kWholeShare = 0.8;
 // Where draws came or went, this many draws ahead are searched for the next pair of equal ones.
@@ -50,6 +47,18 @@ void multiply(kmMat4& out, const kmMat4& a, const kmMat4& b)
             out.mat[column * 4 + row] = sum;
         }
     }
+}
+
+// The box of window pixels around a quad's corners, a pixel wider on each side for rounding (as
+// boundsOf has it).
+KTScreenDamage::Box cornersBox(const float corners[8])
+{
+    const float minX = std::min(std::min(corners[0], corners[2]), std::min(corners[4], corners[6]));
+    const float maxX = std::max(std::max(corners[0], corners[2]), std::max(corners[4], corners[6]));
+    const float minY = std::min(std::min(corners[1], corners[3]), std::min(corners[5], corners[7]));
+    const float maxY = std::max(std::max(corners[1], corners[3]), std::max(corners[5], corners[7]));
+    return {static_cast<int>(std::floor(minX)) - 1, static_cast<int>(std::floor(minY)) - 1,
+            static_cast<int>(std::ceil(maxX)) + 1, static_cast<int>(std::ceil(maxY)) + 1};
 }
 
 } // namespace
@@ -104,8 +113,72 @@ void KTScreenDamage::add(uint64_t hash, const Box& box)
     const Box shownBox = intersect(box, intersect(viewportBox(), surface));
     // A draw that lands outside the surface shows nothing, whatever it changed.
     if (!shownBox.isEmpty()) {
-        notes.push_back({hash, shownBox});
+        listed.notes.push_back({hash, shownBox, -1, -1});
     }
+}
+
+void KTScreenDamage::addQuad(uint64_t hash, const Box& box, const float corners[8], const float* texels,
+                             const std::shared_ptr<const KTTexelFootprint>* footprint)
+{
+    const Box shownBox = intersect(box, intersect(viewportBox(), surface));
+    if (shownBox.isEmpty()) {
+        return;
+    }
+    int32_t texelsAt = -1;
+    if (texels != nullptr && footprint != nullptr && *footprint != nullptr) {
+        texelsAt = static_cast<int32_t>(listed.texelFootprint.size());
+        listed.texels.insert(listed.texels.end(), texels, texels + 8);
+        // Quads of one texture follow each other: the last footprint is usually theirs.
+        if (listed.footprints.empty() || listed.footprints.back() != *footprint) {
+            listed.footprints.push_back(*footprint);
+        }
+        listed.texelFootprint.push_back(static_cast<int32_t>(listed.footprints.size()) - 1);
+    }
+    listed.notes.push_back({hash, shownBox, static_cast<int32_t>(listed.corners.size()), texelsAt});
+    listed.corners.insert(listed.corners.end(), corners, corners + 8);
+}
+
+void KTScreenDamage::Listing::clear()
+{
+    notes.clear();
+    corners.clear();
+    texels.clear();
+    texelFootprint.clear();
+    footprints.clear();
+}
+
+void KTScreenDamage::Listing::swap(Listing& other)
+{
+    notes.swap(other.notes);
+    corners.swap(other.corners);
+    texels.swap(other.texels);
+    texelFootprint.swap(other.texelFootprint);
+    footprints.swap(other.footprints);
+}
+
+bool KTScreenDamage::quadCorners(const kmMat4& mvp, const float* first, int components, size_t vertexStride,
+                                 float corners[8]) const
+{
+    const float* m = mvp.mat;
+    const float halfWidth = 0.5f * static_cast<float>(viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(viewport[3]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(first);
+    for (int i = 0; i < 4; ++i) {
+        float p[3] = {0.0f, 0.0f, 0.0f};
+        std::memcpy(p, bytes + static_cast<size_t>(i) * vertexStride, sizeof(float) * static_cast<size_t>(components));
+        const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+        if (!(w > 1e-6f)) {
+            return false;
+        }
+        const float x = static_cast<float>(viewport[0]) + ((m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12]) / w + 1.0f) * halfWidth;
+        const float y = static_cast<float>(viewport[1]) + ((m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13]) / w + 1.0f) * halfHeight;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1.0e8f || std::fabs(y) > 1.0e8f) {
+            return false;
+        }
+        corners[2 * i] = x;
+        corners[2 * i + 1] = y;
+    }
+    return true;
 }
 
 bool KTScreenDamage::boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
@@ -167,6 +240,13 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
             hash = combine(hash, hashBytes(bytes + i * stride, width));
         }
     }
+    // Four vertices (a sprite's quad, a strip of two triangles) draw inside the shape around them,
+    // which a turned quad's changes are marked by.
+    float corners[8];
+    if (count == 4 && quadCorners(mvp, static_cast<const float*>(positions), components, stride, corners)) {
+        addQuad(hash, clipped(cornersBox(corners)), corners);
+        return;
+    }
     Box box;
     if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
         box = viewportBox();
@@ -175,7 +255,8 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
 }
 
 void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride,
-                               size_t vertexStride, const kmMat4& modelView, const kmMat4& projection)
+                               size_t vertexStride, const kmMat4& modelView, const kmMat4& projection,
+                               const std::shared_ptr<const KTTexelFootprint>& footprint, size_t texCoordOffset)
 {
     kmMat4 mvp;
     multiply(mvp, projection, modelView);
@@ -183,11 +264,21 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
     const auto* bytes = static_cast<const unsigned char*>(quads);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* quad = bytes + i * quadStride;
-        Box box;
-        if (!boundsOf(mvp, reinterpret_cast<const float*>(quad), 4, 3, vertexStride, box)) {
-            box = viewportBox();
+        const uint64_t hash = hashBytes(quad, quadStride, state);
+        float corners[8];
+        if (!quadCorners(mvp, reinterpret_cast<const float*>(quad), 3, vertexStride, corners)) {
+            add(hash, clipped(viewportBox()));
+            continue;
         }
-        add(hashBytes(quad, quadStride, state), clipped(box));
+        if (footprint != nullptr && texCoordOffset + 2 * sizeof(float) <= vertexStride) {
+            float texels[8];
+            for (size_t v = 0; v < 4; ++v) {
+                std::memcpy(&texels[2 * v], quad + v * vertexStride + texCoordOffset, 2 * sizeof(float));
+            }
+            addQuad(hash, clipped(cornersBox(corners)), corners, texels, &footprint);
+        } else {
+            addQuad(hash, clipped(cornersBox(corners)), corners);
+        }
     }
 }
 
@@ -281,7 +372,7 @@ void KTScreenDamage::noteBox(uint64_t content, const Box& box)
 {
     const Box shownBox = intersect(box, surface);
     if (!shownBox.isEmpty()) {
-        notes.push_back({combine(content, hashBytes(&shownBox, sizeof(shownBox))), shownBox});
+        listed.notes.push_back({combine(content, hashBytes(&shownBox, sizeof(shownBox))), shownBox, -1, -1});
     }
 }
 
@@ -295,14 +386,15 @@ void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, 
         shownValid = false;
     }
     surface = whole;
-    notes.clear();
+    listed.notes.clear();
+    listed.corners.clear();
     covers.clear();
     listing = true;
     // A frame begins unclipped.
     clipSet = false;
     // The clear colour is the first thing every pixel shows; the viewport places everything else.
     const uint64_t clear = hashBytes(clearColour, sizeof(float) * 4, 0x636c656172ull);
-    notes.push_back({hashBytes(viewport, sizeof(viewport), clear), surface});
+    listed.notes.push_back({hashBytes(viewport, sizeof(viewport), clear), surface, -1, -1});
 }
 
 bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
@@ -311,19 +403,19 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
     boxes.clear();
     changedNotes = 0;
     if (!shownValid) {
-        changedNotes = notes.size();
+        changedNotes = listed.notes.size();
         boxes.push_back(surface);
         return true;
     }
-    const size_t newCount = notes.size();
-    const size_t oldCount = shown.size();
+    const size_t newCount = listed.notes.size();
+    const size_t oldCount = shownList.notes.size();
     size_t prefix = 0;
-    while (prefix < newCount && prefix < oldCount && notes[prefix].hash == shown[prefix].hash) {
+    while (prefix < newCount && prefix < oldCount && listed.notes[prefix].hash == shownList.notes[prefix].hash) {
         ++prefix;
     }
     size_t suffix = 0;
     while (suffix < newCount - prefix && suffix < oldCount - prefix &&
-           notes[newCount - 1 - suffix].hash == shown[oldCount - 1 - suffix].hash) {
+           listed.notes[newCount - 1 - suffix].hash == shownList.notes[oldCount - 1 - suffix].hash) {
         ++suffix;
     }
     const size_t newMiddle = newCount - prefix - suffix;
@@ -331,13 +423,28 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
     if (newMiddle == 0 && oldMiddle == 0) {
         return false;
     }
-    std::vector<Box> changed;
+    std::vector<Shape> changed;
+    auto shapeOf = [](const Note& note, const Listing& list) {
+        Shape shape;
+        shape.box = note.box;
+        if (note.corners >= 0) {
+            shape.quad = true;
+            std::copy(list.corners.begin() + note.corners, list.corners.begin() + note.corners + 8, shape.corners);
+        }
+        if (note.texels >= 0) {
+            const auto at = static_cast<size_t>(note.texels);
+            std::copy(list.texels.begin() + static_cast<std::ptrdiff_t>(at * 8),
+                      list.texels.begin() + static_cast<std::ptrdiff_t>(at * 8 + 8), shape.texels);
+            shape.footprint = list.footprints[static_cast<size_t>(list.texelFootprint[at])].get();
+        }
+        return shape;
+    };
     if (newMiddle == oldMiddle) {
         // The same draws in the same places: each that differs changes its old and new pixels.
         for (size_t i = prefix; i < prefix + newMiddle; ++i) {
-            if (notes[i].hash != shown[i].hash) {
-                changed.push_back(notes[i].box);
-                changed.push_back(shown[i].box);
+            if (listed.notes[i].hash != shownList.notes[i].hash) {
+                changed.push_back(shapeOf(listed.notes[i], listed));
+                changed.push_back(shapeOf(shownList.notes[i], shownList));
                 ++changedNotes;
             }
         }
@@ -350,52 +457,49 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
         const size_t nextEnd = newCount - suffix;
         const size_t oldEnd = oldCount - suffix;
         auto redraw = [&](const std::vector<Note>& list, size_t from, size_t to) {
+            const Listing& whole = &list == &listed.notes ? listed : shownList;
             for (size_t i = from; i < to; ++i) {
-                changed.push_back(list[i].box);
+                changed.push_back(shapeOf(list[i], whole));
                 ++changedNotes;
             }
         };
         while (next < nextEnd && old < oldEnd) {
-            if (notes[next].hash == shown[old].hash) {
+            if (listed.notes[next].hash == shownList.notes[old].hash) {
                 ++next;
                 ++old;
                 continue;
             }
             size_t skip = 1;
             for (; skip <= kLookAhead; ++skip) {
-                if (next + skip < nextEnd && notes[next + skip].hash == shown[old].hash) {
-                    redraw(notes, next, next + skip);
+                if (next + skip < nextEnd && listed.notes[next + skip].hash == shownList.notes[old].hash) {
+                    redraw(listed.notes, next, next + skip);
                     next += skip;
                     break;
                 }
-                if (old + skip < oldEnd && notes[next].hash == shown[old + skip].hash) {
-                    redraw(shown, old, old + skip);
+                if (old + skip < oldEnd && listed.notes[next].hash == shownList.notes[old + skip].hash) {
+                    redraw(shownList.notes, old, old + skip);
                     old += skip;
                     break;
                 }
             }
             if (skip > kLookAhead) {
-                redraw(notes, next, next + 1);
-                redraw(shown, old, old + 1);
+                redraw(listed.notes, next, next + 1);
+                redraw(shownList.notes, old, old + 1);
                 ++next;
                 ++old;
             }
         }
-        redraw(notes, next, nextEnd);
-        redraw(shown, old, oldEnd);
+        redraw(listed.notes, next, nextEnd);
+        redraw(shownList.notes, old, oldEnd);
     }
     if (!partial) {
         boxes.push_back(surface);
         return true;
     }
-    mergeBoxes(changed, kMaxBoxes);
+    gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes);
     long area = 0;
-    for (const Box& box : changed) {
-        const Box clipped = intersect(box, surface);
-        if (!clipped.isEmpty()) {
-            boxes.push_back(clipped);
-            area += clipped.area();
-        }
+    for (const Box& box : boxes) {
+        area += box.area();
     }
     if (static_cast<double>(area) > kWholeShare * static_cast<double>(surface.area())) {
         boxes.assign(1, surface);
@@ -406,9 +510,66 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
 
 void KTScreenDamage::commit()
 {
-    shown.swap(notes);
-    notes.clear();
+    shownList.swap(listed);
+    listed.clear();
     shownValid = true;
+}
+
+void KTScreenDamage::setFrameRects(const std::vector<Box>* rects)
+{
+    drawRects = ~0ull;
+    if (rects == nullptr || rects->empty()) {
+        frameRects.clear();
+        setFrameBox(nullptr);
+        return;
+    }
+    frameRects.assign(rects->begin(), rects->begin() + std::min<size_t>(rects->size(), 64));
+    Box bounds = frameRects.front();
+    for (const Box& rect : frameRects) {
+        bounds = unite(bounds, rect);
+    }
+    setFrameBox(&bounds);
+}
+
+uint64_t KTScreenDamage::rectsReachedByBox(const Box& box) const
+{
+    if (frameRects.empty()) {
+        return ~0ull;
+    }
+    uint64_t mask = 0;
+    for (size_t i = 0; i < frameRects.size(); ++i) {
+        if (!intersect(box, frameRects[i]).isEmpty()) {
+            mask |= 1ull << i;
+        }
+    }
+    return mask;
+}
+
+uint64_t KTScreenDamage::rectsReachedBy(const void* positions, size_t count, int components, size_t stride,
+                                        const kmMat4& modelView, const kmMat4& projection) const
+{
+    if (frameRects.empty()) {
+        return ~0ull;
+    }
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    Box box;
+    if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
+        return ~0ull;
+    }
+    return rectsReachedByBox(box);
+}
+
+uint64_t KTScreenDamage::rectsReachedByQuad(const void* quad, size_t vertexStride, const kmMat4& projection) const
+{
+    if (frameRects.empty()) {
+        return ~0ull;
+    }
+    Box box;
+    if (!boundsOf(projection, static_cast<const float*>(quad), 4, 3, vertexStride, box)) {
+        return ~0ull;
+    }
+    return rectsReachedByBox(box);
 }
 
 void KTScreenDamage::setFrameBox(const Box* box)
@@ -441,69 +602,267 @@ bool KTScreenDamage::isQuadOutsideFrameBox(const void* quad, size_t vertexStride
            intersect(box, *frame).isEmpty();
 }
 
-void KTScreenDamage::mergeBoxes(std::vector<Box>& boxes, int maxBoxes)
+void KTScreenDamage::mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost)
 {
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Box& box) { return box.isEmpty(); }), boxes.end());
     if (boxes.size() <= 1) {
         return;
     }
     Box extent = boxes.front();
-    for (const Box& box : boxes) {
-        extent = unite(extent, box);
+    std::vector<Shape> shapes(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        extent = unite(extent, boxes[i]);
+        shapes[i].box = boxes[i];
     }
-    // Mark the grid's cells each box touches, then read the marks back as rectangles: runs of
-    // cells along a row, grown downwards while the rows below hold the same run.
-    const int columns = (extent.x1 - extent.x0 + kCell - 1) / kCell;
-    const int rows = (extent.y1 - extent.y0 + kCell - 1) / kCell;
     std::vector<Box> rectangles;
-    if (static_cast<long>(columns) * rows <= 1L << 20) {
-        std::vector<unsigned char> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-        for (const Box& box : boxes) {
-            const int c0 = (box.x0 - extent.x0) / kCell;
-            const int c1 = (box.x1 - 1 - extent.x0) / kCell;
-            const int r0 = (box.y0 - extent.y0) / kCell;
-            const int r1 = (box.y1 - 1 - extent.y0) / kCell;
-            for (int r = r0; r <= r1; ++r) {
-                std::memset(&cells[static_cast<size_t>(r) * columns + c0], 1, static_cast<size_t>(c1 - c0 + 1));
+    gatherShapes(shapes, extent, maxBoxes, joinCost, rectangles);
+    boxes.swap(rectangles);
+}
+
+bool KTScreenDamage::markFootprint(const Shape& shape, const Box& within, const std::function<void(const Box&)>& mark)
+{
+    const KTTexelFootprint& footprint = *shape.footprint;
+    const float* c = shape.corners;
+    const float* t = shape.texels;
+    // Corners 0 to 3 are a quad's top left, bottom left, top right and bottom right: the fourth
+    // lies where the other three put it, on the screen and in the texture, or the quad is not
+    // drawn by one mapping of texels to pixels.
+    if (std::fabs(c[6] - (c[2] + c[4] - c[0])) > 0.5f || std::fabs(c[7] - (c[3] + c[5] - c[1])) > 0.5f ||
+        std::fabs(t[6] - (t[2] + t[4] - t[0])) > 1.0e-4f || std::fabs(t[7] - (t[3] + t[5] - t[1])) > 1.0e-4f) {
+        return false;
+    }
+    // The texture point (s, t) = t0 + a (t2 - t0) + b (t1 - t0) lies at c0 + a (c2 - c0) + b (c1 - c0):
+    // x = xu s + xv t + x0, and y likewise.
+    const float su = t[4] - t[0];
+    const float sv = t[5] - t[1];
+    const float du = t[2] - t[0];
+    const float dv = t[3] - t[1];
+    const float det = su * dv - du * sv;
+    if (!(std::fabs(det) > 1.0e-12f)) {
+        return false;
+    }
+    // a = (dv s - du t) / det + ..., b = (su t - sv s) / det + ...
+    const float ex = c[4] - c[0];
+    const float ey = c[5] - c[1];
+    const float fx = c[2] - c[0];
+    const float fy = c[3] - c[1];
+    const float xu = (ex * dv - fx * sv) / det;
+    const float xv = (fx * su - ex * du) / det;
+    const float yu = (ey * dv - fy * sv) / det;
+    const float yv = (fy * su - ey * du) / det;
+    const float x0 = c[0] - xu * t[0] - xv * t[1];
+    const float y0 = c[1] - yu * t[0] - yv * t[1];
+    const float uLow = std::min(std::min(t[0], t[2]), std::min(t[4], t[6]));
+    const float uHigh = std::max(std::max(t[0], t[2]), std::max(t[4], t[6]));
+    const float vLow = std::min(std::min(t[1], t[3]), std::min(t[5], t[7]));
+    const float vHigh = std::max(std::max(t[1], t[3]), std::max(t[5], t[7]));
+    const auto width = static_cast<float>(footprint.getWidth());
+    const auto height = static_cast<float>(footprint.getHeight());
+    const float block = static_cast<float>(KTTexelFootprint::kBlock);
+    // A quad reaching past the texture's edge repeats or clamps texels there: drawn as it is.
+    if (uLow < -1.0e-4f || vLow < -1.0e-4f || uHigh > 1.0f + 1.0e-4f || vHigh > 1.0f + 1.0e-4f) {
+        return false;
+    }
+    const int c0 = std::max(0, static_cast<int>(std::floor(uLow * width / block)));
+    const int c1 = std::min(footprint.getColumns() - 1, static_cast<int>(std::ceil(uHigh * width / block)) - 1);
+    const int r0 = std::max(0, static_cast<int>(std::floor(vLow * height / block)));
+    const int r1 = std::min(footprint.getRows() - 1, static_cast<int>(std::ceil(vHigh * height / block)) - 1);
+    // Too many blocks to look at one by one: the quad's shape serves.
+    if (static_cast<long>(c1 - c0 + 1) * (r1 - r0 + 1) > 16384) {
+        return false;
+    }
+    // The marked blocks of each row, run by run: the box on the screen around a run's texels. A
+    // turned quad's run would lie across its box: its blocks go one by one.
+    const float scaleOfMap = std::fabs(xu) + std::fabs(xv) + std::fabs(yu) + std::fabs(yv);
+    const bool square = (std::fabs(xv) + std::fabs(yu) <= 1.0e-6f * scaleOfMap) ||
+                        (std::fabs(xu) + std::fabs(yv) <= 1.0e-6f * scaleOfMap);
+    for (int r = r0; r <= r1; ++r) {
+        const float v0 = std::max(vLow, static_cast<float>(r) * block / height);
+        const float v1 = std::min(vHigh, static_cast<float>(r + 1) * block / height);
+        for (int col = c0; col <= c1;) {
+            if (!footprint.isMarked(col, r)) {
+                ++col;
+                continue;
+            }
+            int end = col + 1;
+            while (square && end <= c1 && footprint.isMarked(end, r)) {
+                ++end;
+            }
+            const float u0 = std::max(uLow, static_cast<float>(col) * block / width);
+            const float u1 = std::min(uHigh, static_cast<float>(end) * block / width);
+            col = end;
+            const float xs[4] = {xu * u0 + xv * v0, xu * u1 + xv * v0, xu * u0 + xv * v1, xu * u1 + xv * v1};
+            const float ys[4] = {yu * u0 + yv * v0, yu * u1 + yv * v0, yu * u0 + yv * v1, yu * u1 + yv * v1};
+            const float minX = x0 + std::min(std::min(xs[0], xs[1]), std::min(xs[2], xs[3]));
+            const float maxX = x0 + std::max(std::max(xs[0], xs[1]), std::max(xs[2], xs[3]));
+            const float minY = y0 + std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]));
+            const float maxY = y0 + std::max(std::max(ys[0], ys[1]), std::max(ys[2], ys[3]));
+            // Two pixels more on each side for rounding and the filter's reach.
+            mark(intersect(Box{static_cast<int>(std::floor(minX)) - 2, static_cast<int>(std::floor(minY)) - 2,
+                               static_cast<int>(std::ceil(maxX)) + 2, static_cast<int>(std::ceil(maxY)) + 2},
+                           within));
+        }
+    }
+    return true;
+}
+
+void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
+                                  std::vector<Box>& boxes)
+{
+    boxes.clear();
+    // The cells lie on a grid from `within`'s corner.
+    const int columns = (within.x1 - within.x0 + kCell - 1) / kCell;
+    const int rows = (within.y1 - within.y0 + kCell - 1) / kCell;
+    std::vector<Box> rectangles;
+    if (within.isEmpty()) {
+        return;
+    }
+    if (static_cast<long>(columns) * rows > 1L << 20) {
+        // A surface too large for the grid: the box around every shape.
+        bool any = false;
+        Box extent;
+        for (const Shape& shape : shapes) {
+            const Box box = intersect(shape.box, within);
+            if (!box.isEmpty()) {
+                extent = any ? unite(extent, box) : box;
+                any = true;
             }
         }
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns;) {
-                if (cells[static_cast<size_t>(r) * columns + c] == 0) {
-                    ++c;
-                    continue;
+        if (any) {
+            boxes.push_back(extent);
+        }
+        return;
+    }
+    std::vector<unsigned char> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    // The box around the marked pixels of each cell: a rectangle of cells is drawn as the box
+    // around their marks, no larger.
+    std::vector<Box> marked(cells.size());
+    // The pixel rows [y0, y1) of a row of cells that `box` spans.
+    auto band = [&](int row, const Box& box, int& y0, int& y1) {
+        y0 = std::max(box.y0, within.y0 + row * kCell);
+        y1 = std::min(box.y1, within.y0 + (row + 1) * kCell);
+    };
+    auto mark = [&](int row, int x0, int x1, int y0, int y1) {
+        // Pixels [x0, x1) x [y0, y1) of the row's band.
+        if (x1 <= x0 || y1 <= y0) {
+            return;
+        }
+        const int c0 = (x0 - within.x0) / kCell;
+        const int c1 = (x1 - 1 - within.x0) / kCell;
+        for (int c = c0; c <= c1; ++c) {
+            const size_t at = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+            const Box part{std::max(x0, within.x0 + c * kCell), y0, std::min(x1, within.x0 + (c + 1) * kCell), y1};
+            marked[at] = cells[at] != 0 ? unite(marked[at], part) : part;
+            cells[at] = 1;
+        }
+    };
+    auto markBox = [&](const Box& area) {
+        const Box box = intersect(area, within);
+        if (box.isEmpty()) {
+            return;
+        }
+        const int r0 = (box.y0 - within.y0) / kCell;
+        const int r1 = (box.y1 - 1 - within.y0) / kCell;
+        for (int r = r0; r <= r1; ++r) {
+            int y0 = 0;
+            int y1 = 0;
+            band(r, box, y0, y1);
+            mark(r, box.x0, box.x1, y0, y1);
+        }
+    };
+    for (const Shape& shape : shapes) {
+        const Box box = intersect(shape.box, within);
+        if (box.isEmpty()) {
+            continue;
+        }
+        if (shape.quad && shape.footprint != nullptr &&
+            markFootprint(shape, box, [&](const Box& area) { markBox(intersect(area, box)); })) {
+            continue;
+        }
+        const int r0 = (box.y0 - within.y0) / kCell;
+        const int r1 = (box.y1 - 1 - within.y0) / kCell;
+        for (int r = r0; r <= r1; ++r) {
+            int y0 = 0;
+            int y1 = 0;
+            band(r, box, y0, y1);
+            if (!shape.quad) {
+                mark(r, box.x0, box.x1, y0, y1);
+                continue;
+            }
+            // The quad's reach across the band of the row's pixels: its corners inside the band
+            // and the points where the lines between them cross the band's edges. The band takes
+            // a pixel more on each side, for rounding.
+            const float bandLow = static_cast<float>(std::max(box.y0, within.y0 + r * kCell)) - 1.0f;
+            const float bandHigh = static_cast<float>(std::min(box.y1, within.y0 + (r + 1) * kCell)) + 1.0f;
+            float low = INFINITY;
+            float high = -INFINITY;
+            const float* c = shape.corners;
+            for (int i = 0; i < 4; ++i) {
+                const float x = c[2 * i];
+                const float y = c[2 * i + 1];
+                if (y >= bandLow && y <= bandHigh) {
+                    low = std::min(low, x);
+                    high = std::max(high, x);
                 }
-                int end = c;
-                while (end < columns && cells[static_cast<size_t>(r) * columns + end] != 0) {
-                    ++end;
-                }
-                int bottom = r + 1;
-                auto sameRun = [&](int row) {
-                    for (int k = c; k < end; ++k) {
-                        if (cells[static_cast<size_t>(row) * columns + k] == 0) {
-                            return false;
+                for (int j = i + 1; j < 4; ++j) {
+                    const float x2 = c[2 * j];
+                    const float y2 = c[2 * j + 1];
+                    for (float edge : {bandLow, bandHigh}) {
+                        if ((y - edge) * (y2 - edge) < 0.0f) {
+                            const float along = (edge - y) / (y2 - y);
+                            const float at = x + along * (x2 - x);
+                            low = std::min(low, at);
+                            high = std::max(high, at);
                         }
                     }
-                    return (c == 0 || cells[static_cast<size_t>(row) * columns + c - 1] == 0) &&
-                           (end == columns || cells[static_cast<size_t>(row) * columns + end] == 0);
-                };
-                while (bottom < rows && sameRun(bottom)) {
-                    ++bottom;
                 }
-                for (int row = r; row < bottom; ++row) {
-                    std::memset(&cells[static_cast<size_t>(row) * columns + c], 0, static_cast<size_t>(end - c));
-                }
-                Box cellBox{extent.x0 + c * kCell, extent.y0 + r * kCell, extent.x0 + end * kCell,
-                            extent.y0 + bottom * kCell};
-                rectangles.push_back(intersect(cellBox, extent));
-                c = end;
             }
+            if (low > high) {
+                continue;
+            }
+            mark(r, std::max(box.x0, static_cast<int>(std::floor(low)) - 1),
+                 std::min(box.x1, static_cast<int>(std::ceil(high)) + 1), y0, y1);
         }
-    } else {
-        rectangles.assign(1, extent);
     }
-    // Join the pair that adds the fewest pixels while there are too many boxes or joining costs
-    // less than another walk of the scene.
+    // Read the marks back as rectangles: runs of cells along a row, grown downwards while the
+    // rows below hold the same run.
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns;) {
+            if (cells[static_cast<size_t>(r) * columns + c] == 0) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < columns && cells[static_cast<size_t>(r) * columns + end] != 0) {
+                ++end;
+            }
+            int bottom = r + 1;
+            auto sameRun = [&](int row) {
+                for (int k = c; k < end; ++k) {
+                    if (cells[static_cast<size_t>(row) * columns + k] == 0) {
+                        return false;
+                    }
+                }
+                return (c == 0 || cells[static_cast<size_t>(row) * columns + c - 1] == 0) &&
+                       (end == columns || cells[static_cast<size_t>(row) * columns + end] == 0);
+            };
+            while (bottom < rows && sameRun(bottom)) {
+                ++bottom;
+            }
+            Box around = marked[static_cast<size_t>(r) * columns + c];
+            for (int row = r; row < bottom; ++row) {
+                for (int k = c; k < end; ++k) {
+                    around = unite(around, marked[static_cast<size_t>(row) * columns + k]);
+                }
+                std::memset(&cells[static_cast<size_t>(row) * columns + c], 0, static_cast<size_t>(end - c));
+            }
+            rectangles.push_back(intersect(around, within));
+            c = end;
+        }
+    }
+    // Join the pair that adds the fewest pixels while there are too many rectangles or joining
+    // costs less than another rectangle. A joined pair may overlap a third rectangle: it is then
+    // joined with it too, so that no pixel is drawn twice.
     while (rectangles.size() > 1) {
         size_t bestA = 0;
         size_t bestB = 1;
@@ -519,11 +878,26 @@ void KTScreenDamage::mergeBoxes(std::vector<Box>& boxes, int maxBoxes)
                 }
             }
         }
-        if (static_cast<int>(rectangles.size()) <= maxBoxes && bestCost > kWalkCostPixels) {
+        if (static_cast<int>(rectangles.size()) <= maxBoxes && bestCost > joinCost) {
             break;
         }
         rectangles[bestA] = unite(rectangles[bestA], rectangles[bestB]);
         rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(bestB));
+        // What the joined box now overlaps joins it.
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (size_t k = 0; k < rectangles.size(); ++k) {
+                if (k != bestA && !intersect(rectangles[k], rectangles[bestA]).isEmpty()) {
+                    rectangles[bestA] = unite(rectangles[bestA], rectangles[k]);
+                    rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(k));
+                    if (k < bestA) {
+                        --bestA;
+                    }
+                    grown = true;
+                    break;
+                }
+            }
+        }
     }
     boxes.swap(rectangles);
 }

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/base/KTTexelFootprint.h"
 #include "engine/base/kmMat4.h"
 
 namespace kite {
@@ -25,11 +28,15 @@ struct KTScreenBox {
 
 // What differs between the frame about to be drawn and the one on the screen. The director first
 // lists a frame: every draw bound for the screen notes a hash of everything that decides its
-// pixels and the box of window pixels it covers, instead of drawing. Comparing that list with the
-// list of the frame on the screen gives the boxes whose pixels may change: the frame then draws
-// only inside them (each under a scissor) on a back buffer that keeps its pixels over a swap, or
-// nothing at all when the lists agree. A software renderer pays for every pixel it fills, so a
-// still screen costs a walk of its nodes and a bobbing marker the pixels around it.
+// pixels and the box of window pixels it covers (a quad its four corners), instead of drawing.
+// Comparing that list with the list of the frame on the screen gives the boxes whose pixels may
+// change: the cells of a fine grid that a changed draw's shape reaches, gathered into a few
+// rectangles. The frame then draws only inside them on a back buffer that keeps its pixels over a
+// swap, or nothing at all when the lists agree: one walk of the scene, in which each draw is made
+// once under the scissor of each rectangle it reaches (the frame's rectangles, see
+// setFrameRects). A software renderer pays for every pixel it fills, so a still screen costs a
+// walk of its nodes and a bobbing marker the pixels around it; a large translucent layer that
+// drifts costs the cells its own quads reach rather than the box around all of them.
 //
 // A pixel outside every box is covered by the same draws, in the same order, with the same
 // inputs as in the frame on the screen, so it keeps its colour. Draws into textures are made at
@@ -42,8 +49,11 @@ class KTScreenDamage {
 public:
     using Box = KTScreenBox;
 
-    // At most this many boxes are drawn in a frame: each is one more walk of the scene.
-    static constexpr int kMaxBoxes = 4;
+    // At most this many boxes are drawn in a frame: each is one more draw call for every draw
+    // that reaches it (a draw call costs a software renderer its setup and its vertices again).
+    static constexpr int kMaxBoxes = 16;
+    // The grid the changed shapes are marked on, in window pixels.
+    static constexpr int kCell = 16;
 
     // True while a draw bound for the screen is to be noted instead of made.
     bool isNoting() const { return listing && offscreenDepth == 0; }
@@ -67,8 +77,13 @@ public:
     // Notes quads (x, y, z floats at the start of each of four vertices, `vertexStride` bytes
     // apart, `quadStride` bytes from one quad to the next) one by one, so that a change to one of
     // many quads drawn in one call costs only its own pixels. The quads' bytes are hashed whole.
+    // With a texture's `footprint` (the caller knows that the program and the blending leave the
+    // pixels under its unmarked texels as they were; texture coordinates, two floats, lie
+    // `texCoordOffset` bytes into each vertex) a changed quad changes only the cells under its
+    // marked blocks.
     void noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride, size_t vertexStride,
-                   const kmMat4& modelView, const kmMat4& projection);
+                   const kmMat4& modelView, const kmMat4& projection,
+                   const std::shared_ptr<const KTTexelFootprint>& footprint = nullptr, size_t texCoordOffset = 0);
     // Notes a draw that may cover the whole viewport, e.g. one whose vertices are not known here.
     void noteViewport(uint64_t content);
     // Notes that a draw replaces every pixel under the quad whose corners (x, y floats, two apart,
@@ -107,7 +122,7 @@ public:
     // another hand): the next frame draws everything.
     void invalidate() { shownValid = false; }
     // Draws noted while listing the last frame, and those that differed from the frame before.
-    size_t getNoteCount() const { return notes.size(); }
+    size_t getNoteCount() const { return listed.notes.size(); }
     size_t getChangedNoteCount() const { return changedNotes; }
 
     // True while the director walks the scene again for a frame it has listed (to draw it, box by
@@ -126,17 +141,80 @@ public:
     // The same for a quad's four vertices already placed by the model-view.
     bool isQuadOutsideFrameBox(const void* quad, size_t vertexStride, const kmMat4& projection) const;
 
+    // The rectangles a frame that draws only part of the surface draws in one walk of the scene
+    // (null for none, as after the frame): the frame's box is then the box around them, and each
+    // draw is made once under the scissor of each rectangle it reaches (ktDrawInFrameRects).
+    void setFrameRects(const std::vector<Box>* rects);
+    const std::vector<Box>& getFrameRects() const { return frameRects; }
+    // Whether draws for the screen are made rectangle by rectangle now (more than one rectangle,
+    // not drawing into a texture).
+    bool drawsByFrameRects() const { return frameRects.size() > 1 && offscreenDepth == 0; }
+    // The frame's rectangles that a draw reaches, one bit each (every bit while the frame has
+    // none): those whose boxes meet the box of vertices placed as noteVertices places them, of a
+    // quad already placed by the model-view, or of a box of window pixels. A draw whose extent is
+    // not known reaches every rectangle.
+    uint64_t rectsReachedBy(const void* positions, size_t count, int components, size_t stride,
+                            const kmMat4& modelView, const kmMat4& projection) const;
+    uint64_t rectsReachedByQuad(const void* quad, size_t vertexStride, const kmMat4& projection) const;
+    uint64_t rectsReachedByBox(const Box& box) const;
+    // The rectangles the next draw calls are made in (set by the draw's question, ktSkipDraw and
+    // its kin, before its draw calls).
+    void setDrawRects(uint64_t mask) { drawRects = mask; }
+    uint64_t getDrawRects() const { return drawRects; }
+    // The scissor box the screen's draws are cut to now (see setClip), or null.
+    const Box* getClip() const { return clipSet ? &clip : nullptr; }
+
     // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (exposed for
-    // tests).
-    static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes);
+    // tests). Two rectangles are joined while joining adds fewer than `joinCost` pixels.
+    static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost = kJoinCostPixels);
+    // Another rectangle costs about as much as filling this many pixels.
+    static constexpr long kJoinCostPixels = 6 * 1024;
 
 private:
+    // A changed draw's place on the screen: its box, and for a quad its corners in window pixels
+    // (x, y four times around it), which reach fewer cells than the box when the quad is turned.
+    struct Shape {
+        Box box;
+        bool quad = false;
+        float corners[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        // The texture's footprint and the quad's texture coordinates at its corners, or null.
+        const KTTexelFootprint* footprint = nullptr;
+        float texels[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    };
     struct Note {
         uint64_t hash;
         Box box;
+        // Where a quad's corners begin in its list's corner store (window pixels, eight floats),
+        // or -1.
+        int32_t corners;
+        // Where its texture coordinates begin in the list's texel store (eight floats, then the
+        // footprint's place in the list's footprints), or -1.
+        int32_t texels;
+    };
+    // A list of notes with the stores its quads' notes point into.
+    struct Listing {
+        std::vector<Note> notes;
+        std::vector<float> corners;
+        std::vector<float> texels;
+        std::vector<int32_t> texelFootprint;
+        std::vector<std::shared_ptr<const KTTexelFootprint>> footprints;
+        void clear();
+        void swap(Listing& other);
     };
 
     void add(uint64_t hash, const Box& box);
+    void addQuad(uint64_t hash, const Box& box, const float corners[8], const float* texels = nullptr,
+                 const std::shared_ptr<const KTTexelFootprint>* footprint = nullptr);
+    // Marks the cells under a quad's marked blocks; false when the quad is not the parallelogram
+    // its texture coordinates need.
+    static bool markFootprint(const Shape& shape, const Box& within, const std::function<void(const Box&)>& mark);
+    // The rectangles that hold every cell the shapes reach, joined as mergeBoxes joins them.
+    static void gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
+                             std::vector<Box>& boxes);
+    // The corners of a quad's four vertices in window pixels, in order around it; false when one
+    // lies at or behind the eye.
+    bool quadCorners(const kmMat4& mvp, const float* first, int components, size_t vertexStride,
+                     float corners[8]) const;
     // A draw's box cut to the scissor it is drawn under.
     Box clipped(const Box& box) const;
     bool boundsOf(const kmMat4& mvp, const float* first, size_t count, int components, size_t stride,
@@ -153,10 +231,12 @@ private:
     Box clip;
     int viewport[4] = {0, 0, 0, 0};
     Box surface;
-    std::vector<Note> notes;
-    std::vector<Note> shown;
+    Listing listed;
+    Listing shownList;
     // What draws of the frame listed replace whole.
     std::vector<Box> covers;
+    std::vector<Box> frameRects;
+    uint64_t drawRects = ~0ull;
     size_t changedNotes = 0;
     uint64_t uniqueCounter = 0;
 };

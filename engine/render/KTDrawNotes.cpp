@@ -6,12 +6,14 @@
 #include "engine/base/KTTypes.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTGLProgram.h"
+#include "engine/render/KTShaderCache.h"
 #include "engine/render/ktGLStateCache.h"
 
-#ifndef NDEBUG
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#endif
+#include <vector>
 
 namespace kite {
 
@@ -30,6 +32,23 @@ uint64_t ktDrawState(KTScreenDamage& damage, const KTGLProgram* program, int tex
     return KTScreenDamage::combine(ktGLDrawStateHash(textureUnits), uniforms);
 }
 
+std::shared_ptr<const KTTexelFootprint> ktDrawnFootprint(const KTGLProgram* program, unsigned texture,
+                                                         bool blendLeavesZero)
+{
+    if (program == nullptr || texture == 0 || !blendLeavesZero) {
+        return nullptr;
+    }
+    // The programs whose fragment is the texel times a colour: a zero texel stays zero.
+    KTShaderCache* shaders = KTShaderCache::sharedShaderCache();
+    for (const char* key : {kKTShader_PositionTextureColor, kKTShader_PositionTextureColorAlphaTest,
+                            kKTShader_PositionTexture, kKTShader_PositionTexture_uColor}) {
+        if (shaders->programForKey(key) == program) {
+            return KTTexelFootprint::of(texture);
+        }
+    }
+    return nullptr;
+}
+
 bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positions, size_t count, int components,
                 size_t stride, std::initializer_list<KTDrawnBytes> bytes)
 {
@@ -39,6 +58,11 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
         kmMat4 projection;
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        if (damage.drawsByFrameRects()) {
+            const uint64_t reached = damage.rectsReachedBy(positions, count, components, stride, modelView, projection);
+            damage.setDrawRects(reached);
+            return reached == 0;
+        }
         return damage.isOutsideFrameBox(positions, count, components, stride, modelView, projection);
     }
     if (!damage.isNoting()) {
@@ -66,6 +90,17 @@ bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads
         kmMat4 projection;
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        if (damage.drawsByFrameRects()) {
+            kmMat4 mvp;
+            kmMat4Multiply(&mvp, &projection, &modelView);
+            uint64_t reached = 0;
+            const auto* quad = static_cast<const ktV3F_C4B_T2F_Quad*>(quads);
+            for (size_t i = 0; i < count; ++i) {
+                reached |= damage.rectsReachedByQuad(&quad[i], sizeof(ktV3F_C4B_T2F), mvp);
+            }
+            damage.setDrawRects(reached);
+            return reached == 0;
+        }
         return damage.isOutsideFrameBox(quads, count * 4, 3, sizeof(ktV3F_C4B_T2F), modelView, projection);
     }
     if (!damage.isNoting()) {
@@ -75,8 +110,16 @@ bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    GLint texture = 0;
+    if (textureUnits == 1) {
+        texture = ktGLBoundTexture2D(0);
+    }
     damage.noteQuads(ktDrawState(damage, program, textureUnits), quads, count, sizeof(ktV3F_C4B_T2F_Quad),
-                     sizeof(ktV3F_C4B_T2F), modelView, projection);
+                     sizeof(ktV3F_C4B_T2F), modelView, projection,
+                     texture > 0 ? ktDrawnFootprint(program, static_cast<unsigned>(texture),
+                                                    ktGLBlendLeavesZeroUnchanged())
+                                 : nullptr,
+                     offsetof(ktV3F_C4B_T2F, texCoords));
     return true;
 }
 
@@ -132,12 +175,18 @@ void ktNoteCover(const float corners[8])
 
 } // namespace kite
 
-#ifndef NDEBUG
-// Debug builds link every GL draw and clear of the program through these (see CMakeLists.txt). A
-// draw bound for the screen made while the director lists a frame did not ask ktSkipDraw or
-// ktSkipQuads: the frame's comparison misses it, and it lands outside the boxes the frame draws.
+// Every program links each GL draw and clear through these (see CMakeLists.txt). While a frame
+// draws only its changed rectangles in one walk of the scene, a draw for the screen is made once
+// under the scissor of each rectangle it reaches (the ones its question, ktSkipDraw and its kin,
+// found), so that it changes no pixel outside them; a clear clears each rectangle. A debug build
+// also checks that no draw bound for the screen is made while the director lists a frame: such a
+// draw did not ask ktSkipDraw or ktSkipQuads, so the frame's comparison misses it and it lands
+// outside the boxes the frame draws.
 namespace {
 
+unsigned long s_glDrawCalls = 0;
+
+#ifndef NDEBUG
 void checkNotListing(const char* call)
 {
     kite::KTDirector* director = kite::KTDirector::existingDirector();
@@ -149,8 +198,64 @@ void checkNotListing(const char* call)
         std::abort();
     }
 }
+#else
+void checkNotListing(const char*)
+{
+}
+#endif
+
+// Makes `call` once in each frame rectangle of `mask`, cut to the clip, and sets the scissor back
+// to the frame's box cut to the clip; or once as it is while the frame has no rectangles.
+template <typename Call>
+void inFrameRects(uint64_t mask, bool all, Call call)
+{
+    kite::KTDirector* director = kite::KTDirector::existingDirector();
+    kite::KTScreenDamage* damage = director != nullptr ? &director->getScreenDamage() : nullptr;
+    if (damage == nullptr || !damage->drawsByFrameRects()) {
+        call();
+        return;
+    }
+    using Box = kite::KTScreenDamage::Box;
+    const kite::KTScreenDamage::Box* clip = damage->getClip();
+    auto cut = [clip](const Box& box) {
+        return clip == nullptr ? box
+                               : Box{std::max(box.x0, clip->x0), std::max(box.y0, clip->y0), std::min(box.x1, clip->x1),
+                                     std::min(box.y1, clip->y1)};
+    };
+    const std::vector<Box>& rects = damage->getFrameRects();
+    // The frame draws under its scissors whatever a node left of the test.
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (!all && (mask & (1ull << i)) == 0) {
+            continue;
+        }
+        const Box box = cut(rects[i]);
+        if (box.isEmpty()) {
+            continue;
+        }
+        glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        call();
+    }
+    const Box frame = cut(*damage->getFrameBox());
+    glScissor(frame.x0, frame.y0, std::max(frame.x1 - frame.x0, 0), std::max(frame.y1 - frame.y0, 0));
+}
+
+uint64_t drawRects()
+{
+    kite::KTDirector* director = kite::KTDirector::existingDirector();
+    return director != nullptr ? director->getScreenDamage().getDrawRects() : ~0ull;
+}
 
 } // namespace
+
+namespace kite {
+
+unsigned long ktGLDrawCalls()
+{
+    return s_glDrawCalls;
+}
+
+} // namespace kite
 
 extern "C" {
 
@@ -161,20 +266,25 @@ void __real_glClear(GLbitfield mask);
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     checkNotListing("glDrawArrays");
-    __real_glDrawArrays(mode, first, count);
+    inFrameRects(drawRects(), false, [&] {
+        ++s_glDrawCalls;
+        __real_glDrawArrays(mode, first, count);
+    });
 }
 
 void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
     checkNotListing("glDrawElements");
-    __real_glDrawElements(mode, count, type, indices);
+    inFrameRects(drawRects(), false, [&] {
+        ++s_glDrawCalls;
+        __real_glDrawElements(mode, count, type, indices);
+    });
 }
 
 void __wrap_glClear(GLbitfield mask)
 {
     checkNotListing("glClear");
-    __real_glClear(mask);
+    inFrameRects(0, true, [&] { __real_glClear(mask); });
 }
 
 } // extern "C"
-#endif

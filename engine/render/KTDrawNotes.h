@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "engine/base/KTScreenDamage.h"
 
@@ -43,6 +44,15 @@ bool ktNoteChangingViewport();
 // stencil and depth tests off and every colour channel written, by a program that keeps every
 // fragment (the caller knows). The frame then leaves what it covers uncleared.
 void ktNoteCover(const float corners[8]);
+
+// The footprint of `texture` when quads drawn from it by `program`, under a blend function that
+// leaves the target as it was under a zero fragment (`blendLeavesZero`), change no pixel under the
+// texture's empty texels (see KTTexelFootprint); else null.
+std::shared_ptr<const KTTexelFootprint> ktDrawnFootprint(const KTGLProgram* program, unsigned texture,
+                                                         bool blendLeavesZero);
+
+// GL draw calls the program has made (a draw made in several of a frame's rectangles counts each).
+unsigned long ktGLDrawCalls();
 
 // Brackets drawing into a texture: made at once while the director lists a frame, and never cut
 // by a scissor set for the screen. Ending it gives the texture a new version.

@@ -4,12 +4,14 @@
 #include "engine/base/KTPendingDraws.h"
 #include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/KTTextureAtlas.h"
 #include "engine/render/ktGLStateCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +31,8 @@ struct Queue {
     KTGLProgram* program = nullptr;
     ktBlendFunc blendFunc{0, 0};
     kmMat4 projection{};
+    // The frame's rectangles the queued quads reach (see KTScreenDamage::setFrameRects).
+    uint64_t rects = ~0ull;
 };
 
 Queue s_queue;
@@ -176,8 +180,16 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     place(placed.tr, quad.tr, modelView.mat);
     place(placed.br, quad.br, modelView.mat);
     ktV3F_C4B_T2F_Quad shaded[2];
-    // A frame drawing a box of the screen leaves out what lies outside it.
-    if (damage.getFrameBox() != nullptr && damage.isQuadOutsideFrameBox(&placed, sizeof(ktV3F_C4B_T2F), projection)) {
+    // A frame drawing a box of the screen leaves out what lies outside it; drawing several, what
+    // reaches none of them, and the run is drawn in those its quads reach.
+    uint64_t reached = ~0ull;
+    if (damage.drawsByFrameRects()) {
+        reached = damage.rectsReachedByQuad(&placed, sizeof(ktV3F_C4B_T2F), projection);
+        if (reached == 0) {
+            return true;
+        }
+    } else if (damage.getFrameBox() != nullptr &&
+               damage.isQuadOutsideFrameBox(&placed, sizeof(ktV3F_C4B_T2F), projection)) {
         return true;
     }
     const unsigned count = shading ? shadeQuad(placed, shaded) : 1;
@@ -188,9 +200,19 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
                                    name, ktGLTextureVersion(name)};
         kmMat4 identity;
         kmMat4Identity(&identity);
+        // The blend function the run will draw with decides whether empty texels leave the
+        // pixels under them: it is set only when the run is drawn. A shade only darkens the
+        // colours (a zero texel stays zero) and cuts a quad where its texels stay in place.
+        std::shared_ptr<const KTTexelFootprint> footprint;
+        const bool keepsUnderZero = (blendFunc.src == GL_ONE || blendFunc.src == GL_SRC_ALPHA) &&
+                                    (blendFunc.dst == GL_ONE_MINUS_SRC_ALPHA || blendFunc.dst == GL_ONE);
+        if (name != 0) {
+            footprint = ktDrawnFootprint(program, name, keepsUnderZero);
+        }
         damage.noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull),
                          shading ? static_cast<const void*>(shaded) : static_cast<const void*>(&placed), count,
-                         sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
+                         sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection, footprint,
+                         offsetof(ktV3F_C4B_T2F, texCoords));
         return true;
     }
     for (unsigned i = 0; i < count; ++i) {
@@ -210,10 +232,12 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
             s_queue.program = program;
             s_queue.blendFunc = blendFunc;
             s_queue.projection = projection;
+            s_queue.rects = 0;
             // Kept alive until drawn.
             s_queue.atlas->setTexture(texture);
         }
         s_queue.quads[s_queue.count++] = shading ? shaded[i] : placed;
+        s_queue.rects |= reached;
     }
     return true;
 }
@@ -250,6 +274,7 @@ void KTSpriteRun::drawPending()
     s_queue.program->use();
     s_queue.program->setUniformsForBuiltins(s_queue.projection, identity);
     ktGLBlendFunc(s_queue.blendFunc.src, s_queue.blendFunc.dst);
+    KTDirector::sharedDirector()->getScreenDamage().setDrawRects(s_queue.rects);
     s_queue.atlas->setDirty(true);
     s_queue.atlas->drawNumberOfQuads(s_queue.count, 0);
     s_queue.atlas->setTexture(nullptr);

@@ -3,6 +3,7 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/base/KTTexelFootprint.h"
 #include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTImage.h"
@@ -195,6 +196,10 @@ bool KTTexture2D::initWithData(const void* data, KTTexture2DPixelFormat format, 
                      static_cast<GLsizei>(high), 0, info.glFormat, info.glType, data);
     }
     ktGLTextureChanged(name);
+    // Which texels show, for the screen's change tracking.
+    if (format == kKTTexture2DPixelFormat_RGBA8888) {
+        KTTexelFootprint::set(name, KTTexelFootprint::fromPixels(static_cast<const unsigned char*>(data), wide, high, 4));
+    }
 
     contentSize = size;
     pixelsWide = wide;
@@ -305,6 +310,12 @@ bool KTTexture2D::initPremultipliedATextureWithImage(KTImage* image, unsigned wi
     }
     initWithData(repacked, format, width, height, KTSize(static_cast<float>(image->getWidth()),
                                                          static_cast<float>(image->getHeight())));
+    // Which texels show, from the image's own pixels: a texel that a narrower format with alpha
+    // rounds to zero counts as shown (a format without alpha shows every texel).
+    if (!oneChannel && fourBytePixels &&
+        (format == kKTTexture2DPixelFormat_RGBA4444 || format == kKTTexture2DPixelFormat_RGB5A1)) {
+        KTTexelFootprint::set(name, KTTexelFootprint::fromPixels(pixels, width, height, 4));
+    }
     if (repacked != pixels) {
         delete[] repacked;
     }

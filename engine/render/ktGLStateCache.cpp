@@ -1,6 +1,7 @@
 #include "engine/render/ktGLStateCache.h"
 
 #include "engine/base/KTScreenDamage.h"
+#include "engine/base/KTTexelFootprint.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTSpriteRun.h"
 
@@ -112,6 +113,11 @@ void ktGLBlendResetToCache()
     setBlending(static_cast<GLenum>(s_blendingSource), static_cast<GLenum>(s_blendingDest));
 }
 
+GLint ktGLBoundTexture2D(GLuint textureUnit)
+{
+    return textureUnit < kKTMaxActiveTexture ? s_currentBoundTexture[textureUnit] : -1;
+}
+
 void ktGLBindTexture2D(GLuint textureId)
 {
     ktGLBindTexture2DN(0, textureId);
@@ -141,6 +147,7 @@ void ktGLDeleteTextureN(GLuint textureUnit, GLuint textureId)
     if (textureUnit < kKTMaxActiveTexture && s_currentBoundTexture[textureUnit] == static_cast<GLint>(textureId)) {
         s_currentBoundTexture[textureUnit] = -1;
     }
+    KTTexelFootprint::forget(textureId);
     glDeleteTextures(1, &textureId);
     ktGLTextureChanged(textureId);
 }
@@ -179,10 +186,19 @@ void ktGLTextureChanged(GLuint textureId)
     if (textureId == 0) {
         return;
     }
+    // Pixels changed by other hands than a known upload: which texels show is no longer known.
+    KTTexelFootprint::forget(textureId);
     if (textureId >= s_textureVersions.size()) {
         s_textureVersions.resize(static_cast<size_t>(textureId) + 64, 0);
     }
     s_textureVersions[textureId] = ++s_lastTextureVersion;
+}
+
+bool ktGLBlendLeavesZeroUnchanged()
+{
+    const bool source = s_blendingSource == GL_ONE || s_blendingSource == GL_SRC_ALPHA || s_blendingSource == GL_ZERO;
+    const bool dest = s_blendingDest == GL_ONE_MINUS_SRC_ALPHA || s_blendingDest == GL_ONE;
+    return source && dest;
 }
 
 uint64_t ktGLTextureVersion(GLuint textureId)

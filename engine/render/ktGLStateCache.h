@@ -38,6 +38,8 @@ void ktGLInvalidateStateCache();
 void ktGLUseProgram(GLuint program);
 // The program last set through the cache; -1 when unknown.
 GLint ktGLCurrentProgram();
+// The texture bound to `textureUnit` as the cache knows it (-1 when unknown).
+GLint ktGLBoundTexture2D(GLuint textureUnit);
 void ktGLDeleteProgram(GLuint program);
 // GL_ONE, GL_ZERO switches blending off instead of setting that function.
 void ktGLBlendFunc(GLenum sfactor, GLenum dfactor);
@@ -61,6 +63,9 @@ void ktGLBlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
 // out again). A draw's hash holds the versions of the textures it reads.
 void ktGLTextureChanged(GLuint textureId);
 uint64_t ktGLTextureVersion(GLuint textureId);
+// Whether the blend function set leaves the target as it was under a fragment that is zero in
+// every channel.
+bool ktGLBlendLeavesZeroUnchanged();
 // Hashes the state a draw made now reads besides its program's uniforms and its vertices: the
 // program, the blend function (and its constant colour where a factor uses it) and the textures
 // bound to the first `textureUnits` units (0 to 2) that it samples.

@@ -470,17 +470,21 @@ void KTDirector::drawChanges()
         }
         visitFrame();
     } else {
+        // One walk draws every box: each draw is made in the boxes it reaches, under their
+        // scissors (see KTScreenDamage::setFrameRects).
         ++partialFrames;
         glEnable(GL_SCISSOR_TEST);
         for (const KTScreenDamage::Box& box : boxes) {
-            screenDamage.setFrameBox(&box);
-            glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
             if (!screenDamage.isCovered(box)) {
+                glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                 clearFrame();
             }
-            visitFrame();
         }
-        screenDamage.setFrameBox(nullptr);
+        screenDamage.setFrameRects(&boxes);
+        const KTScreenDamage::Box& frame = *screenDamage.getFrameBox();
+        glScissor(frame.x0, frame.y0, frame.x1 - frame.x0, frame.y1 - frame.y0);
+        visitFrame();
+        screenDamage.setFrameRects(nullptr);
         glDisable(GL_SCISSOR_TEST);
     }
     screenDamage.setWalkingAgain(false);

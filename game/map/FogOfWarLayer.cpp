@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTLog.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
@@ -26,7 +28,8 @@ FogOfWarLayer::FogOfWarLayer(HexMap* owner)
     : map(owner), tileHeight(owner->getTileHeight()), rowHeight(owner->getRowHeight()),
       tileWidth(owner->getTileWidth()), extraTileHeight(owner->getExtraTileHeight()), dirty(true),
       drawingPaused(false), vertexBuffer(0), indexBuffer(0), width(owner->getMapWidth()),
-      height(owner->getMapHeight()), dirtyFirst(INT_MAX), dirtyLast(-1), bufferFilled(false), updating(false)
+      height(owner->getMapHeight()), dirtyFirst(INT_MAX), dirtyLast(-1), bufferFilled(false), updating(false),
+      extent{}
 {
 }
 
@@ -107,6 +110,7 @@ bool FogOfWarLayer::init()
             }
         }
     }
+    buildBlocks();
     if (vertices.size() > 65536) {
         // 16-bit indices cannot reach the rest; such a map shows wrong fog, not a crash.
         kite::KTLog("Error: FogOfWarLayer: %d fog vertices exceed 16-bit indices", getVertexCount());
@@ -156,6 +160,60 @@ kite::KTPoint FogOfWarLayer::calculatePosition(int column, int row, FogVertices 
     default:
         return kite::KTPoint(centreX, centreY);
     }
+}
+
+void FogOfWarLayer::buildBlocks()
+{
+    // A tile's twelve triangles follow each other in `indices`, the tiles column by column.
+    constexpr uint32_t kTileIndices = 36;
+    const int blocksWide = (width + kBlockTiles - 1) / kBlockTiles;
+    const int blocksHigh = (height + kBlockTiles - 1) / kBlockTiles;
+    blocks.assign(static_cast<size_t>(std::max(blocksWide, 0)) * static_cast<size_t>(std::max(blocksHigh, 0)), Block());
+    std::vector<bool> seen(blocks.size(), false);
+    std::vector<float> bounds(blocks.size() * 4, 0.0f);
+    float all[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool any = false;
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            const size_t b = static_cast<size_t>(x / kBlockTiles + (y / kBlockTiles) * blocksWide);
+            const auto start = static_cast<uint32_t>((static_cast<size_t>(x) * static_cast<size_t>(height) +
+                                                      static_cast<size_t>(y)) * kTileIndices);
+            if (start + kTileIndices > indices.size()) {
+                continue;
+            }
+            blocks[b].tiles.push_back(start);
+            for (uint32_t i = start; i < start + kTileIndices; ++i) {
+                const kite::ktVertex2F& at = vertices[indices[i]].vertices;
+                float* box = &bounds[b * 4];
+                if (!seen[b]) {
+                    box[0] = box[2] = at.x;
+                    box[1] = box[3] = at.y;
+                    seen[b] = true;
+                }
+                box[0] = std::min(box[0], at.x);
+                box[1] = std::min(box[1], at.y);
+                box[2] = std::max(box[2], at.x);
+                box[3] = std::max(box[3], at.y);
+                if (!any) {
+                    all[0] = all[2] = at.x;
+                    all[1] = all[3] = at.y;
+                    any = true;
+                }
+                all[0] = std::min(all[0], at.x);
+                all[1] = std::min(all[1], at.y);
+                all[2] = std::max(all[2], at.x);
+                all[3] = std::max(all[3], at.y);
+            }
+        }
+    }
+    auto corners = [](const float box[4], float out[8]) {
+        const float points[8] = {box[0], box[1], box[2], box[1], box[0], box[3], box[2], box[3]};
+        std::copy(points, points + 8, out);
+    };
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        corners(&bounds[b * 4], blocks[b].corners);
+    }
+    corners(all, extent);
 }
 
 FogOfWarTile* FogOfWarLayer::getFogTile(int column, int row)
@@ -250,20 +308,45 @@ void FogOfWarLayer::upload()
                                                 sizeof(kite::ktV2F_C4B)),
                         &vertices[static_cast<size_t>(dirtyFirst)]);
     }
-    // A colour change may cover or uncover triangles: the drawn list follows the vertex records.
+    // A colour change may cover or uncover triangles: the drawn list follows the vertex records,
+    // block by block, and each block's hash follows what it shows.
     shownIndices.clear();
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (vertices[indices[i]].colors.a != 0 || vertices[indices[i + 1]].colors.a != 0 ||
-            vertices[indices[i + 2]].colors.a != 0) {
-            shownIndices.insert(shownIndices.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
-                                indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    std::vector<kite::ktColor4B> colours;
+    for (Block& block : blocks) {
+        block.first = static_cast<uint32_t>(shownIndices.size());
+        for (uint32_t start : block.tiles) {
+            for (uint32_t i = start; i + 2 < start + 36 && i + 2 < indices.size(); i += 3) {
+                if (vertices[indices[i]].colors.a != 0 || vertices[indices[i + 1]].colors.a != 0 ||
+                    vertices[indices[i + 2]].colors.a != 0) {
+                    shownIndices.insert(shownIndices.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                                        indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+                }
+            }
         }
+        block.count = static_cast<uint32_t>(shownIndices.size()) - block.first;
+        colours.clear();
+        for (uint32_t i = block.first; i < block.first + block.count; ++i) {
+            colours.push_back(vertices[shownIndices[i]].colors);
+        }
+        block.content = kite::KTScreenDamage::combine(
+            kite::KTScreenDamage::hashBytes(shownIndices.data() + block.first, block.count * sizeof(uint16_t)),
+            kite::KTScreenDamage::hashBytes(colours.data(), colours.size() * sizeof(kite::ktColor4B)));
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shownIndices.size() * sizeof(uint16_t)),
                  shownIndices.data(), GL_DYNAMIC_DRAW);
     dirty = false;
     dirtyFirst = INT_MAX;
     dirtyLast = -1;
+}
+
+void FogOfWarLayer::drawIndices(uint32_t first, uint32_t count)
+{
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint16_t)));
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        kite::KTLog("Error: FogOfWarLayer: GL error 0x%x while drawing", error);
+    }
 }
 
 void FogOfWarLayer::draw()
@@ -288,25 +371,50 @@ void FogOfWarLayer::draw()
     if (dirty) {
         upload();
     }
-    if (!shownIndices.empty() &&
-        kite::ktSkipDraw(program, 0, &vertices[0].vertices, vertices.size(), 2, sizeof(kite::ktV2F_C4B),
-                         {{vertices.data(), vertices.size() * sizeof(kite::ktV2F_C4B)},
-                          {shownIndices.data(), shownIndices.size() * sizeof(uint16_t)}})) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        return;
-    }
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
     if (!shownIndices.empty()) {
         kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_Color);
         glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, sizeof(kite::ktV2F_C4B),
                               reinterpret_cast<const void*>(0));
         glVertexAttribPointer(kite::kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(kite::ktV2F_C4B),
                               reinterpret_cast<const void*>(sizeof(kite::ktVertex2F)));
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shownIndices.size()), GL_UNSIGNED_SHORT, nullptr);
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR) {
-            kite::KTLog("Error: FogOfWarLayer: GL error 0x%x while drawing", error);
+        if (!damage.isNoting() && damage.getFrameBox() == nullptr) {
+            // The whole screen (or a texture): every block in one call.
+            if (!kite::ktSkipDraw(program, 0, extent, 4, 2, 2 * sizeof(float))) {
+                drawIndices(0, static_cast<uint32_t>(shownIndices.size()));
+            }
+        } else {
+            // Listed block by block, or drawn where a block reaches the boxes drawn: blocks that
+            // follow each other in the index list and reach the same boxes go in one call.
+            uint32_t runFirst = 0;
+            uint32_t runCount = 0;
+            uint64_t runRects = 0;
+            auto flush = [&] {
+                if (runCount > 0) {
+                    damage.setDrawRects(runRects);
+                    drawIndices(runFirst, runCount);
+                }
+                runCount = 0;
+            };
+            for (const Block& block : blocks) {
+                if (block.count == 0) {
+                    continue;
+                }
+                const uint64_t content = block.content;
+                if (kite::ktSkipDraw(program, 0, block.corners, 4, 2, 2 * sizeof(float), {{&content, sizeof(content)}})) {
+                    continue;
+                }
+                const uint64_t rects = damage.getDrawRects();
+                if (runCount > 0 && (rects != runRects || runFirst + runCount != block.first)) {
+                    flush();
+                }
+                if (runCount == 0) {
+                    runFirst = block.first;
+                    runRects = rects;
+                }
+                runCount += block.count;
+            }
+            flush();
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);

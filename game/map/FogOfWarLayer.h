@@ -20,10 +20,16 @@ enum FogOfWarState : int {
     FOG_OF_WAR_STATE_CLEAR = 1,
 };
 
-// The haze over every tile the side on turn cannot see: one mesh of shared vertices drawn in
-// one call. Only the changed span of vertex records is uploaded, and every running fade is
-// advanced from this layer's one update. Triangles whose corners are all clear are left out of
-// the draw: they would blend nothing, yet a software renderer fills them all the same.
+// The haze over every tile the side on turn cannot see: one mesh of shared vertices, drawn in
+// one call when the whole screen is drawn. Only the changed span of vertex records is uploaded,
+// and every running fade is advanced from this layer's one update. Triangles whose corners are all
+// clear are left out of the draw: they would blend nothing, yet a software renderer fills them all
+// the same.
+//
+// The triangles are kept in blocks of kBlockTiles x kBlockTiles tiles, each with its box and a
+// hash of what it shows, worked out only when the records change: a frame that lists what changed
+// on the screen notes one small draw per block instead of hashing the whole mesh, and a frame that
+// draws only some boxes of the screen draws only the blocks that reach them.
 class FogOfWarLayer : public GameObject {
 public:
     static const int FOG_LAYER_TILE_BORDER_OFFSET_WIDTH = 0;
@@ -47,7 +53,11 @@ public:
     // Advances every running fade.
     void update(float dt) override;
 
+    // The side of a block of tiles, in tiles.
+    static constexpr int kBlockTiles = 4;
+
     FogOfWarTile* getFogTile(int column, int row);
+    int getBlockCount() const { return static_cast<int>(blocks.size()); }
     int getVertexCount() const { return static_cast<int>(vertices.size()); }
     int getIndexCount() const { return static_cast<int>(indices.size()); }
     // The indices of the triangles that show some haze, as last drawn.
@@ -63,7 +73,21 @@ public:
     void addTransition(FogVertex* vertex);
 
 private:
+    // A block's triangles: its corners (left, bottom, right, bottom, left, top, right, top in the
+    // layer's space), the tiles' index runs, its shown indices' place in shownIndices and a hash
+    // of them with their vertices' colours.
+    struct Block {
+        float corners[8];
+        std::vector<uint32_t> tiles;
+        uint32_t first = 0;
+        uint32_t count = 0;
+        uint64_t content = 0;
+    };
+
     void upload();
+    void buildBlocks();
+    // Draws the shown indices from `first`, `count` of them.
+    void drawIndices(uint32_t first, uint32_t count);
 
     HexMap* map;
     std::vector<kite::ktV2F_C4B> vertices;
@@ -86,6 +110,9 @@ private:
     bool bufferFilled;
     std::vector<FogVertex*> transitions;
     bool updating;
+    std::vector<Block> blocks;
+    // The corners around every block.
+    float extent[8];
 };
 
 } // namespace ashvale

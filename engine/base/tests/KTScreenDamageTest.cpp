@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +184,75 @@ TEST(ScreenDamageTest, AQuadCoversThePixelsWhoseCentresItHolds)
     EXPECT_FALSE(damage.isCovered(Box{20, 30, 40, 50}));
 }
 
+// A changed quad is drawn again in the cells of the grid its own shape reaches: a turned one
+// costs less than the box around it, and the rectangles never overlap (a draw made in each
+// rectangle it reaches would blend twice where two met).
+TEST(ScreenDamageTest, ATurnedQuadRedrawsTheCellsItReachesNotItsBox)
+{
+    // Points are window pixels of a 960x640 surface.
+    kmMat4 identity{};
+    identity.mat[0] = identity.mat[5] = identity.mat[10] = identity.mat[15] = 1.0f;
+    kmMat4 projection = identity;
+    projection.mat[0] = 2.0f / 960.0f;
+    projection.mat[5] = 2.0f / 640.0f;
+    projection.mat[12] = -1.0f;
+    projection.mat[13] = -1.0f;
+    // A quad's four vertices (x, y, z) as a sprite's: top left, bottom left, top right, bottom right.
+    struct Vertex {
+        float x, y, z;
+    };
+    auto square = [](float cx, float cy, float half, float turn) {
+        const float c = std::cos(turn);
+        const float s = std::sin(turn);
+        auto at = [&](float dx, float dy) { return Vertex{cx + c * dx - s * dy, cy + s * dx + c * dy, 0.0f}; };
+        return std::vector<Vertex>{at(-half, half), at(-half, -half), at(half, half), at(half, -half)};
+    };
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    struct Case {
+        const char* what;
+        float turn;
+        double mostOfBox;
+    };
+    const std::vector<Case> cases = {{"square to the window", 0.0f, 1.2}, {"turned by 45 degrees", 0.785398f, 0.8},
+                                     {"turned by 30 degrees", 0.523599f, 0.9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTScreenDamage damage;
+        std::vector<Box> boxes;
+        for (float shift : {0.0f, 0.3f}) {
+            const std::vector<Vertex> quad = square(480.0f + shift, 320.0f, 150.0f, c.turn);
+            damage.beginListing(viewport, 960, 640, clear);
+            damage.noteQuads(0x51, quad.data(), 1, 4 * sizeof(Vertex), sizeof(Vertex), identity, projection);
+            damage.endListing(true, boxes);
+            damage.commit();
+        }
+        ASSERT_FALSE(boxes.empty());
+        long area = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            area += boxes[i].area();
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                EXPECT_TRUE(boxes[i].x1 <= boxes[j].x0 || boxes[j].x1 <= boxes[i].x0 || boxes[i].y1 <= boxes[j].y0 ||
+                            boxes[j].y1 <= boxes[i].y0)
+                    << "boxes " << i << " and " << j << " overlap";
+            }
+        }
+        // Every pixel of the quad, inside its edges, is drawn again.
+        const std::vector<Vertex> quad = square(480.0f, 320.0f, 149.0f, c.turn);
+        for (const Vertex& corner : quad) {
+            for (float along = 0.0f; along <= 1.0f; along += 0.125f) {
+                const int x = static_cast<int>(480.0f + along * (corner.x - 480.0f));
+                const int y = static_cast<int>(320.0f + along * (corner.y - 320.0f));
+                EXPECT_TRUE(covers(boxes, x, y)) << x << ", " << y;
+            }
+        }
+        const float extent = 150.0f * (std::fabs(std::cos(c.turn)) + std::fabs(std::sin(c.turn)));
+        const double box = 4.0 * static_cast<double>(extent) * static_cast<double>(extent);
+        EXPECT_LT(static_cast<double>(area), c.mostOfBox * box);
+        EXPECT_LE(static_cast<int>(boxes.size()), KTScreenDamage::kMaxBoxes);
+    }
+}
+
 TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
 {
     std::vector<Box> boxes;
@@ -338,6 +408,28 @@ protected:
         }
         auto* texture = new KTTexture2D();
         texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, 32, 32, KTSize(32.0f, 32.0f));
+        texture->autorelease();
+        return texture;
+    }
+
+    // 64 x 64 texels, empty but for two blobs in opposite corners (a cloud's puffs).
+    static KTTexture2D* sparseTexture()
+    {
+        std::vector<unsigned char> pixels(64 * 64 * 4, 0);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool blob = (x >= 4 && x < 14 && y >= 6 && y < 15) || (x >= 50 && x < 60 && y >= 48 && y < 58);
+                if (blob) {
+                    unsigned char* p = &pixels[static_cast<size_t>(y * 64 + x) * 4];
+                    p[0] = static_cast<unsigned char>(200 - x);
+                    p[1] = static_cast<unsigned char>(60 + y);
+                    p[2] = 90;
+                    p[3] = static_cast<unsigned char>(120 + x + y);
+                }
+            }
+        }
+        auto* texture = new KTTexture2D();
+        texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, 64, 64, KTSize(64.0f, 64.0f));
         texture->autorelease();
         return texture;
     }
@@ -543,6 +635,144 @@ TEST_F(ScreenDamageDrawingTest, AFrameDrawnInPartIsPresentedAsTheBoxesItDrew)
                 EXPECT_TRUE(covers(boxes, x, y)) << "frame " << i << " pixel " << x << "," << y;
             }
         }
+    }
+}
+
+// Large translucent layers that drift by parts of a pixel, turned and straight, batched and
+// alone, under a moving clip and beside a draw that spans them: a frame draws only the cells of
+// the screen their quads reach, in several rectangles of one walk, and shows what a frame drawn
+// whole shows, pixel for pixel.
+TEST_F(ScreenDamageDrawingTest, AFrameDrawnByTheCellsItChangedShowsTheFrameDrawnWhole)
+{
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
+    ground->setPosition(KTPoint(240.0f, 160.0f));
+    ground->setScale(9.0f);
+    scene->addChild(ground);
+    // Drifting layers, far apart, each turned a different way.
+    std::vector<KTSprite*> drifting;
+    const struct {
+        float x, y, turn, scale;
+    } layers[] = {{70.0f, 250.0f, 30.0f, 3.0f}, {400.0f, 70.0f, -50.0f, 2.5f}, {380.0f, 260.0f, 0.0f, 2.0f}};
+    for (const auto& layer : layers) {
+        KTSprite* sprite = KTSprite::createWithTexture(patternTexture(2));
+        sprite->setPosition(KTPoint(layer.x, layer.y));
+        sprite->setRotation(layer.turn);
+        sprite->setScale(layer.scale);
+        sprite->setOpacity(170);
+        scene->addChild(sprite, 1);
+        drifting.push_back(sprite);
+    }
+    // A batch whose quads drift in two places, drawn in one call.
+    KTSpriteBatchNode* batch = KTSpriteBatchNode::createWithTexture(patternTexture(1), 2);
+    for (float x : {60.0f, 430.0f}) {
+        KTSprite* puff = KTSprite::createWithTexture(batch->getTexture());
+        puff->setPosition(KTPoint(x, 150.0f));
+        puff->setRotation(20.0f);
+        puff->setScale(1.5f);
+        batch->addChild(puff);
+        drifting.push_back(puff);
+    }
+    scene->addChild(batch, 2);
+    // A still translucent draw across the whole middle, over the drifting layers: it reaches
+    // several rectangles and is made in each.
+    KTDrawNode* band = KTDrawNode::create();
+    band->drawSegment(KTPoint(20.0f, 160.0f), KTPoint(460.0f, 160.0f), 40.0f, ktColor4F{1.0f, 0.8f, 0.2f, 0.35f});
+    scene->addChild(band, 3);
+    MovingClip* clip = MovingClip::create();
+    KTSprite* clipped = KTSprite::createWithTexture(patternTexture(3));
+    clipped->setPosition(KTPoint(90.0f, 60.0f));
+    clipped->setScale(3.0f);
+    clipped->setOpacity(200);
+    clip->addChild(clipped);
+    scene->addChild(clip, 4);
+    director->runWithScene(scene);
+    director->getScheduler()->scheduleUpdateForTarget(clip, 0, false);
+    frame();
+
+    int framesOfSeveralBoxes = 0;
+    for (int i = 0; i < 24; ++i) {
+        for (size_t k = 0; k < drifting.size(); ++k) {
+            KTSprite* sprite = drifting[k];
+            sprite->setPosition(KTPoint(sprite->getPositionX() + 0.3f + 0.1f * static_cast<float>(k),
+                                        sprite->getPositionY() + (k % 2 == 0 ? 0.2f : -0.15f)));
+        }
+        frame();
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        const std::vector<Box> presented = keepingView->presented;
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+        ASSERT_EQ(drawnWhole.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t p = 0; p < drawnWhole.size(); ++p) {
+            const testing::Pixel& a = drawnWhole[p];
+            const testing::Pixel& b = drawnByChanges[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        ASSERT_EQ(0, differing) << "frame " << i;
+        if (presented.size() > 1) {
+            ++framesOfSeveralBoxes;
+            long area = 0;
+            Box around = presented.front();
+            for (const Box& box : presented) {
+                area += box.area();
+                around = Box{std::min(around.x0, box.x0), std::min(around.y0, box.y0), std::max(around.x1, box.x1),
+                             std::max(around.y1, box.y1)};
+            }
+            EXPECT_LT(area, around.area() / 2) << "frame " << i << ": the cells, not the box around them";
+        }
+        keepingView->presented.clear();
+    }
+    EXPECT_GT(framesOfSeveralBoxes, 20) << "the frames draw their changes in several rectangles";
+}
+
+// A layer whose texture is mostly empty (a cloud's puffs with sky between them) drifts, turned,
+// by parts of a pixel: a frame draws only the cells under the texels that show, and shows what a
+// frame drawn whole shows.
+TEST_F(ScreenDamageDrawingTest, ADriftingLayerRedrawsOnlyTheCellsUnderTheTexelsThatShow)
+{
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
+    ground->setPosition(KTPoint(240.0f, 160.0f));
+    ground->setScale(9.0f);
+    scene->addChild(ground);
+    KTSprite* cloud = KTSprite::createWithTexture(sparseTexture());
+    cloud->setPosition(KTPoint(240.0f, 160.0f));
+    cloud->setScale(3.0f);
+    cloud->setRotation(15.0f);
+    scene->addChild(cloud, 1);
+    // The same cloud in a batch, drawn in one call with the batch's other quads.
+    KTSpriteBatchNode* batch = KTSpriteBatchNode::createWithTexture(sparseTexture(), 1);
+    KTSprite* batched = KTSprite::createWithTexture(batch->getTexture());
+    batched->setPosition(KTPoint(360.0f, 100.0f));
+    batched->setScale(2.0f);
+    batch->addChild(batched);
+    scene->addChild(batch, 1);
+    director->runWithScene(scene);
+    frame();
+
+    const float scale = static_cast<float>(testing::kTestFrameHeight) / static_cast<float>(testing::kTestDesignHeight);
+    // The box around the turned cloud in window pixels, and the batched cloud's.
+    const float turnedSide = 64.0f * 3.0f * scale * (std::cos(0.2618f) + std::sin(0.2618f));
+    const double boxes = static_cast<double>(turnedSide) * turnedSide + std::pow(64.0 * 2.0 * scale, 2.0);
+    for (int i = 0; i < 12; ++i) {
+        cloud->setPosition(KTPoint(cloud->getPositionX() + 0.35f, cloud->getPositionY() + 0.1f));
+        batched->setPosition(KTPoint(batched->getPositionX() - 0.3f, batched->getPositionY()));
+        const unsigned long long drawnBefore = director->getDrawnPixels();
+        frame();
+        const unsigned long long drawn = director->getDrawnPixels() - drawnBefore;
+        EXPECT_LT(static_cast<double>(drawn), 0.4 * boxes) << "frame " << i;
+        EXPECT_GT(drawn, 0u) << "frame " << i;
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+        ASSERT_TRUE(std::equal(drawnWhole.begin(), drawnWhole.end(), drawnByChanges.begin(), drawnByChanges.end(),
+                               [](const auto& a, const auto& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+            << "frame " << i;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/KTTexture2D.h"
 
 #include "engine/base/KTConfiguration.h"
+#include "engine/base/KTTexelFootprint.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTImage.h"
 #include "engine/render/KTGLProgram.h"
@@ -189,6 +190,44 @@ TEST_F(KTTexture2DTest, RawUploadRecordsSizesAndTheImagePart)
     EXPECT_EQ(texture->getShaderProgram(), KTShaderCache::sharedShaderCache()->programForKey(kKTShader_PositionTexture));
     EXPECT_STREQ(texture->stringForFormat(), "RGBA8888");
     texture->release();
+}
+
+// A texture whose pixels are known says which of its texels show (for the screen's change
+// tracking), from the image's own pixels when a narrower format keeps them; one whose pixels
+// change by other hands (mipmaps made, drawn into) or that is gone says nothing.
+TEST_F(KTTexture2DTest, KnownPixelsGiveAFootprintUntilTheTextureChanges)
+{
+    Bytes rgba(16 * 16 * 4, 0);
+    // One shown texel in the top left block.
+    rgba[(2 * 16 + 3) * 4 + 3] = 200;
+    struct Case {
+        const char* name;
+        KTTexture2DPixelFormat format;
+    };
+    for (const Case& c : {Case{"RGBA8888", kKTTexture2DPixelFormat_RGBA8888}, Case{"RGBA4444", kKTTexture2DPixelFormat_RGBA4444}}) {
+        SCOPED_TRACE(c.name);
+        const KTTexture2DPixelFormat before = KTTexture2D::defaultAlphaPixelFormat();
+        KTTexture2D::setDefaultAlphaPixelFormat(c.format);
+        FixtureImage* image = FixtureImage::make(16, 16, rgba, 4, true, false);
+        KTTexture2D* texture = new KTTexture2D();
+        ASSERT_TRUE(texture->initWithImage(image));
+        KTTexture2D::setDefaultAlphaPixelFormat(before);
+        const unsigned name = texture->getName();
+        const auto footprint = KTTexelFootprint::of(name);
+        ASSERT_NE(nullptr, footprint);
+        EXPECT_TRUE(footprint->isMarked(0, 0));
+        EXPECT_FALSE(footprint->isMarked(1, 1));
+        texture->generateMipmap();
+        EXPECT_EQ(nullptr, KTTexelFootprint::of(name)) << "mipmaps reach further than a texel's neighbours";
+        texture->release();
+        image->release();
+    }
+    KTTexture2D* texture = new KTTexture2D();
+    ASSERT_TRUE(texture->initWithData(rgba.data(), kKTTexture2DPixelFormat_RGBA8888, 16, 16, KTSize(16.0f, 16.0f)));
+    const unsigned name = texture->getName();
+    EXPECT_NE(nullptr, KTTexelFootprint::of(name));
+    texture->release();
+    EXPECT_EQ(nullptr, KTTexelFootprint::of(name)) << "a deleted texture's name may come back for another";
 }
 
 TEST_F(KTTexture2DTest, ImagesTakeTheFormatTheirChannelsAndTheDefaultAsk)

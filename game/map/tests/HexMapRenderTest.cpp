@@ -9,6 +9,7 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/render/KTSprite.h"
@@ -272,6 +273,140 @@ TEST_F(HexMapRenderTest, FogIsDrawnOnlyWhereItShows)
     seen = draw(true);
     EXPECT_EQ(fog->getIndexCount(), fog->getShownIndexCount()) << "fogged again, all is drawn";
     EXPECT_FALSE(same(bare[0], seen[0])) << seen[0];
+}
+
+// A listed frame notes the fog block by block, each with what it shows, rather than the whole
+// mesh: a tile cleared in one block changes the screen there and leaves the other blocks' part
+// of it as it was.
+TEST_F(HexMapRenderTest, FogIsListedByBlocksAndAChangeStaysInItsBlock)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    // The ground drawn tile by tile every frame: the same draws, frame after frame.
+    map->getTerrain()->setCaching(false);
+    FogOfWarLayer* fog = map->getFogOfWarLayer();
+    ASSERT_EQ(2, fog->getBlockCount()) << "5 x 4 tiles: columns 0-3 and column 4";
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    const int viewport[4] = {0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight};
+    const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<kite::KTScreenBox> boxes;
+    size_t notes = 0;
+    auto list = [&] {
+        damage.beginListing(viewport, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight, clearColour);
+        map->visit();
+        notes = damage.getNoteCount();
+        const bool changed = damage.endListing(true, boxes);
+        damage.commit();
+        return changed;
+    };
+    auto covers = [&](const kite::KTPoint& point) {
+        const int x = static_cast<int>(point.x * 2.0f);
+        const int y = static_cast<int>(point.y * 2.0f);
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [x, y](const kite::KTScreenBox& box) { return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1; });
+    };
+    damage.invalidate();
+    list();
+    EXPECT_FALSE(list()) << "nothing changed";
+    const size_t notesWithFog = notes;
+    fog->setVisible(false);
+    list();
+    EXPECT_EQ(notesWithFog, notes + 2) << "one note a block";
+    fog->setVisible(true);
+    list();
+
+    auto area = [&] {
+        long sum = 0;
+        for (const kite::KTScreenBox& box : boxes) {
+            sum += box.area();
+        }
+        return sum;
+    };
+    map->setAreaHasFogOfWar(1, 1, 1, false, false);
+    ASSERT_TRUE(list());
+    EXPECT_TRUE(covers(map->convertToWorldSpace(map->getTile(1, 1)->getPosition())));
+    int rightColumn = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        rightColumn += covers(map->convertToWorldSpace(map->getTile(4, y)->getPosition())) ? 1 : 0;
+    }
+    EXPECT_LT(rightColumn, kHeight) << "the last column's block kept its place on the screen";
+    const long oneBlock = area();
+    // Fogged again, then cleared in both blocks: the change reaches further.
+    map->setAreaHasFogOfWar(1, 1, 1, true, false);
+    list();
+    map->setAreaHasFogOfWar(1, 1, 1, false, false);
+    map->setAreaHasFogOfWar(4, 2, 1, false, false);
+    ASSERT_TRUE(list());
+    EXPECT_LT(oneBlock, area());
+    damage.invalidate();
+}
+
+// A frame drawn only in the rectangles a change of the fog reaches, block by block, shows what
+// the frame drawn whole shows.
+TEST_F(HexMapRenderTest, FogDrawnInTheChangedRectanglesShowsTheFogDrawnWhole)
+{
+    HexMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->setScale(0.5f);
+    map->setPosition(kite::KTPoint(120.0f, 40.0f));
+    map->getTerrain()->setCaching(false);
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    const int viewport[4] = {0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight};
+    const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<kite::KTScreenBox> boxes;
+    auto list = [&] {
+        damage.beginListing(viewport, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight, clearColour);
+        map->visit();
+        const bool changed = damage.endListing(true, boxes);
+        damage.commit();
+        return changed;
+    };
+    auto whole = [&] {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        return readPixels(0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight);
+    };
+    struct Step {
+        const char* what;
+        int column, row, radius;
+        bool fogged;
+    };
+    const std::vector<Step> steps = {{"a clearing in the first block", 1, 1, 1, false},
+                                     {"one across both blocks", 4, 2, 1, false},
+                                     {"the first fogged again", 1, 1, 1, true}};
+    damage.invalidate();
+    list();
+    whole();
+    int severalRectangles = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        map->setAreaHasFogOfWar(step.column, step.row, step.radius, step.fogged, false);
+        ASSERT_TRUE(list());
+        ASSERT_FALSE(boxes.empty());
+        severalRectangles += boxes.size() > 1 ? 1 : 0;
+        // Drawn as the director draws a frame by its changes: each rectangle cleared, then one
+        // walk under the rectangles' scissors, over the picture of the frame before.
+        glEnable(GL_SCISSOR_TEST);
+        for (const kite::KTScreenBox& box : boxes) {
+            glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        damage.setFrameRects(&boxes);
+        const kite::KTScreenBox& frame = *damage.getFrameBox();
+        glScissor(frame.x0, frame.y0, frame.x1 - frame.x0, frame.y1 - frame.y0);
+        map->visit();
+        damage.setFrameRects(nullptr);
+        glDisable(GL_SCISSOR_TEST);
+        const std::vector<Pixel> byChanges =
+            readPixels(0, 0, kite::testing::kTestFrameWidth, kite::testing::kTestFrameHeight);
+        const std::vector<Pixel> drawnWhole = whole();
+        EXPECT_EQ(0, largestDifference(byChanges, drawnWhole));
+    }
+    EXPECT_GT(severalRectangles, 0) << "a change drawn in several rectangles";
+    damage.invalidate();
 }
 
 TEST_F(HexMapRenderTest, BlackBeyondTheLeftSideIsTheDarkAroundTheMap)

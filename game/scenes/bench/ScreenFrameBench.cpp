@@ -38,6 +38,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktGLStateCache.h"
@@ -58,6 +59,9 @@
 #include "game/match/GameScene.h"
 #include "game/core/IGlobalHud.h"
 #include "game/match/MatchLauncher.h"
+#include "game/match/TurnHandler.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "engine/menus/KTMenuItemSprite.h"
 #include "game/units/Unit.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/tour/tests/TourDriver.h"
@@ -272,6 +276,106 @@ void drawFrames(benchmark::State& state, tour::TourDriver* app, Drawing drawing 
                                                   benchmark::Counter::kAvgIterations);
 }
 
+// What a rest frame changes on the screen, found by reading the whole window back after each of
+// a number of frames (outside any timing): the pixels whose colour differs from the frame before,
+// and the tiles of kChangeTile x kChangeTile pixels that hold one.
+constexpr int kChangeTile = 32;
+constexpr int kChangeFrames = 24;
+
+struct ChangedArea {
+    double pixels = 0.0;
+    double tilePixels = 0.0;
+};
+
+ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
+{
+    ChangedArea area;
+    if (width <= 0 || height <= 0) {
+        return area;
+    }
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint32_t> before(size);
+    std::vector<uint32_t> after(size);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+    const int columns = (width + kChangeTile - 1) / kChangeTile;
+    const int rows = (height + kChangeTile - 1) / kChangeTile;
+    std::vector<unsigned char> tiles(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int frame = 0; frame < kChangeFrames; ++frame) {
+        app->step();
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+        std::fill(tiles.begin(), tiles.end(), 0);
+        long changed = 0;
+        for (int y = 0; y < height; ++y) {
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = 0; x < width; ++x) {
+                if (before[row + static_cast<size_t>(x)] != after[row + static_cast<size_t>(x)]) {
+                    ++changed;
+                    tiles[static_cast<size_t>(y / kChangeTile) * static_cast<size_t>(columns) +
+                          static_cast<size_t>(x / kChangeTile)] = 1;
+                }
+            }
+        }
+        long tilePixels = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (tiles[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] != 0) {
+                    tilePixels += static_cast<long>(std::min(kChangeTile, width - c * kChangeTile)) *
+                                  std::min(kChangeTile, height - r * kChangeTile);
+                }
+            }
+        }
+        area.pixels += static_cast<double>(changed);
+        area.tilePixels += static_cast<double>(tilePixels);
+        before.swap(after);
+    }
+    area.pixels /= kChangeFrames;
+    area.tilePixels /= kChangeFrames;
+    return area;
+}
+
+// Rest frames of the screen on show, drawn as the game draws them (only what changed), with the
+// figures that say what they cost beside what they show: "cpu_ms", "draws" (the nodes' draws)
+// and "gl_draws" (GL draw calls) a frame,
+// "presented_share" the share of the window the frame drew (and sent), "changed_share" the share
+// whose pixels came out different from the frame before and "changed_tiles_share" the share of
+// the tiles of 32 x 32 pixels holding such a pixel, then the floor drawn alone as the other
+// benchmarks draw it ("floor_cpu_ms", "floor_ratio").
+void drawRestFrames(benchmark::State& state, tour::TourDriver* app)
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const bool changesOnly = director->drawsChangesOnly();
+    director->setDrawsChangesOnly(true);
+    // The first frame after the switch draws the whole window.
+    app->step(2);
+    glFinish();
+    FramesOverFloor frames;
+    const unsigned long long pixelsBefore = director->getDrawnPixels();
+    unsigned long draws = 0;
+    unsigned long calls = 0;
+    for (auto _ : state) {
+        const unsigned long drawsBefore = kite::g_uNumberOfDraws;
+        const unsigned long callsBefore = kite::ktGLDrawCalls();
+        frames.frame(app);
+        draws += kite::g_uNumberOfDraws - drawsBefore;
+        calls += kite::ktGLDrawCalls() - callsBefore;
+    }
+    // GL draw calls made, a draw made in several rectangles of a frame counting each (0 where
+    // the draws are not counted).
+    state.counters["gl_draws"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+    const kite::KTSize surface = director->getOpenGLView()->getFrameSize();
+    const double window = static_cast<double>(surface.width) * static_cast<double>(surface.height);
+    frames.reportCpu(state);
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    state.counters["presented_share"] = benchmark::Counter(
+        static_cast<double>(director->getDrawnPixels() - pixelsBefore) / window, benchmark::Counter::kAvgIterations);
+    const ChangedArea changed =
+        measureChanges(app, static_cast<int>(surface.width), static_cast<int>(surface.height));
+    state.counters["changed_share"] = changed.pixels / window;
+    state.counters["changed_tiles_share"] = changed.tilePixels / window;
+    frames.reportFloor(state);
+    director->setDrawsChangesOnly(changesOnly);
+}
+
 // The class of a node without its namespace, e.g. "KTSprite".
 std::string kindOf(const kite::KTNode& node)
 {
@@ -342,6 +446,20 @@ void BM_MainMenuFrameAsDrawn(benchmark::State& state)
     drawFrames(state, app, Drawing::AsTheGame);
 }
 BENCHMARK(BM_MainMenuFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main menu left alone: its rest frames (the clouds, the smoke and the fog banks drifting),
+// drawn as the game draws them, with what they show beside what they cost.
+void BM_MainMenuRestFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    const bool onMenu = dynamic_cast<MainMenu*>(kite::KTDirector::sharedDirector()->getRunningScene()) != nullptr;
+    show(app, onMenu ? nullptr : MainMenu::create(false, true));
+    drawRestFrames(state, app);
+}
+BENCHMARK(BM_MainMenuRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The main menu with its layers at one depth hidden: the difference to BM_MainMenuFrame is what
 // they cost a frame. The label names the kinds of node hidden (the menu gives the depths).
@@ -604,6 +722,23 @@ void BM_LargestMatchFrameAsDrawn(benchmark::State& state)
 }
 BENCHMARK(BM_LargestMatchFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The largest map in play, the player's turn left alone: its rest frames as the game draws them,
+// with what they show beside what they cost.
+void BM_LargestMatchRestFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    GameScene* match = runningLargestMatch(state, app);
+    if (match == nullptr) {
+        return;
+    }
+    match->getMap()->getTerrain()->setCaching(true);
+    drawRestFrames(state, app);
+}
+BENCHMARK(BM_LargestMatchRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The largest map scrolled as a drag scrolls it: the map moves by a few points each frame (back
 // and forth across the width the map allows), drawn as the game draws it, then the floor's frames
 // alone.
@@ -703,6 +838,86 @@ void BM_LargestMatchGlideFrame(benchmark::State& state)
     app->step(2);
 }
 BENCHMARK(BM_LargestMatchGlideFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hand-over screen of pass and play, between the turns of the sides: a pass-and-play match on
+// the largest multiplayer map, the first side's turn ended, its rest frames while the screen waits
+// for the next player (drawn as the game draws them). Runs after every benchmark of the largest
+// match, whose scene it replaces.
+GameScene* handOverMatch(benchmark::State& state, tour::TourDriver* app)
+{
+    static GameScene* started = nullptr;
+    if (started != nullptr) {
+        return kite::KTDirector::sharedDirector()->getRunningScene() == started ? started : nullptr;
+    }
+    LevelData* level = nullptr;
+    if (MatchLauncher::loadContent()) {
+        for (LevelData* candidate : LevelData::levelData) {
+            const CampaignData* campaign = CampaignData::getCampaignDataById(candidate->getCampaignId());
+            if (campaign == nullptr || !campaign->multiplayer || candidate->getPlayerData().size() < 2) {
+                continue;
+            }
+            if (level == nullptr ||
+                candidate->getMapWidth() * candidate->getMapHeight() > level->getMapWidth() * level->getMapHeight()) {
+                level = candidate;
+            }
+        }
+    }
+    if (level == nullptr) {
+        state.SkipWithError("no multiplayer map in the bundle");
+        return nullptr;
+    }
+    StartSettings settings;
+    settings.gameMode = GAME_MODE_PASS_AND_PLAY;
+    settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
+    settings.startGold = level->getMultiplayerMoneyDefault();
+    GameScene* match = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
+    if (match == nullptr) {
+        state.SkipWithError("the pass-and-play match could not be built");
+        return nullptr;
+    }
+    show(app, match);
+    auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud());
+    auto usable = [](MenuButton* button) {
+        return button != nullptr && button->isVisible() && button->getIsEnabled();
+    };
+    if (hud == nullptr || !app->poll([&] { return usable(hud->getEndTurnButton()) && !Utility::isUIBlocked(); },
+                                      kOpeningFrames)) {
+        state.SkipWithError("the first side never got its turn");
+        return nullptr;
+    }
+    app->tap(hud->getEndTurnButton());
+    TurnHandler* turns = match->getTurnHandler();
+    auto handOverShown = [turns] {
+        kite::KTMenuItemSprite* play = turns != nullptr ? turns->getPlayButton() : nullptr;
+        return play != nullptr && play->isVisible() && play->isEnabled() && play->getOpacity() == 255;
+    };
+    if (!app->poll(handOverShown, kOpeningFrames)) {
+        state.SkipWithError("the hand-over screen never showed");
+        return nullptr;
+    }
+    app->step(kSettleFrames);
+    glFinish();
+    state.SetLabel("level " + std::to_string(level->getId()));
+    started = match;
+    started->retain();
+    return started;
+}
+
+void BM_HandOverRestFrame(benchmark::State& state)
+{
+    tour::TourDriver* app = applicationOrSkip(state);
+    if (app == nullptr) {
+        return;
+    }
+    if (handOverMatch(state, app) == nullptr) {
+        if (!state.error_occurred()) {
+            state.SkipWithError("the hand-over screen is not on show");
+        }
+        return;
+    }
+    drawRestFrames(state, app);
+}
+BENCHMARK(BM_HandOverRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace ashvale
