@@ -414,6 +414,28 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     return true;
 }
 
+void GlobalHud::windowResized(const kite::KTSize& /*from*/, const kite::KTSize& to)
+{
+    // The replay's shades meet in the middle of the window, each over a quarter of it.
+    for (kite::KTSprite* gradient : replayGradients) {
+        const kite::KTSize size = gradient->getContentSize();
+        if (size.width > 0.0f && size.height > 0.0f) {
+            gradient->setScaleX(to.width * 0.5f / size.width);
+            gradient->setScaleY(to.height * 0.5f / size.height);
+        }
+        gradient->setPosition(kite::KTPoint(to.width * 0.5f, to.height * 0.5f));
+    }
+    // The banner's widest text and the row of the unit's buttons are measured on the window.
+    if (!replay) {
+        infoLabel->setString("");
+        updateInfoBar(activePlayer(), selectedUnit());
+        if (wingMiddle != nullptr && wingMiddle->isVisible() && selectedUnit() != nullptr) {
+            updateInteractionButtons(selectedUnit(), false);
+        }
+    }
+    updateResourceBar(activePlayer(), true);
+}
+
 float GlobalHud::topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,
                               float goldBarHeight)
 {

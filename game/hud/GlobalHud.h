@@ -102,6 +102,7 @@ public:
 
     void update(float dt) override;
     void handleEvent(const Message& message) override;
+    void windowResized(const kite::KTSize& from, const kite::KTSize& to) override;
 
     // Queries of the game scene and its controller cursor.
     bool isReplay() override { return replay && !gameOver; }

@@ -146,6 +146,11 @@ public:
 
     // Game controller; and the match's resting rate.
     void update(float dt) override;
+    // Lays the match out for the window's shape when it changed since it was last laid out (a
+    // resize or a fullscreen switch): as a match started in that shape, the tile in the middle
+    // of the window staying there.
+    // The scene's own size is the area it is laid out in.
+    void followWindowShape();
     void onEnterTransitionDidFinish() override;
     void onDeviceConnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
     void onDeviceDisconnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
@@ -239,6 +244,7 @@ private:
     int32_t xp;
     bool tutorial;
     bool animationsPaused;
+
     bool uiBlockSuspended;
     bool prizePoolClaimed;
     bool watching;

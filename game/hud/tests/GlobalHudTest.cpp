@@ -212,6 +212,66 @@ TEST_F(GlobalHudTest, ASkipTapNeverLandsOnTheEndTurnButton)
     EXPECT_FLOAT_EQ(hud->getSkipReplayButton()->getPositionY(), skip->getPositionY());
 }
 
+// A window resized during a match, wider, taller and back: the match is laid out for each new
+// shape at once, as one started in it (the top controls at the edges, the hidden skip buttons
+// beyond the right one, the bars across the window) and the tile in the middle stays there.
+TEST_F(GlobalHudTest, AResizedWindowLaysTheMatchOutForItsNewShape)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    // The platform's view passes a new window size on as this.
+    kite::KTEGLViewProtocol* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const kite::KTSize window = view->getFrameSize();
+    const kite::KTSize started = director->getWinSize();
+    MenuButtonSprite* pause = hud->getPauseButton();
+    MenuButtonSprite* endTurn = hud->getEndTurnButton();
+    const float pauseX = pause->getPositionX();
+    const float endTurnGap = started.width - endTurn->getPositionX();
+    const float topGap = started.height - pause->getPositionY();
+    const float infoGap = started.width * 0.5f - hud->getInfoBar()->getPositionX();
+    HexMap* map = match->getMap();
+    const kite::KTPoint middle = map->convertToNodeSpace(kite::KTPoint(started.width * 0.5f, started.height * 0.5f));
+
+    struct Shape {
+        float width;
+        float height;
+    };
+    const Shape shapes[] = {{window.width * 1.5f, window.height}, {window.width, window.height * 1.6f},
+                            {window.width * 0.8f, window.height * 0.5f}, {window.width, window.height}};
+    for (const Shape& shape : shapes) {
+        view->refitFrame(shape.width, shape.height);
+        frame();
+        const kite::KTSize win = director->getWinSize();
+        const std::string name = std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height));
+        EXPECT_NEAR(win.width / win.height, shape.width / shape.height, 0.01f) << name << ": the window's own shape";
+        EXPECT_TRUE(match->getContentSize().equals(win)) << name;
+        EXPECT_TRUE(hud->getContentSize().equals(win)) << name;
+        EXPECT_FLOAT_EQ(pause->getPositionX(), pauseX) << name;
+        EXPECT_FLOAT_EQ(win.width - endTurn->getPositionX(), endTurnGap) << name;
+        EXPECT_FLOAT_EQ(win.height - pause->getPositionY(), topGap) << name;
+        EXPECT_FLOAT_EQ(win.height - endTurn->getPositionY(), topGap) << name;
+        EXPECT_FLOAT_EQ(win.width * 0.5f - hud->getInfoBar()->getPositionX(), infoGap) << name;
+        for (MenuButtonSprite* skip : {hud->getSkipReplayButton(), hud->getSkipCutsceneButton()}) {
+            EXPECT_GE(skip->boundingBox().getMinX(), win.width) << name << ": a hidden skip button stays out of sight";
+        }
+        for (kite::KTLayerColor* bar : {hud->getCutsceneBarTop(), hud->getCutsceneBarBottom()}) {
+            EXPECT_FLOAT_EQ(bar->getContentSize().width, win.width) << name;
+        }
+        EXPECT_FLOAT_EQ(hud->getCutsceneBarTop()->getPositionY(), win.height) << name;
+        EXPECT_TRUE(hud->getReplayLayer()->getContentSize().equals(win)) << name;
+        // The map is small: only where it reaches past the window may the middle tile move.
+        const kite::KTPoint shown = map->convertToWorldSpace(middle);
+        const kite::KTRect mapArea = map->boundingBox();
+        if (mapArea.size.width > win.width) {
+            EXPECT_NEAR(shown.x, win.width * 0.5f, 1.0f) << name;
+        }
+        if (mapArea.size.height > win.height) {
+            EXPECT_NEAR(shown.y, win.height * 0.5f, 1.0f) << name;
+        }
+    }
+    EXPECT_TRUE(director->getWinSize().equals(started)) << "back in the first shape, the first layout";
+}
+
 TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesTheTop)
 {
     struct Case {
