@@ -1378,6 +1378,9 @@ void GameScene::ktKeyDown(kite::ktKeypadCode key)
         controllerCursor->pickNext(false);
         break;
     case kKeyEndTurn:
+        // The unit's buttons may hold the keys: they give them back first, as their back key
+        // does, so that E ends the turn from wherever the keys stand.
+        handKeysBackToCursor();
         ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
         break;
     case kKeyActions:
@@ -1465,20 +1468,29 @@ int GameScene::getSpecialAbilityCount()
     return count;
 }
 
+bool GameScene::holdsThePad() const
+{
+    const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
+    return std::find(listeners.begin(), listeners.end(), this) != listeners.end();
+}
+
+bool GameScene::handKeysBackToCursor()
+{
+    // While the display's buttons hold the pad, its back button gives it back to the cursor.
+    if (holdsThePad() || !ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
+        return false;
+    }
+    ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
+    return true;
+}
+
 void GameScene::keyBackClicked()
 {
     if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || globalHud == nullptr) {
         return;
     }
     if (!Utility::isUIBlocked()) {
-        // While the display's buttons hold the pad, its back button gives it back to the cursor.
-        const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
-        if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
-            if (ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
-                ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
-                return;
-            }
-        } else if (controllerCursor->back()) {
+        if (handKeysBackToCursor() || (holdsThePad() && controllerCursor->back())) {
             return;
         }
         globalHud->onPauseClicked();

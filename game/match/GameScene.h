@@ -178,6 +178,11 @@ public:
     // unit (it leaves the display's buttons, an interaction mode or the selection), else the
     // display's pause; or a skip while the interface is blocked.
     void keyBackClicked() override;
+    // Whether the match's cursor takes the pad and the keys now (the unit's buttons may hold them).
+    bool holdsThePad() const;
+    // Gives the keys held by the unit's buttons back to the cursor, as their back key does; false
+    // when the cursor holds them already or nobody took the back key.
+    bool handKeysBackToCursor();
     void ktKeyDown(kite::ktKeypadCode key) override;
     void ktKeyUp(kite::ktKeypadCode key) override;
     void showKeyboardFocus() override;
