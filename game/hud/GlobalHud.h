@@ -128,6 +128,8 @@ public:
     // Button callbacks.
     void onPauseClicked(MenuButton* button);
     void onEndTurnClicked(MenuButton* button);
+    void onEndTurnConfirmed(MenuButton* button);
+    static constexpr float kQuestionWidth = 260.0f;
     void onSkipReplayClicked(MenuButton* button);
     void onSkipCutsceneClicked(MenuButton* button);
     void onZoomInPressed(MenuButton* button);
@@ -263,6 +265,9 @@ public:
     bool isFreeGoldClickBlocked() const { return freeGoldClickBlocked; }
 
 private:
+    // Shows the question for `idle` units left; false when it cannot be shown.
+    bool askBeforeEndingTurn(int idle);
+    void endTurnNow();
     MenuButtonSprite* createTopButton(const char* frame, const char* pressed, const char* selected, const char* icon,
                                       float iconShift, SEL_MenuButton callback, bool ignoresBlock);
     void moveButton(MenuButton* button, float x, bool hide);
@@ -398,6 +403,8 @@ private:
     kite::KTSprite* wingMiddle;
     float interactionY;
 
+    // The player was told this turn that units could still act.
+    bool idleUnitsTold = false;
     bool endTurnAllowed;
     bool menuAllowed;
     bool skipCutsceneAllowed;

@@ -35,6 +35,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"
@@ -420,6 +421,67 @@ TEST_F(GlobalHudTest, EndTurnReachesTheNextTurnWithAndWithoutAds)
         EXPECT_EQ(activePlayer(), side(1));
         EXPECT_TRUE(hud->getEndTurnButton()->getIsEnabled());
     }
+}
+
+// Ending a turn while a unit could still move or attack says so and asks, once a turn: the tick
+// ends the turn, the cross leaves it going and the next end is not asked again; the setting turns
+// the question off.
+TEST_F(GlobalHudTest, EndingATurnWithUnitsThatCanStillActAsksOnceATurn)
+{
+    EndTurnQuestion::setOn(true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
+    advance(0.2f);
+    ASSERT_EQ(activePlayer(), side(0));
+    ASSERT_EQ(EndTurnQuestion::unitsThatCanAct(side(0)), 1) << "the German tank";
+    EndTurnEvents events;
+    hud->onEndTurnClicked();
+    advance(0.5f);
+    Popup* question = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(question, nullptr) << "asked";
+    auto* text = dynamic_cast<kite::KTLabelTTF*>(question->getCurrentContentNode());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->getString()),
+              qvutil::Language::getStringWithParams("T_ENDTURN_UNITS_LEFT", "COUNT", "1", nullptr));
+    EXPECT_TRUE(events.events.empty()) << "the turn goes on until the player answers";
+    ASSERT_EQ(question->getLeftButtons().size(), 1u);
+    question->getLeftButtons().front()->onClicked();
+    advance(0.5f);
+    EXPECT_EQ(events.events,
+              (std::vector<int>{kGameEventEndTurnRequested, kGameEventEndTurnAdvertisementDone}));
+    advance(2.0f);
+    TurnHandler* turns = match->getTurnHandler();
+    ASSERT_TRUE(turns->isPlayButtonActive());
+    turns->getPlayButton()->activate();
+    advance(1.0f);
+    ASSERT_EQ(activePlayer(), side(1));
+
+    // The cross: the turn goes on, and the next end goes without a question.
+    events.events.clear();
+    hud->onEndTurnClicked();
+    advance(0.5f);
+    question = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(question, nullptr);
+    ASSERT_FALSE(question->getRightButtons().empty());
+    question->getRightButtons().front()->onClicked();
+    advance(0.5f);
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+    EXPECT_TRUE(events.events.empty());
+    hud->onEndTurnClicked();
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "said once a turn";
+    EXPECT_EQ(events.events,
+              (std::vector<int>{kGameEventEndTurnRequested, kGameEventEndTurnAdvertisementDone}));
+    advance(2.0f);
+    ASSERT_TRUE(turns->isPlayButtonActive());
+    turns->getPlayButton()->activate();
+    advance(1.0f);
+    ASSERT_EQ(activePlayer(), side(0));
+
+    // Switched off in the settings: no question.
+    EndTurnQuestion::setOn(false);
+    events.events.clear();
+    hud->onEndTurnClicked();
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+    EXPECT_EQ(events.events.size(), 2u);
 }
 
 TEST_F(GlobalHudTest, GoldCountsTowardsItsTarget)
