@@ -219,6 +219,7 @@ GlobalHud::~GlobalHud()
     clearMissedMissions();
     kite::ktReleaseAndNull(currentSubtitle);
     kite::ktReleaseAndNull(pendingTooltip);
+    kite::ktReleaseAndNull(lessonSubtitle);
     for (auto& faction : infoFrames) {
         for (kite::KTSpriteFrame*& frame : faction) {
             kite::ktReleaseAndNull(frame);
@@ -408,6 +409,7 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     for (int event = 62; event <= 82; ++event) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }
+    dispatcher->registerEventReceiver(this, kGameEventTileRefused, 0);
     for (int event : {90, 92, 91, 93}) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }

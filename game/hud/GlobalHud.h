@@ -70,6 +70,8 @@ public:
     static constexpr int kFreeGoldUnblockTag = 98763219;
     static constexpr int kSoundFadeTag = 10;
     static constexpr int kSubtitleZOrder = 50;
+    static constexpr int kLessonRefusalTag = 2;
+    static constexpr float kLessonRefusalTime = 3.5f;
     static constexpr float kStoppedMoveNoticeTime = 3.0f;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
@@ -217,6 +219,9 @@ public:
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
     void showRefusal(const std::string& textKey) override;
+    // A refusal in the tutorial's voice over the lesson's line, which comes back after it.
+    void showLessonRefusal(const std::string& textKey);
+    void endLessonRefusal();
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);
@@ -382,6 +387,8 @@ private:
     // Subtitles and mission boxes.
     Subtitle* currentSubtitle;
     Subtitle* pendingTooltip;
+    // The lesson's line a refusal stands in for while it shows.
+    Subtitle* lessonSubtitle = nullptr;
     int32_t missionBoxCount;
     // Retained: a mission the mission manager drops meanwhile is still shown safely.
     std::vector<ScriptMission*> missedMissions;

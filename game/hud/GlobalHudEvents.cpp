@@ -303,6 +303,9 @@ void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
 void GlobalHud::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
+    case kGameEventTileRefused:
+        showLessonRefusal("T_TUT_MOVE_REFUSED");
+        break;
     case kGameEventMatchStarted: {
         runDelayed(0.0f, &GlobalHud::showMissionUpdates);
         gameOver = false;

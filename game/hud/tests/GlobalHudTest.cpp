@@ -1864,5 +1864,43 @@ TEST_F(HudEventTest, ATapOnANeutralBuildingTakesTheSelectedTankBesideIt)
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
 }
 
+// In a lesson, a tap on a tile drawn as reachable that the lesson does not allow now keeps the
+// unit selected and says why in the tutorial's voice; the lesson's own line comes back after it.
+TEST_F(HudEventTest, ATileTheLessonRefusesKeepsTheUnitAndSaysWhy)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    advance(1.0f);
+    Utility::getApplicationContext()->setInt("game.tutorial", 1);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    hud->showSubtitle("Tap a tile towards the depot.", SubtitleType(0), -1.0f, 0.0f);
+    advance(1.0f);
+    // The lesson allows the tank's own tile and (2, 1) alone.
+    map->scheduleTask(TaskData(kTaskEnableTile, 1, 1));
+    map->scheduleTask(TaskData(kTaskEnableTile, 2, 1));
+    advance(0.1f);
+    HexTile* refused = map->getTile(1, 2);
+    ASSERT_NE(refused, nullptr);
+    ASSERT_TRUE(refused->getIsWithinCurrentPathArea()) << "drawn as reachable";
+
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
+    advance(0.5f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank) << "the unit stays selected";
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString("T_TUT_MOVE_REFUSED"));
+    advance(GlobalHud::kLessonRefusalTime + 1.0f);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), "Tap a tile towards the depot.") << "the lesson's line is back";
+
+    // The allowed tile takes the tap as before: the first tap shows the way.
+    map->scheduleTask(TaskData(kTaskSelectTile, 2, 1));
+    advance(0.2f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+}
+
 } // namespace
 } // namespace ashvale
