@@ -410,6 +410,7 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }
     dispatcher->registerEventReceiver(this, kGameEventTileRefused, 0);
+    dispatcher->registerEventReceiver(this, kGameEventUnitBought, 0);
     for (int event : {90, 92, 91, 93}) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }

@@ -222,6 +222,9 @@ public:
     // A refusal in the tutorial's voice over the lesson's line, which comes back after it.
     void showLessonRefusal(const std::string& textKey);
     void endLessonRefusal();
+    // Says what the player bought, for how much, and where the new unit stands.
+    void announcePurchase(const Message& message);
+    static constexpr float kPurchaseNoticeTime = 3.0f;
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);

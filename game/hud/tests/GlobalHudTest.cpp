@@ -986,6 +986,8 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     addFrame("iconUnboardInfantryActive", 24, 24);
     std::vector<int> types{test::kInfantry};
     sUnitData[test::kInfantry].cost = 100;
+    sUnitData[test::kInfantry].name = "T_UNIT_RIFLEMEN";
+    sUnitData[test::kBase].name = "T_UNIT_DEPOT";
     level->setReinforcementCount(1);
     level->setReinforcementData(types.data());
     LevelDataUnit depot;
@@ -1051,8 +1053,18 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     map->scheduleTask(TaskData(kTaskTap, drawn.x, drawn.y));
     advance(0.5f);
     ASSERT_TRUE(target->hasUnits());
-    EXPECT_EQ(dynamic_cast<Unit*>(target->getFirstUnit())->getTemplateID(), test::kInfantry);
+    auto* bought = dynamic_cast<Unit*>(target->getFirstUnit());
+    EXPECT_EQ(bought->getTemplateID(), test::kInfantry);
     EXPECT_EQ(owner->getCombinedGold(), 400);
+    // The display says what was bought, for how much, and where it stands.
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    const std::string said = hud->getCurrentSubtitle()->getString();
+    std::map<std::string, std::string> values = {
+        {"UNIT", qvutil::Language::getString(bought->getName())},
+        {"GOLD", NumberLabel::groupedText(UnitUtils::getPrice(test::kInfantry))},
+        {"BASE", qvutil::Language::getString(base->getName())}};
+    EXPECT_EQ(said, qvutil::Language::getStringWithParams("T_SUBTITLE_BOUGHT_BESIDE", values));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), bought) << "selected where it stands";
 }
 
 TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
