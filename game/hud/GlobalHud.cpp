@@ -381,6 +381,11 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
                                         skipControlsY(top, endTurnButton->getContentSize().height,
                                                       skip->getContentSize().height)));
     }
+    // Icons alone: each says what it does on hover and on focus.
+    pauseButton->setHintKey("T_HINT_PAUSE");
+    endTurnButton->setHintKey("T_HINT_END_TURN");
+    skipReplayButton->setHintKey("T_HINT_SKIP_REPLAY");
+    skipCutsceneButton->setHintKey("T_HINT_SKIP_SCENE");
     setButtonControllerFocus();
     // Watching the opponent's turn, this player has no turn to end.
     if (scene != nullptr && scene->isWatchingTBMPMatch()) {
