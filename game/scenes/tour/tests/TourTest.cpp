@@ -25,6 +25,8 @@
 #include "game/scenes/EndScene.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
+#include "game/scenes/AbstractLevelSelectionScene.h"
+#include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LoadingSceneMenu.h"
@@ -539,6 +541,29 @@ TEST_F(TourRun, First)
         << driver->failure();
     // A new player is offered the tutorial first; the tour goes to the campaign.
     ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    // Every page of the side's campaigns, swiped through as a player does and back: each page's
+    // texts stay in their boxes and clear of the side's mark.
+    auto* sides = dynamic_cast<AbstractLevelSelectionScene*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    ASSERT_TRUE(driver->poll([sides] { return sides != nullptr && sides->getLevelSelectorNode() != nullptr; }, 120));
+    if (AbstractLevelSelectorNode* pager = sides->getLevelSelectorNode()) {
+        driver->step(60);
+        const size_t pages = pager->getCampaignBoxes().size();
+        const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+        const kite::KTPoint right(window.width * 0.75f, window.height * 0.45f);
+        const kite::KTPoint left(window.width * 0.25f, window.height * 0.45f);
+        for (size_t page = 0; page < pages; ++page) {
+            driver->shot("campaign-page-" + std::to_string(page + 1));
+            if (page + 1 < pages) {
+                driver->drag(right, left);
+                driver->step(60);
+            }
+        }
+        for (size_t page = 1; page < pages; ++page) {
+            driver->drag(left, right);
+            driver->step(40);
+        }
+        driver->step(30);
+    }
     ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
         << driver->failure();
     driver->step(30);
