@@ -29,8 +29,9 @@
 --       destroyed first.
 --   missionlib.keepAlive(id, primary, textKey, unitId, round)
 --       Failed when the unit is destroyed; accomplished when the person's turn of that round starts
---       with the unit alive, or when the mission is won with the unit alive. Without a round the
---       level accomplishes it itself (the unit must live until the other objectives are done).
+--       with the unit alive, or when the mission is won with the unit alive from that round on. Won
+--       before that round, it stays open: not met. Without a round it is accomplished when the
+--       mission is won with the unit alive, or by the level itself.
 --   missionlib.objective(id, primary, textKey)
 --       An objective the level decides itself with accomplish and fail.
 --   missionlib.setRoundLimit(round)
@@ -187,10 +188,12 @@ local function finish(won)
     end
     ScriptManager:storeValue("ml.ended", 1)
     ScriptManager:removeTrigger("ml")
-    -- A unit still alive when the mission is won was kept alive, whatever round its objective named.
+    -- A unit still alive when the mission is won was kept alive as long as its objective asked
+    -- when it named no round, or when that round has come; one won earlier stays open, not met.
     if won then
         for id = 0, MAX_OBJECTIVES - 1 do
-            if missionlib.isOpen(id) and get("kind", id) == KEEP_ALIVE then
+            if missionlib.isOpen(id) and get("kind", id) == KEEP_ALIVE and
+                (get("round", id) < 0 or ScriptManager:getCurrentRound() >= get("round", id)) then
                 ScriptManager:setMissionStatus(id, STATUS_ACCOMPLISHED)
             end
         end

@@ -216,6 +216,27 @@ bool KTEGLViewProtocol::setFillsFrame(bool fills)
     return true;
 }
 
+void KTEGLViewProtocol::refitFrame(float width, float height)
+{
+    if (width <= 0.0f || height <= 0.0f) {
+        return;
+    }
+    screenSize_ = KTSize(width, height);
+    if (fillsFrame_) {
+        // Back to the kept area fitted into the new frame, then filled again from it: the same
+        // area a scene made in this frame would have.
+        setFillsFrame(false);
+        setFillsFrame(true);
+    } else {
+        fitShowingAll();
+    }
+    // A scene that fills the window and stood in an area that covered the old frame exactly
+    // fills the new one now, not a frame later.
+    if (KTDirector::isSchedulerAvailable() && KTDirector::sharedDirector()->getOpenGLView() == this) {
+        KTDirector::sharedDirector()->followShownScene();
+    }
+}
+
 KTFrameFillingDesign::KTFrameFillingDesign()
 {
     if (KTDirector::isSchedulerAvailable()) {

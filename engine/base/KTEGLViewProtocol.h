@@ -73,6 +73,9 @@ public:
     bool getFillsFrame() const { return fillsFrame_; }
     // The design area a frame-filling scene shows in: the one in use when it takes the whole frame.
     KTSize getFrameFillingSize() const;
+    // The frame took a new size in pixels: a frame-filling design area grows to its new shape
+    // (the director's scenes see the new area at once), any other is fitted into it whole.
+    void refitFrame(float width, float height);
     // Receives the touches, as sets of KTTouch in design units.
     virtual void setTouchDelegate(EGLTouchDelegate* delegate);
     // The GL viewport of a rectangle in design units.

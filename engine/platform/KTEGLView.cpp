@@ -146,8 +146,7 @@ void KTEGLView::resizeFrame(float width, float height)
         setFrameSize(width, height);
         return;
     }
-    screenSize_ = KTSize(width, height);
-    fitShowingAll();
+    refitFrame(width, height);
     KTDirector* director = KTDirector::sharedDirector();
     if (director->getOpenGLView() == this) {
         director->setViewport();

@@ -215,7 +215,11 @@ void InitialCloudsyncPopup::onDataReceiveFailedTimeOut()
 
 bool InitialCloudsyncPopup::hasLocalProgress()
 {
-    if (PlayerProfile::sharedInstance()->getXp() > 0) {
+    // What a player makes of a new profile: experience, gold, a name of his own, a level won.
+    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    const PlayerProfile* fresh = PlayerProfile::create();
+    if (profile->getXp() > 0 || profile->getWonMaps() > 0 ||
+        (fresh != nullptr && (profile->getGold() != fresh->getGold() || profile->getName() != fresh->getName()))) {
         return true;
     }
     std::error_code error;
@@ -257,7 +261,11 @@ void InitialCloudsyncPopup::onDataReceived(CloudDataAdapter* source, qvutil::Clo
     }
     useCloudRequested = false;
     stopActionByTag(kTagTimeout);
-    if (hasLocalProgress()) {
+    // Both hold a save and they differ: the player chooses, as an upload that meets another save
+    // asks. Nothing of this device's is replaced unasked.
+    qvutil::KTData* data = snapshot->getDataObject();
+    if (hasLocalProgress() &&
+        (data == nullptr || !SavegameBundle::matchesLocalSaves(data->getData(), data->getSize()))) {
         showChoice(snapshot);
         return;
     }

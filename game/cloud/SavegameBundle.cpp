@@ -62,6 +62,32 @@ bool SavegameBundle::isBundleFileName(const std::string& name)
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool SavegameBundle::matchesLocalSaves(const char* bytes, size_t size)
+{
+    std::vector<CloudSavegameData> files;
+    if (bytes == nullptr || !readBundle(bytes, size, files)) {
+        return false;
+    }
+    const std::string folder = writablePath();
+    std::set<std::string> names;
+    for (const CloudSavegameData& file : files) {
+        names.insert(file.name);
+        unsigned long length = 0;
+        std::unique_ptr<unsigned char[]> local(
+            kite::KTFileUtils::sharedFileUtils()->getFileData((folder + file.name).c_str(), "r", &length));
+        if (!local || length != file.data.size() ||
+            (length > 0 && std::memcmp(local.get(), file.data.data(), length) != 0)) {
+            return false;
+        }
+    }
+    for (const std::string& name : Utility::getAllAvailableSavegames()) {
+        if (names.count(name) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 qvutil::KTData* SavegameBundle::packAllSavegames(const std::string& /*description*/)
 {
     const std::vector<std::string> names = Utility::getAllAvailableSavegames();

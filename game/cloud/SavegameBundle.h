@@ -34,6 +34,10 @@ public:
     // False for a name that is no save of the bundle, or when writing or reloading failed.
     static bool unpackSavegame(const char* data, int size, const std::string& name, bool isProfile);
 
+    // Whether the bundle holds exactly the saves of this device, byte for byte: the same profile
+    // and the same level saves, none more or fewer. False for a bundle that cannot be read.
+    static bool matchesLocalSaves(const char* bytes, size_t size);
+
     // "user.sav" or "level<digits>-0.sav", the only files a bundle may hold.
     static bool isBundleFileName(const std::string& name);
     // The files of a bundle, checked whole and nothing written: false, logged, when it is too

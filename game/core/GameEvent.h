@@ -116,6 +116,7 @@ enum : GameEvent {
     kGameEventGamepadButtonReleased = 103,  // first the button code
     kGameEventCursorEnteredTile = 104,      // column, row
     kGameEventCursorLeftTile = 105,         // column, row
+    kGameEventTileRefused = 106,            // column, row: a reachable tile the mission's script does not allow now
 };
 
 } // namespace ashvale

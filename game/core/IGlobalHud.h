@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/base/KTGeometry.h"
+
 namespace ashvale {
 
 class Context;
@@ -61,6 +63,9 @@ public:
     virtual void dismissSubtitle() {}
     // Says why an action the player asked for was refused: the text of the key as a short notice.
     virtual void showRefusal(const std::string& /*textKey*/) {}
+    // The window took a new shape: what the generic carry-over of the scene's nodes cannot place
+    // is laid out again for it.
+    virtual void windowResized(const kite::KTSize& /*from*/, const kite::KTSize& /*to*/) {}
 
 private:
     static inline Maker maker = nullptr;

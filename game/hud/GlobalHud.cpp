@@ -219,6 +219,7 @@ GlobalHud::~GlobalHud()
     clearMissedMissions();
     kite::ktReleaseAndNull(currentSubtitle);
     kite::ktReleaseAndNull(pendingTooltip);
+    kite::ktReleaseAndNull(lessonSubtitle);
     for (auto& faction : infoFrames) {
         for (kite::KTSpriteFrame*& frame : faction) {
             kite::ktReleaseAndNull(frame);
@@ -390,6 +391,11 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
                                         skipControlsY(top, endTurnButton->getContentSize().height,
                                                       skip->getContentSize().height)));
     }
+    // Icons alone: each says what it does on hover and on focus.
+    pauseButton->setHintKey("T_HINT_PAUSE");
+    endTurnButton->setHintKey("T_HINT_END_TURN");
+    skipReplayButton->setHintKey("T_HINT_SKIP_REPLAY");
+    skipCutsceneButton->setHintKey("T_HINT_SKIP_SCENE");
     setButtonControllerFocus();
     // Watching the opponent's turn, this player has no turn to end.
     if (scene != nullptr && scene->isWatchingTBMPMatch()) {
@@ -418,10 +424,34 @@ bool GlobalHud::initWithContext(GameScene* gameScene, Context* context, int leve
     for (int event = 62; event <= 82; ++event) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }
+    dispatcher->registerEventReceiver(this, kGameEventTileRefused, 0);
+    dispatcher->registerEventReceiver(this, kGameEventUnitBought, 0);
     for (int event : {90, 92, 91, 93}) {
         dispatcher->registerEventReceiver(this, static_cast<GameEvent>(event), 0);
     }
     return true;
+}
+
+void GlobalHud::windowResized(const kite::KTSize& /*from*/, const kite::KTSize& to)
+{
+    // The replay's shades meet in the middle of the window, each over a quarter of it.
+    for (kite::KTSprite* gradient : replayGradients) {
+        const kite::KTSize size = gradient->getContentSize();
+        if (size.width > 0.0f && size.height > 0.0f) {
+            gradient->setScaleX(to.width * 0.5f / size.width);
+            gradient->setScaleY(to.height * 0.5f / size.height);
+        }
+        gradient->setPosition(kite::KTPoint(to.width * 0.5f, to.height * 0.5f));
+    }
+    // The banner's widest text and the row of the unit's buttons are measured on the window.
+    if (!replay) {
+        infoLabel->setString("");
+        updateInfoBar(activePlayer(), selectedUnit());
+        if (wingMiddle != nullptr && wingMiddle->isVisible() && selectedUnit() != nullptr) {
+            updateInteractionButtons(selectedUnit(), false);
+        }
+    }
+    updateResourceBar(activePlayer(), true);
 }
 
 float GlobalHud::topControlsY(float winHeight, float bannerHeight, float topBorder, float pauseHeight,

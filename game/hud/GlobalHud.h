@@ -70,6 +70,8 @@ public:
     static constexpr int kFreeGoldUnblockTag = 98763219;
     static constexpr int kSoundFadeTag = 10;
     static constexpr int kSubtitleZOrder = 50;
+    static constexpr int kLessonRefusalTag = 2;
+    static constexpr float kLessonRefusalTime = 3.5f;
     static constexpr float kStoppedMoveNoticeTime = 3.0f;
     static constexpr int kMissionBoxZOrder = 40;
     static constexpr int kInteractionButtonCount = 28;
@@ -102,6 +104,7 @@ public:
 
     void update(float dt) override;
     void handleEvent(const Message& message) override;
+    void windowResized(const kite::KTSize& from, const kite::KTSize& to) override;
 
     // Queries of the game scene and its controller cursor.
     bool isReplay() override { return replay && !gameOver; }
@@ -127,6 +130,8 @@ public:
     // Button callbacks.
     void onPauseClicked(MenuButton* button);
     void onEndTurnClicked(MenuButton* button);
+    void onEndTurnConfirmed(MenuButton* button);
+    static constexpr float kQuestionWidth = 260.0f;
     void onSkipReplayClicked(MenuButton* button);
     void onSkipCutsceneClicked(MenuButton* button);
     void onZoomInPressed(MenuButton* button);
@@ -214,6 +219,12 @@ public:
     void showSubtitle(const std::string& text, SubtitleType type, float duration, float delay);
     void showSubtitle(Subtitle* subtitle, float duration, float delay);
     void showRefusal(const std::string& textKey) override;
+    // A refusal in the tutorial's voice over the lesson's line, which comes back after it.
+    void showLessonRefusal(const std::string& textKey);
+    void endLessonRefusal();
+    // Says what the player bought, for how much, and where the new unit stands.
+    void announcePurchase(const Message& message);
+    static constexpr float kPurchaseNoticeTime = 3.0f;
     void removeSubtitle();
     void dismissSubtitle();
     void showTooltip(const std::string& text, InteractionCommand command, int unitId);
@@ -262,6 +273,9 @@ public:
     bool isFreeGoldClickBlocked() const { return freeGoldClickBlocked; }
 
 private:
+    // Shows the question for `idle` units left; false when it cannot be shown.
+    bool askBeforeEndingTurn(int idle);
+    void endTurnNow();
     MenuButtonSprite* createTopButton(const char* frame, const char* pressed, const char* selected, const char* icon,
                                       float iconShift, SEL_MenuButton callback, bool ignoresBlock);
     void moveButton(MenuButton* button, float x, bool hide);
@@ -376,6 +390,8 @@ private:
     // Subtitles and mission boxes.
     Subtitle* currentSubtitle;
     Subtitle* pendingTooltip;
+    // The lesson's line a refusal stands in for while it shows.
+    Subtitle* lessonSubtitle = nullptr;
     int32_t missionBoxCount;
     // Retained: a mission the mission manager drops meanwhile is still shown safely.
     std::vector<ScriptMission*> missedMissions;
@@ -397,6 +413,8 @@ private:
     kite::KTSprite* wingMiddle;
     float interactionY;
 
+    // The player was told this turn that units could still act.
+    bool idleUnitsTold = false;
     bool endTurnAllowed;
     bool menuAllowed;
     bool skipCutsceneAllowed;

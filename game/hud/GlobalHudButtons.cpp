@@ -48,6 +48,7 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/core/ControllerManager.h"
 #include "game/hud/IconScrollLayer.h"
 #include "game/hud/IconSelectionBar.h"
@@ -328,6 +329,58 @@ void GlobalHud::onEndTurnClicked(MenuButton* button)
     if (button == nullptr || !button->getIsEnabled() || NotificationManager::sharedInstance()->isActive()) {
         return;
     }
+    // Units left that could still act: said once a turn, and the player decides.
+    Player* player = activePlayer();
+    const int idle = !idleUnitsTold && !tutorial && !replay && player != nullptr && !player->getIsAI() &&
+                             EndTurnQuestion::isOn()
+                         ? EndTurnQuestion::unitsThatCanAct(player)
+                         : 0;
+    if (idle > 0 && askBeforeEndingTurn(idle)) {
+        idleUnitsTold = true;
+        return;
+    }
+    endTurnNow();
+}
+
+bool GlobalHud::askBeforeEndingTurn(int idle)
+{
+    const std::string text = qvutil::Language::getStringWithParams("T_ENDTURN_UNITS_LEFT", "COUNT",
+                                                                   std::to_string(idle).c_str(), nullptr);
+    kite::KTLabelTTF* label =
+        kite::KTLabelTTF::create(text.c_str(), LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                 float(LanguageConfig::getFontSize(18)), kite::KTSize(kQuestionWidth, 0.0f),
+                                 kite::kKTTextAlignmentCenter);
+    if (label == nullptr) {
+        return false;
+    }
+    label->setColor(Popup::TEXT_COLOR_DEFAULT);
+    Popup* popup = showPopupWithCancel(label);
+    if (popup == nullptr) {
+        return false;
+    }
+    MenuButton* confirm =
+        popup->addButtonLeft(this, static_cast<SEL_MenuButton>(&GlobalHud::onEndTurnConfirmed), "IconConfirm");
+    if (confirm != nullptr && popup->getControlHandler() != nullptr) {
+        popup->getControlHandler()->registerButton(confirm);
+        popup->getControlHandler()->setSelection(confirm);
+    }
+    popup->updateButtons();
+    return true;
+}
+
+void GlobalHud::onEndTurnConfirmed(MenuButton*)
+{
+    if (Popup* question = NotificationManager::sharedInstance()->getTopPopup()) {
+        question->dismiss();
+    }
+    if (endTurnButton->getIsEnabled() && endTurnButton->isVisible()) {
+        endTurnNow();
+    }
+}
+
+void GlobalHud::endTurnNow()
+{
+    idleUnitsTold = false;
     disableButtons();
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
     if (Player* player = activePlayer()) {

@@ -300,9 +300,52 @@ void GlobalHud::runDelayed(float delay, void (GlobalHud::*call)())
         kite::KTDelayTime::create(delay), kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(call))));
 }
 
+void GlobalHud::announcePurchase(const Message& message)
+{
+    const auto* bought = dynamic_cast<const UnitMessage*>(&message);
+    Unit* unit = bought != nullptr ? bought->getUnit() : nullptr;
+    Player* side = activePlayer();
+    // The player's own purchase: what it was, what it cost and where the new unit stands (it is
+    // selected there). A replay or the computer's purchase says nothing.
+    if (unit == nullptr || replay || side == nullptr || side->getIsAI() || unit->getPlayer() != side) {
+        return;
+    }
+    // The building it came from is still selected, and stands beside it.
+    std::string where;
+    Unit* buyer = selectedUnit();
+    if (buyer != nullptr && buyer != unit && buyer->getPlayer() == side &&
+        buyer->getCategory() == UNIT_CATEGORY_BUILDING) {
+        where = qvutil::Language::getString(buyer->getName());
+    }
+    for (const auto& entry : Unit::getUnitList()) {
+        Unit* base = entry.second;
+        if (!where.empty()) {
+            break;
+        }
+        if (base != nullptr && base != unit && base->getCategory() == UNIT_CATEGORY_BUILDING && base->getPlayer() == side &&
+            PathFinder::getDistance(unit->getMapPositionX(), unit->getMapPositionY(), base->getMapPositionX(),
+                                    base->getMapPositionY()) <= 1) {
+            where = qvutil::Language::getString(base->getName());
+            break;
+        }
+    }
+    std::map<std::string, std::string> values = {{"UNIT", qvutil::Language::getString(unit->getName())},
+                                                 {"GOLD", NumberLabel::groupedText(message.getArg1())},
+                                                 {"BASE", where}};
+    const std::string text =
+        qvutil::Language::getStringWithParams(where.empty() ? "T_SUBTITLE_BOUGHT" : "T_SUBTITLE_BOUGHT_BESIDE", values);
+    showSubtitle(text, SubtitleType(0), kPurchaseNoticeTime, 0.0f);
+}
+
 void GlobalHud::handleEvent(const Message& message)
 {
     switch (message.getEventID()) {
+    case kGameEventTileRefused:
+        showLessonRefusal("T_TUT_MOVE_REFUSED");
+        break;
+    case kGameEventUnitBought:
+        announcePurchase(message);
+        break;
     case kGameEventMatchStarted: {
         runDelayed(0.0f, &GlobalHud::showMissionUpdates);
         gameOver = false;

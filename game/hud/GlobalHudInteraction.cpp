@@ -251,6 +251,18 @@ void GlobalHud::setupInteractionButtons()
             addIcon(icon, kFirstUnboardButton + slot - 1, unboardKey(icon.key, slot));
         }
     }
+    // The icons (and the bare prices of fortify and camouflage) say what they do on hover and
+    // on focus; a reinforcement names its unit on the button itself.
+    const char* const hints[kFirstReinforcementButton] = {
+        "T_INTERACTIVE_BUTTON_FORTIFY", "T_INTERACTIVE_BUTTON_CAMOUFLAGE", "T_HINT_BOARD",
+        "T_HINT_ATTACK",                "T_HINT_SUPPLY",                   "T_HINT_SUPPLY_SINGLE",
+        "T_HINT_SUPPLY_FULL",           "T_HINT_UNBOARD",                  "T_HINT_UNBOARD",
+        "T_HINT_UNBOARD"};
+    for (int command = 0; command < kFirstReinforcementButton; ++command) {
+        if (MenuButton* button = interactionButtons[static_cast<size_t>(command)]) {
+            button->setHintKey(hints[command]);
+        }
+    }
     addCostDisplay(interactionButtons[0], OrderPrices::kFortify);
     addCostDisplay(interactionButtons[1], OrderPrices::kFortify);
     addCostDisplay(interactionButtons[5], 0);

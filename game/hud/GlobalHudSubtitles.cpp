@@ -122,6 +122,8 @@ void GlobalHud::showSubtitle(Subtitle* subtitle, float duration, float delay)
     }
     subtitle->retain();
     removeSubtitle();
+    // A newer line takes the place of a lesson a refusal stood in for.
+    kite::ktReleaseAndNull(lessonSubtitle);
     currentSubtitle = subtitle;
     addChild(subtitle, kSubtitleZOrder);
     subtitle->setOpacity(0);
@@ -196,6 +198,39 @@ void GlobalHud::showRefusal(const std::string& textKey)
     if (subtitle != nullptr) {
         subtitle->setTag(1);
         showSubtitle(subtitle, 2.0f, 0.0f);
+    }
+}
+
+void GlobalHud::showLessonRefusal(const std::string& textKey)
+{
+    Subtitle* refusal = Subtitle::createWithText(qvutil::Language::getString(textKey), 0, true, 9.0f, true, 0.0f);
+    if (refusal == nullptr) {
+        return;
+    }
+    refusal->setTag(kLessonRefusalTag);
+    // The lesson's line waits aside (a second refusal keeps the first one's lesson).
+    if (currentSubtitle != nullptr && currentSubtitle->getTag() != kLessonRefusalTag) {
+        currentSubtitle->retain();
+        kite::ktReleaseAndNull(lessonSubtitle);
+        lessonSubtitle = currentSubtitle;
+    }
+    Subtitle* lesson = lessonSubtitle;
+    lessonSubtitle = nullptr;
+    showSubtitle(refusal, -1.0f, 0.0f);
+    lessonSubtitle = lesson;
+    refusal->runAction(kite::KTSequence::create(
+        kite::KTDelayTime::create(kLessonRefusalTime), kite::KTFadeTo::create(0.25f, 0),
+        kite::KTCallFunc::create(this, static_cast<kite::SEL_CallFunc>(&GlobalHud::endLessonRefusal)), nullptr));
+}
+
+void GlobalHud::endLessonRefusal()
+{
+    removeSubtitle();
+    if (Subtitle* lesson = lessonSubtitle) {
+        lessonSubtitle = nullptr;
+        lesson->setVisible(true);
+        showSubtitle(lesson, -1.0f, 0.0f);
+        lesson->release();
     }
 }
 

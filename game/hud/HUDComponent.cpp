@@ -18,10 +18,12 @@
 #include "engine/base/KTArray.h"
 #include "engine/base/ktRetained.h"
 #include "engine/render/KTSprite.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
+#include "game/core/BaseVisualComponent.h"
 #include "game/core/CombatRules.h"
 #include "game/core/CombatTaskData.h"
 #include "game/core/Context.h"
@@ -73,9 +75,15 @@ constexpr const char* kNumbersFile = "gfx/numbers.PNG";
 constexpr const char* kLossNumbersFile = "gfx/numbersOutlined.PNG";
 constexpr const char* kMinusSign = ";";
 const kite::ktColor3B kLossTextColor = {255, 72, 48};
-// The word under a forecast's number: white, outlined, in a small size class of the language's font.
-const kite::ktColor3B kNoteColor = {255, 255, 255};
-constexpr int kNoteFontSize = 6;
+// The word under a forecast's number, to be read at a glance on any ground: in the language's
+// bold font, outlined in black on a dark plate, red when the unit would be destroyed and pale blue
+// when it would take no damage.
+const kite::ktColor3B kDestroyedNoteColor = {255, 84, 60};
+const kite::ktColor3B kNoDamageNoteColor = {176, 224, 255};
+constexpr int kNoteFontSize = 21;
+constexpr float kNoteStroke = 2.0f;
+constexpr float kNotePadding = 2.0f;
+const kite::ktColor4B kNotePlateColor = {0, 0, 0, 150};
 // The room between a forecast and the marker or unit it stands beside.
 constexpr float kForecastGap = 1.5f;
 // How far the number of a health loss rises above its unit, and how long it stays.
@@ -942,20 +950,24 @@ void HUDComponent::showForecast(int loss, Unit* other)
     float noteHeight = 0.0f;
     // Made at its first use: most units never see one.
     if (note != nullptr && forecastNote == nullptr) {
-        forecastNote = keep(kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_SYSTEM),
+        forecastNote = keep(kite::KTLabelTTF::create("", LanguageConfig::getFontName(FONT_TYPE_BLACK),
                                                      static_cast<float>(LanguageConfig::getFontSize(kNoteFontSize))));
         forecastNote->setAnchorPoint(kite::KTPoint(0.5f, 0.0f));
-        forecastNote->setColor(kNoteColor);
-        forecastNote->enableStroke(kite::ktBLACK, 1.5f);
+        forecastNote->enableStroke(kite::ktBLACK, kNoteStroke);
+        forecastPlate = keep(kite::KTLayerColor::create(kNotePlateColor));
+        forecast->addChild(forecastPlate, -1);
         forecast->addChild(forecastNote);
     }
     if (forecastNote != nullptr) {
         forecastNote->setVisible(note != nullptr);
+        forecastPlate->setVisible(note != nullptr);
     }
     if (note != nullptr) {
         forecastNote->setString(qvutil::Language::getString(note).c_str());
-        width = forecastNote->getContentSize().width * forecastNote->getScaleX();
+        forecastNote->setColor(loss > 0 ? kDestroyedNoteColor : kNoDamageNoteColor);
+        width = forecastNote->getContentSize().width * forecastNote->getScaleX() + 2.0f * kNotePadding;
         noteHeight = forecastNote->getContentSize().height * forecastNote->getScaleY();
+        forecastPlate->setContentSize(kite::KTSize(width, noteHeight));
     }
     float numberHeight = 0.0f;
     if (previewLoss != nullptr) {
@@ -971,6 +983,7 @@ void HUDComponent::showForecast(int loss, Unit* other)
     forecast->setContentSize(kite::KTSize(width, numberHeight + noteHeight));
     if (forecastNote != nullptr) {
         forecastNote->setPosition(kite::KTPoint(width * 0.5f, 0.0f));
+        forecastPlate->setPosition(kite::KTPoint((width - forecastPlate->getContentSize().width) * 0.5f, 0.0f));
     }
     if (previewLoss != nullptr) {
         previewLoss->setPosition(kite::KTPoint(width * 0.5f, noteHeight));
@@ -1032,8 +1045,39 @@ std::vector<kite::KTRect> HUDComponent::shownIconBoxes() const
         if (other != this && other->forecast != nullptr && other->forecast->isVisible()) {
             boxes.push_back(other->windowBox(other->forecast->boundingBox()));
         }
+        // Another unit itself: a number over it would read as that unit's.
+        if (entry.second != unit && !entry.second->getIsHidden()) {
+            if (kite::KTRect drawn; drawnBox(entry.second, drawn)) {
+                boxes.push_back(drawn);
+            }
+        }
     }
     return boxes;
+}
+
+bool HUDComponent::drawnBox(Unit* shown, kite::KTRect& box)
+{
+    BaseVisualComponent* drawable = shown->getPrimaryDrawable();
+    kite::KTNode* sprite = drawable != nullptr ? drawable->getDrawable() : nullptr;
+    if (sprite == nullptr || !sprite->isVisible()) {
+        return false;
+    }
+    const kite::KTSize size = sprite->getContentSize();
+    const kite::KTPoint corners[] = {kite::KTPoint(0.0f, 0.0f), kite::KTPoint(size.width, 0.0f),
+                                     kite::KTPoint(0.0f, size.height), kite::KTPoint(size.width, size.height)};
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+    for (size_t i = 0; i < 4; ++i) {
+        const kite::KTPoint at = sprite->convertToWorldSpace(corners[i]);
+        left = i == 0 ? at.x : std::min(left, at.x);
+        right = i == 0 ? at.x : std::max(right, at.x);
+        bottom = i == 0 ? at.y : std::min(bottom, at.y);
+        top = i == 0 ? at.y : std::max(top, at.y);
+    }
+    box = kite::KTRect(left, bottom, right - left, top - bottom);
+    return box.size.width > 0.0f && box.size.height > 0.0f;
 }
 
 void HUDComponent::placeForecast(Unit* other)

@@ -10,6 +10,7 @@
 #include "game/core/IUnitMarker.h"
 
 namespace kite {
+class KTLayerColor;
 class KTAction;
 class KTObject;
 class KTLabelAtlas;
@@ -133,6 +134,8 @@ public:
     kite::KTNode* getForecast() const { return forecast; }
     NumberLabel* getExpectedLossLabel() const { return previewLoss; }
     kite::KTLabelTTF* getForecastNote() const { return forecastNote; }
+    // A unit's sprite on the window, where it is drawn; false when it is not drawn.
+    static bool drawnBox(Unit* shown, kite::KTRect& box);
     const Gauge& getAmmunitionGauge() const { return ammunition; }
     const Gauge& getFuelGauge() const { return fuel; }
     const Gauge& getSuppliesGauge() const { return supplies; }
@@ -211,6 +214,8 @@ private:
     kite::KTNode* forecast;
     NumberLabel* previewLoss;
     kite::KTLabelTTF* forecastNote;
+    // The dark plate under the note.
+    kite::KTLayerColor* forecastPlate = nullptr;
     float restHeight;
     float triangleHeight;
     // The unit's health when its current combat began; -1 outside a combat.

@@ -153,6 +153,13 @@ void PausePopup::onMainNodeClicked(MenuButton*)
             ? addButtonLeft(this, static_cast<SEL_MenuButton>(&PausePopup::onSurrenderClicked), "IconSurrender")
             : nullptr;
     updateButtons();
+    // Icons alone: each says what it does on hover and on focus.
+    continueButton->setHintKey("T_HINT_CONTINUE");
+    exitButton->setHintKey("T_HINT_LEAVE_MATCH");
+    settingsButton->setHintKey("T_HINT_SETTINGS");
+    if (surrenderButton != nullptr) {
+        surrenderButton->setHintKey("T_HINT_SURRENDER");
+    }
 
     link(continueButton, settingsButton, settingsButton, nullptr, nullptr);
     link(exitButton, continueButton, continueButton, settingsButton, settingsButton);

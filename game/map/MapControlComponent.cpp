@@ -305,6 +305,14 @@ void MapControlComponent::tapOnTile(HexTile* tile, IMapUnit* tapped)
         }
         return;
     }
+    // A tile drawn as reachable that the lesson does not allow now: the unit stays selected and
+    // the display says why, instead of the unit slipping out of the selection unexplained.
+    if (selection != nullptr && tile != nullptr && tile->getIsWithinCurrentPathArea() &&
+        map->getContext()->getInt("game.tutorial") == 1) {
+        GameEventDispatcher::sharedInstance()->sendMessage(
+            Message(kGameEventTileRefused, tile->getMapPositionX(), tile->getMapPositionY()));
+        return;
+    }
     if (selection != nullptr &&
         findBlockingTile(map->getTile(selection->getMapPositionX(), selection->getMapPositionY()))) {
         selection->scheduleTask(TaskData(kTaskTap, 0, 0));

@@ -92,9 +92,11 @@ void GameEndHandler::handleEvent(const Message& message)
 
 void GameEndHandler::gameOverSingleplayer(bool lost)
 {
-    // Objectives still open are lost with the match; a primary one starts the defeat music.
+    // Objectives still open are lost with a lost match; a primary one starts the defeat music. A
+    // won match leaves them open: not met, and not failed either (a unit to keep alive until a
+    // later round was not lost).
     for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
-        if (entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
+        if (lost && entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
             entry.second->setStatus(SCRIPT_MISSION_FAILED);
         }
     }

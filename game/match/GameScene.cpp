@@ -65,6 +65,7 @@
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/WindowAnchors.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
@@ -1339,8 +1340,43 @@ void GameScene::handleEvent(const Message& message)
     }
 }
 
+void GameScene::followWindowShape()
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    // While a transition or another scene shows, the design area is theirs.
+    if (director->getRunningScene() != this) {
+        return;
+    }
+    const kite::KTSize from = getContentSize();
+    const kite::KTSize to = director->getWinSize();
+    if (from.equals(to) || to.width <= 0.0f || to.height <= 0.0f) {
+        return;
+    }
+    setContentSize(to);
+    if (map != nullptr) {
+        // The tile in the middle of the window stays there, within the zoom and the borders the
+        // new shape allows.
+        const kite::KTPoint centre = map->convertToNodeSpace(kite::KTPoint(from.width * 0.5f, from.height * 0.5f));
+        const kite::KTPoint after = map->convertToWorldSpace(centre);
+        map->setPosition(map->getPosition() + kite::KTPoint(to.width * 0.5f - after.x, to.height * 0.5f - after.y));
+        map->zoom(map->getScale(), to.width * 0.5f, to.height * 0.5f);
+        map->setPosition(map->alignTargetPositionToMapBorder(map->getPosition(), map->getScale()));
+    }
+    std::vector<kite::KTNode*> skipped;
+    if (map != nullptr) {
+        skipped.push_back(map);
+    }
+    WindowAnchors::follow(this, from, to, skipped);
+    WindowAnchors::follow(NotificationManager::sharedInstance(), from, to);
+    if (globalHud != nullptr) {
+        globalHud->windowResized(from, to);
+    }
+    director->invalidateScreen();
+}
+
 void GameScene::update(float dt)
 {
+    followWindowShape();
     controllerCursor->update(dt);
     if (globalHud != nullptr) {
         globalHud->update(dt);
@@ -1426,6 +1462,9 @@ void GameScene::ktKeyDown(kite::ktKeypadCode key)
         controllerCursor->pickNext(false);
         break;
     case kKeyEndTurn:
+        // The unit's buttons may hold the keys: they give them back first, as their back key
+        // does, so that E ends the turn from wherever the keys stand.
+        handKeysBackToCursor();
         ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
         break;
     case kKeyActions:
@@ -1513,20 +1552,29 @@ int GameScene::getSpecialAbilityCount()
     return count;
 }
 
+bool GameScene::holdsThePad() const
+{
+    const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
+    return std::find(listeners.begin(), listeners.end(), this) != listeners.end();
+}
+
+bool GameScene::handKeysBackToCursor()
+{
+    // While the display's buttons hold the pad, its back button gives it back to the cursor.
+    if (holdsThePad() || !ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
+        return false;
+    }
+    ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
+    return true;
+}
+
 void GameScene::keyBackClicked()
 {
     if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || globalHud == nullptr) {
         return;
     }
     if (!Utility::isUIBlocked()) {
-        // While the display's buttons hold the pad, its back button gives it back to the cursor.
-        const std::vector<qvutil::InputDelegate*> listeners = qvutil::InputManager::sharedInstance()->getDelegates("");
-        if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
-            if (ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
-                ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
-                return;
-            }
-        } else if (controllerCursor->back()) {
+        if (handKeysBackToCursor() || (holdsThePad() && controllerCursor->back())) {
             return;
         }
         globalHud->onPauseClicked();

@@ -160,6 +160,11 @@ public:
 
     // Game controller; and the match's resting rate.
     void update(float dt) override;
+    // Lays the match out for the window's shape when it changed since it was last laid out (a
+    // resize or a fullscreen switch): as a match started in that shape, the tile in the middle
+    // of the window staying there.
+    // The scene's own size is the area it is laid out in.
+    void followWindowShape();
     void onEnterTransitionDidFinish() override;
     void onDeviceConnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
     void onDeviceDisconnected(const std::string& moduleIdentifier, qvutil::InputDevice* device) override;
@@ -187,6 +192,11 @@ public:
     // unit (it leaves the display's buttons, an interaction mode or the selection), else the
     // display's pause; or a skip while the interface is blocked.
     void keyBackClicked() override;
+    // Whether the match's cursor takes the pad and the keys now (the unit's buttons may hold them).
+    bool holdsThePad() const;
+    // Gives the keys held by the unit's buttons back to the cursor, as their back key does; false
+    // when the cursor holds them already or nobody took the back key.
+    bool handKeysBackToCursor();
     void ktKeyDown(kite::ktKeypadCode key) override;
     void ktKeyUp(kite::ktKeypadCode key) override;
     void showKeyboardFocus() override;
@@ -253,6 +263,7 @@ private:
     int32_t xp;
     bool tutorial;
     bool animationsPaused;
+
     bool uiBlockSuspended;
     bool prizePoolClaimed;
     bool watching;

@@ -24,6 +24,8 @@ public:
     virtual void setNextPopup(kite::KTNode* popup, kite::KTNode* next) = 0;
     virtual void show(kite::KTNode* popup) = 0;
     virtual bool isMainMenuRunning() = 0;
+    // Takes the notices on screen away, with those they would have brought up after them.
+    virtual void dismissShown() {}
 };
 
 } // namespace ashvale

@@ -50,8 +50,32 @@ void QuestHandler::setServices(IQuestServices* services)
     sServices = services;
 }
 
+void QuestHandler::questsSeenOnSheet()
+{
+    for (Quest* quest : newQuests) {
+        qvutil::SocialGamingManager::sharedInstance()->acceptQuest(quest->questIdentifier, "");
+    }
+    newQuests.clear();
+    sheetSeen = true;
+    // A chain still waiting for its first notice does not come either.
+    stopAllActions();
+    popupsActive = false;
+    if (sServices != nullptr) {
+        sServices->dismissShown();
+    }
+}
+
 void QuestHandler::onQuestsReceived(const std::string& /*moduleIdentifier*/, const std::vector<Quest*>& quests)
 {
+    if (sheetSeen) {
+        sheetSeen = false;
+        for (Quest* quest : quests) {
+            if (quest->state == qvutil::SocialGamingQuest::QUEST_OPEN) {
+                qvutil::SocialGamingManager::sharedInstance()->acceptQuest(quest->questIdentifier, "");
+            }
+        }
+        return;
+    }
     for (Quest* quest : quests) {
         // Offered again before its popups were shown, a quest stays queued once.
         if (quest->state == qvutil::SocialGamingQuest::QUEST_OPEN &&

@@ -29,6 +29,9 @@ public:
     void onQuestClaimed(const std::string& moduleIdentifier, Quest* quest) override;
 
     void loadQuestsMainMenu();
+    // The player has just seen every quest on the quest sheet and closed it: the notices on
+    // screen leave, and the quests it showed are taken on without a notice of their own.
+    void questsSeenOnSheet();
     void resetActivePopups() { popupsActive = false; }
 
     bool arePopupsActive() const { return popupsActive; }
@@ -43,6 +46,8 @@ private:
     std::vector<Quest*> newQuests;
     std::vector<Quest*> claimedQuests;
     bool popupsActive = false;
+    // The next quests received are the ones the sheet showed.
+    bool sheetSeen = false;
 };
 
 } // namespace ashvale

@@ -42,6 +42,12 @@ constexpr float kPlayMoreMaxGap = 10.0f;
 constexpr float kPopupBottom = 10.0f;
 constexpr int kButtonTouchPriority = 1;
 const kite::ktColor3B kDescriptionColour = {76, 76, 76};
+// The description stands left of the side's mark, which the picture draws in its right quarter
+// (from about four fifths of its width), and inside the picture's height.
+constexpr float kDescriptionRightShare = 0.77f;
+constexpr float kDescriptionMargin = 3.0f;
+// A text too long for the picture at the page's size is drawn smaller, down to this.
+constexpr float kSmallestDescriptionSize = 7.0f;
 
 // The opacity reaches every coloured node below the plate, however deep.
 void setOpacityBelow(kite::KTNode* node, uint8_t opacity)
@@ -126,6 +132,26 @@ bool CampaignBox::shouldWobble(int levelId, bool unlocked, int count) const
     return unlocked && !profile->hasFinishedLevel(levelId);
 }
 
+kite::KTLabelTTF* CampaignBox::describe(const std::string& textKey, const kite::KTSize& picture)
+{
+    const std::string text = qvutil::Language::getString(textKey);
+    const char* font = LanguageConfig::getFontName(FONT_TYPE_DEFAULT);
+    const kite::KTSize box(picture.width * kDescriptionRightShare - kTitleInset,
+                           picture.height - 2.0f * kDescriptionMargin);
+    // The page's size when the lines fit the picture, else the largest smaller one that does.
+    float size = float(LanguageConfig::getFontSize(13));
+    while (size > kSmallestDescriptionSize) {
+        kite::KTLabelTTF* measured =
+            kite::KTLabelTTF::create(text.c_str(), font, size, kite::KTSize(box.width, 0.0f), kite::kKTTextAlignmentLeft);
+        if (measured == nullptr || measured->getContentSize().height <= box.height) {
+            break;
+        }
+        size -= 0.5f;
+    }
+    return kite::KTLabelTTF::create(text.c_str(), font, size, box, kite::kKTTextAlignmentLeft,
+                                    kite::kKTVerticalTextAlignmentCenter);
+}
+
 void CampaignBox::addTitle(kite::KTSprite* header, const std::string& titleKey, bool alwaysScroll)
 {
     kite::KTLabelTTF* label =
@@ -178,14 +204,12 @@ bool CampaignBox::initWithData(const CampaignData& data, AbstractLevelSelectionS
         picture->setPosition(kite::KTPoint(plate.width / 2.0f, plate.height * kPictureHeightShare));
         addChild(picture);
         const kite::KTSize pictureSize = picture->getContentSize();
-        kite::KTLabelTTF* description = kite::KTLabelTTF::create(
-            qvutil::Language::getString(campaign.descriptionMacro).c_str(),
-            LanguageConfig::getFontName(FONT_TYPE_DEFAULT), float(LanguageConfig::getFontSize(13)),
-            kite::KTSize(pictureSize.width * 0.75f, 0.0f), kite::kKTTextAlignmentLeft);
-        description->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
-        description->setPosition(kite::KTPoint(kTitleInset, pictureSize.height / 2.0f));
-        description->setColor(kDescriptionColour);
-        picture->addChild(description);
+        if (kite::KTLabelTTF* description = describe(campaign.descriptionMacro, pictureSize)) {
+            description->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+            description->setPosition(kite::KTPoint(kTitleInset, pictureSize.height / 2.0f));
+            description->setColor(kDescriptionColour);
+            picture->addChild(description);
+        }
     }
 
     const size_t buttonCount = std::min(campaign.levelIds.size(), kMaxLevelButtons);

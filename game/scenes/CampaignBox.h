@@ -2,12 +2,17 @@
 #define ASHVALE_SCENES_CAMPAIGNBOX_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/KTSprite.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameMode.h"
 #include "game/scenes/LevelPopupBase.h"
+
+namespace kite {
+class KTLabelTTF;
+}
 
 namespace ashvale {
 
@@ -74,6 +79,10 @@ public:
     bool isFocused() const { return focused; }
     int getUnlockIndex() const { return unlockIndex; }
     const CampaignData& getCampaign() const { return campaign; }
+
+    // The campaign's description for its picture: left of the side's mark and within the picture's
+    // height, smaller where a language's words are longer.
+    static kite::KTLabelTTF* describe(const std::string& textKey, const kite::KTSize& picture);
 
 private:
     bool isCampaignLocked() const;

@@ -33,6 +33,7 @@
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
 #include "game/hud/ControlsHelpNode.h"
+#include "game/profile/QuestHandler.h"
 #include "game/profile/AnalyticsNode.h"
 #include "game/profile/DailyRewardNode.h"
 #include "game/profile/PlayerProfile.h"
@@ -877,6 +878,7 @@ void MainMenu::showLeaderboardScreen(qvutil::SocialGamingManager* social)
 
 void MainMenu::showQuestsScreen(qvutil::SocialGamingManager* social)
 {
+    questSheetOpen = true;
     social->showQuests("");
 }
 
@@ -1206,6 +1208,11 @@ void MainMenu::onLogout(const std::string&)
 
 void MainMenu::onSocialGamingGUIFinished(const std::string&)
 {
+    // The quests the sheet showed need no notices over the menu afterwards.
+    if (questSheetOpen) {
+        questSheetOpen = false;
+        QuestHandler::sharedInstance()->questsSeenOnSheet();
+    }
     qvutil::SocialGamingManager::sharedInstance()->loadQuests("");
     if (ControllerManager* manager = ControllerManager::sharedInstance()) {
         manager->inputEnabled = true;

@@ -290,6 +290,8 @@ private:
     NavigationHooks* hooks = nullptr;
     int openGamesCount = 0;
     bool loggedInToMultiplayer = false;
+    // The game service's quest sheet is up (its close is the service's GUI finishing).
+    bool questSheetOpen = false;
     bool showingPopup = false;
     // The skipped intro frees the buttons a moment after the menu is on stage.
     bool enableOnEnter = false;

@@ -13,6 +13,7 @@
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
@@ -39,6 +40,8 @@ BasicSettingsNode::~BasicSettingsNode()
     kite::ktSetRetained<kite::KTSprite>(dolbyLogo, nullptr);
     kite::ktSetRetained<MenuButtonToggleSprite>(dolbyButton, nullptr);
     kite::ktSetRetained<kite::KTSprite>(dolbyCheckmark, nullptr);
+    kite::ktSetRetained<MenuButtonToggleSprite>(questionButton, nullptr);
+    kite::ktSetRetained<kite::KTSprite>(questionCheckmark, nullptr);
     kite::ktSetRetained<qvutil::AudioPlayer>(testSoundPlayer, nullptr);
 }
 
@@ -145,6 +148,8 @@ bool BasicSettingsNode::initNode(bool compact)
         addChild(dolbyButton, 1);
     }
 
+    addQuestionRow(step, width);
+
     kite::ktSetRetained(testSoundPlayer, SoundSystem::sharedInstance()->createPlayer("shot_mg"));
     if (testSoundPlayer != nullptr) {
         testSoundPlayer->setIsLooping(false);
@@ -158,6 +163,56 @@ void BasicSettingsNode::onValueChanged(VolumeSlider* slider)
         qvutil::SoundEngine::sharedInstance()->setVolume(qvutil::AUDIO_TYPE_MUSIC, slider->getCurrentValue());
     } else if (slider == soundSlider) {
         qvutil::SoundEngine::sharedInstance()->setVolume(qvutil::AUDIO_TYPE_SFX, slider->getCurrentValue());
+    }
+}
+
+void BasicSettingsNode::addQuestionRow(float y, float width)
+{
+    kite::ktSetRetained(questionButton, MenuButtonSprite::createWithFrame<MenuButtonToggleSprite>(
+                                            "Checkbox", "Checkbox", "CheckboxSelect", this,
+                                            static_cast<SEL_MenuButton>(&BasicSettingsNode::onQuestionToggled)));
+    if (questionButton == nullptr) {
+        return;
+    }
+    const bool on = EndTurnQuestion::isOn();
+    questionButton->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    questionButton->setPosition(kite::KTPoint(0.0f, y - questionButton->getContentSize().height * 0.5f));
+    questionButton->setTouchPriority(kWidgetTouchPriority);
+    questionButton->setIgnoresBlockedUI(true);
+    questionButton->addButtonComponent(new ControllerButtonComponent(questionButton, 'a', false, 0.0f, 0.0f, false, 1.0f));
+    questionButton->toggle(on);
+    kite::ktSetRetained(questionCheckmark, kite::KTSprite::createWithSpriteFrameName("CheckboxChecked"));
+    if (questionCheckmark != nullptr) {
+        const kite::KTSize box = questionButton->getContentSize();
+        questionCheckmark->setPosition(kite::KTPoint(box.width / 2.0f, box.height / 2.0f));
+        questionCheckmark->setVisible(on);
+        questionButton->addChild(questionCheckmark);
+    }
+    addChild(questionButton, 1);
+    // The name stands right of its box, made smaller where the language's words are longer
+    // than the row.
+    questionCaption = kite::KTLabelTTF::create(qvutil::Language::getString("T_SETTINGS_ASK_IDLE_UNITS").c_str(),
+                                               LanguageConfig::getFontName(FONT_TYPE_DEFAULT),
+                                               float(LanguageConfig::getFontSize(1)) * 0.75f);
+    if (questionCaption == nullptr) {
+        return;
+    }
+    questionCaption->setColor(Popup::TEXT_COLOR_DEFAULT);
+    questionCaption->setAnchorPoint(kite::KTPoint(0.0f, 0.5f));
+    const float left = questionButton->getContentSize().width + kCaptionGap;
+    const float room = width - left;
+    const float wide = questionCaption->getContentSize().width;
+    questionCaption->setScale(wide > room && wide > 0.0f ? room / wide : 1.0f);
+    questionCaption->setPosition(kite::KTPoint(left, questionButton->getPositionY()));
+    addChild(questionCaption);
+}
+
+void BasicSettingsNode::onQuestionToggled(MenuButton*)
+{
+    const bool on = !EndTurnQuestion::isOn();
+    EndTurnQuestion::setOn(on);
+    if (questionCheckmark != nullptr) {
+        questionCheckmark->setVisible(on);
     }
 }
 
@@ -189,6 +244,9 @@ void BasicSettingsNode::setWidgetsEnabled(bool enabled)
     }
     if (dolbyButton != nullptr) {
         dolbyButton->setIsEnabled(enabled);
+    }
+    if (questionButton != nullptr) {
+        questionButton->setIsEnabled(enabled);
     }
 }
 

@@ -51,11 +51,18 @@ public:
     void setWidgetsEnabled(bool enabled);
     void resetDolbyDigitalButtonNextFocus();
     void onDolbyToggleButtonClicked(MenuButton* button);
+    // The box that asks before a turn ends with units left that could act, and its name.
+    MenuButtonToggleSprite* getQuestionButton() const { return questionButton; }
+    kite::KTSprite* getQuestionCheckmark() const { return questionCheckmark; }
+    kite::KTLabelTTF* getQuestionCaption() const { return questionCaption; }
+    void onQuestionToggled(MenuButton* button);
     // Opens the privacy consent dialog; no control of the panel calls it.
     void onPrivacyClicked(MenuButton* button);
 
 private:
     VolumeSlider* addSlider(float value, const char* icon, float x, float y, int z);
+    // The question's box and name in the row whose top is at `y`, within `width`.
+    void addQuestionRow(float y, float width);
 
     VolumeSlider* musicSlider = nullptr;
     VolumeSlider* soundSlider = nullptr;
@@ -65,6 +72,9 @@ private:
     kite::KTSprite* dolbyLogo = nullptr;
     MenuButtonToggleSprite* dolbyButton = nullptr;
     kite::KTSprite* dolbyCheckmark = nullptr;
+    MenuButtonToggleSprite* questionButton = nullptr;
+    kite::KTSprite* questionCheckmark = nullptr;
+    kite::KTLabelTTF* questionCaption = nullptr;
     qvutil::AudioPlayer* testSoundPlayer = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/base/KTLog.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/ButtonComponent.h"
 #include "game/ui/SoundComponent.h"
 
@@ -17,7 +18,18 @@ MenuButton::MenuButton() = default;
 
 MenuButton::~MenuButton()
 {
+    if (!hintKey.empty()) {
+        ButtonHint::sharedInstance()->forget(this);
+    }
     removeAllButtonComponents();
+}
+
+void MenuButton::setHintKey(const std::string& key)
+{
+    hintKey = key;
+    if (!hintKey.empty() && isRunning()) {
+        ButtonHint::sharedInstance()->watch(this);
+    }
 }
 
 void MenuButton::trace()
@@ -79,6 +91,9 @@ void MenuButton::onEnter()
     trace();
     KTNodeRGBA::onEnter();
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, touchPriority, true);
+    if (!hintKey.empty()) {
+        ButtonHint::sharedInstance()->watch(this);
+    }
 }
 
 void MenuButton::onExit()
@@ -86,6 +101,9 @@ void MenuButton::onExit()
     trace();
     KTNodeRGBA::onExit();
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
+    if (!hintKey.empty()) {
+        ButtonHint::sharedInstance()->forget(this);
+    }
 }
 
 bool MenuButton::isTouchForMe(kite::KTTouch* touch)
@@ -212,6 +230,14 @@ void MenuButton::setHasFocus(bool focus)
         highlightEnd();
     }
     hasFocus = focus;
+    // What an icon does is said where the focus stands.
+    if (!hintKey.empty()) {
+        if (focus) {
+            ButtonHint::sharedInstance()->show(this, true);
+        } else {
+            ButtonHint::sharedInstance()->hide(this);
+        }
+    }
 }
 
 void MenuButton::onUpdateController(bool connected)

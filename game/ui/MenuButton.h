@@ -1,6 +1,7 @@
 #ifndef ASHVALE_UI_MENUBUTTON_H
 #define ASHVALE_UI_MENUBUTTON_H
 
+#include <string>
 #include <vector>
 
 #include "engine/base/KTNodeRGBA.h"
@@ -79,6 +80,11 @@ public:
 
     bool isTouchForMe(kite::KTTouch* touch);
 
+    // The text key of what the button does, said beside it on hover and on focus (ButtonHint);
+    // for a button that shows only an icon or a figure.
+    void setHintKey(const std::string& key);
+    const std::string& getHintKey() const { return hintKey; }
+
     void addButtonComponent(ButtonComponent* component);
     void addButtonComponent(ButtonComponent* component, int tag);
     ButtonComponent* getButtonComponentByTag(int tag) const;
@@ -113,6 +119,7 @@ protected:
     bool ignoresBlockedUI = false;
     bool isHighlighted = false;
     std::vector<ButtonComponent*> buttonComponents;
+    std::string hintKey;
 };
 
 } // namespace ashvale

@@ -312,11 +312,27 @@ void QuestPopup::show()
     runAction(slide);
 }
 
-bool QuestPopup::ktTouchBegan(kite::KTTouch*, kite::KTEvent*)
+bool QuestPopup::ktTouchBegan(kite::KTTouch* touch, kite::KTEvent*)
 {
+    // Only a touch on the notice is the notice's: a button beside it keeps its own.
+    const kite::KTSize size = getContentSize();
+    const kite::KTPoint at = convertTouchToNodeSpace(touch);
+    const float shownBottom = size.height * (1.0f - moveScale);
+    if (at.x < 0.0f || at.x > size.width || at.y < shownBottom || at.y > size.height) {
+        return false;
+    }
     stopActionByTag(kShowActionTag);
     dismiss();
     return true;
+}
+
+void QuestPopup::dismissChain()
+{
+    setNextPopup(nullptr);
+    if (listening) {
+        stopActionByTag(kShowActionTag);
+        dismiss();
+    }
 }
 
 void QuestPopup::stopListening()

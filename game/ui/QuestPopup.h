@@ -27,7 +27,8 @@ enum QuestPopupType : int {
 // A notice that slides up from the bottom edge about the online quests: new quests arrived, one
 // new quest's details, or a completed quest with its gold (credited when the notice is built). It
 // rises as far as its content needs (the move scale), whole, its plate closed below the content.
-// Any touch dismisses it; it may name the next notice, which slides up when this one has gone.
+// A touch on it dismisses it (a touch beside it goes on to what lies there); it may name the next
+// notice, which slides up when this one has gone.
 class QuestPopup : public kite::KTNodeRGBA, public kite::KTTouchDelegate {
 public:
     static constexpr int kZOrder = 9999;
@@ -53,6 +54,8 @@ public:
 
     void show();
     void dismiss();
+    // Dismisses this notice and drops the ones it would have brought up after it.
+    void dismissChain();
     void dismissFinished();
     int getId() const { return id; }
     QuestPopupType getPopupType() const { return popupType; }

@@ -1,6 +1,10 @@
 #include "game/ui/QuestPopupServices.h"
 
+#include <vector>
+
+#include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "game/scenes/NotificationManager.h"
 #include "game/scenes/MainMenu.h"
 #include "game/ui/QuestPopup.h"
 
@@ -38,6 +42,20 @@ void QuestPopupServices::show(kite::KTNode* popup)
 {
     if (auto* notice = dynamic_cast<QuestPopup*>(popup)) {
         notice->show();
+    }
+}
+
+void QuestPopupServices::dismissShown()
+{
+    kite::KTArray* children = NotificationManager::sharedInstance()->getChildren();
+    std::vector<QuestPopup*> shown;
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        if (auto* notice = dynamic_cast<QuestPopup*>(children->objectAtIndex(i))) {
+            shown.push_back(notice);
+        }
+    }
+    for (QuestPopup* notice : shown) {
+        notice->dismissChain();
     }
 }
 

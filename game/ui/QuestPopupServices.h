@@ -17,6 +17,7 @@ public:
     void setNextPopup(kite::KTNode* popup, kite::KTNode* next) override;
     void show(kite::KTNode* popup) override;
     bool isMainMenuRunning() override;
+    void dismissShown() override;
 };
 
 } // namespace ashvale

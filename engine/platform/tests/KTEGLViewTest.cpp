@@ -1,4 +1,5 @@
 #include "engine/platform/KTEGLView.h"
+#include "engine/base/KTDirector.h"
 #include "engine/platform/KTDirectorCaller.h"
 #include "engine/platform/KTViewBands.h"
 #include "engine/render/KTLetterbox.h"
@@ -118,9 +119,10 @@ TEST_F(KTEGLViewTest, AResizedFrameShowsTheDesignAreaWholeWithBandsInTheScenesEd
     KTLetterbox::purgeSharedLetterbox();
 }
 
-// A window resized while a frame-filling scene shows: that scene keeps its area with bands, and
-// the banded area it replaced comes back fitted into the window as it is now.
-TEST_F(KTEGLViewTest, AWindowResizedWhileFilledGetsTheKeptAreaFittedAgain)
+// A window resized while a frame-filling scene shows: that scene's area grows to the window's new
+// shape at once, as if the scene had been made in it, and the banded area it replaced comes back
+// fitted into the window as it is now.
+TEST_F(KTEGLViewTest, AWindowResizedWhileFilledFillsItsNewShape)
 {
     glView_->setFrameSize(480.0f, 600.0f);
     glView_->setDesignResolutionSize(240.0f, 180.0f, kResolutionShowAll);
@@ -128,10 +130,21 @@ TEST_F(KTEGLViewTest, AWindowResizedWhileFilledGetsTheKeptAreaFittedAgain)
     EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 300)));
 
     glView_->resizeFrame(960.0f, 640.0f);
-    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 300))) << "the scene keeps its layout";
-    EXPECT_NEAR(640.0f / 300.0f, glView_->getScaleX(), 1e-4);
+    EXPECT_TRUE(glView_->getFillsFrame());
+    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(270, 180))) << "the wide window's own shape";
+    EXPECT_TRUE(KTDirector::sharedDirector()->getWinSize().equals(KTSize(270, 180))) << "the scenes see it at once";
+    EXPECT_NEAR(640.0f / 180.0f, glView_->getScaleX(), 1e-4);
+    EXPECT_NEAR(960.0f, glView_->getViewPortRect().size.width, 1e-2) << "no bands";
 
-    EXPECT_TRUE(glView_->setFillsFrame(false));
+    // Back to a tall window, and to the same shape as the kept area: no bands either way.
+    glView_->resizeFrame(480.0f, 600.0f);
+    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 300)));
+    glView_->resizeFrame(480.0f, 360.0f);
+    EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 180)));
+    EXPECT_NEAR(480.0f, glView_->getViewPortRect().size.width, 1e-2);
+
+    glView_->resizeFrame(960.0f, 640.0f);
+    glView_->setFillsFrame(false);
     EXPECT_TRUE(glView_->getDesignResolutionSize().equals(KTSize(240, 180)));
     EXPECT_NEAR(640.0f / 180.0f, glView_->getScaleX(), 1e-4);
     const KTRect& viewport = glView_->getViewPortRect();

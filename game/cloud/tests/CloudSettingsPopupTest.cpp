@@ -564,7 +564,9 @@ TEST_F(InitialCloudPopupTest, AnEmptyCloudReceivesThisDevicesSaves)
 TEST_F(InitialCloudPopupTest, ACloudSaveWithoutLocalProgressComesDown)
 {
     storeInCloud(777);
-    PlayerProfile::sharedInstance()->setGold(5);
+    // A new profile: no gold, no experience, the offered name.
+    PlayerProfile::sharedInstance()->setGold(0);
+    ASSERT_TRUE(PlayerProfile::sharedInstance()->save());
     PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
     InitialCloudsyncPopup* popup = openAndAgree();
     ASSERT_NE(nullptr, popup);
@@ -605,11 +607,69 @@ TEST_F(InitialCloudPopupTest, ACloudSaveAndLocalProgressAreBothShownAndNothingCh
     EXPECT_TRUE(showsCloudSaved(popup));
 }
 
+// A second device's first "yes", with a save of its own that differs from the cloud's: a purse,
+// a name, experience, each alone, is progress the player is asked about, both saves side by side;
+// nothing of this device's changes until he chooses.
+TEST_F(InitialCloudPopupTest, ASecondDevicesOwnSaveIsNeverReplacedUnasked)
+{
+    const std::string offered = PlayerProfile::create()->getName();
+    struct Case {
+        const char* name;
+        int gold;
+        const char* playerName;
+        int xp;
+    };
+    const Case cases[] = {{"a purse", 22550, nullptr, 0}, {"a name", 0, "Boris", 0}, {"experience", 0, nullptr, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeInCloud(25278);
+        PlayerProfile* profile = PlayerProfile::sharedInstance();
+        profile->setGold(c.gold);
+        profile->setName(c.playerName != nullptr ? c.playerName : offered);
+        profile->setXp(c.xp);
+        profile->setCloudSaveEnabled(false);
+        ASSERT_TRUE(profile->save());
+        const std::string before = fileBytes(profileFile());
+        InitialCloudsyncPopup* popup = openAndAgree();
+        ASSERT_NE(nullptr, popup);
+        step(1.0f);
+        ASSERT_NE(nullptr, popup->getFrame()->getCurrentContentNode());
+        EXPECT_EQ(InitialCloudsyncPopup::kTagChoiceNode, popup->getFrame()->getCurrentContentNode()->getTag())
+            << "asked, as an upload that meets another save asks";
+        ASSERT_NE(nullptr, popup->getLocalBox());
+        ASSERT_NE(nullptr, popup->getCloudBox());
+        EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getLocalBox()->getState());
+        EXPECT_EQ(INFO_BOX_STATE_INFORMATION, popup->getCloudBox()->getState());
+        EXPECT_EQ(before, fileBytes(profileFile()));
+        EXPECT_EQ(c.gold, PlayerProfile::sharedInstance()->getGold());
+        popup->getFrame()->onCancelClicked(nullptr);
+        step(1.0f);
+        EXPECT_EQ(c.gold, PlayerProfile::sharedInstance()->getGold()) << "declining keeps this device's save";
+        EXPECT_EQ(c.xp, PlayerProfile::sharedInstance()->getXp());
+        fs::remove(cloud / (AshvaleCloudManager::FILENAME_SAVEGAME_BUNDLE + ".snapshot"));
+    }
+}
+
+// The cloud holds exactly this device's saves (it uploaded them before): nothing to choose.
+TEST_F(InitialCloudPopupTest, TheCloudHoldingThisDevicesOwnSavesAsksNothing)
+{
+    PlayerProfile::sharedInstance()->setXp(100);
+    storeInCloud(900);
+    PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
+    const std::string before = fileBytes(profileFile());
+    InitialCloudsyncPopup* popup = openAndAgree();
+    ASSERT_NE(nullptr, popup);
+    step(1.0f);
+    EXPECT_TRUE(showsCloudSaved(popup));
+    EXPECT_EQ(900, PlayerProfile::sharedInstance()->getGold());
+}
+
 TEST_F(InitialCloudPopupTest, KeepingThisDevicesSaveUploadsIt)
 {
     storeInCloud(777);
     PlayerProfile::sharedInstance()->setGold(5);
     PlayerProfile::sharedInstance()->setXp(100);
+    ASSERT_TRUE(PlayerProfile::sharedInstance()->save());
     PlayerProfile::sharedInstance()->setCloudSaveEnabled(false);
     InitialCloudsyncPopup* popup = openAndAgree();
     ASSERT_NE(nullptr, popup);

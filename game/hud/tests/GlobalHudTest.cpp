@@ -35,6 +35,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"
@@ -212,6 +213,66 @@ TEST_F(GlobalHudTest, ASkipTapNeverLandsOnTheEndTurnButton)
     EXPECT_FLOAT_EQ(hud->getSkipReplayButton()->getPositionY(), skip->getPositionY());
 }
 
+// A window resized during a match, wider, taller and back: the match is laid out for each new
+// shape at once, as one started in it (the top controls at the edges, the hidden skip buttons
+// beyond the right one, the bars across the window) and the tile in the middle stays there.
+TEST_F(GlobalHudTest, AResizedWindowLaysTheMatchOutForItsNewShape)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    // The platform's view passes a new window size on as this.
+    kite::KTEGLViewProtocol* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const kite::KTSize window = view->getFrameSize();
+    const kite::KTSize started = director->getWinSize();
+    MenuButtonSprite* pause = hud->getPauseButton();
+    MenuButtonSprite* endTurn = hud->getEndTurnButton();
+    const float pauseX = pause->getPositionX();
+    const float endTurnGap = started.width - endTurn->getPositionX();
+    const float topGap = started.height - pause->getPositionY();
+    const float infoGap = started.width * 0.5f - hud->getInfoBar()->getPositionX();
+    HexMap* map = match->getMap();
+    const kite::KTPoint middle = map->convertToNodeSpace(kite::KTPoint(started.width * 0.5f, started.height * 0.5f));
+
+    struct Shape {
+        float width;
+        float height;
+    };
+    const Shape shapes[] = {{window.width * 1.5f, window.height}, {window.width, window.height * 1.6f},
+                            {window.width * 0.8f, window.height * 0.5f}, {window.width, window.height}};
+    for (const Shape& shape : shapes) {
+        view->refitFrame(shape.width, shape.height);
+        frame();
+        const kite::KTSize win = director->getWinSize();
+        const std::string name = std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height));
+        EXPECT_NEAR(win.width / win.height, shape.width / shape.height, 0.01f) << name << ": the window's own shape";
+        EXPECT_TRUE(match->getContentSize().equals(win)) << name;
+        EXPECT_TRUE(hud->getContentSize().equals(win)) << name;
+        EXPECT_FLOAT_EQ(pause->getPositionX(), pauseX) << name;
+        EXPECT_FLOAT_EQ(win.width - endTurn->getPositionX(), endTurnGap) << name;
+        EXPECT_FLOAT_EQ(win.height - pause->getPositionY(), topGap) << name;
+        EXPECT_FLOAT_EQ(win.height - endTurn->getPositionY(), topGap) << name;
+        EXPECT_FLOAT_EQ(win.width * 0.5f - hud->getInfoBar()->getPositionX(), infoGap) << name;
+        for (MenuButtonSprite* skip : {hud->getSkipReplayButton(), hud->getSkipCutsceneButton()}) {
+            EXPECT_GE(skip->boundingBox().getMinX(), win.width) << name << ": a hidden skip button stays out of sight";
+        }
+        for (kite::KTLayerColor* bar : {hud->getCutsceneBarTop(), hud->getCutsceneBarBottom()}) {
+            EXPECT_FLOAT_EQ(bar->getContentSize().width, win.width) << name;
+        }
+        EXPECT_FLOAT_EQ(hud->getCutsceneBarTop()->getPositionY(), win.height) << name;
+        EXPECT_TRUE(hud->getReplayLayer()->getContentSize().equals(win)) << name;
+        // The map is small: only where it reaches past the window may the middle tile move.
+        const kite::KTPoint shown = map->convertToWorldSpace(middle);
+        const kite::KTRect mapArea = map->boundingBox();
+        if (mapArea.size.width > win.width) {
+            EXPECT_NEAR(shown.x, win.width * 0.5f, 1.0f) << name;
+        }
+        if (mapArea.size.height > win.height) {
+            EXPECT_NEAR(shown.y, win.height * 0.5f, 1.0f) << name;
+        }
+    }
+    EXPECT_TRUE(director->getWinSize().equals(started)) << "back in the first shape, the first layout";
+}
+
 TEST(GlobalHudLayoutTest, TopControlsSitBelowTheGoldBarWhenABannerOrBorderTakesTheTop)
 {
     struct Case {
@@ -360,6 +421,67 @@ TEST_F(GlobalHudTest, EndTurnReachesTheNextTurnWithAndWithoutAds)
         EXPECT_EQ(activePlayer(), side(1));
         EXPECT_TRUE(hud->getEndTurnButton()->getIsEnabled());
     }
+}
+
+// Ending a turn while a unit could still move or attack says so and asks, once a turn: the tick
+// ends the turn, the cross leaves it going and the next end is not asked again; the setting turns
+// the question off.
+TEST_F(GlobalHudTest, EndingATurnWithUnitsThatCanStillActAsksOnceATurn)
+{
+    EndTurnQuestion::setOn(true);
+    startMatch(GAME_MODE_PASS_AND_PLAY, true);
+    advance(0.2f);
+    ASSERT_EQ(activePlayer(), side(0));
+    ASSERT_EQ(EndTurnQuestion::unitsThatCanAct(side(0)), 1) << "the German tank";
+    EndTurnEvents events;
+    hud->onEndTurnClicked();
+    advance(0.5f);
+    Popup* question = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(question, nullptr) << "asked";
+    auto* text = dynamic_cast<kite::KTLabelTTF*>(question->getCurrentContentNode());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->getString()),
+              qvutil::Language::getStringWithParams("T_ENDTURN_UNITS_LEFT", "COUNT", "1", nullptr));
+    EXPECT_TRUE(events.events.empty()) << "the turn goes on until the player answers";
+    ASSERT_EQ(question->getLeftButtons().size(), 1u);
+    question->getLeftButtons().front()->onClicked();
+    advance(0.5f);
+    EXPECT_EQ(events.events,
+              (std::vector<int>{kGameEventEndTurnRequested, kGameEventEndTurnAdvertisementDone}));
+    advance(2.0f);
+    TurnHandler* turns = match->getTurnHandler();
+    ASSERT_TRUE(turns->isPlayButtonActive());
+    turns->getPlayButton()->activate();
+    advance(1.0f);
+    ASSERT_EQ(activePlayer(), side(1));
+
+    // The cross: the turn goes on, and the next end goes without a question.
+    events.events.clear();
+    hud->onEndTurnClicked();
+    advance(0.5f);
+    question = NotificationManager::sharedInstance()->getTopPopup();
+    ASSERT_NE(question, nullptr);
+    ASSERT_FALSE(question->getRightButtons().empty());
+    question->getRightButtons().front()->onClicked();
+    advance(0.5f);
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+    EXPECT_TRUE(events.events.empty());
+    hud->onEndTurnClicked();
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr) << "said once a turn";
+    EXPECT_EQ(events.events,
+              (std::vector<int>{kGameEventEndTurnRequested, kGameEventEndTurnAdvertisementDone}));
+    advance(2.0f);
+    ASSERT_TRUE(turns->isPlayButtonActive());
+    turns->getPlayButton()->activate();
+    advance(1.0f);
+    ASSERT_EQ(activePlayer(), side(0));
+
+    // Switched off in the settings: no question.
+    EndTurnQuestion::setOn(false);
+    events.events.clear();
+    hud->onEndTurnClicked();
+    EXPECT_EQ(NotificationManager::sharedInstance()->getTopPopup(), nullptr);
+    EXPECT_EQ(events.events.size(), 2u);
 }
 
 TEST_F(GlobalHudTest, GoldCountsTowardsItsTarget)
@@ -864,6 +986,8 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     addFrame("iconUnboardInfantryActive", 24, 24);
     std::vector<int> types{test::kInfantry};
     sUnitData[test::kInfantry].cost = 100;
+    sUnitData[test::kInfantry].name = "T_UNIT_RIFLEMEN";
+    sUnitData[test::kBase].name = "T_UNIT_DEPOT";
     level->setReinforcementCount(1);
     level->setReinforcementData(types.data());
     LevelDataUnit depot;
@@ -929,8 +1053,18 @@ TEST_F(InteractionButtonTest, ARefusedPlacementSaysWhyAndATapOnAPlacementIconPla
     map->scheduleTask(TaskData(kTaskTap, drawn.x, drawn.y));
     advance(0.5f);
     ASSERT_TRUE(target->hasUnits());
-    EXPECT_EQ(dynamic_cast<Unit*>(target->getFirstUnit())->getTemplateID(), test::kInfantry);
+    auto* bought = dynamic_cast<Unit*>(target->getFirstUnit());
+    EXPECT_EQ(bought->getTemplateID(), test::kInfantry);
     EXPECT_EQ(owner->getCombinedGold(), 400);
+    // The display says what was bought, for how much, and where it stands.
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    const std::string said = hud->getCurrentSubtitle()->getString();
+    std::map<std::string, std::string> values = {
+        {"UNIT", qvutil::Language::getString(bought->getName())},
+        {"GOLD", NumberLabel::groupedText(UnitUtils::getPrice(test::kInfantry))},
+        {"BASE", qvutil::Language::getString(base->getName())}};
+    EXPECT_EQ(said, qvutil::Language::getStringWithParams("T_SUBTITLE_BOUGHT_BESIDE", values));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), bought) << "selected where it stands";
 }
 
 TEST_F(InteractionButtonTest, ScriptsBlockAndReleaseCommands)
@@ -1739,6 +1873,44 @@ TEST_F(HudEventTest, ATapOnANeutralBuildingTakesTheSelectedTankBesideIt)
     map->scheduleTask(TaskData(kTaskSelectTile, 4, 1));
     advance(4.0f);
     EXPECT_TRUE(tank->nextTo(building));
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+}
+
+// In a lesson, a tap on a tile drawn as reachable that the lesson does not allow now keeps the
+// unit selected and says why in the tutorial's voice; the lesson's own line comes back after it.
+TEST_F(HudEventTest, ATileTheLessonRefusesKeepsTheUnitAndSaysWhy)
+{
+    startMatch(GAME_MODE_CAMPAIGN, true);
+    advance(1.0f);
+    Utility::getApplicationContext()->setInt("game.tutorial", 1);
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_NE(tank, nullptr);
+    HexMap* map = match->getMap();
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 1));
+    advance(0.5f);
+    ASSERT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
+    hud->showSubtitle("Tap a tile towards the depot.", SubtitleType(0), -1.0f, 0.0f);
+    advance(1.0f);
+    // The lesson allows the tank's own tile and (2, 1) alone.
+    map->scheduleTask(TaskData(kTaskEnableTile, 1, 1));
+    map->scheduleTask(TaskData(kTaskEnableTile, 2, 1));
+    advance(0.1f);
+    HexTile* refused = map->getTile(1, 2);
+    ASSERT_NE(refused, nullptr);
+    ASSERT_TRUE(refused->getIsWithinCurrentPathArea()) << "drawn as reachable";
+
+    map->scheduleTask(TaskData(kTaskSelectTile, 1, 2));
+    advance(0.5f);
+    EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank) << "the unit stays selected";
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), qvutil::Language::getString("T_TUT_MOVE_REFUSED"));
+    advance(GlobalHud::kLessonRefusalTime + 1.0f);
+    ASSERT_NE(hud->getCurrentSubtitle(), nullptr);
+    EXPECT_EQ(hud->getCurrentSubtitle()->getString(), "Tap a tile towards the depot.") << "the lesson's line is back";
+
+    // The allowed tile takes the tap as before: the first tap shows the way.
+    map->scheduleTask(TaskData(kTaskSelectTile, 2, 1));
+    advance(0.2f);
     EXPECT_EQ(Utility::getApplicationContext()->get("active.selection"), tank);
 }
 

@@ -12,6 +12,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/match/StartSettings.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         SettingsSceneTest::SetUp();
+        // The question before a turn ends with units left is a test of its own.
+        EndTurnQuestion::setOn(false);
         // The large frame's pieces at the bundle's sizes: a short edge leaves a short page little room.
         for (const char* name : {"PopupLarge_01", "PopupLarge_04"}) {
             addFrame(name, 360, 24);

@@ -193,6 +193,13 @@ TEST_F(PausePopupTest, ButtonsAndFocusFollowTheGameMode)
         EXPECT_TRUE(hasIcon(resume, "IconCancel"));
         EXPECT_TRUE(hasIcon(exit, "IconMenu"));
         EXPECT_TRUE(hasIcon(settings, "IconSettings"));
+        // Each icon says what it does on hover and on focus, in every language's table.
+        for (const std::vector<MenuButtonSprite*>* side : {&popup->getLeftButtons(), &popup->getRightButtons()}) {
+            for (MenuButton* button : *side) {
+                EXPECT_FALSE(button->getHintKey().empty());
+                EXPECT_NE(qvutil::Language::getString(button->getHintKey()), "");
+            }
+        }
         // A short objectives box must not stack the left edge's buttons over each other: a tap
         // meant for one would reach the other.
         for (size_t i = 0; i < c.leftButtons; ++i) {

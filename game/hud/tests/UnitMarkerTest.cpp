@@ -378,6 +378,13 @@ TEST_F(UnitMarkerTest, EachForecastStandsBesideItsOwnUnitClearOfEveryIcon)
             for (const kite::KTRect& icon : icons) {
                 EXPECT_FALSE(box.intersectsRect(icon)) << "unit " << own->getID();
             }
+            // Nor over another unit, where it would read as that unit's.
+            for (const auto& entry : Unit::getUnitList()) {
+                kite::KTRect drawn;
+                if (entry.second != own && HUDComponent::drawnBox(entry.second, drawn)) {
+                    EXPECT_FALSE(box.intersectsRect(drawn)) << "unit " << own->getID() << " over " << entry.first;
+                }
+            }
             forecasts.push_back(box);
         }
         EXPECT_FALSE(forecasts[0].intersectsRect(forecasts[1]));
@@ -428,6 +435,16 @@ TEST_F(UnitMarkerTest, AForecastSaysWhenTheExchangeDestroysAUnitOrDoesNoDamage)
             ASSERT_TRUE(marker(own)->getForecast()->isVisible()) << "unit " << own->getID();
             EXPECT_EQ(expected, note != nullptr && note->isVisible() ? std::string(note->getString()) : "")
                 << "unit " << own->getID();
+            // Read at a glance: large enough, red for a unit lost, pale blue for no damage.
+            if (note != nullptr && note->isVisible()) {
+                EXPECT_GE(note->getFontSize(), 12.0f);
+                const kite::ktColor3B colour = note->getColor();
+                if (expected == destroyed) {
+                    EXPECT_TRUE(colour.r > 200 && colour.g < 120 && colour.b < 120) << "red";
+                } else {
+                    EXPECT_TRUE(colour.b > 200 && colour.r < 200) << "pale blue";
+                }
+            }
             // A loss of nothing shows no number.
             EXPECT_EQ(expected != nothing, marker(own)->getExpectedLossLabel()->isVisible()) << "unit " << own->getID();
         }

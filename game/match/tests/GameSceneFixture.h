@@ -19,6 +19,7 @@
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/core/CampaignData.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -50,6 +51,8 @@ protected:
     void SetUp() override
     {
         DrawingTest::SetUp();
+        // The question before a turn ends with units left is a test of its own.
+        EndTurnQuestion::setOn(false);
         addFixtureFrames();
         kite::KTSpriteFrameCache* cache = kite::KTSpriteFrameCache::sharedSpriteFrameCache();
         kite::KTSpriteFrame* button = cache->spriteFrameByName("BlueUnit");

@@ -206,5 +206,60 @@ TEST_F(MatchKeysTest, SpaceTakesTheKeysToTheUnitsButtonsAndEscapeBringsThemBack)
     EXPECT_EQ(selected(), tank) << "and keeps the unit";
 }
 
+// Every way back from the unit's buttons leaves the match keys working: Escape, Space again,
+// after an arrow or a button used (the instant supply named by its first Enter); E then ends the
+// turn at once, and so does E pressed while the buttons still hold the keys.
+TEST_F(MatchKeysTest, EveryWayBackFromTheUnitsButtonsLeavesTheEndTurnKeyWorking)
+{
+    struct Way {
+        const char* name;
+        std::vector<SDL_Keycode> keys;
+    };
+    const Way ways[] = {
+        {"Escape", {SDLK_ESCAPE}},
+        {"Space again", {SDLK_SPACE}},
+        {"Escape twice", {SDLK_ESCAPE, SDLK_ESCAPE}},
+        {"an arrow, then Escape", {SDLK_RIGHT, SDLK_ESCAPE}},
+        {"Enter on a button, then Escape", {SDLK_RETURN, SDLK_ESCAPE}},
+        {"Enter on a button, then Space", {SDLK_RETURN, SDLK_SPACE}},
+        {"E on the buttons", {}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Player* side = activePlayer();
+        // Out of fuel, a tank is offered instant supply; the base has nothing left to buy with.
+        for (int id : {1, 2}) {
+            Unit::getUnitByID(id)->setCurrentFuel(0);
+        }
+        Unit::getUnitByID(3)->setCurrentActionPoints(0);
+        Unit* tank = nullptr;
+        for (int i = 0; i < 3 && tank == nullptr; ++i) {
+            tap(SDLK_TAB);
+            Unit* picked = selected();
+            if (picked != nullptr && !picked->isBase()) {
+                tank = picked;
+            }
+        }
+        ASSERT_NE(tank, nullptr);
+        ASSERT_GE(scene->getSpecialAbilityCount(), 1);
+        tap(SDLK_SPACE);
+        ASSERT_FALSE(sceneHasThePad()) << "the unit's buttons hold the keys";
+        frames(40);
+        for (SDL_Keycode key : way.keys) {
+            tap(key);
+            frames(5);
+        }
+        tap(SDLK_e);
+        frames(120);
+        ASSERT_TRUE(scene->getTurnHandler()->isCurrentlyVisible()) << "E ends the turn";
+        ASSERT_TRUE(scene->getTurnHandler()->isPlayButtonActive());
+        tap(SDLK_RETURN);
+        frames(120);
+        ASSERT_FALSE(scene->getTurnHandler()->isCurrentlyVisible());
+        ASSERT_NE(activePlayer(), side);
+        EXPECT_TRUE(sceneHasThePad()) << "the next side's turn starts with the cursor";
+    }
+}
+
 } // namespace
 } // namespace ashvale

@@ -1276,6 +1276,39 @@ TEST_F(LevelPopupTest, TheGoldPageFitsThePlateWithTheShippedArt)
     EXPECT_GT(number.size.width, 0.0f);
 }
 
+// Every campaign's description stands left of the side's mark on its picture (whose left edge the
+// picture draws at about four fifths of its width) and within the picture's height, in every
+// language: a long text is drawn smaller, never over the mark or out of the picture.
+TEST_F(LevelPopupTest, CampaignDescriptionsKeepClearOfTheMarkAndInsideThePictureInEveryLanguage)
+{
+    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    const kite::KTSize picture(256.0f, 58.0f);
+    qvutil::LanguageParserOSXStrings parser;
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
+        qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale(language, ""));
+        int descriptions = 0;
+        for (const std::string& key : qvutil::Language::getKeys()) {
+            if (key.rfind("T_CAMPAIGN_", 0) != 0 || key.size() < 5 || key.compare(key.size() - 5, 5, "_DESC") != 0) {
+                continue;
+            }
+            SCOPED_TRACE(language + " " + key);
+            ++descriptions;
+            kite::KTLabelTTF* label = CampaignBox::describe(key, picture);
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(13.0f + label->getDimensions().width, picture.width * 0.8f) << "clear of the mark";
+            // The lines as drawn at the size chosen, without a box of their own.
+            kite::KTLabelTTF* lines = kite::KTLabelTTF::create(
+                qvutil::Language::getString(key).c_str(), label->getFontName(), label->getFontSize(),
+                kite::KTSize(label->getDimensions().width, 0.0f), kite::kKTTextAlignmentLeft);
+            ASSERT_NE(lines, nullptr);
+            EXPECT_LE(lines->getContentSize().height, picture.height) << "inside the picture";
+        }
+        EXPECT_GE(descriptions, 9);
+    }
+    qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
+}
+
+
 // Online, the faction page names the stake from the string tables in each language: the level's
 // online start gold, on the plate between the buttons and clear of the faction selector. A purse
 // that cannot cover it is named too, and its play starts no match.

@@ -156,10 +156,25 @@ TEST_F(MissionLibraryTest, ADestroyedGroupCountsAcrossASaveAndTheLastPrimaryObje
     EXPECT_EQ(status(0), 3);
     EXPECT_EQ(global("won"), 1);
     EXPECT_EQ(gameState(), 2);
-    // The tank lived to the won end, before the round its objective named: it was kept alive.
-    // Another secondary objective still open ends failed with the match.
+    // The tank lived to the won end, but the match was won before the round its objective named:
+    // the objective was not met, nor failed. Another secondary objective still open stays open
+    // with the won match: not met.
+    EXPECT_EQ(status(1), 1);
+    EXPECT_EQ(status(2), 1);
+}
+
+// A win keeps what was met: a kept unit whose objective named no round lived to the end, and one
+// whose round had come before the win was kept as long as asked; both are accomplished.
+TEST_F(MissionLibraryTest, AWinAccomplishesAKeptUnitWithoutARoundOrWhoseRoundHasCome)
+{
+    ASSERT_EQ(run("missionlib.keepAlive(4, false, 'T_MISSION_GUARD', 3)"), "");
+    ASSERT_EQ(run("missionlib_onTurnStart(0, 9, 4)"), "");
+    EXPECT_EQ(status(1), 3) << "the tank's round 4 has come";
+    destroyed(5);
+    destroyed(7);
+    EXPECT_EQ(global("won"), 1);
+    EXPECT_EQ(status(4), 3) << "the tank lived to the end, no round named";
     EXPECT_EQ(status(1), 3);
-    EXPECT_EQ(status(2), 2);
 }
 
 TEST_F(MissionLibraryTest, TheKeptUnitFailsItsObjectiveAndThePrimaryOneThatFailsEndsTheMatch)

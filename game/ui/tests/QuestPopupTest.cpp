@@ -168,28 +168,65 @@ TEST_F(QuestPopupTest, NoticesAreNumberedAndKeepTheirMoveScaleInRange)
     EXPECT_FLOAT_EQ(0.9f, details->getMoveScale());
 }
 
-TEST_F(QuestPopupTest, TouchDismissesAtOnceAndDoesNotReachTheMap)
+// A touch beside the risen notice is not the notice's: it reaches what lies there (here the map)
+// and the notice stays. A touch on it dismisses it at once and goes no further.
+TEST_F(QuestPopupTest, OnlyATouchOnTheNoticeDismissesItAndNoneBesideItIsTaken)
 {
     MapDelegate map;
     director->getTouchDispatcher()->addTargetedDelegate(&map, 10, true);
     QuestPopup* notice = QuestPopup::createNewQuestRecievedPopup(true);
     notice->show();
     EXPECT_FALSE(NotificationManager::sharedInstance()->isActive());
-    advanceBy(0.25f);
+    advanceBy(QuestPopup::kSlideTime + 0.1f);
     const float height = notice->getPosition().y;
     EXPECT_GT(height, 0.0f);
-    touch(test::Phase::Began, 1, 240, 200);
-    touch(test::Phase::Ended, 1, 240, 200);
-    EXPECT_EQ(0, map.touches);
+    // Far above the notice, where a menu's button stands.
+    touch(test::Phase::Began, 1, 240, 300);
+    touch(test::Phase::Ended, 1, 240, 300);
+    EXPECT_EQ(1, map.touches) << "the tap goes to what lies there";
+    advanceBy(0.25f);
+    EXPECT_FLOAT_EQ(notice->getPosition().y, height) << "and the notice stays";
+
+    // On the notice: the middle of its plate.
+    const kite::KTPoint middle = notice->convertToWorldSpace(
+        kite::KTPoint(notice->getContentSize().width * 0.5f, notice->getContentSize().height * 0.8f));
+    touch(test::Phase::Began, 2, middle.x, middle.y);
+    touch(test::Phase::Ended, 2, middle.x, middle.y);
+    EXPECT_EQ(1, map.touches);
     advanceBy(0.25f);
     EXPECT_LT(notice->getPosition().y, height);
     advanceBy(0.5f);
     EXPECT_TRUE(shownNotices().empty());
-    // Gone, it no longer takes touches.
-    touch(test::Phase::Began, 2, 240, 200);
-    touch(test::Phase::Ended, 2, 240, 200);
-    EXPECT_EQ(1, map.touches);
     director->getTouchDispatcher()->removeDelegate(&map);
+}
+
+// The quest sheet closed: the notices on screen leave with the ones chained after them, and the
+// quests the sheet showed are taken on without a notice of their own.
+TEST_F(QuestPopupTest, NoticesLeaveWhenTheQuestSheetClosesAndItsQuestsGetNone)
+{
+    QuestHandler::setServices(QuestPopupServices::sharedInstance());
+    QuestHandler* handler = QuestHandler::sharedInstance();
+    qvutil::SocialGamingQuest* scout = quest("Scout", "");
+    qvutil::SocialGamingQuest* sharpshooter = quest("Sharpshooter", "");
+    for (qvutil::SocialGamingQuest* offered : {scout, sharpshooter}) {
+        offered->state = qvutil::SocialGamingQuest::QUEST_OPEN;
+    }
+    handler->onQuestsReceived("", {scout, sharpshooter});
+    advanceBy(QuestHandler::kPopupDelay + QuestPopup::kSlideTime + 0.2f);
+    ASSERT_EQ(shownNotices().size(), 1u) << "the first of a chain of three";
+
+    handler->questsSeenOnSheet();
+    advanceBy(QuestPopup::kSlideTime + 0.2f);
+    EXPECT_TRUE(shownNotices().empty());
+    qvutil::SocialGamingQuest* marksman = quest("Marksman", "");
+    marksman->state = qvutil::SocialGamingQuest::QUEST_OPEN;
+    handler->onQuestsReceived("", {marksman});
+    for (float t = 0.0f; t < 20.0f; t += 0.05f) {
+        frame(0.05);
+        ASSERT_TRUE(shownNotices().empty()) << "no notice of the chain or of the sheet's quests at " << t;
+    }
+    EXPECT_FALSE(handler->arePopupsActive());
+    EXPECT_TRUE(handler->getNewQuests().empty());
 }
 
 // Risen, a notice shows whole: its plate closes with its bottom edge above the window's edge, and

@@ -1,3 +1,4 @@
+#include "game/hud/EndTurnQuestion.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/SettingsPopup.h"
 
@@ -155,6 +156,38 @@ TEST_F(SettingsPanelTest, SurroundSwitchWhenTheDeviceOffersIt)
     panel->getDolbyDigitalButton()->setNextFocusUp(panel->getMusicSlider());
     panel->resetDolbyDigitalButtonNextFocus();
     EXPECT_EQ(nullptr, panel->getDolbyDigitalButton()->getNextFocusUp());
+}
+
+// The last row's box asks before a turn ends with units left; a tap on it turns the question off
+// and on, the name beside it stays within the panel, with or without the surround switch.
+TEST_F(SettingsPanelTest, TheQuestionBeforeEndingATurnIsASettingOfItsOwnRow)
+{
+    for (const bool dolby : {false, true}) {
+        SCOPED_TRACE(dolby ? "with the surround switch" : "without");
+        profile->setDolbyDigitalAvailable(dolby);
+        EndTurnQuestion::setOn(true);
+        BasicSettingsNode* panel = BasicSettingsNode::create(true);
+        ASSERT_NE(nullptr, panel);
+        ASSERT_NE(nullptr, panel->getQuestionButton());
+        ASSERT_NE(nullptr, panel->getQuestionCaption());
+        EXPECT_TRUE(panel->getQuestionCheckmark()->isVisible());
+        const kite::KTRect box = panel->getQuestionButton()->boundingBox();
+        EXPECT_GE(box.getMinY(), 0.0f) << "inside the panel";
+        for (VolumeSlider* slider : panel->getSliders()) {
+            EXPECT_FALSE(box.intersectsRect(slider->boundingBox()));
+        }
+        if (panel->getDolbyDigitalButton() != nullptr) {
+            EXPECT_FALSE(box.intersectsRect(panel->getDolbyDigitalButton()->boundingBox()));
+        }
+        EXPECT_LE(panel->getQuestionCaption()->boundingBox().getMaxX(), panel->getContentSize().width + 0.5f);
+
+        panel->onQuestionToggled(nullptr);
+        EXPECT_FALSE(EndTurnQuestion::isOn());
+        EXPECT_FALSE(panel->getQuestionCheckmark()->isVisible());
+        panel->onQuestionToggled(nullptr);
+        EXPECT_TRUE(EndTurnQuestion::isOn());
+        EXPECT_TRUE(panel->getQuestionCheckmark()->isVisible());
+    }
 }
 
 TEST_F(SettingsPanelTest, DraggingChangesOnlyTheLiveVolumeUntilRelease)

@@ -361,6 +361,16 @@ void TourDriver::finger(Uint32 type, const kite::KTPoint& pixel)
     SDL_PushEvent(&event);
 }
 
+void TourDriver::resizeWindow(int width, int height)
+{
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+        SDL_SetWindowSize(window, width, height);
+    }
+    step();
+    kite::KTEGLView::sharedOpenGLView()->resizeFrame(static_cast<float>(width), static_cast<float>(height));
+    step();
+}
+
 void TourDriver::tapAt(const kite::KTPoint& point)
 {
     const kite::KTPoint pixel = windowPixel(point);
@@ -720,8 +730,9 @@ std::string TourDriver::repeatedRows(const kite::KTRect& area) const
         return "no window";
     }
     window->makeCurrent();
-    const int width = window->getWidth();
-    const int height = window->getHeight();
+    const kite::KTSize frame = kite::KTEGLView::sharedOpenGLView()->getFrameSize();
+    const int width = std::min(window->getWidth(), static_cast<int>(frame.width));
+    const int height = std::min(window->getHeight(), static_cast<int>(frame.height));
     // Window pixels, rows from the bottom as GL reads them.
     const kite::KTPoint low = windowPixel(area.origin);
     const kite::KTPoint high = windowPixel(kite::KTPoint(area.getMaxX(), area.getMaxY()));
@@ -765,10 +776,12 @@ bool TourDriver::savePng(const std::string& path) const
     if (window == nullptr) {
         return false;
     }
-    // The surface keeps the last frame drawn: the offscreen driver presents nothing.
+    // The surface keeps the last frame drawn: the offscreen driver presents nothing. A frame
+    // resized smaller than the surface draws in its lower left part.
     window->makeCurrent();
-    const int width = window->getWidth();
-    const int height = window->getHeight();
+    const kite::KTSize frame = kite::KTEGLView::sharedOpenGLView()->getFrameSize();
+    const int width = std::min(window->getWidth(), static_cast<int>(frame.width));
+    const int height = std::min(window->getHeight(), static_cast<int>(frame.height));
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

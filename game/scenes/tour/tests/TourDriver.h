@@ -56,6 +56,11 @@ public:
     // Ends it in the program's order: the application, the framework, the queued work, the window.
     void stop();
 
+    // The window resized to `width` x `height` pixels, as a player drags its edges: the offscreen
+    // surface keeps its size, so the view is told the new size as the window system tells it,
+    // and the pictures show the frame's part of the surface (a new size no larger than the
+    // surface shows whole).
+    void resizeWindow(int width, int height);
     // Runs `count` frames of 1/60 s, pumping the window's events before each.
     void step(int count = 1);
     // Runs frames until `done` holds, at most `frameLimit`; on running out it saves a screenshot

@@ -191,6 +191,17 @@ bool TourPlayer::playTurn(int buildingId)
         return false;
     }
     driver.tap(display->getEndTurnButton());
+    // Units left that could still act: the question is answered as a player who meant it.
+    if (driver.poll([] { return NotificationManager::sharedInstance()->getTopPopup() != nullptr; }, 40)) {
+        if (!askedAtEndOfTurn) {
+            driver.step(30);
+            driver.shot("end-turn-question");
+            askedAtEndOfTurn = true;
+        }
+        if (!driver.tapFrame("IconConfirm")) {
+            return false;
+        }
+    }
     return driver.waitFor(
         [this, display, side] { return over() || activePlayer() != side || !usable(display->getEndTurnButton()); }, 600,
         "the end of the turn");

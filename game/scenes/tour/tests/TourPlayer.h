@@ -74,6 +74,7 @@ private:
     std::set<int> supplied;
     bool handOverShown = false;
     bool captureShown = false;
+    bool askedAtEndOfTurn = false;
 };
 
 } // namespace tour

@@ -25,6 +25,8 @@
 #include "game/scenes/EndScene.h"
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
+#include "game/scenes/AbstractLevelSelectionScene.h"
+#include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LoadingSceneMenu.h"
@@ -63,7 +65,7 @@ constexpr int kSecondRunFirstStop = 50;
 constexpr int kShapesRunFirstStop = 120;
 constexpr int kKeysRunFirstStop = 300;
 // Each shape's pictures in a range of its own.
-constexpr int kShapeStops = 20;
+constexpr int kShapeStops = 25;
 // The desktop's window shapes, each opened at the start as `--window` opens it: the game's own
 // 3:2, a 16:9 window (and fullscreen on a 16:9 display), the 4:3 of fullscreen on a 4:3 display,
 // a 16:10 laptop's 1280x800, a window of 1200x700, narrower than 16:9 and wider than 16:10, as a
@@ -344,20 +346,46 @@ protected:
                     0.01f)
             << "the match takes the window's shape";
         // The map's area on screen: the rectangle within its four corner tiles, wherever on the
-        // window (or beyond it) the map stands.
+        // window (or beyond it) the map stands, cut at the window's edges.
         HexMap* map = match->getMap();
-        const int columns = map->getMapWidth() - 1;
-        const int rows = map->getMapHeight() - 1;
-        const kite::KTPoint corners[] = {TourDriver::tilePoint(map, 0, 0), TourDriver::tilePoint(map, columns, 0),
-                                         TourDriver::tilePoint(map, 0, rows), TourDriver::tilePoint(map, columns, rows)};
-        const float left = std::max(std::min(corners[0].x, corners[1].x), std::min(corners[2].x, corners[3].x));
-        const float right = std::min(std::max(corners[0].x, corners[1].x), std::max(corners[2].x, corners[3].x));
-        const float bottom = std::max(std::min(corners[0].y, corners[2].y), std::min(corners[1].y, corners[3].y));
-        const float top = std::min(std::max(corners[0].y, corners[2].y), std::max(corners[1].y, corners[3].y));
-        EXPECT_LT(left, right);
-        EXPECT_LT(bottom, top);
-        EXPECT_EQ("", driver->repeatedRows(kite::KTRect(left, bottom, right - left, top - bottom)))
-            << "rows of the window copied from the row above over the map";
+        const auto mapArea = [map] {
+            const int columns = map->getMapWidth() - 1;
+            const int rows = map->getMapHeight() - 1;
+            const kite::KTPoint corners[] = {TourDriver::tilePoint(map, 0, 0), TourDriver::tilePoint(map, columns, 0),
+                                             TourDriver::tilePoint(map, 0, rows),
+                                             TourDriver::tilePoint(map, columns, rows)};
+            const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+            const float left = std::max({std::min(corners[0].x, corners[1].x), std::min(corners[2].x, corners[3].x), 0.0f});
+            const float right =
+                std::min({std::max(corners[0].x, corners[1].x), std::max(corners[2].x, corners[3].x), window.width});
+            const float bottom = std::max({std::min(corners[0].y, corners[2].y), std::min(corners[1].y, corners[3].y), 0.0f});
+            const float top =
+                std::min({std::max(corners[0].y, corners[2].y), std::max(corners[1].y, corners[3].y), window.height});
+            return kite::KTRect(left, bottom, right - left, top - bottom);
+        };
+        const kite::KTRect area = mapArea();
+        EXPECT_GT(area.size.width, 0.0f);
+        EXPECT_GT(area.size.height, 0.0f);
+        EXPECT_EQ("", driver->repeatedRows(area)) << "rows of the window copied from the row above over the map";
+        // The window resized during the match, to a wide strip, a tall one and back: each time
+        // the match is laid out for the new shape at once, as one started in it.
+        const int width = kShapes[shapeIndex].width;
+        const int height = kShapes[shapeIndex].height;
+        const struct {
+            const char* name;
+            int width;
+            int height;
+        } resized[] = {{"wide", width, height * 3 / 5}, {"tall", width * 11 / 20, height}, {"back", width, height}};
+        for (const auto& shape : resized) {
+            driver->resizeWindow(shape.width, shape.height);
+            driver->step(45);
+            const kite::KTSize now = kite::KTDirector::sharedDirector()->getWinSize();
+            EXPECT_NEAR(float(shape.width) / float(shape.height), now.width / now.height, 0.01f)
+                << "resized " << shape.name << ": the match takes the window's new shape";
+            EXPECT_TRUE(match->getContentSize().equals(now)) << "resized " << shape.name;
+            EXPECT_EQ("", driver->repeatedRows(mapArea())) << "resized " << shape.name << ": no streaks over the map";
+            driver->shot(name + "-match-resized-" + shape.name);
+        }
         if (!driver->tapFrame("IconPause") ||
             !driver->waitFor([] { return dynamic_cast<PausePopup*>(NotificationManager::sharedInstance()->getTopPopup()) != nullptr; },
                              300, "the pause popup")) {
@@ -513,6 +541,29 @@ TEST_F(TourRun, First)
         << driver->failure();
     // A new player is offered the tutorial first; the tour goes to the campaign.
     ASSERT_TRUE(driver->tapFrame("IconCancel")) << driver->failure();
+    // Every page of the side's campaigns, swiped through as a player does and back: each page's
+    // texts stay in their boxes and clear of the side's mark.
+    auto* sides = dynamic_cast<AbstractLevelSelectionScene*>(kite::KTDirector::sharedDirector()->getRunningScene());
+    ASSERT_TRUE(driver->poll([sides] { return sides != nullptr && sides->getLevelSelectorNode() != nullptr; }, 120));
+    if (AbstractLevelSelectorNode* pager = sides->getLevelSelectorNode()) {
+        driver->step(60);
+        const size_t pages = pager->getCampaignBoxes().size();
+        const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
+        const kite::KTPoint right(window.width * 0.75f, window.height * 0.45f);
+        const kite::KTPoint left(window.width * 0.25f, window.height * 0.45f);
+        for (size_t page = 0; page < pages; ++page) {
+            driver->shot("campaign-page-" + std::to_string(page + 1));
+            if (page + 1 < pages) {
+                driver->drag(right, left);
+                driver->step(60);
+            }
+        }
+        for (size_t page = 1; page < pages; ++page) {
+            driver->drag(left, right);
+            driver->step(40);
+        }
+        driver->step(30);
+    }
     ASSERT_TRUE(driver->tapWhenShown([this] { return driver->findClass<LevelButton>(); }, 300, "a level button"))
         << driver->failure();
     driver->step(30);

@@ -1,0 +1,58 @@
+#ifndef ASHVALE_UI_BUTTONHINT_H
+#define ASHVALE_UI_BUTTONHINT_H
+
+#include <string>
+#include <vector>
+
+#include "engine/base/KTMouseDelegate.h"
+
+namespace kite {
+class KTLabelTTF;
+class KTLayerColor;
+} // namespace kite
+
+namespace ashvale {
+
+class MenuButton;
+
+// Says what a button that shows only an icon does: a short text on a dark plate beside the
+// button while the mouse rests on it or while it has the focus of the keyboard or the pad. A
+// button names its text by `MenuButton::setHintKey`; the hint shows above every screen and popup.
+class ButtonHint : public kite::KTMouseDelegate {
+public:
+    static constexpr int kZOrder = 100000;
+    // Between the button and the plate, and around the text on the plate.
+    static constexpr float kGap = 4.0f;
+    static constexpr float kPadding = 4.0f;
+
+    static ButtonHint* sharedInstance();
+
+    // A button with a hint on the stage is watched for the mouse while it stays there.
+    void watch(MenuButton* button);
+    void forget(MenuButton* button);
+    // Shows the button's hint beside it; `byFocus` keeps it when the mouse moves elsewhere.
+    void show(MenuButton* button, bool byFocus);
+    void hide(MenuButton* button);
+
+    void ktMouseMoved(float x, float y) override;
+
+    MenuButton* getShownFor() const { return shownFor; }
+    kite::KTLabelTTF* getLabel() const { return label; }
+    kite::KTLayerColor* getPlate() const { return plate; }
+
+private:
+    ButtonHint() = default;
+    void listen();
+    void dropPlate();
+
+    std::vector<MenuButton*> watched;
+    MenuButton* shownFor = nullptr;
+    bool shownByFocus = false;
+    kite::KTLayerColor* plate = nullptr;
+    kite::KTLabelTTF* label = nullptr;
+    const void* listenedTo = nullptr;
+};
+
+} // namespace ashvale
+
+#endif
