@@ -15,7 +15,7 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1111_ROUND_2", [5] = "T_GER_1111_ROUND_6", [8] = "T_GER_1111_ROUND_9"}
+    return {[1] = "T_GER_1111_ROUND_2", [5] = "T_GER_1111_ROUND_6", [9] = "T_GER_1111_ROUND_10"}
 end
 
 -- Level triggers ----------------------------------------------------------------------------

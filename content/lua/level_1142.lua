@@ -30,7 +30,7 @@ local function story()
     local function breaking()
         return ScriptManager:getValue("sovietLoss") == 1 and "T_GER_1142_ROUND_6" or nil
     end
-    return {[1] = "T_GER_1142_ROUND_2", [5] = breaking, [8] = "T_GER_1142_ROUND_9", [12] = "T_GER_1142_ROUND_13"}
+    return {[1] = "T_GER_1142_ROUND_2", [5] = breaking, [8] = "T_GER_1142_ROUND_9", [14] = "T_GER_1142_ROUND_15"}
 end
 
 local GUARD_SQUAD = 3

@@ -27,7 +27,7 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_GER_1151_ROUND_2", [5] = "T_GER_1151_ROUND_6", [10] = "T_GER_1151_ROUND_11"}
+    return {[1] = "T_GER_1151_ROUND_2", [5] = "T_GER_1151_ROUND_6", [11] = "T_GER_1151_ROUND_12"}
 end
 
 local COLUMN_SQUAD = 3

@@ -36,7 +36,7 @@ end
 
 local function story()
     return {[1] = "T_GER_1172_ROUND_2", [5] = "T_GER_1172_ROUND_6", [9] = "T_GER_1172_ROUND_10",
-            [12] = "T_GER_1172_ROUND_13"}
+            [13] = "T_GER_1172_ROUND_14"}
 end
 
 local POST = 0

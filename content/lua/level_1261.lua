@@ -29,7 +29,7 @@ local function waves()
 end
 
 local function story()
-    return {[1] = "T_SOV_1261_ROUND_2", [5] = "T_SOV_1261_ROUND_6", [10] = "T_SOV_1261_ROUND_11"}
+    return {[1] = "T_SOV_1261_ROUND_2", [5] = "T_SOV_1261_ROUND_6", [11] = "T_SOV_1261_ROUND_12"}
 end
 
 local JUNCTION_SQUAD = 3

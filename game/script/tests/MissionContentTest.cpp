@@ -943,5 +943,368 @@ TEST(MissionContentTest, TheLibraryRefusesObjectiveIdsOutsideItsRange)
     }
 }
 
+
+// A language's string table, by key.
+std::map<std::string, std::string> stringTable(const std::string& language)
+{
+    static const std::regex entry(R"re("(\w+)"\s*=\s*"([^"]*)")re");
+    const std::string table = readFile(kContent / "l10n" / (language + ".strings"));
+    std::map<std::string, std::string> texts;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), entry); it != std::sregex_iterator(); ++it) {
+        texts[(*it)[1]] = (*it)[2];
+    }
+    return texts;
+}
+
+// Notes, while a mission plays in the stand-in match, the round each line first shows in, the unit
+// types spawned in that turn before it (a turn starts with the game and with each side's turn),
+// and the text of each objective.
+const char* const kLineRecorder = R"(
+shownRound = {}
+spawnedBefore = {}
+objectiveText = {}
+local turnSpawns = {}
+mock.onTurnStart = function() turnSpawns = {} end
+local spawnUnits = ScriptManager.spawnUnits
+ScriptManager.spawnUnits = function(self, player, template, x, y, squad, state, count)
+    for _ = 1, count do turnSpawns[#turnSpawns + 1] = template end
+    return spawnUnits(self, player, template, x, y, squad, state, count)
+end
+local spawnUnit = ScriptManager.spawnUnit
+ScriptManager.spawnUnit = function(self, player, template, ...)
+    turnSpawns[#turnSpawns + 1] = template
+    return spawnUnit(self, player, template, ...)
+end
+local createMission = ScriptManager.createMission
+ScriptManager.createMission = function(self, id, primary, key)
+    objectiveText[id] = key
+    return createMission(self, id, primary, key)
+end
+local show = ScriptManager.displaySubtitleAutoEx
+ScriptManager.displaySubtitleAutoEx = function(self, key, briefing)
+    if shownRound[key] == nil then
+        shownRound[key] = mock.round
+        local copy = {}
+        for index, template in ipairs(turnSpawns) do copy[index] = template end
+        spawnedBefore[key] = copy
+    end
+    return show(self, key, briefing)
+end
+ScriptManager.displaySubtitle = ScriptManager.displaySubtitleAutoEx
+)";
+
+// What a mission showed when played idle or acting in the stand-in match, and its rounds: the
+// round limit and each timed objective's round (0 is the first round).
+struct PlayedLines {
+    std::map<std::string, int> round;
+    std::map<std::string, std::vector<int>> spawnedBefore;
+    int limit = -1;
+    // An objective's text by the round it names, for holds and units kept alive until a round.
+    std::map<std::string, int> objectiveRound;
+};
+
+std::vector<int> intList(lua_State* L)
+{
+    std::vector<int> values;
+    for (int index = 1;; ++index) {
+        lua_rawgeti(L, -1, index);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return values;
+        }
+        values.push_back(static_cast<int>(lua_tonumber(L, -1)));
+        lua_pop(L, 1);
+    }
+}
+
+PlayedLines playLines(const std::string& levelId, bool acting)
+{
+    PlayedLines played;
+    ScriptState state;
+    EXPECT_EQ(luaL_dostring(state.L, kStandInMatch), 0) << lua_tostring(state.L, -1);
+    EXPECT_EQ(state.run(kContent / "lua" / ("level_" + levelId + ".lua")), "");
+    EXPECT_EQ(luaL_dostring(state.L, kLineRecorder), 0) << lua_tostring(state.L, -1);
+    const std::string play = "mock.load(" + levelTable(levelId) + ")\nsimulate(" + (acting ? "true" : "false") +
+                             ")\nerrors = table.concat(mock.errors, '\\n')\n"
+                             "limit = ScriptManager:getValue('ml.limit')\ntimed = {}\n"
+                             "for id, key in pairs(objectiveText) do\n"
+                             "    local kind = mock.values['ml.kind.' .. id]\n"
+                             "    local round = mock.values['ml.round.' .. id]\n"
+                             "    if (kind == 2 or kind == 5) and round ~= nil and round >= 0 then timed[key] = round end\n"
+                             "end\n";
+    if (luaL_dostring(state.L, play.c_str()) != 0) {
+        ADD_FAILURE() << "level " << levelId << ": " << lua_tostring(state.L, -1);
+        return played;
+    }
+    lua_getglobal(state.L, "errors");
+    EXPECT_STREQ(lua_tostring(state.L, -1), "") << "level " << levelId;
+    lua_getglobal(state.L, "limit");
+    played.limit = static_cast<int>(lua_tonumber(state.L, -1));
+    lua_pop(state.L, 2);
+    lua_getglobal(state.L, "shownRound");
+    for (lua_pushnil(state.L); lua_next(state.L, -2) != 0; lua_pop(state.L, 1)) {
+        played.round[lua_tostring(state.L, -2)] = static_cast<int>(lua_tonumber(state.L, -1));
+    }
+    lua_pop(state.L, 1);
+    lua_getglobal(state.L, "spawnedBefore");
+    for (lua_pushnil(state.L); lua_next(state.L, -2) != 0; lua_pop(state.L, 1)) {
+        played.spawnedBefore[lua_tostring(state.L, -2)] = intList(state.L);
+    }
+    lua_pop(state.L, 1);
+    lua_getglobal(state.L, "timed");
+    for (lua_pushnil(state.L); lua_next(state.L, -2) != 0; lua_pop(state.L, 1)) {
+        played.objectiveRound[lua_tostring(state.L, -2)] = static_cast<int>(lua_tonumber(state.L, -1));
+    }
+    lua_pop(state.L, 1);
+    return played;
+}
+
+// The text keys a level's script names.
+std::set<std::string> scriptKeys(const std::string& levelId)
+{
+    static const std::regex key(R"re("(T_[A-Z0-9_]+)")re");
+    const std::string source = readFile(kContent / "lua" / ("level_" + levelId + ".lua"));
+    std::set<std::string> keys;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), key); it != std::sregex_iterator(); ++it) {
+        keys.insert((*it)[1]);
+    }
+    return keys;
+}
+
+// A story line keyed by its round ("..._ROUND_13") shows in that round as the player counts
+// rounds (the first is 1) and before the round limit ends the mission; a line that says it is the
+// last ("Last assault, men.") shows in the mission's last round.
+TEST(MissionContentTest, StoryLinesShowInTheRoundTheyAreKeyedByAndTheLastOnesInTheLastRound)
+{
+    static const std::regex roundKey(R"(_ROUND_(\d+)(_[A-Z]+)?$)");
+    static const std::regex saysLast(R"(\blast\b)", std::regex::icase);
+    const std::map<std::string, std::string> english = stringTable("en");
+    int lines = 0;
+    int lastLines = 0;
+    for (const std::string& levelId : campaignLevels()) {
+        int limit = -1;
+        for (const bool acting : {false, true}) {
+            SCOPED_TRACE("level " + levelId + (acting ? " played" : " idle"));
+            const PlayedLines played = playLines(levelId, acting);
+            limit = played.limit;
+            ASSERT_GT(limit, 0);
+            for (const auto& [key, round] : played.round) {
+                std::smatch match;
+                if (!std::regex_search(key, match, roundKey)) {
+                    continue;
+                }
+                ++lines;
+                EXPECT_EQ(round + 1, std::stoi(match[1])) << key << " shows in round " << round + 1;
+                EXPECT_LT(round, limit) << key << " shows after the round limit";
+                const auto text = english.find(key);
+                if (text != english.end() && std::regex_search(text->second, saysLast)) {
+                    ++lastLines;
+                    EXPECT_EQ(round, limit - 1) << key << " \"" << text->second << "\" shows in round " << round + 1
+                                                << " of " << limit;
+                }
+            }
+        }
+        // A line keyed past the limit would never show.
+        for (const std::string& key : scriptKeys(levelId)) {
+            std::smatch match;
+            if (std::regex_search(key, match, roundKey)) {
+                EXPECT_LE(std::stoi(match[1]), limit) << "level " << levelId << ": " << key << " is past the limit";
+            }
+        }
+    }
+    EXPECT_GT(lines, 80);
+    EXPECT_GE(lastLines, 5);
+}
+
+// The numbers spoken in a text, as words and as digits: "two T-34s" -> {2, 34}.
+std::multiset<int> spokenNumbers(const std::string& text)
+{
+    static const std::map<std::string, int> words = {
+        {"two", 2},     {"three", 3},   {"four", 4},    {"five", 5},      {"six", 6},        {"seven", 7},
+        {"eight", 8},   {"nine", 9},    {"ten", 10},    {"zwei", 2},      {"drei", 3},       {"vier", 4},
+        {"fünf", 5},    {"sechs", 6},   {"sieben", 7},  {"acht", 8},      {"neun", 9},       {"zehn", 10},
+        {"два", 2},     {"две", 2},     {"двух", 2},    {"двумя", 2},     {"три", 3},        {"трёх", 3},
+        {"тремя", 3},   {"четыре", 4},  {"четырёх", 4}, {"пять", 5},      {"пяти", 5},       {"шесть", 6},
+        {"шести", 6},   {"семь", 7},    {"восемь", 8},  {"девять", 9},    {"десять", 10},    {"Два", 2},
+        {"Две", 2},     {"Три", 3},     {"Четыре", 4},  {"Пять", 5},      {"Шесть", 6}};
+    std::multiset<int> numbers;
+    std::string token;
+    const auto flush = [&] {
+        if (token.empty()) {
+            return;
+        }
+        if (std::all_of(token.begin(), token.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+            numbers.insert(std::stoi(token));
+        } else {
+            std::string lowered = token;
+            std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80 ? static_cast<char>(std::tolower(c)) : c;
+            });
+            const auto word = words.find(words.count(token) != 0 ? token : lowered);
+            if (word != words.end()) {
+                numbers.insert(word->second);
+            }
+        }
+        token.clear();
+    };
+    for (const char c : text) {
+        // Letters of other scripts are bytes of 0x80 and up in UTF-8; digits end a word and a
+        // word ends a number ("T-34" is "T" and 34, "38t" is 38 and "t").
+        const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+        const bool letter = static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c)) != 0;
+        if (!digit && !letter) {
+            flush();
+            continue;
+        }
+        if (!token.empty() && (std::isdigit(static_cast<unsigned char>(token.back())) != 0) != digit) {
+            flush();
+        }
+        token += c;
+    }
+    flush();
+    return numbers;
+}
+
+std::string numberList(const std::multiset<int>& numbers)
+{
+    std::string text;
+    for (const int number : numbers) {
+        text += (text.empty() ? "" : " ") + std::to_string(number);
+    }
+    return "{" + text + "}";
+}
+
+TEST(MissionContentTest, SpokenNumbersAreReadInWordsAndDigits)
+{
+    EXPECT_EQ(spokenNumbers("Two T-34s and a KV-1 before round 12."), (std::multiset<int>{1, 2, 12, 34}));
+    EXPECT_EQ(spokenNumbers("Zwei T-34 und drei Panzer"), (std::multiset<int>{2, 3, 34}));
+    EXPECT_EQ(spokenNumbers("Две «пантеры» и три Т-34"), (std::multiset<int>{2, 3, 34}));
+    EXPECT_EQ(spokenNumbers("Network twofold"), std::multiset<int>{});
+}
+
+// Rounds a text names are the script's: "until round 9" the round of the objective it words (as
+// the player counts rounds, the first is 1), "the mission ends at the start of round 10" or
+// "before round 12" the round the limit ends the mission in, "within 8 rounds" the rounds the
+// limit leaves; and every language says the numbers that English says, in words or in digits.
+TEST(MissionContentTest, TextsNameTheRoundsAndNumbersOfTheirScriptsInEveryLanguage)
+{
+    static const std::regex roundNamed(R"(\bround (\d+))", std::regex::icase);
+    static const std::regex roundsCounted(R"((\d+) rounds\b)");
+    const std::map<std::string, std::string> english = stringTable("en");
+    std::map<std::string, std::map<std::string, std::string>> others;
+    for (const std::string& language : qvutil::LanguageTable::shippedCodes()) {
+        if (language != "en") {
+            others[language] = stringTable(language);
+        }
+    }
+    ASSERT_EQ(others.size(), 2u);
+    int rounds = 0;
+    int compared = 0;
+    for (const std::string& levelId : campaignLevels()) {
+        SCOPED_TRACE("level " + levelId);
+        const PlayedLines played = playLines(levelId, false);
+        ASSERT_GT(played.limit, 0);
+        std::set<int> named = {played.limit + 1};
+        for (const auto& [key, round] : played.objectiveRound) {
+            named.insert(round + 1);
+        }
+        for (const std::string& key : scriptKeys(levelId)) {
+            const auto text = english.find(key);
+            ASSERT_NE(text, english.end()) << key;
+            const std::string& line = text->second;
+            const auto own = played.objectiveRound.find(key);
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), roundNamed); it != std::sregex_iterator();
+                 ++it) {
+                ++rounds;
+                const int round = std::stoi((*it)[1]);
+                if (own != played.objectiveRound.end()) {
+                    EXPECT_EQ(round, own->second + 1) << key << " \"" << line << "\": the objective's round is "
+                                                      << own->second + 1;
+                } else {
+                    EXPECT_EQ(named.count(round), 1u) << key << " \"" << line << "\": no objective or limit of round "
+                                                      << round << " (the limit ends it in round "
+                                                      << played.limit + 1 << ")";
+                }
+            }
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), roundsCounted);
+                 it != std::sregex_iterator(); ++it) {
+                ++rounds;
+                EXPECT_EQ(std::stoi((*it)[1]), played.limit) << key << " \"" << line << "\"";
+            }
+            const std::multiset<int> numbers = spokenNumbers(line);
+            for (const auto& [language, table] : others) {
+                const auto translated = table.find(key);
+                ASSERT_NE(translated, table.end()) << language << " " << key;
+                std::multiset<int> said = spokenNumbers(translated->second);
+                // "a", "ein", "один": one is an article as often as a number.
+                std::multiset<int> expected = numbers;
+                expected.erase(1);
+                said.erase(1);
+                ++compared;
+                EXPECT_EQ(said, expected) << language << " " << key << " \"" << translated->second << "\" says "
+                                          << numberList(said) << " where English \"" << line << "\" says "
+                                          << numberList(expected);
+            }
+        }
+    }
+    EXPECT_GE(rounds, 14);
+    EXPECT_GT(compared, 500);
+}
+
+// A line that says a unit has come ("a King Tiger reports for duty", "the first Tigers have
+// reached it") shows in a turn in which the script spawned a unit of that type before it; a
+// unit the player has to buy is "can be bought at the depot".
+TEST(MissionContentTest, LinesThatSayAUnitCameShowWhereTheScriptSpawnsIt)
+{
+    static const std::regex arrival(R"(\b(arriv(e|es|ed|ing)|reach(ed|es)|comes|came|ha(s|ve) come|reports? for duty|)"
+                                     R"((is|are) waiting|(is|are) here|joins|joined)\b)",
+                                     std::regex::icase);
+    const std::map<std::string, std::string> english = stringTable("en");
+    const std::map<int, UnitKind> kinds = unitKinds(english);
+    ASSERT_GT(kinds.size(), 60u);
+    // Each type's name, longest first, so that "King Tiger" is read before "Tiger".
+    std::vector<std::pair<std::string, int>> names;
+    for (const auto& [id, kind] : kinds) {
+        if (!kind.name.empty()) {
+            names.emplace_back(kind.name, id);
+        }
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    int arrivals = 0;
+    for (const std::string& levelId : campaignLevels()) {
+        for (const bool acting : {false, true}) {
+            SCOPED_TRACE("level " + levelId + (acting ? " played" : " idle"));
+            const PlayedLines played = playLines(levelId, acting);
+            for (const auto& [key, spawned] : played.spawnedBefore) {
+                const auto text = english.find(key);
+                if (text == english.end() || !std::regex_search(text->second, arrival)) {
+                    continue;
+                }
+                std::string rest = text->second;
+                for (const auto& [name, id] : names) {
+                    for (size_t at = rest.find(name); at != std::string::npos; at = rest.find(name, at + 1)) {
+                        const char after = at + name.size() < rest.size() ? rest[at + name.size()] : ' ';
+                        if (std::isalnum(static_cast<unsigned char>(after)) != 0 && after != 's') {
+                            continue;
+                        }
+                        ++arrivals;
+                        bool alike = false;
+                        for (const int type : spawned) {
+                            const auto kind = kinds.find(type);
+                            alike = alike || type == id || (kind != kinds.end() && kind->second.name == name);
+                        }
+                        EXPECT_TRUE(alike) << key << " \"" << text->second << "\": no " << name
+                                           << " was spawned before it";
+                        // Read once: blank it out of the text so a shorter name inside it is not.
+                        rest.replace(at, name.size(), std::string(name.size(), '_'));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(arrivals, 3);
+}
+
 } // namespace
 } // namespace ashvale
