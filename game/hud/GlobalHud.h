@@ -131,7 +131,8 @@ public:
     void onPauseClicked(MenuButton* button);
     void onEndTurnClicked(MenuButton* button);
     void onEndTurnConfirmed(MenuButton* button);
-    static constexpr float kQuestionWidth = 260.0f;
+    // As the other questions of a popup: a margin of the plate on each side.
+    static constexpr float kQuestionWidth = 220.0f;
     void onSkipReplayClicked(MenuButton* button);
     void onSkipCutsceneClicked(MenuButton* button);
     void onZoomInPressed(MenuButton* button);

@@ -21,6 +21,7 @@
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/Popup.h"
+#include "game/ui/ButtonHint.h"
 #include "game/ui/QuestPopup.h"
 
 #include <ctime>
@@ -329,8 +330,11 @@ bool NotificationManager::isActive()
     if (children == nullptr) {
         return false;
     }
+    // Quest notices and a button's hint only tell; they hold nothing back.
+    kite::KTObject* hint = ButtonHint::sharedInstance()->getPlate();
     for (unsigned int i = 0; i < children->count(); ++i) {
-        if (dynamic_cast<QuestPopup*>(children->objectAtIndex(i)) == nullptr) {
+        kite::KTObject* child = children->objectAtIndex(i);
+        if (dynamic_cast<QuestPopup*>(child) == nullptr && child != hint) {
             return true;
         }
     }

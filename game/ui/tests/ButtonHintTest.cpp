@@ -61,6 +61,7 @@ TEST_F(ButtonHintTest, AnIconSaysWhatItDoesOnHoverAndOnFocus)
     EXPECT_LE(plate.getMaxX(), window.width);
     EXPECT_LE(plate.getMaxY(), window.height);
     EXPECT_FALSE(plate.intersectsRect(button->boundingBox())) << "beside the button, not over it";
+    EXPECT_FALSE(NotificationManager::sharedInstance()->isActive()) << "a hint holds nothing back";
 
     mouseAt(215.0f, 110.0f);
     EXPECT_EQ(hint->getShownFor(), nullptr) << "a button without a hint says nothing";
