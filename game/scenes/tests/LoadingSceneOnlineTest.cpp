@@ -45,6 +45,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/match/TurnCheck.h"
+#include "game/model/MatchLimits.h"
 #include "game/model/RecordActionData.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
@@ -1609,8 +1610,9 @@ TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentLaterLetsTheOverlayFollowTheMatc
 }
 
 
-// Boris's turn is long: his tank leaves a fortification it is not in, over and over, which the
-// rules let a side order as often as it likes. Opening the match checks the turn before it is
+// Boris's turn is as long as the map's bounds let a turn be: his tank leaves a fortification it is
+// not in, over and over, which the rules let a side order as often as it likes. Opening the match
+// checks the turn before it is
 // built, and meanwhile the screen, drawn anew between the check's steps, says how far the check
 // has come: from none of the turn's actions before the replay to all of them, the text in the
 // screen's pixels. The turn follows and the match opens.
@@ -1624,7 +1626,9 @@ TEST_F(LoadingSceneOnlineTest, ALongTurnIsCheckedWithItsProgressShownOnTheLoadin
         tapTile(scene, 2, 1);
     }, false);
     const std::vector<char> boris = playTurn("you", anna, [](GameScene*) {});
-    const size_t length = 3 * ActionRecorder::kProgressStride + 100;
+    const auto length = static_cast<size_t>(
+        MatchLimits(*LevelData::getLevelDataById(test::kFixtureLevel), GAME_MODE_ONLINE).recordedActions);
+    ASSERT_GT(length, 2 * ActionRecorder::kProgressStride) << "long enough to be told in steps";
     const std::vector<char> padded = forged(boris, [length](GameScene*) {
         RecordActionData leave;
         leave.type = RecordActionData::kLeaveFortification;
