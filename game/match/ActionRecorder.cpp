@@ -252,7 +252,7 @@ bool ActionRecorder::init()
 
 Player* ActionRecorder::getRecordedPlayer() const
 {
-    return actions.empty() ? nullptr : recordedPlayer;
+    return nothingLeft() ? nullptr : recordedPlayer;
 }
 
 void ActionRecorder::recordAction(const RecordActionData& action)
@@ -263,6 +263,7 @@ void ActionRecorder::recordAction(const RecordActionData& action)
 void ActionRecorder::clearRecording()
 {
     actions.clear();
+    played = 0;
     actionsBeforeScript = 0;
 }
 
@@ -329,9 +330,9 @@ void ActionRecorder::scriptEnded()
 
 void ActionRecorder::applyScriptState()
 {
-    const int32_t id = actions.front().activeId;
+    const int32_t id = nextAction().activeId;
     std::map<int, std::vector<int32_t>> fields;
-    size_t count = 0;
+    size_t count = played;
     bool sound = true;
     while (count < actions.size() && actions[count].type == RecordActionData::kScriptState && actions[count].activeId == id) {
         const RecordActionData& change = actions[count++];
@@ -345,7 +346,7 @@ void ActionRecorder::applyScriptState()
             }
         }
     }
-    actions.erase(actions.begin(), actions.begin() + static_cast<long>(count));
+    dropPlayed(count - played);
     Unit* unit = Unit::getUnitByID(id);
     if (unit == nullptr || !sound) {
         kite::KTLog("Error: ActionRecorder: a script state record of unit %d cannot be applied", id);
@@ -790,7 +791,7 @@ bool ActionRecorder::checkForAtLeastOneVisibleAction(Player* player) const
 
 std::vector<RecordActionData>::const_iterator ActionRecorder::getFirstVisibleAction(Player* player) const
 {
-    return std::find_if(actions.begin(), actions.end(),
+    return std::find_if(actions.begin() + static_cast<long>(played), actions.end(),
                         [&](const RecordActionData& action) { return checkIfActionIsVisible(player, action); });
 }
 
@@ -870,6 +871,9 @@ void ActionRecorder::startReplay(Player* watchingPlayer, Player* previous)
     previousPlayer = previous;
     replaying = true;
     refusedActions = 0;
+    replayTotal = actions.size() - played;
+    nextReport = 0;
+    reportProgress();
     restoreCurrentState();
     newUnitCount = 0;
     HexMap* map = matchMap(this);
@@ -905,7 +909,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
     if (action.type == RecordActionData::kMoveStep) {
         // The run of steps of one unit becomes one walk.
         Path* path = unit != nullptr ? Path::createEmptyPath(unit) : nullptr;
-        size_t steps = 0;
+        size_t steps = played;
         while (steps < actions.size() && actions[steps].type == RecordActionData::kMoveStep &&
                actions[steps].activeId == action.activeId) {
             visible = visible || checkIfActionIsVisible(watcher, actions[steps]);
@@ -914,7 +918,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
             }
             ++steps;
         }
-        actions.erase(actions.begin(), actions.begin() + static_cast<long>(steps));
+        dropPlayed(steps - played);
         if (unit == nullptr || path == nullptr) {
             return false;
         }
@@ -926,7 +930,7 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
         }
         return walkStarted;
     }
-    actions.erase(actions.begin());
+    dropPlayed(1);
     if (unit == nullptr && action.type != RecordActionData::kSurrender) {
         kite::KTLog("Error: ActionRecorder: recorded action %d names the missing unit %d", action.type,
                     action.activeId);
@@ -1021,13 +1025,43 @@ bool ActionRecorder::performAction(const RecordActionData& action, bool& visible
 void ActionRecorder::replayNextRecordedAction()
 {
     while (replayStep()) {
+        reportProgress();
     }
+    compactPlayed();
+}
+
+void ActionRecorder::reportProgress()
+{
+    if (!progress || !replaying) {
+        return;
+    }
+    const size_t done = replayTotal - std::min(replayTotal, actions.size() - played);
+    // The end is told once, when the replay ends.
+    if (done >= nextReport && done < replayTotal) {
+        nextReport = done + kProgressStride;
+        progress(done, replayTotal);
+    }
+}
+
+void ActionRecorder::dropPlayed(size_t count)
+{
+    played += count;
+    if (played >= actions.size()) {
+        actions.clear();
+        played = 0;
+    }
+}
+
+void ActionRecorder::compactPlayed()
+{
+    actions.erase(actions.begin(), actions.begin() + static_cast<long>(played));
+    played = 0;
 }
 
 bool ActionRecorder::allowedByRules()
 {
     auto* scene = dynamic_cast<GameScene*>(getParent());
-    const RecordActionData& front = actions.front();
+    const RecordActionData& front = nextAction();
     if (scene == nullptr || recordedPlayer == nullptr) {
         return true;
     }
@@ -1051,7 +1085,7 @@ bool ActionRecorder::allowedByRules()
     }
     Order order;
     size_t used = 0;
-    if (!Order::fromRecording(actions, 0, order, used)) {
+    if (!Order::fromRecording(actions, played, order, used)) {
         kite::KTLog("Error: ActionRecorder: the turn holds a record of type %d, which is no order", front.type);
         return false;
     }
@@ -1069,7 +1103,7 @@ bool ActionRecorder::allowedByRules()
 bool ActionRecorder::replayStep()
 {
     Context* context = Utility::getApplicationContext();
-    if (actions.empty()) {
+    if (nothingLeft()) {
         const bool skipped = skipping;
         kite::KTLog(skipped ? "Replay finished with Skip!!!" : "Replay finished without Skip!!!");
         replaying = false;
@@ -1078,6 +1112,9 @@ bool ActionRecorder::replayStep()
         setCurrentUnits(nullptr, nullptr);
         context->modify("animation.speed",
                         Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
+        if (progress) {
+            progress(replayTotal, replayTotal);
+        }
         GameEventDispatcher::sharedInstance()->sendMessage(
             PlayerMessage(kGameEventReplayEnded, skipped ? 1 : 0, refusedActions, watcher));
         return false;
@@ -1085,15 +1122,15 @@ bool ActionRecorder::replayStep()
     context->modify("animation.speed", Float::createWithValue(skipping ? 0.0f : 1.0f));
     if (!allowedByRules()) {
         // A turn holds only what its side could do: nothing of it after a refused order plays.
-        refusedActions += static_cast<int32_t>(actions.size());
-        actions.clear();
+        refusedActions += static_cast<int32_t>(actions.size() - played);
+        dropPlayed(actions.size() - played);
         return true;
     }
-    if (actions.front().type == RecordActionData::kScriptState) {
+    if (nextAction().type == RecordActionData::kScriptState) {
         applyScriptState();
         return true;
     }
-    const RecordActionData action = actions.front();
+    const RecordActionData action = nextAction();
     Unit* unit = Unit::getUnitByID(action.activeId);
     Unit* other = action.type == RecordActionData::kUnitCreated ? nullptr : Unit::getUnitByID(action.passiveId);
     HexMap* map = matchMap(this);
@@ -1130,7 +1167,7 @@ bool ActionRecorder::replayStep()
     }
 
     if (action.type == RecordActionData::kUnitCreated) {
-        actions.erase(actions.begin());
+        dropPlayed(1);
         Unit* created = UnitFactory::sharedInstance()->createPlayerUnitWithUnitTemplate(
             action.activeId, action.passiveId, action.player, action.x, action.y, action.squadId, action.aiState);
         settlePurchase(created);
@@ -1207,10 +1244,10 @@ void ActionRecorder::noteRefused(const RecordActionData& action, const char* wha
 void ActionRecorder::write(DataOutputStream* stream, int version) const
 {
     stream->writeInt32(recordedPlayer != nullptr ? recordedPlayer->getPlayerIndex() : -1);
-    stream->writeInt32(static_cast<int>(actions.size()));
-    for (const RecordActionData& action : actions) {
-        for (int32_t field : {action.type, action.activeId, action.passiveId, action.player, action.x, action.y,
-                              action.squadId, action.aiState}) {
+    stream->writeInt32(static_cast<int>(actions.size() - played));
+    for (auto action = actions.begin() + static_cast<long>(played); action != actions.end(); ++action) {
+        for (int32_t field : {action->type, action->activeId, action->passiveId, action->player, action->x,
+                              action->y, action->squadId, action->aiState}) {
             stream->writeInt32(field);
         }
     }
@@ -1231,6 +1268,7 @@ bool ActionRecorder::read(DataInputStream* stream, int version)
         return false;
     }
     actions = std::move(record.actions);
+    played = 0;
     randomState = record.randomState;
     newUnitCount = record.newUnitCount;
     snapshots = std::move(record.snapshots);

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/KTNode.h"
@@ -53,12 +55,13 @@ public:
     void recordAction(const RecordActionData& action);
     bool isReplaying() const { return replaying; }
     bool isSkipping() const { return skipping; }
-    bool hasActions() const { return !actions.empty(); }
-    bool hasActionsRecorded() const { return !actions.empty(); }
+    bool hasActions() const { return !nothingLeft(); }
+    bool hasActionsRecorded() const { return !nothingLeft(); }
     // Null when nothing is recorded.
     Player* getRecordedPlayer() const;
     // The side whose turn is being replayed, up to the replay's last action; null outside a replay.
     Player* getReplayedPlayer() const { return replaying ? recordedPlayer : nullptr; }
+    // The actions not yet replayed; read outside a replay step.
     const std::vector<RecordActionData>& getActions() const { return actions; }
     const std::vector<SerializableUnit>& getSnapshots() const { return snapshots; }
     uint64_t getRandomState() const { return randomState; }
@@ -75,6 +78,11 @@ public:
     void replayNextRecordedAction();
     // Performs the rest of the running replay without waiting.
     void skip();
+    // Told how far a replay has come: the actions taken of all it started with, at its start, after
+    // every kProgressStride actions and at its end. A check of a long turn shows it on its screen.
+    static constexpr size_t kProgressStride = 512;
+    using Progress = std::function<void(size_t done, size_t all)>;
+    void setProgress(Progress hook) { progress = std::move(hook); }
     bool checkForAtLeastOneVisibleAction(Player* player) const;
     // The first action the player may see; the end of the list when none.
     std::vector<RecordActionData>::const_iterator getFirstVisibleAction(Player* player) const;
@@ -111,6 +119,15 @@ private:
     void recordUnitAction(int type, Unit* active, Unit* passive, Unit* squadSource, int player, int x, int y,
                           int awaited);
     void clearRecording();
+    // The replay reads the list from the front through a cursor: the actions it has taken stay
+    // in the list until its step ends, when they go at once (taking each off the front alone
+    // would move the whole list every time).
+    bool nothingLeft() const { return played >= actions.size(); }
+    const RecordActionData& nextAction() const { return actions[played]; }
+    // Takes `count` actions off the front; the list is empty once the last is taken.
+    void dropPlayed(size_t count);
+    void compactPlayed();
+    void reportProgress();
     void scriptStarting();
     void scriptEnded();
     // Records the AI state of each unit made in the turn that has changed since it was made.
@@ -135,6 +152,12 @@ private:
     bool skipping;
     Player* recordedPlayer;
     std::vector<RecordActionData> actions;
+    // How many actions at the front of `actions` the running replay step has taken.
+    size_t played = 0;
+    // The actions the running replay started with, and where it next reports its progress.
+    size_t replayTotal = 0;
+    size_t nextReport = 0;
+    Progress progress;
     Player* watcher;
     Player* previousPlayer;
     Unit* currentUnit;

@@ -363,7 +363,8 @@ bool sameEnd(const Claimed& claimed, const Start& start, const Listener& replaye
 
 } // namespace
 
-TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string& claimed, int lostFaction)
+TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string& claimed, int lostFaction,
+                                    const Progress& progress)
 {
     {
         DataInputStream* stream = DataInputStream::createWithData(
@@ -419,10 +420,14 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
     }
     scene->setPrizePool(start.pot);
     stage.runUntil([] { return !GameEventDispatcher::sharedInstance()->hasQueuedMessages(); });
-    ActionRecorder::sharedInstance()->setSettling(true);
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    recorder->setSettling(true);
+    recorder->setProgress(progress);
     scene->getTurnHandler()->setReplaysHiddenTurns(true);
     scene->getTurnHandler()->switchPlayer();
-    if (!stage.runUntil([&replay] { return replay.replayEnded; })) {
+    const bool ended = stage.runUntil([&replay] { return replay.replayEnded; });
+    recorder->setProgress({});
+    if (!ended) {
         kite::KTLog("Error: TurnCheck: the replay of the turn did not end");
         return Verdict::kOtherEnd;
     }

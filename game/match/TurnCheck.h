@@ -1,7 +1,9 @@
 #ifndef ASHVALE_MATCH_TURNCHECK_H
 #define ASHVALE_MATCH_TURNCHECK_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ashvale {
@@ -41,7 +43,11 @@ public:
     // `agreed` is the agreed state's data (empty when none is), `claimed` the turn's. A turn that
     // ends the match in the loss of the side of `lostFaction` (0: none) follows only when that
     // side has no unit left after it.
-    static Verdict check(const std::string& agreed, const std::string& claimed, int lostFaction = 0);
+    // `progress` hears how far the replay of the turn has come (ActionRecorder::setProgress): the
+    // actions replayed of all the turn holds, from within the check.
+    using Progress = std::function<void(size_t done, size_t all)>;
+    static Verdict check(const std::string& agreed, const std::string& claimed, int lostFaction = 0,
+                         const Progress& progress = {});
     static const char* describe(Verdict verdict);
 
     // The seal that ends an online state: the agreed part's hash at the turn's start and at the

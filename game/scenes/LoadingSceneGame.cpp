@@ -1,5 +1,7 @@
 #include "game/scenes/LoadingSceneGame.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -12,6 +14,9 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
+#include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTSpriteRun.h"
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
@@ -61,6 +66,15 @@
 namespace ashvale {
 
 namespace {
+
+// How often the screen is drawn anew while a check runs.
+constexpr std::chrono::milliseconds kCheckFrameInterval(50);
+
+std::function<void(LoadingSceneGame*)>& checkFrameProbe()
+{
+    static std::function<void(LoadingSceneGame*)> probe;
+    return probe;
+}
 
 const float kPulseTime = 0.75f;
 const float kPulseScale = 0.88f;
@@ -475,14 +489,6 @@ void LoadingSceneGame::checkClaim()
     }
     const std::string& matchId = match->getMatchIdentifier();
     const std::string claimed(match->getData(), static_cast<size_t>(match->getDataSize()));
-    // A match that ended in this player's loss ends so only when the turn destroyed his last unit.
-    const auto began = std::chrono::steady_clock::now();
-    const TurnCheck::Verdict verdict =
-        TurnCheck::check(claimAgreed, claimed, matchOver && !localWinner ? localFaction : 0);
-    kite::KTLog("LoadingSceneGame: the turn of match %s %s (checked in %.0f ms)", matchId.c_str(),
-                TurnCheck::describe(verdict),
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-    const bool follows = verdict == TurnCheck::Verdict::kFollows;
     std::string opponent;
     for (const std::string& id : match->getParticipantsIDs()) {
         if (OnlineParticipants::find(matchId, id) != nullptr && !OnlineParticipants::isLocal(matchId, id)) {
@@ -492,6 +498,16 @@ void LoadingSceneGame::checkClaim()
     if (opponent.empty()) {
         opponent = qvutil::Language::getString("T_MULTIPLAYER_PLAYER_UNKNOWN");
     }
+    // A match that ended in this player's loss ends so only when the turn destroyed his last unit.
+    const auto began = std::chrono::steady_clock::now();
+    checkDrawnOnce = false;
+    const TurnCheck::Verdict verdict =
+        TurnCheck::check(claimAgreed, claimed, matchOver && !localWinner ? localFaction : 0,
+                         [this, &opponent](size_t done, size_t all) { showCheckProgress(done, all, opponent); });
+    kite::KTLog("LoadingSceneGame: the turn of match %s %s (checked in %.0f ms)", matchId.c_str(),
+                TurnCheck::describe(verdict),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    const bool follows = verdict == TurnCheck::Verdict::kFollows;
     if (verdict == TurnCheck::Verdict::kUnchecked) {
         // No state of the match was agreed here and the turn is not its first: nothing it could be
         // checked against. It is not taken, nor given back (the copy holds no state to give back);
@@ -521,6 +537,60 @@ void LoadingSceneGame::checkClaim()
         }
     }
     state = STEP_BUILD;
+}
+
+void LoadingSceneGame::setCheckFrameProbe(std::function<void(LoadingSceneGame*)> probe)
+{
+    checkFrameProbe() = std::move(probe);
+}
+
+void LoadingSceneGame::showCheckProgress(size_t done, size_t all, const std::string& opponent)
+{
+    // The screen is drawn at the check's first word and then at a steady rate, not at each.
+    const auto now = std::chrono::steady_clock::now();
+    if (checkDrawnOnce && done < all && now - checkDrawn < kCheckFrameInterval) {
+        return;
+    }
+    checkDrawnOnce = true;
+    checkDrawn = now;
+    Subtitle* subtitle = getSubtitle();
+    if (subtitle == nullptr) {
+        return;
+    }
+    const std::string doneText = std::to_string(done);
+    const std::string allText = std::to_string(all);
+    subtitle->setString(qvutil::Language::getStringWithParams("T_ONLINE_CHECKING_TURN", "PLAYERNAME", opponent.c_str(),
+                                                              "DONE", doneText.c_str(), "ALL", allText.c_str(),
+                                                              nullptr));
+    subtitle->updateSize();
+    subtitle->stopAllActions();
+    subtitle->setVisible(true);
+    subtitle->setOpacity(255);
+    drawCheckFrame();
+}
+
+void LoadingSceneGame::drawCheckFrame()
+{
+    // The check holds the frame loop: the screen is drawn here as the director draws a frame,
+    // nothing of it updated but the text.
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    if (director->getRunningScene() != this) {
+        return;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    kmGLPushMatrix();
+    visit();
+    kite::KTSpriteRun::clearShade();
+    kite::KTSpriteRun::flush();
+    kmGLPopMatrix();
+    if (checkFrameProbe()) {
+        checkFrameProbe()(this);
+    }
+    if (kite::KTEGLViewProtocol* view = director->getOpenGLView()) {
+        view->swapBuffers();
+    }
+    // The next frame of the director draws whole: what it knew of the screen is gone.
+    director->setDrawsChangesOnly(director->drawsChangesOnly());
 }
 
 void LoadingSceneGame::offerUpdate(int version)

@@ -1,7 +1,10 @@
 #ifndef ASHVALE_SCENES_LOADINGSCENEGAME_H
 #define ASHVALE_SCENES_LOADINGSCENEGAME_H
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/services/input/InputDelegate.h"
@@ -100,6 +103,10 @@ public:
     void initOnlineMultiplayerUi(int faction);
     std::string getMultiplayerHint() const;
     void showLoadingMessage(const std::string& text);
+    // While the other player's turn is checked the screen says how far the check has come and is
+    // drawn anew between the check's steps: `probe` hears each such frame once drawn, before it is
+    // shown (tests read the screen there); none by default.
+    static void setCheckFrameProbe(std::function<void(LoadingSceneGame*)> probe);
     void showErrorMessage(const std::string& text);
     void removeSpinner();
     // Leaves for `scene`: the match with a fade, anything else at once.
@@ -163,6 +170,9 @@ private:
     // state to check it against (not the match's first) is neither taken nor given back: the
     // screen says the match cannot be checked here.
     void checkClaim();
+    // The check's progress in the subtitle, the screen drawn with it (at most every so often).
+    void showCheckProgress(size_t done, size_t all, const std::string& opponent);
+    void drawCheckFrame();
     // A state newer than this program: the update choice, step 11.
     void offerUpdate(int version);
     // Step 8 with an ended match: the end-of-match screen from the match built but not shown.
@@ -193,6 +203,9 @@ private:
     // The faction this player holds in the match handed in.
     int localFaction = 0;
     std::string claimAgreed;
+    // When the check's progress was last drawn; none before the first.
+    std::chrono::steady_clock::time_point checkDrawn{};
+    bool checkDrawnOnce = false;
     int64_t claimRevision = 0;
     uint64_t claimWrite = 0;
     int32_t levelId = 0;

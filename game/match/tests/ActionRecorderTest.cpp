@@ -1,13 +1,21 @@
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/platform/KTFileUtils.h"
 
+#include "game/core/DataInputStream.h"
+#include "game/core/DataOutputStream.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TwoPlayerMessage.h"
@@ -200,6 +208,64 @@ TEST_F(ActionRecorderTest, ASkippedReplayRestoresTheTurnsStartAndPlaysItsActions
     EXPECT_FALSE(recorder->hasActions());
     EXPECT_EQ(Utility::getApplicationContext()->getFloat("animation.speed"),
               1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+}
+
+// A long turn shown to the next player action by action: the recorder holds what is still to be
+// shown (the list and a save made meanwhile hold the turn's tail, in its order), and a listener
+// hears the replay's progress at its start, every stride and at its end, also when the rest is
+// skipped.
+TEST_F(ActionRecorderTest, AReplayShownStepByStepKeepsItsTailAndTellsItsProgress)
+{
+    startMatch();
+    const size_t length = 2 * ActionRecorder::kProgressStride + 10;
+    for (size_t i = 0; i < length; ++i) {
+        RecordActionData leave;
+        leave.type = RecordActionData::kLeaveFortification;
+        leave.activeId = 3;
+        // Each record marked by its place; a walk out of a fortification reads no squad.
+        leave.squadId = static_cast<int32_t>(i);
+        recorder->recordAction(leave);
+    }
+    std::vector<std::pair<size_t, size_t>> told;
+    recorder->setProgress([&told](size_t done, size_t all) { told.emplace_back(done, all); });
+    ReplayEndLog log;
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    ASSERT_TRUE(recorder->isReplaying());
+    frames(600);
+    ASSERT_TRUE(recorder->isReplaying());
+    const std::vector<RecordActionData> tail = recorder->getActions();
+    ASSERT_GT(tail.size(), 0u);
+    ASSERT_LT(tail.size(), length) << "some were shown";
+    for (size_t i = 0; i < tail.size(); ++i) {
+        ASSERT_EQ(tail[i].squadId, static_cast<int32_t>(length - tail.size() + i)) << i;
+    }
+    char path[] = "/tmp/ashvale-replaying-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    DataOutputStream* out = DataOutputStream::createWithFileName(path);
+    recorder->write(out, 8);
+    ASSERT_TRUE(out->close());
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    DataInputStream* in =
+        DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "replaying");
+    ActionRecorder::Record saved;
+    ASSERT_TRUE(ActionRecorder::readRecord(in, 8, saved));
+    ASSERT_EQ(saved.actions.size(), tail.size()) << "a save holds what is left to show";
+    EXPECT_EQ(saved.actions.front().squadId, tail.front().squadId);
+    EXPECT_EQ(saved.actions.back().squadId, static_cast<int32_t>(length - 1));
+
+    recorder->skip();
+    EXPECT_FALSE(recorder->isReplaying());
+    EXPECT_FALSE(recorder->hasActions());
+    EXPECT_EQ(log.ends, std::vector<int>{1});
+    const std::vector<std::pair<size_t, size_t>> expected = {
+        {0, length}, {ActionRecorder::kProgressStride, length}, {2 * ActionRecorder::kProgressStride, length},
+        {length, length}};
+    EXPECT_EQ(told, expected);
+    recorder->setProgress({});
 }
 
 // A match left while the next player watches its last turn: the recorder's pending replay step

@@ -6,7 +6,11 @@
 #include <map>
 #include <memory>
 
+#include <GLES2/gl2.h>
+
 #include "framework/core/Framework.h"
+#include "framework/core/Language.h"
+#include "framework/core/LanguageParserOSXStrings.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/core/PluginRegistry.h"
 #include "framework/services/multiplayer/MultiplayerTypes.h"
@@ -41,6 +45,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/match/TurnCheck.h"
+#include "game/model/MatchLimits.h"
 #include "game/model/RecordActionData.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
@@ -1602,6 +1607,96 @@ TEST_F(LoadingSceneOnlineTest, AKeptTurnThatWentLaterLetsTheOverlayFollowTheMatc
     EXPECT_NE(dynamic_cast<MultiplayerEndScene*>(director->getRunningScene()), nullptr);
     SceneLinks::loadingOnlineMatch = nullptr;
     OnlineNotices::purgeInstance();
+}
+
+
+// Boris's turn is as long as the map's bounds let a turn be: his tank leaves a fortification it is
+// not in, over and over, which the rules let a side order as often as it likes. Opening the match
+// checks the turn before it is
+// built, and meanwhile the screen, drawn anew between the check's steps, says how far the check
+// has come: from none of the turn's actions before the replay to all of them, the text in the
+// screen's pixels. The turn follows and the match opens.
+TEST_F(LoadingSceneOnlineTest, ALongTurnIsCheckedWithItsProgressShownOnTheLoadingScreen)
+{
+    placeUnits();
+    const std::vector<char> fresh = onlineState(1, 8, false);
+    const std::vector<char> anna = playTurn("me", fresh, [](GameScene* scene) {
+        tapTile(scene, 1, 1);
+        tapTile(scene, 2, 1);
+        tapTile(scene, 2, 1);
+    }, false);
+    const std::vector<char> boris = playTurn("you", anna, [](GameScene*) {});
+    const auto length = static_cast<size_t>(
+        MatchLimits(*LevelData::getLevelDataById(test::kFixtureLevel), GAME_MODE_ONLINE).recordedActions);
+    ASSERT_GT(length, 2 * ActionRecorder::kProgressStride) << "long enough to be told in steps";
+    const std::vector<char> padded = forged(boris, [length](GameScene*) {
+        RecordActionData leave;
+        leave.type = RecordActionData::kLeaveFortification;
+        leave.activeId = 4;
+        for (size_t i = 0; i < length; ++i) {
+            ActionRecorder::sharedInstance()->recordAction(leave);
+        }
+    });
+    ASSERT_FALSE(anna.empty() || boris.empty() || padded.empty());
+    // Anna's copy from here on.
+    signIn("me");
+
+    using qvplatform::LocalMatchFile;
+    std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = startLocalService();
+    ASSERT_TRUE(service != nullptr && service->isSignedIn());
+    const std::string folder = service->matchFolder();
+    const std::string id = "m-long";
+    LocalMatchFile written;
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, startMatchOnAnnasTurn(folder, id, fresh));
+    look();
+    manager->sendTurnData(id, "", anna.size(), anna.data(), "");
+    look();
+    ASSERT_EQ(LocalMatchFile::Result::WRITTEN, LocalMatchFile::update(folder, id, false, [&padded](LocalMatchFile& match) {
+        match.data = padded;
+        match.activeIndex = 0;
+        ++match.turns;
+        return true;
+    }, written));
+    look();
+    look();
+    qvutil::TurnbasedMatch* running = manager->getMatch(id);
+    ASSERT_NE(running, nullptr);
+
+    // The frames drawn during the check: the subtitle's text and the screen's pixels.
+    struct Drawn {
+        std::string text;
+        std::vector<unsigned char> pixels;
+    };
+    std::vector<Drawn> drawn;
+    const kite::KTSize surface = director->getOpenGLView()->getFrameSize();
+    const int width = static_cast<int>(surface.width);
+    const int height = static_cast<int>(surface.height);
+    LoadingSceneGame::setCheckFrameProbe([&drawn, width, height](LoadingSceneGame* loading) {
+        Drawn frame;
+        frame.text = text(loading->getSubtitle());
+        frame.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+        drawn.push_back(std::move(frame));
+    });
+    const std::filesystem::path resources = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    qvutil::LanguageParserOSXStrings parser;
+    qvutil::Language::setup(&parser, (resources / "l10n").string(), qvutil::Locale("en", "US"));
+    LoadingSceneGame* loading = show(LoadingSceneGame::createWithTBMPMatch(running));
+    runTo(loading, LoadingSceneGame::STEP_READY, 200);
+    qvutil::Language::setup(&parser, "", qvutil::Locale("en", "US"));
+    LoadingSceneGame::setCheckFrameProbe(nullptr);
+
+    EXPECT_EQ(loading->getState(), LoadingSceneGame::STEP_READY) << "the long turn follows";
+    EXPECT_NE(loading->getGameScene(), nullptr);
+    ASSERT_GE(drawn.size(), 2u);
+    const std::string all = std::to_string(length);
+    EXPECT_EQ(drawn.front().text, "Checking Boris's turn: 0 of " + all + " actions") << "drawn before the replay";
+    EXPECT_EQ(drawn.back().text, "Checking Boris's turn: " + all + " of " + all + " actions");
+    EXPECT_NE(drawn.front().pixels, drawn.back().pixels) << "the text is drawn on the screen";
+    // Each frame tells more than the one before.
+    for (size_t i = 1; i < drawn.size(); ++i) {
+        EXPECT_NE(drawn[i].text, drawn[i - 1].text) << "frame " << i;
+    }
 }
 
 } // namespace

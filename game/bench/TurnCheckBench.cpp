@@ -1,0 +1,175 @@
+// Checking a received online turn as long as the match bounds let a turn be, on the largest
+// online map of the bundle: the first turn of a match whose side gives the most orders it may give
+// again and again for nothing (a unit leaving a fortification, over and over), which the rules
+// take to the last, and one whose first order the rules refuse, the rest of it never played.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/base/KTAutoreleasePool.h"
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScheduler.h"
+#include "engine/bench/BenchStage.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "game/core/CampaignData.h"
+#include "game/core/DataOutputStream.h"
+#include "game/core/LevelData.h"
+#include "game/core/OnlineMapConfig.h"
+#include "game/core/Utility.h"
+#include "game/match/ActionRecorder.h"
+#include "game/match/GameScene.h"
+#include "game/match/MatchLauncher.h"
+#include "game/match/TurnCheck.h"
+#include "game/match/TurnHandler.h"
+#include "game/model/MatchLimits.h"
+#include "game/model/RecordActionData.h"
+#include "game/units/Unit.h"
+
+namespace ashvale {
+namespace {
+
+// The online map whose turns may record the most actions; null when the bundle has none.
+LevelData* longestTurnMap()
+{
+    LevelData* best = nullptr;
+    int most = -1;
+    for (LevelData* level : LevelData::levelData) {
+        const CampaignData* campaign = CampaignData::getCampaignDataById(level->getCampaignId());
+        if (campaign == nullptr || !campaign->multiplayer || OnlineMapConfig::getMapVariantId(level->getId()) < 0) {
+            continue;
+        }
+        const int actions = MatchLimits(*level, GAME_MODE_ONLINE).recordedActions;
+        if (actions > most) {
+            most = actions;
+            best = level;
+        }
+    }
+    return best;
+}
+
+void frame()
+{
+    kite::KTDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f);
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    kite::KTPoolManager::sharedPoolManager()->push();
+}
+
+// The first turn of an online match of `level` written with `count` recorded orders of the first
+// side's first unit: all of them leaving a fortification, or, with `refusedFirst`, behind a walk
+// of that unit off the map. Empty when the match could not be made.
+std::string paddedFirstTurn(LevelData* level, int count, bool refusedFirst)
+{
+    StartSettings settings;
+    settings.gameMode = GAME_MODE_ONLINE;
+    settings.settingsFlag = 1;
+    settings.faction = static_cast<int>(level->getPlayerData().front().fraction);
+    GameScene::setChecking(true);
+    kite::KTPoolManager::sharedPoolManager()->push();
+    std::string bytes;
+    GameScene* scene = GameScene::createWithLevelId(level->getId(), settings, nullptr, false);
+    if (scene != nullptr) {
+        scene->retain();
+        scene->onEnter();
+        ActionRecorder* recorder = ActionRecorder::sharedInstance();
+        for (int i = 0; i < 600 && recorder->getSnapshots().empty(); ++i) {
+            frame();
+        }
+        const int side = scene->getTurnHandler()->getCurrentPlayer()->getPlayerIndex();
+        Unit* mover = nullptr;
+        for (const auto& entry : Unit::getUnitList()) {
+            Unit* unit = entry.second;
+            if (unit != nullptr && unit->getPlayer() != nullptr && unit->getPlayer()->getPlayerIndex() == side &&
+                unit->getCurrentHealth() > 0 && unit->getMapPositionX() >= 0) {
+                mover = unit;
+                break;
+            }
+        }
+        if (mover != nullptr) {
+            RecordActionData action;
+            action.activeId = mover->getID();
+            action.player = -1;
+            action.squadId = -1;
+            action.aiState = -1;
+            for (int i = 0; i < count; ++i) {
+                action.type = RecordActionData::kLeaveFortification;
+                action.x = -1;
+                action.y = -1;
+                if (i == 0 && refusedFirst) {
+                    action.type = RecordActionData::kMoveStep;
+                    action.x = level->getMapWidth() + 5;
+                    action.y = 0;
+                }
+                recorder->recordAction(action);
+            }
+            char path[] = "/tmp/turn-check-bench-XXXXXX";
+            const int file = mkstemp(path);
+            if (file >= 0) {
+                close(file);
+                DataOutputStream* out = DataOutputStream::createWithFileName(path);
+                scene->writeSaveGameData(out, 8);
+                if (out->close()) {
+                    std::ifstream in(path, std::ios::binary);
+                    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                }
+                std::remove(path);
+            }
+        }
+        scene->onExit();
+        scene->cleanup();
+        scene->release();
+        frame();
+    }
+    kite::KTPoolManager::sharedPoolManager()->pop();
+    GameScene::setChecking(false);
+    return bytes;
+}
+
+// Arg 0: the rules take every order; 1: they refuse the first.
+void BM_CheckLongestTurn(benchmark::State& state)
+{
+    kite::bench::BenchStage* stage = kite::bench::stageOrSkip(state);
+    if (stage == nullptr) {
+        return;
+    }
+    if (!MatchLauncher::loadContent()) {
+        state.SkipWithError("no level data in the bundle");
+        return;
+    }
+    OnlineMapConfig::init();
+    LevelData* level = longestTurnMap();
+    if (level == nullptr) {
+        state.SkipWithError("no online map");
+        return;
+    }
+    const bool refusedFirst = state.range(0) != 0;
+    const int count = MatchLimits(*level, GAME_MODE_ONLINE).recordedActions;
+    const std::string turn = paddedFirstTurn(level, count, refusedFirst);
+    if (turn.empty()) {
+        state.SkipWithError("the padded turn could not be written");
+        return;
+    }
+    const TurnCheck::Verdict expected = refusedFirst ? TurnCheck::Verdict::kOtherEnd : TurnCheck::Verdict::kFollows;
+    state.SetLabel("level " + std::to_string(level->getId()) + ", " + std::to_string(count) + " actions, " +
+                   std::to_string(turn.size()) + " bytes");
+    for (auto _ : state) {
+        const TurnCheck::Verdict verdict = TurnCheck::check("", turn);
+        if (verdict != expected) {
+            state.SkipWithError((std::string("the check says the turn ") + TurnCheck::describe(verdict)).c_str());
+            break;
+        }
+    }
+    frame();
+    Utility::purgeApplicationContext();
+    LevelData::releaseLevelData();
+    CampaignData::releaseCampaignData();
+    kite::KTSpriteFrameCache::purgeSharedSpriteFrameCache();
+}
+BENCHMARK(BM_CheckLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ashvale
