@@ -56,10 +56,6 @@ const int kEngageFrom = 2;
 const int kEngageReach = 2;
 // The units that stay beside a unit to keep alive.
 const size_t kEscortSize = 1;
-// A gun that cannot fire nearer than this (artillery, mortars, rockets) fires from where it stands.
-const int kRangedReach = 2;
-// The rounds a march may take beyond the moves it needs: a round to spare for the fight there.
-const int kSpareRounds = 1;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -112,14 +108,6 @@ bool canFire(Unit* unit)
     IAttackStats* weapon = unit->getCombatComp();
     return weapon != nullptr && weapon->getCurrentNumAttacks() >= 1 && weapon->getCurrentAmmunition() >= 1 &&
            weapon->getFiringRange() >= 1 && !unit->isBase() && unit->getAirplaneComp() == nullptr;
-}
-
-// Artillery: a gun that cannot fire at a unit beside it.
-bool isRangedGun(Unit* unit)
-{
-    IAttackStats* weapon = unit->getCombatComp();
-    return weapon != nullptr && !unit->isBase() && unit->getAirplaneComp() == nullptr &&
-           weapon->getMinFiringRange() >= kRangedReach;
 }
 
 // What a shot at the foe is worth as a player weighs it: the share of its health it takes (five
@@ -292,8 +280,6 @@ void MissionPlayer::playTurn(AiPlayer* player)
     }
     HexTile* target = chooseTarget(goals);
     buyReinforcements(player, target);
-    const int left = roundsLeft();
-    const bool hurry = mustHurry(player, target, left);
     std::vector<Unit*> guarded;
     // Units sent to a place of their own rather than with the squads: a unit that must reach a
     // tile itself, the guard left at a place to hold while the side's target lies elsewhere, the
@@ -337,24 +323,14 @@ void MissionPlayer::playTurn(AiPlayer* player)
             stations.push_back({escort, nullptr, 1, 0, unit});
         }
     }
-    kite::KTLog("MissionPlayer: side %d goals%s target %d,%d rounds left %d%s", side, read.c_str(),
-                target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1,
-                left, hurry ? " hurry" : "");
+    kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
+                target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
+    directSquads(player, target, guarded);
+    // A unit at its target under a fire it cannot answer from there steps to where it can, and fires.
     std::vector<Unit*> sparedUnits;
     for (int id : spared) {
         sparedUnits.push_back(Unit::getUnitByID(id));
     }
-    // The guns fire before anyone moves, together at the objective's units they can destroy; the
-    // rest of the side fires as the computer moves it.
-    std::vector<Unit*> marching = kept;
-    for (Unit* unit : unitsOnMap(player)) {
-        if (!isRangedGun(unit)) {
-            marching.push_back(unit);
-        }
-    }
-    concentrateFire(player, objectiveFoes(goals), sparedUnits, marching);
-    directSquads(player, target, guarded, hurry);
-    // A unit at its target under a fire it cannot answer from there steps to where it can, and fires.
     for (Unit* unit : unitsOnMap(player)) {
         if (!contains(guarded, unit)) {
             engage(player, unit, target, sparedUnits);
@@ -377,104 +353,6 @@ void MissionPlayer::playTurn(AiPlayer* player)
             unit->setAiStateComp(AiState::createStateWithId(AiState::kPassive, unit, 0));
         }
     }
-}
-
-int MissionPlayer::roundsLeft()
-{
-    ScriptManager* script = ScriptManager::sharedInstance();
-    const int limit = script != nullptr ? script->getValue("ml.limit") : -1;
-    return limit < 0 ? -1 : std::max(0, limit - script->getCurrentRound());
-}
-
-bool MissionPlayer::mustHurry(Player* player, HexTile* target, int left)
-{
-    if (target == nullptr || left < 0) {
-        return false;
-    }
-    // The rounds the nearest fighting unit needs to get there, a full move a round.
-    int rounds = INT_MAX;
-    for (Unit* unit : unitsOnMap(player)) {
-        if (unit->isBase() || !isWeapon(unit->getTemplateID()) || unit->getAirplaneComp() != nullptr) {
-            continue;
-        }
-        const int moves = std::max(1, unit->getMaxActionPoints());
-        rounds = std::min(rounds, (distance(unit->getTile(), target) + moves - 1) / moves);
-    }
-    return rounds != INT_MAX && left <= rounds + kSpareRounds;
-}
-
-std::vector<Unit*> MissionPlayer::objectiveFoes(const std::vector<Goal>& goals)
-{
-    std::vector<Unit*> foes;
-    for (const Goal& goal : goals) {
-        if (goal.kind != Kind::kDestroy) {
-            continue;
-        }
-        for (int index = 1; index <= stored("count", goal.id); ++index) {
-            Unit* unit = livingUnit(stored(("unit" + std::to_string(index)).c_str(), goal.id));
-            if (unit != nullptr && !contains(foes, unit)) {
-                foes.push_back(unit);
-            }
-        }
-    }
-    return foes;
-}
-
-std::vector<Unit*> MissionPlayer::concentrateFire(Player* player, const std::vector<Unit*>& foes,
-                                                  const std::vector<Unit*>& spared, const std::vector<Unit*>& held)
-{
-    std::vector<Unit*> targets;
-    for (Unit* foe : foes) {
-        if (isFoe(player, foe, spared)) {
-            targets.push_back(foe);
-        }
-    }
-    // The foe with the least health left falls first.
-    std::stable_sort(targets.begin(), targets.end(),
-                     [](Unit* a, Unit* b) { return a->getCurrentHealth() < b->getCurrentHealth(); });
-    std::vector<Unit*> fired;
-    for (Unit* foe : targets) {
-        // The shots that together take all of the foe's health; shots that leave it standing are
-        // left to the computer, which moves before it fires.
-        std::vector<Unit*> shooters;
-        int damage = 0;
-        for (Unit* unit : unitsOnMap(player)) {
-            HexTile* here = unit->getTile();
-            if (damage >= foe->getCurrentHealth()) {
-                break;
-            }
-            if (contains(held, unit) || contains(fired, unit) || here == nullptr || !canFire(unit) ||
-                !CombatRules::canTechnicallyAttack(unit, foe)) {
-                continue;
-            }
-            const std::vector<HexTile*> reached =
-                unit->getFireTilesFrom(here->getMapPositionX(), here->getMapPositionY(), true);
-            if (std::find(reached.begin(), reached.end(), foe->getTile()) == reached.end() ||
-                !CombatRules::canAttack(unit, foe)) {
-                continue;
-            }
-            // Not by a shot whose counter-attack destroys the unit that fires it.
-            const CombatForecast forecast = CombatRules::forecast(unit, foe);
-            if (forecast.damage <= 0 || (!forecast.kills && forecast.counterDamage() >= unit->getCurrentHealth())) {
-                continue;
-            }
-            shooters.push_back(unit);
-            damage += forecast.damage;
-        }
-        if (damage < foe->getCurrentHealth()) {
-            continue;
-        }
-        foe->retain();
-        for (Unit* unit : shooters) {
-            if (foe->isDead() || foe->getTile() == nullptr) {
-                break;
-            }
-            fire(unit, foe);
-            fired.push_back(unit);
-        }
-        foe->release();
-    }
-    return fired;
 }
 
 int MissionPlayer::captureBases(Player* player, const std::vector<Unit*>& bases)
@@ -833,10 +711,9 @@ void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
     }
 }
 
-void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::vector<Unit*>& guarded, bool hurry)
+void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::vector<Unit*>& guarded)
 {
     const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
-    const std::vector<Unit*> own = unitsOnMap(player);
     for (const auto& entry : std::map<int, Unit*>(player->getAiData()->getSquads())) {
         Unit* leader = entry.second;
         HexTile* here = leader != nullptr ? leader->getTile() : nullptr;
@@ -848,15 +725,9 @@ void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::v
             HexTile* there = enemy->getTile();
             threatened = threatened || (there != nullptr && !enemy->isBase() && distance(here, there) <= kEngageDistance);
         }
-        const int state =
-            target == nullptr || (threatened && !hurry) ? AiState::kAttackAggressive : AiState::kMoveAggressive;
-        // A unit guarded last turn stood passive: its squad's state is set anew.
-        bool stood = contains(guarded, leader);
-        for (Unit* unit : own) {
-            stood = stood || (unit->getSquadId() == entry.first && unit->getAiState() == AiState::kPassive &&
-                              !contains(guarded, unit));
-        }
-        if (leader->getAiState() != state || stood) {
+        const int state = target == nullptr || threatened ? AiState::kAttackAggressive : AiState::kMoveAggressive;
+        // A guarded leader stood passive: its squad's state is set anew.
+        if (leader->getAiState() != state || std::find(guarded.begin(), guarded.end(), leader) != guarded.end()) {
             player->changeSquadState(entry.first, state);
         }
         player->setTargetTile(entry.first, target);

@@ -15,12 +15,9 @@ class Unit;
 // The person's side of a campaign match played for its mission (`--mission-player`): at the start
 // of each of the side's turns it reads the open objectives and the targets the mission library
 // stored for them, buys reinforcements at its bases and captures the bases it is sent to as the
-// HUD's buttons would. Its artillery fires first, from where it stands: the guns that together
-// destroy one of the objective's units fire at it, the one nearest to falling first. It then sends
-// the side's squads at the objective; the computer's own path finding, moves and attacks carry the orders
-// out. It counts the rounds the mission has left: when they barely cover the way to the
-// objective, the squads march on past the enemy instead of turning to fight him. A side with
-// nothing to reach goes for the enemy.
+// HUD's buttons would, and then sends the side's squads at the objective; the computer's own path
+// finding, moves and attacks carry the orders out. A side with nothing to reach goes for the
+// enemy.
 class MissionPlayer : public IGameEventReceiver {
 public:
     // What an objective of the mission library asks for, by the kind it stores.
@@ -53,14 +50,6 @@ public:
     static HexTile* chooseTarget(const std::vector<Goal>& goals);
     // One turn's orders for the side, given before the computer moves its units.
     void playTurn(AiPlayer* side);
-    // The rounds the mission has left before its round limit ends it, the current one counted;
-    // -1 when it has no limit.
-    static int roundsLeft();
-    // Whether the rounds left barely cover the way of the side's nearest fighting unit to the
-    // target (a round for every move it makes, and one to spare).
-    static bool mustHurry(Player* side, HexTile* target, int roundsLeft);
-    // The enemy units the open objectives are about: each unit of a group to destroy.
-    static std::vector<Unit*> objectiveFoes(const std::vector<Goal>& goals);
 
 private:
     // The side's units standing on the map, in unit order.
@@ -113,17 +102,12 @@ private:
     // A unit that has no foe in reach of its weapon but would have one after a move goes there
     // and fires, before the computer keeps it at the squad's target.
     void engage(AiPlayer* side, Unit* unit, HexTile* target, const std::vector<Unit*>& spared);
-    // The units not held that together destroy one of the foes from where they stand fire at it,
-    // the foe with the least health first; a foe they would leave standing is left to the
-    // computer, which moves before it fires. Answers the units that fired.
-    static std::vector<Unit*> concentrateFire(Player* side, const std::vector<Unit*>& foes,
-                                              const std::vector<Unit*>& spared, const std::vector<Unit*>& held);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);
     // Sends every squad at the target, or at the enemy when there is none or the enemy stands
-    // in the way (unless the side must hurry); the guarded units are then kept out of the fight.
-    void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded, bool hurry);
+    // in the way; the guarded units are then kept out of the fight.
+    void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded);
 
     int side;
 };

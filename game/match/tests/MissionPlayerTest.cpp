@@ -277,44 +277,5 @@ TEST_F(MissionPlayerTest, TheUnitToBringGoesThereItselfAndWins)
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
 }
 
-// Objective 1, primary, is met when the Soviet turn of round 0 starts with `check` true and
-// failed otherwise: what the side did in its first turn decides the match in round 1.
-void checkAtFirstSovietTurn(const std::string& root, const std::string& check)
-{
-    std::ofstream(root + "/res/lua/mission.lua", std::ios::app)
-        << "function onTurn(player, turn, round)\n"
-           "    if round ~= 0 then return end\n"
-           "    if " << check << " then missionlib.accomplish(1) else missionlib.fail(1) end\n"
-           "end\n";
-}
-
-TEST_F(MissionPlayerTest, TheGunsFireTogetherAtTheObjectivesUnitTheyCanDestroy)
-{
-    // Two guns (they reach two and three tiles, not one) each have one shot, and both Soviet tanks
-    // stand in their reach. Tank 7 is the objective's and takes both shots to destroy; tank 8 is
-    // nearly destroyed, and a player weighing each shot alone would finish it first.
-    writeMission("missionlib.destroyGroup(0, false, \"T_DESTROY\", {7})\n"
-                 "missionlib.objective(1, true, \"T_FOCUS\")\n"
-                 "missionlib.setRoundLimit(3)\n"
-                 "Unit:getUnitById(8):setHealth(20)");
-    checkAtFirstSovietTurn(root, "Unit:getUnitById(7) == nil and Unit:getUnitById(8) ~= nil and "
-                                 "Unit:getUnitById(8):getHealth() == 20");
-    level->getTriggerData().emplace_back(TriggerManager::kTurnStart, 1, -1, -1, -1, -1, -1, "onTurn", "", false,
-                                         false);
-    sUnitData[kTank].combat.damage = 60;
-    sUnitData[kTank].combat.maxAttacks = 1;
-    sUnitData[kTank].combat.minFiringRange = 2;
-    sUnitData[kTank].combat.firingRange = 3;
-    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
-    addSide(PLAYER_FRACTION_SOVIET, 5, 4);
-    addUnit(3, kTank, 0, 0, 1);
-    addUnit(4, kTank, 0, 0, 3);
-    addUnit(7, kTank, 1, 2, 2);
-    addUnit(8, kTank, 1, 2, 1);
-    const std::string result = play(4);
-    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
-    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
-}
-
 } // namespace test
 } // namespace ashvale
