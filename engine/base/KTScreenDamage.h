@@ -51,7 +51,10 @@ public:
 
     // At most this many boxes are drawn in a frame: each is one more draw call for every draw
     // that reaches it (a draw call costs a software renderer its setup and its vertices again).
-    static constexpr int kMaxBoxes = 16;
+    // Drifting translucent layers (the menu's clouds and fog banks) mark ragged bands of cells:
+    // with 16 boxes about half of the pixels a rest frame filled again were joined in only to
+    // keep the count, and those pixels cost more than the extra calls.
+    static constexpr int kMaxBoxes = 32;
     // The grid the changed shapes are marked on, in window pixels.
     static constexpr int kCell = 16;
 
@@ -167,8 +170,9 @@ public:
     // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (exposed for
     // tests). Two rectangles are joined while joining adds fewer than `joinCost` pixels.
     static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost = kJoinCostPixels);
-    // Another rectangle costs about as much as filling this many pixels.
-    static constexpr long kJoinCostPixels = 6 * 1024;
+    // Another rectangle costs about as much as filling this many pixels (a draw call's setup
+    // against the layers each joined pixel is filled with).
+    static constexpr long kJoinCostPixels = 1024;
 
 private:
     // A changed draw's place on the screen: its box, and for a quad its corners in window pixels

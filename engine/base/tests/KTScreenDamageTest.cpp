@@ -280,6 +280,45 @@ TEST(ScreenDamageTest, MergedBoxesCoverEveryBoxAndAreFew)
     EXPECT_LT(apart[0].area() + apart[1].area(), 10000);
 }
 
+// The bands of cells a drifting translucent layer changes: each column of 48 pixels holds a run of
+// rows whose height and place wander, as under the ragged lower edge of a row of clouds. They are
+// gathered into at most kMaxBoxes rectangles that hold every changed box and fill not much more
+// than the bands themselves (joined into 16 rectangles, a quarter more was filled).
+TEST(ScreenDamageTest, RaggedBandsOfChangeAreDrawnCloseToTheirOwnArea)
+{
+    std::vector<Box> bands;
+    long bandArea = 0;
+    for (int column = 0; column < 26; ++column) {
+        const int x = column * 48;
+        const int bottom = 420 + (column * 37) % 90;
+        const int top = 720 - (column * 53) % 70;
+        bands.push_back({x, bottom, x + 48, top});
+        bandArea += bands.back().area();
+        // A puff lower down every third column.
+        if (column % 3 == 0) {
+            bands.push_back({x + 8, 200 + (column * 29) % 60, x + 40, 232 + (column * 29) % 60});
+            bandArea += bands.back().area();
+        }
+    }
+    std::vector<Box> merged = bands;
+    KTScreenDamage::mergeBoxes(merged, KTScreenDamage::kMaxBoxes);
+    ASSERT_FALSE(merged.empty());
+    EXPECT_LE(static_cast<int>(merged.size()), KTScreenDamage::kMaxBoxes);
+    long mergedArea = 0;
+    for (size_t i = 0; i < merged.size(); ++i) {
+        mergedArea += merged[i].area();
+        for (size_t j = i + 1; j < merged.size(); ++j) {
+            const Box& a = merged[i];
+            const Box& b = merged[j];
+            EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0);
+        }
+    }
+    for (const Box& band : bands) {
+        EXPECT_TRUE(covers(merged, band.x0, band.y0) && covers(merged, band.x1 - 1, band.y1 - 1));
+    }
+    EXPECT_LT(static_cast<double>(mergedArea), 1.2 * static_cast<double>(bandArea));
+}
+
 // A view whose back buffer keeps its pixels over a swap (the offscreen surface presents nothing).
 // Frames presented by their changed boxes are noted with the boxes.
 class KeepingView : public test::RecordingView {
