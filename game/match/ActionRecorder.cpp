@@ -85,15 +85,9 @@ int playerIndexOf(Unit* unit)
     return unit != nullptr && unit->getPlayer() != nullptr ? unit->getPlayer()->getPlayerIndex() : -1;
 }
 
-// The record fields a script may change, by their number in the script state records.
-const std::vector<const SerializableUnit::Field*>& scriptFields()
-{
-    return SerializableUnit::scriptFields();
-}
-
 int numberField(int32_t SerializableUnit::*member)
 {
-    const std::vector<const SerializableUnit::Field*>& list = scriptFields();
+    const std::vector<const SerializableUnit::Field*>& list = SerializableUnit::scriptFields();
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i]->number == member) {
             return static_cast<int>(i);
@@ -118,12 +112,12 @@ const int32_t kMaxListLength = 256;
 
 std::vector<int32_t> fieldValues(const SerializableUnit& record, int field)
 {
-    return record.valuesOf(*scriptFields()[static_cast<size_t>(field)]);
+    return record.valuesOf(*SerializableUnit::scriptFields()[static_cast<size_t>(field)]);
 }
 
 void setField(SerializableUnit& record, int field, const std::vector<int32_t>& values)
 {
-    record.setValues(*scriptFields()[static_cast<size_t>(field)], values);
+    record.setValues(*SerializableUnit::scriptFields()[static_cast<size_t>(field)], values);
 }
 
 } // namespace

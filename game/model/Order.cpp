@@ -2,18 +2,6 @@
 
 namespace ashvale {
 
-bool Order::isOrder(int recordType)
-{
-    switch (recordType) {
-    case RecordActionData::kFullRefill:
-    case RecordActionData::kUnitRemoved:
-    case RecordActionData::kScriptState:
-        return false;
-    default:
-        return recordType >= RecordActionData::kMoveStep && recordType <= RecordActionData::kScriptState;
-    }
-}
-
 bool Order::fromRecording(const std::vector<RecordActionData>& actions, size_t at, Order& order, size_t& used)
 {
     order = Order();

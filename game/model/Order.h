@@ -51,8 +51,6 @@ struct Order {
     // takes its run of steps). False for a record that is no order (a script's change, a unit
     // made or removed outside a purchase, a refill): `used` is 1 then.
     static bool fromRecording(const std::vector<RecordActionData>& actions, size_t at, Order& order, size_t& used);
-    // Whether a record of this kind can be an order.
-    static bool isOrder(int recordType);
 };
 
 } // namespace ashvale

@@ -11,9 +11,8 @@ class LevelData;
 // turn played and the same turn replayed cost the same.
 class OrderPrices {
 public:
-    // Fortifying or camouflaging a unit beside an enemy.
+    // Fortifying or camouflaging a unit beside an enemy (one price for both).
     static constexpr int kFortify = 100;
-    static constexpr int kCamouflage = 100;
     // One supply package bought for a unit: for a unit without a supply store of its own, a
     // building with one, any other unit with one.
     static constexpr int kSupplyPackageWithoutStore = 150;
