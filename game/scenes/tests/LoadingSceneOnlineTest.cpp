@@ -1095,7 +1095,7 @@ TEST_F(LoadingSceneOnlineTest, ATurnWithAnOrderItsPlayerCouldNotGiveIsRefused)
     ASSERT_EQ(TurnCheck::Verdict::kFollows, TurnCheck::check(bytesOf(anna), bytesOf(boris)));
 
     // Anna: tank 3 at (2,1), infantry 6 at (0,4). Boris: tank 4 at (3,1) with one attack, which
-    // destroys a tank; base 5 at (4,3), which sells infantry only.
+    // destroys a tank; base 5 at (4,3), which sells infantry only. The last column is water.
     const auto record = [](int type, int active, int passive, int player, int x, int y) {
         RecordActionData action;
         action.type = type;
@@ -1118,6 +1118,7 @@ TEST_F(LoadingSceneOnlineTest, ATurnWithAnOrderItsPlayerCouldNotGiveIsRefused)
     }
     const Case cases[] = {
         {"a walk through Anna's tank", {step(4, 2, 1), step(4, 1, 1)}},
+        {"a walk onto water", {step(4, 4, 1), step(4, 5, 1)}},
         {"twenty steps on the tank's action points", pacing},
         {"a jump over a cell", {step(4, 5, 1)}},
         {"a walk off the map", {step(4, 3, -1)}},
