@@ -12,7 +12,7 @@
 #include "framework/services/input/InputDelegate.h"
 #include "game/ui/KeyboardPadKeys.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/match/TurnCheck.h"
 #include "game/model/IOrderMatch.h"
 #include "game/model/MatchState.h"
@@ -226,25 +226,27 @@ protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
     // record after the first. Null when that side cannot be made.
     virtual Player* createPlayer(int index, const LevelDataPlayer& record);
-    // The same side read from its save-game record.
-    virtual Player* createPlayerFromSavegame(int index, const LevelDataPlayer& record, DataInputStream* stream,
-                                             int version);
+    // The same side made from its save-game record.
+    virtual Player* createPlayerFromRecord(int index, const SideRecord& record);
 
 private:
     // False when a carrier is given more cargo than it holds.
     bool placeUnits(int levelId);
     // The rule handlers, the turn handler and the match's controls, once the players are listed.
     void createHandlers();
-    bool readHead(DataInputStream* stream, int& version, bool& gameModeCoded);
-    bool readPlayers(DataInputStream* stream, int version, bool gameModeCoded);
+    void takeHead(const MatchRecord& record);
+    bool takePlayers(const MatchRecord& record);
     // Online: names, participant ids and the local side's gold of players read from a state;
     // false when a side has no participant or both sides the same.
     bool takeParticipants();
     // Keeps the online match and names it in the application context.
     void setTBMPMatch(qvutil::TurnbasedMatch* match);
+    // Builds the match of a save's record, checked whole; false, logged, when a part cannot be
+    // made. `name` names the save in the log.
+    bool buildFromRecord(const MatchRecord& record, const std::string& name, bool aiShow, uint64_t scriptStops);
     // Makes the saved units; `loaded` receives the record of each unit made, by id.
-    bool readUnits(DataInputStream* stream, int version, std::map<int32_t, SerializableUnit>& loaded);
-    bool readScriptState(DataInputStream* stream, int version);
+    bool takeUnits(const MatchRecord& record, std::map<int32_t, SerializableUnit>& loaded);
+    void takeScriptState(const MatchRecord& record);
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.

@@ -37,8 +37,6 @@ const float kFrameStep = 1.0f / 60.0f;
 // A skipped replay of the longest turn ends in a few hundred frames; one that has not ended by
 // this many never does.
 const int kFrameLimit = 20000;
-// "SEAL".
-const int32_t kSealTag = 0x5345414c;
 // The pot is a float added to in the order of the turn's payments; a stake paid at the turn's start
 // comes first on one side and last on the other, which may differ by a rounding.
 const float kPotTolerance = 0.5f;
@@ -457,25 +455,6 @@ const char* TurnCheck::describe(Verdict verdict)
         return "its actions do not lead to its state";
     }
     return "?";
-}
-
-void TurnCheck::writeSeal(DataOutputStream* stream, const Seal& seal)
-{
-    stream->writeInt32(kSealTag);
-    stream->writeInt64(seal.start);
-    stream->writeInt64(seal.end);
-}
-
-bool TurnCheck::readSeal(DataInputStream* stream, Seal& seal)
-{
-    const int32_t tag = stream->readInt32();
-    seal.start = static_cast<uint64_t>(stream->readInt64());
-    seal.end = static_cast<uint64_t>(stream->readInt64());
-    if (stream->hasFailed() || tag != kSealTag || stream->remaining() != 0) {
-        kite::KTLog("Error: TurnCheck: the state ends with something other than its seal");
-        return false;
-    }
-    return true;
 }
 
 } // namespace ashvale

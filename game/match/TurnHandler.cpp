@@ -640,11 +640,11 @@ void TurnHandler::write(DataOutputStream* stream)
     stream->writeInt32(turnCount);
 }
 
-void TurnHandler::read(DataInputStream* stream, int)
+void TurnHandler::takeTurn(int index, int roundNumber, int turns)
 {
-    currentIndex = stream->readInt32();
-    round = stream->readInt32();
-    turnCount = stream->readInt32();
+    currentIndex = index;
+    round = roundNumber;
+    turnCount = turns;
 }
 
 } // namespace ashvale
