@@ -736,6 +736,17 @@ GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow)
     return scene;
 }
 
+GameScene* GameScene::createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow)
+{
+    auto* scene = new GameScene();
+    if (!scene->initWithRecord(record, name, aiShow)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
 bool GameScene::initWithSavegame(int level, int spot, bool aiShow)
 {
     nextSaveSpot = calculateNextSaveSpot(spot);
@@ -990,6 +1001,16 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     return true;
 }
 
+bool GameScene::initWithRecord(const MatchRecord& record, const std::string& name, bool aiShow)
+{
+    const kite::KTFrameFillingDesign filling;
+    if (!init()) {
+        return false;
+    }
+    const uint64_t scriptStops = kite::KTLuaStack::getBudgetStopCount();
+    return buildFromRecord(record, name, aiShow, scriptStops) || failSavegame(nullptr);
+}
+
 bool GameScene::buildFromRecord(const MatchRecord& record, const std::string& name, bool aiShow, uint64_t scriptStops)
 {
     setupContext();
@@ -1083,7 +1104,7 @@ bool GameScene::buildFromRecord(const MatchRecord& record, const std::string& na
 
 bool GameScene::failSavegame(DataInputStream* stream)
 {
-    if (stream->hasFailed()) {
+    if (stream != nullptr && stream->hasFailed()) {
         kite::KTLog("Error: GameScene: save game cut short: %s", stream->getFailureReason().c_str());
     }
     // Units made from the save go with the match; none of them may outlive it in the unit list.

@@ -78,6 +78,10 @@ public:
     bool initWithSavegame(int levelId, int spot, bool aiShow);
     // False, after one logged error, for a missing, cut short or corrupt save game.
     bool initWithSavegame(DataInputStream* stream, bool aiShow);
+    // The match of a save already read into its record (SavegameCheck::read); `name` names the
+    // save in the log. Null, logged, when a part of it cannot be made.
+    static GameScene* createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow);
+    bool initWithRecord(const MatchRecord& record, const std::string& name, bool aiShow);
 
     void onEnter() override;
     void onExit() override;
@@ -247,6 +251,7 @@ private:
     // Makes the saved units; `loaded` receives the record of each unit made, by id.
     bool takeUnits(const MatchRecord& record, std::map<int32_t, SerializableUnit>& loaded);
     void takeScriptState(const MatchRecord& record);
+    // Null when the save was read from no stream.
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.
