@@ -637,81 +637,77 @@ int GameScene::calculateNextSaveSpot(int spot)
 
 void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
 {
-    // Each version's own layout, so that older readers and peers can take what is written for them.
-    if (version >= 2) {
-        stream->writeInt32(version);
-    }
-    stream->writeInt32(levelId);
-    if (version < 4) {
-        stream->writeInt32(getGameMode() == GAME_MODE_CAMPAIGN ? 1 : 2);
-    } else {
-        startSettings.write(stream, version);
-        stream->writeSizedString(winningParticipantId);
-        if (getGameMode() == GAME_MODE_ONLINE) {
-            stream->writeInt32(static_cast<int>(players->count()));
-            for (unsigned int i = 0; i < players->count(); ++i) {
-                auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-                stream->writeSizedString(player->getTBMPParticipantId());
-                stream->writeInt16(player->getFraction());
-            }
-        }
-        stream->writeFloat32(prizePool);
-        stream->writeInt16(prizePoolClaimed ? 1 : 0);
-    }
-    stream->writeInt32(static_cast<int>(players->count()));
+    recordOf(version).write(stream);
+}
+
+MatchRecord GameScene::recordOf(int version)
+{
+    MatchRecord record;
+    record.version = version;
+    record.levelId = levelId;
+    record.startSettings = startSettings;
+    record.winningParticipantId = winningParticipantId;
+    record.prizePool = prizePool;
+    record.prizePoolClaimed = prizePoolClaimed;
+    const bool online = getGameMode() == GAME_MODE_ONLINE;
     // Online turn data carries no player names.
     const std::string unknown = Utility::getLanguageString("T_MULTIPLAYER_PLAYER_UNKNOWN");
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        const std::string name = player->getName();
-        if (getGameMode() == GAME_MODE_ONLINE) {
-            player->setName(unknown);
+        SideRecord side = player->toRecord();
+        if (online) {
+            record.participants.push_back(MatchRecord::Participant{player->getTBMPParticipantId(), player->getFraction()});
+            side.name = unknown;
         }
-        player->write(stream, version);
-        player->setName(name);
+        record.sides.push_back(side);
     }
-    turnHandler->write(stream);
-
-    const std::map<int, Unit*> units = Unit::getUnitList();
-    stream->writeInt32(static_cast<int>(units.size()));
-    stream->writeInt32(Unit::getCountUnitIDs());
-    for (const auto& entry : units) {
+    record.currentIndex = turnHandler->getCurrentIndex();
+    record.round = turnHandler->getRound();
+    record.turnCount = turnHandler->getTurnCount();
+    record.unitCounter = Unit::getCountUnitIDs();
+    for (const auto& entry : Unit::getUnitList()) {
         if (entry.second != nullptr) {
-            entry.second->toSerializable().write(stream, version);
+            record.units.push_back(entry.second->toSerializable());
         } else {
             SerializableUnit placeholder;
             placeholder.unitId = entry.first;
             placeholder.health = -1;
-            placeholder.write(stream, version);
+            record.units.push_back(placeholder);
         }
     }
-    MissionManager::sharedInstance()->saveMissions(stream, version);
-    TriggerManager::sharedInstance()->saveTriggers(stream);
+    MissionManager* missions = MissionManager::sharedInstance();
+    record.medalXp = missions->getMedalXPOverride();
+    record.objectives = missions->getObjectives();
+    record.triggers = TriggerManager::sharedInstance()->getTriggerRecords();
     if (ScriptManager* script = ScriptManager::sharedInstance()) {
-        script->save(stream);
+        record.hasScriptValues = true;
+        record.scriptValues = script->getStoredValues();
     }
-    ActionRecorder::sharedInstance()->write(stream, version);
-    stream->writeInt32(xp);
-    stream->writeInt64(Utility::getRandomSeed());
-    // Older versions keep their exact layout for the peers that read them.
-    if (version >= kSaveVersion) {
-        MatchRecord::writeSquads(stream, SquadLeader::getSquads());
-        for (unsigned int i = 0; i < players->count(); ++i) {
-            MatchRecord::writeSquadTargets(stream, dynamic_cast<Player*>(players->objectAtIndex(i))->getSquadData());
-        }
-        for (unsigned int i = 0; i < players->count(); ++i) {
-            MatchRecord::writeKnownEnemies(stream, dynamic_cast<Player*>(players->objectAtIndex(i))->getKnownEnemies());
-        }
-        MatchRecord::writeSquadOrders(stream, SquadLeader::getOrders());
-        MatchRecord::writeReveals(stream, map->getReveals());
-        // The other player's copy takes the turn only when it follows from the agreed state.
-        if (startSettings.gameMode == GAME_MODE_ONLINE) {
-            TurnCheck::Seal turn;
-            turn.start = ActionRecorder::sharedInstance()->getStartHash();
-            turn.end = currentState().agreedHash();
-            MatchRecord::writeSeal(stream, turn);
-        }
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    record.recordedTurn = recorder->toRecord();
+    record.xp = xp;
+    record.randomSeed = static_cast<int64_t>(Utility::getRandomSeed());
+    if (version < kSaveVersion) {
+        return record;
     }
+    record.hasSquads = true;
+    record.squads = SquadLeader::getSquads();
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        record.squadTargets.push_back(player->getSquadData());
+        record.knownEnemies.push_back(player->getKnownEnemies());
+    }
+    record.hasSquadOrders = true;
+    record.squadOrders = SquadLeader::getOrders();
+    record.hasReveals = true;
+    record.reveals = map->getReveals();
+    // The other player's copy takes the turn only when it follows from the agreed state.
+    if (online) {
+        record.sealed = true;
+        record.seal.start = recorder->getStartHash();
+        record.seal.end = currentState().agreedHash();
+    }
+    return record;
 }
 
 GameScene* GameScene::createWithSavegame(int levelId, int spot, bool aiShow)

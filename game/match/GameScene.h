@@ -146,6 +146,8 @@ public:
     void saveGame();
     void savePlayerStats(bool);
     void writeSaveGameData(DataOutputStream* stream, int version);
+    // The match as its save holds it, in the layout of `version`.
+    MatchRecord recordOf(int version);
     // The slot spot the save after one to the given spot goes to. There is one spot: a match
     // loaded from a spot of 0 or more saves to spot 0.
     static int calculateNextSaveSpot(int spot);

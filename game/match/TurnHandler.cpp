@@ -633,13 +633,6 @@ void TurnHandler::disable()
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }
 
-void TurnHandler::write(DataOutputStream* stream)
-{
-    stream->writeInt32(currentIndex);
-    stream->writeInt32(round);
-    stream->writeInt32(turnCount);
-}
-
 void TurnHandler::takeTurn(int index, int roundNumber, int turns)
 {
     currentIndex = index;

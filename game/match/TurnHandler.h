@@ -50,7 +50,6 @@ public:
 
     void removeSwitchPlayerLayer();
     void disable();
-    void write(DataOutputStream* stream);
     // The turn a save holds.
     void takeTurn(int index, int roundNumber, int turns);
 

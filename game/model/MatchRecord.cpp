@@ -323,6 +323,72 @@ bool RecordedTurn::read(DataInputStream* stream, int version)
     return true;
 }
 
+void MatchRecord::write(DataOutputStream* stream) const
+{
+    // Each version's own layout, so that older readers and peers can take what is written for them.
+    if (version >= 2) {
+        stream->writeInt32(version);
+    }
+    stream->writeInt32(levelId);
+    if (version < 4) {
+        stream->writeInt32(startSettings.gameMode == GAME_MODE_CAMPAIGN ? 1 : 2);
+    } else {
+        startSettings.write(stream, version);
+        stream->writeSizedString(winningParticipantId);
+        if (startSettings.gameMode == GAME_MODE_ONLINE) {
+            stream->writeInt32(static_cast<int>(participants.size()));
+            for (const Participant& participant : participants) {
+                stream->writeSizedString(participant.id);
+                stream->writeInt16(participant.faction);
+            }
+        }
+        stream->writeFloat32(prizePool);
+        stream->writeInt16(prizePoolClaimed ? 1 : 0);
+    }
+    stream->writeInt32(static_cast<int>(sides.size()));
+    for (const SideRecord& side : sides) {
+        side.write(stream, version);
+    }
+    stream->writeInt32(currentIndex);
+    stream->writeInt32(round);
+    stream->writeInt32(turnCount);
+    stream->writeInt32(static_cast<int>(units.size()));
+    stream->writeInt32(unitCounter);
+    for (const SerializableUnit& unit : units) {
+        unit.write(stream, version);
+    }
+    writeObjectives(stream, version, medalXp, objectives);
+    writeTriggers(stream, triggers);
+    if (hasScriptValues) {
+        writeScriptValues(stream, scriptValues);
+    }
+    recordedTurn.write(stream, version);
+    stream->writeInt32(xp);
+    stream->writeInt64(randomSeed);
+    // Older versions keep their exact layout for the peers that read them.
+    if (version < kSaveVersion || !hasSquads) {
+        return;
+    }
+    writeSquads(stream, squads);
+    for (const std::vector<SquadBufferStore>& targets : squadTargets) {
+        writeSquadTargets(stream, targets);
+    }
+    for (const std::vector<KnownEnemyStore>& known : knownEnemies) {
+        writeKnownEnemies(stream, known);
+    }
+    if (!hasSquadOrders) {
+        return;
+    }
+    writeSquadOrders(stream, squadOrders);
+    if (!hasReveals) {
+        return;
+    }
+    writeReveals(stream, reveals);
+    if (sealed) {
+        writeSeal(stream, seal);
+    }
+}
+
 bool MatchRecord::readHead(DataInputStream* stream, bool online)
 {
     const int first = stream->readInt32();

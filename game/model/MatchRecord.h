@@ -198,6 +198,8 @@ public:
     // The whole record; false after one log line naming the fault (a cut short stream is left
     // failed for the caller to name). Nothing is taken from a record that failed.
     bool read(DataInputStream* stream, const Reading& reading);
+    // The whole record in the layout of its version, as read() takes it back.
+    void write(DataOutputStream* stream) const;
     // The head alone; false, logged, for a cut short head or an unknown version, game mode or
     // level. Only an online match may be continued from an online save.
     bool readHead(DataInputStream* stream, bool online);

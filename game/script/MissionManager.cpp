@@ -123,11 +123,16 @@ int MissionManager::getCountStartedMissions() const
 
 void MissionManager::saveMissions(DataOutputStream* stream, int version)
 {
+    MatchRecord::writeObjectives(stream, version, medalXPOverride, getObjectives());
+}
+
+std::vector<ObjectiveRecord> MissionManager::getObjectives() const
+{
     std::vector<ObjectiveRecord> objectives;
     for (const auto& entry : missions) {
         objectives.push_back(entry.second->toRecord());
     }
-    MatchRecord::writeObjectives(stream, version, medalXPOverride, objectives);
+    return objectives;
 }
 
 bool MissionManager::loadMissions(DataInputStream* stream, int version)

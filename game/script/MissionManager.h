@@ -42,6 +42,8 @@ public:
     void setMedalXPOverride(int value) { medalXPOverride = value; }
 
     void saveMissions(DataOutputStream* stream, int version);
+    // The objectives as a save holds them, by id.
+    std::vector<ObjectiveRecord> getObjectives() const;
     // False, after one logged error, for a cut short or corrupt section.
     bool loadMissions(DataInputStream* stream, int version);
     // The objectives of a save, added to those there are.

@@ -661,11 +661,6 @@ void ScriptManager::fireHandleFinished(int handle)
     scriptEngine->fireHandleFinished(handle);
 }
 
-void ScriptManager::save(DataOutputStream* stream) const
-{
-    MatchRecord::writeScriptValues(stream, storedValues);
-}
-
 bool ScriptManager::load(DataInputStream* stream, int version)
 {
     std::map<std::string, int> values;

@@ -180,7 +180,7 @@ public:
     // The player at that index of the context's "player.list", or null.
     static Player* playerAt(int index);
 
-    void save(DataOutputStream* stream) const;
+    const std::map<std::string, int32_t>& getStoredValues() const { return storedValues; }
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
     // A save's stored values and, in saves before player-held calls, its delayed calls with

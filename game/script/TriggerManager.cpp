@@ -142,11 +142,16 @@ void TriggerManager::deleteTriggers(bool onlyRemoved)
 
 void TriggerManager::saveTriggers(DataOutputStream* stream) const
 {
+    MatchRecord::writeTriggers(stream, getTriggerRecords());
+}
+
+std::vector<LevelDataTrigger> TriggerManager::getTriggerRecords() const
+{
     std::vector<LevelDataTrigger> records;
     for (const LevelDataTrigger* trigger : triggers) {
         records.push_back(*trigger);
     }
-    MatchRecord::writeTriggers(stream, records);
+    return records;
 }
 
 bool TriggerManager::loadTriggers(DataInputStream* stream, int version)

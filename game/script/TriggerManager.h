@@ -75,6 +75,8 @@ public:
     // Version 2 on carries the replay and stop flags. A failed or corrupt section leaves the list
     // empty and answers false.
     void saveTriggers(DataOutputStream* stream) const;
+    // The triggers as a save holds them.
+    std::vector<LevelDataTrigger> getTriggerRecords() const;
     bool loadTriggers(DataInputStream* stream, int version);
     // The triggers of a save in place of those there are.
     void takeTriggers(const std::vector<LevelDataTrigger>& records);
