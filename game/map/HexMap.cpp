@@ -18,8 +18,6 @@
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelAtlas.h"
 #include "game/core/Context.h"
-#include "game/core/DataInputStream.h"
-#include "game/core/DataOutputStream.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IBannerArea.h"
 #include "game/core/IMatchPlayer.h"
@@ -519,40 +517,6 @@ std::vector<TileReveal> HexMap::getReveals() const
         return a.column != b.column ? a.column < b.column : a.row < b.row;
     });
     return reveals;
-}
-
-void HexMap::writeReveals(DataOutputStream* stream, const std::vector<TileReveal>& reveals)
-{
-    stream->writeInt32(static_cast<int32_t>(reveals.size()));
-    for (const TileReveal& reveal : reveals) {
-        stream->writeInt32(reveal.column);
-        stream->writeInt32(reveal.row);
-        stream->writeInt32(reveal.count);
-    }
-}
-
-bool HexMap::readReveals(DataInputStream* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals)
-{
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: HexMap: save game with %d cleared tiles", count);
-        return false;
-    }
-    reveals.clear();
-    for (int i = 0; i < count; ++i) {
-        TileReveal reveal{};
-        reveal.column = stream->readInt32();
-        reveal.row = stream->readInt32();
-        reveal.count = stream->readInt32();
-        // A script clears each tile a few times at most; a huge count is no clearing of ours.
-        if (stream->hasFailed() || reveal.column < 0 || reveal.row < 0 || reveal.column >= mapWidth ||
-            reveal.row >= mapHeight || reveal.count < 1 || reveal.count > 0xffff) {
-            kite::KTLog("Error: HexMap: save game with a corrupt cleared tile %d,%d", reveal.column, reveal.row);
-            return false;
-        }
-        reveals.push_back(reveal);
-    }
-    return true;
 }
 
 void HexMap::takeReveals(const std::vector<TileReveal>& reveals)

@@ -12,6 +12,7 @@
 #include "game/core/PlayerFraction.h"
 #include "game/map/HexGeometry.h"
 #include "game/model/HexGrid.h"
+#include "game/model/MatchRecord.h"
 
 namespace kite {
 class KTAction;
@@ -22,9 +23,7 @@ class KTSpriteBatchNode;
 
 namespace ashvale {
 
-class DataInputStream;
 class CachedTerrain;
-class DataOutputStream;
 class FogOfWarLayer;
 class HexTile;
 class IMapUnit;
@@ -32,11 +31,6 @@ class MapBorder;
 class MapControlComponent;
 
 // A tile that the mission script's clearings hold open, and how many of them.
-struct TileReveal {
-    int32_t column;
-    int32_t row;
-    int32_t count;
-};
 
 // Scale of the bitmap-number labels; the application sets it for the device at start-up.
 extern float FONT_SIZE_FACTOR_NUMBER;
@@ -110,9 +104,6 @@ public:
     // The script's clearings, by column then row, for a save: a loaded match shows what the
     // mission had cleared.
     std::vector<TileReveal> getReveals() const;
-    static void writeReveals(DataOutputStream* stream, const std::vector<TileReveal>& reveals);
-    // False, with a log line, for a count beyond the stream or an entry outside a map of the size.
-    static bool readReveals(DataInputStream* stream, int mapWidth, int mapHeight, std::vector<TileReveal>& reveals);
     // Lays saved clearings over the map's fog.
     void takeReveals(const std::vector<TileReveal>& reveals);
     FogOfWarLayer* getFogOfWarLayer() const { return fogLayer; }

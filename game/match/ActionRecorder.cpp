@@ -56,10 +56,6 @@ namespace {
 
 ActionRecorder* sInstance = nullptr;
 
-// Each recorded action takes eight int32 fields.
-const int64_t kActionBytes = 32;
-// The smallest unit snapshot of any layout: the fixed fields of the compact one.
-const int64_t kSnapshotMinBytes = 39;
 // The longest a replayed action may take to end (the longest walks take a few seconds).
 const float kAwaitLimit = 30.0f;
 const int kAwaitTag = 0x5e11;
@@ -1237,35 +1233,39 @@ void ActionRecorder::noteRefused(const RecordActionData& action, const char* wha
 
 void ActionRecorder::write(DataOutputStream* stream, int version) const
 {
-    stream->writeInt32(recordedPlayer != nullptr ? recordedPlayer->getPlayerIndex() : -1);
-    stream->writeInt32(static_cast<int>(actions.size() - played));
-    for (auto action = actions.begin() + static_cast<long>(played); action != actions.end(); ++action) {
-        for (int32_t field : {action->type, action->activeId, action->passiveId, action->player, action->x,
-                              action->y, action->squadId, action->aiState}) {
-            stream->writeInt32(field);
-        }
-    }
-    stream->writeInt64(randomState);
-    stream->writeInt32(newUnitCount);
-    stream->writeInt32(static_cast<int>(snapshots.size()));
-    for (const SerializableUnit& snapshot : snapshots) {
-        snapshot.write(stream, version);
-    }
+    toRecord().write(stream, version);
+}
+
+RecordedTurn ActionRecorder::toRecord() const
+{
+    RecordedTurn record;
+    record.playerIndex = recordedPlayer != nullptr ? recordedPlayer->getPlayerIndex() : -1;
+    record.actions.assign(actions.begin() + static_cast<long>(played), actions.end());
+    record.randomState = randomState;
+    record.newUnitCount = newUnitCount;
+    record.snapshots = snapshots;
+    return record;
 }
 
 bool ActionRecorder::read(DataInputStream* stream, int version)
 {
     actions.clear();
     snapshots.clear();
-    Record record;
-    if (!readRecord(stream, version, record)) {
+    RecordedTurn record;
+    if (!record.read(stream, version)) {
         return false;
     }
-    actions = std::move(record.actions);
+    takeRecord(record);
+    return true;
+}
+
+void ActionRecorder::takeRecord(const RecordedTurn& record)
+{
+    actions = record.actions;
     played = 0;
     randomState = record.randomState;
     newUnitCount = record.newUnitCount;
-    snapshots = std::move(record.snapshots);
+    snapshots = record.snapshots;
     auto* players = dynamic_cast<kite::KTArray*>(Utility::getApplicationContext()->get("player.list"));
     for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
@@ -1273,39 +1273,6 @@ bool ActionRecorder::read(DataInputStream* stream, int version)
             recordedPlayer = player;
         }
     }
-    return true;
-}
-
-bool ActionRecorder::readRecord(DataInputStream* stream, int version, Record& record)
-{
-    record.playerIndex = stream->readInt32();
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kActionBytes) {
-        kite::KTLog("Error: ActionRecorder::read() - bad action count %d", count);
-        return false;
-    }
-    record.actions.resize(static_cast<size_t>(count));
-    for (RecordActionData& action : record.actions) {
-        for (int32_t* field : {&action.type, &action.activeId, &action.passiveId, &action.player, &action.x,
-                               &action.y, &action.squadId, &action.aiState}) {
-            *field = stream->readInt32();
-        }
-    }
-    record.randomState = static_cast<uint64_t>(stream->readInt64());
-    record.newUnitCount = stream->readInt32();
-    const int snapshotCount = stream->readInt32();
-    if (stream->hasFailed() || snapshotCount < 0 || snapshotCount > stream->remaining() / kSnapshotMinBytes) {
-        kite::KTLog("Error: ActionRecorder::read() - bad snapshot count %d", snapshotCount);
-        return false;
-    }
-    record.snapshots.resize(static_cast<size_t>(snapshotCount));
-    for (SerializableUnit& snapshot : record.snapshots) {
-        if (!snapshot.read(stream, version)) {
-            kite::KTLog("Error: ActionRecorder::read() - bad unit snapshot");
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace ashvale

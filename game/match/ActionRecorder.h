@@ -10,6 +10,7 @@
 
 #include "engine/base/KTNode.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/model/MatchRecord.h"
 #include "game/model/RecordActionData.h"
 #include "game/model/SerializableUnit.h"
 
@@ -93,16 +94,9 @@ public:
     // False, after one logged error, when the record is cut short or a count does not fit the
     // data left; the recording is then left empty.
     bool read(DataInputStream* stream, int version);
-
-    // A saved recording as it was read, nothing else changed: a save is checked whole first.
-    struct Record {
-        int playerIndex = 0;
-        std::vector<RecordActionData> actions;
-        uint64_t randomState = 0;
-        int32_t newUnitCount = 0;
-        std::vector<SerializableUnit> snapshots;
-    };
-    static bool readRecord(DataInputStream* stream, int version, Record& record);
+    // The recording as a save holds it (the actions still to replay), and back.
+    RecordedTurn toRecord() const;
+    void takeRecord(const RecordedTurn& record);
 
 private:
     void startReplay(Player* watchingPlayer, Player* previous);

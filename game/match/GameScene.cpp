@@ -86,8 +86,6 @@ const int kSaveVersion = SavegameCheck::kSaveVersion;
 const int kSaveSpotCount = 1;
 // Online states of older versions move to the current one from this size on.
 const int kOldVersionSizeLimit = 131072;
-const int64_t kPlayerMinBytes = SavegameCheck::kPlayerMinBytes;
-const int64_t kSnapshotMinBytes = SavegameCheck::kSnapshotMinBytes;
 
 void pauseRecursively(kite::KTNode* node, bool paused)
 {
@@ -387,12 +385,12 @@ bool GameScene::placeUnits(int level)
     return true;
 }
 
-Player* GameScene::createPlayerFromSavegame(int index, const LevelDataPlayer&, DataInputStream* stream, int version)
+Player* GameScene::createPlayerFromRecord(int index, const SideRecord& record)
 {
     if (autoplay || (index > 0 && startSettings.gameMode == GAME_MODE_CAMPAIGN)) {
-        return Player::createFromSavegame<AiPlayer>(stream, version);
+        return Player::createFromRecord<AiPlayer>(record);
     }
-    return Player::createFromSavegame<HumanPlayer>(stream, version);
+    return Player::createFromRecord<HumanPlayer>(record);
 }
 
 Player* GameScene::createPlayer(int index, const LevelDataPlayer& record)
@@ -639,81 +637,77 @@ int GameScene::calculateNextSaveSpot(int spot)
 
 void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
 {
-    // Each version's own layout, so that older readers and peers can take what is written for them.
-    if (version >= 2) {
-        stream->writeInt32(version);
-    }
-    stream->writeInt32(levelId);
-    if (version < 4) {
-        stream->writeInt32(getGameMode() == GAME_MODE_CAMPAIGN ? 1 : 2);
-    } else {
-        startSettings.write(stream, version);
-        stream->writeSizedString(winningParticipantId);
-        if (getGameMode() == GAME_MODE_ONLINE) {
-            stream->writeInt32(static_cast<int>(players->count()));
-            for (unsigned int i = 0; i < players->count(); ++i) {
-                auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-                stream->writeSizedString(player->getTBMPParticipantId());
-                stream->writeInt16(player->getFraction());
-            }
-        }
-        stream->writeFloat32(prizePool);
-        stream->writeInt16(prizePoolClaimed ? 1 : 0);
-    }
-    stream->writeInt32(static_cast<int>(players->count()));
+    recordOf(version).write(stream);
+}
+
+MatchRecord GameScene::recordOf(int version)
+{
+    MatchRecord record;
+    record.version = version;
+    record.levelId = levelId;
+    record.startSettings = startSettings;
+    record.winningParticipantId = winningParticipantId;
+    record.prizePool = prizePool;
+    record.prizePoolClaimed = prizePoolClaimed;
+    const bool online = getGameMode() == GAME_MODE_ONLINE;
     // Online turn data carries no player names.
     const std::string unknown = Utility::getLanguageString("T_MULTIPLAYER_PLAYER_UNKNOWN");
     for (unsigned int i = 0; i < players->count(); ++i) {
         auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        const std::string name = player->getName();
-        if (getGameMode() == GAME_MODE_ONLINE) {
-            player->setName(unknown);
+        SideRecord side = player->toRecord();
+        if (online) {
+            record.participants.push_back(MatchRecord::Participant{player->getTBMPParticipantId(), player->getFraction()});
+            side.name = unknown;
         }
-        player->write(stream, version);
-        player->setName(name);
+        record.sides.push_back(side);
     }
-    turnHandler->write(stream);
-
-    const std::map<int, Unit*> units = Unit::getUnitList();
-    stream->writeInt32(static_cast<int>(units.size()));
-    stream->writeInt32(Unit::getCountUnitIDs());
-    for (const auto& entry : units) {
+    record.currentIndex = turnHandler->getCurrentIndex();
+    record.round = turnHandler->getRound();
+    record.turnCount = turnHandler->getTurnCount();
+    record.unitCounter = Unit::getCountUnitIDs();
+    for (const auto& entry : Unit::getUnitList()) {
         if (entry.second != nullptr) {
-            entry.second->toSerializable().write(stream, version);
+            record.units.push_back(entry.second->toSerializable());
         } else {
             SerializableUnit placeholder;
             placeholder.unitId = entry.first;
             placeholder.health = -1;
-            placeholder.write(stream, version);
+            record.units.push_back(placeholder);
         }
     }
-    MissionManager::sharedInstance()->saveMissions(stream, version);
-    TriggerManager::sharedInstance()->saveTriggers(stream);
+    MissionManager* missions = MissionManager::sharedInstance();
+    record.medalXp = missions->getMedalXPOverride();
+    record.objectives = missions->getObjectives();
+    record.triggers = TriggerManager::sharedInstance()->getTriggerRecords();
     if (ScriptManager* script = ScriptManager::sharedInstance()) {
-        script->save(stream);
+        record.hasScriptValues = true;
+        record.scriptValues = script->getStoredValues();
     }
-    ActionRecorder::sharedInstance()->write(stream, version);
-    stream->writeInt32(xp);
-    stream->writeInt64(Utility::getRandomSeed());
-    // Older versions keep their exact layout for the peers that read them.
-    if (version >= kSaveVersion) {
-        SquadLeader::writeSquads(stream);
-        for (unsigned int i = 0; i < players->count(); ++i) {
-            dynamic_cast<Player*>(players->objectAtIndex(i))->writeSquadData(stream);
-        }
-        for (unsigned int i = 0; i < players->count(); ++i) {
-            dynamic_cast<Player*>(players->objectAtIndex(i))->writeKnownEnemies(stream);
-        }
-        SquadLeader::writeOrders(stream);
-        HexMap::writeReveals(stream, map->getReveals());
-        // The other player's copy takes the turn only when it follows from the agreed state.
-        if (startSettings.gameMode == GAME_MODE_ONLINE) {
-            TurnCheck::Seal turn;
-            turn.start = ActionRecorder::sharedInstance()->getStartHash();
-            turn.end = currentState().agreedHash();
-            TurnCheck::writeSeal(stream, turn);
-        }
+    ActionRecorder* recorder = ActionRecorder::sharedInstance();
+    record.recordedTurn = recorder->toRecord();
+    record.xp = xp;
+    record.randomSeed = static_cast<int64_t>(Utility::getRandomSeed());
+    if (version < kSaveVersion) {
+        return record;
     }
+    record.hasSquads = true;
+    record.squads = SquadLeader::getSquads();
+    for (unsigned int i = 0; i < players->count(); ++i) {
+        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+        record.squadTargets.push_back(player->getSquadData());
+        record.knownEnemies.push_back(player->getKnownEnemies());
+    }
+    record.hasSquadOrders = true;
+    record.squadOrders = SquadLeader::getOrders();
+    record.hasReveals = true;
+    record.reveals = map->getReveals();
+    // The other player's copy takes the turn only when it follows from the agreed state.
+    if (online) {
+        record.sealed = true;
+        record.seal.start = recorder->getStartHash();
+        record.seal.end = currentState().agreedHash();
+    }
+    return record;
 }
 
 GameScene* GameScene::createWithSavegame(int levelId, int spot, bool aiShow)
@@ -731,6 +725,17 @@ GameScene* GameScene::createWithSavegame(DataInputStream* stream, bool aiShow)
 {
     auto* scene = new GameScene();
     if (!scene->initWithSavegame(stream, aiShow)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+GameScene* GameScene::createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow)
+{
+    auto* scene = new GameScene();
+    if (!scene->initWithRecord(record, name, aiShow)) {
         delete scene;
         return nullptr;
     }
@@ -885,134 +890,88 @@ bool GameScene::takeParticipants()
     return true;
 }
 
-bool GameScene::readHead(DataInputStream* stream, int& version, bool& gameModeCoded)
+void GameScene::takeHead(const MatchRecord& record)
 {
-    SavegameHead head;
-    head.startSettings = startSettings;
-    if (!SavegameCheck::readHead(stream, tbmpMatch != nullptr || checking, head)) {
-        return false;
-    }
-    version = head.version;
-    levelId = head.levelId;
-    gameModeCoded = head.gameModeCoded;
-    startSettings = head.startSettings;
-    winningParticipantId = head.winningParticipantId;
-    prizePool = head.prizePool;
-    prizePoolClaimed = head.prizePoolClaimed;
-    return true;
+    levelId = record.levelId;
+    saveVersion = record.version;
+    // What the settings travel with that a save does not hold stays, unless the save is from
+    // before the settings were saved.
+    const StartSettings kept = record.gameModeCoded ? StartSettings() : startSettings;
+    startSettings = record.startSettings;
+    startSettings.label = kept.label;
+    startSettings.rematchMatchId = kept.rematchMatchId;
+    winningParticipantId = record.winningParticipantId;
+    prizePool = record.prizePool;
+    prizePoolClaimed = record.prizePoolClaimed;
 }
 
-bool GameScene::readPlayers(DataInputStream* stream, int version, bool gameModeCoded)
+bool GameScene::takePlayers(const MatchRecord& record)
 {
-    Context* context = Utility::getApplicationContext();
-    const LevelData* data = LevelData::getLevelDataById(levelId);
-    const std::vector<LevelDataPlayer>& records = data->getPlayerData();
-    const int count = stream->readInt32();
-    if (stream->hasFailed()) {
-        return false;
-    }
-    if (count < 1 || static_cast<size_t>(count) != records.size() || count > stream->remaining() / kPlayerMinBytes) {
-        kite::KTLog("Error: GameScene: save game with %d players for a level of %d, or too short for them", count,
-                    static_cast<int>(records.size()));
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        Player* player = createPlayerFromSavegame(i, records[static_cast<size_t>(i)], stream, version);
+    for (size_t i = 0; i < record.sides.size(); ++i) {
+        Player* player = createPlayerFromRecord(static_cast<int>(i), record.sides[i]);
         if (player == nullptr) {
-            kite::KTLog("Error: GameScene: save game with a corrupt player record %d", i);
+            kite::KTLog("Error: GameScene: save game with a corrupt player record %d", static_cast<int>(i));
             return false;
         }
         players->addObject(player);
     }
-    if (gameModeCoded) {
+    if (record.gameModeCoded) {
         startSettings.faction = dynamic_cast<Player*>(players->objectAtIndex(0))->getFraction();
     }
-    context->set("player.list", players);
+    Utility::getApplicationContext()->set("player.list", players);
     return true;
 }
 
-bool GameScene::readUnits(DataInputStream* stream, int version, std::map<int32_t, SerializableUnit>& loaded)
+bool GameScene::takeUnits(const MatchRecord& record, std::map<int32_t, SerializableUnit>& loaded)
 {
     Unit::resetUnitList();
-    const int count = stream->readInt32();
-    const int counter = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || counter < 0 || count > stream->remaining() / kSnapshotMinBytes) {
-        kite::KTLog("Error: GameScene: save game with %d units", count);
-        return false;
-    }
-    // Every record is read and checked against the others before the first unit is made.
-    std::vector<SerializableUnit> records(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (!records[static_cast<size_t>(i)].read(stream, version)) {
-            kite::KTLog("Error: GameScene: save game with a corrupt unit record %d", i);
-            return false;
-        }
-    }
-    if (!SavegameCheck::checkUnitRecords(records, counter, map->getMapWidth(), map->getMapHeight(),
-                                         static_cast<int>(players->count()))) {
-        return false;
-    }
-    Unit::setCountUnitIDs(counter);
+    Unit::setCountUnitIDs(record.unitCounter);
     UnitFactory* factory = UnitFactory::sharedInstance();
-    for (const SerializableUnit& record : records) {
-        if (record.health == -1) {
-            Unit::nullUnitInUnitList(record.unitId);
+    for (const SerializableUnit& unit : record.units) {
+        if (unit.health == -1) {
+            Unit::nullUnitInUnitList(unit.unitId);
             continue;
         }
-        Unit* unit = factory->createPlayerUnitWithUnitTemplate(record.unitId, record.templateId, record.playerIndex,
-                                                               record.column, record.row, record.squadId,
-                                                               record.aiState);
-        if (unit == nullptr) {
-            kite::KTLog("Error: GameScene: save game unit %d cannot be made", record.unitId);
+        Unit* made = factory->createPlayerUnitWithUnitTemplate(unit.unitId, unit.templateId, unit.playerIndex,
+                                                               unit.column, unit.row, unit.squadId, unit.aiState);
+        if (made == nullptr) {
+            kite::KTLog("Error: GameScene: save game unit %d cannot be made", unit.unitId);
             return false;
         }
-        unit->fromSerializable(record);
-        loaded[record.unitId] = record;
+        made->fromSerializable(unit);
+        loaded[unit.unitId] = unit;
     }
-    for (const SerializableUnit& record : records) {
-        if (record.health == -1 || record.carrierId == -1) {
+    for (const SerializableUnit& unit : record.units) {
+        if (unit.health == -1 || unit.carrierId == -1) {
             continue;
         }
-        Unit* unit = Unit::getUnitByID(record.unitId);
-        if (!TransportComponent::placeAboard(unit, Unit::getUnitByID(record.carrierId))) {
-            kite::KTLog("Error: GameScene: save game puts unit %d into unit %d, which cannot carry it", record.unitId,
-                        record.carrierId);
+        Unit* cargo = Unit::getUnitByID(unit.unitId);
+        if (!TransportComponent::placeAboard(cargo, Unit::getUnitByID(unit.carrierId))) {
+            kite::KTLog("Error: GameScene: save game puts unit %d into unit %d, which cannot carry it", unit.unitId,
+                        unit.carrierId);
             return false;
         }
-        unit->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
+        cargo->scheduleTask(TaskData(kTaskHudFadeOut, 0.0f, 0.0f));
     }
     return true;
 }
 
-bool GameScene::readScriptState(DataInputStream* stream, int version)
+void GameScene::takeScriptState(const MatchRecord& record)
 {
     // The objectives of the save alone, not those of a match before it.
     MissionManager::purgeInstance();
-    if (!MissionManager::sharedInstance()->loadMissions(stream, version)) {
-        return false;
-    }
-    // The save's triggers replace the level's; the level gives the bound they were checked against.
+    MissionManager::sharedInstance()->takeObjectives(record.medalXp, record.objectives);
+    // The save's triggers replace the level's.
     TriggerManager* triggers = TriggerManager::sharedInstance();
     triggers->initWithLevelId(levelId);
-    if (!triggers->loadTriggers(stream, version)) {
-        return false;
-    }
-    if (!LevelData::getLevelDataById(levelId)->getScriptFilename().empty()) {
+    triggers->takeTriggers(record.triggers);
+    if (record.hasScriptValues) {
         ScriptManager::createInstanceWithGameScene(this, true);
-        if (!ScriptManager::sharedInstance()->load(stream, version)) {
-            return false;
-        }
+        ScriptManager::sharedInstance()->takeStoredValues(record.scriptValues, record.delayedCalls);
     }
-    if (!ActionRecorder::sharedInstance()->read(stream, version)) {
-        return false;
-    }
-    xp = stream->readInt32();
-    const int64_t seed = stream->readInt64();
-    if (stream->hasFailed()) {
-        return false;
-    }
-    Utility::setRandomSeed(static_cast<unsigned long>(seed));
-    return true;
+    ActionRecorder::sharedInstance()->takeRecord(record.recordedTurn);
+    xp = record.xp;
+    Utility::setRandomSeed(static_cast<unsigned long>(record.randomSeed));
 }
 
 bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
@@ -1026,26 +985,35 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         return false;
     }
     const uint64_t scriptStops = kite::KTLuaStack::getBudgetStopCount();
-    // A refused save leaves no half-made match behind: the whole of it is read and checked
-    // before anything is made, and the match is then made from the same bytes.
+    // A refused save leaves no half-made match behind: the whole of it is read into its record
+    // and checked before anything is made, and the match is then built from the record.
     const std::string bytes = stream->readRest();
     const bool online = tbmpMatch != nullptr || checking;
-    if (stream->hasFailed() || !SavegameCheck::check(bytes, stream->getPath(), online) ||
-        !stream->initWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), stream->getPath())) {
+    MatchRecord record;
+    if (stream->hasFailed() || !SavegameCheck::read(bytes, stream->getPath(), online, record) ||
+        !buildFromRecord(record, stream->getPath(), aiShow, scriptStops)) {
         return failSavegame(stream);
     }
-    // The reader reports each failure with what it was reading.
-    stream->setLogsFailures(false);
+    return true;
+}
+
+bool GameScene::initWithRecord(const MatchRecord& record, const std::string& name, bool aiShow)
+{
+    const kite::KTFrameFillingDesign filling;
+    if (!init()) {
+        return false;
+    }
+    const uint64_t scriptStops = kite::KTLuaStack::getBudgetStopCount();
+    return buildFromRecord(record, name, aiShow, scriptStops) || failSavegame(nullptr);
+}
+
+bool GameScene::buildFromRecord(const MatchRecord& record, const std::string& name, bool aiShow, uint64_t scriptStops)
+{
     setupContext();
     Context* context = Utility::getApplicationContext();
     players = kite::KTArray::create();
     players->retain();
-    int version = 0;
-    bool gameModeCoded = false;
-    if (!readHead(stream, version, gameModeCoded)) {
-        return failSavegame(stream);
-    }
-    saveVersion = version;
+    takeHead(record);
     context->setInt("game.mode", startSettings.gameMode);
     if (startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr) {
         context->setString("game.tbmp.match.id", tbmpMatch->getMatchIdentifier().c_str());
@@ -1061,17 +1029,17 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     context->setInt("ai.show", aiShow ? 1 : 0);
     context->setInt("game.tutorial", tutorial ? 1 : 0);
     context->setInt("game.state", 0);
-    if (!readPlayers(stream, version, gameModeCoded)) {
-        return failSavegame(stream);
+    if (!takePlayers(record)) {
+        return false;
     }
     if (startSettings.gameMode == GAME_MODE_ONLINE && tbmpMatch != nullptr && !takeParticipants()) {
-        return failSavegame(stream);
+        return false;
     }
     createHandlers();
-    turnHandler->read(stream, version);
-    if (stream->hasFailed() || turnHandler->getCurrentPlayer() == nullptr) {
+    turnHandler->takeTurn(record.currentIndex, record.round, record.turnCount);
+    if (turnHandler->getCurrentPlayer() == nullptr) {
         kite::KTLog("Error: GameScene: save game with a corrupt turn record");
-        return failSavegame(stream);
+        return false;
     }
     map->getContext()->setParent(context);
     map->setScale(0.75f);
@@ -1082,50 +1050,30 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
         terrain->setOverClearedScreen(true);
     }
     std::map<int32_t, SerializableUnit> loaded;
-    if (!readUnits(stream, version, loaded) || !readScriptState(stream, version)) {
-        return failSavegame(stream);
+    if (!takeUnits(record, loaded)) {
+        return false;
     }
-    // Saves of this version made before squads were saved end here; their squads stay as the
-    // units formed them.
-    if (version >= kSaveVersion && stream->remaining() > 0 && !SquadLeader::readSquads(stream, loaded)) {
-        return failSavegame(stream);
+    takeScriptState(record);
+    // Saves made before squads were saved hold none; their squads stay as the units formed them.
+    if (record.hasSquads && !SquadLeader::takeSquads(record.squads, loaded)) {
+        return false;
     }
-    // Saves made before the squad targets were saved end here.
-    for (unsigned int i = 0; version >= kSaveVersion && stream->remaining() > 0 && i < players->count(); ++i) {
-        std::vector<SquadBufferStore> targets;
-        if (!Player::readSquadData(stream, targets)) {
-            return failSavegame(stream);
-        }
-        dynamic_cast<Player*>(players->objectAtIndex(i))->setSquadData(targets);
+    // Saves made before the squad targets, or the computer's memory, were saved hold fewer.
+    for (size_t i = 0; i < record.squadTargets.size() && i < players->count(); ++i) {
+        dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(i)))->setSquadData(record.squadTargets[i]);
     }
-    // Saves made before the computer's memory was saved end here.
-    for (unsigned int i = 0; version >= kSaveVersion && stream->remaining() > 0 && i < players->count(); ++i) {
-        std::vector<KnownEnemyStore> known;
-        if (!Player::readKnownEnemies(stream, known)) {
-            return failSavegame(stream);
-        }
-        dynamic_cast<Player*>(players->objectAtIndex(i))->setKnownEnemies(known);
+    for (size_t i = 0; i < record.knownEnemies.size() && i < players->count(); ++i) {
+        dynamic_cast<Player*>(players->objectAtIndex(static_cast<unsigned int>(i)))->setKnownEnemies(record.knownEnemies[i]);
     }
-    // Saves made before the squads' waiting orders were saved end here.
-    if (version >= kSaveVersion && stream->remaining() > 0) {
-        std::vector<SquadOrder> orders;
-        if (!SquadLeader::readOrders(stream, orders) || !SquadLeader::takeOrders(orders)) {
-            return failSavegame(stream);
-        }
+    if (record.hasSquadOrders && !SquadLeader::takeOrders(record.squadOrders)) {
+        return false;
     }
-    // Saves made before the script's fog clearings were saved end here.
-    if (version >= kSaveVersion && stream->remaining() > 0) {
-        std::vector<TileReveal> reveals;
-        if (!HexMap::readReveals(stream, map->getMapWidth(), map->getMapHeight(), reveals)) {
-            return failSavegame(stream);
-        }
-        map->takeReveals(reveals);
+    if (record.hasReveals) {
+        map->takeReveals(record.reveals);
     }
-    // Online states made before the turns were sealed end here.
-    if (version >= kSaveVersion && stream->remaining() > 0) {
-        if (!TurnCheck::readSeal(stream, seal)) {
-            return failSavegame(stream);
-        }
+    // Online states made before the turns were sealed hold no seal.
+    if (record.sealed) {
+        seal = record.seal;
         sealed = true;
         ActionRecorder::sharedInstance()->setStartHash(seal.start);
     }
@@ -1143,16 +1091,16 @@ bool GameScene::initWithSavegame(DataInputStream* stream, bool aiShow)
     // A script call the budget stopped while the match was made from the save was driven by it.
     if (kite::KTLuaStack::getBudgetStopCount() != scriptStops) {
         kite::KTLog("Error: GameScene: save game %s refused: a script call ran past its budget as it loaded",
-                    stream->getPath().c_str());
+                    name.c_str());
         cleanup();
-        return failSavegame(stream);
+        return false;
     }
     return true;
 }
 
 bool GameScene::failSavegame(DataInputStream* stream)
 {
-    if (stream->hasFailed()) {
+    if (stream != nullptr && stream->hasFailed()) {
         kite::KTLog("Error: GameScene: save game cut short: %s", stream->getFailureReason().c_str());
     }
     // Units made from the save go with the match; none of them may outlive it in the unit list.

@@ -12,7 +12,7 @@
 #include "framework/services/input/InputDelegate.h"
 #include "game/ui/KeyboardPadKeys.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/match/TurnCheck.h"
 #include "game/model/IOrderMatch.h"
 #include "game/model/MatchState.h"
@@ -78,6 +78,10 @@ public:
     bool initWithSavegame(int levelId, int spot, bool aiShow);
     // False, after one logged error, for a missing, cut short or corrupt save game.
     bool initWithSavegame(DataInputStream* stream, bool aiShow);
+    // The match of a save already read into its record (SavegameCheck::read); `name` names the
+    // save in the log. Null, logged, when a part of it cannot be made.
+    static GameScene* createWithRecord(const MatchRecord& record, const std::string& name, bool aiShow);
+    bool initWithRecord(const MatchRecord& record, const std::string& name, bool aiShow);
 
     void onEnter() override;
     void onExit() override;
@@ -142,6 +146,8 @@ public:
     void saveGame();
     void savePlayerStats(bool);
     void writeSaveGameData(DataOutputStream* stream, int version);
+    // The match as its save holds it, in the layout of `version`.
+    MatchRecord recordOf(int version);
     // The slot spot the save after one to the given spot goes to. There is one spot: a match
     // loaded from a spot of 0 or more saves to spot 0.
     static int calculateNextSaveSpot(int spot);
@@ -226,25 +232,28 @@ protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
     // record after the first. Null when that side cannot be made.
     virtual Player* createPlayer(int index, const LevelDataPlayer& record);
-    // The same side read from its save-game record.
-    virtual Player* createPlayerFromSavegame(int index, const LevelDataPlayer& record, DataInputStream* stream,
-                                             int version);
+    // The same side made from its save-game record.
+    virtual Player* createPlayerFromRecord(int index, const SideRecord& record);
 
 private:
     // False when a carrier is given more cargo than it holds.
     bool placeUnits(int levelId);
     // The rule handlers, the turn handler and the match's controls, once the players are listed.
     void createHandlers();
-    bool readHead(DataInputStream* stream, int& version, bool& gameModeCoded);
-    bool readPlayers(DataInputStream* stream, int version, bool gameModeCoded);
+    void takeHead(const MatchRecord& record);
+    bool takePlayers(const MatchRecord& record);
     // Online: names, participant ids and the local side's gold of players read from a state;
     // false when a side has no participant or both sides the same.
     bool takeParticipants();
     // Keeps the online match and names it in the application context.
     void setTBMPMatch(qvutil::TurnbasedMatch* match);
+    // Builds the match of a save's record, checked whole; false, logged, when a part cannot be
+    // made. `name` names the save in the log.
+    bool buildFromRecord(const MatchRecord& record, const std::string& name, bool aiShow, uint64_t scriptStops);
     // Makes the saved units; `loaded` receives the record of each unit made, by id.
-    bool readUnits(DataInputStream* stream, int version, std::map<int32_t, SerializableUnit>& loaded);
-    bool readScriptState(DataInputStream* stream, int version);
+    bool takeUnits(const MatchRecord& record, std::map<int32_t, SerializableUnit>& loaded);
+    void takeScriptState(const MatchRecord& record);
+    // Null when the save was read from no stream.
     bool failSavegame(DataInputStream* stream);
     void setAnimationsPaused(bool paused);
     // Registers or unregisters the map's touch, mouse and key input with the engine.

@@ -42,10 +42,6 @@ namespace {
 
 // The map's camera move carries this tag.
 const int kCameraActionTag = 1;
-// Saved cameras beyond these belong to no map: positions are in points, a map of a few hundred
-// tiles spans far less, and the zoom stays within a few times the full view.
-const float kCameraPositionLimit = 1.0e6f;
-const float kCameraScaleLimit = 64.0f;
 
 template <class T>
 bool contains(const std::vector<T*>& list, const T* item)
@@ -110,103 +106,56 @@ bool Player::initWithFraction(PlayerFraction newFraction, int index, int startGo
     return true;
 }
 
-bool Player::initWithSaveGame(DataInputStream* stream, int version)
+bool Player::initWithRecord(const SideRecord& record)
 {
-    if (!read(stream, version)) {
+    name = record.name;
+    localGold = record.localGold;
+    xp = record.xp;
+    kills = record.kills;
+    aiCalculationEnabled = record.aiCalculationEnabled;
+    delayedScriptFuncs = record.delayedScriptFuncs;
+    spentGold = record.spentGold;
+    boughtUnits = record.boughtUnits;
+    capturedBuildings = record.capturedBuildings;
+    tbmpParticipantId = record.participantId;
+    // The camera position becomes whole numbers.
+    if (!initWithFraction(static_cast<PlayerFraction>(record.fraction), record.playerIndex, record.gold,
+                          static_cast<int>(record.cameraX), static_cast<int>(record.cameraY))) {
         return false;
     }
-    const float scale = cameraScale;
-    initWithFraction(fraction, playerIndex, gold, static_cast<int>(cameraPosition.x),
-                     static_cast<int>(cameraPosition.y));
-    cameraScale = scale;
+    cameraScale = record.cameraScale;
     return true;
 }
 
-bool Player::write(DataOutputStream* stream, int version)
+SideRecord Player::toRecord() const
+{
+    SideRecord record;
+    record.playerIndex = playerIndex;
+    record.name = name;
+    record.gold = gold;
+    record.localGold = localGold;
+    record.xp = xp;
+    record.kills = kills;
+    record.fraction = fraction;
+    record.cameraX = cameraPosition.x;
+    record.cameraY = cameraPosition.y;
+    record.cameraScale = cameraScale;
+    record.aiCalculationEnabled = aiCalculationEnabled;
+    record.delayedScriptFuncs = delayedScriptFuncs;
+    record.spentGold = spentGold;
+    record.boughtUnits = boughtUnits;
+    record.capturedBuildings = capturedBuildings;
+    record.participantId = tbmpParticipantId;
+    return record;
+}
+
+bool Player::write(DataOutputStream* stream, int version) const
 {
     if (stream == nullptr) {
         return false;
     }
-    const bool compact = version > 5;
-    auto small = [&](int value) { compact ? stream->writeInt8(value) : stream->writeInt32(value); };
-    auto medium = [&](int value) { compact ? stream->writeInt16(value) : stream->writeInt32(value); };
-    small(playerIndex);
-    stream->writeSizedString(name);
-    stream->writeInt32(gold);
-    stream->writeInt32(localGold);
-    stream->writeInt32(xp);
-    medium(kills);
-    small(fraction);
-    stream->writeFloat32(cameraPosition.x);
-    stream->writeFloat32(cameraPosition.y);
-    stream->writeFloat32(cameraScale);
-    small(aiCalculationEnabled ? 1 : 0);
-    stream->writeInt32(static_cast<int>(delayedScriptFuncs.size()));
-    for (const std::string& function : delayedScriptFuncs) {
-        stream->writeSizedString(function);
-    }
-    stream->writeInt32(spentGold);
-    medium(boughtUnits);
-    medium(capturedBuildings);
-    stream->writeSizedString(tbmpParticipantId);
+    toRecord().write(stream, version);
     return !stream->hasFailed();
-}
-
-bool Player::read(DataInputStream* stream, int version)
-{
-    if (stream == nullptr) {
-        return false;
-    }
-    const bool compact = version > 5;
-    auto small = [&]() { return compact ? stream->readInt8() : stream->readInt32(); };
-    auto medium = [&]() { return compact ? stream->readInt16() : stream->readInt32(); };
-    playerIndex = small();
-    name = stream->readSizedString();
-    gold = stream->readInt32();
-    localGold = stream->readInt32();
-    xp = stream->readInt32();
-    kills = medium();
-    const int faction = small();
-    fraction = faction >= PLAYER_FRACTION_NEUTRAL && faction <= PLAYER_FRACTION_SOVIET
-                   ? static_cast<PlayerFraction>(faction)
-                   : PLAYER_FRACTION_NEUTRAL;
-    cameraPosition.x = stream->readFloat32();
-    cameraPosition.y = stream->readFloat32();
-    cameraScale = stream->readFloat32();
-    // The camera is a map position in points and a zoom; far outside any map they are damage,
-    // and the position becomes whole numbers.
-    if (!stream->hasFailed() &&
-        !(std::fabs(cameraPosition.x) <= kCameraPositionLimit && std::fabs(cameraPosition.y) <= kCameraPositionLimit &&
-          cameraScale > 0.0f && cameraScale <= kCameraScaleLimit)) {
-        kite::KTLog("Error: Player::read() - camera at %g, %g with the scale %g", cameraPosition.x, cameraPosition.y,
-                    cameraScale);
-        return false;
-    }
-    aiCalculationEnabled = small() == 1;
-    if (!compact && version < 3) {
-        return !stream->hasFailed();
-    }
-    const int count = stream->readInt32();
-    // Each name takes at least its four length bytes.
-    if (count < 0 || count > stream->remaining() / 4) {
-        kite::KTLog("Error: %s", ("Player::read() - bad script function count " + std::to_string(count)).c_str());
-        return false;
-    }
-    for (int i = 0; i < count && !stream->hasFailed(); ++i) {
-        delayedScriptFuncs.push_back(stream->readSizedString());
-    }
-    if (!compact && version < 4) {
-        return !stream->hasFailed();
-    }
-    spentGold = stream->readInt32();
-    boughtUnits = medium();
-    capturedBuildings = medium();
-    tbmpParticipantId = stream->readSizedString();
-    if (stream->hasFailed()) {
-        return false;
-    }
-    kite::KTLog("Player::read() - Retrieved Participant: '%s'", tbmpParticipantId.c_str());
-    return true;
 }
 
 std::string Player::getFactionIdentifier() const
@@ -284,63 +233,6 @@ void Player::addSquadData(int squadId, int x, int y)
                       squadBuffer.end());
     const bool onMap = map != nullptr && x >= 0 && y >= 0 && x < map->getMapWidth() && y < map->getMapHeight();
     squadBuffer.push_back(SquadBufferStore{squadId, onMap ? x : -1, onMap ? y : -1});
-}
-
-void Player::writeSquadData(DataOutputStream* stream) const
-{
-    stream->writeInt32(static_cast<int32_t>(squadBuffer.size()));
-    for (const SquadBufferStore& entry : squadBuffer) {
-        stream->writeInt32(entry.squadId);
-        stream->writeInt32(entry.x);
-        stream->writeInt32(entry.y);
-    }
-}
-
-bool Player::readSquadData(DataInputStream* stream, std::vector<SquadBufferStore>& entries)
-{
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: Player: save game with %d squad targets", count);
-        return false;
-    }
-    entries.clear();
-    for (int i = 0; i < count; ++i) {
-        SquadBufferStore entry{};
-        entry.squadId = stream->readInt32();
-        entry.x = stream->readInt32();
-        entry.y = stream->readInt32();
-        entries.push_back(entry);
-    }
-    return !stream->hasFailed();
-}
-
-void Player::writeKnownEnemies(DataOutputStream* stream) const
-{
-    const std::vector<KnownEnemyStore> known = getKnownEnemies();
-    stream->writeInt32(static_cast<int32_t>(known.size()));
-    for (const KnownEnemyStore& entry : known) {
-        stream->writeInt32(entry.unitId);
-        stream->writeInt32(entry.x);
-        stream->writeInt32(entry.y);
-    }
-}
-
-bool Player::readKnownEnemies(DataInputStream* stream, std::vector<KnownEnemyStore>& entries)
-{
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: Player: save game with %d remembered enemies", count);
-        return false;
-    }
-    entries.clear();
-    for (int i = 0; i < count; ++i) {
-        KnownEnemyStore entry{};
-        entry.unitId = stream->readInt32();
-        entry.x = stream->readInt32();
-        entry.y = stream->readInt32();
-        entries.push_back(entry);
-    }
-    return !stream->hasFailed();
 }
 
 void Player::addUnit(Unit* unit)

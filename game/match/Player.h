@@ -10,6 +10,7 @@
 #include "game/core/GameObject.h"
 #include "game/core/IMatchPlayer.h"
 #include "game/core/PlayerFraction.h"
+#include "game/model/MatchRecord.h"
 
 namespace ashvale {
 
@@ -21,20 +22,6 @@ class Unit;
 
 // Factions by name, indexed by PlayerFraction.
 extern const char* const PLAYER_FRACTION_IDENTIFIERS[3];
-
-// A script target tile waiting for a squad.
-struct SquadBufferStore {
-    int32_t squadId;
-    int32_t x;
-    int32_t y;
-};
-
-// An enemy a computer side last saw on a tile it no longer sees.
-struct KnownEnemyStore {
-    int32_t unitId;
-    int32_t x;
-    int32_t y;
-};
 
 // One side of the match: its units, gold, statistics, what it sees and the enemy units it has
 // sighted, and the camera it left the map with. Never drawn; it lives on game events. Message
@@ -57,12 +44,12 @@ public:
         return player;
     }
 
-    // Read from a save game; autoreleased, or null.
+    // Made from a saved side; autoreleased, or null.
     template <class T>
-    static T* createFromSavegame(DataInputStream* stream, int version)
+    static T* createFromRecord(const SideRecord& record)
     {
         T* player = new T();
-        if (!player->initWithSaveGame(stream, version)) {
+        if (!player->initWithRecord(record)) {
             player->release();
             return nullptr;
         }
@@ -70,11 +57,20 @@ public:
         return player;
     }
 
+    // Read from a save game's side record; autoreleased, or null.
+    template <class T>
+    static T* createFromSavegame(DataInputStream* stream, int version)
+    {
+        SideRecord record;
+        return record.read(stream, version) ? createFromRecord<T>(record) : nullptr;
+    }
+
     virtual bool initWithFraction(PlayerFraction fraction, int index, int gold, int startX, int startY);
-    virtual bool initWithSaveGame(DataInputStream* stream, int version);
+    virtual bool initWithRecord(const SideRecord& record);
+    // The side as a save holds it.
+    SideRecord toRecord() const;
     // False when the stream failed part way.
-    virtual bool write(DataOutputStream* stream, int version);
-    virtual bool read(DataInputStream* stream, int version);
+    bool write(DataOutputStream* stream, int version) const;
     bool getIsAI() override = 0;
     virtual bool canSeeReplay() = 0;
     void handleEvent(const Message& message) override;
@@ -129,16 +125,11 @@ public:
     void clearSquadData() { squadBuffer.clear(); }
     const std::vector<SquadBufferStore>& getSquadData() const { return squadBuffer; }
     // The squad targets a script gave that wait for the next turn: a save keeps them.
-    void writeSquadData(DataOutputStream* stream) const;
-    // False, logged, when the count does not fit the data left.
-    static bool readSquadData(DataInputStream* stream, std::vector<SquadBufferStore>& entries);
     void setSquadData(const std::vector<SquadBufferStore>& entries) { squadBuffer = entries; }
     // The enemies this side remembers under the fog: a computer side's memory, which steers its
     // next turns and so goes into a save; a person's side remembers none.
     virtual std::vector<KnownEnemyStore> getKnownEnemies() const { return {}; }
     virtual void setKnownEnemies(const std::vector<KnownEnemyStore>&) {}
-    void writeKnownEnemies(DataOutputStream* stream) const;
-    static bool readKnownEnemies(DataInputStream* stream, std::vector<KnownEnemyStore>& entries);
 
     // Units and sight.
     int countUnits() const { return static_cast<int>(units.size()); }

@@ -6,8 +6,6 @@
 
 #include "engine/base/KTLog.h"
 #include "game/core/Context.h"
-#include "game/core/DataInputStream.h"
-#include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/TaskData.h"
@@ -23,6 +21,8 @@
 #include "game/units/Unit.h"
 
 namespace ashvale {
+
+static_assert(MatchRecord::kLastAiState == AiState::kMoveAggressive, "a save's squad orders name the computer's states");
 
 namespace {
 
@@ -155,19 +155,6 @@ std::vector<std::vector<int32_t>> SquadLeader::getSquads()
     return squads;
 }
 
-void SquadLeader::writeSquads(DataOutputStream* stream)
-{
-    const std::vector<std::vector<int32_t>> squads = getSquads();
-    stream->writeInt32(static_cast<int32_t>(squads.size()));
-    for (const std::vector<int32_t>& ids : squads) {
-        stream->writeInt32(ids.front());
-        stream->writeInt32(static_cast<int32_t>(ids.size() - 1));
-        for (size_t i = 1; i < ids.size(); ++i) {
-            stream->writeInt32(ids[i]);
-        }
-    }
-}
-
 std::vector<SquadOrder> SquadLeader::getOrders()
 {
     std::vector<SquadOrder> orders;
@@ -179,40 +166,6 @@ std::vector<SquadOrder> SquadLeader::getOrders()
         }
     }
     return orders;
-}
-
-void SquadLeader::writeOrders(DataOutputStream* stream)
-{
-    const std::vector<SquadOrder> orders = getOrders();
-    stream->writeInt32(static_cast<int32_t>(orders.size()));
-    for (const SquadOrder& order : orders) {
-        stream->writeInt32(order.leaderId);
-        stream->writeInt32(order.changeTo);
-        stream->writeInt32(order.mergeWith);
-    }
-}
-
-bool SquadLeader::readOrders(DataInputStream* stream, std::vector<SquadOrder>& orders)
-{
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 12) {
-        kite::KTLog("Error: SquadLeader: save game with %d squad orders", count);
-        return false;
-    }
-    orders.clear();
-    for (int i = 0; i < count; ++i) {
-        SquadOrder order{};
-        order.leaderId = stream->readInt32();
-        order.changeTo = stream->readInt32();
-        order.mergeWith = stream->readInt32();
-        if (stream->hasFailed() || order.changeTo < -1 || order.changeTo > AiState::kMoveAggressive ||
-            order.mergeWith < -1) {
-            kite::KTLog("Error: SquadLeader: save game with a corrupt order for the squad of unit %d", order.leaderId);
-            return false;
-        }
-        orders.push_back(order);
-    }
-    return true;
 }
 
 bool SquadLeader::takeOrders(const std::vector<SquadOrder>& orders)
@@ -230,27 +183,18 @@ bool SquadLeader::takeOrders(const std::vector<SquadOrder>& orders)
     return true;
 }
 
-bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records)
+bool SquadLeader::takeSquads(const std::vector<std::vector<int32_t>>& squads,
+                             const std::map<int32_t, SerializableUnit>& records)
 {
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / 8) {
-        kite::KTLog("Error: SquadLeader: save game with %d squads", count);
-        return false;
-    }
     std::set<Unit*> placed;
     std::set<Unit*> listed;
-    for (int i = 0; i < count; ++i) {
-        const int32_t leaderId = stream->readInt32();
-        const int size = stream->readInt32();
-        if (stream->hasFailed() || size < 0 || size > stream->remaining() / 4) {
-            kite::KTLog("Error: SquadLeader: save game squad %d with %d members", i, size);
-            return false;
-        }
+    for (const std::vector<int32_t>& ids : squads) {
+        const int32_t leaderId = ids.front();
         Unit* leader = Unit::getUnitByID(leaderId);
         std::vector<Unit*> members;
         bool sound = leader != nullptr && records.count(leaderId) != 0 && placed.insert(leader).second;
-        for (int m = 0; m < size; ++m) {
-            Unit* member = Unit::getUnitByID(stream->readInt32());
+        for (size_t m = 1; m < ids.size(); ++m) {
+            Unit* member = Unit::getUnitByID(ids[m]);
             sound = sound && member != nullptr && member->getPlayer() == leader->getPlayer() &&
                     member->getSquadId() == leader->getSquadId() && placed.insert(member).second;
             members.push_back(member);
@@ -258,7 +202,7 @@ bool SquadLeader::readSquads(DataInputStream* stream, const std::map<int32_t, Se
         // The squad the load formed around the leader's squad id: its leader holds the component.
         Unit* current = sound ? (leader->isSquadLeader() ? leader : leader->getSquadLeader()) : nullptr;
         auto* squad = current != nullptr ? dynamic_cast<SquadLeader*>(current->getSquadLeaderComp()) : nullptr;
-        if (stream->hasFailed() || squad == nullptr) {
+        if (squad == nullptr) {
             kite::KTLog("Error: SquadLeader: save game squad of unit %d does not match its units", leaderId);
             return false;
         }

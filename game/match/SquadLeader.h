@@ -7,22 +7,13 @@
 
 #include "game/core/Component.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/model/MatchRecord.h"
 
 namespace ashvale {
 
-class DataInputStream;
-class DataOutputStream;
 class HexTile;
 class SerializableUnit;
 class Unit;
-
-// A squad's order for its next pass, given in one turn and carried out in the next: the state
-// the whole squad changes to, the squad it joins (-1: none).
-struct SquadOrder {
-    int32_t leaderId;
-    int32_t changeTo;
-    int32_t mergeWith;
-};
 
 // Runs the pass of one computer squad: the leader and then each member decide, and the whole
 // squad decides a second time (the control pass). Carried by the squad's leader; passes on to
@@ -44,19 +35,16 @@ public:
     // Every squad's leader and members in their order. Loaded units form squads by id (the
     // first of a squad leads), which is not how a squad stands once its leader was lost: a save
     // carries the squads so that the loaded match goes on with the same leaders deciding first.
-    static void writeSquads(DataOutputStream* stream);
-    // Each squad's leader and its members, in that order, as writeSquads writes them.
+    // Each squad's leader and its members, in that order, as a save holds them.
     static std::vector<std::vector<int32_t>> getSquads();
-    // Puts the squads written by writeSquads back over those the load formed; `records` are the
-    // loaded units' records by id (a leader's defended tile). False, with a log line, when the
-    // squads name units that are not there or that cannot form the squad.
-    static bool readSquads(DataInputStream* stream, const std::map<int32_t, SerializableUnit>& records);
+    // Puts a save's squads back over those the load formed; `records` are the loaded units'
+    // records by id (a leader's defended tile). False, with a log line, when the squads name
+    // units that cannot form the squad.
+    static bool takeSquads(const std::vector<std::vector<int32_t>>& squads,
+                           const std::map<int32_t, SerializableUnit>& records);
     // The orders that wait for their squad's next pass, by leader id. They steer that pass, so a
     // save carries them (after the squads).
     static std::vector<SquadOrder> getOrders();
-    static void writeOrders(DataOutputStream* stream);
-    // False, with a log line, for a count beyond the stream or an order outside the state ids.
-    static bool readOrders(DataInputStream* stream, std::vector<SquadOrder>& orders);
     // Gives each order to the squad its leader leads; false, logged, when a leader leads none.
     static bool takeOrders(const std::vector<SquadOrder>& orders);
     // Takes a new unit of the squad's side and id as a member.

@@ -12,7 +12,6 @@
 #include "engine/base/KTLog.h"
 #include "engine/base/KTScheduler.h"
 #include "game/core/DataInputStream.h"
-#include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
@@ -23,6 +22,7 @@
 #include "game/match/GameScene.h"
 #include "game/model/MatchState.h"
 #include "game/match/OnlineStakes.h"
+#include "game/match/SavegameCheck.h"
 #include "game/match/Player.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"
@@ -37,8 +37,6 @@ const float kFrameStep = 1.0f / 60.0f;
 // A skipped replay of the longest turn ends in a few hundred frames; one that has not ended by
 // this many never does.
 const int kFrameLimit = 20000;
-// "SEAL".
-const int32_t kSealTag = 0x5345414c;
 // The pot is a float added to in the order of the turn's payments; a stake paid at the turn's start
 // comes first on one side and last on the other, which may differ by a rounding.
 const float kPotTolerance = 0.5f;
@@ -228,18 +226,14 @@ private:
     Listener* heard = nullptr;
 };
 
-std::function<GameScene*()> matchOf(const std::string& bytes, const char* name)
+std::function<GameScene*()> matchOf(const MatchRecord& record, const char* name)
 {
-    return [&bytes, name]() -> GameScene* {
-        DataInputStream* stream =
-            DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name);
-        return stream != nullptr ? GameScene::createWithSavegame(stream, false) : nullptr;
-    };
+    return [&record, name]() -> GameScene* { return GameScene::createWithRecord(record, name, false); };
 }
 
 // The start of the other side's turn on the agreed state, as his copy made it: the state loaded,
 // the turn it holds announced, then handed on with this player's own turn replayed as he saw it.
-bool startAfter(Stage& stage, const std::string& agreed, Start& start)
+bool startAfter(Stage& stage, const MatchRecord& agreed, Start& start)
 {
     Listener listener;
     if (!stage.start(matchOf(agreed, "agreed state"), listener)) {
@@ -279,9 +273,9 @@ bool startOfMatch(Stage& stage, const Claimed& claimed, Start& start)
 }
 
 // The turn's data loaded: what it claims, before anything of the match runs.
-bool load(Stage& stage, const std::string& bytes, Listener& listener, Claimed& claimed)
+bool load(Stage& stage, const MatchRecord& turn, Listener& listener, Claimed& claimed)
 {
-    if (!stage.start(matchOf(bytes, "turn"), listener)) {
+    if (!stage.start(matchOf(turn, "turn"), listener)) {
         return false;
     }
     GameScene* scene = stage.current();
@@ -374,6 +368,13 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
             return Verdict::kUnreadable;
         }
     }
+    // The turn and the agreed state are read whole and checked before any match is made of them.
+    MatchRecord turnRecord;
+    MatchRecord agreedRecord;
+    if (!SavegameCheck::read(claimed, "turn", true, turnRecord) ||
+        (!agreed.empty() && !SavegameCheck::read(agreed, "agreed state", true, agreedRecord))) {
+        return Verdict::kUnreadable;
+    }
     // The listeners outlive the stage, which ends the last match they hear.
     Listener loaded;
     Listener replay;
@@ -381,7 +382,7 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
     Claimed turn;
     Start start;
     if (agreed.empty()) {
-        if (!load(stage, claimed, loaded, turn)) {
+        if (!load(stage, turnRecord, loaded, turn)) {
             return Verdict::kUnreadable;
         }
         if (!turn.firstTurn) {
@@ -390,11 +391,11 @@ TurnCheck::Verdict TurnCheck::check(const std::string& agreed, const std::string
         if (!startOfMatch(stage, turn, start)) {
             return Verdict::kUnreadable;
         }
-    } else if (!startAfter(stage, agreed, start)) {
+    } else if (!startAfter(stage, agreedRecord, start)) {
         kite::KTLog("Error: TurnCheck: no turn starts from the agreed state");
         return Verdict::kUnreadable;
     }
-    if (!load(stage, claimed, replay, turn)) {
+    if (!load(stage, turnRecord, replay, turn)) {
         return Verdict::kUnreadable;
     }
     if (!sameStart(start, turn)) {
@@ -457,25 +458,6 @@ const char* TurnCheck::describe(Verdict verdict)
         return "its actions do not lead to its state";
     }
     return "?";
-}
-
-void TurnCheck::writeSeal(DataOutputStream* stream, const Seal& seal)
-{
-    stream->writeInt32(kSealTag);
-    stream->writeInt64(seal.start);
-    stream->writeInt64(seal.end);
-}
-
-bool TurnCheck::readSeal(DataInputStream* stream, Seal& seal)
-{
-    const int32_t tag = stream->readInt32();
-    seal.start = static_cast<uint64_t>(stream->readInt64());
-    seal.end = static_cast<uint64_t>(stream->readInt64());
-    if (stream->hasFailed() || tag != kSealTag || stream->remaining() != 0) {
-        kite::KTLog("Error: TurnCheck: the state ends with something other than its seal");
-        return false;
-    }
-    return true;
 }
 
 } // namespace ashvale

@@ -6,10 +6,9 @@
 #include <functional>
 #include <string>
 
-namespace ashvale {
+#include "game/model/MatchRecord.h"
 
-class DataInputStream;
-class DataOutputStream;
+namespace ashvale {
 
 // Whether the other player's turn of an online match follows from the last state both players
 // agreed on. The turn's data is a claim: it holds the state the turn ended on, the turn's recorded
@@ -50,15 +49,8 @@ public:
                          const Progress& progress = {});
     static const char* describe(Verdict verdict);
 
-    // The seal that ends an online state: the agreed part's hash at the turn's start and at the
-    // moment the state was written.
-    struct Seal {
-        uint64_t start = 0;
-        uint64_t end = 0;
-    };
-    static void writeSeal(DataOutputStream* stream, const Seal& seal);
-    // False, after a log line, when the block is not a seal or anything follows it.
-    static bool readSeal(DataInputStream* stream, Seal& seal);
+    // The seal that ends an online state (MatchRecord writes and reads it).
+    using Seal = TurnSeal;
 };
 
 } // namespace ashvale

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 
 namespace ashvale {
 

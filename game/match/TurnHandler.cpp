@@ -633,18 +633,11 @@ void TurnHandler::disable()
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }
 
-void TurnHandler::write(DataOutputStream* stream)
+void TurnHandler::takeTurn(int index, int roundNumber, int turns)
 {
-    stream->writeInt32(currentIndex);
-    stream->writeInt32(round);
-    stream->writeInt32(turnCount);
-}
-
-void TurnHandler::read(DataInputStream* stream, int)
-{
-    currentIndex = stream->readInt32();
-    round = stream->readInt32();
-    turnCount = stream->readInt32();
+    currentIndex = index;
+    round = roundNumber;
+    turnCount = turns;
 }
 
 } // namespace ashvale

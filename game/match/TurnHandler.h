@@ -50,8 +50,8 @@ public:
 
     void removeSwitchPlayerLayer();
     void disable();
-    void write(DataOutputStream* stream);
-    void read(DataInputStream* stream, int version);
+    // The turn a save holds.
+    void takeTurn(int index, int roundNumber, int turns);
 
     void schedulePlayerSwitch(float dt);
     void switchPlayer();

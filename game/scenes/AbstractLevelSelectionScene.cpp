@@ -26,7 +26,7 @@
 #include "game/core/LambdaAction.h"
 #include "game/core/Utility.h"
 #include "game/hud/ControllerButtonComponent.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"

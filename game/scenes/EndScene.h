@@ -10,7 +10,7 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/scenes/MissionRewards.h"
 #include "game/ui/EdgeShade.h"
 

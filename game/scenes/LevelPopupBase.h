@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/render/KTSprite.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 
 namespace ashvale {
 

@@ -11,7 +11,7 @@
 #include "game/core/LambdaAction.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"
 #include "game/scenes/CampaignBox.h"

@@ -9,7 +9,7 @@
 
 #include "framework/services/input/InputDelegate.h"
 #include "game/match/MyMultiplayerDelegate.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/core/GameMode.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/ui/KeyboardPadKeys.h"

@@ -17,7 +17,7 @@
 #include "game/core/OnlineMapConfig.h"
 #include "game/core/Utility.h"
 #include "game/match/OnlineStakes.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"

@@ -8,7 +8,7 @@
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
 #include "game/match/MyMultiplayerDelegate.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 
 namespace kite {
 class KTLabelTTF;

@@ -12,10 +12,6 @@ namespace {
 
 MissionManager* sInstance = nullptr;
 
-// The smallest objective record: that of version 6 with an empty key, no parameters and an
-// empty text.
-const int64_t kMissionMinBytes = 19;
-
 } // namespace
 
 MissionManager* MissionManager::sharedInstance()
@@ -127,44 +123,35 @@ int MissionManager::getCountStartedMissions() const
 
 void MissionManager::saveMissions(DataOutputStream* stream, int version)
 {
-    stream->writeInt32(medalXPOverride);
-    stream->writeInt32(static_cast<int>(missions.size()));
+    MatchRecord::writeObjectives(stream, version, medalXPOverride, getObjectives());
+}
+
+std::vector<ObjectiveRecord> MissionManager::getObjectives() const
+{
+    std::vector<ObjectiveRecord> objectives;
     for (const auto& entry : missions) {
-        entry.second->write(stream, version);
+        objectives.push_back(entry.second->toRecord());
     }
+    return objectives;
 }
 
 bool MissionManager::loadMissions(DataInputStream* stream, int version)
 {
-    std::vector<ScriptMission*> read;
-    if (!readMissions(stream, version, medalXPOverride, read)) {
+    int32_t medalXp = 0;
+    std::vector<ObjectiveRecord> objectives;
+    if (!MatchRecord::readObjectives(stream, version, medalXp, objectives)) {
         return false;
     }
-    for (ScriptMission* mission : read) {
-        addMission(mission);
-    }
+    takeObjectives(medalXp, objectives);
     return true;
 }
 
-bool MissionManager::readMissions(DataInputStream* stream, int version, int& medalXp, std::vector<ScriptMission*>& read)
+void MissionManager::takeObjectives(int medalXp, const std::vector<ObjectiveRecord>& objectives)
 {
-    medalXp = stream->readInt32();
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kMissionMinBytes ||
-        count > MatchLimits::kObjectives) {
-        kite::KTLog("Error: MissionManager: save game with %d missions", count);
-        return false;
+    medalXPOverride = medalXp;
+    for (const ObjectiveRecord& objective : objectives) {
+        addMission(ScriptMission::createFromRecord(objective));
     }
-    for (int i = 0; i < count; ++i) {
-        auto* mission = new ScriptMission();
-        mission->autorelease();
-        if (!mission->read(stream, version)) {
-            kite::KTLog("Error: MissionManager: save game with a corrupt mission record %d", i);
-            return false;
-        }
-        read.push_back(mission);
-    }
-    return true;
 }
 
 } // namespace ashvale

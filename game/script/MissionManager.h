@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/KTObject.h"
+#include "game/model/MatchRecord.h"
 
 namespace ashvale {
 
@@ -41,10 +42,12 @@ public:
     void setMedalXPOverride(int value) { medalXPOverride = value; }
 
     void saveMissions(DataOutputStream* stream, int version);
+    // The objectives as a save holds them, by id.
+    std::vector<ObjectiveRecord> getObjectives() const;
     // False, after one logged error, for a cut short or corrupt section.
     bool loadMissions(DataInputStream* stream, int version);
-    // The records of a saved mission section as autoreleased missions, nothing else changed.
-    static bool readMissions(DataInputStream* stream, int version, int& medalXp, std::vector<ScriptMission*>& read);
+    // The objectives of a save, added to those there are.
+    void takeObjectives(int medalXp, const std::vector<ObjectiveRecord>& objectives);
 
 private:
     MissionManager() = default;

@@ -48,6 +48,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/model/MatchLimits.h"
+#include "game/model/MatchRecord.h"
 #include "game/core/IGlobalHud.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
@@ -85,13 +86,6 @@ namespace ashvale {
 using scriptbindings::pushUnit;
 
 namespace {
-
-// The smallest stored value: an empty name and the value.
-constexpr int kStoredValueMinBytes = 8;
-// The smallest delayed function of an old save: an empty name and the player index.
-constexpr int kDelayedFunctionMinBytes = 8;
-// Saves from this version on keep the delayed functions with their players.
-constexpr int kFirstVersionWithPlayerFunctions = 3;
 
 int playerIndexOf(Unit* unit)
 {
@@ -667,76 +661,33 @@ void ScriptManager::fireHandleFinished(int handle)
     scriptEngine->fireHandleFinished(handle);
 }
 
-void ScriptManager::save(DataOutputStream* stream) const
-{
-    stream->writeInt32(static_cast<int32_t>(storedValues.size()));
-    for (const auto& entry : storedValues) {
-        stream->writeSizedString(entry.first);
-        stream->writeInt32(entry.second);
-    }
-}
-
 bool ScriptManager::load(DataInputStream* stream, int version)
 {
+    std::map<std::string, int> values;
     std::vector<std::pair<std::string, int>> delayed;
-    if (!readStoredValues(stream, version, valueLimit(), storedValues, delayed)) {
+    if (!MatchRecord::readScriptValues(stream, version, valueLimit(), values, delayed)) {
+        storedValues.clear();
         return false;
     }
+    takeStoredValues(values, delayed);
+    return true;
+}
+
+void ScriptManager::takeStoredValues(const std::map<std::string, int>& values,
+                                     const std::vector<std::pair<std::string, int>>& delayed)
+{
+    storedValues = values;
     for (const auto& function : delayed) {
         if (Player* player = playerAt(function.second)) {
             player->addDelayedScriptFunc(function.first);
         }
     }
-    return true;
 }
 
 int ScriptManager::valueLimit() const
 {
     const LevelData* level = gameScene != nullptr ? LevelData::getLevelDataById(gameScene->getLevelId()) : nullptr;
     return level != nullptr ? MatchLimits(*level).scriptValues : INT_MAX;
-}
-
-bool ScriptManager::readStoredValues(DataInputStream* stream, int version, int limit, std::map<std::string, int>& values,
-                                     std::vector<std::pair<std::string, int>>& delayed)
-{
-    values.clear();
-    delayed.clear();
-    const int count = stream->readInt32();
-    if (stream->hasFailed() || count < 0 || count > stream->remaining() / kStoredValueMinBytes || count > limit) {
-        kite::KTLog("Error: ScriptManager: save game with %d stored script values", count);
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        const std::string key = stream->readSizedString();
-        const int value = stream->readInt32();
-        if (stream->hasFailed()) {
-            values.clear();
-            kite::KTLog("Error: ScriptManager: save game with a cut short stored script value %d", i);
-            return false;
-        }
-        values.emplace(key, value);
-    }
-    if (version >= kFirstVersionWithPlayerFunctions) {
-        return true;
-    }
-    const int functions = stream->readInt32();
-    if (stream->hasFailed() || functions < 0 || functions > stream->remaining() / kDelayedFunctionMinBytes) {
-        values.clear();
-        kite::KTLog("Error: ScriptManager: save game with %d delayed script functions", functions);
-        return false;
-    }
-    for (int i = 0; i < functions; ++i) {
-        const std::string function = stream->readSizedString();
-        const int playerIndex = stream->readInt32();
-        if (stream->hasFailed()) {
-            values.clear();
-            delayed.clear();
-            kite::KTLog("Error: ScriptManager: save game with a cut short delayed script function %d", i);
-            return false;
-        }
-        delayed.emplace_back(function, playerIndex);
-    }
-    return true;
 }
 
 std::set<std::string> ScriptManager::functionsOfScript(const std::string& scriptFilename)

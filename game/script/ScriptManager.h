@@ -180,13 +180,13 @@ public:
     // The player at that index of the context's "player.list", or null.
     static Player* playerAt(int index);
 
-    void save(DataOutputStream* stream) const;
+    const std::map<std::string, int32_t>& getStoredValues() const { return storedValues; }
     // False, after one logged error, for a cut short or corrupt section; the values are then empty.
     bool load(DataInputStream* stream, int version);
-    // The stored values, at most `limit` of them, and, in saves before player-held calls, the
-    // delayed calls with their player index, nothing else changed.
-    static bool readStoredValues(DataInputStream* stream, int version, int limit, std::map<std::string, int>& values,
-                                 std::vector<std::pair<std::string, int>>& delayed);
+    // A save's stored values and, in saves before player-held calls, its delayed calls with
+    // their player index, which go to the players.
+    void takeStoredValues(const std::map<std::string, int>& values,
+                          const std::vector<std::pair<std::string, int>>& delayed);
     // Whether the name is a function the mission script defined (a Lua function among the
     // globals): saves and match files may name nothing else, no library function of Lua.
     bool definesFunction(const std::string& name) const;

@@ -16,8 +16,6 @@ namespace ashvale {
 
 namespace {
 
-// The first save version whose records keep the text key and its parameters.
-const int kVersionWithTextKeys = 6;
 // Objective ids share the mission log's tag ranges, fifty apart.
 const int kMaxMissionId = 49;
 // Progress is kept in 16 signed bits from version 6 on.
@@ -100,64 +98,35 @@ void ScriptMission::playMusic(const char* name)
     }
 }
 
-void ScriptMission::write(DataOutputStream* stream, int version)
+ObjectiveRecord ScriptMission::toRecord() const
 {
-    stream->writeInt32(id);
-    if (version < kVersionWithTextKeys) {
-        stream->writeInt32(status);
-        stream->writeInt32(progress);
-        stream->writeInt32(xp);
-        stream->writeInt32(primary ? 1 : 0);
-        stream->writeSizedString(missionText);
-        return;
-    }
-    stream->writeInt8(status);
-    stream->writeInt16(progress);
-    stream->writeInt32(xp);
-    stream->writeInt8(primary ? 1 : 0);
-    stream->writeSizedString(textKey);
-    stream->writeInt8(static_cast<int>(textParameters.size()));
-    for (const auto& parameter : textParameters) {
-        stream->writeSizedString(parameter.first);
-        stream->writeSizedString(parameter.second);
-    }
-    if (textKey.empty()) {
-        stream->writeSizedString(missionText);
-    }
+    ObjectiveRecord record;
+    record.id = id;
+    record.status = status;
+    record.progress = progress;
+    record.xp = xp;
+    record.primary = primary;
+    record.textKey = textKey;
+    record.textParameters = textParameters;
+    record.text = missionText;
+    return record;
 }
 
-bool ScriptMission::read(DataInputStream* stream, int version)
+ScriptMission* ScriptMission::createFromRecord(const ObjectiveRecord& record)
 {
-    id = stream->readInt32();
-    if (version < kVersionWithTextKeys) {
-        status = static_cast<ScriptMissionStatus>(stream->readInt32());
-        progress = stream->readInt32();
-        xp = stream->readInt32();
-        primary = stream->readInt32() == 1;
-        textKey.clear();
-        textParameters.clear();
-        missionText = stream->readSizedString();
-        return !stream->hasFailed();
-    }
-    status = static_cast<ScriptMissionStatus>(stream->readInt8());
-    progress = stream->readInt16();
-    xp = stream->readInt32();
-    primary = stream->readInt8() == 1;
-    textKey = stream->readSizedString();
-    textParameters.clear();
-    const int count = stream->readInt8();
-    for (int i = 0; i < count && !stream->hasFailed(); ++i) {
-        std::string name = stream->readSizedString();
-        std::string value = stream->readSizedString();
-        textParameters.emplace(std::move(name), std::move(value));
-    }
-    if (!textKey.empty()) {
-        // A continued match shows the text in the language set now.
-        missionText = qvutil::Language::getStringWithParams(textKey, textParameters);
-    } else {
-        missionText = stream->readSizedString();
-    }
-    return !stream->hasFailed();
+    auto* mission = new ScriptMission();
+    mission->autorelease();
+    mission->id = record.id;
+    mission->status = static_cast<ScriptMissionStatus>(record.status);
+    mission->progress = record.progress;
+    mission->xp = record.xp;
+    mission->primary = record.primary;
+    mission->textKey = record.textKey;
+    mission->textParameters = record.textParameters;
+    mission->missionText = record.textKey.empty() ? record.text
+                                                  : qvutil::Language::getStringWithParams(record.textKey,
+                                                                                          record.textParameters);
+    return mission;
 }
 
 } // namespace ashvale

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/KTObject.h"
+#include "game/model/MatchRecord.h"
 
 namespace ashvale {
 
@@ -31,9 +32,9 @@ public:
     bool initByFactory(int id, bool primary, std::string textKey, std::map<std::string, std::string> parameters);
 
     virtual std::string getMissionString(bool);
-    virtual void write(DataOutputStream* stream, int version);
-    // False when the stream failed while reading the record.
-    virtual bool read(DataInputStream* stream, int version);
+    // As a save holds it, and back; a continued match shows the text in the language set now.
+    ObjectiveRecord toRecord() const;
+    static ScriptMission* createFromRecord(const ObjectiveRecord& record);
 
     ScriptMissionStatus getStatus() const { return status; }
     void setStatus(ScriptMissionStatus value);

@@ -9,18 +9,11 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"
 #include "game/model/MatchLimits.h"
+#include "game/model/MatchRecord.h"
 
 namespace ashvale {
 
-namespace {
-
-// Kind, six parameters and two empty strings; the two flags follow from version 2 on.
-int64_t smallestRecordBytes(int version)
-{
-    return 4 * 7 + 4 + 4 + (version >= 2 ? 4 * 2 : 0);
-}
-
-} // namespace
+static_assert(MatchRecord::kEnterTileTrigger == TriggerManager::kEnterTile, "a save's trigger kinds are the manager's");
 
 TriggerManager* TriggerManager::sInstance = nullptr;
 
@@ -149,77 +142,35 @@ void TriggerManager::deleteTriggers(bool onlyRemoved)
 
 void TriggerManager::saveTriggers(DataOutputStream* stream) const
 {
-    stream->writeInt32(static_cast<int>(triggers.size()));
+    MatchRecord::writeTriggers(stream, getTriggerRecords());
+}
+
+std::vector<LevelDataTrigger> TriggerManager::getTriggerRecords() const
+{
+    std::vector<LevelDataTrigger> records;
     for (const LevelDataTrigger* trigger : triggers) {
-        stream->writeInt32(trigger->type);
-        for (int parameter : trigger->parameters) {
-            stream->writeInt32(parameter);
-        }
-        stream->writeSizedString(trigger->functionName);
-        stream->writeSizedString(trigger->triggerName);
-        stream->writeInt32(trigger->firesDuringReplay ? 1 : 0);
-        stream->writeInt32(trigger->stopsUnit ? 1 : 0);
+        records.push_back(*trigger);
     }
+    return records;
 }
 
 bool TriggerManager::loadTriggers(DataInputStream* stream, int version)
 {
     clearAllTriggers();
     std::vector<LevelDataTrigger> records;
-    if (!readTriggers(stream, version, capacity, records)) {
+    if (!MatchRecord::readTriggers(stream, version, capacity, records)) {
         return false;
     }
-    for (const LevelDataTrigger& record : records) {
-        triggers.push_back(new LevelDataTrigger(record));
-    }
+    takeTriggers(records);
     return true;
 }
 
-bool TriggerManager::readTriggers(DataInputStream* stream, int version, int limit, std::vector<LevelDataTrigger>& records)
+void TriggerManager::takeTriggers(const std::vector<LevelDataTrigger>& records)
 {
-    records.clear();
-    const int count = stream->readInt32();
-    if (stream->hasFailed()) {
-        kite::KTLog("Error: TriggerManager: the save game ends before its triggers");
-        return false;
+    clearAllTriggers();
+    for (const LevelDataTrigger& record : records) {
+        triggers.push_back(new LevelDataTrigger(record));
     }
-    if (count <= 0) {
-        return true;
-    }
-    if (count > stream->remaining() / smallestRecordBytes(version) || count > limit) {
-        kite::KTLog("Error: TriggerManager: the save game claims %d triggers; it holds at most %d", count,
-                    static_cast<int>(std::min<int64_t>(stream->remaining() / smallestRecordBytes(version), limit)));
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        const int type = stream->readInt32();
-        int parameters[LevelDataTrigger::PARAMETER_COUNT];
-        for (int& parameter : parameters) {
-            parameter = stream->readInt32();
-        }
-        const std::string function = stream->readSizedString();
-        const std::string identifier = stream->readSizedString();
-        bool replay = false;
-        bool stop = type == kEnterTile;
-        if (version >= 2) {
-            replay = stream->readInt32() == 1;
-            stop = stream->readInt32() == 1;
-        }
-        if (stream->hasFailed()) {
-            kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game is cut short", i, count);
-            records.clear();
-            return false;
-        }
-        // A trigger fires only to call its function.
-        if (function.empty()) {
-            kite::KTLog("Error: TriggerManager: trigger %d of %d in the save game calls no function", i, count);
-            records.clear();
-            return false;
-        }
-        records.emplace_back(type, parameters[0], parameters[1], parameters[2], parameters[3], parameters[4],
-                             parameters[5], function, identifier, replay, stop);
-    }
-    return true;
 }
 
 } // namespace ashvale

@@ -75,11 +75,11 @@ public:
     // Version 2 on carries the replay and stop flags. A failed or corrupt section leaves the list
     // empty and answers false.
     void saveTriggers(DataOutputStream* stream) const;
+    // The triggers as a save holds them.
+    std::vector<LevelDataTrigger> getTriggerRecords() const;
     bool loadTriggers(DataInputStream* stream, int version);
-    // The records of a saved trigger section, nothing else changed: a save is checked whole
-    // before any of it is used. More than `limit` records, or a record that calls no function,
-    // fail the section.
-    static bool readTriggers(DataInputStream* stream, int version, int limit, std::vector<LevelDataTrigger>& records);
+    // The triggers of a save in place of those there are.
+    void takeTriggers(const std::vector<LevelDataTrigger>& records);
 
 private:
     TriggerManager();

@@ -6,9 +6,13 @@
 #include "engine/text/KTLabelTTF.h"
 #include "engine/text/KTTextFieldTTF.h"
 #include "game/core/LanguageConfig.h"
+#include "game/model/MatchRecord.h"
 #include "game/ui/Popup.h"
 
 namespace ashvale {
+
+// A save refuses a side name longer than the field takes, at four bytes a character.
+static_assert(MatchRecord::kNameBytes == TextfieldNode::kMaxCharacters * 4, "a saved name fits the name field");
 
 TextfieldNode* TextfieldNode::create(const std::string& prompt, const std::string& text, float width,
                                      kite::KTObject* target, kite::SEL_CallFuncO okFunction,

@@ -15,7 +15,7 @@
 #include "game/hud/EndTurnQuestion.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/script/MissionManager.h"
 #include "game/ui/tests/SettingsTestSupport.h"
 #include "game/units/Unit.h"

@@ -251,8 +251,8 @@ TEST_F(ActionRecorderTest, AReplayShownStepByStepKeepsItsTailAndTellsItsProgress
     std::remove(path);
     DataInputStream* in =
         DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "replaying");
-    ActionRecorder::Record saved;
-    ASSERT_TRUE(ActionRecorder::readRecord(in, 8, saved));
+    RecordedTurn saved;
+    ASSERT_TRUE(saved.read(in, 8));
     ASSERT_EQ(saved.actions.size(), tail.size()) << "a save holds what is left to show";
     EXPECT_EQ(saved.actions.front().squadId, tail.front().squadId);
     EXPECT_EQ(saved.actions.back().squadId, static_cast<int32_t>(length - 1));

@@ -11,12 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/DataInputStream.h"
-#include "game/match/ActionRecorder.h"
-#include "game/match/HumanPlayer.h"
-#include "game/match/SavegameCheck.h"
-#include "game/match/SquadLeader.h"
-#include "game/script/MissionManager.h"
-#include "game/script/TriggerManager.h"
+#include "game/model/MatchRecord.h"
 #include "game/model/SerializableUnit.h"
 
 namespace ashvale {
@@ -85,15 +80,16 @@ inline Layout layoutOf(const Bytes& save, bool online = false)
     Layout layout;
     DataInputStream* in = DataInputStream::createWithData(save.data(), save.size(), "layout.sav");
     auto at = [&] { return save.size() - static_cast<size_t>(in->remaining()); };
-    SavegameHead head;
-    EXPECT_TRUE(SavegameCheck::readHead(in, online, head));
+    MatchRecord head;
+    EXPECT_TRUE(head.readHead(in, online));
     // The pot and its flag end the head.
     layout.pot = at() - 6;
     const int sides = in->readInt32();
     layout.players = at();
     for (int i = 0; i < sides; ++i) {
         layout.sides.push_back(at());
-        EXPECT_NE(Player::createFromSavegame<HumanPlayer>(in, 8), nullptr);
+        SideRecord side;
+        EXPECT_TRUE(side.read(in, 8));
     }
     layout.turn = at();
     in->readInt32();
@@ -107,32 +103,33 @@ inline Layout layoutOf(const Bytes& save, bool online = false)
         EXPECT_TRUE(unit.read(in, 8));
     }
     layout.missions = at();
-    int medalXp = 0;
-    std::vector<ScriptMission*> missions;
-    EXPECT_TRUE(MissionManager::readMissions(in, 8, medalXp, missions));
+    int32_t medalXp = 0;
+    std::vector<ObjectiveRecord> objectives;
+    EXPECT_TRUE(MatchRecord::readObjectives(in, 8, medalXp, objectives));
     layout.triggers = at();
     std::vector<LevelDataTrigger> triggers;
-    EXPECT_TRUE(TriggerManager::readTriggers(in, 8, INT_MAX, triggers));
+    EXPECT_TRUE(MatchRecord::readTriggers(in, 8, INT_MAX, triggers));
     layout.recording = at();
-    ActionRecorder::Record record;
-    EXPECT_TRUE(ActionRecorder::readRecord(in, 8, record));
+    RecordedTurn record;
+    EXPECT_TRUE(record.read(in, 8));
     in->readInt32();
     in->readInt64();
     layout.squads = at();
-    EXPECT_TRUE(SavegameCheck::checkSquads(in, units));
+    std::vector<std::vector<int32_t>> squads;
+    EXPECT_TRUE(MatchRecord::readSquads(in, units, squads));
     layout.targets = at();
     std::vector<SquadBufferStore> targets;
     for (int i = 0; i < sides; ++i) {
-        EXPECT_TRUE(Player::readSquadData(in, targets));
+        EXPECT_TRUE(MatchRecord::readSquadTargets(in, targets));
     }
     layout.known = at();
     std::vector<KnownEnemyStore> known;
     for (int i = 0; i < sides; ++i) {
-        EXPECT_TRUE(Player::readKnownEnemies(in, known));
+        EXPECT_TRUE(MatchRecord::readKnownEnemies(in, known));
     }
     layout.orders = at();
     std::vector<SquadOrder> orders;
-    EXPECT_TRUE(SquadLeader::readOrders(in, orders));
+    EXPECT_TRUE(MatchRecord::readSquadOrders(in, orders));
     layout.reveals = at();
     layout.end = save.size();
     return layout;

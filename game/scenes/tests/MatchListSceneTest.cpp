@@ -24,7 +24,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/core/GameMode.h"

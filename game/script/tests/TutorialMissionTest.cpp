@@ -24,7 +24,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/MatchLauncher.h"
 #include "game/match/Player.h"
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptPopup.h"

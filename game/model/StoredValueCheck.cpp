@@ -1,4 +1,4 @@
-#include "game/script/StoredValueCheck.h"
+#include "game/model/StoredValueCheck.h"
 
 #include <algorithm>
 #include <cctype>

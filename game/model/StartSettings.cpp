@@ -1,4 +1,4 @@
-#include "game/match/StartSettings.h"
+#include "game/model/StartSettings.h"
 
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
