@@ -13,10 +13,6 @@
 #include <unistd.h>
 
 #include "engine/base/KTArray.h"
-#include "engine/base/KTAutoreleasePool.h"
-#include "engine/base/KTDirector.h"
-#include "engine/base/KTScheduler.h"
-#include "engine/platform/KTFrameworkHooks.h"
 #include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
@@ -34,6 +30,7 @@
 #include "game/match/AiState.h"
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
+#include "game/match/HeadlessRunner.h"
 #include "game/model/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
@@ -90,7 +87,6 @@ private:
     struct sigaction previousInt {};
 };
 
-const float kFrameStep = 1.0f / 60.0f;
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
 const char* const kUsage =
@@ -198,7 +194,8 @@ Autoplay::~Autoplay()
 {
     missionPlayer.reset();
     stopMatch();
-    GameScene::setAutoplay(false);
+    // The runner gives back the flags it set.
+    runner.reset();
     GameScene::setAutoplayReplays(false);
     AiState::setDirectPlanning(false);
     if (GameEventDispatcher::isAvailable()) {
@@ -284,40 +281,19 @@ void Autoplay::answerScript()
     }
 }
 
-bool Autoplay::startMatch(GameScene* created)
+bool Autoplay::startMatch(const std::function<GameScene*()>& make)
 {
-    if (created == nullptr) {
-        return false;
-    }
-    scene = created;
-    scene->retain();
-    scene->onEnter();
-    scene->onEnterTransitionDidFinish();
-    return true;
+    const bool started = runner->start(make);
+    scene = runner->current();
+    return started;
 }
 
 void Autoplay::stopMatch()
 {
-    if (scene == nullptr) {
-        return;
+    if (runner != nullptr) {
+        runner->stop();
     }
-    scene->onExit();
-    scene->cleanup();
-    scene->release();
     scene = nullptr;
-    // The match goes with the frame's pool.
-    kite::KTPoolManager::sharedPoolManager()->pop();
-}
-
-double Autoplay::frame()
-{
-    const auto start = std::chrono::steady_clock::now();
-    qvutil_process_framework_updates();
-    kite::KTDirector::sharedDirector()->getScheduler()->update(kFrameStep);
-    kite::KTPoolManager::sharedPoolManager()->pop();
-    // As the platform's frame does: the services' queued work once the frame's own has returned.
-    qvutil_run_platform_main_queue();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Autoplay::handleEvent(const Message& message)
@@ -613,10 +589,12 @@ void Autoplay::checkSave(uint64_t hash)
         return;
     }
     // The loaded match goes on in place of the saved one.
-    stopMatch();
-    GameScene* loaded = GameScene::createWithSavegame(DataInputStream::createWithFileName(savePath), false);
-    std::remove(savePath.c_str());
-    if (!startMatch(loaded)) {
+    const bool loaded = startMatch([this]() {
+        GameScene* made = GameScene::createWithSavegame(DataInputStream::createWithFileName(savePath), false);
+        std::remove(savePath.c_str());
+        return made;
+    });
+    if (!loaded) {
         check("save", "the save could not be loaded");
         reason = Reason::kStuck;
         return;
@@ -686,7 +664,7 @@ int Autoplay::run()
     }
     repeatedDecisions = AiState::getRepeatedDecisionCount();
     Utility::setRandomSeed(options.seed);
-    GameScene::setAutoplay(true);
+    runner = std::make_unique<HeadlessRunner>(HeadlessRunner::Purpose::kAutoplay);
     GameScene::setAutoplayReplays(options.checkReplay);
     AiState::setDirectPlanning(options.directPlanning);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
@@ -697,7 +675,7 @@ int Autoplay::run()
     if (options.missionPlayer) {
         missionPlayer = std::make_unique<MissionPlayer>(0);
     }
-    if (!startMatch(createMatch())) {
+    if (!startMatch([this]() { return createMatch(); })) {
         kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
         return kExitBadArguments;
     }
@@ -714,7 +692,7 @@ int Autoplay::run()
             break;
         }
         const bool aiFrame = aiFrameNext;
-        const double milliseconds = frame();
+        const double milliseconds = runner->frame();
         if (aiFrame || aiFrameNext) {
             aiMilliseconds += milliseconds;
         }

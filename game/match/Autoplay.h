@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -15,6 +16,7 @@
 namespace ashvale {
 
 class GameScene;
+class HeadlessRunner;
 class MissionPlayer;
 class Player;
 
@@ -77,14 +79,13 @@ private:
 
     // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
     int prepareLevel();
-    bool startMatch(GameScene* created);
+    // Stops the running match, then makes the next with `make` and starts it; false when none is made.
+    bool startMatch(const std::function<GameScene*()>& make);
     GameScene* createMatch() const;
     // As a player would: skips a running cutscene with the skip button and presses OK on a script
     // popup that has been open for a frame.
     void answerScript();
     void stopMatch();
-    // One frame; answers its length in milliseconds.
-    double frame();
     void endOfSideTurn();
     void writeLines();
     void check(const char* name, const std::string& detail);
@@ -122,6 +123,8 @@ private:
     std::vector<std::vector<double>> sideTimes;
     std::string savePath;
     std::unique_ptr<MissionPlayer> missionPlayer;
+    // The matches run on it; made when the match is.
+    std::unique_ptr<HeadlessRunner> runner;
 };
 
 } // namespace ashvale
