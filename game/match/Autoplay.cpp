@@ -9,11 +9,14 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <unistd.h>
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
+#include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -24,6 +27,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
+#include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
@@ -40,6 +44,7 @@
 #include "game/model/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/StartSettings.h"
+#include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
@@ -89,9 +94,11 @@ private:
 
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
+// The turn is handed over in the frame after it ended; a match that ended hands none over.
+const int kHandOverFrames = 2;
 const char* const kUsage =
     "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
-    "[--direct-planning] [--mission-player]";
+    "[--direct-planning] [--mission-player] [--online]";
 
 bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
 {
@@ -171,6 +178,8 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.directPlanning = true;
         } else if (option == "--mission-player") {
             options.missionPlayer = true;
+        } else if (option == "--online") {
+            options.online = true;
         } else {
             kite::KTLog("Error: ashvale: the autoplay argument '%s' is not understood", option.c_str());
             good = false;
@@ -186,14 +195,19 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
 Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
       repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
-      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2)
+      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2), personRecords(false),
+      passHandOver(false), onlineChecked(0), onlineRefused(0)
 {
 }
 
 Autoplay::~Autoplay()
 {
     missionPlayer.reset();
+    TurnHandler::setAutoplayHandOver({});
     stopMatch();
+    showPersonRecords(false);
+    Unit::setRecordView({});
+    IMatchPlayer::setComputerAllowances(true);
     // The runner gives back the flags it set.
     runner.reset();
     GameScene::setAutoplayReplays(false);
@@ -245,11 +259,31 @@ int Autoplay::prepareLevel()
         kite::KTLog("Error: ashvale: level %s has no mission for --mission-player to play", options.level.c_str());
         return -1;
     }
+    const CampaignData* maps = CampaignData::getCampaignDataById(level->getCampaignId());
+    if (options.online && (maps == nullptr || !maps->multiplayer || campaign)) {
+        kite::KTLog("Error: ashvale: level %s is no multiplayer map; --online plays only those", options.level.c_str());
+        kite::KTLog("Error: %s", kUsage);
+        return -1;
+    }
     return level->getId();
 }
 
 GameScene* Autoplay::createMatch() const
 {
+    if (options.online) {
+        // As its opener makes it, with the side that moves first; the service's participant ids
+        // stand for the two players' copies.
+        StartSettings settings;
+        settings.gameMode = GAME_MODE_ONLINE;
+        settings.settingsFlag = 1;
+        settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
+        GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false);
+        kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
+        for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+            dynamic_cast<Player*>(players->objectAtIndex(i))->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
+        }
+        return made;
+    }
     if (!campaign) {
         return MatchLauncher::createPassAndPlayMatch(levelId);
     }
@@ -298,6 +332,10 @@ void Autoplay::stopMatch()
 
 void Autoplay::handleEvent(const Message& message)
 {
+    // Between two of its matches (the online check's matches run there) autoplay hears nothing.
+    if (scene == nullptr) {
+        return;
+    }
     const auto* about = dynamic_cast<const PlayerMessage*>(&message);
     switch (message.getEventID()) {
     case kGameEventStartAiCalculation:
@@ -323,6 +361,14 @@ void Autoplay::handleEvent(const Message& message)
         check("replay", detail);
         break;
     }
+    case kGameEventUnitCreated:
+        // The record a unit is made with, taken as the person's copy's before the computer plans.
+        if (const auto* made = dynamic_cast<const UnitMessage*>(&message)) {
+            if (made->getUnit() != nullptr && personRecords) {
+                made->getUnit()->toSerializable();
+            }
+        }
+        break;
     case kGameEventGameOver:
         if (campaign && reason == Reason::kNone) {
             reason = Reason::kScripted;
@@ -569,7 +615,7 @@ void Autoplay::checkFog()
     check("fog", detail);
 }
 
-void Autoplay::checkSave(uint64_t hash)
+bool Autoplay::writeState(std::string& bytes)
 {
     if (savePath.empty()) {
         savePath = (std::filesystem::temp_directory_path() /
@@ -578,37 +624,128 @@ void Autoplay::checkSave(uint64_t hash)
     }
     DataOutputStream* stream = DataOutputStream::createWithFileName(savePath);
     if (stream == nullptr) {
-        check("save", "the save cannot be written to " + savePath);
-        return;
+        kite::KTLog("Error: ashvale: the state cannot be written to %s", savePath.c_str());
+        return false;
     }
-    const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
-    const std::vector<std::string> computer = computerState();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
-        check("save", "writing the save to " + savePath + " failed");
-        return;
-    }
-    // The loaded match goes on in place of the saved one.
-    const bool loaded = startMatch([this]() {
-        GameScene* made = GameScene::createWithSavegame(DataInputStream::createWithFileName(savePath), false);
+        kite::KTLog("Error: ashvale: writing the state to %s failed", savePath.c_str());
         std::remove(savePath.c_str());
+        return false;
+    }
+    std::ifstream in(savePath, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const bool read = !in.bad();
+    in.close();
+    std::remove(savePath.c_str());
+    if (!read || bytes.empty()) {
+        kite::KTLog("Error: ashvale: the state written to %s cannot be read back", savePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash, const MatchState::UnitStates& units,
+                      const std::vector<std::string>& computer, const std::function<void()>& whileStopped)
+{
+    stopMatch();
+    if (whileStopped) {
+        whileStopped();
+    }
+    const bool online = options.online;
+    const bool loaded = startMatch([&bytes, online]() {
+        DataInputStream* stream = DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                                  bytes.size(), "autoplay state");
+        // An online state is read without the online service, as the check reads one.
+        GameScene::setChecking(online);
+        GameScene* made = stream != nullptr ? GameScene::createWithSavegame(stream, false) : nullptr;
+        GameScene::setChecking(false);
         return made;
     });
     if (!loaded) {
-        check("save", "the save could not be loaded");
+        check(name, "the written state could not be loaded");
         reason = Reason::kStuck;
-        return;
+        return false;
     }
     const uint64_t after = scene->currentState().hash();
     char text[96];
     std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
     if (after != hash) {
-        check("save", std::string(text) + MatchState::firstDifference(saved, MatchState::unitStatesOf(Unit::getRecords())));
-        return;
+        check(name, std::string(text) + MatchState::firstDifference(units, MatchState::unitStatesOf(Unit::getRecords())));
+        return true;
     }
     // The computer's squads, orders and memory are not in the hash but steer its next passes.
     const std::string difference = firstDifference(computer, computerState());
-    check("save", difference.empty() ? std::string() : "the loaded match's computer state differs" + difference);
+    check(name, difference.empty() ? std::string() : "the loaded match's computer state differs" + difference);
+    return true;
+}
+
+void Autoplay::checkSave(uint64_t hash)
+{
+    const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
+    const std::vector<std::string> computer = computerState();
+    std::string bytes;
+    if (!writeState(bytes)) {
+        check("save", "the save cannot be written to " + savePath);
+        return;
+    }
+    // The loaded match goes on in place of the saved one.
+    remake("save", bytes, hash, saved, computer, {});
+}
+
+void Autoplay::showPersonRecords(bool shown)
+{
+    personRecords = shown;
+    GameScene::setComputerPlansHidden(shown);
+}
+
+bool Autoplay::writeHandOver(std::string& person, std::string& whole)
+{
+    const bool written = writeState(person);
+    showPersonRecords(false);
+    const bool wholeWritten = written && writeState(whole);
+    showPersonRecords(true);
+    return wholeWritten;
+}
+
+std::string Autoplay::checkOnline(uint64_t hash)
+{
+    const MatchState::UnitStates units = MatchState::unitStatesOf(Unit::getRecords());
+    const std::vector<std::string> computer = computerState();
+    // Written at the hand-over; a side-turn the match ended in is written as it ends.
+    std::string claimed;
+    std::string whole;
+    claimed.swap(handedOver);
+    whole.swap(handedOverWhole);
+    if (claimed.empty() && !writeHandOver(claimed, whole)) {
+        check("online", "the side-turn's state cannot be written");
+        reason = Reason::kStuck;
+        return " online unwritten";
+    }
+    TurnCheck::Verdict verdict = TurnCheck::Verdict::kUnreadable;
+    const std::string& before = agreed;
+    // The hand-over waits for the match made again from the whole state, which hands on.
+    passHandOver = true;
+    const bool remade = remake("online", whole, hash, units, computer, [this, &verdict, &before, &claimed]() {
+        // The receiving copy is a person's: its records are what its match holds.
+        showPersonRecords(false);
+        // A side-turn that destroys the other side's last unit does not end the match in the state
+        // it writes: the receiving copy's replay does. No turn here claims a loss.
+        verdict = TurnCheck::check(before, claimed, 0);
+        showPersonRecords(true);
+    });
+    ++onlineChecked;
+    const bool taken = verdict == TurnCheck::Verdict::kFollows;
+    if (!taken) {
+        ++onlineRefused;
+    }
+    check("online",
+          taken ? std::string() : std::string("the receiving copy refuses the side-turn: ") + TurnCheck::describe(verdict));
+    agreed = claimed;
+    if (!remade) {
+        passHandOver = false;
+    }
+    return taken ? " online taken" : " online refused";
 }
 
 void Autoplay::endOfSideTurn()
@@ -622,8 +759,11 @@ void Autoplay::endOfSideTurn()
     replayComputer = computerState();
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);
-    out << "turn " << sideTurns << " round " << round << " side " << endingSide << " units " << unitCounts()
-        << " hash " << hex << "\n";
+    const std::string turnLine = "turn " + std::to_string(sideTurns) + " round " + std::to_string(round) + " side " +
+                                 std::to_string(endingSide) + " units " + unitCounts() + " hash " + hex;
+    // The checks' lines follow the turn line, which the online check ends.
+    const std::string before = out.str();
+    out.str(std::string());
     out << "time turn " << sideTurns << " side " << endingSide << " ai_ms " << fixed(aiMilliseconds, 3) << "\n";
     if (endingSide == 0 || endingSide == 1) {
         sideTimes[static_cast<size_t>(endingSide)].push_back(aiMilliseconds);
@@ -645,12 +785,23 @@ void Autoplay::endOfSideTurn()
         reason = rules->getWinner() != nullptr ? Reason::kDestroyed : Reason::kStuck;
         winner = rules->getWinner() != nullptr ? rules->getWinner()->getPlayerIndex() : -1;
     }
+    for (int index = 0; options.online && reason == Reason::kNone && index < 2; ++index) {
+        // Online the receiving copy ends the match when the replay of the turn leaves its side no unit.
+        if (player(index) != nullptr && player(index)->noUnitsLeftMP()) {
+            reason = Reason::kDestroyed;
+            winner = 1 - index;
+        }
+    }
     if (reason == Reason::kNone && round >= options.maxRounds && sideTurns % 2 == 0) {
         reason = Reason::kLimit;
     }
-    if (options.checkSave) {
+    const std::string online = options.online ? checkOnline(hash) : std::string();
+    if (options.checkSave && scene != nullptr) {
         checkSave(hash);
     }
+    const std::string after = out.str();
+    out.str(std::string());
+    out << before << turnLine << online << "\n" << after;
     writeLines();
 }
 
@@ -665,9 +816,41 @@ int Autoplay::run()
     repeatedDecisions = AiState::getRepeatedDecisionCount();
     Utility::setRandomSeed(options.seed);
     runner = std::make_unique<HeadlessRunner>(HeadlessRunner::Purpose::kAutoplay);
+    // An online copy shows its player the other side's turn replayed, and the rules end an online
+    // match there.
     GameScene::setAutoplayReplays(options.checkReplay);
-    AiState::setDirectPlanning(options.directPlanning);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    if (options.online) {
+        Unit::setRecordView([this](SerializableUnit& record) {
+            if (!personRecords) {
+                return;
+            }
+            auto made = madeAs.find(record.unitId);
+            if (made == madeAs.end()) {
+                madeAs.emplace(record.unitId, record);
+                return;
+            }
+            record.squadId = made->second.squadId;
+            record.aiState = made->second.aiState;
+            record.scriptTileColumn = made->second.scriptTileColumn;
+            record.scriptTileRow = made->second.scriptTileRow;
+            record.defendedTileColumn = made->second.defendedTileColumn;
+            record.defendedTileRow = made->second.defendedTileRow;
+            record.defenseRadius = made->second.defenseRadius;
+        });
+        showPersonRecords(true);
+        // The computers play people's sides: nothing runs out for them that does not for a person.
+        IMatchPlayer::setComputerAllowances(false);
+        TurnHandler::setAutoplayHandOver([this](GameScene* match) {
+            if (passHandOver) {
+                passHandOver = false;
+                return false;
+            }
+            return match == scene && writeHandOver(handedOver, handedOverWhole);
+        });
+        dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 200);
+    }
+    AiState::setDirectPlanning(options.directPlanning);
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
@@ -685,6 +868,7 @@ int Autoplay::run()
     writeLines();
 
     int framesOfTurn = 0;
+    int framesSinceEnd = 0;
     while (reason == Reason::kNone) {
         if (stopSignal != 0) {
             reason = Reason::kInterrupted;
@@ -701,7 +885,9 @@ int Autoplay::run()
         if (reason != Reason::kNone) {
             break;
         }
-        if (turnEnded) {
+        // Online, the side-turn ends at its hand-over, where it is written.
+        framesSinceEnd = turnEnded ? framesSinceEnd + 1 : 0;
+        if (turnEnded && (!options.online || !handedOver.empty() || framesSinceEnd > kHandOverFrames)) {
             turnEnded = false;
             aiFrameNext = false;
             framesOfTurn = 0;
@@ -724,6 +910,10 @@ int Autoplay::run()
             << " popups " << popupsAccepted;
     }
     out << "\n";
+    if (options.online) {
+        out << "online side-turns " << onlineChecked << " taken " << (onlineChecked - onlineRefused) << " refused "
+            << onlineRefused << "\n";
+    }
     out << "checks " << checks << " failed " << failed << "\n";
     for (size_t side = 0; side < sideTimes.size(); ++side) {
         const std::vector<double>& times = sideTimes[side];

@@ -112,6 +112,7 @@ IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
 bool GameScene::autoplayReplays = false;
 bool GameScene::checking = false;
+bool GameScene::computerPlansHidden = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
@@ -207,7 +208,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         kite::KTLog("Error: GameScene: no faction was chosen for level %d", level);
         return false;
     }
-    if (settings.gameMode == GAME_MODE_ONLINE && !checking) {
+    // A check's match and the online autoplay's play an online match without the online service.
+    if (settings.gameMode == GAME_MODE_ONLINE && !checking && !(autoplay && match == nullptr)) {
         if (match == nullptr) {
             kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
             return false;
@@ -696,7 +698,12 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
     stream->writeInt32(xp);
     stream->writeInt64(Utility::getRandomSeed());
     // Older versions keep their exact layout for the peers that read them.
-    if (version >= kSaveVersion) {
+    if (version >= kSaveVersion && computerPlansHidden) {
+        // No squads, no targets and no memory for each side, no orders: a person's copy.
+        for (unsigned int i = 0; i < 2 * players->count() + 2; ++i) {
+            stream->writeInt32(0);
+        }
+    } else if (version >= kSaveVersion) {
         SquadLeader::writeSquads(stream);
         for (unsigned int i = 0; i < players->count(); ++i) {
             dynamic_cast<Player*>(players->objectAtIndex(i))->writeSquadData(stream);
@@ -705,6 +712,8 @@ void GameScene::writeSaveGameData(DataOutputStream* stream, int version)
             dynamic_cast<Player*>(players->objectAtIndex(i))->writeKnownEnemies(stream);
         }
         SquadLeader::writeOrders(stream);
+    }
+    if (version >= kSaveVersion) {
         HexMap::writeReveals(stream, map->getReveals());
         // The other player's copy takes the turn only when it follows from the agreed state.
         if (startSettings.gameMode == GAME_MODE_ONLINE) {
