@@ -184,7 +184,8 @@ void ActionRecorder::noteScriptRun(bool starting)
 
 void ActionRecorder::noteSquadTarget(Unit* leader)
 {
-    if (sInstance == nullptr || leader == nullptr || !sInstance->recordingEnabled || sInstance->replaying) {
+    if (sInstance == nullptr || leader == nullptr || !sInstance->recordingEnabled || sInstance->replaying ||
+        GameScene::areComputerPlansHidden()) {
         return;
     }
     const SerializableUnit record = leader->toSerializable();
@@ -373,6 +374,9 @@ void ActionRecorder::recordNewUnitStates()
 {
     // A replay makes the turn's new units in the state they were made in; the orders the side
     // gave them afterwards (a squad sent on, a unit kept back) are not in the actions.
+    if (GameScene::areComputerPlansHidden()) {
+        return;
+    }
     std::map<int32_t, int32_t> madeIn;
     for (const RecordActionData& action : actions) {
         if (action.type == RecordActionData::kUnitCreated) {

@@ -13,7 +13,10 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
+#include "game/match/ActionRecorder.h"
 #include "game/match/AiData.h"
+#include "game/match/GameScene.h"
+#include "game/model/OrderPrices.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/BestChoice.h"
 #include "game/core/IAirplaneState.h"
@@ -290,12 +293,28 @@ void AiState::attack(Unit* target)
 
 void AiState::fortify()
 {
+    payAsAPerson();
     unit->scheduleTask(TaskData(kTaskFortify));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }
 
+void AiState::payAsAPerson()
+{
+    // A person pays for digging in or hiding a unit, as the computer playing his side does.
+    Player* owner = unit->getPlayer();
+    if (owner == nullptr || owner->hasComputerAllowances()) {
+        return;
+    }
+    if (auto* match = dynamic_cast<GameScene*>(ActionRecorder::sharedInstance()->getParent())) {
+        match->payIntoPot(owner, OrderPrices::kFortify);
+    } else {
+        owner->addLocalGold(-OrderPrices::kFortify);
+    }
+}
+
 void AiState::camouflage(int first)
 {
+    payAsAPerson();
     unit->scheduleTask(TaskData(kTaskCamouflage, first, 0));
     unit->scheduleTask(TaskData(kTaskFinishInstantly));
 }

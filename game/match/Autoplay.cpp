@@ -9,15 +9,14 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <unistd.h>
 
 #include "engine/base/KTArray.h"
-#include "engine/base/KTAutoreleasePool.h"
-#include "engine/base/KTDirector.h"
-#include "engine/base/KTScheduler.h"
-#include "engine/platform/KTFrameworkHooks.h"
 #include "engine/base/KTLog.h"
+#include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -28,12 +27,14 @@
 #include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
+#include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/AiState.h"
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
+#include "game/match/HeadlessRunner.h"
 #include "game/model/MatchLimits.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
@@ -43,6 +44,7 @@
 #include "game/model/SerializableUnit.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/StartSettings.h"
+#include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
@@ -90,12 +92,13 @@ private:
     struct sigaction previousInt {};
 };
 
-const float kFrameStep = 1.0f / 60.0f;
 // A side-turn that has not ended after this many frames (five minutes of play) never will.
 const int kMaxFramesPerSideTurn = 18000;
+// The turn is handed over in the frame after it ended; a match that ended hands none over.
+const int kHandOverFrames = 2;
 const char* const kUsage =
     "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
-    "[--direct-planning] [--mission-player]";
+    "[--direct-planning] [--mission-player] [--online]";
 
 bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
 {
@@ -175,6 +178,8 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.directPlanning = true;
         } else if (option == "--mission-player") {
             options.missionPlayer = true;
+        } else if (option == "--online") {
+            options.online = true;
         } else {
             kite::KTLog("Error: ashvale: the autoplay argument '%s' is not understood", option.c_str());
             good = false;
@@ -190,15 +195,21 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
 Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
       repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
-      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2)
+      campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2), personRecords(false),
+      passHandOver(false), onlineChecked(0), onlineRefused(0)
 {
 }
 
 Autoplay::~Autoplay()
 {
     missionPlayer.reset();
+    TurnHandler::setAutoplayHandOver({});
     stopMatch();
-    GameScene::setAutoplay(false);
+    showPersonRecords(false);
+    Unit::setRecordView({});
+    IMatchPlayer::setComputerAllowances(true);
+    // The runner gives back the flags it set.
+    runner.reset();
     GameScene::setAutoplayReplays(false);
     AiState::setDirectPlanning(false);
     if (GameEventDispatcher::isAvailable()) {
@@ -248,11 +259,31 @@ int Autoplay::prepareLevel()
         kite::KTLog("Error: ashvale: level %s has no mission for --mission-player to play", options.level.c_str());
         return -1;
     }
+    const CampaignData* maps = CampaignData::getCampaignDataById(level->getCampaignId());
+    if (options.online && (maps == nullptr || !maps->multiplayer || campaign)) {
+        kite::KTLog("Error: ashvale: level %s is no multiplayer map; --online plays only those", options.level.c_str());
+        kite::KTLog("Error: %s", kUsage);
+        return -1;
+    }
     return level->getId();
 }
 
 GameScene* Autoplay::createMatch() const
 {
+    if (options.online) {
+        // As its opener makes it, with the side that moves first; the service's participant ids
+        // stand for the two players' copies.
+        StartSettings settings;
+        settings.gameMode = GAME_MODE_ONLINE;
+        settings.settingsFlag = 1;
+        settings.faction = static_cast<int>(LevelData::getLevelDataById(levelId)->getPlayerData().front().fraction);
+        GameScene* made = GameScene::createWithLevelId(levelId, settings, nullptr, false);
+        kite::KTArray* players = made != nullptr ? made->getPlayers() : nullptr;
+        for (unsigned int i = 0; players != nullptr && i < players->count(); ++i) {
+            dynamic_cast<Player*>(players->objectAtIndex(i))->setTBMPParticipantId("autoplay-copy-" + std::to_string(i + 1));
+        }
+        return made;
+    }
     if (!campaign) {
         return MatchLauncher::createPassAndPlayMatch(levelId);
     }
@@ -284,44 +315,27 @@ void Autoplay::answerScript()
     }
 }
 
-bool Autoplay::startMatch(GameScene* created)
+bool Autoplay::startMatch(const std::function<GameScene*()>& make)
 {
-    if (created == nullptr) {
-        return false;
-    }
-    scene = created;
-    scene->retain();
-    scene->onEnter();
-    scene->onEnterTransitionDidFinish();
-    return true;
+    const bool started = runner->start(make);
+    scene = runner->current();
+    return started;
 }
 
 void Autoplay::stopMatch()
 {
-    if (scene == nullptr) {
-        return;
+    if (runner != nullptr) {
+        runner->stop();
     }
-    scene->onExit();
-    scene->cleanup();
-    scene->release();
     scene = nullptr;
-    // The match goes with the frame's pool.
-    kite::KTPoolManager::sharedPoolManager()->pop();
-}
-
-double Autoplay::frame()
-{
-    const auto start = std::chrono::steady_clock::now();
-    qvutil_process_framework_updates();
-    kite::KTDirector::sharedDirector()->getScheduler()->update(kFrameStep);
-    kite::KTPoolManager::sharedPoolManager()->pop();
-    // As the platform's frame does: the services' queued work once the frame's own has returned.
-    qvutil_run_platform_main_queue();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Autoplay::handleEvent(const Message& message)
 {
+    // Between two of its matches (the online check's matches run there) autoplay hears nothing.
+    if (scene == nullptr) {
+        return;
+    }
     const auto* about = dynamic_cast<const PlayerMessage*>(&message);
     switch (message.getEventID()) {
     case kGameEventStartAiCalculation:
@@ -347,6 +361,14 @@ void Autoplay::handleEvent(const Message& message)
         check("replay", detail);
         break;
     }
+    case kGameEventUnitCreated:
+        // The record a unit is made with, taken as the person's copy's before the computer plans.
+        if (const auto* made = dynamic_cast<const UnitMessage*>(&message)) {
+            if (made->getUnit() != nullptr && personRecords) {
+                made->getUnit()->toSerializable();
+            }
+        }
+        break;
     case kGameEventGameOver:
         if (campaign && reason == Reason::kNone) {
             reason = Reason::kScripted;
@@ -593,7 +615,7 @@ void Autoplay::checkFog()
     check("fog", detail);
 }
 
-void Autoplay::checkSave(uint64_t hash)
+bool Autoplay::writeState(std::string& bytes)
 {
     if (savePath.empty()) {
         savePath = (std::filesystem::temp_directory_path() /
@@ -602,35 +624,128 @@ void Autoplay::checkSave(uint64_t hash)
     }
     DataOutputStream* stream = DataOutputStream::createWithFileName(savePath);
     if (stream == nullptr) {
-        check("save", "the save cannot be written to " + savePath);
-        return;
+        kite::KTLog("Error: ashvale: the state cannot be written to %s", savePath.c_str());
+        return false;
     }
-    const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
-    const std::vector<std::string> computer = computerState();
     scene->writeSaveGameData(stream, scene->getSaveVersion());
     if (!stream->close()) {
-        check("save", "writing the save to " + savePath + " failed");
-        return;
+        kite::KTLog("Error: ashvale: writing the state to %s failed", savePath.c_str());
+        std::remove(savePath.c_str());
+        return false;
     }
-    // The loaded match goes on in place of the saved one.
-    stopMatch();
-    GameScene* loaded = GameScene::createWithSavegame(DataInputStream::createWithFileName(savePath), false);
+    std::ifstream in(savePath, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const bool read = !in.bad();
+    in.close();
     std::remove(savePath.c_str());
-    if (!startMatch(loaded)) {
-        check("save", "the save could not be loaded");
+    if (!read || bytes.empty()) {
+        kite::KTLog("Error: ashvale: the state written to %s cannot be read back", savePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash, const MatchState::UnitStates& units,
+                      const std::vector<std::string>& computer, const std::function<void()>& whileStopped)
+{
+    stopMatch();
+    if (whileStopped) {
+        whileStopped();
+    }
+    const bool online = options.online;
+    const bool loaded = startMatch([&bytes, online]() {
+        DataInputStream* stream = DataInputStream::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                                  bytes.size(), "autoplay state");
+        // An online state is read without the online service, as the check reads one.
+        GameScene::setChecking(online);
+        GameScene* made = stream != nullptr ? GameScene::createWithSavegame(stream, false) : nullptr;
+        GameScene::setChecking(false);
+        return made;
+    });
+    if (!loaded) {
+        check(name, "the written state could not be loaded");
         reason = Reason::kStuck;
-        return;
+        return false;
     }
     const uint64_t after = scene->currentState().hash();
     char text[96];
     std::snprintf(text, sizeof(text), "the loaded match hashes %016" PRIx64 ", the saved one %016" PRIx64, after, hash);
     if (after != hash) {
-        check("save", std::string(text) + MatchState::firstDifference(saved, MatchState::unitStatesOf(Unit::getRecords())));
-        return;
+        check(name, std::string(text) + MatchState::firstDifference(units, MatchState::unitStatesOf(Unit::getRecords())));
+        return true;
     }
     // The computer's squads, orders and memory are not in the hash but steer its next passes.
     const std::string difference = firstDifference(computer, computerState());
-    check("save", difference.empty() ? std::string() : "the loaded match's computer state differs" + difference);
+    check(name, difference.empty() ? std::string() : "the loaded match's computer state differs" + difference);
+    return true;
+}
+
+void Autoplay::checkSave(uint64_t hash)
+{
+    const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
+    const std::vector<std::string> computer = computerState();
+    std::string bytes;
+    if (!writeState(bytes)) {
+        check("save", "the save cannot be written to " + savePath);
+        return;
+    }
+    // The loaded match goes on in place of the saved one.
+    remake("save", bytes, hash, saved, computer, {});
+}
+
+void Autoplay::showPersonRecords(bool shown)
+{
+    personRecords = shown;
+    GameScene::setComputerPlansHidden(shown);
+}
+
+bool Autoplay::writeHandOver(std::string& person, std::string& whole)
+{
+    const bool written = writeState(person);
+    showPersonRecords(false);
+    const bool wholeWritten = written && writeState(whole);
+    showPersonRecords(true);
+    return wholeWritten;
+}
+
+std::string Autoplay::checkOnline(uint64_t hash)
+{
+    const MatchState::UnitStates units = MatchState::unitStatesOf(Unit::getRecords());
+    const std::vector<std::string> computer = computerState();
+    // Written at the hand-over; a side-turn the match ended in is written as it ends.
+    std::string claimed;
+    std::string whole;
+    claimed.swap(handedOver);
+    whole.swap(handedOverWhole);
+    if (claimed.empty() && !writeHandOver(claimed, whole)) {
+        check("online", "the side-turn's state cannot be written");
+        reason = Reason::kStuck;
+        return " online unwritten";
+    }
+    TurnCheck::Verdict verdict = TurnCheck::Verdict::kUnreadable;
+    const std::string& before = agreed;
+    // The hand-over waits for the match made again from the whole state, which hands on.
+    passHandOver = true;
+    const bool remade = remake("online", whole, hash, units, computer, [this, &verdict, &before, &claimed]() {
+        // The receiving copy is a person's: its records are what its match holds.
+        showPersonRecords(false);
+        // A side-turn that destroys the other side's last unit does not end the match in the state
+        // it writes: the receiving copy's replay does. No turn here claims a loss.
+        verdict = TurnCheck::check(before, claimed, 0);
+        showPersonRecords(true);
+    });
+    ++onlineChecked;
+    const bool taken = verdict == TurnCheck::Verdict::kFollows;
+    if (!taken) {
+        ++onlineRefused;
+    }
+    check("online",
+          taken ? std::string() : std::string("the receiving copy refuses the side-turn: ") + TurnCheck::describe(verdict));
+    agreed = claimed;
+    if (!remade) {
+        passHandOver = false;
+    }
+    return taken ? " online taken" : " online refused";
 }
 
 void Autoplay::endOfSideTurn()
@@ -644,8 +759,11 @@ void Autoplay::endOfSideTurn()
     replayComputer = computerState();
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016" PRIx64, hash);
-    out << "turn " << sideTurns << " round " << round << " side " << endingSide << " units " << unitCounts()
-        << " hash " << hex << "\n";
+    const std::string turnLine = "turn " + std::to_string(sideTurns) + " round " + std::to_string(round) + " side " +
+                                 std::to_string(endingSide) + " units " + unitCounts() + " hash " + hex;
+    // The checks' lines follow the turn line, which the online check ends.
+    const std::string before = out.str();
+    out.str(std::string());
     out << "time turn " << sideTurns << " side " << endingSide << " ai_ms " << fixed(aiMilliseconds, 3) << "\n";
     if (endingSide == 0 || endingSide == 1) {
         sideTimes[static_cast<size_t>(endingSide)].push_back(aiMilliseconds);
@@ -667,12 +785,23 @@ void Autoplay::endOfSideTurn()
         reason = rules->getWinner() != nullptr ? Reason::kDestroyed : Reason::kStuck;
         winner = rules->getWinner() != nullptr ? rules->getWinner()->getPlayerIndex() : -1;
     }
+    for (int index = 0; options.online && reason == Reason::kNone && index < 2; ++index) {
+        // Online the receiving copy ends the match when the replay of the turn leaves its side no unit.
+        if (player(index) != nullptr && player(index)->noUnitsLeftMP()) {
+            reason = Reason::kDestroyed;
+            winner = 1 - index;
+        }
+    }
     if (reason == Reason::kNone && round >= options.maxRounds && sideTurns % 2 == 0) {
         reason = Reason::kLimit;
     }
-    if (options.checkSave) {
+    const std::string online = options.online ? checkOnline(hash) : std::string();
+    if (options.checkSave && scene != nullptr) {
         checkSave(hash);
     }
+    const std::string after = out.str();
+    out.str(std::string());
+    out << before << turnLine << online << "\n" << after;
     writeLines();
 }
 
@@ -686,10 +815,42 @@ int Autoplay::run()
     }
     repeatedDecisions = AiState::getRepeatedDecisionCount();
     Utility::setRandomSeed(options.seed);
-    GameScene::setAutoplay(true);
+    runner = std::make_unique<HeadlessRunner>(HeadlessRunner::Purpose::kAutoplay);
+    // An online copy shows its player the other side's turn replayed, and the rules end an online
+    // match there.
     GameScene::setAutoplayReplays(options.checkReplay);
-    AiState::setDirectPlanning(options.directPlanning);
     GameEventDispatcher* dispatcher = GameEventDispatcher::sharedInstance();
+    if (options.online) {
+        Unit::setRecordView([this](SerializableUnit& record) {
+            if (!personRecords) {
+                return;
+            }
+            auto made = madeAs.find(record.unitId);
+            if (made == madeAs.end()) {
+                madeAs.emplace(record.unitId, record);
+                return;
+            }
+            record.squadId = made->second.squadId;
+            record.aiState = made->second.aiState;
+            record.scriptTileColumn = made->second.scriptTileColumn;
+            record.scriptTileRow = made->second.scriptTileRow;
+            record.defendedTileColumn = made->second.defendedTileColumn;
+            record.defendedTileRow = made->second.defendedTileRow;
+            record.defenseRadius = made->second.defenseRadius;
+        });
+        showPersonRecords(true);
+        // The computers play people's sides: nothing runs out for them that does not for a person.
+        IMatchPlayer::setComputerAllowances(false);
+        TurnHandler::setAutoplayHandOver([this](GameScene* match) {
+            if (passHandOver) {
+                passHandOver = false;
+                return false;
+            }
+            return match == scene && writeHandOver(handedOver, handedOverWhole);
+        });
+        dispatcher->registerEventReceiver(this, kGameEventUnitCreated, 200);
+    }
+    AiState::setDirectPlanning(options.directPlanning);
     dispatcher->registerEventReceiver(this, kGameEventStartAiCalculation, 200);
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
@@ -697,7 +858,7 @@ int Autoplay::run()
     if (options.missionPlayer) {
         missionPlayer = std::make_unique<MissionPlayer>(0);
     }
-    if (!startMatch(createMatch())) {
+    if (!startMatch([this]() { return createMatch(); })) {
         kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
         return kExitBadArguments;
     }
@@ -707,6 +868,7 @@ int Autoplay::run()
     writeLines();
 
     int framesOfTurn = 0;
+    int framesSinceEnd = 0;
     while (reason == Reason::kNone) {
         if (stopSignal != 0) {
             reason = Reason::kInterrupted;
@@ -714,7 +876,7 @@ int Autoplay::run()
             break;
         }
         const bool aiFrame = aiFrameNext;
-        const double milliseconds = frame();
+        const double milliseconds = runner->frame();
         if (aiFrame || aiFrameNext) {
             aiMilliseconds += milliseconds;
         }
@@ -723,7 +885,9 @@ int Autoplay::run()
         if (reason != Reason::kNone) {
             break;
         }
-        if (turnEnded) {
+        // Online, the side-turn ends at its hand-over, where it is written.
+        framesSinceEnd = turnEnded ? framesSinceEnd + 1 : 0;
+        if (turnEnded && (!options.online || !handedOver.empty() || framesSinceEnd > kHandOverFrames)) {
             turnEnded = false;
             aiFrameNext = false;
             framesOfTurn = 0;
@@ -746,6 +910,10 @@ int Autoplay::run()
             << " popups " << popupsAccepted;
     }
     out << "\n";
+    if (options.online) {
+        out << "online side-turns " << onlineChecked << " taken " << (onlineChecked - onlineRefused) << " refused "
+            << onlineRefused << "\n";
+    }
     out << "checks " << checks << " failed " << failed << "\n";
     for (size_t side = 0; side < sideTimes.size(); ++side) {
         const std::vector<double>& times = sideTimes[side];

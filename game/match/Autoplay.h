@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -11,15 +12,17 @@
 
 #include "game/core/IGameEventReceiver.h"
 #include "game/model/MatchState.h"
+#include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
 class GameScene;
+class HeadlessRunner;
 class MissionPlayer;
 class Player;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]
-// [--mission-player]`: a
+// [--mission-player] [--online]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
 // a frame until the rules end it or R rounds have passed. A level with a mission script is played
 // as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
@@ -28,6 +31,26 @@ class Player;
 // print the same lines, the `time` lines aside, also with --direct-planning (the computer's
 // planning costs each from its own path searches). With --mission-player the person's side of a
 // campaign level plays for its mission's objectives (MissionPlayer) instead.
+//
+// With --online (multiplayer maps only) the match is an online match played as its two copies
+// play it. Where an online copy writes its state as its player ends the turn (the hand-over), the
+// side-turn is written as that copy writes it (GameScene's write of an online match, its seal
+// included: the bytes the service sends) and checked as the receiving copy checks a claim:
+// TurnCheck::check(agreed, claimed) with the state written at the side-turn before as the agreed
+// one (the first from the map's start). The match then goes on from the state written at that
+// moment, made again from it. The turn line ends in "online taken" or "online refused"; a refusal
+// is a failed check "online" with the check's verdict, and the run exits 1.
+// Online matches are between two people, and the state says nothing of who plays a side: the
+// check's matches have people on both sides. So the computers play people's sides and only
+// choose the orders: (1) they play by a person's rules, without the computer's allowances
+// (ammunition, fuel and flying time run out, digging in and hiding cost gold; see
+// IMatchPlayer::hasComputerAllowances); (2) their plans stay out of what is written and recorded
+// (GameScene::setComputerPlansHidden): each unit's record shows the squad and state fields it was
+// made with, as a person's copy keeps them, no squad, target, memory or order of the computer is
+// written, and no change of a plan is recorded. The plans go on in the whole state the match is
+// made again from, so the computer keeps them. (3) The rules end an online match only in the
+// receiving copy's replay of a turn, which no computer here watches: the run ends when a side-turn
+// leaves a side no unit, and no written state claims a loss.
 class Autoplay : public IGameEventReceiver {
 public:
     struct Options {
@@ -38,6 +61,7 @@ public:
         bool checkReplay = false;
         bool directPlanning = false;
         bool missionPlayer = false;
+        bool online = false;
     };
 
     // Exit codes of the command.
@@ -77,14 +101,13 @@ private:
 
     // The level id to play; -1 after a log line when LEVEL is unknown or not of two sides.
     int prepareLevel();
-    bool startMatch(GameScene* created);
+    // Stops the running match, then makes the next with `make` and starts it; false when none is made.
+    bool startMatch(const std::function<GameScene*()>& make);
     GameScene* createMatch() const;
     // As a player would: skips a running cutscene with the skip button and presses OK on a script
     // popup that has been open for a frame.
     void answerScript();
     void stopMatch();
-    // One frame; answers its length in milliseconds.
-    double frame();
     void endOfSideTurn();
     void writeLines();
     void check(const char* name, const std::string& detail);
@@ -92,6 +115,19 @@ private:
     void checkValues();
     void checkFog();
     void checkSave(uint64_t hash);
+    // Writes the running match's state as its online copy writes it; false after a log line.
+    bool writeState(std::string& bytes);
+    // Stops the match, calls `whileStopped` where no match lives, then makes the match again from
+    // `bytes` (a state the match wrote at `hash`, its computer state `computer`) and checks that
+    // it is the one written. False when it could not be made again; the run is stuck then.
+    bool remake(const char* name, const std::string& bytes, uint64_t hash, const MatchState::UnitStates& units,
+                const std::vector<std::string>& computer, const std::function<void()>& whileStopped);
+    // The online check of the side-turn just handed over; answers the turn line's ending.
+    std::string checkOnline(uint64_t hash);
+    // Online: the state as a person's copy writes it into `person`, and the whole one into `whole`.
+    bool writeHandOver(std::string& person, std::string& whole);
+    // Shows or hides the computer's plans in what the match writes and records.
+    void showPersonRecords(bool shown);
     Player* player(int index) const;
     std::string unitCounts() const;
 
@@ -121,7 +157,21 @@ private:
     int popupsAccepted;
     std::vector<std::vector<double>> sideTimes;
     std::string savePath;
+    // --online: the state of the side-turn just handed over (empty until it is), the state written
+    // at the side-turn before (empty before the first), and whether the next hand-over goes on.
+    std::string handedOver;
+    // The whole state at the hand-over, the computer's plans included, which the match goes on from.
+    std::string handedOverWhole;
+    std::string agreed;
+    // Each unit's record as it was made, whose squad and state fields a person's copy keeps.
+    std::map<int, SerializableUnit> madeAs;
+    bool personRecords;
+    bool passHandOver;
+    int onlineChecked;
+    int onlineRefused;
     std::unique_ptr<MissionPlayer> missionPlayer;
+    // The matches run on it; made when the match is.
+    std::unique_ptr<HeadlessRunner> runner;
 };
 
 } // namespace ashvale

@@ -116,7 +116,10 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
         notifications->getTopPopup()->dismiss();
     }
     if (scene->getGameMode() == GAME_MODE_ONLINE) {
-        showOnlineResult(winner);
+        // The online autoplay's copies have no player, purse or service to end the match for.
+        if (!GameScene::isAutoplay()) {
+            showOnlineResult(winner);
+        }
         return;
     }
     if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {

@@ -110,6 +110,7 @@ IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
 bool GameScene::autoplayReplays = false;
 bool GameScene::checking = false;
+bool GameScene::computerPlansHidden = false;
 
 GameScene::GameScene()
     : levelId(0), tbmpMatch(nullptr), map(nullptr), players(nullptr), destroyAllHandler(nullptr),
@@ -205,7 +206,8 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
         kite::KTLog("Error: GameScene: no faction was chosen for level %d", level);
         return false;
     }
-    if (settings.gameMode == GAME_MODE_ONLINE && !checking) {
+    // A check's match and the online autoplay's play an online match without the online service.
+    if (settings.gameMode == GAME_MODE_ONLINE && !checking && !(autoplay && match == nullptr)) {
         if (match == nullptr) {
             kite::KTLog("Error: GameScene: online match of level %d without an online match", level);
             return false;
@@ -691,14 +693,20 @@ MatchRecord GameScene::recordOf(int version)
         return record;
     }
     record.hasSquads = true;
-    record.squads = SquadLeader::getSquads();
-    for (unsigned int i = 0; i < players->count(); ++i) {
-        auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
-        record.squadTargets.push_back(player->getSquadData());
-        record.knownEnemies.push_back(player->getKnownEnemies());
-    }
     record.hasSquadOrders = true;
-    record.squadOrders = SquadLeader::getOrders();
+    if (computerPlansHidden) {
+        // No squads, no targets and no memory for each side, no orders: a person's copy.
+        record.squadTargets.resize(players->count());
+        record.knownEnemies.resize(players->count());
+    } else {
+        record.squads = SquadLeader::getSquads();
+        for (unsigned int i = 0; i < players->count(); ++i) {
+            auto* player = dynamic_cast<Player*>(players->objectAtIndex(i));
+            record.squadTargets.push_back(player->getSquadData());
+            record.knownEnemies.push_back(player->getKnownEnemies());
+        }
+        record.squadOrders = SquadLeader::getOrders();
+    }
     record.hasReveals = true;
     record.reveals = map->getReveals();
     // The other player's copy takes the turn only when it follows from the agreed state.

@@ -227,6 +227,12 @@ public:
     // It takes no input, shows nothing, plays no sound, and saves and sends nothing.
     static bool isChecking() { return checking; }
     static void setChecking(bool enabled) { checking = enabled; }
+    // The online autoplay's computers play sides that are people's in the state they write: while
+    // hidden, the computer's squads, their orders and its memory are written empty, the recorder
+    // records no change of a squad's plan, and each unit's record shows the squad and state fields
+    // it was made with (`personView`, Unit::setRecordView), as a person's copy holds them.
+    static bool areComputerPlansHidden() { return computerPlansHidden; }
+    static void setComputerPlansHidden(bool hidden) { computerPlansHidden = hidden; }
 
 protected:
     // The side of a level's player record: a human side, or in a campaign the computer for every
@@ -288,6 +294,7 @@ private:
     static bool autoplay;
     static bool autoplayReplays;
     static bool checking;
+    static bool computerPlansHidden;
 };
 
 } // namespace ashvale

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "engine/base/KTArray.h"
-#include "engine/base/KTAutoreleasePool.h"
-#include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
-#include "engine/base/KTScheduler.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -20,20 +17,19 @@
 #include "game/core/Utility.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
+#include "game/match/HeadlessRunner.h"
 #include "game/model/MatchState.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/SavegameCheck.h"
 #include "game/match/Player.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"
-#include "game/sound/SoundSystem.h"
 #include "game/model/SerializableUnit.h"
 
 namespace ashvale {
 
 namespace {
 
-const float kFrameStep = 1.0f / 60.0f;
 // A skipped replay of the longest turn ends in a few hundred frames; one that has not ended by
 // this many never does.
 const int kFrameLimit = 20000;
@@ -141,40 +137,24 @@ public:
     std::vector<int> beaten;
 };
 
-// Runs matches nobody sees: each is entered without input or sound and driven frame by frame on
-// the director's scheduler; its objects go with a pool of the check's own.
+// The check's matches on a headless runner; the listener given with a match hears that match alone.
 class Stage {
 public:
-    Stage()
-    {
-        GameScene::setChecking(true);
-        SoundSystem::setEffectsSilenced(true);
-        kite::KTPoolManager::sharedPoolManager()->push();
-    }
-    ~Stage()
-    {
-        stop();
-        kite::KTPoolManager::sharedPoolManager()->pop();
-        SoundSystem::setEffectsSilenced(false);
-        GameScene::setChecking(false);
-    }
+    Stage() : runner(HeadlessRunner::Purpose::kCheck) {}
+    ~Stage() { stop(); }
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
     // Ends the match on the stage, then makes the next and puts it there; false when it could not
-    // be made. The match that ends drops what it queued, so the next is made only after.
+    // be made.
     bool start(const std::function<GameScene*()>& make, Listener& listener)
     {
         stop();
-        GameScene* made = make();
-        if (made == nullptr) {
+        if (!runner.start(make)) {
             return false;
         }
-        scene = made;
-        scene->retain();
-        listener.scene = scene;
+        listener.scene = runner.current();
         heard = &listener;
-        scene->onEnter();
         return true;
     }
 
@@ -184,44 +164,17 @@ public:
             heard->scene = nullptr;
             heard = nullptr;
         }
-        if (scene == nullptr) {
-            return;
-        }
-        scene->onExit();
-        scene->cleanup();
-        scene->release();
-        scene = nullptr;
-        frame();
+        runner.stop();
     }
 
     // Frames until `done` answers true, a replay skipped as soon as it starts; false when it does
     // not within the limit.
-    bool runUntil(const std::function<bool()>& done)
-    {
-        for (int count = 0; count < kFrameLimit; ++count) {
-            if (done()) {
-                return true;
-            }
-            ActionRecorder* recorder = ActionRecorder::sharedInstance();
-            if (recorder->isReplaying() && !recorder->isSkipping()) {
-                recorder->skip();
-            }
-            frame();
-        }
-        return done();
-    }
+    bool runUntil(const std::function<bool()>& done) { return runner.runUntil(done, kFrameLimit); }
 
-    GameScene* current() const { return scene; }
+    GameScene* current() const { return runner.current(); }
 
 private:
-    static void frame()
-    {
-        kite::KTDirector::sharedDirector()->getScheduler()->update(kFrameStep);
-        kite::KTPoolManager::sharedPoolManager()->pop();
-        kite::KTPoolManager::sharedPoolManager()->push();
-    }
-
-    GameScene* scene = nullptr;
+    HeadlessRunner runner;
     // The listener of the match on the stage; it hears nothing of the next.
     Listener* heard = nullptr;
 };

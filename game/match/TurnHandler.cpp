@@ -75,6 +75,12 @@ std::function<int64_t()>& wallClock()
     return clock;
 }
 
+std::function<bool(GameScene*)>& autoplayHandOver()
+{
+    static std::function<bool(GameScene*)> handOver;
+    return handOver;
+}
+
 kite::KTFiniteTimeAction* callLater(std::function<void()> function)
 {
     return ostrevia::LambdaDelayedAction::create(std::move(function));
@@ -260,6 +266,9 @@ void TurnHandler::schedulePlayerSwitch(float)
     kite::KTDirector::sharedDirector()->getScheduler()->unscheduleSelector(
         static_cast<kite::SEL_SCHEDULE>(&TurnHandler::schedulePlayerSwitch), this);
     if (GameScene::isAutoplay()) {
+        if (autoplayHandOver() && autoplayHandOver()(scene)) {
+            return;
+        }
         switchPlayer();
         return;
     }
@@ -391,6 +400,11 @@ void TurnHandler::onSwitchPlayerButtonClicked(kite::KTObject*)
 void TurnHandler::setClock(std::function<int64_t()> clock)
 {
     wallClock() = std::move(clock);
+}
+
+void TurnHandler::setAutoplayHandOver(std::function<bool(GameScene*)> handOver)
+{
+    autoplayHandOver() = std::move(handOver);
 }
 
 void TurnHandler::sendTurnData(bool scheduleTimeout, const std::string& nextParticipantId)

@@ -86,6 +86,11 @@ public:
     static constexpr int64_t kSendTimeoutSeconds = 30;
     // The wall clock in whole seconds; tests put their own.
     static void setClock(std::function<int64_t()> clock);
+    // Autoplay hands the turn on at once; `handOver` hears each hand-over first, where an online copy
+    // writes its state and sends it. When it answers true the turn is not handed on: the online
+    // autoplay writes the side-turn there, then makes the match again from what it wrote, and that
+    // match hands the turn on (it schedules the hand-over again as a loaded match does). Empty: none.
+    static void setAutoplayHandOver(std::function<bool(GameScene*)> handOver);
 
     MatchOverlay* getOverlay() const { return overlay; }
     kite::KTMenuItemSprite* getPlayButton() const { return playButton; }

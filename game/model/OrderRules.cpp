@@ -176,7 +176,7 @@ OrderRules::Verdict OrderRules::walk(IOrderMatch& match, int side, int unitId, c
     // A unit steps on while it has an action point left (the last step may cost more than are
     // left) and, when it burns fuel, a unit of fuel a step; the computer never runs dry.
     IMatchPlayer* owner = unit->getPlayer();
-    const bool countsFuel = unit->consumesFuel() && !owner->getIsAI();
+    const bool countsFuel = unit->consumesFuel() && !owner->hasComputerAllowances();
     // The computer moves by what it knows of the map and may walk on where a unit it never saw
     // stands: for its walks only the ground and the buildings count.
     const bool computer = owner->getIsAI();

@@ -44,6 +44,7 @@ public:
     qvutil::AudioPlayer* createPlayer(const char* name);
     // Effects go unheard while a match nobody watches runs (a turn being checked).
     static void setEffectsSilenced(bool silenced) { effectsSilenced = silenced; }
+    static bool areEffectsSilenced() { return effectsSilenced; }
     // Whether the name is one of the registered effects.
     bool isRegistered(const char* name) const;
 

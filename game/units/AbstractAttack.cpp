@@ -180,7 +180,7 @@ int AbstractAttack::getImpactExplosionCount() const
 void AbstractAttack::setCurrentAmmunition(int ammunition)
 {
     Player* player = owner->getPlayer();
-    if (player != nullptr && player->getIsAI()) {
+    if (player != nullptr && player->hasComputerAllowances()) {
         currentAmmunition = getMaxAmmunition();
         return;
     }

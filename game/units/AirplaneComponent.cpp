@@ -96,7 +96,7 @@ int AirplaneComponent::getMaxTurns()
 void AirplaneComponent::reduceTurnsLeft(int turns)
 {
     Player* side = owner->getPlayer();
-    if (side != nullptr && side->getIsAI()) {
+    if (side != nullptr && side->hasComputerAllowances()) {
         fillTurnsLeft();
         return;
     }

@@ -595,7 +595,7 @@ void Unit::fillHealth()
 void Unit::setCurrentFuel(int fuel)
 {
     // The computer never runs dry.
-    if (player != nullptr && player->getIsAI()) {
+    if (player != nullptr && player->hasComputerAllowances()) {
         currentFuel = getMaxFuel();
         return;
     }
@@ -1296,6 +1296,21 @@ void Unit::selectNextUnitToAttack(Unit* unit, int)
     }
 }
 
+namespace {
+
+std::function<void(SerializableUnit&)>& recordView()
+{
+    static std::function<void(SerializableUnit&)> view;
+    return view;
+}
+
+} // namespace
+
+void Unit::setRecordView(std::function<void(SerializableUnit&)> view)
+{
+    recordView() = std::move(view);
+}
+
 SerializableUnit Unit::toSerializable()
 {
     SerializableUnit record;
@@ -1336,6 +1351,9 @@ SerializableUnit Unit::toSerializable()
     record.attackableByAI = attackableByAI;
     // The components add their own fields: ammunition, attacks, turns in the air.
     scheduleTask(UnitSorageTaskData(kTaskSaveState, &record));
+    if (recordView()) {
+        recordView()(record);
+    }
     return record;
 }
 

@@ -2,6 +2,7 @@
 #define ASHVALE_UNITS_UNIT_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -272,6 +273,9 @@ public:
     // The snapshot record of the unit, and the unit set from one; components add their fields on
     // tasks 4 and 5.
     SerializableUnit toSerializable();
+    // Called on every record toSerializable makes, last; empty: none. The online autoplay shows the
+    // records as a person's copy holds them (GameScene::setComputerPlansHidden).
+    static void setRecordView(std::function<void(SerializableUnit&)> view);
     void fromSerializable(const SerializableUnit& record);
 
     // The tiles the unit sees, as the sight range component keeps them; null when none.

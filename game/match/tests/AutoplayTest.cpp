@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/CampaignData.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/core/LevelData.h"
 #include "game/match/AiState.h"
@@ -11,6 +14,7 @@
 #include "game/match/AutoplayLevel.h"
 #include "game/match/tests/AutoplayOutput.h"
 #include "game/match/tests/GameSceneFixture.h"
+#include "game/units/Unit.h"
 
 namespace ashvale {
 namespace test {
@@ -18,12 +22,13 @@ namespace test {
 class AutoplayTest : public GameSceneTest {
 protected:
     // Plays LEVEL with seed 5; answers the exit code and keeps the lines.
-    int play(const std::string& levelText, int maxRounds = 2)
+    int play(const std::string& levelText, int maxRounds = 2, bool online = false)
     {
         Autoplay::Options options;
         options.level = levelText;
         options.seed = 5;
         options.maxRounds = maxRounds;
+        options.online = online;
         FILE* file = std::tmpfile();
         int code = -1;
         {
@@ -50,6 +55,8 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
          true},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--direct-planning"}, true},
         {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player"}, true},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--online", "--max-rounds", "4"}, true},
+        {{"ashvale", "--autoplay", "17700", "--seed", "3", "--online=yes"}, false},
         {{"ashvale", "--autoplay", "17700"}, false},
         {{"ashvale", "--autoplay", "--seed", "3"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "-3"}, false},
@@ -70,6 +77,7 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
     EXPECT_EQ(options.maxRounds, 7);
     EXPECT_TRUE(options.checkSave);
     EXPECT_TRUE(options.checkReplay);
+    EXPECT_FALSE(options.online);
 }
 
 TEST_F(AutoplayTest, GeneratedLevelHasTwoEqualArmiesJoinedByARoad)
@@ -175,6 +183,109 @@ TEST_F(AutoplayTest, TwoSidesPlayTurnsAndPrintTheFixedLines)
         EXPECT_EQ(line.find("check "), std::string::npos) << line;
     }
     EXPECT_TRUE(result);
+}
+
+// The fixture's level as a map of the multiplayer campaign, as the online maps are.
+void listAsMultiplayerMap(LevelData* level)
+{
+    CampaignData::releaseCampaignData();
+    sCampaignData = new CampaignData[1];
+    sCampaignDataSize = 1;
+    sCampaignData[0].id = level->getCampaignId();
+    sCampaignData[0].multiplayer = true;
+    sCampaignData[0].levelIds = {level->getId()};
+}
+
+// How many side-turns the lines show, and how many of them say the online check took them.
+struct OnlineTurns {
+    int turns = 0;
+    int taken = 0;
+    bool summed = false;
+};
+
+OnlineTurns onlineTurnsOf(const std::vector<std::string>& lines)
+{
+    OnlineTurns counted;
+    const std::string taken = " online taken";
+    for (const std::string& line : lines) {
+        if (line.compare(0, 5, "turn ") == 0) {
+            ++counted.turns;
+            counted.taken += line.size() > taken.size() &&
+                             line.compare(line.size() - taken.size(), taken.size(), taken) == 0;
+        }
+        const std::string sum = "online side-turns " + std::to_string(counted.turns) + " taken " +
+                                std::to_string(counted.turns) + " refused 0";
+        counted.summed = counted.summed || line == sum;
+    }
+    return counted;
+}
+
+TEST_F(AutoplayTest, OnlinePlaysOnlyMultiplayerMaps)
+{
+    writeTwoSideLevel();
+    EXPECT_EQ(play("7", 2, true), Autoplay::kExitBadArguments) << "a level of no multiplayer campaign";
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(play("gen:20x16:8", 2, true), Autoplay::kExitBadArguments) << "a generated level";
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(AutoplayTest, OnlineWritesEverySideTurnAndTheReceivingCopyTakesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {{"tank against a base and a loaded truck", [this] { writeTwoSideLevel(); }},
+                          {"snipers that hide by themselves", [this] { writeSniperLevel(); }}};
+    for (const Case& c : cases) {
+        level->getPlayerData().clear();
+        level->getUnitData().clear();
+        c.write();
+        listAsMultiplayerMap(level);
+        ASSERT_EQ(play("7", 3, true), Autoplay::kExitEnded) << c.name << (lines.size() > 2 ? ": " + lines[2] : "");
+        const OnlineTurns counted = onlineTurnsOf(lines);
+        EXPECT_GE(counted.turns, 2) << c.name;
+        EXPECT_EQ(counted.taken, counted.turns) << c.name;
+        EXPECT_TRUE(counted.summed) << c.name;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("check "), std::string::npos) << c.name << ": " << line;
+        }
+    }
+}
+
+// A side-turn that changes a unit where no order did, as a forged turn would: the first unit
+// listed gets its health back at the end of each turn.
+class HealAtTurnEnd : public IGameEventReceiver {
+public:
+    void handleEvent(const Message&) override
+    {
+        for (const auto& entry : Unit::getUnitList()) {
+            if (entry.second != nullptr && !entry.second->isDead() && entry.second->getCurrentHealth() > 1) {
+                entry.second->setCurrentHealth(entry.second->getCurrentHealth() - 1);
+                return;
+            }
+        }
+    }
+};
+
+TEST_F(AutoplayTest, OnlineRefusesASideTurnItsOrdersDoNotLeadToAndFailsTheRun)
+{
+    writeTwoSideLevel();
+    listAsMultiplayerMap(level);
+    HealAtTurnEnd forge;
+    GameEventDispatcher::sharedInstance()->registerEventReceiver(&forge, kGameEventTurnEnded, 100);
+    const int code = play("7", 2, true);
+    GameEventDispatcher::sharedInstance()->unregisterEventReceiver(&forge);
+    EXPECT_EQ(code, Autoplay::kExitCheckFailed);
+    ASSERT_GE(lines.size(), 3u);
+    const std::string refused = " online refused";
+    EXPECT_EQ(lines[1].compare(0, 22, "turn 1 round 1 side 0 "), 0) << lines[1];
+    EXPECT_TRUE(lines[1].size() > refused.size() &&
+                lines[1].compare(lines[1].size() - refused.size(), refused.size(), refused) == 0)
+        << lines[1];
+    const std::string verdict = "check online failed turn 1 side 0: the receiving copy refuses the side-turn: its "
+                                "actions do not lead to its state";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), verdict), lines.end());
 }
 
 // As `kill` would, at the end of the first side-turn.
