@@ -57,16 +57,23 @@ function(add_layer target folder)
     else()
       target_link_libraries(${test_name} PRIVATE GTest::gtest_main)
     endif()
-    # A binary with long tests runs as one ctest entry per long test (started first, so that they
-    # overlap the short ones) and one for the rest.
+    # A binary with long tests runs as one ctest entry per long test or long suite (started first,
+    # so that they overlap the short ones) and one for the rest, which also runs any suite added
+    # later. A part is a test ("Suite.Case") or a whole suite ("Suite"). Each entry has a home of
+    # its own (set_test_environment), so entries running side by side write to different folders.
     set(parts ${ASHVALE_TEST_PARTS_${test_name}})
     if(parts)
       set(rest "-")
       foreach(part ${parts})
-        add_test(NAME ${test_name}.${part} COMMAND ${test_name} --gtest_filter=${part} --gtest_color=no)
+        if(part MATCHES "\\.")
+          set(filter ${part})
+        else()
+          set(filter "${part}.*")
+        endif()
+        add_test(NAME ${test_name}.${part} COMMAND ${test_name} --gtest_filter=${filter} --gtest_color=no)
         set_tests_properties(${test_name}.${part} PROPERTIES COST 1000)
         set_test_environment(${test_name}.${part})
-        string(APPEND rest "${part}:")
+        string(APPEND rest "${filter}:")
       endforeach()
       add_test(NAME ${test_name} COMMAND ${test_name} --gtest_filter=${rest} --gtest_color=no)
     else()
