@@ -346,6 +346,70 @@ bool KTScreenDamage::isCovered(const Box& box) const
     });
 }
 
+void KTScreenDamage::beginMeasuring(const int glViewport[4])
+{
+    if (listing || measuring) {
+        return;
+    }
+    std::copy(viewport, viewport + 4, listedViewport);
+    std::copy(glViewport, glViewport + 4, viewport);
+    measured.clear();
+    measuring = true;
+}
+
+void KTScreenDamage::endMeasuring(std::vector<Box>& boxes)
+{
+    boxes.clear();
+    if (!measuring) {
+        return;
+    }
+    measuring = false;
+    std::copy(listedViewport, listedViewport + 4, viewport);
+    boxes.swap(measured);
+}
+
+void KTScreenDamage::measureVertices(const void* positions, size_t count, int components, size_t stride,
+                                     const kmMat4& modelView, const kmMat4& projection)
+{
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    Box box;
+    if (!boundsOf(mvp, static_cast<const float*>(positions), count, components, stride, box)) {
+        box = viewportBox();
+    }
+    box = intersect(clipped(box), viewportBox());
+    if (!box.isEmpty()) {
+        measured.push_back(box);
+    }
+}
+
+void KTScreenDamage::measureQuads(const void* quads, size_t count, size_t quadStride, size_t vertexStride,
+                                  const kmMat4& modelView, const kmMat4& projection)
+{
+    kmMat4 mvp;
+    multiply(mvp, projection, modelView);
+    const auto* bytes = static_cast<const unsigned char*>(quads);
+    for (size_t i = 0; i < count; ++i) {
+        float corners[8];
+        Box box = viewportBox();
+        if (quadCorners(mvp, reinterpret_cast<const float*>(bytes + i * quadStride), 3, vertexStride, corners)) {
+            box = cornersBox(corners);
+        }
+        box = intersect(clipped(box), viewportBox());
+        if (!box.isEmpty()) {
+            measured.push_back(box);
+        }
+    }
+}
+
+void KTScreenDamage::measureViewport()
+{
+    const Box box = clipped(viewportBox());
+    if (!box.isEmpty()) {
+        measured.push_back(box);
+    }
+}
+
 void KTScreenDamage::noteViewport(uint64_t content)
 {
     add(combine(content, 0x7669657770727421ull), clipped(viewportBox()));

@@ -102,6 +102,23 @@ public:
     // pixel outside it. The view sets it with the scissor and takes it away with it.
     void setClip(const Box* box);
 
+    // Measuring: while on (and not drawing into a texture), a draw bound for the screen is neither
+    // made nor noted; the boxes of window pixels it would reach through `glViewport` (x, y, width,
+    // height), cut to the clip, are gathered instead, a quad's each on its own. A node that lays a
+    // still picture over part of the screen learns this way where the draws that belong under it
+    // land, without drawing them. Not while listing a frame.
+    void beginMeasuring(const int glViewport[4]);
+    // Ends measuring and hands over the boxes gathered.
+    void endMeasuring(std::vector<Box>& boxes);
+    bool isMeasuring() const { return measuring && offscreenDepth == 0; }
+    // A measured draw: vertices as noteVertices takes them, quads as noteQuads takes them, or a
+    // draw that may reach the whole viewport.
+    void measureVertices(const void* positions, size_t count, int components, size_t stride, const kmMat4& modelView,
+                         const kmMat4& projection);
+    void measureQuads(const void* quads, size_t count, size_t quadStride, size_t vertexStride,
+                      const kmMat4& modelView, const kmMat4& projection);
+    void measureViewport();
+
     // Hashes of notes' contents.
     static uint64_t hashBytes(const void* data, size_t size, uint64_t seed = 0);
     static uint64_t combine(uint64_t seed, uint64_t value);
@@ -226,6 +243,10 @@ private:
     Box viewportBox() const;
 
     bool listing = false;
+    bool measuring = false;
+    std::vector<Box> measured;
+    // The listing's viewport while measuring swaps it for GL's.
+    int listedViewport[4] = {0, 0, 0, 0};
     int offscreenDepth = 0;
     bool shownValid = false;
     bool frameBoxSet = false;

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTPendingDraws.h"
 #include "engine/base/KTTypes.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTGLProgram.h"
@@ -53,6 +54,14 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
                 size_t stride, std::initializer_list<KTDrawnBytes> bytes)
 {
     KTScreenDamage& damage = screenDamage();
+    if (damage.isMeasuring()) {
+        kmMat4 modelView;
+        kmMat4 projection;
+        kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
+        kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        damage.measureVertices(positions, count, components, stride, modelView, projection);
+        return true;
+    }
     if (damage.getFrameBox() != nullptr) {
         kmMat4 modelView;
         kmMat4 projection;
@@ -85,6 +94,14 @@ bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positi
 bool ktSkipQuads(const KTGLProgram* program, int textureUnits, const void* quads, size_t count)
 {
     KTScreenDamage& damage = screenDamage();
+    if (damage.isMeasuring()) {
+        kmMat4 modelView;
+        kmMat4 projection;
+        kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
+        kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        damage.measureQuads(quads, count, sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), modelView, projection);
+        return true;
+    }
     if (damage.getFrameBox() != nullptr) {
         kmMat4 modelView;
         kmMat4 projection;
@@ -144,9 +161,49 @@ void KTOffscreenDrawing::end(unsigned texture)
     ktGLTextureChanged(texture);
 }
 
+void KTClippedDrawing::begin(const KTScreenBox& box)
+{
+    KTPendingDraws::flush();
+    KTScreenDamage& damage = screenDamage();
+    const KTScreenBox* before = damage.getClip();
+    clipBefore = before != nullptr;
+    KTScreenBox cut = box;
+    if (before != nullptr) {
+        clip = *before;
+        cut = KTScreenBox{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
+                          std::min(box.y1, clip.y1)};
+    }
+    scissorBefore = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    damage.setClip(&cut);
+    KTScreenBox scissor = cut;
+    if (const KTScreenBox* frame = damage.getFrameBox()) {
+        scissor = KTScreenBox{std::max(cut.x0, frame->x0), std::max(cut.y0, frame->y0), std::min(cut.x1, frame->x1),
+                              std::min(cut.y1, frame->y1)};
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor.x0, scissor.y0, std::max(scissor.x1 - scissor.x0, 0), std::max(scissor.y1 - scissor.y0, 0));
+}
+
+void KTClippedDrawing::end()
+{
+    KTPendingDraws::flush();
+    screenDamage().setClip(clipBefore ? &clip : nullptr);
+    if (scissorBefore) {
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+}
+
 bool ktNoteChangingViewport()
 {
     KTScreenDamage& damage = screenDamage();
+    if (damage.isMeasuring()) {
+        damage.measureViewport();
+        return true;
+    }
     if (!damage.isNoting()) {
         return false;
     }
@@ -157,7 +214,7 @@ bool ktNoteChangingViewport()
 void ktNoteCover(const float corners[8])
 {
     KTScreenDamage& damage = screenDamage();
-    if (!damage.isNoting() || glIsEnabled(GL_BLEND) != GL_FALSE || glIsEnabled(GL_STENCIL_TEST) != GL_FALSE ||
+    if (!damage.isNoting() || damage.isMeasuring() || glIsEnabled(GL_BLEND) != GL_FALSE || glIsEnabled(GL_STENCIL_TEST) != GL_FALSE ||
         glIsEnabled(GL_DEPTH_TEST) != GL_FALSE) {
         return;
     }

@@ -66,6 +66,21 @@ private:
     int box[4] = {0, 0, 0, 0};
 };
 
+// Brackets draws for the screen made only inside a box of window pixels: the box is cut to the
+// screen's clip and is the clip meanwhile (a frame drawn by its changed rectangles cuts each to
+// it), and the scissor and clip before are restored at the end. Pending draws are sent first.
+class KTClippedDrawing {
+public:
+    void begin(const KTScreenBox& box);
+    void end();
+
+private:
+    bool clipBefore = false;
+    KTScreenBox clip;
+    bool scissorBefore = false;
+    int scissorBox[4] = {0, 0, 0, 0};
+};
+
 } // namespace kite
 
 #endif

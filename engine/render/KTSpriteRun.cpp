@@ -179,6 +179,12 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
     place(placed.bl, quad.bl, modelView.mat);
     place(placed.tr, quad.tr, modelView.mat);
     place(placed.br, quad.br, modelView.mat);
+    if (damage.isMeasuring()) {
+        kmMat4 identity;
+        kmMat4Identity(&identity);
+        damage.measureQuads(&placed, 1, sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection);
+        return true;
+    }
     ktV3F_C4B_T2F_Quad shaded[2];
     // A frame drawing a box of the screen leaves out what lies outside it; drawing several, what
     // reaches none of them, and the run is drawn in those its quads reach.

@@ -10,7 +10,11 @@
 #include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
+#include "engine/base/KTPendingDraws.h"
+#include "engine/base/KTScreenDamage.h"
+#include "engine/base/ktCArray.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteRun.h"
@@ -75,6 +79,9 @@ CachedTerrain::~CachedTerrain()
     if (texture != nullptr) {
         texture->release();
     }
+    if (baked != nullptr) {
+        baked->release();
+    }
 }
 
 CachedTerrain* CachedTerrain::create()
@@ -92,6 +99,7 @@ void CachedTerrain::setCaching(bool value)
 {
     caching = value;
     cacheValid = false;
+    bakedValid = false;
     haveLastView = false;
     lastFrameMoved = false;
 }
@@ -99,6 +107,14 @@ void CachedTerrain::setCaching(bool value)
 void CachedTerrain::setOverClearedScreen(bool value)
 {
     overClearedScreen = value;
+}
+
+void CachedTerrain::setOverlay(Overlay* value)
+{
+    if (overlay != nullptr && overlay != value) {
+        overlay->setDrawnOnlyIn(nullptr);
+    }
+    overlay = value;
 }
 
 void CachedTerrain::drawPieces()
@@ -207,6 +223,7 @@ bool CachedTerrain::prepareTexture(int32_t width, int32_t height)
         texture->release();
         texture = nullptr;
     }
+    bakedValid = false;
     // The render texture takes its size in points; a viewport that is no whole number of points
     // would come out a pixel short, and a copy of another size would not match the screen.
     const float scale = kite::KTDirector::sharedDirector()->getContentScaleFactor();
@@ -262,6 +279,7 @@ void CachedTerrain::fillTexture(const View& view, const float background[4])
     std::memcpy(filledOver, background, sizeof(filledOver));
     filledView = view;
     cacheValid = true;
+    bakedValid = false;
 }
 
 bool CachedTerrain::coversViewport(const int32_t shift[2]) const
@@ -278,6 +296,11 @@ bool CachedTerrain::coversViewport(const int32_t shift[2]) const
 
 void CachedTerrain::drawTexture(bool replace, const int32_t shift[2])
 {
+    copy(texture, filledRegion, replace, shift);
+}
+
+void CachedTerrain::copy(kite::KTRenderTexture* from, const int32_t region[4], bool replace, const int32_t shift[2])
+{
     kite::KTSpriteRun::flush();
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPushMatrix();
@@ -292,10 +315,9 @@ void CachedTerrain::drawTexture(bool replace, const int32_t shift[2])
     // down as a framebuffer's rows are.
     const float wide = static_cast<float>(filledView.viewport[2]);
     const float high = static_cast<float>(filledView.viewport[3]);
-    const int32_t* region = filledRegion;
     const float left = 2.0f * static_cast<float>(region[0] + shift[0]) / wide - 1.0f;
     const float top = 2.0f * static_cast<float>(region[1] + shift[1] + region[3]) / high - 1.0f;
-    texture->getSprite()->getTexture()->drawInRect(
+    from->getSprite()->getTexture()->drawInRect(
         kite::KTRect(left, top, 2.0f * static_cast<float>(region[2]) / wide, -2.0f * static_cast<float>(region[3]) / high));
     ++kite::g_uNumberOfDraws;
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -304,12 +326,141 @@ void CachedTerrain::drawTexture(bool replace, const int32_t shift[2])
     kmGLPopMatrix();
 }
 
+int32_t CachedTerrain::overlayIndex() const
+{
+    kite::KTNode* node = overlay != nullptr ? overlay->getOverlayNode() : nullptr;
+    kite::KTArray* siblings = getParent() != nullptr ? getParent()->getChildren() : nullptr;
+    if (node == nullptr || siblings == nullptr || node->getParent() != getParent()) {
+        return -1;
+    }
+    const unsigned own = siblings->indexOfObject(const_cast<CachedTerrain*>(this));
+    const unsigned at = siblings->indexOfObject(node);
+    if (own == kite::KT_INVALID_INDEX || at == kite::KT_INVALID_INDEX || at <= own) {
+        return -1;
+    }
+    return static_cast<int32_t>(at);
+}
+
+void CachedTerrain::measureHoles(const View& view, const kmMat4& parentView, int32_t overlayAt)
+{
+    holes.clear();
+    kite::KTArray* siblings = getParent()->getChildren();
+    const unsigned own = siblings->indexOfObject(this);
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    kite::KTPendingDraws::flush();
+    damage.beginMeasuring(view.viewport);
+    kmGLPushMatrix();
+    kmGLLoadMatrix(&parentView);
+    for (unsigned i = own + 1; i < static_cast<unsigned>(overlayAt); ++i) {
+        static_cast<kite::KTNode*>(siblings->objectAtIndex(i))->visit();
+    }
+    kite::KTPendingDraws::flush();
+    kmGLPopMatrix();
+    damage.endMeasuring(holes);
+    kite::KTScreenDamage::mergeBoxes(holes, kMaxHoles);
+}
+
+bool CachedTerrain::bake(const View& view, const kmMat4& parentView)
+{
+    // The viewport's pixels only, texel for pixel: the overlay is drawn into them through the very
+    // viewport and matrices it is drawn through on the screen, so that its vertices land where they
+    // land there and its colours come out as there (a picture placed otherwise rounds them apart).
+    const kite::KTSize size(static_cast<float>(view.viewport[2]), static_cast<float>(view.viewport[3]));
+    if (baked != nullptr && baked->getSprite()->getTexture()->getContentSizeInPixels().equals(size)) {
+        // Kept.
+    } else {
+        if (baked != nullptr) {
+            baked->release();
+            baked = nullptr;
+        }
+        const float scale = kite::KTDirector::sharedDirector()->getContentScaleFactor();
+        kite::KTRenderTexture* made = kite::KTRenderTexture::create(static_cast<int>(size.width / scale + 0.5f),
+                                                                    static_cast<int>(size.height / scale + 0.5f));
+        if (made == nullptr || !made->getSprite()->getTexture()->getContentSizeInPixels().equals(size)) {
+            kite::KTLog("Error: CachedTerrain: no %d x %d render texture for the ground with its overlay; the "
+                        "overlay is drawn over the ground",
+                        static_cast<int>(size.width), static_cast<int>(size.height));
+            overlay->setDrawnOnlyIn(nullptr);
+            overlay = nullptr;
+            return false;
+        }
+        baked = made;
+        baked->retain();
+        baked->getSprite()->getTexture()->setAliasTexParameters();
+    }
+    const uint64_t version = overlay->getOverlayVersion();
+    baked->begin();
+    // The ground's picture texel for texel, then the overlay over it.
+    const int32_t still[2] = {0, 0};
+    copy(texture, filledRegion, true, still);
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLLoadMatrix(&view.projection);
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLLoadMatrix(&parentView);
+    overlay->setDrawnOnlyIn(nullptr);
+    overlay->getOverlayNode()->visit();
+    kite::ktGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    baked->end();
+    glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+    bakedValid = true;
+    bakedFor = overlay;
+    bakedVersion = version;
+    ++bakeCount;
+    return true;
+}
+
+bool CachedTerrain::mayBake() const
+{
+    if (overlay == nullptr || !overClearedScreen ||
+        kite::KTDirector::sharedDirector()->getScreenDamage().isOffscreen()) {
+        return false;
+    }
+    return overlayIndex() >= 0 && overlay->getOverlayNode()->isVisible() && overlay->isOverlayStill();
+}
+
+bool CachedTerrain::drawBaked(const View& view, const kmMat4& parentView, const int32_t shift[2])
+{
+    // Listed as the ground's copy and the overlay's own draws, which the picture shows alike; and
+    // only for the view it was filled for (see visit).
+    if (kite::KTDirector::sharedDirector()->getScreenDamage().isNoting() || filledOver[3] < 1.0f ||
+        shift[0] != 0 || shift[1] != 0 || !mayBake()) {
+        return false;
+    }
+    const int32_t at = overlayIndex();
+    if ((!bakedValid || bakedFor != overlay || bakedVersion != overlay->getOverlayVersion()) &&
+        !bake(view, parentView)) {
+        return false;
+    }
+    measureHoles(view, parentView, at);
+    const int32_t whole[4] = {0, 0, view.viewport[2], view.viewport[3]};
+    copy(baked, whole, true, shift);
+    for (const kite::KTScreenBox& hole : holes) {
+        kite::KTClippedDrawing clip;
+        clip.begin(hole);
+        copy(texture, filledRegion, true, shift);
+        clip.end();
+    }
+    overlay->setDrawnOnlyIn(&holes);
+    lastFrameBaked = true;
+    return true;
+}
+
 void CachedTerrain::visit()
 {
     lastFrameCached = false;
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    if (!damage.isNoting() && !damage.isOffscreen()) {
+        lastFrameBaked = false;
+    }
+    // Every walk decides anew where the overlay draws.
+    if (overlay != nullptr) {
+        overlay->setDrawnOnlyIn(nullptr);
+    }
     if (!visible) {
         return;
     }
+    kmMat4 parentView;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &parentView);
     kmGLPushMatrix();
     transform();
     if (!caching) {
@@ -345,8 +496,13 @@ void CachedTerrain::visit()
     }
     // Whether the picture, moved by whole pixels, shows this view as it was filled.
     int32_t shift[2] = {0, 0};
-    const bool serves = cacheValid && filledView.isShiftedBy(view, shift) && coversViewport(shift) &&
-                        std::memcmp(background, filledOver, sizeof(filledOver)) == 0;
+    bool serves = cacheValid && filledView.isShiftedBy(view, shift) && coversViewport(shift) &&
+                  std::memcmp(background, filledOver, sizeof(filledOver)) == 0;
+    // The overlay drawn into a picture filled for another view lands a rounding step apart from
+    // where it is drawn over the moved copy: a view still again after a drag is filled anew.
+    if (serves && frameWasStill && (shift[0] != 0 || shift[1] != 0) && background[3] >= 1.0f && mayBake()) {
+        serves = false;
+    }
     if (frameWasStill && !serves) {
         // A still view fills the picture for itself and the ground around it.
         chooseRegion(view, filledRegion);
@@ -354,14 +510,18 @@ void CachedTerrain::visit()
             fillTexture(view, background);
             shift[0] = 0;
             shift[1] = 0;
-            drawTexture(background[3] >= 1.0f, shift);
+            if (!drawBaked(view, parentView, shift)) {
+                drawTexture(background[3] >= 1.0f, shift);
+            }
             lastFrameCached = true;
         } else {
             cacheValid = false;
             drawPieces();
         }
     } else if (serves && (frameWasStill || frameContinuesMove)) {
-        drawTexture(background[3] >= 1.0f, shift);
+        if (!drawBaked(view, parentView, shift)) {
+            drawTexture(background[3] >= 1.0f, shift);
+        }
         lastFrameCached = true;
     } else {
         drawPieces();

@@ -2,8 +2,10 @@
 #define ASHVALE_MAP_CACHEDTERRAIN_H
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/KTNode.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmMat4.h"
 
 namespace kite {
@@ -29,8 +31,35 @@ namespace ashvale {
 // colour instead and replaces the pixels without blending: the pixels the tiles would draw (a
 // channel may round a step or two apart, as with the blended copy), for much less than a blended
 // copy costs a software renderer.
+//
+// A translucent layer over the ground (the fog, see setOverlay) is drawn into a second picture with
+// the ground while it stands still: a frame then copies ground and layer in one quad and the layer
+// draws nothing. What the map draws between the two (the buildings under the fog, the range
+// shapes, the tiles' markers) keeps its place: its draws are measured first (where they would
+// land, see KTScreenDamage::beginMeasuring) and in those boxes, the holes, the ground alone is
+// copied, the draws are made and the layer is drawn over them. Both pictures show what the ground
+// and the layer drawn one after the other show, pixel for pixel, so a frame listed for its changes
+// lists the same draws either way; the layer is baked only over the cleared screen (see
+// setOverClearedScreen), whose copy replaces the pixels, and only on the screen.
 class CachedTerrain : public kite::KTNode {
 public:
+    // A layer drawn after the ground among its siblings that may be drawn into its still picture.
+    class Overlay {
+    public:
+        virtual ~Overlay() = default;
+        virtual kite::KTNode* getOverlayNode() = 0;
+        // Whether it shows what it showed in the frame before (nothing fades).
+        virtual bool isOverlayStill() const = 0;
+        // Changes whenever what it shows may change.
+        virtual uint64_t getOverlayVersion() const = 0;
+        // The boxes of window pixels it is still to be drawn in, the rest of it being in the
+        // ground's picture; null: everywhere, as without the picture.
+        virtual void setDrawnOnlyIn(const std::vector<kite::KTScreenBox>* boxes) = 0;
+    };
+
+    // At most this many holes: each costs a copy of the ground and the layer's draw in it.
+    static constexpr int kMaxHoles = 8;
+
     CachedTerrain();
     ~CachedTerrain() override;
 
@@ -48,6 +77,15 @@ public:
     void invalidate() { cacheValid = false; }
     // Whether the last frame was copied from the texture rather than drawn tile by tile.
     bool wasLastFrameCached() const { return lastFrameCached; }
+    // The layer to draw into the still picture (null for none); it must stay among this node's
+    // siblings, drawn after it, while set.
+    void setOverlay(Overlay* value);
+    // Whether the last frame drawn on the screen copied the ground with the layer in it, and the
+    // holes it left for what lies between them.
+    bool wasLastFrameBaked() const { return lastFrameBaked; }
+    const std::vector<kite::KTScreenBox>& getHoles() const { return holes; }
+    // Times the picture with the layer was filled.
+    unsigned getBakeCount() const { return bakeCount; }
 
     void visit() override;
 
@@ -78,8 +116,32 @@ private:
     void drawTexture(bool replace, const int32_t shift[2]);
     // Whether the texture, moved by `shift` pixels, covers the whole viewport.
     bool coversViewport(const int32_t shift[2]) const;
+    // Copies the ground with the overlay over it and the ground alone in the holes, measured
+    // among the siblings drawn between the two under `parentView`; false when the overlay is not
+    // to be baked now (nothing drawn then): while listing, and for a view moved (`shift`) from
+    // the one the picture was filled for.
+    bool drawBaked(const View& view, const kmMat4& parentView, const int32_t shift[2]);
+    // Fills the picture with the layer: the ground's picture with the overlay drawn over it.
+    bool bake(const View& view, const kmMat4& parentView);
+    void measureHoles(const View& view, const kmMat4& parentView, int32_t overlayAt);
+    // Whether the overlay may be drawn into the picture now: set, still, shown after this node,
+    // over the cleared screen, on the screen.
+    bool mayBake() const;
+    // The overlay's place among the siblings, or -1 when it is not drawn after this node.
+    int32_t overlayIndex() const;
+    // Copies a picture of the viewport's pixels `region` (see chooseRegion), moved by `shift`.
+    void copy(kite::KTRenderTexture* from, const int32_t region[4], bool replace, const int32_t shift[2]);
 
     kite::KTRenderTexture* texture;
+    // The ground with the overlay over the viewport's pixels, filled from `texture`.
+    kite::KTRenderTexture* baked = nullptr;
+    Overlay* overlay = nullptr;
+    bool bakedValid = false;
+    Overlay* bakedFor = nullptr;
+    uint64_t bakedVersion = 0;
+    unsigned bakeCount = 0;
+    bool lastFrameBaked = false;
+    std::vector<kite::KTScreenBox> holes;
     View lastView;
     // The view the texture was filled for and the viewport's pixels it holds (see chooseRegion).
     View filledView;

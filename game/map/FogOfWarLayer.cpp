@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTLog.h"
 #include "engine/base/KTScreenDamage.h"
+#include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTShaderCache.h"
@@ -237,6 +239,7 @@ int FogOfWarLayer::addVertexRecord(float x, float y)
 
 void FogOfWarLayer::markDirty(int entry)
 {
+    ++version;
     dirty = true;
     dirtyFirst = std::min(dirtyFirst, entry);
     dirtyLast = std::max(dirtyLast, entry);
@@ -349,6 +352,79 @@ void FogOfWarLayer::drawIndices(uint32_t first, uint32_t count)
     }
 }
 
+void FogOfWarLayer::drawBlocks(kite::KTGLProgram* program, const kite::KTScreenBox* within)
+{
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    // The blocks' corners to window pixels, for those that reach `within`.
+    kmMat4 toWindow;
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (within != nullptr) {
+        kmMat4 modelView;
+        kmMat4 projection;
+        kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
+        kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        kmMat4Multiply(&toWindow, &projection, &modelView);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+    }
+    auto reaches = [&](const Block& block) {
+        const float* m = toWindow.mat;
+        float left = INFINITY;
+        float right = -INFINITY;
+        float bottom = INFINITY;
+        float top = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            const float x = block.corners[2 * i];
+            const float y = block.corners[2 * i + 1];
+            const float w = m[3] * x + m[7] * y + m[15];
+            if (!(w > 1e-6f)) {
+                return true;
+            }
+            const float cx = (m[0] * x + m[4] * y + m[12]) / w;
+            const float cy = (m[1] * x + m[5] * y + m[13]) / w;
+            const float px = static_cast<float>(viewport[0]) + (cx + 1.0f) * 0.5f * static_cast<float>(viewport[2]);
+            const float py = static_cast<float>(viewport[1]) + (cy + 1.0f) * 0.5f * static_cast<float>(viewport[3]);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            bottom = std::min(bottom, py);
+            top = std::max(top, py);
+        }
+        // A pixel of slack for rounding.
+        return right + 1.0f >= static_cast<float>(within->x0) && left - 1.0f <= static_cast<float>(within->x1) &&
+               top + 1.0f >= static_cast<float>(within->y0) && bottom - 1.0f <= static_cast<float>(within->y1);
+    };
+    // Listed block by block, or drawn where a block reaches the boxes drawn: blocks that follow
+    // each other in the index list and reach the same boxes go in one call.
+    uint32_t runFirst = 0;
+    uint32_t runCount = 0;
+    uint64_t runRects = 0;
+    auto flush = [&] {
+        if (runCount > 0) {
+            damage.setDrawRects(runRects);
+            drawIndices(runFirst, runCount);
+        }
+        runCount = 0;
+    };
+    for (const Block& block : blocks) {
+        if (block.count == 0 || (within != nullptr && !reaches(block))) {
+            continue;
+        }
+        const uint64_t content = block.content;
+        if (kite::ktSkipDraw(program, 0, block.corners, 4, 2, 2 * sizeof(float), {{&content, sizeof(content)}})) {
+            continue;
+        }
+        const uint64_t rects = damage.getDrawRects();
+        if (runCount > 0 && (rects != runRects || runFirst + runCount != block.first)) {
+            flush();
+        }
+        if (runCount == 0) {
+            runFirst = block.first;
+            runRects = rects;
+        }
+        runCount += block.count;
+    }
+    flush();
+}
+
 void FogOfWarLayer::draw()
 {
     if (drawingPaused || indices.empty()) {
@@ -378,43 +454,21 @@ void FogOfWarLayer::draw()
                               reinterpret_cast<const void*>(0));
         glVertexAttribPointer(kite::kKTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(kite::ktV2F_C4B),
                               reinterpret_cast<const void*>(sizeof(kite::ktVertex2F)));
-        if (!damage.isNoting() && damage.getFrameBox() == nullptr) {
+        if (!damage.isNoting() && damage.getFrameBox() == nullptr && drawnOnlyIn == nullptr) {
             // The whole screen (or a texture): every block in one call.
             if (!kite::ktSkipDraw(program, 0, extent, 4, 2, 2 * sizeof(float))) {
                 drawIndices(0, static_cast<uint32_t>(shownIndices.size()));
             }
-        } else {
-            // Listed block by block, or drawn where a block reaches the boxes drawn: blocks that
-            // follow each other in the index list and reach the same boxes go in one call.
-            uint32_t runFirst = 0;
-            uint32_t runCount = 0;
-            uint64_t runRects = 0;
-            auto flush = [&] {
-                if (runCount > 0) {
-                    damage.setDrawRects(runRects);
-                    drawIndices(runFirst, runCount);
-                }
-                runCount = 0;
-            };
-            for (const Block& block : blocks) {
-                if (block.count == 0) {
-                    continue;
-                }
-                const uint64_t content = block.content;
-                if (kite::ktSkipDraw(program, 0, block.corners, 4, 2, 2 * sizeof(float), {{&content, sizeof(content)}})) {
-                    continue;
-                }
-                const uint64_t rects = damage.getDrawRects();
-                if (runCount > 0 && (rects != runRects || runFirst + runCount != block.first)) {
-                    flush();
-                }
-                if (runCount == 0) {
-                    runFirst = block.first;
-                    runRects = rects;
-                }
-                runCount += block.count;
+        } else if (drawnOnlyIn != nullptr && !damage.isNoting()) {
+            // The rest is in the ground's still picture.
+            for (const kite::KTScreenBox& box : *drawnOnlyIn) {
+                kite::KTClippedDrawing clip;
+                clip.begin(box);
+                drawBlocks(program, &box);
+                clip.end();
             }
-            flush();
+        } else {
+            drawBlocks(program, nullptr);
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -7,7 +7,12 @@
 
 #include "engine/base/KTTypes.h"
 #include "game/core/GameObject.h"
+#include "game/map/CachedTerrain.h"
 #include "game/map/FogOfWarTile.h"
+
+namespace kite {
+class KTGLProgram;
+}
 
 namespace ashvale {
 
@@ -30,7 +35,11 @@ enum FogOfWarState : int {
 // hash of what it shows, worked out only when the records change: a frame that lists what changed
 // on the screen notes one small draw per block instead of hashing the whole mesh, and a frame that
 // draws only some boxes of the screen draws only the blocks that reach them.
-class FogOfWarLayer : public GameObject {
+//
+// While no fade runs the ground's still picture holds the fog too (CachedTerrain::Overlay): the
+// layer then draws only in the picture's holes, where something lies between ground and fog, and
+// there only the blocks that reach them; a listed frame notes its blocks all the same.
+class FogOfWarLayer : public GameObject, public CachedTerrain::Overlay {
 public:
     static const int FOG_LAYER_TILE_BORDER_OFFSET_WIDTH = 0;
     static const int FOG_LAYER_TILE_BORDER_OFFSET_HEIGHT = 0;
@@ -72,6 +81,11 @@ public:
     void markDirty(int entry);
     void addTransition(FogVertex* vertex);
 
+    kite::KTNode* getOverlayNode() override { return this; }
+    bool isOverlayStill() const override { return transitions.empty() && !drawingPaused; }
+    uint64_t getOverlayVersion() const override { return version; }
+    void setDrawnOnlyIn(const std::vector<kite::KTScreenBox>* boxes) override { drawnOnlyIn = boxes; }
+
 private:
     // A block's triangles: its corners (left, bottom, right, bottom, left, top, right, top in the
     // layer's space), the tiles' index runs, its shown indices' place in shownIndices and a hash
@@ -88,6 +102,8 @@ private:
     void buildBlocks();
     // Draws the shown indices from `first`, `count` of them.
     void drawIndices(uint32_t first, uint32_t count);
+    // Lists or draws the shown blocks, those that reach `within` (window pixels) when not null.
+    void drawBlocks(kite::KTGLProgram* program, const kite::KTScreenBox* within);
 
     HexMap* map;
     std::vector<kite::ktV2F_C4B> vertices;
@@ -113,6 +129,9 @@ private:
     std::vector<Block> blocks;
     // The corners around every block.
     float extent[8];
+    // Counts the changes of the vertex records.
+    uint64_t version = 0;
+    const std::vector<kite::KTScreenBox>* drawnOnlyIn = nullptr;
 };
 
 } // namespace ashvale

@@ -174,6 +174,10 @@ bool HexMap::initWithTileset(const std::string&, int level, Context* context)
         fogLayer->retain();
         fogLayer->setLayer(3);
         addOnTile(0, 0, fogLayer, 3);
+        // Baked into the ground's still picture while no fade runs.
+        if (terrain != nullptr) {
+            terrain->setOverlay(fogLayer);
+        }
     }
     mapBorder = MapBorder::createWithContext(context);
     if (mapBorder != nullptr) {

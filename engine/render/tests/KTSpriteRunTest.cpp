@@ -1,6 +1,9 @@
 #include "engine/render/KTSpriteRun.h"
 
+#include "engine/base/KTDirector.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteBatchNode.h"
@@ -109,6 +112,69 @@ TEST_F(KTSpriteRunTest, TextureBlendAndOtherNodesBreakARunInVisitOrder)
     for (const auto& s : samples) {
         EXPECT_TRUE(colourNear(at(s.x, 110.0f), s.colour)) << "at x " << s.x;
     }
+}
+
+// Measured, sprites of a run and a colour layer draw nothing and give the boxes of window pixels
+// they would draw, a sprite's each on its own and cut to a clip; drawn under a clipped box they
+// change no pixel outside it, and the clip and scissor before come back.
+TEST_F(KTSpriteRunTest, MeasuredDrawsGiveTheirBoxesAndClippedDrawsStayInTheirBox)
+{
+    // The surface is cleared to opaque black.
+    constexpr Pixel kBlack{0, 0, 0, 255};
+    KTTexture2D* white = solidTexture(20, {255, 255, 255, 255});
+    KTNode* row = KTNode::create();
+    spriteAt(row, white, KTPoint(100.0f, 100.0f), {255, 0, 0});
+    spriteAt(row, white, KTPoint(200.0f, 100.0f), {0, 255, 0});
+    KTLayerColor* layer = KTLayerColor::create(ktColor4B{0, 0, 255, 255}, 10.0f, 10.0f);
+    layer->setPosition(KTPoint(150.0f, 150.0f));
+    row->addChild(layer);
+    KTScreenDamage& damage = KTDirector::sharedDirector()->getScreenDamage();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int window[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    auto contains = [](const KTScreenBox& box, int x0, int y0, int x1, int y1) {
+        return box.x0 <= x0 && box.y0 <= y0 && box.x1 >= x1 && box.y1 >= y1;
+    };
+    auto measure = [&] {
+        std::vector<KTScreenBox> boxes;
+        KTSpriteRun::flush();
+        damage.beginMeasuring(window);
+        row->visit();
+        KTSpriteRun::flush();
+        damage.endMeasuring(boxes);
+        return boxes;
+    };
+
+    clear();
+    std::vector<KTScreenBox> boxes = measure();
+    EXPECT_FALSE(damage.isMeasuring());
+    EXPECT_TRUE(colourNear(at(110.0f, 110.0f), kBlack)) << "nothing drawn";
+    EXPECT_TRUE(colourNear(at(155.0f, 155.0f), kBlack));
+    ASSERT_EQ(boxes.size(), 3u);
+    // Points are two pixels; a box may reach a pixel further for rounding.
+    EXPECT_TRUE(contains(boxes[0], 200, 200, 240, 240));
+    EXPECT_TRUE(contains(boxes[1], 400, 200, 440, 240));
+    EXPECT_TRUE(contains(boxes[2], 300, 300, 320, 320));
+    for (const KTScreenBox& box : boxes) {
+        EXPECT_LE(box.area(), 44L * 44L);
+    }
+
+    // Under a clip over the first sprite's left half.
+    const KTScreenBox half{190, 190, 220, 250};
+    KTClippedDrawing clipped;
+    clipped.begin(half);
+    boxes = measure();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(contains(half, boxes[0].x0, boxes[0].y0, boxes[0].x1, boxes[0].y1));
+    row->visit();
+    KTSpriteRun::flush();
+    clipped.end();
+    EXPECT_EQ(damage.getClip(), nullptr);
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+    EXPECT_TRUE(colourNear(at(105.0f, 110.0f), {255, 0, 0, 255}));
+    EXPECT_TRUE(colourNear(at(115.0f, 110.0f), kBlack)) << "right of the clip";
+    EXPECT_TRUE(colourNear(at(210.0f, 110.0f), kBlack));
+    EXPECT_TRUE(colourNear(at(155.0f, 155.0f), kBlack));
 }
 
 TEST_F(KTSpriteRunTest, SpritesOfOneStateShareADrawCallAndStateChangesSplitThem)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ int largestDifference(const std::vector<Pixel>& a, const std::vector<Pixel>& b)
         }
     }
     return largest;
+}
+
+// How many pixels differ in any channel between two pictures of the window.
+int differingPixels(const std::vector<Pixel>& a, const std::vector<Pixel>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        count += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a ? 1 : 0;
+    }
+    return count;
 }
 
 // Big-endian bytes of a data file, written the way the level tools write them.
@@ -655,6 +666,159 @@ TEST_F(HexMapRenderTest, DraggedTerrainIsCopiedWithThePixelsItsTilesDraw)
         EXPECT_EQ(terrain->wasLastFrameCached(), steps[i].copied);
         EXPECT_LE(largestDifference(shown, direct[i]), steps[i].copied ? kRounding : 0);
     }
+    terrain->setOverClearedScreen(false);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// While no fade runs the fog is drawn into the ground's still picture, and a frame shows what the
+// ground's picture with the fog drawn over it shows: with nothing between the two and with
+// buildings under the fog (drawn between them, in the picture's holes), the camera still or
+// dragged by whole pixels, a building moved, the fog changed at once, the fog fading (drawn over
+// the ground then) and the fog settled again, and drawn only in the rectangles a change reaches.
+TEST_F(HexMapRenderTest, FogBakedIntoTheStillGroundShowsTheFogDrawnOverTheGround)
+{
+    HexMap* map = makeMapWithShippedSheet(true);
+    ASSERT_NE(map, nullptr);
+    CachedTerrain* terrain = map->getTerrain();
+    FogOfWarLayer* fog = map->getFogOfWarLayer();
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(fog, nullptr);
+    terrain->setOverClearedScreen(true);
+    const int wide = kite::testing::kTestFrameWidth;
+    const int high = kite::testing::kTestFrameHeight;
+    const float pointsPerPixel = director->getWinSize().width / static_cast<float>(wide);
+    kite::KTScreenDamage& damage = director->getScreenDamage();
+    // The fog drawn into a texture and drawn on the window rounds an interpolated colour a step
+    // apart at a rare pixel (llvmpipe); anything drawn in the wrong place or order is off by far
+    // more, and at far more pixels.
+    const int kRounding = 1;
+    // Haze with edges: a clearing in the middle of the map.
+    map->setAreaHasFogOfWar(2, 1, 1, false, false);
+    // Buildings under the fog, between ground and fog: one whole, one half seen.
+    kite::KTSprite* building = kite::KTSprite::createWithSpriteFrameName("TileGrass1");
+    kite::KTSprite* faded = kite::KTSprite::createWithSpriteFrameName("TileGrass1");
+    ASSERT_NE(building, nullptr);
+    ASSERT_NE(faded, nullptr);
+    building->setColor(kite::ktColor3B{255, 40, 40});
+    faded->setOpacity(128);
+    map->addOnTile(0, 3, building, 2);
+    map->addOnTile(4, 0, faded, 2);
+    building->setVisible(false);
+    faded->setVisible(false);
+
+    auto frameAt = [&](float x, float y) {
+        map->setPosition(kite::KTPoint(x * pointsPerPixel, y * pointsPerPixel));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        return readPixels(0, 0, wide, high);
+    };
+    // The same frame again the old way: the ground's picture, then everything over it as drawn
+    // (walked again, the view counts as the same frame's).
+    auto layered = [&] {
+        terrain->setOverlay(nullptr);
+        damage.setWalkingAgain(true);
+        glClear(GL_COLOR_BUFFER_BIT);
+        map->visit();
+        damage.setWalkingAgain(false);
+        EXPECT_FALSE(terrain->wasLastFrameBaked());
+        terrain->setOverlay(fog);
+        return readPixels(0, 0, wide, high);
+    };
+    struct Step {
+        const char* name;
+        float x;
+        float y;
+        // Changes before the frame.
+        std::function<void()> change;
+        // Whether the frame copies the ground with the fog in it, and fills that picture.
+        bool baked;
+        bool bakes;
+    };
+    const std::vector<Step> steps = {
+        {"first frame of the view", 100.0f, 60.0f, [] {}, false, false},
+        {"still", 100.0f, 60.0f, [] {}, true, true},
+        {"still again", 100.0f, 60.0f, [] {}, true, false},
+        {"buildings under the fog", 100.0f, 60.0f, [&] { building->setVisible(true); faded->setVisible(true); }, true,
+         false},
+        {"drag starts", 96.0f, 58.0f, [] {}, false, false},
+        {"drag goes on", 92.0f, 55.0f, [] {}, false, false},
+        {"dragged far", 40.0f, 90.0f, [] {}, false, false},
+        {"still after the drag", 40.0f, 90.0f, [] {}, true, true},
+        {"a building moved", 40.0f, 90.0f,
+         [&] { building->setPosition(building->getPosition() + kite::KTPoint(9.0f, -4.0f)); }, true, false},
+        {"fog cleared at once", 40.0f, 90.0f, [&] { map->setAreaHasFogOfWar(0, 3, 1, false, false); }, true, true},
+        {"fog fading", 40.0f, 90.0f, [&] { map->setAreaHasFogOfWar(2, 1, 1, true, true); fog->update(0.2f); }, false,
+         false},
+        {"fog fading on", 40.0f, 90.0f, [&] { fog->update(0.2f); }, false, false},
+        {"fog settled", 40.0f, 90.0f, [&] { fog->update(1.0f); }, true, true},
+    };
+    std::vector<Pixel> before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const unsigned bakes = terrain->getBakeCount();
+        const std::vector<Pixel> shown = frameAt(step.x, step.y);
+        EXPECT_EQ(terrain->wasLastFrameBaked(), step.baked);
+        EXPECT_EQ(terrain->getBakeCount() - bakes, step.bakes ? 1u : 0u);
+        if (step.baked) {
+            EXPECT_EQ(terrain->getHoles().empty(), !building->isVisible()) << "holes only for the buildings";
+        }
+        const std::vector<Pixel> ref = layered();
+        EXPECT_LE(largestDifference(shown, ref), kRounding);
+        EXPECT_LE(differingPixels(shown, ref), wide * high / 10000);
+        if (std::string(step.name) == "buildings under the fog") {
+            EXPECT_GT(largestDifference(before, shown), 50) << "the buildings show";
+        }
+        before = shown;
+    }
+
+    // Drawn as the director draws by changes: a building moved back and the fog cleared elsewhere
+    // redraw their rectangles over the frame before, which then shows what a frame drawn whole shows.
+    const int viewport[4] = {0, 0, wide, high};
+    const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<kite::KTScreenBox> boxes;
+    auto list = [&] {
+        damage.beginListing(viewport, wide, high, clearColour);
+        map->visit();
+        const bool changed = damage.endListing(true, boxes);
+        damage.commit();
+        return changed;
+    };
+    damage.invalidate();
+    list();
+    frameAt(40.0f, 90.0f);
+    const std::vector<std::function<void()>> changes = {
+        [&] { building->setPosition(building->getPosition() - kite::KTPoint(9.0f, -4.0f)); },
+        [&] { map->setAreaHasFogOfWar(3, 2, 1, false, false); },
+        [&] { faded->setVisible(false); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        ASSERT_TRUE(list());
+        glEnable(GL_SCISSOR_TEST);
+        for (const kite::KTScreenBox& box : boxes) {
+            glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        damage.setFrameRects(&boxes);
+        const kite::KTScreenBox& frame = *damage.getFrameBox();
+        glScissor(frame.x0, frame.y0, frame.x1 - frame.x0, frame.y1 - frame.y0);
+        map->visit();
+        damage.setFrameRects(nullptr);
+        glDisable(GL_SCISSOR_TEST);
+        EXPECT_TRUE(terrain->wasLastFrameBaked());
+        const std::vector<Pixel> byChanges = readPixels(0, 0, wide, high);
+        terrain->setOverlay(nullptr);
+        const std::vector<Pixel> drawnWhole = frameAt(40.0f, 90.0f);
+        terrain->setOverlay(fog);
+        EXPECT_LE(largestDifference(byChanges, drawnWhole), kRounding);
+        EXPECT_LE(differingPixels(byChanges, drawnWhole), wide * high / 10000);
+        // The picture filled again for the next frame, which the list then compares with.
+        frameAt(40.0f, 90.0f);
+    }
+    damage.invalidate();
     terrain->setOverClearedScreen(false);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -340,7 +340,7 @@ ChangedArea measureChanges(tour::TourDriver* app, int width, int height)
 // whose pixels came out different from the frame before and "changed_tiles_share" the share of
 // the tiles of 32 x 32 pixels holding such a pixel, then the floor drawn alone as the other
 // benchmarks draw it ("floor_cpu_ms", "floor_ratio").
-void drawRestFrames(benchmark::State& state, tour::TourDriver* app)
+void drawRestFrames(benchmark::State& state, tour::TourDriver* app, const std::function<void()>& afterFrame = {})
 {
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     const bool changesOnly = director->drawsChangesOnly();
@@ -358,6 +358,9 @@ void drawRestFrames(benchmark::State& state, tour::TourDriver* app)
         frames.frame(app);
         draws += kite::g_uNumberOfDraws - drawsBefore;
         calls += kite::ktGLDrawCalls() - callsBefore;
+        if (afterFrame) {
+            afterFrame();
+        }
     }
     // GL draw calls made, a draw made in several rectangles of a frame counting each (0 where
     // the draws are not counted).
@@ -723,7 +726,9 @@ void BM_LargestMatchFrameAsDrawn(benchmark::State& state)
 BENCHMARK(BM_LargestMatchFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The largest map in play, the player's turn left alone: its rest frames as the game draws them,
-// with what they show beside what they cost.
+// with what they show beside what they cost. "fog_baked:0" draws the fog over the ground's still
+// picture every frame instead of into it, for comparison; "baked" is the share of frames that
+// copied the ground with the fog in it and "holes" the holes they left a frame (CachedTerrain).
 void BM_LargestMatchRestFrame(benchmark::State& state)
 {
     tour::TourDriver* app = applicationOrSkip(state);
@@ -734,10 +739,30 @@ void BM_LargestMatchRestFrame(benchmark::State& state)
     if (match == nullptr) {
         return;
     }
-    match->getMap()->getTerrain()->setCaching(true);
-    drawRestFrames(state, app);
+    CachedTerrain* terrain = match->getMap()->getTerrain();
+    terrain->setCaching(true);
+    terrain->setOverlay(state.range(0) != 0 ? match->getMap()->getFogOfWarLayer() : nullptr);
+    // Of the frames drawn: a frame listed and found unchanged draws nothing.
+    int drawn = 0;
+    int baked = 0;
+    size_t holes = 0;
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    unsigned int unchanged = director->getUnchangedFrames();
+    auto watch = [&] {
+        if (director->getUnchangedFrames() != unchanged) {
+            unchanged = director->getUnchangedFrames();
+            return;
+        }
+        ++drawn;
+        baked += terrain->wasLastFrameBaked() ? 1 : 0;
+        holes += terrain->wasLastFrameBaked() ? terrain->getHoles().size() : 0;
+    };
+    drawRestFrames(state, app, watch);
+    state.counters["baked"] = drawn > 0 ? static_cast<double>(baked) / drawn : 0.0;
+    state.counters["holes"] = baked > 0 ? static_cast<double>(holes) / baked : 0.0;
+    terrain->setOverlay(match->getMap()->getFogOfWarLayer());
 }
-BENCHMARK(BM_LargestMatchRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargestMatchRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("fog_baked")->Arg(0)->Arg(1);
 
 // The largest map scrolled as a drag scrolls it: the map moves by a few points each frame (back
 // and forth across the width the map allows), drawn as the game draws it, then the floor's frames
