@@ -663,7 +663,8 @@ bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash,
         return made;
     });
     if (!loaded) {
-        check(name, "the written state could not be loaded");
+        // A save's check keeps the line it always printed.
+        check(name, std::strcmp(name, "save") == 0 ? "the save could not be loaded" : "the written state could not be loaded");
         reason = Reason::kStuck;
         return false;
     }
