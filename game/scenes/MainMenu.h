@@ -153,6 +153,8 @@ public:
     // True while only the scenery moves (no popup of the menu or notification, no entrance or
     // exit blocking the buttons): the menu may then rest at its lower rate.
     bool onlySceneryMoves() const;
+    // Adds `content` at depth `z`, clipped above the foreground's opaque band.
+    void addAboveForeground(kite::KTNode* content, int z);
     // The size of a window pixel in the menu's points.
     static float pointsPerWindowPixel();
     void showDailyRewardPopup();

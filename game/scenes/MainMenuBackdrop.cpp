@@ -248,6 +248,29 @@ void MainMenu::addTank()
     }
 }
 
+void MainMenu::addAboveForeground(kite::KTNode* content, int z)
+{
+    // Nothing of it shows under the opaque foreground, where a software renderer would fill it
+    // all the same: it is clipped above it, in the menu's own coordinates.
+    const kite::KTSize win = getContentSize();
+    const float cover = foregroundCover(win.width);
+    ostrevia::ScissorNode* clip =
+        cover > 0.0f ? ostrevia::ScissorNode::create(kite::KTSize(win.width, win.height - cover)) : nullptr;
+    if (clip == nullptr) {
+        addChild(content, z);
+        return;
+    }
+    clip->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    clip->setPosition(kite::KTPoint(0.0f, cover));
+    clip->setScissorException(ostrevia::ScissorNode::ExtendLeft | ostrevia::ScissorNode::ExtendRight |
+                              ostrevia::ScissorNode::ExtendUp);
+    addChild(clip, z);
+    kite::KTNode* place = kite::KTNode::create();
+    place->setPosition(kite::KTPoint(0.0f, -cover));
+    clip->addChild(place);
+    place->addChild(content);
+}
+
 void MainMenu::addCloudAndFogRows()
 {
     qvutil::Rand& rand = qvutil::Rand::instance;
