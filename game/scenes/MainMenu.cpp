@@ -197,7 +197,7 @@ bool MainMenu::init(bool, bool skipIntro)
     smoke = SmokeSpawner::create(25, 0.4f);
     if (smoke != nullptr) {
         smoke->setPosition(kite::KTPoint(0.05f * win.width, 0.075f * win.height));
-        addChild(smoke, 3);
+        addAboveForeground(smoke, 3);
     }
 
     addTank();

@@ -153,6 +153,10 @@ public:
     // True while only the scenery moves (no popup of the menu or notification, no entrance or
     // exit blocking the buttons): the menu may then rest at its lower rate.
     bool onlySceneryMoves() const;
+    // Adds `content` at depth `z`, clipped above the foreground's opaque band.
+    void addAboveForeground(kite::KTNode* content, int z);
+    // The size of a window pixel in the menu's points.
+    static float pointsPerWindowPixel();
     void showDailyRewardPopup();
     void onDailyRewardFinished();
     void showRenamePopup();
@@ -313,6 +317,8 @@ private:
     kite::KTAnimation* explosionAnimation = nullptr;
     qvutil::AudioPlayer* movementSound = nullptr;
     std::vector<kite::KTSprite*> clouds;
+    // Where each cloud's drift has taken it; its sprite follows once it lags by a window pixel.
+    std::vector<float> cloudPlaces;
     std::vector<kite::KTSprite*> fog;
     ostrevia::ScissorNode* fogClip = nullptr;
     float fireTimer = kFirstFire;

@@ -2,6 +2,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/actions/KTActionEase.h"
@@ -22,6 +23,7 @@
 #include "engine/actions/KTSpawn.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/render/KTSprite.h"
 #include "framework/audio/AudioPlayer.h"
@@ -246,6 +248,29 @@ void MainMenu::addTank()
     }
 }
 
+void MainMenu::addAboveForeground(kite::KTNode* content, int z)
+{
+    // Nothing of it shows under the opaque foreground, where a software renderer would fill it
+    // all the same: it is clipped above it, in the menu's own coordinates.
+    const kite::KTSize win = getContentSize();
+    const float cover = foregroundCover(win.width);
+    ostrevia::ScissorNode* clip =
+        cover > 0.0f ? ostrevia::ScissorNode::create(kite::KTSize(win.width, win.height - cover)) : nullptr;
+    if (clip == nullptr) {
+        addChild(content, z);
+        return;
+    }
+    clip->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
+    clip->setPosition(kite::KTPoint(0.0f, cover));
+    clip->setScissorException(ostrevia::ScissorNode::ExtendLeft | ostrevia::ScissorNode::ExtendRight |
+                              ostrevia::ScissorNode::ExtendUp);
+    addChild(clip, z);
+    kite::KTNode* place = kite::KTNode::create();
+    place->setPosition(kite::KTPoint(0.0f, -cover));
+    clip->addChild(place);
+    place->addChild(content);
+}
+
 void MainMenu::addCloudAndFogRows()
 {
     qvutil::Rand& rand = qvutil::Rand::instance;
@@ -263,6 +288,7 @@ void MainMenu::addCloudAndFogRows()
             sprite->runAction(kite::KTFadeIn::create(2.0f));
             addChild(sprite, 1);
             clouds.push_back(sprite);
+            cloudPlaces.push_back(x);
         }
     }
 
@@ -310,6 +336,14 @@ void MainMenu::addCloudAndFogRows()
     }
 }
 
+float MainMenu::pointsPerWindowPixel()
+{
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    const kite::KTEGLViewProtocol* view = director->getOpenGLView();
+    const float pixels = view != nullptr ? view->getScaleX() / director->getContentScaleFactor() : 1.0f;
+    return pixels > 0.0f ? 1.0f / pixels : 1.0f;
+}
+
 void MainMenu::update(float dt)
 {
     setRestInterval(onlySceneryMoves() ? kSceneryRestInterval : kite::KTScene::kDefaultRestInterval);
@@ -319,19 +353,25 @@ void MainMenu::update(float dt)
     // the frame rate.
     const float frames = dt * 60.0f;
 
-    for (kite::KTSprite* cloud : clouds) {
-        if (cloud->getPositionX() > win.width) {
-            float leftmost = cloud->getPositionX();
-            for (kite::KTSprite* other : clouds) {
-                leftmost = std::min(leftmost, other->getPositionX());
-            }
-            const kite::KTSize size = cloud->getContentSize();
-            cloud->setPosition(kite::KTPoint(leftmost - 0.8f * size.width,
-                                             win.height + float(rand.inRange(0, int(0.25f * size.height)))));
+    for (size_t i = 0; i < clouds.size(); ++i) {
+        if (cloudPlaces[i] > win.width) {
+            const float leftmost = *std::min_element(cloudPlaces.begin(), cloudPlaces.end());
+            const kite::KTSize size = clouds[i]->getContentSize();
+            cloudPlaces[i] = leftmost - 0.8f * size.width;
+            clouds[i]->setPosition(
+                kite::KTPoint(cloudPlaces[i], win.height + float(rand.inRange(0, int(0.25f * size.height)))));
         }
     }
-    for (kite::KTSprite* cloud : clouds) {
-        cloud->setPositionX(cloud->getPositionX() + kCloudDrift * frames);
+    // Resting, the clouds drift under a window pixel a frame (0.8 at 960 x 640): a cloud's sprite
+    // moves to its place once it lags it by a pixel, so that every other resting frame leaves the
+    // clouds' pixels as they were instead of filling them all again for part of a pixel. The
+    // clouds show where they are within a pixel, at whole frames' drift as before.
+    const float pixel = pointsPerWindowPixel();
+    for (size_t i = 0; i < clouds.size(); ++i) {
+        cloudPlaces[i] += kCloudDrift * frames;
+        if (std::fabs(cloudPlaces[i] - clouds[i]->getPositionX()) >= pixel) {
+            clouds[i]->setPositionX(cloudPlaces[i]);
+        }
     }
     for (kite::KTSprite* bank : fog) {
         if (bank->getPositionX() > win.width) {

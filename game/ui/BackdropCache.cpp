@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
 #include "engine/base/KTDirector.h"
+#include "engine/base/KTEGLViewProtocol.h"
+#include "engine/base/KTScreenDamage.h"
 #include "engine/scene/KTLayerColor.h"
 #include "engine/base/ktRetained.h"
 #include "engine/base/kmGLMatrixStack.h"
+#include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteRun.h"
@@ -206,9 +211,84 @@ void BackdropCache::showLit(int opacity)
         drawLayers(litTarget, lights.front());
         litDirty = false;
         ++redraws;
+        measureLitBox();
     }
+    if (litBox.size.width <= 0.0f || litBox.size.height <= 0.0f) {
+        return;
+    }
+    // The box in window pixels, outward to whole pixels.
+    kite::KTDirector* director = kite::KTDirector::sharedDirector();
+    kite::KTEGLViewProtocol* view = director->getOpenGLView();
+    if (view == nullptr) {
+        return;
+    }
+    const kite::KTRect world = kite::KTRectApplyAffineTransform(litBox, nodeToWorldTransform());
+    const kite::KTRect& port = view->getViewPortRect();
+    const kite::KTScreenBox box{
+        static_cast<int>(std::floor(world.getMinX() * view->getScaleX() + port.origin.x)),
+        static_cast<int>(std::floor(world.getMinY() * view->getScaleY() + port.origin.y)),
+        static_cast<int>(std::ceil(world.getMaxX() * view->getScaleX() + port.origin.x)),
+        static_cast<int>(std::ceil(world.getMaxY() * view->getScaleY() + port.origin.y))};
     kite::ktGLBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
+    kite::KTClippedDrawing clip;
+    clip.begin(box);
     litTarget->visit();
+    clip.end();
+}
+
+void BackdropCache::measureLitBox()
+{
+    const kite::KTSize size = getContentSize();
+    litBox = kite::KTRect(0.0f, 0.0f, size.width, size.height);
+    const kite::KTSize pixels = target->getSprite()->getTexture()->getContentSizeInPixels();
+    const int wide = static_cast<int>(pixels.width);
+    const int high = static_cast<int>(pixels.height);
+    if (wide <= 0 || high <= 0 || !litTarget->getSprite()->getTexture()->getContentSizeInPixels().equals(pixels)) {
+        return;
+    }
+    // Rows from the bottom, as the layers were drawn in the backdrop's space.
+    auto read = [wide, high](kite::KTRenderTexture* from, std::vector<uint32_t>& into) {
+        into.assign(static_cast<size_t>(wide) * static_cast<size_t>(high), 0u);
+        from->begin();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, wide, high, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
+        from->end();
+        return glGetError() == GL_NO_ERROR;
+    };
+    std::vector<uint32_t> still;
+    std::vector<uint32_t> lit;
+    if (!read(target, still) || !read(litTarget, lit)) {
+        qvutil::logError("BackdropCache: the pictures could not be read back; a light is blended over all of them");
+        return;
+    }
+    int left = wide;
+    int right = -1;
+    int bottom = high;
+    int top = -1;
+    for (int y = 0; y < high; ++y) {
+        const uint32_t* a = &still[static_cast<size_t>(y) * static_cast<size_t>(wide)];
+        const uint32_t* b = &lit[static_cast<size_t>(y) * static_cast<size_t>(wide)];
+        for (int x = 0; x < wide; ++x) {
+            if (a[x] != b[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+        }
+    }
+    if (right < 0) {
+        litBox = kite::KTRect();
+        return;
+    }
+    // A pixel more on each side for the filtering of the copy.
+    const float pointsX = size.width / pixels.width;
+    const float pointsY = size.height / pixels.height;
+    const float x0 = static_cast<float>(std::max(left - 1, 0)) * pointsX;
+    const float y0 = static_cast<float>(std::max(bottom - 1, 0)) * pointsY;
+    const float x1 = static_cast<float>(std::min(right + 2, wide)) * pointsX;
+    const float y1 = static_cast<float>(std::min(top + 2, high)) * pointsY;
+    litBox = kite::KTRect(x0, y0, x1 - x0, y1 - y0);
 }
 
 void BackdropCache::drawStill()

@@ -24,7 +24,10 @@ namespace ashvale {
 // so the picture with the light at opacity a is the still picture blended towards the picture with
 // the light at full opacity by a. Both are kept as textures: a flickering light costs one blended
 // fill instead of drawing every layer again. Lights at once share colour and depth (their combined
-// opacity is 1 - (1 - a1)(1 - a2)...), and they may take themselves away like any layer.
+// opacity is 1 - (1 - a1)(1 - a2)...), and they may take themselves away like any layer. The lit
+// picture is blended only inside the box where it differs from the still one (a flash over the
+// sky behind opaque hills changes the sky alone): elsewhere the blend would leave the pixels as
+// they are, and a frame drawn by its changes redraws only that box while a light flickers.
 class BackdropCache : public kite::KTNode {
 public:
     static BackdropCache* create(const kite::KTSize& size);
@@ -37,6 +40,9 @@ public:
     void addLight(kite::KTLayerColor* light, int z);
     // Frames in which the layers were drawn into the texture, for tests and measurements.
     unsigned int getRedrawCount() const { return redraws; }
+    // Where a light changes the picture, in the backdrop's points (empty when nowhere), as last
+    // found when the lit picture was drawn.
+    const kite::KTRect& getLitBox() const { return litBox; }
 
 private:
     bool needsRedraw();
@@ -49,6 +55,8 @@ private:
     // The lights' combined opacity, 0..255.
     int lightOpacity() const;
     void showLit(int opacity);
+    // Finds litBox by comparing the two pictures' pixels.
+    void measureLitBox();
     // Copies the still picture onto the screen at the backdrop's place.
     void drawStill();
 
@@ -57,6 +65,7 @@ private:
     kite::KTRenderTexture* litTarget = nullptr;
     std::vector<kite::KTLayerColor*> lights;
     bool litDirty = true;
+    kite::KTRect litBox;
     kite::KTSize targetPixels;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;

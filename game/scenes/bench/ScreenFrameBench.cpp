@@ -49,6 +49,7 @@
 #include "game/core/Message.h"
 #include "game/core/NodeContainer.h"
 #include "game/core/Utility.h"
+#include "game/hud/EndTurnQuestion.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/CachedTerrain.h"
 #include "game/map/FogOfWarLayer.h"
@@ -910,6 +911,9 @@ GameScene* handOverMatch(benchmark::State& state, tour::TourDriver* app)
         state.SkipWithError("the first side never got its turn");
         return nullptr;
     }
+    // The first side ends its turn with every unit still to act: the question that asks first
+    // is not what is measured (the benchmark's settings live in its own folder).
+    EndTurnQuestion::setOn(false);
     app->tap(hud->getEndTurnButton());
     TurnHandler* turns = match->getTurnHandler();
     auto handOverShown = [turns] {

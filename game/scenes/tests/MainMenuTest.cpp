@@ -282,6 +282,39 @@ TEST_F(MainMenuTest, ARecycledCloudReentersLeftOfTheLeftmostOne)
     menu->cleanup();
 }
 
+// Resting at 12 frames a second the clouds drift 0.4 points (0.8 window pixels) a frame: each
+// frame shows a cloud within a window pixel of its place, and on every other frame the clouds
+// stay where they were drawn.
+TEST_F(MainMenuTest, RestingCloudsShowTheirPlaceWithinAWindowPixelAndMoveEveryOtherFrame)
+{
+    MainMenu* menu = MainMenu::create(false, true);
+    ASSERT_NE(nullptr, menu);
+    const std::vector<kite::KTSprite*>& clouds = menu->getClouds();
+    ASSERT_FALSE(clouds.empty());
+    const float pixel = MainMenu::pointsPerWindowPixel();
+    ASSERT_GT(pixel, 0.0f);
+    kite::KTSprite* cloud = clouds.front();
+    const float start = cloud->getPositionX();
+    const float frame = 5.0f / 60.0f;
+    int still = 0;
+    float shown = start;
+    const int frames = 24;
+    for (int i = 1; i <= frames; ++i) {
+        menu->update(frame);
+        const float place = start + MainMenu::kCloudDrift * 5.0f * static_cast<float>(i);
+        EXPECT_LT(std::fabs(cloud->getPositionX() - place), pixel) << "frame " << i;
+        if (cloud->getPositionX() == shown) {
+            ++still;
+        } else {
+            EXPECT_NEAR(place, cloud->getPositionX(), 1e-3f) << "moved to its place, frame " << i;
+        }
+        shown = cloud->getPositionX();
+    }
+    EXPECT_GE(still, frames / 2 - 1);
+    EXPECT_NEAR(start + MainMenu::kCloudDrift * 5.0f * frames, cloud->getPositionX(), pixel);
+    menu->cleanup();
+}
+
 TEST_F(MainMenuTest, MainMenuButtonTextShadowAndFocus)
 {
     struct Case {

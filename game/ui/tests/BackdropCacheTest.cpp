@@ -10,6 +10,8 @@
 #include "engine/actions/KTFadeTo.h"
 #include "engine/actions/KTActionInstant.h"
 #include "engine/actions/KTSequence.h"
+#include "engine/base/KTScreenDamage.h"
+#include "engine/render/KTSpriteRun.h"
 #include "game/ui/tests/UiSceneTest.h"
 
 namespace ashvale {
@@ -196,6 +198,84 @@ TEST_F(BackdropCacheTest, ALightShowsAsDrawnAmongTheLayersWithoutRedrawing)
     }
     EXPECT_EQ(3u, cache->getChildrenCount()) << "the light took itself away";
     expectPicture({test::kRedPixel, kHill, kWhite, kHill, kHill}, "after the light");
+}
+
+// Behind opaque hills over the lower half a light changes only the sky above them: a frame drawn
+// by its changes while the light flickers redraws no more than the sky, and shows what the layers
+// drawn with the light show.
+TEST_F(BackdropCacheTest, ALightBehindOpaqueHillsRedrawsOnlyTheSkyAboveThem)
+{
+    auto addHills = [](kite::KTNode* node) {
+        node->addChild(solid(test::kRedPixel, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+        node->addChild(solid(test::kGreenPixel, 0.0f, 0.0f, 480.0f, 160.0f), 1);
+    };
+    const std::vector<Point> probes = {{240.0f, 300.0f}, {240.0f, 170.0f}, {240.0f, 150.0f}, {20.0f, 10.0f}};
+    auto seen = [&] {
+        std::vector<Pixel> pixels;
+        for (const Point& p : probes) {
+            pixels.push_back(at(p.x, p.y));
+        }
+        return pixels;
+    };
+    kite::KTNode* plain = kite::KTNode::create();
+    addHills(plain);
+    kite::KTLayerColor* directFlash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+    directFlash->setOpacity(150);
+    plain->addChild(directFlash, 0);
+    scene->addChild(plain);
+    frame();
+    const std::vector<Pixel> direct = seen();
+    scene->removeChild(plain, true);
+
+    BackdropCache* cache = addCache(scene);
+    addHills(cache);
+    kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+    flash->setOpacity(0);
+    cache->addLight(flash, 0);
+    kite::KTScreenDamage& damage = director->getScreenDamage();
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<kite::KTScreenBox> boxes;
+    // A frame listed as the director lists it, drawn whole.
+    auto frameListed = [&] {
+        damage.beginListing(viewport, 960, 640, clearColour);
+        cache->visit();
+        kite::KTSpriteRun::flush();
+        const bool changed = damage.endListing(true, boxes);
+        damage.commit();
+        frame();
+        return changed;
+    };
+    damage.invalidate();
+    frameListed();
+    frameListed();
+    flash->setOpacity(100);
+    frameListed();
+    frameListed();
+    const kite::KTRect box = cache->getLitBox();
+    EXPECT_GE(box.getMinY(), 159.0f) << "the hills hide the light";
+    EXPECT_GE(box.getMaxY(), 319.0f);
+    EXPECT_LE(box.getMinX(), 1.0f);
+    EXPECT_GE(box.getMaxX(), 479.0f);
+    for (GLubyte opacity : {150, 60, 0, 150}) {
+        flash->setOpacity(opacity);
+        ASSERT_TRUE(frameListed()) << "the light's change is seen";
+        long area = 0;
+        for (const kite::KTScreenBox& changed : boxes) {
+            area += changed.area();
+            // The sky's half of the 960 x 640 window, give or take the grid's cells at its edge.
+            EXPECT_GE(changed.y0, 318 - kite::KTScreenDamage::kCell) << opacity;
+        }
+        EXPECT_GT(area, 0L);
+    }
+    damage.invalidate();
+    const std::vector<Pixel> lit = seen();
+    for (size_t i = 0; i < probes.size(); ++i) {
+        Pixel colour = direct[i];
+        colour.a = lit[i].a;
+        EXPECT_TRUE(pixelNear(lit[i], colour, 2)) << "at (" << probes[i].x << ", " << probes[i].y << "): " << lit[i]
+                                                  << " not " << direct[i];
+    }
 }
 
 } // namespace
