@@ -685,7 +685,12 @@ void Autoplay::checkSave(uint64_t hash)
     const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
     const std::vector<std::string> computer = computerState();
     std::string bytes;
-    if (!writeState(bytes)) {
+    // The whole state, the computer's plans included, as autoplay's matches go on from it.
+    const bool hidden = personRecords;
+    showPersonRecords(false);
+    const bool written = writeState(bytes);
+    showPersonRecords(hidden);
+    if (!written) {
         check("save", "the save cannot be written to " + savePath);
         return;
     }
