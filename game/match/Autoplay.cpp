@@ -663,7 +663,7 @@ bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash,
         return made;
     });
     if (!loaded) {
-        check(name, "the written state could not be loaded");
+        check(name, "the save could not be loaded");
         reason = Reason::kStuck;
         return false;
     }
