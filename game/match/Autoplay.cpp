@@ -663,8 +663,7 @@ bool Autoplay::remake(const char* name, const std::string& bytes, uint64_t hash,
         return made;
     });
     if (!loaded) {
-        // A save's check keeps the line it always printed.
-        check(name, std::strcmp(name, "save") == 0 ? "the save could not be loaded" : "the written state could not be loaded");
+        check(name, "the save could not be loaded");
         reason = Reason::kStuck;
         return false;
     }
@@ -686,7 +685,12 @@ void Autoplay::checkSave(uint64_t hash)
     const MatchState::UnitStates saved = MatchState::unitStatesOf(Unit::getRecords());
     const std::vector<std::string> computer = computerState();
     std::string bytes;
-    if (!writeState(bytes)) {
+    // The whole state, the computer's plans included, as autoplay's matches go on from it.
+    const bool hidden = personRecords;
+    showPersonRecords(false);
+    const bool written = writeState(bytes);
+    showPersonRecords(hidden);
+    if (!written) {
         check("save", "the save cannot be written to " + savePath);
         return;
     }
