@@ -209,6 +209,98 @@ std::vector<std::string> LevelReview::positions(const LevelSource& level, const 
     return problems;
 }
 
+bool LevelReview::playAlike(int firstType, int secondType) const
+{
+    if (firstType < 0 || secondType < 0 || static_cast<size_t>(firstType) >= units.size() ||
+        static_cast<size_t>(secondType) >= units.size()) {
+        return false;
+    }
+    const auto values = [](const UnitData& type) {
+        const CombatUnitData& c = type.combat;
+        return std::make_tuple(
+            std::make_tuple(type.cost, type.category, type.maxActionPoints, type.maxFuel, type.maxHealth,
+                            type.fuelPerSupply, type.healthDamageRatio, type.sightRange, type.movementCosts,
+                            type.attackMode, type.maxSupplyLoad, type.maxTransportLoad),
+            std::make_tuple(type.isTransportable, type.consumesFuel, type.canCamouflage, type.autoCamouflage,
+                            type.canFortify, type.canOccupy, type.canCapture, type.isOccupiable, type.isCapturable,
+                            type.isATInfantry, type.canSupplyGroundUnits, type.canSupplyAirplanes),
+            std::make_tuple(c.maxAmmunition, c.maxAttacks, c.ammoPerSupply, c.damage, c.damageRandomizationMax,
+                            c.damageRandomizationMin, c.strongAgainst, c.firingRange, c.minFiringRange,
+                            c.hasDirectFiring, c.hasAutoFire, c.hasSplashDamage));
+    };
+    return values(units[static_cast<size_t>(firstType)]) == values(units[static_cast<size_t>(secondType)]);
+}
+
+std::vector<std::string> LevelReview::halfTurn(const LevelSource& level) const
+{
+    std::vector<std::string> problems;
+    const std::string name = levelName(level);
+    if (level.players.size() != 2) {
+        return {name + "a half turn is asked of two sides, the level has " + std::to_string(level.players.size())};
+    }
+    // Odd rows sit half a tile to the right: turning the map half round takes (x, y) to
+    // (width - 1 - x, height - 1 - y) only when the turn swaps odd and even rows.
+    if (level.height % 2 != 0) {
+        return {name + "a map of odd height cannot be turned half round"};
+    }
+    const auto turnedX = [&level](int x) { return level.width - 1 - x; };
+    const auto turnedY = [&level](int y) { return level.height - 1 - y; };
+    for (int x = 0; x < level.width; ++x) {
+        for (int y = 0; y < level.height; ++y) {
+            if (level.tiles[x][y] != level.tiles[turnedX(x)][turnedY(y)]) {
+                problems.push_back(name + "the ground differs" + at(x, y) + " from" + at(turnedX(x), turnedY(y)));
+            }
+        }
+    }
+    const LevelDataPlayer& first = level.players[0];
+    const LevelDataPlayer& second = level.players[1];
+    if (first.startX != turnedX(second.startX) || first.startY != turnedY(second.startY)) {
+        problems.push_back(name + "the starts" + at(first.startX, first.startY) + " and" +
+                           at(second.startX, second.startY) + " are not turned half round");
+    }
+    for (const ObjectiveSource& objective : level.objectives) {
+        const bool turned = std::any_of(level.objectives.begin(), level.objectives.end(), [&](const ObjectiveSource& other) {
+            return other.x == turnedX(objective.x) && other.y == turnedY(objective.y) && other.radius == objective.radius;
+        });
+        if (!turned) {
+            problems.push_back(name + "the objective" + at(objective.x, objective.y) + " has no counterpart");
+        }
+    }
+    std::vector<const LevelDataUnit*> unmatched;
+    for (const LevelDataUnit& unit : level.units) {
+        const auto counterpart = std::find_if(level.units.begin(), level.units.end(), [&](const LevelDataUnit& other) {
+            return other.x == turnedX(unit.x) && other.y == turnedY(unit.y);
+        });
+        const bool neutral = unit.player < 0;
+        if (counterpart == level.units.end()) {
+            if (neutral) {
+                problems.push_back(name + "the neutral unit type " + std::to_string(unit.unitType) + at(unit.x, unit.y) +
+                                   " has no counterpart");
+            } else {
+                unmatched.push_back(&unit);
+            }
+        } else if (neutral ? counterpart->player >= 0 || counterpart->unitType != unit.unitType
+                           : counterpart->player < 0 || counterpart->player == unit.player ||
+                                 !playAlike(unit.unitType, counterpart->unitType) ||
+                                 level.players[static_cast<size_t>(unit.player)].fraction ==
+                                     level.players[static_cast<size_t>(counterpart->player)].fraction) {
+            problems.push_back(name + "unit type " + std::to_string(unit.unitType) + at(unit.x, unit.y) +
+                               " faces unit type " + std::to_string(counterpart->unitType) +
+                               at(counterpart->x, counterpart->y));
+        }
+    }
+    const bool oneSquad = unmatched.size() == 1 &&
+                          units[static_cast<size_t>(unmatched.front()->unitType)].category == UNIT_CATEGORY_INFANTRY &&
+                          !units[static_cast<size_t>(unmatched.front()->unitType)].isATInfantry;
+    if (!unmatched.empty() && !oneSquad) {
+        for (const LevelDataUnit* unit : unmatched) {
+            problems.push_back(name + "player " + std::to_string(unit->player) + "'s unit type " +
+                               std::to_string(unit->unitType) + at(unit->x, unit->y) + " has no counterpart");
+        }
+    }
+    return problems;
+}
+
 std::vector<std::string> LevelReview::reach(const LevelSource& level) const
 {
     std::vector<std::string> problems;

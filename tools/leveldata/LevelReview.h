@@ -46,6 +46,13 @@ public:
     // Every start reaches each headquarters of the other sides (or, where a side has none, its
     // units) over land. The loader already asks this of the units; bought units appear at the start.
     std::vector<std::string> reach(const LevelSource& level) const;
+    // A two-side map is the same for both sides turned half round: its ground, starts, objectives
+    // and neutral units, and each side's unit stands where the other side has its counterpart (a
+    // type of the same values under the other faction's name). One side may field one squad of
+    // infantry more, the rule that evens out the order of moves.
+    std::vector<std::string> halfTurn(const LevelSource& level) const;
+    // Two unit types that play alike: every value that counts in a match is the same.
+    bool playAlike(int firstType, int secondType) const;
 
     static std::vector<ScriptAssignment> scriptAssignments(const std::string& scriptText);
     static std::vector<ScriptPosition> scriptPositions(const std::string& scriptText);

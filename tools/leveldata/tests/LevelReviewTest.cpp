@@ -62,7 +62,8 @@ TEST(LevelReviewTest, ShippedLevelsHaveMapsOfTheirOwnThatEverySideCanCross)
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
-// A small world: plain, water, a bridge; 2 is infantry, 4 and 5 are the sides' headquarters.
+// A small world: plain, water, a bridge; 0 to 3 are alike infantry, 6 infantry of another price, 7
+// an anti-tank team, 4 and 5 the sides' headquarters.
 const char* const REVIEW_TILES = "[tile plain]\nsymbol = .\ncost = 1\nframes = TilePlain1\n"
                           "[tile water]\nsymbol = ~\ncost = -1\nframes = TileWater1\n"
                           "[tile bridge]\nsymbol = b\ncost = 1\nframes = TilePlain1\n";
@@ -73,7 +74,9 @@ const char* const REVIEW_UNITS = "[template foot]\ncategory = Infantry\naction_p
                           "[unit 2]\ntemplate = foot\ncost = 100\n"
                           "[unit 3]\ntemplate = foot\ncost = 100\n"
                           "[unit 4]\ntemplate = building\nname = T_UNIT_GER_HQ\ncost = 1000\n"
-                          "[unit 5]\ntemplate = building\nname = T_UNIT_SOV_HQ\ncost = 1000\n";
+                          "[unit 5]\ntemplate = building\nname = T_UNIT_SOV_HQ\ncost = 1000\n"
+                          "[unit 6]\ntemplate = foot\ncost = 150\n"
+                          "[unit 7]\ntemplate = foot\ncost = 100\nat_infantry = yes\n";
 
 // A level of two infantry squads at 0,1 and 4,1; the body draws the map and places the rest.
 std::string levelText(int id, const std::string& body, const char* sovietStart = "4 1")
@@ -161,6 +164,75 @@ TEST(LevelReviewTest, FindsPlacesNoUnitCanTakeOrReach)
         const LevelSource& level = content.campaigns[0].levels[0];
         EXPECT_EQ(review.positions(level, c.script).size(), c.positionProblems) << joined(review.positions(level, c.script));
         EXPECT_EQ(review.reach(level).size(), c.reachProblems) << joined(review.reach(level));
+    }
+}
+
+TEST(LevelReviewTest, ShippedTwoSideMapsAreTheSameForBothSidesTurnedHalfRound)
+{
+    ContentSet content;
+    ASSERT_TRUE(content.load(SOURCES + "/leveldata"));
+    const LevelReview review(content.tiles, content.units);
+    std::vector<std::string> problems;
+    size_t maps = 0;
+    for (const CampaignSource& campaign : content.campaigns) {
+        for (const LevelSource& level : campaign.levels) {
+            if (!campaign.multiplayer) {
+                continue;
+            }
+            ++maps;
+            const std::vector<std::string> found = review.halfTurn(level);
+            problems.insert(problems.end(), found.begin(), found.end());
+        }
+    }
+    EXPECT_GE(maps, 18u);
+    // Quick Clash's one depot stands on the middle of a map too small for two, and beside its
+    // anti-tank team the German side has Volksgrenadiers where the Soviet side has Guards; The
+    // Ridge has a squad of each side where the other has none. docs/BALANCE.md tells why they stay.
+    const std::vector<std::string> expected = {
+        "level 17700: the objective at 5,2 has no counterpart",
+        "level 17700: unit type 54 at 2,2 faces unit type 17 at 6,3",
+        "level 17700: unit type 2 at 2,3 faces unit type 56 at 6,2",
+        "level 17700: the neutral unit type 34 at 5,2 has no counterpart",
+        "level 17700: unit type 56 at 6,2 faces unit type 2 at 2,3",
+        "level 17700: unit type 17 at 6,3 faces unit type 54 at 2,2",
+        "level 24665: player 1's unit type 54 at 2,1 has no counterpart",
+        "level 24665: player 0's unit type 56 at 17,12 has no counterpart",
+        "level 24665: player 0's unit type 56 at 18,11 has no counterpart"};
+    EXPECT_EQ(problems, expected) << joined(problems);
+}
+
+TEST(LevelReviewTest, FindsWhereTheTwoSidesOfAMapDiffer)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        size_t problems;
+    };
+    // Six by four, the headquarters in opposite corners and three squads beside each.
+    const std::string players = "player = German 1 1\nplayer = Soviet 4 2\n";
+    const std::string ground = "row = ......\nrow = ...~..\nrow = ..~...\nrow = ......\n";
+    const std::string headquarters = "unit = 0 4 0 0\nunit = 1 5 5 3\nunit = 0 1 2 0\nunit = 1 1 3 3\n"
+                                     "unit = 0 0 0 1\nunit = 1 0 5 2\n";
+    const std::string armies = headquarters + "unit = 0 2 1 0\nunit = 1 3 4 3\n";
+    const std::vector<Case> cases = {
+        {"turned half round", players + ground + armies, 0},
+        {"one squad more for one side", players + ground + armies + "unit = 1 0 4 2\n", 0},
+        {"a squad more for each side, not facing", players + ground + armies + "unit = 0 0 2 2\nunit = 1 0 4 2\n", 2},
+        {"an anti-tank team more", players + ground + armies + "unit = 1 7 4 2\n", 1},
+        {"a tile of water more", players + "row = ~.....\nrow = ...~..\nrow = ..~...\nrow = ......\n" + armies, 2},
+        {"a squad facing one of another price",
+         players + ground + headquarters + "unit = 0 2 1 0\nunit = 1 6 4 3\n", 2},
+        {"a neutral squad on one side only", players + ground + armies + "unit = neutral 3 3 1\n", 1},
+        {"starts not turned", "player = German 1 1\nplayer = Soviet 4 1\n" + ground + armies, 1},
+        {"odd height", players + "row = ......\n" + ground + armies, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentSet content;
+        ASSERT_TRUE(loadLevels(content, {"[level 1]\n" + c.body}));
+        const LevelReview review(content.tiles, content.units);
+        const std::vector<std::string> found = review.halfTurn(content.campaigns[0].levels[0]);
+        EXPECT_EQ(found.size(), c.problems) << joined(found);
     }
 }
 
