@@ -38,7 +38,7 @@
 #include "game/profile/SpecialRewards.h"
 #include "game/profile/SpecialRewardsNode.h"
 #include "game/scenes/CloudLinks.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneHelpers.h"
