@@ -10,6 +10,7 @@
 #include "framework/platform/WindowOptions.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
+#include "game/cloud/CloudWiring.h"
 #include "game/scenes/ShellApplication.h"
 
 #include <algorithm>
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
         kite::KTLog("Error: ashvale: %s", window.error.c_str());
         return 1;
     }
+    // The shell reaches the cloud saves through the links this fills in.
+    ashvale::CloudWiring::install();
     std::vector<const char*> gameArguments;
     for (const std::string& argument : arguments) {
         gameArguments.push_back(argument.c_str());

@@ -124,6 +124,15 @@ public:
     // Acts on the map's touch, controller and tile-filter tasks; kept by the map's components.
     MapControlComponent* getMapControlComponent() const { return mapControl; }
 
+    // Whether a recorded turn is being played again on the map, and whether that replay settles the
+    // turn's accounts as the turn did. The one who replays the turn says so here; the rules that
+    // act on the map's units read it from the map: a replay repeats what the turn did, without the
+    // checks, warnings, answers and camera of a turn being played.
+    enum class Replay { kNone, kReplaying, kSettling };
+    void setReplay(Replay state) { replay = state; }
+    bool isReplaying() const { return replay != Replay::kNone; }
+    bool isSettlingReplay() const { return replay == Replay::kSettling; }
+
     void update(float dt) override;
     void handleEvent(const Message& message) override;
 
@@ -154,6 +163,7 @@ private:
     // only a few tiles ever hold a mark.
     std::vector<HexTile*> markedTiles;
     bool markedTilesInOrder;
+    Replay replay = Replay::kNone;
 };
 
 } // namespace ashvale

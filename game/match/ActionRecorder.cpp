@@ -55,6 +55,19 @@ namespace ashvale {
 namespace {
 
 ActionRecorder* sInstance = nullptr;
+// The map of the scene that holds the recorder.
+HexMap* matchMap(kite::KTNode* recorder);
+
+// The recorder that answers GameServiceReports' question whether a turn is being replayed.
+ActionRecorder* sAnswering = nullptr;
+
+void stopAnswering(ActionRecorder* recorder)
+{
+    if (sAnswering == recorder) {
+        sAnswering = nullptr;
+        GameServiceReports::setReplayQuery(nullptr);
+    }
+}
 
 // The longest a replayed action may take to end (the longest walks take a few seconds).
 const float kAwaitLimit = 30.0f;
@@ -135,19 +148,49 @@ void ActionRecorder::purgeInstance()
         // A replay's next step is an action that holds the recorder: stopped here, or the recorder
         // of a match left mid-replay would outlive it and replay its turn into the next match.
         instance->stopAllActions();
+        // Let go mid-replay, the recorder replays nothing more: the match's map is told so.
+        if (instance->replayMap != nullptr) {
+            instance->replayMap->setReplay(HexMap::Replay::kNone);
+            instance->replayMap->release();
+            instance->replayMap = nullptr;
+        }
+        stopAnswering(instance);
         GameEventDispatcher::sharedInstance()->unregisterEventReceiver(instance);
         instance->release();
     }
 }
 
-bool ActionRecorder::isReplayingNow()
+void ActionRecorder::setSettling(bool enabled)
 {
-    return sInstance != nullptr && sInstance->replaying;
+    settling = enabled;
+    tellMap();
 }
 
-bool ActionRecorder::isSettlingNow()
+void ActionRecorder::setReplaying(bool on)
 {
-    return sInstance != nullptr && sInstance->replaying && sInstance->settling;
+    replaying = on;
+    if (on && replayMap == nullptr) {
+        // The units and sides take the map most recently built as theirs, also while a scene
+        // built before it still holds the recorder.
+        replayMap = HexMap::currentMap != nullptr ? HexMap::currentMap : matchMap(this);
+        if (replayMap != nullptr) {
+            replayMap->retain();
+        }
+    }
+    tellMap();
+    if (!on && replayMap != nullptr) {
+        replayMap->release();
+        replayMap = nullptr;
+    }
+}
+
+void ActionRecorder::tellMap()
+{
+    if (replayMap != nullptr) {
+        replayMap->setReplay(!replaying ? HexMap::Replay::kNone
+                             : settling ? HexMap::Replay::kSettling
+                                        : HexMap::Replay::kReplaying);
+    }
 }
 
 void ActionRecorder::settlePurchase(Unit* made)
@@ -217,7 +260,11 @@ ActionRecorder::~ActionRecorder()
 {
     setCurrentUnits(nullptr, nullptr);
     GameEventDispatcher::sharedInstance()->unregisterEventReceiver(this);
-    GameServiceReports::setReplayQuery(nullptr);
+    stopAnswering(this);
+    if (replayMap != nullptr) {
+        replayMap->setReplay(HexMap::Replay::kNone);
+        replayMap->release();
+    }
 }
 
 bool ActionRecorder::init()
@@ -237,7 +284,8 @@ bool ActionRecorder::init()
     dispatcher->registerEventReceiver(this, kGameEventUnitRemoved, -50);
     // After the turn's own handlers, before the turn's end is looked at or saved.
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 100);
-    GameServiceReports::setReplayQuery(&ActionRecorder::isReplayingNow);
+    sAnswering = this;
+    GameServiceReports::setReplayQuery([this]() { return replaying; });
     return true;
 }
 
@@ -863,7 +911,7 @@ void ActionRecorder::startReplay(Player* watchingPlayer, Player* previous)
 {
     watcher = watchingPlayer;
     previousPlayer = previous;
-    replaying = true;
+    setReplaying(true);
     refusedActions = 0;
     replayTotal = actions.size() - played;
     nextReport = 0;
@@ -1100,7 +1148,7 @@ bool ActionRecorder::replayStep()
     if (nothingLeft()) {
         const bool skipped = skipping;
         kite::KTLog(skipped ? "Replay finished with Skip!!!" : "Replay finished without Skip!!!");
-        replaying = false;
+        setReplaying(false);
         skipping = false;
         cameraStep = false;
         setCurrentUnits(nullptr, nullptr);

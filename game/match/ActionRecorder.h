@@ -18,6 +18,7 @@ namespace ashvale {
 
 class DataInputStream;
 class DataOutputStream;
+class HexMap;
 class Player;
 class Unit;
 
@@ -28,14 +29,12 @@ class ActionRecorder : public kite::KTNode, public IGameEventReceiver {
 public:
     static ActionRecorder* sharedInstance();
     static void purgeInstance();
-    // Whether a recorded turn is being replayed; false without a recorder.
-    static bool isReplayingNow();
     // Whether the replay settles the turn's accounts as the turn did: the gold its attacks won,
     // its purchases, instant supplies and paid fortifications, and the pot's shares of them. A
     // replay on the state the turn was played on then ends on the accounts the turn ended on;
-    // one shown to the next player does not, as his match holds them already.
-    static bool isSettlingNow();
-    void setSettling(bool enabled) { settling = enabled; }
+    // one shown to the next player does not, as his match holds them already. The map of the
+    // replayed match tells the rules both (HexMap::isReplaying, HexMap::isSettlingReplay).
+    void setSettling(bool enabled);
     // MatchState::agreedHash of the match when the recorded turn started; 0 when unknown (a turn
     // loaded from a state written without it).
     uint64_t getStartHash() const { return startHash; }
@@ -100,6 +99,10 @@ public:
 
 private:
     void startReplay(Player* watchingPlayer, Player* previous);
+    // Starts or ends the replay, and tells the match's map (the one most recently built, else the
+    // scene's), which the recorder holds while it replays.
+    void setReplaying(bool on);
+    void tellMap();
     // One step of that; whether the next may follow at once.
     bool replayStep();
     // Whether the rules allow the front action (a walk taken whole) for the side whose turn it is;
@@ -144,6 +147,7 @@ private:
     bool settling = false;
     bool replaying;
     bool skipping;
+    HexMap* replayMap = nullptr;
     Player* recordedPlayer;
     std::vector<RecordActionData> actions;
     // How many actions at the front of `actions` the running replay step has taken.

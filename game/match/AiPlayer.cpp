@@ -172,7 +172,7 @@ void AiPlayer::handleEvent(const Message& message)
         // A unit that goes is forgotten even in a replay: it may be made anew in another unit.
         if (!gameOver) {
             aiData->removeUnitFromMap(unit);
-            if (!ActionRecorder::isReplayingNow()) {
+            if (!isReplaying()) {
                 updateStrategicMap();
             }
         }
@@ -184,7 +184,7 @@ void AiPlayer::handleEvent(const Message& message)
     case kGameEventMovementFinished:
     case kGameEventCaptureEnded:
     case kGameEventCamouflageRemoved:
-        if (!gameOver && !ActionRecorder::isReplayingNow()) {
+        if (!gameOver && !isReplaying()) {
             updateStrategicMap();
         }
         break;

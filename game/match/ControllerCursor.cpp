@@ -92,7 +92,11 @@ bool ControllerCursor::isCutScene() const
 bool ControllerCursor::isReplay() const
 {
     IGlobalHud* hud = GameScene::getGlobalHud();
-    return hud != nullptr ? hud->isReplay() : ActionRecorder::isReplayingNow();
+    if (hud != nullptr) {
+        return hud->isReplay();
+    }
+    HexMap* map = scene != nullptr ? scene->getMap() : nullptr;
+    return map != nullptr && map->isReplaying();
 }
 
 bool ControllerCursor::inMatchInputEnabled() const

@@ -8,9 +8,9 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/match/Player.h"
+#include "game/map/HexMap.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -63,7 +63,7 @@ void MPDestroyAllHandler::handleEvent(const Message& message)
 {
     // A replay repeats losses already decided when the turn was played; its end (event 3) comes
     // after the replay has stopped and is tested below.
-    if (Utility::getApplicationContext()->getInt("game.state") != 1 || ActionRecorder::isReplayingNow()) {
+    if (Utility::getApplicationContext()->getInt("game.state") != 1 || (map != nullptr && map->isReplaying())) {
         return;
     }
     switch (message.getEventID()) {

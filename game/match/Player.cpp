@@ -13,7 +13,6 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTLog.h"
 #include "game/core/Context.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/SquadLeader.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
@@ -769,7 +768,7 @@ void Player::moveCameraToLastTile()
 
 bool Player::isReplaying() const
 {
-    return ActionRecorder::isReplayingNow();
+    return map != nullptr && map->isReplaying();
 }
 
 void Player::onUnitCreated(Unit* unit)

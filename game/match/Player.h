@@ -193,6 +193,9 @@ public:
     // Nothing useful is left to do: no move, attack or purchase, and too little gold to supply.
     bool isStuck();
 
+    // Whether the match replays a recorded turn, as the side's map says.
+    bool isReplaying() const;
+
 protected:
     void storeCamera();
     void startAICalculation(float dt);
@@ -208,7 +211,6 @@ private:
     void returnCameraAfterOpening();
     void announceSighting(Unit* seeing, Unit* enemy);
     void scheduleAICalculation();
-    bool isReplaying() const;
     // The forward-then-wrapped search of the step-through picks: from the unit after the last pick
     // to the end, then from the start up to the last pick. The found unit becomes the last pick.
     Unit* findNextUnit(const std::function<bool(Unit*)>& fits);

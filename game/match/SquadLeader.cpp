@@ -14,7 +14,6 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/AiData.h"
 #include "game/match/AiState.h"
 #include "game/model/SerializableUnit.h"
@@ -377,7 +376,7 @@ void SquadLeader::onUnitCreated(Unit* unit)
     // A replay makes the unit in the state the turn gave it when it was made: the leader's state
     // may have changed later in that turn, and a replay leaves the computer's states as the turn
     // left them.
-    giveState(unit, ActionRecorder::isReplayingNow() ? unit->getAiState() : leader->getAiState());
+    giveState(unit, unit->isInReplay() ? unit->getAiState() : leader->getAiState());
 }
 
 void SquadLeader::handleEvent(const Message& message)

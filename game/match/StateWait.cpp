@@ -5,7 +5,6 @@
 #include "game/core/IAttackStats.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/BestChoice.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/Unit.h"
@@ -18,7 +17,7 @@ void StateWait::handleTask(const TaskData& task)
     // A replay repeats the hit, not the answer: the turn it repeats gave the order the hit called
     // for, with the unit in the state it had then, and the squad may have carried it out since.
     if (task.getTaskId() != kTaskEndOfCombat || unit == nullptr || unit->getPlayer() == nullptr ||
-        !unit->getPlayer()->getIsAI() || ActionRecorder::isReplayingNow()) {
+        !unit->getPlayer()->getIsAI() || unit->isInReplay()) {
         return;
     }
     const auto* combat = dynamic_cast<const CombatTaskData*>(&task);

@@ -11,7 +11,7 @@
 #include "game/profile/GameServiceReports.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/units/Unit.h"
 
 #include <map>

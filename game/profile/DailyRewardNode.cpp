@@ -18,10 +18,9 @@
 #include "framework/core/Framework.h"
 #include "framework/core/Language.h"
 #include "framework/services/interstitial/InterstitialManager.h"
+#include "game/profile/IAdVideos.h"
 #include "game/profile/PanelLayout.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LibraryDelegate.h"
-#include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSpriteWithLabelAndIcon.h"
@@ -280,20 +279,26 @@ void DailyRewardNode::startProgressAnimation(kite::KTNode* dot)
 void DailyRewardNode::startRequestInterstitial()
 {
     qvutil::InterstitialManager::sharedInstance()->addDelegate(this, "");
-    if (LibraryDelegate::sharedInstance()->isAdColonyDailyRewardInterstitialReady()) {
+    IAdVideos* videos = IAdVideos::shared();
+    if (videos != nullptr && videos->isDailyRewardVideoReady()) {
         onRewardedInterstitialReceived(kVideoModule, 0);
         return;
     }
     scheduleRequest();
 }
 
+void DailyRewardNode::requestVideo()
+{
+    if (IAdVideos* videos = IAdVideos::shared()) {
+        videos->requestDailyRewardVideo();
+    }
+}
+
 void DailyRewardNode::scheduleRequest()
 {
-    const auto requestVideo =
-        static_cast<kite::SEL_CallFunc>(&LibraryDelegate::requestAdColonyDailyRewardInterstitial);
-    kite::KTAction* request =
-        kite::KTSequence::create(kite::KTDelayTime::create(kRequestDelay),
-                                 kite::KTCallFunc::create(LibraryDelegate::sharedInstance(), requestVideo), nullptr);
+    const auto requestVideo = static_cast<kite::SEL_CallFunc>(&DailyRewardNode::requestVideo);
+    kite::KTAction* request = kite::KTSequence::create(kite::KTDelayTime::create(kRequestDelay),
+                                                       kite::KTCallFunc::create(this, requestVideo), nullptr);
     request->setTag(kRequestActionTag);
     runAction(request);
 }
@@ -358,9 +363,9 @@ void DailyRewardNode::onDoubleRewardClicked(MenuButton*)
         qvutil::Framework::displayTripletGDPRDialog();
         return;
     }
-    LibraryDelegate* library = LibraryDelegate::sharedInstance();
-    if (library->isAdColonyDailyRewardInterstitialReady()) {
-        library->showAdColonyDailyRewardInterstitial();
+    IAdVideos* videos = IAdVideos::shared();
+    if (videos != nullptr && videos->isDailyRewardVideoReady()) {
+        videos->showDailyRewardVideo();
         claimButton->setIsEnabled(false);
         doubleButton->setIsEnabled(false);
         return;
@@ -488,7 +493,9 @@ void DailyRewardNode::closePopup()
     }
     // The manager's hold on the panel may be the one that outlasts the popup.
     retain();
-    NotificationManager::sendDailyRewardNotifications();
+    if (notificationSender != nullptr) {
+        notificationSender();
+    }
     qvutil::InterstitialManager::sharedInstance()->removeDelegate(this, "");
     popup->dismiss();
     if (doneTarget != nullptr && doneCallback != nullptr) {

@@ -33,6 +33,10 @@ public:
     static constexpr float kRequestDelay = 3.0f;
 
     static DailyRewardNode* create(kite::KTObject* target, kite::SEL_CallFunc callback);
+    // Schedules the local notifications of the next daily rewards once a reward is taken; the
+    // shell's notification manager installs it (game/scenes/NotificationManager.cpp).
+    using NotificationSender = void (*)();
+    static void setNotificationSender(NotificationSender sender) { notificationSender = sender; }
 
     DailyRewardNode() = default;
     ~DailyRewardNode() override;
@@ -67,6 +71,8 @@ public:
 private:
     // A video request after the usual wait, as the action tagged kRequestActionTag.
     void scheduleRequest();
+    void requestVideo();
+    static inline NotificationSender notificationSender = nullptr;
     // The coin flies from `from` to the middle between two turning glows, showing the amount.
     void playCoinAnimation(const kite::KTPoint& from, int amount);
     // The double button greys out behind its dots while a new video is asked for.

@@ -14,7 +14,7 @@
 #include "game/core/UnitCategory.h"
 #include "game/model/MatchLimits.h"
 #include "game/profile/IProfileServices.h"
-#include "game/scenes/IOSUtils.h"
+#include "game/profile/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
 #include "game/util/FileSetReplacement.h"
 #include "game/util/FileUtils.h"

@@ -3,7 +3,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
-#include "game/scenes/MySocialgamingDelegate.h"
+#include "game/ui/MySocialgamingDelegate.h"
 
 #include <chrono>
 #include <cstdint>

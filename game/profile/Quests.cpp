@@ -4,7 +4,7 @@
 #include "game/core/GameMode.h"
 #include "game/core/Utility.h"
 #include "game/profile/GameServiceReports.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -11,11 +11,11 @@
 #include "framework/core/Language.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/INotificationLayer.h"
 #include "game/core/Message.h"
+#include "game/profile/IAdVideos.h"
 #include "game/profile/PanelLayout.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/LibraryDelegate.h"
-#include "game/scenes/NotificationManager.h"
 #include "game/ui/MenuButtonSprite.h"
 
 namespace ashvale {
@@ -144,7 +144,8 @@ void RewardedInterstitialNode::enterAnimation()
 
 void RewardedInterstitialNode::update(float dt)
 {
-    if (paused || NotificationManager::sharedInstance()->isActive()) {
+    INotificationLayer* layer = INotificationLayer::shared();
+    if (paused || (layer != nullptr && layer->isActive())) {
         return;
     }
     countdownLeft -= dt;
@@ -159,7 +160,9 @@ void RewardedInterstitialNode::update(float dt)
 
 void RewardedInterstitialNode::onWatchVideoClicked(MenuButton*)
 {
-    LibraryDelegate::sharedInstance()->showRewardedInterstitial();
+    if (IAdVideos* videos = IAdVideos::shared()) {
+        videos->showRewardedVideo();
+    }
     watchButton->setIsEnabled(false);
     exitAnimation();
 }

@@ -10,7 +10,7 @@
 #include "framework/services/socialgaming/platform/LocalGameService.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/IOSUtils.h"
+#include "game/profile/IOSUtils.h"
 #include "game/scenes/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
 

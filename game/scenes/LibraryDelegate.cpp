@@ -1,5 +1,5 @@
 #include "game/scenes/LibraryDelegate.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
@@ -32,6 +32,15 @@ qvutil::InterstitialManager* interstitials()
 {
     return qvutil::InterstitialManager::sharedInstance();
 }
+
+// The reward panels of the profile reach the videos through IAdVideos.
+struct AdVideosGetter {
+    AdVideosGetter()
+    {
+        IAdVideos::setGetter([]() -> IAdVideos* { return LibraryDelegate::sharedInstance(); });
+    }
+    ~AdVideosGetter() { IAdVideos::setGetter(nullptr); }
+} adVideosGetter;
 
 kite::kt_timeval now()
 {

@@ -9,6 +9,7 @@
 #include "framework/core/KTSingleton.h"
 #include "framework/services/dialog/DialogDelegate.h"
 #include "framework/services/interstitial/InterstitialDelegate.h"
+#include "game/profile/IAdVideos.h"
 
 namespace ashvale {
 
@@ -20,6 +21,7 @@ namespace ashvale {
 class LibraryDelegate : public kite::KTObject,
                         public qvutil::DialogDelegate,
                         public qvutil::InterstitialDelegate,
+                        public IAdVideos,
                         public qvutil::KTSingleton<LibraryDelegate, true> {
 public:
     // Seconds the end-of-turn step waits for the default interstitial.
@@ -56,6 +58,11 @@ public:
     bool isAdColonyDailyRewardInterstitialReady();
     void requestAdColonyDailyRewardInterstitial();
     void showAdColonyDailyRewardInterstitial();
+    // The reward panels' videos (IAdVideos): the daily reward's and the rewarded plate's.
+    bool isDailyRewardVideoReady() override { return isAdColonyDailyRewardInterstitialReady(); }
+    void requestDailyRewardVideo() override { requestAdColonyDailyRewardInterstitial(); }
+    void showDailyRewardVideo() override { showAdColonyDailyRewardInterstitial(); }
+    void showRewardedVideo() override { showRewardedInterstitial(); }
 
     void onInterstitialReceived(const std::string& moduleIdentifier) override;
     void onRewardedInterstitialReceived(const std::string& moduleIdentifier, int amount) override;

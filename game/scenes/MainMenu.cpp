@@ -28,8 +28,6 @@
 #include "framework/services/input/InputManager.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
-#include "game/cloud/CloudSyncSettingsPopup.h"
-#include "game/cloud/InitialCloudsyncPopup.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
 #include "game/hud/ControlsHelpNode.h"
@@ -39,7 +37,8 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/SpecialRewards.h"
 #include "game/profile/SpecialRewardsNode.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/scenes/CloudLinks.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneHelpers.h"
@@ -906,9 +905,11 @@ void MainMenu::onClickedCloudSave(MenuButton*)
     stopControlHandler();
     foldingMenu->stopControlHandler();
     if (PlayerProfile::sharedInstance()->getCloudSaveEnabled()) {
-        CloudSyncSettingsPopup::create();
-    } else {
-        InitialCloudsyncPopup::create(this, nullptr);
+        if (CloudLinks::showSettings != nullptr) {
+            CloudLinks::showSettings();
+        }
+    } else if (CloudLinks::offerSync != nullptr) {
+        CloudLinks::offerSync(this, nullptr);
     }
 }
 
@@ -1100,9 +1101,9 @@ void MainMenu::showCloudSavePopup()
         return;
     }
     kite::KTLog("%s", "showCloudSavePopup");
-    if (InitialCloudsyncPopup::create(this, static_cast<InitialCloudsyncPopup::MenuCallback>(
-                                                static_cast<void (MainMenu::*)()>(&MainMenu::showNextPopup))) ==
-        nullptr) {
+    const auto then =
+        static_cast<CloudLinks::MenuCallback>(static_cast<void (MainMenu::*)()>(&MainMenu::showNextPopup));
+    if (CloudLinks::offerSync == nullptr || !CloudLinks::offerSync(this, then)) {
         // Nothing to show: the block unit goes back and the chain goes on.
         enableButtons();
         showNextPopup();

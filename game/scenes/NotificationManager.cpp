@@ -14,6 +14,7 @@
 #include "game/hud/ControllerPopupNode.h"
 #include "game/hud/ControlsHelpNode.h"
 #include "game/map/BaseInputComponent.h"
+#include "game/profile/DailyRewardNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/Subtitle.h"
 #include "game/ui/ControlHandler.h"
@@ -47,8 +48,13 @@ struct LayerGetter {
     LayerGetter()
     {
         INotificationLayer::setGetter([]() -> INotificationLayer* { return NotificationManager::sharedInstance(); });
+        DailyRewardNode::setNotificationSender(&NotificationManager::sendDailyRewardNotifications);
     }
-    ~LayerGetter() { INotificationLayer::setGetter(nullptr); }
+    ~LayerGetter()
+    {
+        INotificationLayer::setGetter(nullptr);
+        DailyRewardNode::setNotificationSender(nullptr);
+    }
 } layerGetter;
 
 } // namespace

@@ -27,7 +27,6 @@
 #include "framework/services/moregames/MoreGamesManager.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "framework/services/input/InputManager.h"
-#include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/CampaignData.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/LevelData.h"
@@ -38,6 +37,7 @@
 #include "game/match/Autoplay.h"
 #include "game/match/MatchLauncher.h"
 #include "game/scenes/AppServices.h"
+#include "game/scenes/CloudLinks.h"
 #include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/OnlineNotices.h"
 #include "game/scenes/LibraryDelegate.h"
@@ -133,7 +133,9 @@ bool ShellApplication::applicationDidFinishLaunching()
     qvutil::SocialGamingManager::sharedInstance()->init();
     QuestHandler::sharedInstance();
     // Cloud saves run when the profile has them switched on.
-    AshvaleCloudManager::sharedInstance()->initCloudStorage();
+    if (CloudLinks::start != nullptr) {
+        CloudLinks::start();
+    }
     // Game controllers: the input service first, then the game's listener, which takes input.
     qvutil::InputManager::sharedInstance()->init();
     ControllerManager::createControllerManager();
@@ -280,7 +282,9 @@ void ShellApplication::applicationWillTerminate()
     SoundSystem::purgeInstance();
     QuestHandler::purgeInstance();
     qvutil::InputManager::purgeInstance();
-    AshvaleCloudManager::purgeInstance();
+    if (CloudLinks::stop != nullptr) {
+        CloudLinks::stop();
+    }
     AppServices::uninstall();
 }
 

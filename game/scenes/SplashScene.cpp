@@ -25,7 +25,6 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
-#include "game/cloud/AshvaleCloudManager.h"
 #include "game/core/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/core/ControllerManager.h"
@@ -34,6 +33,7 @@
 #include "game/profile/QuestHandler.h"
 #include "game/profile/SpecialRewards.h"
 #include "game/core/LanguageConfig.h"
+#include "game/scenes/CloudLinks.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/PlatformUtils.h"
 #include "game/scenes/SceneLinks.h"
@@ -248,7 +248,9 @@ void SplashScene::loadDataAndProfile()
     profile->setDolbyDigitalAvailable(false);
     profile->increaseAppstartCount();
     // Cloud saves run when the profile has them switched on.
-    AshvaleCloudManager::sharedInstance()->initCloudStorage();
+    if (CloudLinks::start != nullptr) {
+        CloudLinks::start();
+    }
 }
 
 void SplashScene::leave()

@@ -371,6 +371,11 @@ void ScriptManager::handleEvent(const Message& message)
     }
 }
 
+bool ScriptManager::replaying() const
+{
+    return map != nullptr && map->isReplaying();
+}
+
 void ScriptManager::runTriggers(const std::function<bool(const LevelDataTrigger&)>& test,
                                 const std::function<void(const LevelDataTrigger&)>& queue)
 {
@@ -395,12 +400,15 @@ void ScriptManager::onGameResume()
 void ScriptManager::onTurnStart(Player* player, int turn, int round)
 {
     const int index = player->getPlayerIndex();
-    runTriggers([&](const LevelDataTrigger& t) { return TriggerRules::checkTurnStartTrigger(t, index, turn, round); },
-                [&](const LevelDataTrigger&) {
-                    scriptEngine->addIntegerParameter(index);
-                    scriptEngine->addIntegerParameter(turn);
-                    scriptEngine->addIntegerParameter(round);
-                });
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            return TriggerRules::checkTurnStartTrigger(t, index, turn, round, replaying());
+        },
+        [&](const LevelDataTrigger&) {
+            scriptEngine->addIntegerParameter(index);
+            scriptEngine->addIntegerParameter(turn);
+            scriptEngine->addIntegerParameter(round);
+        });
     const std::vector<std::string> delayed = player->getDelayedScriptFuncList();
     player->clearDelayedScriptFuncList();
     for (const std::string& function : delayed) {
@@ -411,12 +419,15 @@ void ScriptManager::onTurnStart(Player* player, int turn, int round)
 void ScriptManager::onTurnEnd(Player* player, int turn, int round)
 {
     const int index = player->getPlayerIndex();
-    runTriggers([&](const LevelDataTrigger& t) { return TriggerRules::checkTurnEndTrigger(t, index, turn, round); },
-                [&](const LevelDataTrigger&) {
-                    scriptEngine->addIntegerParameter(index);
-                    scriptEngine->addIntegerParameter(turn);
-                    scriptEngine->addIntegerParameter(round);
-                });
+    runTriggers(
+        [&](const LevelDataTrigger& t) {
+            return TriggerRules::checkTurnEndTrigger(t, index, turn, round, replaying());
+        },
+        [&](const LevelDataTrigger&) {
+            scriptEngine->addIntegerParameter(index);
+            scriptEngine->addIntegerParameter(turn);
+            scriptEngine->addIntegerParameter(round);
+        });
 }
 
 void ScriptManager::onUnitTrigger(int kind, Unit* unit)
@@ -425,15 +436,15 @@ void ScriptManager::onUnitTrigger(int kind, Unit* unit)
         [&](const LevelDataTrigger& t) {
             switch (kind) {
             case TriggerManager::kUnitSelected:
-                return TriggerRules::checkUnitSelectedTrigger(t, unit);
+                return TriggerRules::checkUnitSelectedTrigger(t, unit, replaying());
             case TriggerManager::kUnitDeselected:
-                return TriggerRules::checkUnitDeselectedTrigger(t, unit);
+                return TriggerRules::checkUnitDeselectedTrigger(t, unit, replaying());
             case TriggerManager::kUnitPurchased:
-                return TriggerRules::checkUnitPurchasedTrigger(t, unit);
+                return TriggerRules::checkUnitPurchasedTrigger(t, unit, replaying());
             case TriggerManager::kUnitDestroyed:
-                return TriggerRules::checkUnitDestroyedTrigger(t, unit);
+                return TriggerRules::checkUnitDestroyedTrigger(t, unit, replaying());
             case TriggerManager::kUnitInstantSupplied:
-                return TriggerRules::checkUnitInstantSuppliedTrigger(t, unit);
+                return TriggerRules::checkUnitInstantSuppliedTrigger(t, unit, replaying());
             default:
                 return false;
             }
@@ -448,17 +459,17 @@ void ScriptManager::onUnitPairTrigger(int kind, Unit* active, Unit* passive)
         [&](const LevelDataTrigger& t) {
             switch (kind) {
             case TriggerManager::kUnitSighted:
-                return TriggerRules::checkUnitSightedTrigger(t, active, passive);
+                return TriggerRules::checkUnitSightedTrigger(t, active, passive, replaying());
             case TriggerManager::kUnitHasAttacked:
-                return TriggerRules::checkUnitHasAttackedTrigger(t, active, passive);
+                return TriggerRules::checkUnitHasAttackedTrigger(t, active, passive, replaying());
             case TriggerManager::kUnitSupplied:
-                return TriggerRules::checkUnitSuppliedTrigger(t, active, passive);
+                return TriggerRules::checkUnitSuppliedTrigger(t, active, passive, replaying());
             case TriggerManager::kUnitCaptured:
-                return TriggerRules::checkUnitCapturedTrigger(t, active, passive);
+                return TriggerRules::checkUnitCapturedTrigger(t, active, passive, replaying());
             case TriggerManager::kUnitOccupied:
-                return TriggerRules::checkUnitOccupiedTrigger(t, active, passive);
+                return TriggerRules::checkUnitOccupiedTrigger(t, active, passive, replaying());
             case TriggerManager::kUnitUnloaded:
-                return TriggerRules::checkUnitUnloadedTrigger(t, active, passive);
+                return TriggerRules::checkUnitUnloadedTrigger(t, active, passive, replaying());
             default:
                 return false;
             }
@@ -481,8 +492,8 @@ void ScriptManager::onEnterTile(Unit* unit)
     triggers->lock();
     const std::vector<LevelDataTrigger*> walk = triggers->getAllTriggers();
     for (const LevelDataTrigger* trigger : walk) {
-        const bool enters = TriggerRules::checkEnterTileTrigger(*trigger, x, y, unit, map);
-        if (enters || TriggerRules::checkMovedToTileTrigger(*trigger, x, y, unit, map)) {
+        const bool enters = TriggerRules::checkEnterTileTrigger(*trigger, x, y, unit, map, replaying());
+        if (enters || TriggerRules::checkMovedToTileTrigger(*trigger, x, y, unit, map, replaying())) {
             if (trigger->stopsUnit) {
                 unit->scheduleTask(TaskData(kTaskStopMovement, 0, 0));
             }
@@ -507,8 +518,8 @@ void ScriptManager::onTileTrigger(int kind, int x, int y)
         runTriggers(
             [&](const LevelDataTrigger& t) {
                 return kind == TriggerManager::kControllerSelectedTile
-                           ? TriggerRules::checkControllerSelectedTile(t, x, y)
-                           : TriggerRules::checkControllerDeselectedTile(t, x, y);
+                           ? TriggerRules::checkControllerSelectedTile(t, x, y, replaying())
+                           : TriggerRules::checkControllerDeselectedTile(t, x, y, replaying());
             },
             [&](const LevelDataTrigger&) {
                 scriptEngine->addIntegerParameter(x);
@@ -520,8 +531,9 @@ void ScriptManager::onTileTrigger(int kind, int x, int y)
     const int player = activePlayer != nullptr ? activePlayer->getPlayerIndex() : -1;
     runTriggers(
         [&](const LevelDataTrigger& t) {
-            return kind == TriggerManager::kTileSelected ? TriggerRules::checkTileSelectedTrigger(t, x, y, player)
-                                                         : TriggerRules::checkTileDeselectedTrigger(t, x, y, player);
+            return kind == TriggerManager::kTileSelected
+                       ? TriggerRules::checkTileSelectedTrigger(t, x, y, player, replaying())
+                       : TriggerRules::checkTileDeselectedTrigger(t, x, y, player, replaying());
         },
         [&](const LevelDataTrigger&) {
             scriptEngine->addIntegerParameter(x);
@@ -535,8 +547,8 @@ void ScriptManager::onInteractionButton(int kind, Unit* unit, int button)
     runTriggers(
         [&](const LevelDataTrigger& t) {
             return kind == TriggerManager::kInteractionButtonSelected
-                       ? TriggerRules::checkInteractionButtonSelectedTrigger(t, unit, button)
-                       : TriggerRules::checkInteractionButtonDeselectedTrigger(t, unit, button);
+                       ? TriggerRules::checkInteractionButtonSelectedTrigger(t, unit, button, replaying())
+                       : TriggerRules::checkInteractionButtonDeselectedTrigger(t, unit, button, replaying());
         },
         [&](const LevelDataTrigger&) {
             scriptEngine->addIntegerParameter(button);
@@ -550,13 +562,13 @@ void ScriptManager::onControllerTrigger(int kind, int value)
         [&](const LevelDataTrigger& t) {
             switch (kind) {
             case TriggerManager::kControllerConnected:
-                return TriggerRules::checkControllerConnectedTrigger(t);
+                return TriggerRules::checkControllerConnectedTrigger(t, replaying());
             case TriggerManager::kControllerDisconnected:
-                return TriggerRules::checkControllerDisconnectedTrigger(t);
+                return TriggerRules::checkControllerDisconnectedTrigger(t, replaying());
             case TriggerManager::kControllerButtonPressed:
-                return TriggerRules::checkControllerButtonPressedTrigger(t, value);
+                return TriggerRules::checkControllerButtonPressedTrigger(t, value, replaying());
             default:
-                return TriggerRules::checkControllerButtonReleasedTrigger(t, value);
+                return TriggerRules::checkControllerButtonReleasedTrigger(t, value, replaying());
             }
         },
         [&](const LevelDataTrigger&) {

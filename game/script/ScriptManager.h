@@ -200,6 +200,8 @@ private:
     void registerEvents();
     // Walks a copy of the trigger list under the lock and runs the function of each record the
     // test passes, after queueing its arguments with `queue`.
+    // Whether the events come from a replay of a recorded turn, as the match's map says.
+    bool replaying() const;
     void runTriggers(const std::function<bool(const LevelDataTrigger&)>& test,
                      const std::function<void(const LevelDataTrigger&)>& queue);
     void onGameResume();

@@ -3,7 +3,6 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/script/TriggerManager.h"
 #include "game/units/Unit.h"
@@ -193,9 +192,9 @@ void TriggerRules::addOnUnitPurchasedTrigger(int player, const std::string& func
     add(TriggerManager::kUnitPurchased, {player}, function, identifier, replay, false);
 }
 
-bool TriggerRules::applies(const LevelDataTrigger& trigger, int kind)
+bool TriggerRules::applies(const LevelDataTrigger& trigger, int kind, bool replaying)
 {
-    return !trigger.removed && trigger.firesDuringReplay == ActionRecorder::isReplayingNow() && trigger.type == kind;
+    return !trigger.removed && trigger.firesDuringReplay == replaying && trigger.type == kind;
 }
 
 bool TriggerRules::filter(const LevelDataTrigger& trigger, int index, int value)
@@ -238,83 +237,88 @@ bool TriggerRules::tileHoldsAtMostOneUnit(HexMap* map, int x, int y)
     return tile == nullptr || tile->getUnits().size() <= 1;
 }
 
-bool TriggerRules::checkEnterTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map)
+bool TriggerRules::checkEnterTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map,
+                                         bool replaying)
 {
-    return applies(trigger, TriggerManager::kEnterTile) && unit != nullptr && filters(trigger, {x, y}) &&
+    return applies(trigger, TriggerManager::kEnterTile, replaying) && unit != nullptr && filters(trigger, {x, y}) &&
            playerFilter(trigger, 2, unit) && filter(trigger, 3, unit->getTemplateID()) &&
            filter(trigger, 4, unit->getID()) && tileHoldsAtMostOneUnit(map, x, y);
 }
 
-bool TriggerRules::checkUnitDestroyedTrigger(const LevelDataTrigger& trigger, Unit* unit)
+bool TriggerRules::checkUnitDestroyedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitDestroyed) && unitFilter(trigger, unit);
+    return applies(trigger, TriggerManager::kUnitDestroyed, replaying) && unitFilter(trigger, unit);
 }
 
-bool TriggerRules::checkUnitCapturedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive)
+bool TriggerRules::checkUnitCapturedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitCaptured) && unitFilter(trigger, passive);
+    return applies(trigger, TriggerManager::kUnitCaptured, replaying) && unitFilter(trigger, passive);
 }
 
-bool TriggerRules::checkUnitOccupiedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive)
+bool TriggerRules::checkUnitOccupiedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitOccupied) && unitFilter(trigger, passive);
+    return applies(trigger, TriggerManager::kUnitOccupied, replaying) && unitFilter(trigger, passive);
 }
 
-bool TriggerRules::checkTurnStartTrigger(const LevelDataTrigger& trigger, int player, int turn, int round)
+bool TriggerRules::checkTurnStartTrigger(const LevelDataTrigger& trigger, int player, int turn, int round,
+                                         bool replaying)
 {
-    return applies(trigger, TriggerManager::kTurnStart) && filters(trigger, {player, turn, round});
+    return applies(trigger, TriggerManager::kTurnStart, replaying) && filters(trigger, {player, turn, round});
 }
 
-bool TriggerRules::checkTurnEndTrigger(const LevelDataTrigger& trigger, int player, int turn, int round)
+bool TriggerRules::checkTurnEndTrigger(const LevelDataTrigger& trigger, int player, int turn, int round, bool replaying)
 {
-    return applies(trigger, TriggerManager::kTurnEnd) && filters(trigger, {player, turn, round});
+    return applies(trigger, TriggerManager::kTurnEnd, replaying) && filters(trigger, {player, turn, round});
 }
 
-bool TriggerRules::checkUnitSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit)
+bool TriggerRules::checkUnitSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitSelected) && unitFilter(trigger, unit);
+    return applies(trigger, TriggerManager::kUnitSelected, replaying) && unitFilter(trigger, unit);
 }
 
-bool TriggerRules::checkUnitDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit)
+bool TriggerRules::checkUnitDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitDeselected) && unitFilter(trigger, unit);
+    return applies(trigger, TriggerManager::kUnitDeselected, replaying) && unitFilter(trigger, unit);
 }
 
-bool TriggerRules::checkUnitSuppliedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive)
+bool TriggerRules::checkUnitSuppliedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitSupplied) && unitFilter(trigger, passive);
+    return applies(trigger, TriggerManager::kUnitSupplied, replaying) && unitFilter(trigger, passive);
 }
 
-bool TriggerRules::checkUnitInstantSuppliedTrigger(const LevelDataTrigger& trigger, Unit* unit)
+bool TriggerRules::checkUnitInstantSuppliedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitInstantSupplied) && unitFilter(trigger, unit);
+    return applies(trigger, TriggerManager::kUnitInstantSupplied, replaying) && unitFilter(trigger, unit);
 }
 
-bool TriggerRules::checkInteractionButtonSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button)
+bool TriggerRules::checkInteractionButtonSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button,
+                                                         bool replaying)
 {
-    return applies(trigger, TriggerManager::kInteractionButtonSelected) && unitFilter(trigger, unit) &&
+    return applies(trigger, TriggerManager::kInteractionButtonSelected, replaying) && unitFilter(trigger, unit) &&
            filter(trigger, 3, button);
 }
 
-bool TriggerRules::checkInteractionButtonDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button)
+bool TriggerRules::checkInteractionButtonDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button,
+                                                           bool replaying)
 {
-    return applies(trigger, TriggerManager::kInteractionButtonDeselected) && unitFilter(trigger, unit) &&
+    return applies(trigger, TriggerManager::kInteractionButtonDeselected, replaying) && unitFilter(trigger, unit) &&
            filter(trigger, 3, button);
 }
 
-bool TriggerRules::checkTileSelectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player)
+bool TriggerRules::checkTileSelectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player, bool replaying)
 {
-    return applies(trigger, TriggerManager::kTileSelected) && filters(trigger, {x, y, player});
+    return applies(trigger, TriggerManager::kTileSelected, replaying) && filters(trigger, {x, y, player});
 }
 
-bool TriggerRules::checkTileDeselectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player)
+bool TriggerRules::checkTileDeselectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player, bool replaying)
 {
-    return applies(trigger, TriggerManager::kTileDeselected) && filters(trigger, {x, y, player});
+    return applies(trigger, TriggerManager::kTileDeselected, replaying) && filters(trigger, {x, y, player});
 }
 
-bool TriggerRules::checkUnitHasAttackedTrigger(const LevelDataTrigger& trigger, Unit* attacker, Unit* target)
+bool TriggerRules::checkUnitHasAttackedTrigger(const LevelDataTrigger& trigger, Unit* attacker, Unit* target,
+                                               bool replaying)
 {
-    if (!applies(trigger, TriggerManager::kUnitHasAttacked) || attacker == nullptr || target == nullptr) {
+    if (!applies(trigger, TriggerManager::kUnitHasAttacked, replaying) || attacker == nullptr || target == nullptr) {
         return false;
     }
     return playerFilter(trigger, 0, attacker) &&
@@ -322,56 +326,58 @@ bool TriggerRules::checkUnitHasAttackedTrigger(const LevelDataTrigger& trigger, 
            (filter(trigger, 2, attacker->getID()) || filter(trigger, 2, target->getID()));
 }
 
-bool TriggerRules::checkUnitUnloadedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive)
+bool TriggerRules::checkUnitUnloadedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* passive, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitUnloaded) && unitFilter(trigger, passive);
+    return applies(trigger, TriggerManager::kUnitUnloaded, replaying) && unitFilter(trigger, passive);
 }
 
-bool TriggerRules::checkMovedToTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map)
+bool TriggerRules::checkMovedToTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map,
+                                           bool replaying)
 {
-    return applies(trigger, TriggerManager::kMovedToTile) && unit != nullptr && filters(trigger, {x, y}) &&
+    return applies(trigger, TriggerManager::kMovedToTile, replaying) && unit != nullptr && filters(trigger, {x, y}) &&
            playerFilter(trigger, 2, unit) && filter(trigger, 3, unit->getSquadId()) &&
            tileHoldsAtMostOneUnit(map, x, y);
 }
 
-bool TriggerRules::checkUnitSightedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* sighted)
+bool TriggerRules::checkUnitSightedTrigger(const LevelDataTrigger& trigger, Unit*, Unit* sighted, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitSighted) && unitFilter(trigger, sighted);
+    return applies(trigger, TriggerManager::kUnitSighted, replaying) && unitFilter(trigger, sighted);
 }
 
-bool TriggerRules::checkControllerConnectedTrigger(const LevelDataTrigger& trigger)
+bool TriggerRules::checkControllerConnectedTrigger(const LevelDataTrigger& trigger, bool replaying)
 {
-    return applies(trigger, TriggerManager::kControllerConnected);
+    return applies(trigger, TriggerManager::kControllerConnected, replaying);
 }
 
-bool TriggerRules::checkControllerDisconnectedTrigger(const LevelDataTrigger& trigger)
+bool TriggerRules::checkControllerDisconnectedTrigger(const LevelDataTrigger& trigger, bool replaying)
 {
-    return applies(trigger, TriggerManager::kControllerDisconnected);
+    return applies(trigger, TriggerManager::kControllerDisconnected, replaying);
 }
 
-bool TriggerRules::checkControllerButtonPressedTrigger(const LevelDataTrigger& trigger, int button)
+bool TriggerRules::checkControllerButtonPressedTrigger(const LevelDataTrigger& trigger, int button, bool replaying)
 {
-    return applies(trigger, TriggerManager::kControllerButtonPressed) && filter(trigger, 0, button);
+    return applies(trigger, TriggerManager::kControllerButtonPressed, replaying) && filter(trigger, 0, button);
 }
 
-bool TriggerRules::checkControllerButtonReleasedTrigger(const LevelDataTrigger& trigger, int button)
+bool TriggerRules::checkControllerButtonReleasedTrigger(const LevelDataTrigger& trigger, int button, bool replaying)
 {
-    return applies(trigger, TriggerManager::kControllerButtonReleased) && filter(trigger, 0, button);
+    return applies(trigger, TriggerManager::kControllerButtonReleased, replaying) && filter(trigger, 0, button);
 }
 
-bool TriggerRules::checkControllerSelectedTile(const LevelDataTrigger& trigger, int x, int y)
+bool TriggerRules::checkControllerSelectedTile(const LevelDataTrigger& trigger, int x, int y, bool replaying)
 {
-    return applies(trigger, TriggerManager::kControllerSelectedTile) && filters(trigger, {x, y});
+    return applies(trigger, TriggerManager::kControllerSelectedTile, replaying) && filters(trigger, {x, y});
 }
 
-bool TriggerRules::checkControllerDeselectedTile(const LevelDataTrigger& trigger, int x, int y)
+bool TriggerRules::checkControllerDeselectedTile(const LevelDataTrigger& trigger, int x, int y, bool replaying)
 {
-    return applies(trigger, TriggerManager::kControllerDeselectedTile) && filters(trigger, {x, y});
+    return applies(trigger, TriggerManager::kControllerDeselectedTile, replaying) && filters(trigger, {x, y});
 }
 
-bool TriggerRules::checkUnitPurchasedTrigger(const LevelDataTrigger& trigger, Unit* unit)
+bool TriggerRules::checkUnitPurchasedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying)
 {
-    return applies(trigger, TriggerManager::kUnitPurchased) && (unit == nullptr || playerFilter(trigger, 0, unit));
+    return applies(trigger, TriggerManager::kUnitPurchased, replaying) &&
+           (unit == nullptr || playerFilter(trigger, 0, unit));
 }
 
 } // namespace ashvale

@@ -15,8 +15,9 @@ class Unit;
 // list, and whether the values of a game event match a record. Filters of -1 match any value;
 // the unit filter is parameter 1 the owner's player index (the unit must have an owner then),
 // parameter 2 the unit type and parameter 3 the unit id. Every check first needs a record that
-// is not removed, of its kind, and made for replays exactly when a replay is running. Game-start
-// and game-resume records are run by the script manager without a check.
+// is not removed, of its kind, and made for replays exactly when the event comes from a replay
+// (the last argument, `replaying`, which the caller knows). Game-start and game-resume records
+// are run by the script manager without a check.
 class TriggerRules {
 public:
     // Each adding operation ends with the function to call, the identifier for removal and
@@ -81,38 +82,43 @@ public:
 
     // Enter-tile and moved-to-tile also need the tile at (x, y) of the map, when it exists, to
     // hold at most one unit.
-    static bool checkEnterTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map);
-    static bool checkUnitDestroyedTrigger(const LevelDataTrigger& trigger, Unit* unit);
-    static bool checkUnitCapturedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive);
-    static bool checkUnitOccupiedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive);
-    static bool checkTurnStartTrigger(const LevelDataTrigger& trigger, int player, int turn, int round);
-    static bool checkTurnEndTrigger(const LevelDataTrigger& trigger, int player, int turn, int round);
-    static bool checkUnitSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit);
-    static bool checkUnitDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit);
-    static bool checkUnitSuppliedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive);
-    static bool checkUnitInstantSuppliedTrigger(const LevelDataTrigger& trigger, Unit* unit);
-    static bool checkInteractionButtonSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button);
-    static bool checkInteractionButtonDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button);
-    static bool checkTileSelectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player);
-    static bool checkTileDeselectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player);
-    static bool checkUnitHasAttackedTrigger(const LevelDataTrigger& trigger, Unit* attacker, Unit* target);
-    static bool checkUnitUnloadedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive);
-    static bool checkMovedToTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map);
-    static bool checkUnitSightedTrigger(const LevelDataTrigger& trigger, Unit* sighting, Unit* sighted);
-    static bool checkControllerConnectedTrigger(const LevelDataTrigger& trigger);
-    static bool checkControllerDisconnectedTrigger(const LevelDataTrigger& trigger);
-    static bool checkControllerButtonPressedTrigger(const LevelDataTrigger& trigger, int button);
-    static bool checkControllerButtonReleasedTrigger(const LevelDataTrigger& trigger, int button);
-    static bool checkControllerSelectedTile(const LevelDataTrigger& trigger, int x, int y);
-    static bool checkControllerDeselectedTile(const LevelDataTrigger& trigger, int x, int y);
+    static bool checkEnterTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map,
+                                      bool replaying);
+    static bool checkUnitDestroyedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying);
+    static bool checkUnitCapturedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive, bool replaying);
+    static bool checkUnitOccupiedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive, bool replaying);
+    static bool checkTurnStartTrigger(const LevelDataTrigger& trigger, int player, int turn, int round, bool replaying);
+    static bool checkTurnEndTrigger(const LevelDataTrigger& trigger, int player, int turn, int round, bool replaying);
+    static bool checkUnitSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying);
+    static bool checkUnitDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying);
+    static bool checkUnitSuppliedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive, bool replaying);
+    static bool checkUnitInstantSuppliedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying);
+    static bool checkInteractionButtonSelectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button,
+                                                      bool replaying);
+    static bool checkInteractionButtonDeselectedTrigger(const LevelDataTrigger& trigger, Unit* unit, int button,
+                                                        bool replaying);
+    static bool checkTileSelectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player, bool replaying);
+    static bool checkTileDeselectedTrigger(const LevelDataTrigger& trigger, int x, int y, int player, bool replaying);
+    static bool checkUnitHasAttackedTrigger(const LevelDataTrigger& trigger, Unit* attacker, Unit* target,
+                                            bool replaying);
+    static bool checkUnitUnloadedTrigger(const LevelDataTrigger& trigger, Unit* active, Unit* passive, bool replaying);
+    static bool checkMovedToTileTrigger(const LevelDataTrigger& trigger, int x, int y, Unit* unit, HexMap* map,
+                                        bool replaying);
+    static bool checkUnitSightedTrigger(const LevelDataTrigger& trigger, Unit* sighting, Unit* sighted, bool replaying);
+    static bool checkControllerConnectedTrigger(const LevelDataTrigger& trigger, bool replaying);
+    static bool checkControllerDisconnectedTrigger(const LevelDataTrigger& trigger, bool replaying);
+    static bool checkControllerButtonPressedTrigger(const LevelDataTrigger& trigger, int button, bool replaying);
+    static bool checkControllerButtonReleasedTrigger(const LevelDataTrigger& trigger, int button, bool replaying);
+    static bool checkControllerSelectedTile(const LevelDataTrigger& trigger, int x, int y, bool replaying);
+    static bool checkControllerDeselectedTile(const LevelDataTrigger& trigger, int x, int y, bool replaying);
     // Also matches a purchase that names no unit.
-    static bool checkUnitPurchasedTrigger(const LevelDataTrigger& trigger, Unit* unit);
+    static bool checkUnitPurchasedTrigger(const LevelDataTrigger& trigger, Unit* unit, bool replaying);
 
 private:
     // The parameters given, then -1 up to the sixth.
     static void add(int kind, std::initializer_list<int> parameters, const std::string& function,
                     const std::string& identifier, bool replay, bool stopUnit);
-    static bool applies(const LevelDataTrigger& trigger, int kind);
+    static bool applies(const LevelDataTrigger& trigger, int kind, bool replaying);
     // Whether parameter `index` (0 to 5) is -1 or the value.
     static bool filter(const LevelDataTrigger& trigger, int index, int value);
     // The values against parameters 1, 2, ... in order.

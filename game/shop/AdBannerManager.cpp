@@ -1,5 +1,5 @@
 #include "game/shop/AdBannerManager.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 
 #include "framework/services/ad/AdManager.h"
 #include "game/core/IBannerArea.h"

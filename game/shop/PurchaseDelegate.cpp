@@ -1,5 +1,5 @@
 #include "game/shop/PurchaseDelegate.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 
 namespace ashvale {
 

@@ -18,7 +18,6 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/model/SerializableUnit.h"
 #include "game/units/Unit.h"
@@ -386,7 +385,7 @@ void AbstractAttack::showPreview(Unit* target)
 void AbstractAttack::startAttack(Unit* attackingUnit, Unit* defendingUnit, bool counterAttack)
 {
     // A replayed attack runs even where the rule would refuse it now.
-    if (!ActionRecorder::isReplayingNow() && !CombatRules::canAttack(attackingUnit, defendingUnit)) {
+    if (!attackingUnit->isInReplay() && !CombatRules::canAttack(attackingUnit, defendingUnit)) {
         return;
     }
     attackingUnit->retain();

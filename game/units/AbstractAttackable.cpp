@@ -13,7 +13,7 @@
 #include "game/core/UnitInteractionMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
-#include "game/match/ActionRecorder.h"
+#include "game/map/HexMap.h"
 #include "game/match/Player.h"
 #include "game/units/Unit.h"
 
@@ -149,7 +149,8 @@ void AbstractAttackable::payGoldDrop(Unit* attackingUnit, Unit* defendingUnit)
     }
     // A replayed turn neither pays nor announces the gold again, unless it settles the turn's
     // accounts.
-    if (!ActionRecorder::isReplayingNow() || ActionRecorder::isSettlingNow()) {
+    HexMap* map = attackingUnit->getMap();
+    if (map == nullptr || !map->isReplaying() || map->isSettlingReplay()) {
         if (Player* receiver = attackingUnit->getPlayer()) {
             receiver->addLocalGold(gold);
         }

@@ -5,7 +5,6 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/model/SerializableUnit.h"
@@ -205,7 +204,7 @@ void AirplaneComponent::onLoad(SerializableUnit* record)
 
 void AirplaneComponent::checkWarning()
 {
-    if (ActionRecorder::isReplayingNow()) {
+    if (owner->isInReplay()) {
         return;
     }
     if (shouldWarn()) {
@@ -257,7 +256,7 @@ void AirplaneComponent::handleTask(const TaskData& task)
         checkWarning();
         break;
     case kTaskRefresh:
-        if (!landed && !ActionRecorder::isReplayingNow()) {
+        if (!landed && !owner->isInReplay()) {
             checkWarning();
         }
         break;

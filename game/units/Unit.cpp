@@ -36,7 +36,6 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/PathFinder.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/AiState.h"
 #include "game/match/SquadLeader.h"
 #include "game/units/AbstractAttack.h"
@@ -331,12 +330,16 @@ void Unit::disposeUnit()
     aiStateComp = nullptr;
 }
 
+bool Unit::isInReplay() const
+{
+    return map != nullptr && map->isReplaying();
+}
+
 // Fires back at an attacker out of turn, when the unit's type fires automatically.
 void Unit::counterFire(Unit* target)
 {
     if (getIsMyTurn() || combatComp == nullptr || !getUnitData().combat.hasAutoFire || transportingUnit != nullptr ||
-        ActionRecorder::isReplayingNow() || Utility::isUIBlocked() || target == nullptr ||
-        counterFireTarget != nullptr) {
+        isInReplay() || Utility::isUIBlocked() || target == nullptr || counterFireTarget != nullptr) {
         return;
     }
     if (!CombatRules::canAttack(this, target) || currentHealth < 1 || target->getCurrentHealth() < 1) {

@@ -82,6 +82,9 @@ public:
     // Null while the unit is off the map.
     HexTile* getTile() const override;
     HexMap* getMap() const { return map; }
+    // Whether the unit's match is replaying a recorded turn (its map says so): what the unit does
+    // then repeats that turn.
+    bool isInReplay() const;
 
     // Values of the unit type.
     const UnitData& getUnitData() const;

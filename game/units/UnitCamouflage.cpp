@@ -267,7 +267,7 @@ Unit* UnitCamouflage::findNeighbour(const std::function<bool(Unit* owner, Unit* 
 
 void UnitCamouflage::updateCamouflageState()
 {
-    if (ActionRecorder::isReplayingNow()) {
+    if (owner->isInReplay()) {
         updateReplayedCamouflageState();
         return;
     }

@@ -26,7 +26,6 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/PathFinder.h"
-#include "game/match/ActionRecorder.h"
 #include "game/match/Player.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
@@ -201,7 +200,7 @@ bool UnitMovement::checkStartMovement()
     }
     // A replayed walk was walked already: what would refuse it now (a friend on the tile where a
     // unit ahead stopped it, an aircraft warned on its first try) does not hold it back.
-    if (ActionRecorder::isReplayingNow()) {
+    if (unit->isInReplay()) {
         return true;
     }
     HexTile* first = walk->front();
@@ -326,7 +325,7 @@ void UnitMovement::moveToTile(HexTile* tile, bool firstStep)
 
     // The camera keeps the walk in view: a hidden walk and an unguarded one outside a replay
     // are not followed.
-    if ((wasHidden && unit->getIsHidden()) || (!guarded && !ActionRecorder::isReplayingNow()) || map == nullptr) {
+    if ((wasHidden && unit->getIsHidden()) || (!guarded && !unit->isInReplay()) || map == nullptr) {
         return;
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();

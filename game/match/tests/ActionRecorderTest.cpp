@@ -291,6 +291,45 @@ TEST_F(ActionRecorderTest, ARecorderLetGoMidReplayIsHeldByNothing)
     recorder = ActionRecorder::sharedInstance();
 }
 
+// The rules read whether a turn is being replayed, and whether the replay settles its accounts,
+// from the match's map: the recorder tells it while it replays, and no more once it ends or is let go.
+TEST_F(ActionRecorderTest, AReplayTellsTheMatchsMapWhileItRuns)
+{
+    startMatch();
+    HexMap* map = scene->getMap();
+    Unit* tank = Unit::getUnitByID(3);
+    ASSERT_EQ(tank->getMap(), map);
+    EXPECT_FALSE(map->isReplaying());
+    EXPECT_FALSE(tank->isInReplay());
+    for (bool settling : {false, true}) {
+        SCOPED_TRACE(settling ? "settling" : "shown");
+        recorder->setSettling(settling);
+        send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+        ASSERT_TRUE(recorder->isReplaying());
+        EXPECT_TRUE(map->isReplaying());
+        EXPECT_TRUE(tank->isInReplay());
+        EXPECT_TRUE(side(0)->isReplaying());
+        EXPECT_EQ(map->isSettlingReplay(), settling);
+        recorder->setSettling(!settling);
+        EXPECT_EQ(map->isSettlingReplay(), !settling);
+        recorder->skip();
+        EXPECT_FALSE(recorder->isReplaying());
+        EXPECT_FALSE(map->isReplaying());
+        EXPECT_FALSE(map->isSettlingReplay());
+        EXPECT_FALSE(side(0)->isReplaying());
+    }
+    recorder->setSettling(false);
+    // Let go mid-replay, the recorder leaves the map and the reports out of a replay.
+    send(TwoPlayerMessage(kGameEventReplayStarted, 0, 0, side(1), side(0)));
+    ASSERT_TRUE(map->isReplaying());
+    ASSERT_TRUE(GameServiceReports::isReplaying());
+    ActionRecorder::purgeInstance();
+    EXPECT_FALSE(map->isReplaying());
+    EXPECT_FALSE(GameServiceReports::isReplaying());
+    recorder = ActionRecorder::sharedInstance();
+    EXPECT_FALSE(GameServiceReports::isReplaying());
+}
+
 // A walk that a unit ahead stopped on a friend's tile is walked again, although a walk onto a
 // held tile would not start in play.
 TEST_F(ActionRecorderTest, AReplayedWalkEndingOnAFriendsTileIsWalkedAgain)

@@ -23,7 +23,7 @@
 #include "game/core/Utility.h"
 #include "game/core/tests/HeardEvents.h"
 #include "game/profile/tests/ProfileTestSupport.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/shop/PurchaseDelegate.h"

@@ -330,10 +330,10 @@ protected:
         const auto onTurn = [scene, active]() {
             auto* side = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
             return side == dynamic_cast<Player*>(scene->getPlayers()->objectAtIndex(static_cast<unsigned int>(active))) &&
-                   !ActionRecorder::isReplayingNow() && !GameEventDispatcher::sharedInstance()->hasQueuedMessages();
+                   !scene->getMap()->isReplaying() && !GameEventDispatcher::sharedInstance()->hasQueuedMessages();
         };
         for (int i = 0; i < 600 && !onTurn(); ++i) {
-            if (ActionRecorder::isReplayingNow()) {
+            if (scene->getMap()->isReplaying()) {
                 ActionRecorder::sharedInstance()->skip();
             }
             step();

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/ProductData.h"
 #include "game/scenes/SharedData.h"

@@ -64,27 +64,30 @@ TEST_F(TriggerRulesTest, TheUnitFilterNeedsAnOwnerForAPlayerAndMatchesTypeAndId)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.player) + " " + std::to_string(c.templateId) + " " + std::to_string(c.unitId));
         TriggerRules::addOnUnitDestroyedTrigger(c.player, c.templateId, c.unitId, "f", "", false);
-        EXPECT_EQ(TriggerRules::checkUnitDestroyedTrigger(last(), c.unit), c.matches);
+        EXPECT_EQ(TriggerRules::checkUnitDestroyedTrigger(last(), c.unit, false), c.matches);
         // The same record is of no other kind.
-        EXPECT_FALSE(TriggerRules::checkUnitSelectedTrigger(last(), c.unit));
+        EXPECT_FALSE(TriggerRules::checkUnitSelectedTrigger(last(), c.unit, false));
     }
     // Removed under the lock, a record stops matching at once.
     TriggerManager::sharedInstance()->lock();
     TriggerRules::addOnUnitDestroyedTrigger(-1, -1, -1, "g", "gone", false);
     TriggerManager::sharedInstance()->removeTrigger("gone");
-    EXPECT_FALSE(TriggerRules::checkUnitDestroyedTrigger(last(), tank));
+    EXPECT_FALSE(TriggerRules::checkUnitDestroyedTrigger(last(), tank, false));
     TriggerManager::sharedInstance()->unlock();
-    // Replay-only triggers wait for a replay.
+    // Replay-only triggers wait for a replay, and the others do not fire in one.
     TriggerRules::addOnUnitDestroyedTrigger(-1, -1, -1, "h", "", true);
-    EXPECT_FALSE(TriggerRules::checkUnitDestroyedTrigger(last(), tank));
+    EXPECT_FALSE(TriggerRules::checkUnitDestroyedTrigger(last(), tank, false));
+    EXPECT_TRUE(TriggerRules::checkUnitDestroyedTrigger(last(), tank, true));
+    TriggerRules::addOnUnitDestroyedTrigger(-1, -1, -1, "i", "", false);
+    EXPECT_FALSE(TriggerRules::checkUnitDestroyedTrigger(last(), tank, true));
 }
 
 TEST_F(TriggerRulesTest, APurchaseWithoutAUnitMatchesAnyPlayerFilter)
 {
     TriggerRules::addOnUnitPurchasedTrigger(1, "bought", "", false);
-    EXPECT_TRUE(TriggerRules::checkUnitPurchasedTrigger(last(), nullptr));
-    EXPECT_TRUE(TriggerRules::checkUnitPurchasedTrigger(last(), infantry));
-    EXPECT_FALSE(TriggerRules::checkUnitPurchasedTrigger(last(), tank));
+    EXPECT_TRUE(TriggerRules::checkUnitPurchasedTrigger(last(), nullptr, false));
+    EXPECT_TRUE(TriggerRules::checkUnitPurchasedTrigger(last(), infantry, false));
+    EXPECT_FALSE(TriggerRules::checkUnitPurchasedTrigger(last(), tank, false));
     EXPECT_FALSE(last().stopsUnit);
 }
 
@@ -92,13 +95,13 @@ TEST_F(TriggerRulesTest, EnteringATileMatchesOnlyWhileItHoldsOneUnit)
 {
     TriggerRules::addOnEnterTileTrigger(1, 1, 0, -1, -1, true, "enter", "", false);
     EXPECT_TRUE(last().stopsUnit);
-    EXPECT_TRUE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, tank, map));
-    EXPECT_TRUE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, tank, nullptr));
-    EXPECT_FALSE(TriggerRules::checkEnterTileTrigger(last(), 1, 2, tank, map));
-    EXPECT_FALSE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, infantry, map));
+    EXPECT_TRUE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, tank, map, false));
+    EXPECT_TRUE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, tank, nullptr, false));
+    EXPECT_FALSE(TriggerRules::checkEnterTileTrigger(last(), 1, 2, tank, map, false));
+    EXPECT_FALSE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, infantry, map, false));
     HexTile* tile = map->getTile(1, 1);
     tile->addUnit(neutral);
-    EXPECT_FALSE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, tank, map));
+    EXPECT_FALSE(TriggerRules::checkEnterTileTrigger(last(), 1, 1, tank, map, false));
     tile->removeUnit(neutral);
 }
 
@@ -123,13 +126,13 @@ TEST_F(TriggerRulesTest, AMovedToTileTriggerIsOneRecordPerPositionUnderOneIdenti
     for (const Case& c : cases) {
         int matching = 0;
         for (const LevelDataTrigger* record : records) {
-            matching += TriggerRules::checkMovedToTileTrigger(*record, c.x, c.y, tank, nullptr) ? 1 : 0;
+            matching += TriggerRules::checkMovedToTileTrigger(*record, c.x, c.y, tank, nullptr, false) ? 1 : 0;
         }
         EXPECT_EQ(matching, c.matching) << c.x << "," << c.y;
     }
     EXPECT_TRUE(records.back()->stopsUnit);
     tank->setSquadId(5);
-    EXPECT_FALSE(TriggerRules::checkMovedToTileTrigger(*records[0], 2, 2, tank, nullptr));
+    EXPECT_FALSE(TriggerRules::checkMovedToTileTrigger(*records[0], 2, 2, tank, nullptr, false));
     manager->removeTrigger("corner");
     EXPECT_EQ(manager->getAllTriggers().size(), 7u);
     manager->removeTrigger("middle");
@@ -152,7 +155,7 @@ TEST_F(TriggerRulesTest, TheLevelsTriggersComeFirstAndGoOnlyWithAllTriggers)
     EXPECT_EQ(records[0]->functionName, "start");
     EXPECT_EQ(records[1]->functionName, "second");
     EXPECT_EQ(records[2]->functionName, "late");
-    EXPECT_TRUE(TriggerRules::checkTurnStartTrigger(*records[1], 0, 2, 1));
+    EXPECT_TRUE(TriggerRules::checkTurnStartTrigger(*records[1], 0, 2, 1, false));
     // Level triggers have no identifier to remove them by.
     manager->removeTrigger("");
     manager->removeTrigger("script");
@@ -166,25 +169,25 @@ TEST_F(TriggerRulesTest, TheLevelsTriggersComeFirstAndGoOnlyWithAllTriggers)
 TEST_F(TriggerRulesTest, AnAttackMatchesTheAttackersPlayerAndEitherUnitsTypeOrId)
 {
     TriggerRules::addOnUnitHasAttackedTrigger(0, test::kInfantry, -1, "hit", "", false);
-    EXPECT_TRUE(TriggerRules::checkUnitHasAttackedTrigger(last(), tank, infantry));
-    EXPECT_FALSE(TriggerRules::checkUnitHasAttackedTrigger(last(), infantry, tank));
+    EXPECT_TRUE(TriggerRules::checkUnitHasAttackedTrigger(last(), tank, infantry, false));
+    EXPECT_FALSE(TriggerRules::checkUnitHasAttackedTrigger(last(), infantry, tank, false));
     TriggerRules::addOnUnitHasAttackedTrigger(-1, -1, 1, "hit", "", false);
-    EXPECT_TRUE(TriggerRules::checkUnitHasAttackedTrigger(last(), infantry, tank));
-    EXPECT_FALSE(TriggerRules::checkUnitHasAttackedTrigger(last(), infantry, neutral));
+    EXPECT_TRUE(TriggerRules::checkUnitHasAttackedTrigger(last(), infantry, tank, false));
+    EXPECT_FALSE(TriggerRules::checkUnitHasAttackedTrigger(last(), infantry, neutral, false));
     TriggerRules::addOnUnitSightedTrigger(-1, -1, 2, true, "seen", "", false);
     EXPECT_TRUE(last().stopsUnit);
-    EXPECT_TRUE(TriggerRules::checkUnitSightedTrigger(last(), tank, infantry));
-    EXPECT_FALSE(TriggerRules::checkUnitSightedTrigger(last(), infantry, tank));
+    EXPECT_TRUE(TriggerRules::checkUnitSightedTrigger(last(), tank, infantry, false));
+    EXPECT_FALSE(TriggerRules::checkUnitSightedTrigger(last(), infantry, tank, false));
     TriggerRules::addOnInteractionButtonSelectedTrigger(-1, -1, 1, 3, "button", "", false);
-    EXPECT_TRUE(TriggerRules::checkInteractionButtonSelectedTrigger(last(), tank, 3));
-    EXPECT_FALSE(TriggerRules::checkInteractionButtonSelectedTrigger(last(), tank, 4));
+    EXPECT_TRUE(TriggerRules::checkInteractionButtonSelectedTrigger(last(), tank, 3, false));
+    EXPECT_FALSE(TriggerRules::checkInteractionButtonSelectedTrigger(last(), tank, 4, false));
     TriggerRules::addOnTurnStartTrigger(1, -1, 3, "turn", "", false);
-    EXPECT_TRUE(TriggerRules::checkTurnStartTrigger(last(), 1, 9, 3));
-    EXPECT_FALSE(TriggerRules::checkTurnStartTrigger(last(), 1, 9, 2));
-    EXPECT_FALSE(TriggerRules::checkTurnEndTrigger(last(), 1, 9, 3));
+    EXPECT_TRUE(TriggerRules::checkTurnStartTrigger(last(), 1, 9, 3, false));
+    EXPECT_FALSE(TriggerRules::checkTurnStartTrigger(last(), 1, 9, 2, false));
+    EXPECT_FALSE(TriggerRules::checkTurnEndTrigger(last(), 1, 9, 3, false));
     TriggerRules::addOnControllerButtonPressed(6, "a", "", false);
-    EXPECT_TRUE(TriggerRules::checkControllerButtonPressedTrigger(last(), 6));
-    EXPECT_FALSE(TriggerRules::checkControllerButtonReleasedTrigger(last(), 6));
+    EXPECT_TRUE(TriggerRules::checkControllerButtonPressedTrigger(last(), 6, false));
+    EXPECT_FALSE(TriggerRules::checkControllerButtonReleasedTrigger(last(), 6, false));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/Framework.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "framework/platform/MainQueue.h"
 #include "framework/services/ad/AdManager.h"
 #include "framework/services/billing/BillingManager.h"

@@ -29,7 +29,7 @@
 #include "game/core/Utility.h"
 #include "game/profile/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/shop/PurchaseDelegate.h"
 #include "game/shop/ShopData.h"

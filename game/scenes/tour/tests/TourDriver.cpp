@@ -37,6 +37,7 @@
 #include "framework/platform/MainQueue.h"
 #include "game/core/Utility.h"
 #include "game/map/MapControlComponent.h"
+#include "game/cloud/CloudWiring.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/units/Unit.h"
@@ -166,6 +167,8 @@ bool TourDriver::start()
     if (!ShellApplication::setCommandLine(language != nullptr ? 3 : 1, arguments)) {
         return false;
     }
+    // As the application does (its benchmarks link the game's libraries without the cloud's code otherwise).
+    CloudWiring::install();
     controller_ = std::make_unique<AppController>();
     controller_->setWindowOptions(window_);
     if (!controller_->didFinishLaunching(create_application_instance, nullptr)) {

@@ -1,4 +1,4 @@
-#include "game/scenes/IOSUtils.h"
+#include "game/profile/IOSUtils.h"
 
 #include <sys/utsname.h>
 

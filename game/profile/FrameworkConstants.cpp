@@ -1,4 +1,4 @@
-#include "game/scenes/FrameworkConstants.h"
+#include "game/profile/FrameworkConstants.h"
 
 namespace qvutil {
 
