@@ -95,7 +95,8 @@ bool AiData::isPreferred(Unit* unit) const
 
 bool AiData::isReservedAgainst(HexTile* tile, Unit* unit) const
 {
-    if (!reserved.empty() && !unit->getCanCapture() && std::find(reserved.begin(), reserved.end(), tile) != reserved.end()) {
+    if (!reserved.empty() && !unit->getCanCapture() &&
+        std::find(reserved.begin(), reserved.end(), tile) != reserved.end()) {
         return true;
     }
     if (keptOff.empty() || HexMap::currentMap == nullptr ||

@@ -350,7 +350,8 @@ protected:
         }
         bool won = false;
         for (const std::string& line : linesOf(file)) {
-            won = won || (line.compare(0, 7, "result ") == 0 && line.find(" primary accomplished") != std::string::npos);
+            won = won ||
+                  (line.compare(0, 7, "result ") == 0 && line.find(" primary accomplished") != std::string::npos);
         }
         std::fclose(file);
         kite::KTPoolManager::sharedPoolManager()->pop();
