@@ -88,10 +88,32 @@ bool AiData::isSpared(Unit* unit) const
     return unit != nullptr && std::find(spared.begin(), spared.end(), unit->getID()) != spared.end();
 }
 
+bool AiData::isPreferred(Unit* unit) const
+{
+    return unit != nullptr && std::find(preferred.begin(), preferred.end(), unit->getID()) != preferred.end();
+}
+
 bool AiData::isReservedAgainst(HexTile* tile, Unit* unit) const
 {
-    return !reserved.empty() && !unit->getCanCapture() &&
-           std::find(reserved.begin(), reserved.end(), tile) != reserved.end();
+    if (!reserved.empty() && !unit->getCanCapture() &&
+        std::find(reserved.begin(), reserved.end(), tile) != reserved.end()) {
+        return true;
+    }
+    if (keptOff.empty() || HexMap::currentMap == nullptr ||
+        std::find(keptOff.begin(), keptOff.end(), unit->getID()) == keptOff.end()) {
+        return false;
+    }
+    for (HexTile* beside : HexMap::currentMap->getTilesInRadius(tile, 1, false)) {
+        for (IMapUnit* standing : beside->getUnits()) {
+            auto* other = dynamic_cast<Unit*>(standing);
+            if (other != nullptr && !other->isDead() && other->getPlayer() != nullptr &&
+                other->getPlayer() != unit->getPlayer() && other->getPlayer()->getPlayerIndex() >= 0 &&
+                !other->getIsHidden() && !other->isBase()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void AiData::setupGrid(HexMap* map)

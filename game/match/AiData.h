@@ -76,7 +76,14 @@ public:
     void setSparedUnits(const std::vector<int>& unitIds) { spared = unitIds; }
     bool isSpared(Unit* unit) const;
     void setReservedTiles(const std::vector<HexTile*>& tiles) { reserved = tiles; }
+    // Units told to keep off the tiles beside a visible enemy (guns that cannot fire that close):
+    // such a tile is reserved against them.
+    void setKeptOffEnemy(const std::vector<int>& unitIds) { keptOff = unitIds; }
     bool isReservedAgainst(HexTile* tile, Unit* unit) const;
+    // Foes the side's shots go at first where they may (the units of a group to destroy): a shot
+    // that finishes one weighs twice what another kill does.
+    void setPreferredFoes(const std::vector<int>& unitIds) { preferred = unitIds; }
+    bool isPreferred(Unit* unit) const;
     // The side's planning-cost search, kept here so that its arrays last from decision to decision.
     PlanningCosts& getPlanningCosts() { return planningCosts; }
 
@@ -109,6 +116,8 @@ private:
     std::vector<Unit*> pendingReleases;
     std::vector<int> spared;
     std::vector<HexTile*> reserved;
+    std::vector<int> preferred;
+    std::vector<int> keptOff;
     Player* player;
     PlanningCosts planningCosts;
     qvutil::Rand decisions;

@@ -489,7 +489,8 @@ float AiState::scoreShot(Unit* foe, HexTile* target, bool weighCounter)
         damage *= 2.0f;
     }
     if (damage >= health) {
-        damage *= 5.0f;
+        // A preferred foe finished counts twice again.
+        damage *= isPreferred(foe) ? 10.0f : 5.0f;
     }
     return damage / static_cast<float>(foe->getMaxHealth()) - counter / static_cast<float>(unit->getMaxHealth());
 }
@@ -503,6 +504,12 @@ bool AiState::isSpared(Unit* other) const
 {
     AiData* data = getAiData();
     return data != nullptr && data->isSpared(other);
+}
+
+bool AiState::isPreferred(Unit* other) const
+{
+    AiData* data = getAiData();
+    return data != nullptr && data->isPreferred(other);
 }
 
 Path* AiState::planningPath(int startX, int startY, int targetX, int targetY) const

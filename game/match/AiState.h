@@ -118,8 +118,11 @@ protected:
     static bool isSurroundedBase(Unit* other);
     // Whether the side was told to spare the unit: no shot of its units goes at it.
     bool isSpared(Unit* other) const;
+    // Whether the side was told to fire at the unit first where it may.
+    bool isPreferred(Unit* other) const;
     // What firing at the foe is worth: its share of health lost, counted twice on the target
-    // tile and five times more for a kill, less the counter-attack's share of ours when weighed.
+    // tile and five times more for a kill (ten for a preferred foe's), less the counter-attack's
+    // share of ours when weighed.
     float scoreShot(Unit* foe, HexTile* target, bool weighCounter);
     // The foe in fire range with the best score above -20 (one of the best drawn alike); null
     // when there is none.

@@ -56,6 +56,10 @@ const int kEngageFrom = 2;
 const int kEngageReach = 2;
 // The units that stay beside a unit to keep alive.
 const size_t kEscortSize = 1;
+// The rounds a squad's march leaves for the fight at its end.
+const int kFightRounds = 1;
+// A gun that cannot fire at a unit this close (artillery, rocket launchers, mortars).
+const int kGunMinReach = 2;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -110,17 +114,26 @@ bool canFire(Unit* unit)
            weapon->getFiringRange() >= 1 && !unit->isBase() && unit->getAirplaneComp() == nullptr;
 }
 
+// Artillery: a gun that cannot fire at a unit beside it.
+bool isRangedGun(Unit* unit)
+{
+    IAttackStats* weapon = unit->getCombatComp();
+    return weapon != nullptr && !unit->isBase() && unit->getAirplaneComp() == nullptr &&
+           weapon->getMinFiringRange() >= kGunMinReach;
+}
+
 // What a shot at the foe is worth as a player weighs it: the share of its health it takes (five
-// times for a kill), less the share of ours its answer takes.
-float shotValue(Unit* unit, Unit* foe)
+// times for a kill, ten for a foe the side fires at first), less the share of ours its answer takes.
+float shotValue(Player* side, Unit* unit, Unit* foe)
 {
     const float health = static_cast<float>(foe->getCurrentHealth());
     // The answer is weighed wherever the foe's weapon reaches us, whether it may fire now or not.
     const CombatForecast forecast = CombatRules::forecast(unit, foe);
     float damage = static_cast<float>(forecast.damage);
     const float answer = forecast.kills ? 0.0f : static_cast<float>(forecast.answerDamage);
+    auto* computer = dynamic_cast<AiPlayer*>(side);
     if (damage >= health) {
-        damage *= 5.0f;
+        damage *= computer != nullptr && computer->getAiData()->isPreferred(foe) ? 10.0f : 5.0f;
     }
     return damage / static_cast<float>(foe->getMaxHealth()) - answer / static_cast<float>(unit->getMaxHealth());
 }
@@ -262,6 +275,16 @@ void MissionPlayer::playTurn(AiPlayer* player)
     }
     player->getAiData()->setSparedUnits(spared);
     player->getAiData()->setReservedTiles(reserved);
+    const std::vector<int> objective = objectiveFoes(player, goals);
+    player->getAiData()->setPreferredFoes(objective);
+    // The guns never stop beside an enemy: from there they cannot fire, and the enemy can.
+    std::vector<int> guns;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (isRangedGun(unit)) {
+            guns.push_back(unit->getID());
+        }
+    }
+    player->getAiData()->setKeptOffEnemy(guns);
     std::vector<Unit*> bases = goalBases;
     // Any other base in reach is gold and a place to buy at.
     for (const auto& entry : Unit::getUnitList()) {
@@ -323,9 +346,21 @@ void MissionPlayer::playTurn(AiPlayer* player)
             stations.push_back({escort, nullptr, 1, 0, unit});
         }
     }
-    kite::KTLog("MissionPlayer: side %d goals%s target %d,%d", side, read.c_str(),
-                target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1);
-    directSquads(player, target, guarded);
+    // Only a place to reach or a group to destroy is won by getting there: a base to take or a
+    // place to hold needs its defenders beaten first, and a unit to bring moves.
+    const Goal* aim = nullptr;
+    for (const Goal& goal : goals) {
+        if (aim == nullptr && (goal.tile != nullptr || (goal.kind == Kind::kReach && goal.unit != nullptr))) {
+            aim = &goal;
+        }
+    }
+    const bool way =
+        aim != nullptr && (aim->kind == Kind::kDestroy || (aim->kind == Kind::kReach && aim->unit == nullptr));
+    const int left = way ? roundsLeft() : -1;
+    kite::KTLog("MissionPlayer: side %d goals%s target %d,%d rounds left %d", side, read.c_str(),
+                target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1,
+                left);
+    directSquads(player, target, guarded, left, objective);
     // A unit at its target under a fire it cannot answer from there steps to where it can, and fires.
     std::vector<Unit*> sparedUnits;
     for (int id : spared) {
@@ -545,7 +580,7 @@ Unit* MissionPlayer::bestShotFrom(Player* player, Unit* unit, HexTile* from, con
         if (!isFoe(player, foe, spared) || !CombatRules::canTechnicallyAttack(unit, foe)) {
             continue;
         }
-        const float worth = shotValue(unit, foe);
+        const float worth = shotValue(player, unit, foe);
         if (best == nullptr || worth > value) {
             best = foe;
             value = worth;
@@ -711,7 +746,58 @@ void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
     }
 }
 
-void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::vector<Unit*>& guarded)
+std::vector<int> MissionPlayer::objectiveFoes(Player* player, const std::vector<Goal>& goals)
+{
+    std::vector<int> foes;
+    for (const Goal& goal : goals) {
+        if (!goal.primary || goal.kind != Kind::kDestroy) {
+            continue;
+        }
+        for (int index = 1; index <= stored("count", goal.id); ++index) {
+            Unit* unit = livingUnit(stored(("unit" + std::to_string(index)).c_str(), goal.id));
+            if (unit != nullptr && !unit->isBase() && unit->getPlayer() != nullptr && unit->getPlayer() != player &&
+                unit->getPlayer()->getPlayerIndex() >= 0 &&
+                std::find(foes.begin(), foes.end(), unit->getID()) == foes.end()) {
+                foes.push_back(unit->getID());
+            }
+        }
+    }
+    return foes;
+}
+
+int MissionPlayer::roundsLeft()
+{
+    ScriptManager* script = ScriptManager::sharedInstance();
+    const int limit = script != nullptr ? script->getValue("ml.limit") : -1;
+    return limit < 0 ? -1 : std::max(0, limit - script->getCurrentRound());
+}
+
+bool MissionPlayer::isBehindTime(Unit* leader, HexTile* target, int left)
+{
+    ScriptManager* script = ScriptManager::sharedInstance();
+    if (target == nullptr || left < 0 || script == nullptr || leader->getTile() == nullptr) {
+        return false;
+    }
+    const int played = script->getCurrentRound();
+    const int way = distance(leader->getTile(), target);
+    // The pace is counted from the first turn the squad's leader was sent at a place.
+    auto first = paces.find(leader->getID());
+    if (first == paces.end()) {
+        paces[leader->getID()] = {played, way};
+        return false;
+    }
+    const int rounds = played - first->second.round;
+    const int covered = first->second.way - way;
+    // Two rounds make a pace; a squad that has come no nearer has none to go by.
+    if (rounds < 2 || way <= kEngageDistance || covered <= 0) {
+        return false;
+    }
+    const int needed = (way * rounds + covered - 1) / covered;
+    return needed + kFightRounds > left;
+}
+
+void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::vector<Unit*>& guarded, int left,
+                                 const std::vector<int>& objective)
 {
     const std::vector<Unit*>& enemies = player->getVisibleEnemyUnits();
     for (const auto& entry : std::map<int, Unit*>(player->getAiData()->getSquads())) {
@@ -721,11 +807,19 @@ void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::v
             continue;
         }
         bool threatened = false;
+        // A foe of the objective near the squad is fought whatever the clock says.
+        bool objectiveNear = false;
         for (Unit* enemy : enemies) {
             HexTile* there = enemy->getTile();
-            threatened = threatened || (there != nullptr && !enemy->isBase() && distance(here, there) <= kEngageDistance);
+            const bool near = there != nullptr && !enemy->isBase() && distance(here, there) <= kEngageDistance;
+            threatened = threatened || near;
+            objectiveNear = objectiveNear || (near && std::find(objective.begin(), objective.end(), enemy->getID()) !=
+                                                          objective.end());
         }
-        const int state = target == nullptr || threatened ? AiState::kAttackAggressive : AiState::kMoveAggressive;
+        // A squad whose pace does not bring it to the target in the rounds left marches on past the enemy.
+        const bool late = threatened && !objectiveNear && isBehindTime(leader, target, left);
+        const int state =
+            target == nullptr || (threatened && !late) ? AiState::kAttackAggressive : AiState::kMoveAggressive;
         // A guarded leader stood passive: its squad's state is set anew.
         if (leader->getAiState() != state || std::find(guarded.begin(), guarded.end(), leader) != guarded.end()) {
             player->changeSquadState(entry.first, state);

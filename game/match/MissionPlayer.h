@@ -1,6 +1,7 @@
 #ifndef ASHVALE_MATCH_MISSIONPLAYER_H
 #define ASHVALE_MATCH_MISSIONPLAYER_H
 
+#include <map>
 #include <vector>
 
 #include "game/core/IGameEventReceiver.h"
@@ -105,11 +106,28 @@ private:
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
     // tile nearest the target.
     void buyReinforcements(Player* side, HexTile* target);
-    // Sends every squad at the target, or at the enemy when there is none or the enemy stands
-    // in the way; the guarded units are then kept out of the fight.
-    void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded);
+    // The units (by id) of the groups the primary objectives ask to destroy: the side's shots
+    // that finish one of them come first.
+    static std::vector<int> objectiveFoes(Player* side, const std::vector<Goal>& goals);
+    // The rounds the mission has left before its limit, -1 when it sets none.
+    static int roundsLeft();
+    // Whether the squad's pace so far (since its leader was first sent at a place) fails to bring
+    // it to the target, with a round to fight there, in the rounds left (-1: no limit counts).
+    bool isBehindTime(Unit* leader, HexTile* target, int left);
+    // Sends every squad at the target, or at the enemy when there is none or the enemy stands in
+    // the way, unless the squad is behind time and no foe of the objective (by id) is near it; the
+    // guarded units are then kept out of the fight.
+    void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded, int left,
+                      const std::vector<int>& objective);
 
     int side;
+    // Where each squad's leader (by id) stood on the first turn it was sent at a place that the
+    // clock counts for: the round and its way to the place.
+    struct Pace {
+        int round;
+        int way;
+    };
+    std::map<int, Pace> paces;
 };
 
 } // namespace ashvale

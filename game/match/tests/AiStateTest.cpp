@@ -52,6 +52,45 @@ TEST_F(AiStateTest, AKillIsWorthFiveTimesItsDamageAShotAtTheTargetTwiceAndBothTe
     }
 }
 
+TEST_F(AiStateTest, APreferredFoeFinishedIsWorthTwiceAnotherKillAndAWoundNoMore)
+{
+    startMatch(5, 5, [](int, int) { return 0; });
+    Unit* shooter = place(kTank, 1, 1, 1, 1, AiState::kAttackAggressive);
+    Unit* foe = place(kInfantry, 0, 2, 1);
+    auto* state = dynamic_cast<StateAttack*>(shooter->getAiStateComp());
+    ASSERT_NE(state, nullptr);
+    data->setPreferredFoes({foe->getID()});
+    // 40 damage against 100 maximum health.
+    const struct {
+        int health;
+        float score;
+    } cases[] = {{100, 0.4f}, {40, 4.0f}};
+    for (const auto& c : cases) {
+        foe->setCurrentHealth(c.health);
+        EXPECT_FLOAT_EQ(state->scoreVictim(foe, nullptr), c.score) << c.health;
+    }
+    data->setPreferredFoes({});
+    EXPECT_FLOAT_EQ(state->scoreVictim(foe, nullptr), 2.0f);
+}
+
+TEST_F(AiStateTest, AUnitKeptOffTheEnemyFindsTheTilesBesideAnEnemyReserved)
+{
+    startMatch(6, 6, [](int, int) { return 0; });
+    Unit* gun = place(kTank, 1, 0, 0, 1, AiState::kAttackAggressive);
+    Unit* other = place(kTank, 1, 0, 5, 1, AiState::kAttackAggressive);
+    Unit* enemy = place(kInfantry, 0, 3, 3);
+    setAllSeen(true);
+    data->setKeptOffEnemy({gun->getID()});
+    HexTile* beside = map->getTilesInRadius(enemy->getTile(), 1, false).front();
+    HexTile* far = map->getTile(5, 0);
+    ASSERT_GE(PathFinder::getDistance(5, 0, 3, 3), 3);
+    EXPECT_TRUE(data->isReservedAgainst(beside, gun));
+    EXPECT_FALSE(data->isReservedAgainst(far, gun));
+    EXPECT_FALSE(data->isReservedAgainst(beside, other));
+    data->setKeptOffEnemy({});
+    EXPECT_FALSE(data->isReservedAgainst(beside, gun));
+}
+
 TEST_F(AiStateTest, AUnitMovesOnlyToATileWorthMoreThanFiveAboveItsOwn)
 {
     // Open field right of the unit; its sight bonus is worth 5 a point.

@@ -8,9 +8,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "engine/base/KTAutoreleasePool.h"
 #include "engine/platform/KTFileUtils.h"
+#include "engine/render/KTSpriteFrameCache.h"
+#include "engine/render/tests/DrawingFixture.h"
+#include "game/core/CampaignData.h"
+#include "game/core/LevelData.h"
+#include "game/core/Utility.h"
 #include "game/match/Autoplay.h"
+#include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/scenes/NotificationManager.h"
+#include "game/units/Unit.h"
 #include "game/match/tests/AutoplayOutput.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/script/TriggerManager.h"
@@ -275,6 +285,104 @@ TEST_F(MissionPlayerTest, TheUnitToBringGoesThereItselfAndWins)
     const std::string result = play(8);
     EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
+// A shipped mission played by the mission player from the game's own bundle, its level as the
+// game ships it or with units added; every match starts from a profile of its own.
+class ShippedMissionTest : public kite::test::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ashvale-shippedmission-XXXXXX";
+        root = mkdtemp(pattern);
+        DrawingTest::SetUp();
+        ASSERT_TRUE(MatchLauncher::loadContent());
+    }
+
+    void TearDown() override
+    {
+        PlayerProfile::purgeInstance();
+        NotificationManager::sharedInstance()->cleanup();
+        NotificationManager::purgeInstance();
+        Utility::purgeApplicationContext();
+        Utility::resetBlockCount();
+        Unit::resetUnitList();
+        LevelData::releaseLevelData();
+        CampaignData::releaseCampaignData();
+        kite::KTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        DrawingTest::TearDown();
+        fs::remove_all(root);
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // Adds a unit of the type for the side on the free tile.
+    static void addUnit(int levelId, int side, int type, int x, int y)
+    {
+        std::vector<LevelDataUnit>& units = LevelData::getLevelDataById(levelId)->getUnitData();
+        int id = 0;
+        for (const LevelDataUnit& unit : units) {
+            ASSERT_FALSE(unit.x == x && unit.y == y) << x << "," << y << " holds unit " << unit.unitId;
+            id = std::max(id, unit.unitId + 1);
+        }
+        LevelDataUnit unit;
+        unit.unitId = id;
+        unit.unitType = type;
+        unit.player = side;
+        unit.x = x;
+        unit.y = y;
+        units.push_back(unit);
+    }
+
+    // Whether the mission player wins the level on the seed, from a fresh profile.
+    bool wins(int levelId, unsigned long seed)
+    {
+        const std::string data = root + "/match-" + std::to_string(++matches);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        PlayerProfile::purgeInstance();
+        Autoplay::Options options;
+        options.level = std::to_string(levelId);
+        options.seed = seed;
+        options.missionPlayer = true;
+        FILE* file = std::tmpfile();
+        {
+            Autoplay autoplay(options, file);
+            EXPECT_EQ(autoplay.run(), Autoplay::kExitEnded) << levelId << " seed " << seed;
+        }
+        bool won = false;
+        for (const std::string& line : linesOf(file)) {
+            won = won ||
+                  (line.compare(0, 7, "result ") == 0 && line.find(" primary accomplished") != std::string::npos);
+        }
+        std::fclose(file);
+        kite::KTPoolManager::sharedPoolManager()->pop();
+        kite::KTPoolManager::sharedPoolManager()->push();
+        return won;
+    }
+
+    std::string root;
+    int matches = 0;
+};
+
+TEST_F(ShippedMissionTest, OneMoreUnitWinsAtLeastAsOften)
+{
+    // "Silence the Guns" with one more Tiger beside the battle group's start: the player that sent
+    // every squad at the battery and left the rest to the computer lost seeds with it that it won
+    // without it.
+    const int level = 1141;
+    const int tiger = 4;
+    const unsigned long seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    int without = 0;
+    for (unsigned long seed : seeds) {
+        without += wins(level, seed) ? 1 : 0;
+    }
+    ASSERT_NO_FATAL_FAILURE(addUnit(level, 0, tiger, 4, 2));
+    int with = 0;
+    for (unsigned long seed : seeds) {
+        with += wins(level, seed) ? 1 : 0;
+    }
+    EXPECT_GE(with, without);
+    // The mission is no lost cause either way.
+    EXPECT_GE(without, 4);
 }
 
 } // namespace test
