@@ -50,6 +50,8 @@ public:
     virtual void zoomOut(float step) = 0;
     // Gives the game controller to the display's button navigation.
     virtual void startControlHandler() = 0;
+    // Takes the game controller from the display's button navigation.
+    virtual void stopControlHandler() {}
     // After a unit's fortify or camouflage step: the controller returns from the map cursor to the
     // display's interaction buttons when there are any.
     virtual void stopGameAndStartHudControlHandler() = 0;

@@ -122,7 +122,7 @@ public:
     void onPauseClicked() override;
     void onEndTurnClicked() override;
     void startControlHandler() override;
-    void stopControlHandler();
+    void stopControlHandler() override;
     void resetInteractionButtonStates(bool clearFocus) override;
     void setIsTutorial(bool value) override { tutorial = value; }
     void stopGameAndStartHudControlHandler() override;

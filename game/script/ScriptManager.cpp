@@ -41,7 +41,6 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
-#include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"

@@ -87,6 +87,9 @@ public:
                       const std::string& cancelFunction);
     void onPopupAccept();
     void onPopupCancel();
+    // The script popup's controller hand-over to and from the match's display.
+    void resumeHudControls();
+    void suspendHudControls();
     // The popup open for the script, or null.
     ScriptPopup* getCurrentPopup() const { return currentPopup; }
     void preparePopupText();

@@ -40,7 +40,6 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
-#include "game/hud/GlobalHud.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
@@ -132,11 +131,26 @@ void ScriptManager::displayPopup(const std::string& textKey, const std::string& 
     if (gameScene != nullptr && gameScene->getControlerActive()) {
         currentPopup->setControlerCallbacks(gameScene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
                                             static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
-    } else if (auto* hud = dynamic_cast<GlobalHud*>(GameScene::getGlobalHud())) {
-        currentPopup->setControlerCallbacks(hud, static_cast<kite::SEL_CallFunc>(&GlobalHud::startControlHandler),
-                                            static_cast<kite::SEL_CallFunc>(&GlobalHud::stopControlHandler));
+    } else if (IGlobalHud* hud = GameScene::getGlobalHud(); hud != nullptr && hud->getHudObject() != nullptr) {
+        // The match's display takes the controller back when the popup closes.
+        currentPopup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&ScriptManager::resumeHudControls),
+                                            static_cast<kite::SEL_CallFunc>(&ScriptManager::suspendHudControls));
     }
     currentPopup->show(false);
+}
+
+void ScriptManager::resumeHudControls()
+{
+    if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+        hud->startControlHandler();
+    }
+}
+
+void ScriptManager::suspendHudControls()
+{
+    if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+        hud->stopControlHandler();
+    }
 }
 
 void ScriptManager::onPopupAccept()

@@ -26,6 +26,7 @@
 #include "game/script/Subtitle.h"
 #include "game/script/tests/SubtitleTestFrames.h"
 #include "game/hud/GlobalHud.h"
+#include "game/ui/ControlHandler.h"
 #include "game/match/Autoplay.h"
 #include "game/match/tests/AutoplayOutput.h"
 #include "game/map/HexMap.h"
@@ -247,6 +248,33 @@ TEST_F(MissionLibraryTest, ABaseCountsWhenTheRightSideCapturesItAndAPopupWaitsFo
     EXPECT_EQ(global("won"), 1);
     EXPECT_EQ(manager->getValue("ml.popup"), 0);
     // The shown popup leaves with the notification layer.
+    NotificationManager::sharedInstance()->cleanup();
+    NotificationManager::purgeInstance();
+    Utility::resetBlockCount();
+}
+
+// A script popup over the match's display while the display's buttons have the controller (not
+// the map's cursor): the popup holds the controller while it is up and hands it back to the
+// buttons as it goes.
+TEST_F(MissionLibraryTest, AScriptPopupHandsTheControllerBackToTheMatchsDisplay)
+{
+    test::PopupTestFrames popupFrames;
+    ASSERT_NE(hud(), nullptr);
+    scene->setControlerActive(false);
+    ASSERT_EQ(run("missionlib.popup('T_MISSION_BASE', '')"), "");
+    ScriptPopup* popup = manager->getCurrentPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getControlerTarget(), manager);
+    ControlHandler* buttons = hud()->getControlHandler();
+    manager->suspendHudControls();
+    EXPECT_FALSE(buttons->getIsStarted());
+    manager->resumeHudControls();
+    EXPECT_TRUE(buttons->getIsStarted());
+    manager->suspendHudControls();
+    EXPECT_FALSE(buttons->getIsStarted());
+    scene->setControlerActive(true);
+    manager->onPopupAccept();
+    frames(2);
     NotificationManager::sharedInstance()->cleanup();
     NotificationManager::purgeInstance();
     Utility::resetBlockCount();
