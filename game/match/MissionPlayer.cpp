@@ -48,8 +48,10 @@ const int kCaptureAttempts = 3;
 // The captors kept out of the fight for each base to take, and how far from the enemy they wait.
 const size_t kCaptorReserve = 2;
 const int kCaptorKeepOff = 2;
-// The captors are kept back once a fighting unit has come this close to the base.
+// The captors are kept back once a fighting unit has come this close to the base, and wherever
+// the front stands once the side has no more than kLastCaptors left.
 const int kFrontDistance = 4;
+const size_t kLastCaptors = 1;
 // A unit this close to its squad's target, under the fire of an enemy this close that it cannot
 // answer from where it stands, steps to a tile from which it can, a tile beyond at most.
 const int kEngageFrom = 2;
@@ -302,7 +304,7 @@ void MissionPlayer::playTurn(AiPlayer* player)
         captureBases(player, goalBases);
     }
     HexTile* target = chooseTarget(goals);
-    buyReinforcements(player, target);
+    buyReinforcements(player, target, lacksCaptor(player, goals, roundsLeft()));
     std::vector<Unit*> guarded;
     // Units sent to a place of their own rather than with the squads: a unit that must reach a
     // tile itself, the guard left at a place to hold while the side's target lies elsewhere, the
@@ -333,7 +335,7 @@ void MissionPlayer::playTurn(AiPlayer* player)
     }
     for (const Goal& goal : goals) {
         if (goal.primary && goal.kind == Kind::kCapture && contains(goalBases, goal.unit) && goal.tile != nullptr &&
-            isHeldByEnemy(goal.unit, player) && frontReached(player, goal.tile)) {
+            isHeldByEnemy(goal.unit, player) && (frontReached(player, goal.tile) || captorsShort(player))) {
             for (Unit* unit : chooseCaptors(player, goal.unit, guarded)) {
                 guarded.push_back(unit);
                 stations.push_back({unit, goal.tile, 1, kCaptorKeepOff, nullptr});
@@ -514,6 +516,17 @@ std::vector<Unit*> MissionPlayer::chooseGuard(Player* player, HexTile* place, co
     });
     fighters.resize(std::min(fighters.size(), std::max<size_t>(kGuardMinimum, fighters.size() / kGuardShare)));
     return fighters;
+}
+
+bool MissionPlayer::captorsShort(Player* player)
+{
+    size_t captors = 0;
+    for (Unit* unit : player->getActiveUnits()) {
+        if (!unit->isDead() && !unit->isBase() && unit->getCanCapture()) {
+            ++captors;
+        }
+    }
+    return captors <= kLastCaptors;
 }
 
 bool MissionPlayer::frontReached(Player* player, HexTile* place)
@@ -707,11 +720,89 @@ void MissionPlayer::deliver(AiPlayer* player, Unit* unit, HexTile* goal, int rad
     }
 }
 
-void MissionPlayer::buyReinforcements(Player* player, HexTile* target)
+HexTile* MissionPlayer::lacksCaptor(Player* player, const std::vector<Goal>& goals, int left)
+{
+    for (const Goal& goal : goals) {
+        if (!goal.primary || goal.kind != Kind::kCapture || goal.unit == nullptr || goal.tile == nullptr ||
+            goal.unit->getPlayer() == player) {
+            continue;
+        }
+        bool served = false;
+        for (Unit* unit : player->getActiveUnits()) {
+            if (unit->isDead() || unit->isBase() || !unit->getCanCapture()) {
+                continue;
+            }
+            // A captor on board goes where its carrier goes, faster than on foot.
+            Unit* carrier = unit->getTransportingUnit();
+            HexTile* here = carrier != nullptr ? carrier->getTile() : unit->getTile();
+            if (here == nullptr) {
+                continue;
+            }
+            // A tile a move at least: the way beside the base in the rounds left, this one included.
+            const int way = distance(here, goal.tile) - 1;
+            served = carrier != nullptr || left < 0 || way <= std::max(1, unit->getMaxActionPoints()) * (left + 1);
+            if (served) {
+                break;
+            }
+        }
+        if (!served) {
+            return goal.tile;
+        }
+    }
+    return nullptr;
+}
+
+bool MissionPlayer::buyCaptor(Player* player, HexTile* base)
+{
+    HexMap* map = HexMap::currentMap;
+    std::vector<Unit*> bases;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (unit->isBase()) {
+            bases.push_back(unit);
+        }
+    }
+    // The own base nearest the one to take sends the captor.
+    std::stable_sort(bases.begin(), bases.end(), [base](Unit* a, Unit* b) {
+        return distance(a->getTile(), base) < distance(b->getTile(), base);
+    });
+    for (Unit* own : bases) {
+        const std::vector<int> list = ReinforcementChoice::getReinforcementData(player, map->getLevelId());
+        int choice = -1;
+        for (size_t index = 0; index < list.size(); ++index) {
+            const int type = list[index];
+            if (type >= 0 && type < sUnitDataSize && sUnitData[type].canCapture &&
+                ReinforcementChoice::canAfford(own, type) && ReinforcementChoice::hasRoomFor(own, type) &&
+                (choice < 0 || UnitUtils::getPrice(type) < UnitUtils::getPrice(list[static_cast<size_t>(choice)]))) {
+                choice = static_cast<int>(index);
+            }
+        }
+        if (choice < 0) {
+            continue;
+        }
+        std::vector<HexTile*> tiles = BuyComponent::findPlacementTiles(own, list[static_cast<size_t>(choice)]);
+        if (tiles.empty() || !ReinforcementChoice::chooseReinforcement(own, choice)) {
+            continue;
+        }
+        std::stable_sort(tiles.begin(), tiles.end(),
+                         [base](HexTile* a, HexTile* b) { return distance(a, base) < distance(b, base); });
+        own->scheduleTask(
+            TapTaskData(kTaskTileTapped, tiles.front()->getMapPositionX(), tiles.front()->getMapPositionY()));
+        kite::KTLog("MissionPlayer: side %d buys captor type %d at %d,%d", side, list[static_cast<size_t>(choice)],
+                    tiles.front()->getMapPositionX(), tiles.front()->getMapPositionY());
+        return true;
+    }
+    return false;
+}
+
+void MissionPlayer::buyReinforcements(Player* player, HexTile* target, HexTile* captorFor)
 {
     HexMap* map = HexMap::currentMap;
     if (map == nullptr) {
         return;
+    }
+    // A base to take that no captor of the side can get to comes first: a captor before the rest.
+    if (captorFor != nullptr) {
+        buyCaptor(player, captorFor);
     }
     for (Unit* base : unitsOnMap(player)) {
         if (!base->isBase()) {

@@ -81,6 +81,9 @@ private:
     };
     // The fighting units not yet taken that stand nearest the place: its guard.
     static std::vector<Unit*> chooseGuard(Player* side, HexTile* place, const std::vector<Unit*>& taken);
+    // Whether the side is down to its last captor: it is kept out of the fight from then on,
+    // wherever the front stands.
+    static bool captorsShort(Player* side);
     // Whether a fighting unit of the side that cannot capture has come near the place.
     static bool frontReached(Player* side, HexTile* place);
     // The captors not yet taken nearest the base to take: kept out of the fight until a tile
@@ -103,9 +106,15 @@ private:
     // A unit that has no foe in reach of its weapon but would have one after a move goes there
     // and fires, before the computer keeps it at the squad's target.
     void engage(AiPlayer* side, Unit* unit, HexTile* target, const std::vector<Unit*>& spared);
+    // The tile of the first primary base to take that no captor of the side can get beside in the
+    // rounds left (-1: no limit), counting a captor on board as one that can; null when there is none.
+    static HexTile* lacksCaptor(Player* side, const std::vector<Goal>& goals, int left);
+    // Buys the cheapest unit that can capture at the own base nearest the base to take, placed on
+    // the free tile nearest it; answers whether it bought one.
+    bool buyCaptor(Player* side, HexTile* base);
     // Buys what the gold allows at every own base, the strongest unit first, placed on the free
-    // tile nearest the target.
-    void buyReinforcements(Player* side, HexTile* target);
+    // tile nearest the target; a captor for the base to take first when the side lacks one.
+    void buyReinforcements(Player* side, HexTile* target, HexTile* captorFor);
     // The units (by id) of the groups the primary objectives ask to destroy: the side's shots
     // that finish one of them come first.
     static std::vector<int> objectiveFoes(Player* side, const std::vector<Goal>& goals);

@@ -179,6 +179,73 @@ TEST_F(MissionPlayerTest, AnInfantryNextToTheBaseCapturesItAndWins)
     EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
 }
 
+TEST_F(MissionPlayerTest, ASideWithoutACaptorBuysTheCheapestOneFirstAndTakesTheBase)
+{
+    // The gold buys the tank or the infantry, not both: the strongest unit first would leave the
+    // side with no unit that can take the base.
+    writeMission("missionlib.setRoundLimit(5)\nmissionlib.captureBase(0, true, \"T_CAPTURE\", 0, 5)\n"
+                 "ScriptManager:gainGold(0, 150)");
+    sUnitData[kInfantry].canCapture = true;
+    sUnitData[kInfantry].cost = 100;
+    sUnitData[kTank].cost = 150;
+    sUnitData[kTank].combat.damage = 30;
+    sUnitData[kBase].isCapturable = true;
+    // A building stays where it stands.
+    sUnitData[kBase].maxActionPoints = 0;
+    const int offered[] = {kTank, kInfantry};
+    level->setReinforcementCount(2);
+    level->setReinforcementData(offered);
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 0);
+    addUnit(3, kTank, 0, 0, 0);
+    addUnit(9, kBase, 0, 0, 4);
+    addUnit(5, kBase, 1, 3, 3);
+    addUnit(7, kTank, 1, 4, 0);
+    const std::string result = play(6);
+    EXPECT_EQ(result.compare(0, 33, "result winner 0 reason scripted t"), 0) << result;
+    EXPECT_NE(result.find(" primary accomplished"), std::string::npos) << result;
+}
+
+TEST_F(MissionPlayerTest, TheLastCaptorKeepsOutOfAFightBeforeTheFrontReachesTheBase)
+{
+    // The side's one captor would go with its squad at the Soviet tank on the way, far from the
+    // base, and fall to its answer; objective 1 asks it alive when the first Soviet turn starts.
+    writeMission("missionlib.setRoundLimit(4)\n"
+                 "missionlib.captureBase(0, true, \"T_CAPTURE\", 0, 5)\n"
+                 "missionlib.objective(1, true, \"T_ALIVE\")");
+    std::ofstream(root + "/res/lua/mission.lua", std::ios::app)
+        << "function onTurn(player, turn, round)\n"
+           "    local alive = false\n"
+           "    for x = 0, 5 do for y = 0, 4 do\n"
+           "        local unit = Unit:getUnitAt(x, y)\n"
+           "        if unit ~= nil and unit:getId() == 3 then alive = true end\n"
+           "    end end\n"
+           "    if round == 1 and alive then missionlib.accomplish(1)\n"
+           "    elseif round == 1 then missionlib.fail(1) end\n"
+           "end\n";
+    level->getTriggerData().emplace_back(TriggerManager::kTurnStart, 1, -1, -1, -1, -1, -1, "onTurn", "", false,
+                                         false);
+    sUnitData[kInfantry].canCapture = true;
+    sUnitData[kInfantry].combat.damage = 10;
+    sUnitData[kInfantry].combat.firingRange = 1;
+    sUnitData[kInfantry].combat.maxAmmunition = 5;
+    sUnitData[kInfantry].combat.maxAttacks = 1;
+    sUnitData[kInfantry].maxHealth = 20;
+    sUnitData[kTank].combat.damage = 60;
+    sUnitData[kTank].combat.maxAttacks = 1;
+    sUnitData[kBase].isCapturable = true;
+    sUnitData[kBase].maxActionPoints = 0;
+    addSide(PLAYER_FRACTION_GERMAN, 0, 0);
+    addSide(PLAYER_FRACTION_SOVIET, 4, 4);
+    addUnit(3, kInfantry, 0, 0, 1);
+    addUnit(4, kTank, 0, 0, 0);
+    addUnit(5, kBase, 1, 4, 4);
+    addUnit(7, kTank, 1, 2, 1);
+    // The base stays out of reach: the match runs to its limit unless the captor fell.
+    const std::string result = play(3);
+    EXPECT_EQ(result.compare(0, 32, "result winner none reason limit "), 0) << result;
+}
+
 TEST_F(MissionPlayerTest, ACaptorStoppedOnItsWayBySightingAnEnemySetsOutAgainTheSameTurn)
 {
     // The Soviet tank comes into sight after the captor's first step and stops its walk; the
