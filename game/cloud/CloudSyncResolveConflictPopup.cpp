@@ -11,7 +11,7 @@
 #include "framework/services/cloudstorage/CloudStorageSnapshot.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/ControlHandler.h"

@@ -9,7 +9,7 @@
 #include "game/cloud/AshvaleCloudManager.h"
 #include "game/cloud/CloudsyncInformationBox.h"
 #include "game/cloud/SavegameBundle.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FolderPopup.h"
 #include "game/ui/MenuButtonSprite.h"

@@ -47,7 +47,7 @@
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/ControllerManager.h"
 #include "game/hud/IconScrollLayer.h"
 #include "game/hud/IconSelectionBar.h"

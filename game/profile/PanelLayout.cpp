@@ -2,7 +2,7 @@
 
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/LanguageConfig.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuButtonSpriteWithLabelAndIcon.h"

@@ -25,7 +25,7 @@
 #include "framework/services/input/InputManager.h"
 #include "game/core/LambdaAction.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/model/StartSettings.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/AbstractLevelSelectorNode.h"

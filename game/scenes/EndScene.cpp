@@ -40,7 +40,7 @@
 #include "game/core/CampaignData.h"
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/ControllerManager.h"
 #include "game/match/GameScene.h"
 #include "game/profile/Achievements.h"

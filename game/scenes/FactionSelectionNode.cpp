@@ -10,7 +10,7 @@
 #include "framework/audio/AudioPlayer.h"
 #include "framework/core/Language.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/FactionButton.h"
 #include "game/core/LanguageConfig.h"

@@ -16,7 +16,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/OnlineMapConfig.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"

@@ -37,7 +37,7 @@
 #include "game/core/TileCategory.h"
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/ControllerManager.h"
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"

@@ -24,7 +24,7 @@
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/MainMenu.h"

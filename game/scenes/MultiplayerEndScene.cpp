@@ -32,7 +32,7 @@
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
 #include "framework/services/multiplayer/TurnbasedMatch.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/Player.h"
 #include "game/profile/Achievements.h"

@@ -4,7 +4,7 @@
 
 #include "framework/services/input/InputDevice.h"
 #include "framework/services/input/InputManager.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {

@@ -5,7 +5,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/match/GameScene.h"
 #include "game/core/LanguageConfig.h"
 #include "game/shop/ShopData.h"

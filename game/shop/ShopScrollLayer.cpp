@@ -14,7 +14,7 @@
 #include "engine/base/KTLog.h"
 #include "framework/core/Log.h"
 #include "game/core/LambdaAction.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/shop/ShopData.h"

@@ -12,7 +12,7 @@
 #include "framework/core/Framework.h"
 #include "game/core/Context.h"
 #include "game/core/Float.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/hud/EndTurnQuestion.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"

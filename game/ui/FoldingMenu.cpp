@@ -9,7 +9,7 @@
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTSprite.h"
 #include "framework/core/Log.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/ScreenClip.h"

@@ -7,7 +7,7 @@
 #include "engine/base/KTTouchDispatcher.h"
 #include "engine/base/KTLog.h"
 #include "game/core/Utility.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/ui/ButtonHint.h"
 #include "game/ui/ButtonComponent.h"
 #include "game/ui/SoundComponent.h"

@@ -26,7 +26,7 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IBannerArea.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"

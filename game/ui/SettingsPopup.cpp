@@ -4,7 +4,7 @@
 
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
 #include "game/ui/BasicSettingsNode.h"

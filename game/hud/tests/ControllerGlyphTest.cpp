@@ -1,4 +1,4 @@
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 
 #include <gtest/gtest.h>
 

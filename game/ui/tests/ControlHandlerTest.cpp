@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/KTString.h"
-#include "game/hud/ControllerButtonComponent.h"
+#include "game/ui/ControllerButtonComponent.h"
 #include "game/ui/ControlWatcherComponent.h"
 #include "game/ui/tests/ButtonTestSupport.h"
 #include "game/ui/tests/ControllerSceneTest.h"
