@@ -48,7 +48,7 @@
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/ui/ControllerButtonComponent.h"
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/core/ControllerManager.h"
 #include "game/hud/IconScrollLayer.h"
 #include "game/hud/IconSelectionBar.h"

@@ -13,7 +13,7 @@
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/ui/ControllerButtonComponent.h"
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"

@@ -35,7 +35,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitData.h"
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/hud/HUDComponent.h"
 #include "game/hud/InteractionButtonTooltip.h"
 #include "game/hud/tests/HudMatchTest.h"

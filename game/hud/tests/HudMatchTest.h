@@ -12,7 +12,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/UnitData.h"
 #include "game/core/Utility.h"
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
 #include "game/model/StartSettings.h"

@@ -19,7 +19,7 @@
 #include "engine/platform/KTUserDefault.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/text/KTLabelTTF.h"
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/core/CampaignData.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"

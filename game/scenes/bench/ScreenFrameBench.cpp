@@ -49,7 +49,7 @@
 #include "game/core/Message.h"
 #include "game/core/NodeContainer.h"
 #include "game/core/Utility.h"
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/hud/GlobalHud.h"
 #include "game/map/CachedTerrain.h"
 #include "game/map/FogOfWarLayer.h"

@@ -1,4 +1,4 @@
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/SettingsPopup.h"
 

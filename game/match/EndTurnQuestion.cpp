@@ -1,4 +1,4 @@
-#include "game/hud/EndTurnQuestion.h"
+#include "game/match/EndTurnQuestion.h"
 
 #include "framework/core/Platform.h"
 #include "game/core/UnitCategory.h"
