@@ -67,7 +67,7 @@
 #include "game/profile/Quests.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"

@@ -34,7 +34,7 @@
 #include "game/scenes/ImagesLoader.h"
 #include "game/scenes/LevelSelectorMP.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BackdropCache.h"

@@ -11,7 +11,7 @@
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/IOSUtils.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
 
 namespace ashvale {

@@ -20,7 +20,7 @@
 #include "game/scenes/LevelButton.h"
 #include "game/scenes/LevelPopupBase.h"
 #include "game/scenes/PlayMoreButton.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SharedData.h"
 #include "game/ui/AutoScrollNode.h"

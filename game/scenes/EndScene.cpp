@@ -50,7 +50,7 @@
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/PlatformUtils.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"

@@ -8,7 +8,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/base/KTDirector.h"
 #include "engine/render/KTSprite.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/core/Utility.h"
 

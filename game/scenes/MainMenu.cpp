@@ -41,7 +41,7 @@
 #include "game/profile/FrameworkConstants.h"
 #include "game/scenes/MainMenuButton.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BackdropCache.h"
 #include "game/ui/ControlHandler.h"

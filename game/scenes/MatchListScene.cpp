@@ -21,7 +21,7 @@
 #include "game/match/TurnDataHead.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/ui/MenuButtonSpriteWithLabel.h"
 #include "game/ui/NumberLabel.h"

@@ -41,7 +41,7 @@
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/MultiplayerShareScene.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"

@@ -18,7 +18,7 @@
 #include "game/profile/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/shop/PurchaseDelegate.h"
 #include "game/shop/ShopScene.h"
 #include "game/ui/MenuButtonSprite.h"

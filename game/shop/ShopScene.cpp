@@ -34,7 +34,7 @@
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/shop/ShopScrollLayer.h"
 #include "game/sound/SoundSystem.h"

@@ -1,5 +1,5 @@
-#ifndef ASHVALE_SCENES_SCENEHELPERS_H
-#define ASHVALE_SCENES_SCENEHELPERS_H
+#ifndef ASHVALE_UI_SCENEHELPERS_H
+#define ASHVALE_UI_SCENEHELPERS_H
 
 // Small helpers the screens, the match display and the shop share.
 

@@ -1,4 +1,4 @@
-#include "game/scenes/SceneHelpers.h"
+#include "game/ui/SceneHelpers.h"
 
 #include <string>
 
