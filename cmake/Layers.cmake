@@ -188,8 +188,6 @@ set(ASHVALE_UNITY_ALONE
     game/match/GameScene.cpp
     game/match/MissionPlayer.cpp
     game/match/Player.cpp
-    game/profile/DailyRewardNode.cpp
-    game/profile/PanelLayout.cpp
     game/profile/QuestHandler.cpp
     game/profile/Quests.cpp
     game/scenes/EndScene.cpp
@@ -205,7 +203,9 @@ set(ASHVALE_UNITY_ALONE
     game/shop/ShopItem.cpp
     game/shop/ShopScene.cpp
     game/sound/SoundSystem.cpp
+    game/ui/DailyRewardNode.cpp
     game/ui/MenuStatusBar.cpp
+    game/ui/PanelLayout.cpp
     game/ui/QuestPopup.cpp
     game/units/AbstractAttack.cpp
     game/units/AirplaneComponent.cpp

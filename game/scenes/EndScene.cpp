@@ -44,7 +44,7 @@
 #include "game/core/ControllerManager.h"
 #include "game/match/GameScene.h"
 #include "game/profile/Achievements.h"
-#include "game/profile/FacebookLikeNode.h"
+#include "game/ui/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
 #include "game/core/LanguageConfig.h"

@@ -14,7 +14,7 @@
 #include "game/hud/ControllerPopupNode.h"
 #include "game/hud/ControlsHelpNode.h"
 #include "game/map/BaseInputComponent.h"
-#include "game/profile/DailyRewardNode.h"
+#include "game/ui/DailyRewardNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/script/Subtitle.h"
 #include "game/ui/ControlHandler.h"

@@ -15,7 +15,7 @@
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
-#include "game/profile/FacebookLikeNode.h"
+#include "game/ui/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
 #include "game/ui/SceneHelpers.h"

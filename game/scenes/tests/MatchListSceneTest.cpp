@@ -19,7 +19,7 @@
 #include "framework/services/multiplayer/platform/LocalAvatarFile.h"
 #include "framework/services/multiplayer/platform/LocalMatchFile.h"
 #include "framework/services/multiplayer/platform/MultiplayerBackendLocal.h"
-#include "game/profile/tests/RewardVideoTestSupport.h"
+#include "game/ui/tests/RewardVideoTestSupport.h"
 #include "game/scenes/MatchListScene.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/LevelData.h"

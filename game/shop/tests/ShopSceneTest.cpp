@@ -27,7 +27,7 @@
 #include "framework/services/billing/platform/StorePurchaseSheet.h"
 #include "game/core/Context.h"
 #include "game/core/Utility.h"
-#include "game/profile/FacebookLikeNode.h"
+#include "game/ui/FacebookLikeNode.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/FrameworkConstants.h"
 #include "game/scenes/NotificationManager.h"

@@ -1,4 +1,4 @@
-#include "game/profile/AnalyticsNode.h"
+#include "game/ui/AnalyticsNode.h"
 
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
@@ -6,7 +6,7 @@
 #include "framework/core/Language.h"
 #include "framework/services/dialog/DialogManager.h"
 #include "framework/services/dialog/InfoDialogConnector.h"
-#include "game/profile/PanelLayout.h"
+#include "game/ui/PanelLayout.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/SpriteFrameComponent.h"
 

@@ -1,5 +1,5 @@
-#ifndef ASHVALE_PROFILE_TESTS_REWARDVIDEOTESTSUPPORT_H
-#define ASHVALE_PROFILE_TESTS_REWARDVIDEOTESTSUPPORT_H
+#ifndef ASHVALE_UI_TESTS_REWARDVIDEOTESTSUPPORT_H
+#define ASHVALE_UI_TESTS_REWARDVIDEOTESTSUPPORT_H
 
 // A running scene with the popups' frames, the reward art, the character map and bar images in
 // a temporary resource folder, a fresh profile on a fake calendar, and the interstitial service on

@@ -1,4 +1,4 @@
-#include "game/profile/FacebookLikeNode.h"
+#include "game/ui/FacebookLikeNode.h"
 
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Framework.h"
@@ -12,7 +12,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/Player.h"
-#include "game/profile/PanelLayout.h"
+#include "game/ui/PanelLayout.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/ui/PauseOverlay.h"
 

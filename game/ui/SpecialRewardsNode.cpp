@@ -1,8 +1,8 @@
-#include "game/profile/SpecialRewardsNode.h"
+#include "game/ui/SpecialRewardsNode.h"
 
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
-#include "game/profile/PanelLayout.h"
+#include "game/ui/PanelLayout.h"
 #include "game/profile/SpecialRewards.h"
 
 namespace ashvale {

@@ -1,4 +1,4 @@
-#include "game/profile/DailyRewardNode.h"
+#include "game/ui/DailyRewardNode.h"
 
 #include "engine/actions/KTActionInstant.h"
 #include "engine/actions/KTActionInterval.h"
@@ -19,7 +19,7 @@
 #include "framework/core/Language.h"
 #include "framework/services/interstitial/InterstitialManager.h"
 #include "game/profile/IAdVideos.h"
-#include "game/profile/PanelLayout.h"
+#include "game/ui/PanelLayout.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"

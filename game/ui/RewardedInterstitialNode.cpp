@@ -1,4 +1,4 @@
-#include "game/profile/RewardedInterstitialNode.h"
+#include "game/ui/RewardedInterstitialNode.h"
 
 #include "engine/actions/KTActionEase.h"
 #include "engine/actions/KTCallFunc.h"
@@ -14,7 +14,7 @@
 #include "game/core/INotificationLayer.h"
 #include "game/core/Message.h"
 #include "game/profile/IAdVideos.h"
-#include "game/profile/PanelLayout.h"
+#include "game/ui/PanelLayout.h"
 #include "game/core/LanguageConfig.h"
 #include "game/ui/MenuButtonSprite.h"
 

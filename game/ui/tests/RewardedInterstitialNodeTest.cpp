@@ -6,8 +6,8 @@
 #include "engine/render/KTProgressTimer.h"
 #include "game/core/GameEvent.h"
 #include "game/core/tests/HeardEvents.h"
-#include "game/profile/RewardedInterstitialNode.h"
-#include "game/profile/tests/RewardVideoTestSupport.h"
+#include "game/ui/RewardedInterstitialNode.h"
+#include "game/ui/tests/RewardVideoTestSupport.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/Popup.h"
 

@@ -1,4 +1,4 @@
-#include "game/profile/PanelLayout.h"
+#include "game/ui/PanelLayout.h"
 
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"

@@ -1,5 +1,5 @@
-#ifndef ASHVALE_PROFILE_PANELLAYOUT_H
-#define ASHVALE_PROFILE_PANELLAYOUT_H
+#ifndef ASHVALE_UI_PANELLAYOUT_H
+#define ASHVALE_UI_PANELLAYOUT_H
 
 #include <initializer_list>
 #include <string>
