@@ -3,7 +3,7 @@
 
 #include "engine/base/KTGeometry.h"
 #include "engine/base/KTObject.h"
-#include "game/ui/MySocialgamingDelegate.h"
+#include "game/profile/MySocialgamingDelegate.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #define ASHVALE_PROFILE_QUESTHANDLER_H
 
 #include "engine/base/KTNode.h"
-#include "game/ui/MySocialgamingDelegate.h"
+#include "game/profile/MySocialgamingDelegate.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/GameMode.h"
 #include "game/match/MyMultiplayerDelegate.h"
-#include "game/ui/MySocialgamingDelegate.h"
+#include "game/profile/MySocialgamingDelegate.h"
 
 namespace kite {
 class KTAnimation;

@@ -8,7 +8,7 @@
 #include "engine/base/KTNodeRGBA.h"
 #include "engine/base/KTTouchDelegate.h"
 #include "framework/services/input/InputDelegate.h"
-#include "game/ui/MySocialgamingDelegate.h"
+#include "game/profile/MySocialgamingDelegate.h"
 #include "game/ui/MenuButton.h"
 
 namespace kite {

@@ -21,7 +21,7 @@
 #include "game/scenes/InterstitialScene.h"
 #include "game/scenes/KTEmptyTransition.h"
 #include "game/core/LanguageConfig.h"
-#include "game/ui/MySocialgamingDelegate.h"
+#include "game/profile/MySocialgamingDelegate.h"
 #include "game/scenes/PlatformUtils.h"
 #include "game/profile/PlayerProfile.h"
 
