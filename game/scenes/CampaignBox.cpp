@@ -22,7 +22,7 @@
 #include "game/scenes/PlayMoreButton.h"
 #include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/ui/AutoScrollNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"

@@ -14,7 +14,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/FactionButton.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 

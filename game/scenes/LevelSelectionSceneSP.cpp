@@ -19,7 +19,7 @@
 #include "game/scenes/LevelSelectorSP.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/SceneLinks.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/Popup.h"

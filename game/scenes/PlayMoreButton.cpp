@@ -6,7 +6,7 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/render/KTSprite.h"
 #include "framework/core/Framework.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 
 namespace ashvale {
 

@@ -1,7 +1,7 @@
 #include "game/scenes/ProductData.h"
 
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 
 namespace ashvale {
 

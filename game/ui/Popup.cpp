@@ -31,7 +31,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BasicSettingsNode.h"
 #include "game/ui/ControlHandler.h"

@@ -25,7 +25,7 @@
 #include "game/scenes/FactionButton.h"
 #include "game/scenes/FactionSelectionNode.h"
 #include "game/scenes/ProductData.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/ui/tests/BundleSheets.h"
 #include "game/ui/tests/UiSceneTest.h"
 

@@ -57,7 +57,7 @@
 #include "game/scenes/OnlineNotices.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWiring.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuButtonSprite.h"

@@ -6,7 +6,7 @@
 #include "game/profile/FrameworkConstants.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/ProductData.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 
 namespace ashvale {
 namespace {

@@ -45,7 +45,7 @@
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/SceneLinks.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/map/HexMap.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/shop/AdBannerManager.h"

@@ -10,7 +10,7 @@
 #include "engine/render/KTTexture2D.h"
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/FullsceenOverlay.h"

@@ -17,7 +17,7 @@
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/scenes/ShellApplication.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/KTScrollLayer.h"

@@ -10,7 +10,7 @@
 #include "engine/render/KTSpriteFrame.h"
 #include "engine/render/KTSpriteFrameCache.h"
 #include "engine/render/KTTexture2D.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 
 namespace ashvale {
 namespace test {

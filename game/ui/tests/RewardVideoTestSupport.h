@@ -29,7 +29,7 @@
 #include "game/profile/tests/ProfileTestSupport.h"
 #include "game/scenes/LibraryDelegate.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/PauseOverlay.h"
 #include "game/ui/tests/ControllerSceneTest.h"

@@ -18,7 +18,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/scenes/ProductData.h"
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/tests/UiSceneTest.h"
 

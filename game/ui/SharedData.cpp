@@ -1,4 +1,4 @@
-#include "game/scenes/SharedData.h"
+#include "game/ui/SharedData.h"
 
 #include <utility>
 
