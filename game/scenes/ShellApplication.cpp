@@ -49,7 +49,7 @@
 #include "game/scenes/ProductData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/PauseOverlay.h"
-#include "game/ui/QuestPopupServices.h"
+#include "game/scenes/QuestPopupServices.h"
 
 namespace ashvale {
 

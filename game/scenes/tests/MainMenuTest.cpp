@@ -32,7 +32,7 @@
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BackdropCache.h"
 #include "game/ui/ControlHandler.h"
-#include "game/ui/QuestPopupServices.h"
+#include "game/scenes/QuestPopupServices.h"
 #include "game/ui/FoldingMenu.h"
 #include "game/ui/Popup.h"
 #include "game/ui/RenamePlayerPopup.h"

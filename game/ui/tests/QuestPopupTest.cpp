@@ -14,7 +14,7 @@
 #include "framework/services/socialgaming/SocialGamingQuest.h"
 #include "game/profile/QuestHandler.h"
 #include "game/ui/NumberLabel.h"
-#include "game/ui/QuestPopupServices.h"
+#include "game/scenes/QuestPopupServices.h"
 #include "game/ui/tests/ControllerSceneTest.h"
 #include "game/ui/tests/SettingsTestSupport.h"
 

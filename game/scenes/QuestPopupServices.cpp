@@ -1,4 +1,4 @@
-#include "game/ui/QuestPopupServices.h"
+#include "game/scenes/QuestPopupServices.h"
 
 #include <vector>
 
