@@ -33,6 +33,7 @@
 #include "game/shop/AdBannerManager.h"
 #include "game/ui/BackdropCache.h"
 #include "game/ui/EdgeShade.h"
+#include "game/ui/MenuBackdrop.h"
 #include "game/ui/ScissorNode.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
@@ -115,6 +116,17 @@ kite::KTSprite* firstFrameSprite(kite::KTAnimation* animation)
     kite::KTAnimationFrame* frame = static_cast<kite::KTAnimationFrame*>(animation->getFrames()->objectAtIndex(0));
     return kite::KTSprite::createWithSpriteFrame(frame->getSpriteFrame());
 }
+
+// The shared menus' overlays paint this backdrop through their hook.
+struct BackdropPainter {
+    BackdropPainter()
+    {
+        MenuBackdrop::setPainter([](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
+            MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
+        });
+    }
+    ~BackdropPainter() { MenuBackdrop::setPainter(nullptr); }
+} backdropPainter;
 
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "framework/services/input/InputManager.h"
 #include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/MainMenu.h"
+#include "game/ui/MenuBackdrop.h"
 
 namespace ashvale {
 
@@ -44,7 +44,7 @@ bool FullsceenOverlay::initOverlayWithMenuBackground(kite::KTObject* target, kit
     if (!initOverlayWithColor(kite::ktColor4B{0, 0, 0, 255}, target, clicked, focusGained, focusLost)) {
         return false;
     }
-    MainMenu::addMenuBackground(this, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
+    MenuBackdrop::paint(this, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
     // The menu draws its sky over whatever lies below (a destination factor of zero); the overlay
     // fades in and out over the match, so here the sky blends as every other sprite does.
     kite::KTArray* children = getChildren();

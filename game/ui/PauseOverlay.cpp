@@ -9,7 +9,7 @@
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/MainMenu.h"
+#include "game/ui/MenuBackdrop.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/NotificationManager.h"
 
@@ -53,7 +53,7 @@ bool PauseOverlay::initOverlay()
     // The menu's painted battlefield shows dimmed through the overlay's own black.
     kite::KTNode* backdrop = kite::KTNode::create();
     backdrop->setContentSize(size);
-    MainMenu::addMenuBackground(backdrop, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
+    MenuBackdrop::paint(backdrop, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, true, true);
     addChild(backdrop, -1);
     titleLabel = centredLabel("T_GAME_PAUSE_MENU", 17, kite::KTPoint(size.width * 0.5f, size.height * 0.45f));
     addChild(titleLabel);
