@@ -1,12 +1,19 @@
 #ifndef ASHVALE_CORE_INOTIFICATIONLAYER_H
 #define ASHVALE_CORE_INOTIFICATIONLAYER_H
 
+namespace kite {
+class KTNode;
+}
+
 namespace ashvale {
 
+class PauseOverlay;
+class Popup;
 class Subtitle;
 
-// What the mission scripts ask of the layer over every scene that shows the popups, overlays and
-// subtitles (the shell's NotificationManager), so that they name no scene.
+// What the mission scripts and the folders below the shell ask of the layer over every scene that
+// shows the popups, overlays and subtitles (the shell's NotificationManager), so that they name no
+// scene.
 class INotificationLayer {
 public:
     // The layer, made on first use by what the shell installs (game/scenes/NotificationManager.cpp);
@@ -22,6 +29,20 @@ public:
     virtual void setSubtitle(Subtitle* subtitle) = 0;
     virtual void removeSubtitle() = 0;
     virtual Subtitle* getSubtitle() const = 0;
+
+    // What the shared menus, the shop and the HUD ask of it.
+    // The layer's node, over every scene: the button hints and quest notices are its children.
+    virtual kite::KTNode* getLayerNode() = 0;
+    // A popup shows itself on the layer, and says when it has gone.
+    virtual void displayPopup(Popup* popup) = 0;
+    virtual void onDismissedPopup() = 0;
+    // The popup on top of those shown, or null.
+    virtual Popup* getTopPopup() = 0;
+    // True when the back key was used (or swallowed) by what the layer shows.
+    virtual bool handleBackKey() = 0;
+    // The pause screen over everything, while the application is away.
+    virtual void setPauseOverlayNode(PauseOverlay* overlay) = 0;
+    virtual void removePauseOverlayNode() = 0;
 
 private:
     static inline Getter getter = nullptr;

@@ -67,7 +67,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/ui/SceneHelpers.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"
@@ -282,7 +282,8 @@ void GlobalHud::onEndTurnClicked()
 
 void GlobalHud::onPauseClicked(MenuButton* button)
 {
-    if (button == nullptr || !button->getIsEnabled() || NotificationManager::sharedInstance()->isActive() ||
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (button == nullptr || !button->getIsEnabled() || (notifications != nullptr && notifications->isActive()) ||
         uiBlocked) {
         return;
     }
@@ -307,8 +308,8 @@ void GlobalHud::onPauseButtonPressed()
         return;
     }
     // The pause popup blocks the interface itself, so closing it comes before the block test.
-    NotificationManager* notifications = NotificationManager::sharedInstance();
-    if (dynamic_cast<PausePopup*>(notifications->getTopPopup()) != nullptr) {
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (notifications != nullptr && dynamic_cast<PausePopup*>(notifications->getTopPopup()) != nullptr) {
         notifications->getTopPopup()->dismiss();
         return;
     }
@@ -326,7 +327,8 @@ void GlobalHud::onPauseButtonPressed()
 
 void GlobalHud::onEndTurnClicked(MenuButton* button)
 {
-    if (button == nullptr || !button->getIsEnabled() || NotificationManager::sharedInstance()->isActive()) {
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (button == nullptr || !button->getIsEnabled() || (notifications != nullptr && notifications->isActive())) {
         return;
     }
     // Units left that could still act: said once a turn, and the player decides.
@@ -370,7 +372,8 @@ bool GlobalHud::askBeforeEndingTurn(int idle)
 
 void GlobalHud::onEndTurnConfirmed(MenuButton*)
 {
-    if (Popup* question = NotificationManager::sharedInstance()->getTopPopup()) {
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (Popup* question = notifications != nullptr ? notifications->getTopPopup() : nullptr) {
         question->dismiss();
     }
     if (endTurnButton->getIsEnabled() && endTurnButton->isVisible()) {
@@ -413,7 +416,8 @@ void GlobalHud::runBlackout(float fadeOut, std::function<void()> skip)
 
 void GlobalHud::onSkipReplayClicked(MenuButton* button)
 {
-    if ((button != nullptr && !button->getIsEnabled()) || NotificationManager::sharedInstance()->isActive() ||
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if ((button != nullptr && !button->getIsEnabled()) || (notifications != nullptr && notifications->isActive()) ||
         !isReplay()) {
         return;
     }

@@ -66,7 +66,6 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
 #include "game/ui/SceneHelpers.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"

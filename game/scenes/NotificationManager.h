@@ -42,8 +42,8 @@ public:
     bool init() override;
     void update(float dt) override;
 
-    void setPauseOverlayNode(PauseOverlay* overlay);
-    void removePauseOverlayNode();
+    void setPauseOverlayNode(PauseOverlay* overlay) override;
+    void removePauseOverlayNode() override;
     void closePauseOverlayNode();
     PauseOverlay* getPauseOverlayNode() const { return pauseOverlay; }
 
@@ -59,21 +59,22 @@ public:
     // A cloud-sync panel over the popups; it removes itself, the layer keeps no slot for it.
     void displayCloudSync(kite::KTNode* node);
 
-    void displayPopup(Popup* popup);
+    void displayPopup(Popup* popup) override;
     // Shown at once when no popup is up, else after the popups shown now have gone.
     void queuePopup(Popup* popup, bool greyBackground = true);
-    void onDismissedPopup();
+    void onDismissedPopup() override;
     // The layer's popups, shown or queued, forget their controller callbacks to `target`, which
     // is leaving the stage: a popup still closing would otherwise keep it alive into the next
     // scene. Nothing when there is no layer.
     static void dropControlerTarget(kite::KTObject* target);
-    Popup* getTopPopup();
+    Popup* getTopPopup() override;
     bool hasActivePopups();
     bool isActive() override;
+    kite::KTNode* getLayerNode() override { return this; }
 
     // True when the key was used (or swallowed) by what the layer shows; false leaves it to
     // the scene.
-    bool handleBackKey();
+    bool handleBackKey() override;
     // The back key when no scene takes it. A scene that takes the key itself and asks
     // handleBackKey first names itself here while it is registered, so one press is not spent
     // twice (a popup's inner page, then the popup).

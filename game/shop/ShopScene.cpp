@@ -33,7 +33,7 @@
 #include "game/scenes/LevelSelectionSceneLocalMP.h"
 #include "game/scenes/LevelSelectionSceneOnlineMP.h"
 #include "game/scenes/LevelSelectionSceneSP.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/ui/SceneHelpers.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/shop/ShopScrollLayer.h"
@@ -82,8 +82,8 @@ void ShopScene::pushOverMatch(GameMode mode)
         return;
     }
     kite::KTDirector::sharedDirector()->pushScene(kite::KTTransitionFade::create(kTransitionTime, shop));
-    NotificationManager* notifications = NotificationManager::sharedInstance();
-    if (notifications->isActive()) {
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (notifications != nullptr && notifications->isActive()) {
         if (Popup* popup = notifications->getTopPopup()) {
             popup->dismiss();
         }
@@ -302,7 +302,8 @@ void ShopScene::updateFromProfile()
 
 void ShopScene::keyBackClicked()
 {
-    if (NotificationManager::sharedInstance()->handleBackKey()) {
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (notifications != nullptr && notifications->handleBackKey()) {
         return;
     }
     onBackButtonClicked(backButton);

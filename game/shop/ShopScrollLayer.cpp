@@ -16,7 +16,7 @@
 #include "game/core/LambdaAction.h"
 #include "game/ui/ControllerButtonComponent.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/shop/ShopData.h"
 #include "game/shop/ShopItem.h"
 #include "game/shop/ShopScene.h"
@@ -333,7 +333,8 @@ void ShopScrollLayer::update(float)
 bool ShopScrollLayer::ktTouchBegan(kite::KTTouch* touch, kite::KTEvent* event)
 {
     swiping = false;
-    if (NotificationManager::sharedInstance()->isActive()) {
+    INotificationLayer* layer = INotificationLayer::shared();
+    if (layer != nullptr && layer->isActive()) {
         return false;
     }
     return KTScrollLayer::ktTouchBegan(touch, event);

@@ -8,7 +8,7 @@
 #include "engine/text/KTLabelTTF.h"
 #include "framework/core/Language.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {
@@ -126,7 +126,9 @@ void ButtonHint::show(MenuButton* button, bool byFocus)
     y = std::clamp(y, 0.0f, std::max(0.0f, window.height - size.height));
     const float x = std::clamp(box.getMidX() - size.width * 0.5f, 0.0f, std::max(0.0f, window.width - size.width));
     plate->setPosition(kite::KTPoint(x, y));
-    NotificationManager::sharedInstance()->addChild(plate, kZOrder);
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->getLayerNode()->addChild(plate, kZOrder);
+    }
     shownFor = button;
     shownByFocus = byFocus;
 }

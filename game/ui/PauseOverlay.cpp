@@ -11,7 +11,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/ui/MenuBackdrop.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 
 namespace ashvale {
 
@@ -73,7 +73,9 @@ void PauseOverlay::show()
     if (director->getRunningScene() != nullptr) {
         director->getRunningScene()->pauseSchedulerAndActions();
     }
-    NotificationManager::sharedInstance()->setPauseOverlayNode(this);
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->setPauseOverlayNode(this);
+    }
     // Drawn once now so that the screen shows it before the display link stops.
     director->drawScene();
     titleLabel->setVisible(true);
@@ -90,7 +92,9 @@ void PauseOverlay::hide()
     autorelease();
     isShown_ = false;
     setTouchEnabled(false);
-    NotificationManager::sharedInstance()->removePauseOverlayNode();
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->removePauseOverlayNode();
+    }
     sendGameEvent(95);
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     kite::KTScene* scene = director->getRunningScene();

@@ -30,7 +30,7 @@
 #include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/ui/SharedData.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/BasicSettingsNode.h"
@@ -443,7 +443,9 @@ void Popup::contentMoved(kite::KTObject*)
 
 void Popup::show(bool greyBackground)
 {
-    NotificationManager::sharedInstance()->displayPopup(this);
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->displayPopup(this);
+    }
     // A popup takes the input from being shown until it has left the screen; one only built or
     // kept aside (a page of another) takes nothing.
     std::vector<Popup*>& popups = popupsOnScreen();
@@ -595,7 +597,9 @@ void Popup::remove()
     removeFromParentAndCleanup(true);
     std::vector<Popup*>& popups = popupsOnScreen();
     popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
-    NotificationManager::sharedInstance()->onDismissedPopup();
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->onDismissedPopup();
+    }
     stopListeningToSocialGaming();
     if (controllerTarget != nullptr && controllerResume != nullptr) {
         (controllerTarget->*controllerResume)();

@@ -23,7 +23,7 @@
 #include "game/profile/QuestHandler.h"
 #include "game/profile/QuestRewardData.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/core/INotificationLayer.h"
 #include "game/ui/NumberLabel.h"
 
 namespace ashvale {
@@ -300,7 +300,9 @@ void QuestPopup::show()
     const float scale = width > 0.0f ? std::min(1.0f, (screen.width - 2.0f * kSideMargin) / width) : 1.0f;
     setScale(scale);
     setPosition(kite::KTPoint(screen.width * 0.5f, 0.0f));
-    NotificationManager::sharedInstance()->addChild(this, kZOrder);
+    if (INotificationLayer* layer = INotificationLayer::shared()) {
+        layer->getLayerNode()->addChild(this, kZOrder);
+    }
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
     listening = true;
     kite::KTAction* slide = kite::KTSequence::create(
