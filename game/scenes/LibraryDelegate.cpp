@@ -42,6 +42,15 @@ struct AdVideosGetter {
     ~AdVideosGetter() { IAdVideos::setGetter(nullptr); }
 } adVideosGetter;
 
+// A purchase that removes the ads has the dialogs' pool updated here.
+struct DialogPoolUpdater {
+    DialogPoolUpdater()
+    {
+        PurchaseDelegate::setDialogPoolUpdater([] { LibraryDelegate::sharedInstance()->updateDialogPool(); });
+    }
+    ~DialogPoolUpdater() { PurchaseDelegate::setDialogPoolUpdater(nullptr); }
+} dialogPoolUpdater;
+
 kite::kt_timeval now()
 {
     kite::kt_timeval time{0, 0};

@@ -12,7 +12,6 @@
 #include "game/core/Utility.h"
 #include "game/match/Player.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/LibraryDelegate.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/ui/PauseOverlay.h"
 
@@ -101,7 +100,9 @@ void PurchaseDelegate::grant(const std::string& itemIdentifier)
         profile->save();
         qvutil::AdManager::sharedInstance()->stopRemoveAdButtonAnimation(false, "");
         AdBannerManager::sharedInstance()->hideBanner();
-        LibraryDelegate::sharedInstance()->updateDialogPool();
+        if (dialogPoolUpdater != nullptr) {
+            dialogPoolUpdater();
+        }
     }
 }
 

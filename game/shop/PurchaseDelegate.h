@@ -18,6 +18,11 @@ class PurchaseDelegate : public qvutil::BillingDelegate,
                          public qvutil::KTSingleton<PurchaseDelegate, true>,
                          public kite::KTObject {
 public:
+    // Updates the pool of dialogs the application offers once the ads are removed; the shell's
+    // ad delegate installs it (game/scenes/LibraryDelegate.cpp).
+    using DialogPoolUpdater = void (*)();
+    static void setDialogPoolUpdater(DialogPoolUpdater updater) { dialogPoolUpdater = updater; }
+
     void init();
 
     // Marks the item pending, keeps the pause screen away from the store's sheet and asks the
@@ -41,6 +46,8 @@ private:
     void grant(const std::string& itemIdentifier);
     // Ends the waiting state of one purchase of the item.
     void removePending(const std::string& itemIdentifier);
+
+    static inline DialogPoolUpdater dialogPoolUpdater = nullptr;
 
     bool purchaseAvailable = false;
     std::vector<std::string> pendingPurchases;
