@@ -196,35 +196,6 @@ bool AbstractLevelSelectionScene::initScene(GameMode mode)
     return true;
 }
 
-void AbstractLevelSelectionScene::moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to,
-                                            std::function<void()> then)
-{
-    if (node == nullptr) {
-        return;
-    }
-    if (then) {
-        node->runAction(kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to),
-                                                 ostrevia::LambdaAction::create(std::move(then)), nullptr));
-    } else {
-        node->runAction(
-            kite::KTSequence::create(kite::KTDelayTime::create(delay), kite::KTMoveTo::create(time, to), nullptr));
-    }
-}
-
-void AbstractLevelSelectionScene::fadeArrow(kite::KTSprite* arrow, int32_t& state, uint8_t opacity, int32_t newState,
-                                            float time)
-{
-    arrow->stopAllActions();
-    arrow->runAction(kite::KTSequence::create(kite::KTFadeTo::create(time, opacity),
-                                              ostrevia::LambdaAction::create([&state] { state = 0; }), nullptr));
-    state = newState;
-}
-
-EdgeShade AbstractLevelSelectionScene::addCornerGradients(kite::KTNode* parent, int z)
-{
-    return EdgeShade::add(parent, winSize(), z);
-}
-
 bool AbstractLevelSelectionScene::initWithMultiplayerPager(GameMode mode)
 {
     if (!initScene(mode)) {

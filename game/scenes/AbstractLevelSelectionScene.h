@@ -12,6 +12,7 @@
 #include "game/core/GameMode.h"
 #include "game/ui/EdgeShade.h"
 #include "game/ui/KeyboardPadKeys.h"
+#include "game/ui/MenuScreen.h"
 
 namespace kite {
 class KTSprite;
@@ -34,21 +35,12 @@ struct StartSettings;
 class AbstractLevelSelectionScene : public kite::KTScene,
                                     public kite::KTKeypadDelegate,
                                     public qvutil::InputDelegate,
-                                    public KeyboardPadKeys {
+                                    public KeyboardPadKeys,
+                                    public MenuScreen {
 public:
     // Where the exit animation leads.
     enum TargetScene : int32_t { TARGET_MAIN_MENU = 0, TARGET_SHOP = 1 };
 
-    static constexpr float kHeaderHeight = 62.0f;
-    static constexpr float kHeaderOverhang = 20.0f;
-
-    // The menu screens' darkening of the top and bottom edges over the whole window; its bands.
-    static EdgeShade addCornerGradients(kite::KTNode* parent, int z);
-    // After `delay`, a move of `time` seconds to `to`, then `then` when given.
-    static void moveAfter(kite::KTNode* node, float delay, float time, kite::KTPoint to,
-                          std::function<void()> then = nullptr);
-    // A paging arrow fades to `opacity` over `time`; `state` holds `newState` until the fade ends.
-    static void fadeArrow(kite::KTSprite* arrow, int32_t& state, uint8_t opacity, int32_t newState, float time);
     static constexpr float kTopButtonOffset = 31.0f;
     static constexpr float kRankOffset = 85.0f;
     static constexpr float kArrowOffset = 176.5f;

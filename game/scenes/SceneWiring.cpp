@@ -1,5 +1,7 @@
 #include "game/scenes/SceneWiring.h"
 
+#include <utility>
+
 #include "engine/scene/KTTransition.h"
 #include "engine/base/KTDirector.h"
 #include "game/hud/GlobalHud.h"
@@ -39,6 +41,21 @@ void SceneWiring::install()
     SceneLinks::shop = [](GameMode mode, bool fromMatch) -> kite::KTScene* {
         return ShopScene::create(mode, fromMatch);
     };
+    // The shop leads back to the level selection of its mode, over the menu backdrop.
+    ShopScene::Links shop;
+    shop.levelSelection = [](GameMode mode) -> kite::KTScene* {
+        if (mode == GAME_MODE_CAMPAIGN) {
+            return LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
+        }
+        if (mode == GAME_MODE_PASS_AND_PLAY) {
+            return LevelSelectionSceneLocalMP::create(false);
+        }
+        return LevelSelectionSceneOnlineMP::create(false);
+    };
+    shop.menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
+        MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
+    };
+    ShopScene::setLinks(std::move(shop));
     SceneLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
         MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
     };

@@ -27,20 +27,15 @@
 #include "game/ui/ControllerButtonComponent.h"
 #include "game/core/ControllerManager.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/scenes/AbstractLevelSelectionScene.h"
-#include "game/scenes/FactionSelectionNode.h"
 #include "game/core/LanguageConfig.h"
-#include "game/scenes/LevelSelectionSceneLocalMP.h"
-#include "game/scenes/LevelSelectionSceneOnlineMP.h"
-#include "game/scenes/LevelSelectionSceneSP.h"
 #include "game/core/INotificationLayer.h"
 #include "game/ui/SceneHelpers.h"
-#include "game/scenes/SceneLinks.h"
 #include "game/shop/ShopScrollLayer.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButtonSprite.h"
+#include "game/ui/MenuScreen.h"
 #include "game/ui/MenuStatusBarTop.h"
 #include "game/ui/Popup.h"
 #include "game/ui/SpriteFrameComponent.h"
@@ -49,10 +44,8 @@ namespace ashvale {
 
 namespace {
 
-using LevelSelection = AbstractLevelSelectionScene;
-
-constexpr float kHeaderHeight = LevelSelection::kHeaderHeight;
-constexpr float kHeaderOverhang = LevelSelection::kHeaderOverhang;
+constexpr float kHeaderHeight = MenuScreen::kHeaderHeight;
+constexpr float kHeaderOverhang = MenuScreen::kHeaderOverhang;
 constexpr float kArrowInset = 17.0f;
 constexpr float kBackButtonHalfHeight = 31.0f;
 
@@ -62,7 +55,14 @@ constexpr int kZHeader = 5;
 constexpr int kZGradient = 10;
 constexpr int kZTop = 15;
 
+ShopScene::Links links;
+
 } // namespace
+
+void ShopScene::setLinks(Links given)
+{
+    links = std::move(given);
+}
 
 ShopScene* ShopScene::create(GameMode mode, bool openedFromMatch)
 {
@@ -122,8 +122,8 @@ bool ShopScene::initScene(GameMode mode, bool fromMatch)
     background->setContentSize(w);
     background->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     background->setPosition(kite::KTPoint(0.0f, 0.0f));
-    if (SceneLinks::menuBackground) {
-        SceneLinks::menuBackground(background, true, 0, false, false);
+    if (links.menuBackground) {
+        links.menuBackground(background, true, 0, false, false);
     }
     addChild(background, kZBackground);
 
@@ -147,7 +147,7 @@ bool ShopScene::initScene(GameMode mode, bool fromMatch)
     if (header == nullptr) {
         return false;
     }
-    AbstractLevelSelectionScene::addCornerGradients(this, kZGradient);
+    MenuScreen::addCornerGradients(this, kZGradient);
 
     if (scrollLayer->getShowArrows()) {
         const float y = (w.height - kHeaderHeight) / 2.0f;
@@ -268,9 +268,9 @@ void ShopScene::onEnterTransitionDidFinish()
         sound->playBackgroundLoop("menu_loop", false, 0.0f);
     }
     const kite::KTSize w = winSize();
-    LevelSelection::moveAfter(header, 0.1f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height - kHeaderHeight));
-    LevelSelection::moveAfter(statusBar, 0.3f, 0.3f, kite::KTPoint(statusBar->getPositionX(), 0.0f));
-    LevelSelection::moveAfter(backButton, 0.3f, 0.4f,
+    MenuScreen::moveAfter(header, 0.1f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height - kHeaderHeight));
+    MenuScreen::moveAfter(statusBar, 0.3f, 0.3f, kite::KTPoint(statusBar->getPositionX(), 0.0f));
+    MenuScreen::moveAfter(backButton, 0.3f, 0.4f,
               kite::KTPoint(PlayerProfile::sharedInstance()->getButtonBorderLR(), backButton->getPositionY()));
     scrollLayer->setTouchEnabled(false);
     runAction(kite::KTSequence::create(
@@ -331,12 +331,12 @@ void ShopScene::runExitAnimation()
     scrollLayer->hide(0.3f);
     fadeOutLeftArrow();
     fadeOutRightArrow();
-    LevelSelection::moveAfter(backButton, 0.1f, 0.4f,
-                              kite::KTPoint(-backButton->getContentSize().width, backButton->getPositionY()));
-    LevelSelection::moveAfter(statusBar, 0.3f, 0.3f,
-                              kite::KTPoint(statusBar->getPositionX(), statusBar->getContentSize().height));
-    LevelSelection::moveAfter(header, 0.4f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang),
-                              [this] { leave(); });
+    MenuScreen::moveAfter(backButton, 0.1f, 0.4f,
+                          kite::KTPoint(-backButton->getContentSize().width, backButton->getPositionY()));
+    MenuScreen::moveAfter(statusBar, 0.3f, 0.3f,
+                          kite::KTPoint(statusBar->getPositionX(), statusBar->getContentSize().height));
+    MenuScreen::moveAfter(header, 0.4f, 0.3f, kite::KTPoint(w.width / 2.0f, w.height + kHeaderOverhang),
+                          [this] { leave(); });
 }
 
 void ShopScene::leave()
@@ -346,14 +346,7 @@ void ShopScene::leave()
         director->popSceneWithTransition<kite::KTTransitionFade>(kTransitionTime);
         return;
     }
-    kite::KTScene* next = nullptr;
-    if (gameMode == GAME_MODE_CAMPAIGN) {
-        next = LevelSelectionSceneSP::create(-1, -1, SELECTED_FACTION_NONE, false);
-    } else if (gameMode == GAME_MODE_PASS_AND_PLAY) {
-        next = LevelSelectionSceneLocalMP::create(false);
-    } else {
-        next = LevelSelectionSceneOnlineMP::create(false);
-    }
+    kite::KTScene* next = links.levelSelection ? links.levelSelection(gameMode) : nullptr;
     if (next != nullptr) {
         director->replaceScene(next);
     }
@@ -397,28 +390,28 @@ void ShopScene::updateArrows(bool moving)
 void ShopScene::fadeInLeftArrow()
 {
     if (leftArrow != nullptr && scrollLayer->getRelativeContentPosition() > 0.0f && leftArrowFade != 1) {
-        LevelSelection::fadeArrow(leftArrow, leftArrowFade, 255, 1, kArrowFadeTime);
+        MenuScreen::fadeArrow(leftArrow, leftArrowFade, 255, 1, kArrowFadeTime);
     }
 }
 
 void ShopScene::fadeInRightArrow()
 {
     if (rightArrow != nullptr && scrollLayer->getRelativeContentPosition() < 1.0f && rightArrowFade != 1) {
-        LevelSelection::fadeArrow(rightArrow, rightArrowFade, 255, 1, kArrowFadeTime);
+        MenuScreen::fadeArrow(rightArrow, rightArrowFade, 255, 1, kArrowFadeTime);
     }
 }
 
 void ShopScene::fadeOutLeftArrow()
 {
     if (leftArrow != nullptr && leftArrowFade != -1) {
-        LevelSelection::fadeArrow(leftArrow, leftArrowFade, 0, -1, kArrowFadeTime);
+        MenuScreen::fadeArrow(leftArrow, leftArrowFade, 0, -1, kArrowFadeTime);
     }
 }
 
 void ShopScene::fadeOutRightArrow()
 {
     if (rightArrow != nullptr && rightArrowFade != -1) {
-        LevelSelection::fadeArrow(rightArrow, rightArrowFade, 0, -1, kArrowFadeTime);
+        MenuScreen::fadeArrow(rightArrow, rightArrowFade, 0, -1, kArrowFadeTime);
     }
 }
 

@@ -2,6 +2,7 @@
 #define ASHVALE_SHOP_SHOPSCENE_H
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "engine/scene/KTScene.h"
@@ -10,6 +11,7 @@
 #include "game/core/GameMode.h"
 
 namespace kite {
+class KTNode;
 class KTSprite;
 } // namespace kite
 
@@ -30,6 +32,15 @@ class ShopScene : public kite::KTScene,
 public:
     static constexpr float kArrowFadeTime = 0.3f;
     static constexpr float kTransitionTime = 0.3f;
+
+    // Where the shop leads back to and what it paints under itself, set by the shell's wiring
+    // (game/scenes/SceneWiring.cpp): the level selection of a game mode and the menu backdrop.
+    // Unset, leaving makes no scene and the backdrop stays empty.
+    struct Links {
+        std::function<kite::KTScene*(GameMode)> levelSelection;
+        std::function<void(kite::KTNode*, bool withTank, int logo, bool withClouds, bool withFog)> menuBackground;
+    };
+    static void setLinks(Links given);
 
     static ShopScene* create(GameMode mode, bool openedFromMatch);
     // Pushes the shop of a running match's mode over it with a fade and closes the popup on top.

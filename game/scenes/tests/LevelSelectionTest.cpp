@@ -57,6 +57,7 @@
 #include "game/scenes/OnlineNotices.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWiring.h"
+#include "game/shop/ShopScene.h"
 #include "game/ui/SharedData.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
@@ -660,6 +661,7 @@ TEST_F(LevelSelectionTest, TheApplicationsWiringLeadsTheGameModesHere)
     MainMenu::setModeSceneFactory(nullptr);
     SceneLinks::mainMenu = nullptr;
     SceneLinks::menuBackground = nullptr;
+    ShopScene::setLinks({});
 }
 
 TEST_F(LevelSelectionTest, HeaderAndButtonsSlideInAndTheShopButtonLeadsToTheShop)

@@ -685,5 +685,52 @@ TEST_F(ShopSceneTest, OverAMatchTheShopClosesThePopupAndBackReturnsThroughAFade)
     EXPECT_EQ(match, director->getRunningScene());
 }
 
+TEST_F(ShopSceneTest, FromTheMenusBackLeadsToTheLevelSelectionItsLinksMakeForItsMode)
+{
+    struct Case {
+        const char* name;
+        bool linked;
+    };
+    for (const Case& c : {Case{"linked", true}, Case{"unlinked", false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<GameMode> asked;
+        std::vector<kite::KTScene*> made;
+        int painted = 0;
+        ShopScene::Links links;
+        if (c.linked) {
+            links.levelSelection = [&asked, &made](GameMode mode) -> kite::KTScene* {
+                asked.push_back(mode);
+                made.push_back(kite::KTScene::create());
+                return made.back();
+            };
+            links.menuBackground = [&painted](kite::KTNode* node, bool withTank, int logo, bool withClouds,
+                                              bool withFog) {
+                EXPECT_NE(nullptr, node);
+                EXPECT_TRUE(withTank);
+                EXPECT_EQ(0, logo);
+                EXPECT_FALSE(withClouds);
+                EXPECT_FALSE(withFog);
+                ++painted;
+            };
+        }
+        ShopScene::setLinks(links);
+        ShopScene* shop = ShopScene::create(GAME_MODE_PASS_AND_PLAY, false);
+        ASSERT_NE(nullptr, shop);
+        director->replaceScene(shop);
+        seconds(1.5f);
+        EXPECT_EQ(c.linked ? 1 : 0, painted) << "the backdrop is painted under the shop";
+        shop->keyBackClicked();
+        seconds(1.5f);
+        ShopScene::setLinks({});
+        if (c.linked) {
+            EXPECT_EQ(std::vector<GameMode>{GAME_MODE_PASS_AND_PLAY}, asked);
+            ASSERT_EQ(1u, made.size());
+            EXPECT_EQ(made.front(), director->getRunningScene());
+        } else {
+            EXPECT_EQ(shop, director->getRunningScene()) << "without a level selection the shop stays";
+        }
+    }
+}
+
 } // namespace
 } // namespace ashvale
