@@ -3,7 +3,7 @@
 
 namespace ashvale {
 
-// The ad videos the profile's reward panels offer: the daily reward panel's, which it pays, and
+// The ad videos the reward panels (game/ui) offer: the daily reward panel's, which it pays, and
 // the rewarded video plate's. The shell's ad delegate answers them (game/scenes/LibraryDelegate.cpp
 // installs it, made on first use); without it no video is ready and asking does nothing.
 class IAdVideos {

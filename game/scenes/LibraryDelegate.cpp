@@ -33,7 +33,7 @@ qvutil::InterstitialManager* interstitials()
     return qvutil::InterstitialManager::sharedInstance();
 }
 
-// The reward panels of the profile reach the videos through IAdVideos.
+// The reward panels of game/ui reach the videos through IAdVideos.
 struct AdVideosGetter {
     AdVideosGetter()
     {
