@@ -38,7 +38,7 @@
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"

@@ -17,7 +17,7 @@
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/KTEmptyTransition.h"
 #include "game/core/LanguageConfig.h"

@@ -106,7 +106,6 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 
 } // namespace
 
-IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
 bool GameScene::autoplayReplays = false;
 bool GameScene::checking = false;
@@ -132,7 +131,7 @@ GameScene::~GameScene()
     stopControler();
     // The HUD hears events and runs actions of its own: held by one of them it would outlive this
     // scene and read it from the next match's events.
-    if (GameObject* hud = globalHud != nullptr ? globalHud->getHudObject() : nullptr;
+    if (GameObject* hud = getGlobalHud() != nullptr ? getGlobalHud()->getHudObject() : nullptr;
         hud != nullptr && hud->getParent() == this) {
         hud->cleanup();
         hud->dispose();
@@ -1324,8 +1323,8 @@ void GameScene::followWindowShape()
     }
     WindowAnchors::follow(this, from, to, skipped);
     WindowAnchors::follow(NotificationManager::sharedInstance(), from, to);
-    if (globalHud != nullptr) {
-        globalHud->windowResized(from, to);
+    if (getGlobalHud() != nullptr) {
+        getGlobalHud()->windowResized(from, to);
     }
     director->invalidateScreen();
 }
@@ -1334,16 +1333,16 @@ void GameScene::update(float dt)
 {
     followWindowShape();
     controllerCursor->update(dt);
-    if (globalHud != nullptr) {
-        globalHud->update(dt);
+    if (getGlobalHud() != nullptr) {
+        getGlobalHud()->update(dt);
     }
     setRestInterval(waitsOnPlayer() ? kWaitingRestInterval : 0);
 }
 
 bool GameScene::waitsOnPlayer() const
 {
-    if (watching || Utility::isUIBlocked() || globalHud == nullptr || globalHud->isCutScene() ||
-        globalHud->isReplay()) {
+    if (watching || Utility::isUIBlocked() || getGlobalHud() == nullptr || getGlobalHud()->isCutScene() ||
+        getGlobalHud()->isReplay()) {
         return false;
     }
     auto* player = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
@@ -1499,8 +1498,8 @@ void GameScene::resetAxis()
 int GameScene::getSpecialAbilityCount()
 {
     int count = 0;
-    for (int i = 0; globalHud != nullptr && i < 28; ++i) {
-        MenuButton* button = globalHud->getInteractionButtons(i);
+    for (int i = 0; getGlobalHud() != nullptr && i < 28; ++i) {
+        MenuButton* button = getGlobalHud()->getInteractionButtons(i);
         if (button != nullptr && button->isVisible() && button->getIsEnabled()) {
             ++count;
         }
@@ -1526,18 +1525,18 @@ bool GameScene::handKeysBackToCursor()
 
 void GameScene::keyBackClicked()
 {
-    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || globalHud == nullptr) {
+    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || getGlobalHud() == nullptr) {
         return;
     }
     if (!Utility::isUIBlocked()) {
         if (handKeysBackToCursor() || (holdsThePad() && controllerCursor->back())) {
             return;
         }
-        globalHud->onPauseClicked();
-    } else if (globalHud->isSkipCutsceneButtonEnabled()) {
-        globalHud->performSkipCutsceneButtonClick();
-    } else if (globalHud->isReplay()) {
-        globalHud->performSkipReplayButtonClick();
+        getGlobalHud()->onPauseClicked();
+    } else if (getGlobalHud()->isSkipCutsceneButtonEnabled()) {
+        getGlobalHud()->performSkipCutsceneButtonClick();
+    } else if (getGlobalHud()->isReplay()) {
+        getGlobalHud()->performSkipReplayButtonClick();
     }
 }
 

@@ -49,7 +49,7 @@
 #include "game/model/MatchLimits.h"
 #include "game/model/MatchRecord.h"
 #include "game/core/IGlobalHud.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
