@@ -187,7 +187,6 @@ set(ASHVALE_UNITY_ALONE
     game/match/AutoplayLevel.cpp
     game/match/GameScene.cpp
     game/match/MissionPlayer.cpp
-    game/match/Player.cpp
     game/profile/QuestHandler.cpp
     game/profile/Quests.cpp
     game/scenes/EndScene.cpp
@@ -211,6 +210,7 @@ set(ASHVALE_UNITY_ALONE
     game/units/AirplaneComponent.cpp
     game/units/BomberAttack.cpp
     game/units/BuyComponent.cpp
+    game/units/Player.cpp
     game/units/Unit.cpp
     game/units/UnitCaptor.cpp
     game/units/UnitMovement.cpp

@@ -27,6 +27,10 @@ public:
     {
         return maker != nullptr ? maker(scene, context, levelId) : nullptr;
     }
+    // The display of the match on the screen, which the match sets when it builds one and the units
+    // ask for their refusals and controller hand-overs; null while none shows.
+    static IGlobalHud* shown() { return current; }
+    static void setShown(IGlobalHud* hud) { current = hud; }
 
     virtual ~IGlobalHud() = default;
 
@@ -71,6 +75,7 @@ public:
 
 private:
     static inline Maker maker = nullptr;
+    static inline IGlobalHud* current = nullptr;
 };
 
 } // namespace ashvale

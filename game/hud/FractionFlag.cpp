@@ -15,7 +15,7 @@
 #include "engine/render/KTSprite.h"
 #include "game/core/UnitData.h"
 #include "game/core/UnitInteractionTaskData.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

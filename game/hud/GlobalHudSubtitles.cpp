@@ -61,7 +61,7 @@
 #include "game/model/PathFinder.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/Quests.h"

@@ -42,7 +42,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/core/LanguageConfig.h"
 #include "game/units/SupplyComponent.h"
 #include "game/ui/NumberLabel.h"

@@ -20,7 +20,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/LanguageConfig.h"
 #include "game/script/MissionLog.h"

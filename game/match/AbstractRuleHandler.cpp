@@ -12,7 +12,7 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/sound/SoundSystem.h"
 
 namespace ashvale {

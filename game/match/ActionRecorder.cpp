@@ -38,7 +38,7 @@
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
 #include "game/model/MatchState.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/GameServiceReports.h"
@@ -47,6 +47,7 @@
 #include "game/units/BuyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
+#include "game/units/UnitCamouflage.h"
 #include "game/units/UnitFactory.h"
 #include "game/model/UnitUtils.h"
 
@@ -68,6 +69,16 @@ void stopAnswering(ActionRecorder* recorder)
         GameServiceReports::setReplayQuery(nullptr);
     }
 }
+
+// The camouflage asks for the side whose turn is replayed; the recorder is made on its first question.
+struct ReplayedSide {
+    ReplayedSide()
+    {
+        UnitCamouflage::setReplayedSideSource(
+            []() -> Player* { return ActionRecorder::sharedInstance()->getReplayedPlayer(); });
+    }
+    ~ReplayedSide() { UnitCamouflage::setReplayedSideSource(nullptr); }
+} replayedSide;
 
 // The longest a replayed action may take to end (the longest walks take a few seconds).
 const float kAwaitLimit = 30.0f;

@@ -8,7 +8,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/Unit.h"
 

@@ -7,6 +7,7 @@
 #include "game/core/Component.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/model/PlanningCosts.h"
+#include "game/units/IUnitAiState.h"
 
 namespace kite {
 class KTArray;
@@ -24,7 +25,7 @@ class Unit;
 // The computer's mind for one unit: on the unit AI pass (task 100) its state decides and acts,
 // again and again, until nothing is left to do. The actions it sends are finished at once
 // (task 75), since the computer plays with animation speed 0.
-class AiState : public Component, public IGameEventReceiver {
+class AiState : public Component, public IGameEventReceiver, public IUnitAiState {
 public:
     // State ids; ids not listed make a wait state.
     enum : int {
@@ -50,7 +51,7 @@ public:
     void removeComponent() override;
     // Task 49 on a unit fired at teaches its side where the attacker stands; task 100 decides.
     void handleTask(const TaskData& task) override;
-    virtual int getAiState() = 0;
+    int getAiState() override = 0;
     void handleEvent(const Message& message) override;
 
     Unit* getUnit() const { return unit; }

@@ -35,10 +35,11 @@
 #include "game/match/AutoplayLevel.h"
 #include "game/match/GameScene.h"
 #include "game/match/HeadlessRunner.h"
+#include "game/match/IMissionScript.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
 #include "game/match/MissionPlayer.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
@@ -46,10 +47,6 @@
 #include "game/model/MatchState.h"
 #include "game/model/SerializableUnit.h"
 #include "game/model/StartSettings.h"
-#include "game/script/MissionManager.h"
-#include "game/script/ScriptManager.h"
-#include "game/script/ScriptPopup.h"
-#include "game/ui/MenuButtonSprite.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -295,15 +292,14 @@ GameScene* Autoplay::createMatch() const
 
 void Autoplay::answerScript()
 {
-    ScriptManager* script = ScriptManager::sharedInstance();
-    if (script == nullptr) {
+    IMissionScript* script = IMissionScript::shared();
+    if (script == nullptr || !script->runs()) {
         return;
     }
-    if (Utility::getApplicationContext()->getInt("cutscene.mode") == 1 && !script->isSkippingCutscene()) {
+    if (Utility::getApplicationContext()->getInt("cutscene.mode") == 1) {
         script->skipCutscene();
     }
-    ScriptPopup* popup = script->getCurrentPopup();
-    if (popup == nullptr) {
+    if (!script->showsPopup()) {
         popupFrames = 0;
         return;
     }
@@ -311,7 +307,7 @@ void Autoplay::answerScript()
     if (++popupFrames > 1) {
         popupFrames = 0;
         ++popupsAccepted;
-        popup->onOkClicked(popup->getOkButton());
+        script->acceptPopup();
     }
 }
 
@@ -372,7 +368,8 @@ void Autoplay::handleEvent(const Message& message)
     case kGameEventGameOver:
         if (campaign && reason == Reason::kNone) {
             reason = Reason::kScripted;
-            primaryAccomplished = MissionManager::sharedInstance()->allPrimaryMissionsDone();
+            IMissionScript* mission = IMissionScript::shared();
+            primaryAccomplished = mission != nullptr && mission->allPrimaryObjectivesDone();
             winner = primaryAccomplished ? 0 : 1;
         }
         break;

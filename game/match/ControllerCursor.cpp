@@ -18,7 +18,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitTransporter.h"

@@ -2,7 +2,7 @@
 
 #include "framework/core/Platform.h"
 #include "game/core/UnitCategory.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

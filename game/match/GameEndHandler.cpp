@@ -16,8 +16,9 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
+#include "game/match/IMissionScript.h"
 #include "game/match/OnlineParticipants.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/scenes/EndScene.h"
 #include "game/scenes/KTEmptyTransition.h"
 #include "game/core/LanguageConfig.h"
@@ -25,8 +26,6 @@
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MultiplayerEndScene.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/script/MissionManager.h"
-#include "game/script/ScriptMission.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/Popup.h"
 
@@ -95,10 +94,9 @@ void GameEndHandler::gameOverSingleplayer(bool lost)
     // Objectives still open are lost with a lost match; a primary one starts the defeat music. A
     // won match leaves them open: not met, and not failed either (a unit to keep alive until a
     // later round was not lost).
-    for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
-        if (lost && entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
-            entry.second->setStatus(SCRIPT_MISSION_FAILED);
-        }
+    IMissionScript* mission = IMissionScript::shared();
+    if (lost && mission != nullptr) {
+        mission->failOpenObjectives();
     }
     // Computer-only matches keep no profile.
     if (GameScene::isAutoplay()) {

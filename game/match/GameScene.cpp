@@ -45,6 +45,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/HumanPlayer.h"
+#include "game/match/IMissionScript.h"
 #include "game/core/IGlobalHud.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
@@ -58,9 +59,6 @@
 #include "game/match/TurnHandler.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
-#include "game/script/MissionManager.h"
-#include "game/script/ScriptManager.h"
-#include "game/script/TriggerManager.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
@@ -106,7 +104,6 @@ void pauseRecursively(kite::KTNode* node, bool paused)
 
 } // namespace
 
-IGlobalHud* GameScene::globalHud = nullptr;
 bool GameScene::autoplay = false;
 bool GameScene::autoplayReplays = false;
 bool GameScene::checking = false;
@@ -132,7 +129,7 @@ GameScene::~GameScene()
     stopControler();
     // The HUD hears events and runs actions of its own: held by one of them it would outlive this
     // scene and read it from the next match's events.
-    if (GameObject* hud = globalHud != nullptr ? globalHud->getHudObject() : nullptr;
+    if (GameObject* hud = getGlobalHud() != nullptr ? getGlobalHud()->getHudObject() : nullptr;
         hud != nullptr && hud->getParent() == this) {
         hud->cleanup();
         hud->dispose();
@@ -163,9 +160,9 @@ GameScene::~GameScene()
         tbmpMatch->release();
     }
     ActionRecorder::purgeInstance();
-    MissionManager::purgeInstance();
-    TriggerManager::purgeInstance();
-    ScriptManager::purgeInstance();
+    if (IMissionScript* mission = IMissionScript::shared()) {
+        mission->end();
+    }
     Context* context = Utility::getApplicationContext();
     context->modify("active.selection", nullptr);
     context->modify("active.player", nullptr);
@@ -311,10 +308,9 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
     context->setInt("game.state", 1);
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventMatchStarted, 0, 0));
     ActionRecorder::sharedInstance()->saveCurrentState();
-    if (!data->getScriptFilename().empty()) {
-        TriggerManager::sharedInstance()->initWithLevelId(levelId);
-        // A script that does not run leaves the match without its mission, not without its match.
-        ScriptManager::createInstanceWithGameScene(this, false);
+    IMissionScript* mission = IMissionScript::shared();
+    if (!data->getScriptFilename().empty() && mission != nullptr) {
+        mission->start(this, levelId);
     }
     return true;
 }
@@ -528,7 +524,8 @@ std::vector<int> GameScene::purchaseList(int side)
 
 bool GameScene::runsScript()
 {
-    return ScriptManager::sharedInstance() != nullptr;
+    IMissionScript* mission = IMissionScript::shared();
+    return mission != nullptr && mission->runs();
 }
 
 MatchState GameScene::currentState()
@@ -677,13 +674,8 @@ MatchRecord GameScene::recordOf(int version)
             record.units.push_back(placeholder);
         }
     }
-    MissionManager* missions = MissionManager::sharedInstance();
-    record.medalXp = missions->getMedalXPOverride();
-    record.objectives = missions->getObjectives();
-    record.triggers = TriggerManager::sharedInstance()->getTriggerRecords();
-    if (ScriptManager* script = ScriptManager::sharedInstance()) {
-        record.hasScriptValues = true;
-        record.scriptValues = script->getStoredValues();
+    if (IMissionScript* mission = IMissionScript::shared()) {
+        mission->save(record);
     }
     ActionRecorder* recorder = ActionRecorder::sharedInstance();
     record.recordedTurn = recorder->toRecord();
@@ -966,16 +958,8 @@ bool GameScene::takeUnits(const MatchRecord& record, std::map<int32_t, Serializa
 
 void GameScene::takeScriptState(const MatchRecord& record)
 {
-    // The objectives of the save alone, not those of a match before it.
-    MissionManager::purgeInstance();
-    MissionManager::sharedInstance()->takeObjectives(record.medalXp, record.objectives);
-    // The save's triggers replace the level's.
-    TriggerManager* triggers = TriggerManager::sharedInstance();
-    triggers->initWithLevelId(levelId);
-    triggers->takeTriggers(record.triggers);
-    if (record.hasScriptValues) {
-        ScriptManager::createInstanceWithGameScene(this, true);
-        ScriptManager::sharedInstance()->takeStoredValues(record.scriptValues, record.delayedCalls);
+    if (IMissionScript* mission = IMissionScript::shared()) {
+        mission->restore(this, levelId, record);
     }
     ActionRecorder::sharedInstance()->takeRecord(record.recordedTurn);
     xp = record.xp;
@@ -1152,8 +1136,8 @@ void GameScene::onEnter()
     kite::KTDirector::sharedDirector()->getTouchDispatcher()->setIsMultiTouchEnabled(true);
     // The scheduler holds its targets: the cursor step runs only while the scene is on stage.
     scheduleUpdate();
-    if (ScriptManager* script = ScriptManager::sharedInstance()) {
-        script->onEnter();
+    if (IMissionScript* mission = IMissionScript::shared()) {
+        mission->enter();
     }
 }
 
@@ -1171,8 +1155,8 @@ void GameScene::onExit()
     if (NotificationManager::sharedInstance()->getBackKeyScene() == this) {
         NotificationManager::sharedInstance()->setBackKeyScene(nullptr);
     }
-    if (ScriptManager* script = ScriptManager::sharedInstance()) {
-        script->onExit();
+    if (IMissionScript* mission = IMissionScript::shared()) {
+        mission->exit();
     }
     if (turnHandler != nullptr && turnHandler->isCurrentlyVisible()) {
         turnHandler->removeSwitchPlayerLayer();
@@ -1324,8 +1308,8 @@ void GameScene::followWindowShape()
     }
     WindowAnchors::follow(this, from, to, skipped);
     WindowAnchors::follow(NotificationManager::sharedInstance(), from, to);
-    if (globalHud != nullptr) {
-        globalHud->windowResized(from, to);
+    if (getGlobalHud() != nullptr) {
+        getGlobalHud()->windowResized(from, to);
     }
     director->invalidateScreen();
 }
@@ -1334,16 +1318,16 @@ void GameScene::update(float dt)
 {
     followWindowShape();
     controllerCursor->update(dt);
-    if (globalHud != nullptr) {
-        globalHud->update(dt);
+    if (getGlobalHud() != nullptr) {
+        getGlobalHud()->update(dt);
     }
     setRestInterval(waitsOnPlayer() ? kWaitingRestInterval : 0);
 }
 
 bool GameScene::waitsOnPlayer() const
 {
-    if (watching || Utility::isUIBlocked() || globalHud == nullptr || globalHud->isCutScene() ||
-        globalHud->isReplay()) {
+    if (watching || Utility::isUIBlocked() || getGlobalHud() == nullptr || getGlobalHud()->isCutScene() ||
+        getGlobalHud()->isReplay()) {
         return false;
     }
     auto* player = dynamic_cast<Player*>(Utility::getApplicationContext()->get("active.player"));
@@ -1499,8 +1483,8 @@ void GameScene::resetAxis()
 int GameScene::getSpecialAbilityCount()
 {
     int count = 0;
-    for (int i = 0; globalHud != nullptr && i < 28; ++i) {
-        MenuButton* button = globalHud->getInteractionButtons(i);
+    for (int i = 0; getGlobalHud() != nullptr && i < 28; ++i) {
+        MenuButton* button = getGlobalHud()->getInteractionButtons(i);
         if (button != nullptr && button->isVisible() && button->getIsEnabled()) {
             ++count;
         }
@@ -1526,18 +1510,18 @@ bool GameScene::handKeysBackToCursor()
 
 void GameScene::keyBackClicked()
 {
-    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || globalHud == nullptr) {
+    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || getGlobalHud() == nullptr) {
         return;
     }
     if (!Utility::isUIBlocked()) {
         if (handKeysBackToCursor() || (holdsThePad() && controllerCursor->back())) {
             return;
         }
-        globalHud->onPauseClicked();
-    } else if (globalHud->isSkipCutsceneButtonEnabled()) {
-        globalHud->performSkipCutsceneButtonClick();
-    } else if (globalHud->isReplay()) {
-        globalHud->performSkipReplayButtonClick();
+        getGlobalHud()->onPauseClicked();
+    } else if (getGlobalHud()->isSkipCutsceneButtonEnabled()) {
+        getGlobalHud()->performSkipCutsceneButtonClick();
+    } else if (getGlobalHud()->isReplay()) {
+        getGlobalHud()->performSkipReplayButtonClick();
     }
 }
 

@@ -12,10 +12,12 @@
 #include "framework/services/input/InputDelegate.h"
 #include "game/ui/KeyboardPadKeys.h"
 #include "game/core/IGameEventReceiver.h"
+#include "game/core/IGlobalHud.h"
 #include "game/model/StartSettings.h"
 #include "game/match/TurnCheck.h"
 #include "game/model/IOrderMatch.h"
 #include "game/model/MatchState.h"
+#include "game/units/IMatchScene.h"
 
 namespace kite {
 class KTArray;
@@ -33,7 +35,6 @@ class DataOutputStream;
 class GameEndHandler;
 class HexMap;
 class HexTile;
-class IGlobalHud;
 struct LevelDataPlayer;
 class MPDestroyAllHandler;
 class NeutralHandler;
@@ -51,7 +52,8 @@ class GameScene : public kite::KTScene,
                   public IGameEventReceiver,
                   public qvutil::InputDelegate,
                   public KeyboardPadKeys,
-                  public IOrderMatch {
+                  public IOrderMatch,
+                  public IMatchScene {
 public:
     // The keyboard's keys of a match beside the arrows, Enter and Escape (the pad's back button).
     static constexpr kite::ktKeypadCode kKeyEndTurn = 'e';
@@ -128,7 +130,7 @@ public:
     void setPrizePool(float amount) { prizePool = amount; }
     // What the side pays for a fortification, a camouflage or an instant supply: from its gold,
     // and most of it into the pot.
-    void payIntoPot(Player* side, int price);
+    void payIntoPot(Player* side, int price) override;
     // The match's state now: its units' records, the sides' accounts, the turn counters and the
     // seeded generator.
     MatchState currentState();
@@ -185,7 +187,7 @@ public:
     void startControler();
     void stopControler();
     bool getControlerActive() const;
-    void setControlerActive(bool active);
+    void setControlerActive(bool active) override;
     bool isControllerCursorEnabled() const;
     void setControllerCursorEnabled(bool enabled);
     void setControllerCursorPosition(HexTile* tile);
@@ -211,8 +213,8 @@ public:
     static constexpr float CONTROLLER_THROTTLE_TIME = 0.2f;
 
     // The heads-up display of the running match; null outside a match or before it exists.
-    static IGlobalHud* getGlobalHud() { return globalHud; }
-    static void setGlobalHud(IGlobalHud* hud) { globalHud = hud; }
+    static IGlobalHud* getGlobalHud() { return IGlobalHud::shown(); }
+    static void setGlobalHud(IGlobalHud* hud) { IGlobalHud::setShown(hud); }
 
     // Computer against computer (`--autoplay`): every side is a computer player, and matches
     // show no overlay or end-turn button and write no save of their own.
@@ -290,7 +292,6 @@ private:
     TurnCheck::Seal seal;
     std::unique_ptr<ControllerCursor> controllerCursor;
 
-    static IGlobalHud* globalHud;
     static bool autoplay;
     static bool autoplayReplays;
     static bool checking;

@@ -27,9 +27,7 @@
 #include "game/match/AiData.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
-#include "game/script/MissionManager.h"
-#include "game/script/ScriptManager.h"
-#include "game/script/ScriptMission.h"
+#include "game/match/IMissionScript.h"
 #include "game/units/BuyComponent.h"
 #include "game/model/UnitUtils.h"
 #include "game/units/Unit.h"
@@ -72,8 +70,11 @@ int distance(HexTile* a, HexTile* b)
 // A value the mission library stored for an objective ("ml.<name>.<id>"), -1 when there is none.
 int stored(const char* name, int id)
 {
-    ScriptManager* script = ScriptManager::sharedInstance();
-    return script != nullptr ? script->getValue(std::string("ml.") + name + "." + std::to_string(id)) : -1;
+    IMissionScript* script = IMissionScript::shared();
+    if (script == nullptr || !script->runs()) {
+        return -1;
+    }
+    return script->getValue(std::string("ml.") + name + "." + std::to_string(id));
 }
 
 Unit* livingUnit(int id)
@@ -180,15 +181,12 @@ void MissionPlayer::handleEvent(const Message& message)
 std::vector<MissionPlayer::Goal> MissionPlayer::readGoals(HexTile* near)
 {
     std::vector<Goal> goals;
-    MissionManager* missions = MissionManager::sharedInstance();
-    for (const auto& entry : missions->getMissions()) {
-        ScriptMission* mission = entry.second;
-        if (mission == nullptr || mission->getStatus() != SCRIPT_MISSION_IN_PROGRESS) {
-            continue;
-        }
+    IMissionScript* mission = IMissionScript::shared();
+    for (const IMissionScript::Objective& objective :
+         mission != nullptr ? mission->openObjectives() : std::vector<IMissionScript::Objective>()) {
         Goal goal;
-        goal.id = entry.first;
-        goal.primary = mission->getIsPrimary();
+        goal.id = objective.id;
+        goal.primary = objective.primary;
         const int kind = stored("kind", goal.id);
         goal.kind = kind >= 0 && kind <= static_cast<int>(Kind::kKeepAlive) ? static_cast<Kind>(kind) : Kind::kCustom;
         switch (goal.kind) {
@@ -858,15 +856,18 @@ std::vector<int> MissionPlayer::objectiveFoes(Player* player, const std::vector<
 
 int MissionPlayer::roundsLeft()
 {
-    ScriptManager* script = ScriptManager::sharedInstance();
-    const int limit = script != nullptr ? script->getValue("ml.limit") : -1;
+    IMissionScript* script = IMissionScript::shared();
+    if (script == nullptr || !script->runs()) {
+        return -1;
+    }
+    const int limit = script->getValue("ml.limit");
     return limit < 0 ? -1 : std::max(0, limit - script->getCurrentRound());
 }
 
 bool MissionPlayer::isBehindTime(Unit* leader, HexTile* target, int left)
 {
-    ScriptManager* script = ScriptManager::sharedInstance();
-    if (target == nullptr || left < 0 || script == nullptr || leader->getTile() == nullptr) {
+    IMissionScript* script = IMissionScript::shared();
+    if (target == nullptr || left < 0 || script == nullptr || !script->runs() || leader->getTile() == nullptr) {
         return false;
     }
     const int played = script->getCurrentRound();

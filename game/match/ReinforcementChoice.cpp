@@ -8,7 +8,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/BuyComponent.h"
 #include "game/units/Unit.h"
 #include "game/model/UnitUtils.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/KTLog.h"
 #include "game/core/DataInputStream.h"
-#include "game/script/ScriptManager.h"
+#include "game/match/IMissionScript.h"
 
 namespace ashvale {
 
@@ -17,7 +17,11 @@ bool SavegameCheck::read(const std::string& bytes, const std::string& name, bool
     stream->setLogsFailures(false);
     MatchRecord::Reading reading;
     reading.online = online;
-    reading.scriptFunctions = &ScriptManager::functionsOfScript;
+    if (IMissionScript* mission = IMissionScript::shared()) {
+        reading.scriptFunctions = [mission](const std::string& scriptFilename) {
+            return mission->functionsOfScript(scriptFilename);
+        };
+    }
     if (record.read(stream, reading)) {
         return true;
     }

@@ -8,6 +8,7 @@
 #include "game/core/Component.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/model/MatchRecord.h"
+#include "game/units/ISquadLeader.h"
 
 namespace ashvale {
 
@@ -18,7 +19,7 @@ class Unit;
 // Runs the pass of one computer squad: the leader and then each member decide, and the whole
 // squad decides a second time (the control pass). Carried by the squad's leader; passes on to
 // another member when the leader goes.
-class SquadLeader : public Component, public IGameEventReceiver {
+class SquadLeader : public Component, public IGameEventReceiver, public ISquadLeader {
 public:
     SquadLeader();
     ~SquadLeader() override;
@@ -58,8 +59,8 @@ public:
     bool isControllCalculation() const { return controlPass; }
     Unit* getLeader() const { return leader; }
     std::vector<Unit*>& getSquadMembers() { return members; }
-    HexTile* getScriptTile() const { return scriptTile; }
-    void setScriptTile(HexTile* tile) { scriptTile = tile; }
+    HexTile* getScriptTile() const override { return scriptTile; }
+    void setScriptTile(HexTile* tile) override { scriptTile = tile; }
     void setDefenseZone(HexTile* tile, int radius);
     HexTile* getDefendedTile() const { return defendedTile; }
     int getDefenseRadius() const { return defenseRadius; }

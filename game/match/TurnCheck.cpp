@@ -21,7 +21,7 @@
 #include "game/model/MatchState.h"
 #include "game/match/OnlineStakes.h"
 #include "game/match/SavegameCheck.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"
 #include "game/model/SerializableUnit.h"

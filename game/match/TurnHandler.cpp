@@ -42,7 +42,7 @@
 #include "game/model/MatchLimits.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"

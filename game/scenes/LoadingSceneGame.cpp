@@ -42,7 +42,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/OnlineStakes.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnDataHead.h"
 #include "game/match/TurnHandler.h"

@@ -34,7 +34,7 @@
 #include "framework/services/socialgaming/SocialGamingManager.h"
 #include "game/ui/ControllerButtonComponent.h"
 #include "game/match/OnlineStakes.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/EndSceneBackgroundLayer.h"

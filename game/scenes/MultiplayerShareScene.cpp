@@ -10,7 +10,7 @@
 #include "framework/core/Language.h"
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
 #include "game/scenes/MultiplayerEndScene.h"

@@ -46,10 +46,11 @@
 #include "game/match/ActionRecorder.h"
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
+#include "game/match/IMissionScript.h"
 #include "game/model/MatchLimits.h"
 #include "game/model/MatchRecord.h"
 #include "game/core/IGlobalHud.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"
@@ -735,5 +736,139 @@ bool ScriptManager::definesFunction(const std::string& name) const
     lua_pop(L, 1);
     return defined;
 }
+
+namespace {
+
+// The match's mission as the scripts hold it: the objectives of the mission manager, the trigger
+// manager's triggers and the script manager's script. The managers are made on their first use,
+// as the match's direct calls made them.
+class MatchMission : public IMissionScript {
+public:
+    MatchMission() { IMissionScript::install(this); }
+    ~MatchMission() override { IMissionScript::install(nullptr); }
+
+    void start(GameScene* scene, int levelId) override
+    {
+        TriggerManager::sharedInstance()->initWithLevelId(levelId);
+        ScriptManager::createInstanceWithGameScene(scene, false);
+    }
+
+    void restore(GameScene* scene, int levelId, const MatchRecord& record) override
+    {
+        // The objectives of the save alone, not those of a match before it.
+        MissionManager::purgeInstance();
+        MissionManager::sharedInstance()->takeObjectives(record.medalXp, record.objectives);
+        // The save's triggers replace the level's.
+        TriggerManager* triggers = TriggerManager::sharedInstance();
+        triggers->initWithLevelId(levelId);
+        triggers->takeTriggers(record.triggers);
+        if (record.hasScriptValues) {
+            ScriptManager::createInstanceWithGameScene(scene, true);
+            ScriptManager::sharedInstance()->takeStoredValues(record.scriptValues, record.delayedCalls);
+        }
+    }
+
+    void save(MatchRecord& record) override
+    {
+        MissionManager* missions = MissionManager::sharedInstance();
+        record.medalXp = missions->getMedalXPOverride();
+        record.objectives = missions->getObjectives();
+        record.triggers = TriggerManager::sharedInstance()->getTriggerRecords();
+        if (ScriptManager* script = ScriptManager::sharedInstance()) {
+            record.hasScriptValues = true;
+            record.scriptValues = script->getStoredValues();
+        }
+    }
+
+    void end() override
+    {
+        MissionManager::purgeInstance();
+        TriggerManager::purgeInstance();
+        ScriptManager::purgeInstance();
+    }
+
+    bool runs() override { return ScriptManager::sharedInstance() != nullptr; }
+
+    void enter() override
+    {
+        if (ScriptManager* script = ScriptManager::sharedInstance()) {
+            script->onEnter();
+        }
+    }
+
+    void exit() override
+    {
+        if (ScriptManager* script = ScriptManager::sharedInstance()) {
+            script->onExit();
+        }
+    }
+
+    std::set<std::string> functionsOfScript(const std::string& scriptFilename) override
+    {
+        return ScriptManager::functionsOfScript(scriptFilename);
+    }
+
+    void skipCutscene() override
+    {
+        ScriptManager* script = ScriptManager::sharedInstance();
+        if (script != nullptr && !script->isSkippingCutscene()) {
+            script->skipCutscene();
+        }
+    }
+
+    bool showsPopup() override
+    {
+        ScriptManager* script = ScriptManager::sharedInstance();
+        return script != nullptr && script->getCurrentPopup() != nullptr;
+    }
+
+    void acceptPopup() override
+    {
+        ScriptManager* script = ScriptManager::sharedInstance();
+        if (ScriptPopup* popup = script != nullptr ? script->getCurrentPopup() : nullptr) {
+            popup->accept();
+        }
+    }
+
+    int getValue(const std::string& key) override
+    {
+        ScriptManager* script = ScriptManager::sharedInstance();
+        return script != nullptr ? script->getValue(key) : -1;
+    }
+
+    int getCurrentRound() override
+    {
+        ScriptManager* script = ScriptManager::sharedInstance();
+        return script != nullptr ? script->getCurrentRound() : 0;
+    }
+
+    std::vector<Objective> openObjectives() override
+    {
+        std::vector<Objective> open;
+        for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
+            ScriptMission* mission = entry.second;
+            if (mission != nullptr && mission->getStatus() == SCRIPT_MISSION_IN_PROGRESS) {
+                Objective objective;
+                objective.id = entry.first;
+                objective.primary = mission->getIsPrimary();
+                open.push_back(objective);
+            }
+        }
+        return open;
+    }
+
+    bool allPrimaryObjectivesDone() override { return MissionManager::sharedInstance()->allPrimaryMissionsDone(); }
+
+    void failOpenObjectives() override
+    {
+        for (const auto& entry : MissionManager::sharedInstance()->getMissions()) {
+            if (entry.second->getStatus() != SCRIPT_MISSION_ACCOMPLISHED) {
+                entry.second->setStatus(SCRIPT_MISSION_FAILED);
+            }
+        }
+    }
+} matchMission;
+
+} // namespace
 
 } // namespace ashvale

@@ -46,7 +46,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/core/IGlobalHud.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/profile/PlayerProfile.h"

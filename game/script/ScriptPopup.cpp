@@ -39,4 +39,9 @@ bool ScriptPopup::initWithText(const std::string& text, kite::KTObject* target, 
     return true;
 }
 
+void ScriptPopup::accept()
+{
+    onOkClicked(okButton);
+}
+
 } // namespace ashvale

@@ -25,6 +25,8 @@ public:
     const std::string& getScriptCancelFuncname() const { return scriptCancelFuncname; }
     MenuButtonSprite* getOkButton() const { return okButton; }
     MenuButtonSprite* getCancelButton() const { return cancelButton; }
+    // Accepts the popup as a tap on its ok button does.
+    void accept();
 
 private:
     std::string scriptAcceptFuncname;

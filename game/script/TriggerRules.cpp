@@ -3,7 +3,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/script/TriggerManager.h"
 #include "game/units/Unit.h"
 

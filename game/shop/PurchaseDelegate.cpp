@@ -10,7 +10,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/shop/AdBannerManager.h"
 #include "game/ui/PauseOverlay.h"

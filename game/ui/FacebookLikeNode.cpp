@@ -11,7 +11,7 @@
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/ui/PanelLayout.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/ui/PauseOverlay.h"

@@ -18,7 +18,7 @@
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/QuestHandler.h"
 #include "game/profile/QuestRewardData.h"

@@ -18,7 +18,7 @@
 #include "game/core/UnitSorageTaskData.h"
 #include "game/core/Utility.h"
 #include "game/map/HexTile.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/model/SerializableUnit.h"
 #include "game/units/Unit.h"
 

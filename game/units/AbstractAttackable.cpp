@@ -14,7 +14,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

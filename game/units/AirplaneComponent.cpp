@@ -5,7 +5,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/AirplaneAnimation.h"
 #include "game/model/SerializableUnit.h"
 #include "game/units/SupplyComponent.h"

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
@@ -14,8 +13,8 @@
 #include "game/core/UnitMessage.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/IMatchScene.h"
+#include "game/units/Player.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
@@ -172,7 +171,7 @@ void BuyComponent::clearTargets()
 
 void BuyComponent::refuse(const char* textKey)
 {
-    if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+    if (IGlobalHud* hud = IGlobalHud::shown()) {
         hud->showRefusal(textKey);
     }
 }
@@ -221,8 +220,8 @@ bool BuyComponent::handleTargetSelection(int unitType, HexTile* tile)
     }
     unit->setIsHiddenByFogOfWar(false, infantry ? 0.0f : kFadeInTime);
     unit->scheduleTask(TaskData(kTaskRefresh));
-    if (GameScene::getGlobalHud() != nullptr) {
-        if (auto* scene = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
+    if (IGlobalHud::shown() != nullptr) {
+        if (IMatchScene* scene = IMatchScene::running()) {
             scene->setControlerActive(false);
         }
     }

@@ -10,7 +10,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

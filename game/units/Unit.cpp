@@ -36,10 +36,10 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/PathFinder.h"
-#include "game/match/AiState.h"
-#include "game/match/SquadLeader.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
+#include "game/units/ISquadLeader.h"
+#include "game/units/IUnitAiState.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/UnitCamouflage.h"
 
@@ -849,7 +849,7 @@ void Unit::setAiStateComp(Component* component)
 
 int Unit::getAiState() const
 {
-    if (auto* state = dynamic_cast<AiState*>(aiStateComp)) {
+    if (auto* state = dynamic_cast<IUnitAiState*>(aiStateComp)) {
         return state->getAiState();
     }
     return aiState;
@@ -1341,7 +1341,7 @@ SerializableUnit Unit::toSerializable()
     }
     record.squadId = squadId;
     record.aiState = getAiState();
-    if (auto* leader = dynamic_cast<SquadLeader*>(squadLeaderComp)) {
+    if (auto* leader = dynamic_cast<ISquadLeader*>(squadLeaderComp)) {
         if (HexTile* scriptTile = leader->getScriptTile()) {
             record.scriptTileColumn = scriptTile->getMapPositionX();
             record.scriptTileRow = scriptTile->getMapPositionY();
@@ -1394,9 +1394,9 @@ void Unit::fromSerializable(const SerializableUnit& record)
         stock->setCurrentSupplyLoad(record.supplyLoad);
     }
     // A former leader brought back by a replay hands its script tile to the squad's leader now.
-    auto* leader = dynamic_cast<SquadLeader*>(squadLeaderComp);
+    auto* leader = dynamic_cast<ISquadLeader*>(squadLeaderComp);
     if (leader == nullptr && squadLeader != nullptr) {
-        leader = dynamic_cast<SquadLeader*>(squadLeader->getSquadLeaderComp());
+        leader = dynamic_cast<ISquadLeader*>(squadLeader->getSquadLeaderComp());
     }
     if (leader != nullptr && map != nullptr && record.scriptTileColumn != -1 && record.scriptTileRow != -1) {
         leader->setScriptTile(map->getTile(record.scriptTileColumn, record.scriptTileRow));

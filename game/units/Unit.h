@@ -10,7 +10,7 @@
 #include "engine/base/KTGeometry.h"
 #include "game/core/GameObject.h"
 #include "game/map/ITileUnit.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/model/SerializableUnit.h"
 
 namespace kite {

@@ -22,9 +22,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/model/PathFinder.h"
-#include "game/match/ActionRecorder.h"
-#include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/HeldSound.h"
 #include "game/model/SerializableUnit.h"
 #include "game/units/SingleSpriteComponent.h"
@@ -221,7 +219,7 @@ void UnitCamouflage::scheduleEndOfCamouflageCycle()
         Context* context = owner->getContext();
         if (context != nullptr && context->getInt("unit.interactionmode") == 1) {
             context->setInt("unit.interactionmode", -1);
-            if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+            if (IGlobalHud* hud = IGlobalHud::shown()) {
                 hud->stopGameAndStartHudControlHandler();
             }
         }
@@ -299,7 +297,7 @@ void UnitCamouflage::updateReplayedCamouflageState()
     // The spotting goes by the side whose turn is replayed, as it did in that turn (a neutral
     // building or a watching unit next to it spotted nothing then); only what is shown goes by
     // the watching side.
-    Player* onTurn = ActionRecorder::sharedInstance()->getReplayedPlayer();
+    Player* onTurn = replayedSideSource != nullptr ? replayedSideSource() : nullptr;
     const bool automatic = owner->getAutoCamouflage();
     const std::vector<int>& spotters = owner->getSpottedByPlayers();
     const bool spottedBefore =

@@ -15,6 +15,7 @@ namespace ashvale {
 
 class HeldSound;
 class HexMap;
+class Player;
 class SerializableUnit;
 class Unit;
 
@@ -49,6 +50,11 @@ public:
     bool getUncamouflageStarted() const { return uncamouflageStarted; }
     bool isCamouflageCycleRunning() const { return camouflageCycleRunning; }
 
+    // The side whose recorded turn the match replays, null when none is: the match's action
+    // recorder answers it (game/match/ActionRecorder.cpp). Without an answer no turn is replayed.
+    using ReplayedSideSource = Player* (*)();
+    static void setReplayedSideSource(ReplayedSideSource source) { replayedSideSource = source; }
+
 private:
     using Component::initForObject;
 
@@ -66,6 +72,8 @@ private:
     bool camouflageCycleRunning;
     bool uncamouflageStarted;
     HexMap* map;
+
+    static inline ReplayedSideSource replayedSideSource = nullptr;
 };
 
 } // namespace ashvale

@@ -13,7 +13,6 @@
 #include "game/core/TaskData.h"
 #include "game/core/UnitMessage.h"
 #include "game/core/UnitSorageTaskData.h"
-#include "game/match/GameScene.h"
 #include "game/units/HeldSound.h"
 #include "game/model/SerializableUnit.h"
 #include "game/units/Unit.h"
@@ -206,7 +205,7 @@ void UnitFortify::leaveFortifyMode()
     Context* context = unit->getContext();
     if (context != nullptr && context->getInt("unit.interactionmode") == 0) {
         context->setInt("unit.interactionmode", -1);
-        if (IGlobalHud* hud = GameScene::getGlobalHud()) {
+        if (IGlobalHud* hud = IGlobalHud::shown()) {
             hud->stopGameAndStartHudControlHandler();
         }
     }

@@ -26,7 +26,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/Path.h"
 #include "game/model/PathFinder.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/sound/SoundFadeAction.h"
 #include "game/sound/SoundSystem.h"
 #include "game/units/Unit.h"

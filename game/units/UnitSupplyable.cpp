@@ -11,7 +11,6 @@
 #include "engine/actions/KTSequence.h"
 #include "engine/actions/KTSpawn.h"
 #include "engine/render/KTSprite.h"
-#include "engine/base/KTDirector.h"
 #include "engine/base/KTLog.h"
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
@@ -23,8 +22,8 @@
 #include "game/core/Utility.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
-#include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/IMatchScene.h"
+#include "game/units/Player.h"
 #include "game/units/HeldSound.h"
 #include "game/units/Unit.h"
 
@@ -257,7 +256,7 @@ bool UnitSupplyable::buyInstantSupply(bool fill)
     unit->scheduleTask(UnitInteractionTaskData(kTaskBeSupplied, unit, nullptr));
     unit->scheduleTask(TaskData(kTaskRefresh));
     unit->scheduleTask(TaskData(kTaskMovementRange, -1, 0));
-    if (auto* scene = dynamic_cast<GameScene*>(kite::KTDirector::sharedDirector()->getRunningScene())) {
+    if (IMatchScene* scene = IMatchScene::running()) {
         scene->payIntoPot(player, price);
     } else {
         player->addLocalGold(-price);

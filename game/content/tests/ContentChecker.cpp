@@ -34,7 +34,7 @@ extern "C" {
 #include "game/core/LevelDataTrigger.h"
 #include "game/core/UnitCategory.h"
 #include "game/core/UnitData.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/scenes/ImagesLoader.h"
 #include "game/script/ScriptManager.h"
 #include "game/sound/SoundSystem.h"

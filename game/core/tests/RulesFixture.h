@@ -14,7 +14,7 @@
 #include "game/core/IRulesMap.h"
 #include "game/core/IRulesTile.h"
 #include "game/core/tests/CoreTestSupport.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 
 namespace ashvale {
 namespace {

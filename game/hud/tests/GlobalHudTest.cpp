@@ -45,7 +45,7 @@
 #include "game/map/HexTile.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"

@@ -25,7 +25,7 @@
 #include "game/hud/tests/HudMatchTest.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/scenes/EndScene.h"
 #include "game/script/MissionLog.h"
 #include "game/script/MissionManager.h"

@@ -13,7 +13,7 @@
 #include "game/model/HexCell.h"
 #include "game/model/HexGrid.h"
 #include "game/model/IMapUnit.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {

@@ -28,7 +28,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/GameScene.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/profile/GameServiceReports.h"

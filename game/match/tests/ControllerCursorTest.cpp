@@ -23,7 +23,7 @@
 #include "game/core/UnitMessage.h"
 #include "game/match/ControllerCursor.h"
 #include "game/core/IGlobalHud.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/units/Unit.h"
 

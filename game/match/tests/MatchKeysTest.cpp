@@ -15,7 +15,7 @@
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ControllerCursor.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/ui/tests/BundleSheets.h"

@@ -1,7 +1,7 @@
 #ifndef ASHVALE_MATCH_TESTS_MATCHTESTSUPPORT_H
 #define ASHVALE_MATCH_TESTS_MATCHTESTSUPPORT_H
 
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 
 namespace ashvale {
 namespace test {

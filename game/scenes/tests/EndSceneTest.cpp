@@ -27,7 +27,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/Utility.h"
 #include "game/core/Message.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/KTEmptyTransition.h"

@@ -48,7 +48,7 @@
 #include "game/model/MatchLimits.h"
 #include "game/model/RecordActionData.h"
 #include "game/match/ActionRecorder.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/scenes/DeepLinkHandler.h"
 #include "game/scenes/MultiplayerEndScene.h"

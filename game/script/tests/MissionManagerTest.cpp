@@ -18,6 +18,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IGameEventReceiver.h"
 #include "game/core/MissionMessage.h"
+#include "game/match/IMissionScript.h"
 #include "game/script/ScriptMission.h"
 #include "game/sound/SoundSystem.h"
 
@@ -144,6 +145,45 @@ TEST_F(MissionManagerTest, StatusChangesAnnounceAndTheLastPrimaryFinishesTheLeve
     second->setStatus(SCRIPT_MISSION_FAILED);
     EXPECT_EQ(events.take(), std::vector<int>{27});
     EXPECT_TRUE(playing("music_game_lost"));
+}
+
+// The match reads and ends the objectives through the mission the scripts install.
+TEST_F(MissionManagerTest, TheMatchReadsAndFailsTheObjectivesThroughTheInstalledMission)
+{
+    IMissionScript* mission = IMissionScript::shared();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_FALSE(mission->runs());
+    EXPECT_EQ(mission->getValue("ml.limit"), -1);
+    EXPECT_FALSE(mission->showsPopup());
+
+    const struct {
+        int id;
+        bool primary;
+        ScriptMissionStatus status;
+        ScriptMissionStatus afterLoss;
+    } cases[] = {
+        {4, false, SCRIPT_MISSION_IN_PROGRESS, SCRIPT_MISSION_FAILED},
+        {1, true, SCRIPT_MISSION_IN_PROGRESS, SCRIPT_MISSION_FAILED},
+        {2, true, SCRIPT_MISSION_ACCOMPLISHED, SCRIPT_MISSION_ACCOMPLISHED},
+        {3, false, SCRIPT_MISSION_NOT_STARTED, SCRIPT_MISSION_FAILED},
+    };
+    for (const auto& entry : cases) {
+        ASSERT_TRUE(manager->createAndAddMission(entry.id, entry.primary, "T_HOLD"));
+        manager->getMissionById(entry.id)->setStatus(entry.status);
+    }
+    const std::vector<IMissionScript::Objective> open = mission->openObjectives();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].id, 1);
+    EXPECT_TRUE(open[0].primary);
+    EXPECT_EQ(open[1].id, 4);
+    EXPECT_FALSE(open[1].primary);
+    EXPECT_FALSE(mission->allPrimaryObjectivesDone());
+
+    mission->failOpenObjectives();
+    for (const auto& entry : cases) {
+        EXPECT_EQ(manager->getMissionById(entry.id)->getStatus(), entry.afterLoss) << "objective " << entry.id;
+    }
+    EXPECT_TRUE(mission->openObjectives().empty());
 }
 
 TEST_F(MissionManagerTest, AnEmptyManagerIsDoneAndHasNothingStarted)

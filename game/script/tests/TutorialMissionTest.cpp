@@ -23,7 +23,7 @@
 #include "game/map/HexTile.h"
 #include "game/match/GameScene.h"
 #include "game/match/MatchLauncher.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/model/StartSettings.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/script/ScriptManager.h"

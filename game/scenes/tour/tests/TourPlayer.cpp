@@ -13,7 +13,7 @@
 #include "game/model/PathFinder.h"
 #include "game/match/GameScene.h"
 #include "game/match/MPDestroyAllHandler.h"
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 #include "game/match/TurnHandler.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/ui/MenuButtonSprite.h"

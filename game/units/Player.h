@@ -1,5 +1,5 @@
-#ifndef ASHVALE_MATCH_PLAYER_H
-#define ASHVALE_MATCH_PLAYER_H
+#ifndef ASHVALE_UNITS_PLAYER_H
+#define ASHVALE_UNITS_PLAYER_H
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "game/match/Player.h"
+#include "game/units/Player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "engine/base/KTScheduler.h"
 #include "engine/base/KTLog.h"
 #include "game/core/Context.h"
-#include "game/match/SquadLeader.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
@@ -29,6 +28,7 @@
 #include "game/map/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
+#include "game/units/ISquadLeader.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/Unit.h"
 #include "game/model/UnitUtils.h"
@@ -632,7 +632,7 @@ void Player::applySquadBuffer()
     for (const SquadBufferStore& entry : squadBuffer) {
         HexTile* tile = map != nullptr ? map->getTile(entry.x, entry.y) : nullptr;
         for (Unit* unit : units) {
-            auto* leader = dynamic_cast<SquadLeader*>(unit->getSquadLeaderComp());
+            auto* leader = dynamic_cast<ISquadLeader*>(unit->getSquadLeaderComp());
             if (leader != nullptr && unit->getSquadId() == entry.squadId) {
                 leader->setScriptTile(tile);
             }
