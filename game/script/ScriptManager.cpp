@@ -52,7 +52,6 @@
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/core/INotificationLayer.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptBindings.h"

@@ -49,7 +49,6 @@
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptAttackUnit.h"
 #include "game/script/ScriptCaptureUnit.h"

@@ -46,10 +46,10 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/match/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptAttackUnit.h"
 #include "game/script/ScriptCaptureUnit.h"
@@ -85,7 +85,7 @@ void ScriptManager::setAnimationSpeed(float speed)
 
 void ScriptManager::restoreAnimationSpeed()
 {
-    setAnimationSpeed(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+    setAnimationSpeed(1.0f - IPlayerProfile::shared()->getAnimationSpeed());
 }
 
 void ScriptManager::startCutscene()
