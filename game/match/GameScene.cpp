@@ -46,6 +46,7 @@
 #include "game/match/AiState.h"
 #include "game/match/HumanPlayer.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/OnlineParticipants.h"
@@ -56,8 +57,6 @@
 #include "game/model/MatchState.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/Achievements.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
@@ -277,7 +276,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
                 player->setTBMPParticipantId(id);
             }
         } else {
-            player->setName(index == 0 ? PlayerProfile::sharedInstance()->getName() : std::string("CPU"));
+            player->setName(index == 0 ? IPlayerProfile::shared()->getName() : std::string("CPU"));
         }
         players->addObject(player);
     }
@@ -455,12 +454,12 @@ int GameScene::getLocalGold() const
 
 int GameScene::loadXp() const
 {
-    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : PlayerProfile::sharedInstance()->getXp();
+    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : IPlayerProfile::shared()->getXp();
 }
 
 int GameScene::loadGold() const
 {
-    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : PlayerProfile::sharedInstance()->getGold();
+    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : IPlayerProfile::shared()->getGold();
 }
 
 void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
@@ -468,8 +467,8 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     if (getGameMode() == GAME_MODE_PASS_AND_PLAY) {
         return;
     }
-    Achievements::onIncreaseXP(newXp);
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    IPlayerProfile* profile = IPlayerProfile::shared();
+    profile->onIncreaseXP(newXp);
     profile->setGold(gold);
     profile->setXp(newXp);
     profile->save();
@@ -584,16 +583,16 @@ void GameScene::saveGame()
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
         if (stream == nullptr) {
             kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
         writeSaveGameData(stream, kSaveVersion);
         if (!stream->close()) {
             kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
-        PlayerProfile::noteSaveResult(true);
+        IPlayerProfile::shared()->noteSaveResult(true);
         const std::string key = "level.save." + std::to_string(levelId) + "-" + std::to_string(nextSaveSpot);
         kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
         defaults->setIntegerForKey(key.c_str(), turnHandler != nullptr ? turnHandler->getTurnCount() : 0);
@@ -614,14 +613,14 @@ void GameScene::saveGame()
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
         if (stream == nullptr) {
             kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
         writeSaveGameData(stream, version);
         written = stream->getPosition();
         if (!stream->close()) {
             kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
         // Older states stay in their version while they are small enough for it.
@@ -629,7 +628,7 @@ void GameScene::saveGame()
             break;
         }
     }
-    PlayerProfile::noteSaveResult(true);
+    IPlayerProfile::shared()->noteSaveResult(true);
 }
 
 int GameScene::calculateNextSaveSpot(int spot)
@@ -781,7 +780,7 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     watching = match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN;
     if (!watching && !OnlineParticipants::isLocal(matchId, active)) {
         kite::KTLog("### WARNING! Logged-in participant (%s) != active participant (%s) ###",
-                    PlayerProfile::sharedInstance()->getOnlineParticipantId().c_str(), active.c_str());
+                    IPlayerProfile::shared()->getOnlineParticipantId().c_str(), active.c_str());
     }
     setTBMPMatch(match);
     // A refused match id gives no path, and so no stream.
@@ -1124,7 +1123,7 @@ void GameScene::savePlayerStats(bool)
     if (tutorial || player == nullptr) {
         return;
     }
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    IPlayerProfile* profile = IPlayerProfile::shared();
     profile->setGold(player->getGold());
     profile->setXp(player->getXp());
     profile->save();

@@ -32,6 +32,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/LambdaDelayedAction.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
@@ -43,7 +44,6 @@
 #include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/units/Unit.h"
@@ -570,7 +570,7 @@ void TurnHandler::returnToMainMenu()
     auto* backdrop = kite::KTNode::create();
     backdrop->setPosition(kite::KTPoint(0.0f, 0.0f));
     backdrop->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
-    MainMenu::addMenuBackground(backdrop, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, false, false);
+    MainMenu::addMenuBackground(backdrop, true, IPlayerProfile::shared()->hasAds() ? 2 : 1, false, false);
     scene->addChild(backdrop, 15000);
     removeSwitchPlayerLayer();
     if (kite::KTScene* menu = MainMenu::create(true, false)) {
