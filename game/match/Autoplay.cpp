@@ -24,6 +24,7 @@
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/IAttackStats.h"
+#include "game/core/IScriptPopup.h"
 #include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/UnitData.h"
@@ -48,8 +49,6 @@
 #include "game/model/StartSettings.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
-#include "game/script/ScriptPopup.h"
-#include "game/ui/MenuButtonSprite.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
@@ -302,7 +301,7 @@ void Autoplay::answerScript()
     if (Utility::getApplicationContext()->getInt("cutscene.mode") == 1 && !script->isSkippingCutscene()) {
         script->skipCutscene();
     }
-    ScriptPopup* popup = script->getCurrentPopup();
+    IScriptPopup* popup = script->getCurrentPopup();
     if (popup == nullptr) {
         popupFrames = 0;
         return;
@@ -311,7 +310,7 @@ void Autoplay::answerScript()
     if (++popupFrames > 1) {
         popupFrames = 0;
         ++popupsAccepted;
-        popup->onOkClicked(popup->getOkButton());
+        popup->accept();
     }
 }
 

@@ -53,6 +53,7 @@
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
 #include "game/core/INotificationLayer.h"
+#include "game/core/IScriptPopup.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptBindings.h"
 #include "game/script/ScriptAttackUnit.h"
@@ -60,7 +61,6 @@
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
-#include "game/script/ScriptPopup.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
@@ -72,7 +72,7 @@
 #include "game/script/TriggerRules.h"
 #include "game/script/TutorialController.h"
 #include "game/sound/SoundSystem.h"
-#include "game/ui/PopupManager.h"
+#include "game/script/PopupManager.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
@@ -153,7 +153,7 @@ ScriptManager::~ScriptManager()
         map->release();
     }
     if (currentPopup != nullptr) {
-        currentPopup->release();
+        currentPopup->getPopupObject()->release();
     }
     dropHints();
 }

@@ -1,4 +1,4 @@
-#include "game/script/ScriptPopup.h"
+#include "game/ui/ScriptPopup.h"
 
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/LanguageConfig.h"
@@ -37,6 +37,21 @@ bool ScriptPopup::initWithText(const std::string& text, kite::KTObject* target, 
     scriptAcceptFuncname = acceptFunction;
     scriptCancelFuncname = cancelFunction;
     return true;
+}
+
+void ScriptPopup::setControllerHandover(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend)
+{
+    setControlerCallbacks(target, resume, suspend);
+}
+
+void ScriptPopup::showPopup()
+{
+    show(false);
+}
+
+void ScriptPopup::accept()
+{
+    onOkClicked(getOkButton());
 }
 
 } // namespace ashvale
