@@ -1,6 +1,12 @@
 #ifndef ASHVALE_CORE_INOTIFICATIONLAYER_H
 #define ASHVALE_CORE_INOTIFICATIONLAYER_H
 
+namespace kite {
+class KTKeypadDelegate;
+class KTNode;
+class KTObject;
+} // namespace kite
+
 namespace ashvale {
 
 class Subtitle;
@@ -23,8 +29,30 @@ public:
     virtual void removeSubtitle() = 0;
     virtual Subtitle* getSubtitle() const = 0;
 
+    // What the match asks of the layer, so that it names no scene.
+    // True when the back key was used (or swallowed) by what the layer shows.
+    virtual bool handleBackKey() = 0;
+    // The scene that takes the back key itself while it is registered; null for none.
+    virtual void setBackKeyScene(kite::KTKeypadDelegate* scene) = 0;
+    virtual kite::KTKeypadDelegate* getBackKeyScene() const = 0;
+    // Dismisses the topmost popup while a popup or overlay is up.
+    virtual void dismissTopPopup() = 0;
+    // The layer as the node over the scene, which follows the window's size.
+    virtual kite::KTNode* getLayerNode() = 0;
+    // The layer's popups forget their controller callbacks to `target`, which leaves the stage;
+    // nothing when there is no layer, and none is made for it.
+    using TargetDropper = void (*)(kite::KTObject* target);
+    static void setTargetDropper(TargetDropper given) { targetDropper = given; }
+    static void dropControlerTarget(kite::KTObject* target)
+    {
+        if (targetDropper != nullptr) {
+            targetDropper(target);
+        }
+    }
+
 private:
     static inline Getter getter = nullptr;
+    static inline TargetDropper targetDropper = nullptr;
 };
 
 } // namespace ashvale

@@ -13,18 +13,15 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/INotificationLayer.h"
+#include "game/core/LanguageConfig.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
+#include "game/match/KTEmptyTransition.h"
+#include "game/match/MatchLinks.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
-#include "game/scenes/EndScene.h"
-#include "game/scenes/KTEmptyTransition.h"
-#include "game/core/LanguageConfig.h"
-#include "game/scenes/LevelSelectionSceneLocalMP.h"
-#include "game/scenes/LoadingSceneGame.h"
-#include "game/scenes/MultiplayerEndScene.h"
-#include "game/scenes/NotificationManager.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
 #include "game/ui/MenuButtonSprite.h"
@@ -104,16 +101,16 @@ void GameEndHandler::gameOverSingleplayer(bool lost)
     if (GameScene::isAutoplay()) {
         return;
     }
-    if (EndScene* end = EndScene::create(scene, lost)) {
+    kite::KTScene* end = MatchLinks::endScene != nullptr ? MatchLinks::endScene(scene, lost) : nullptr;
+    if (end != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, end));
     }
 }
 
 void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
 {
-    NotificationManager* notifications = NotificationManager::sharedInstance();
-    if (notifications->isActive() && notifications->getTopPopup() != nullptr) {
-        notifications->getTopPopup()->dismiss();
+    if (INotificationLayer* notifications = INotificationLayer::shared()) {
+        notifications->dismissTopPopup();
     }
     if (scene->getGameMode() == GAME_MODE_ONLINE) {
         // The online autoplay's copies have no player, purse or service to end the match for.
@@ -177,9 +174,11 @@ void GameEndHandler::showOnlineResult(Player* winner)
     }
     scene->savePlayerStats(true);
     const bool won = winner != nullptr && winner == local;
-    MultiplayerEndScene* result =
-        MultiplayerEndScene::create(match, won, local, scene->getLevelId(), scene->getStartSettings(),
-                                    scene->getPrizePool(), scene->isPrizePoolClaimed());
+    kite::KTScene* result = MatchLinks::onlineResult != nullptr
+                                ? MatchLinks::onlineResult(match, won, local, scene->getLevelId(),
+                                                           scene->getStartSettings(), scene->getPrizePool(),
+                                                           scene->isPrizePoolClaimed())
+                                : nullptr;
     if (won) {
         // The match's state file remembers the paid pot, so the next end screen pays nothing.
         scene->setPrizePoolClaimed();
@@ -238,7 +237,10 @@ void GameEndHandler::onMultiplayerRestartClicked()
     popup = nullptr;
     // The loading scene builds the new match only once this one is gone, since a match owns the
     // application context.
-    if (LoadingSceneGame* loading = LoadingSceneGame::create(scene->getLevelId(), scene->getStartSettings(), false)) {
+    kite::KTScene* loading = MatchLinks::loadingGame != nullptr
+                                 ? MatchLinks::loadingGame(scene->getLevelId(), scene->getStartSettings(), false)
+                                 : nullptr;
+    if (loading != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, loading));
     }
 }
@@ -249,7 +251,8 @@ void GameEndHandler::onMultiplayerQuitClicked()
     if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {
         return;
     }
-    if (kite::KTScene* selection = LevelSelectionSceneLocalMP::create(false)) {
+    kite::KTScene* selection = MatchLinks::localLevelSelection != nullptr ? MatchLinks::localLevelSelection() : nullptr;
+    if (selection != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(selection);
     }
 }

@@ -46,6 +46,7 @@
 #include "game/match/AiState.h"
 #include "game/match/HumanPlayer.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/INotificationLayer.h"
 #include "game/core/IPlayerProfile.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
@@ -60,7 +61,6 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
-#include "game/scenes/NotificationManager.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
 #include "game/ui/MenuButton.h"
@@ -1138,7 +1138,9 @@ void GameScene::onEnter()
     // A finished online match only shows its end: there is nothing left to pause or skip.
     if (!isCompletedTBMPMatch()) {
         kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
-        NotificationManager::sharedInstance()->setBackKeyScene(this);
+        if (INotificationLayer* notifications = INotificationLayer::shared()) {
+            notifications->setBackKeyScene(this);
+        }
     }
     SoundSystem* sound = SoundSystem::sharedInstance();
     sound->stopBackgroundLoop();
@@ -1167,8 +1169,9 @@ void GameScene::onExit()
     uiBlockSuspended = true;
     kite::KTScene::onExit();
     kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
-    if (NotificationManager::sharedInstance()->getBackKeyScene() == this) {
-        NotificationManager::sharedInstance()->setBackKeyScene(nullptr);
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (notifications != nullptr && notifications->getBackKeyScene() == this) {
+        notifications->setBackKeyScene(nullptr);
     }
     if (ScriptManager* script = ScriptManager::sharedInstance()) {
         script->onExit();
@@ -1181,7 +1184,7 @@ void GameScene::onExit()
     controllerCursor->setControlerStopped(true);
     // Stopped, the scene ignores a popup's resume call. A popup still closing would keep it, and
     // with it the teardown that purges the match singletons, alive into the next match.
-    NotificationManager::dropControlerTarget(this);
+    INotificationLayer::dropControlerTarget(this);
     unscheduleUpdate();
 }
 
@@ -1322,7 +1325,9 @@ void GameScene::followWindowShape()
         skipped.push_back(map);
     }
     WindowAnchors::follow(this, from, to, skipped);
-    WindowAnchors::follow(NotificationManager::sharedInstance(), from, to);
+    if (INotificationLayer* notifications = INotificationLayer::shared()) {
+        WindowAnchors::follow(notifications->getLayerNode(), from, to);
+    }
     if (globalHud != nullptr) {
         globalHud->windowResized(from, to);
     }
@@ -1525,7 +1530,8 @@ bool GameScene::handKeysBackToCursor()
 
 void GameScene::keyBackClicked()
 {
-    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || globalHud == nullptr) {
+    if (!isRunning() || (INotificationLayer::shared() != nullptr && INotificationLayer::shared()->handleBackKey()) ||
+        globalHud == nullptr) {
         return;
     }
     if (!Utility::isUIBlocked()) {

@@ -41,11 +41,10 @@
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/model/MatchLimits.h"
+#include "game/match/MatchLinks.h"
 #include "game/match/MatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/match/Player.h"
-#include "game/scenes/MainMenu.h"
-#include "game/scenes/SceneLinks.h"
 #include "game/units/Unit.h"
 #include "game/util/MatchFolder.h"
 
@@ -556,10 +555,10 @@ void TurnHandler::followWatchedMatch()
     qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
     // A scene still on its way in is followed once it is there.
     if (watchLeft || !(scene->isWatchingTBMPMatch() || turnHandedOn) || match == nullptr || !scene->isRunning() ||
-        match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !SceneLinks::loadingOnlineMatch) {
+        match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !MatchLinks::loadingOnlineMatch) {
         return;
     }
-    if (kite::KTScene* next = SceneLinks::loadingOnlineMatch(match)) {
+    if (kite::KTScene* next = MatchLinks::loadingOnlineMatch(match)) {
         watchLeft = true;
         kite::KTDirector::sharedDirector()->replaceScene(next);
     }
@@ -570,10 +569,12 @@ void TurnHandler::returnToMainMenu()
     auto* backdrop = kite::KTNode::create();
     backdrop->setPosition(kite::KTPoint(0.0f, 0.0f));
     backdrop->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
-    MainMenu::addMenuBackground(backdrop, true, IPlayerProfile::shared()->hasAds() ? 2 : 1, false, false);
+    if (MatchLinks::menuBackground != nullptr) {
+        MatchLinks::menuBackground(backdrop, true, IPlayerProfile::shared()->hasAds() ? 2 : 1, false, false);
+    }
     scene->addChild(backdrop, 15000);
     removeSwitchPlayerLayer();
-    if (kite::KTScene* menu = MainMenu::create(true, false)) {
+    if (kite::KTScene* menu = MatchLinks::mainMenu != nullptr ? MatchLinks::mainMenu(true, false) : nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, menu));
     }
 }

@@ -1,6 +1,13 @@
 #include "game/scenes/MatchWiring.h"
 
 #include "game/core/IScriptPopup.h"
+#include "game/match/MatchLinks.h"
+#include "game/model/StartSettings.h"
+#include "game/scenes/EndScene.h"
+#include "game/scenes/LevelSelectionSceneLocalMP.h"
+#include "game/scenes/LoadingSceneGame.h"
+#include "game/scenes/MainMenu.h"
+#include "game/scenes/MultiplayerEndScene.h"
 #include "game/ui/ScriptPopup.h"
 
 namespace ashvale {
@@ -12,6 +19,22 @@ void MatchWiring::install()
                               const std::string& cancelFunction) -> IScriptPopup* {
         return ScriptPopup::createWithText(text, target, onAccept, onCancel, acceptFunction, cancelFunction);
     });
+    MatchLinks::endScene = [](GameScene* scene, bool lost) -> kite::KTScene* { return EndScene::create(scene, lost); };
+    MatchLinks::onlineResult = [](qvutil::TurnbasedMatch* match, bool won, Player* local, int levelId,
+                                  const StartSettings& settings, float prizePool,
+                                  bool prizePoolClaimed) -> kite::KTScene* {
+        return MultiplayerEndScene::create(match, won, local, levelId, settings, prizePool, prizePoolClaimed);
+    };
+    MatchLinks::loadingGame = [](int levelId, const StartSettings& settings, bool flag) -> kite::KTScene* {
+        return LoadingSceneGame::create(levelId, settings, flag);
+    };
+    MatchLinks::localLevelSelection = []() -> kite::KTScene* { return LevelSelectionSceneLocalMP::create(false); };
+    MatchLinks::mainMenu = [](bool fromGame, bool skipIntro) -> kite::KTScene* {
+        return MainMenu::create(fromGame, skipIntro);
+    };
+    MatchLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
+        MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
+    };
 }
 
 namespace {

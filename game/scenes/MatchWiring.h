@@ -3,8 +3,8 @@
 
 namespace ashvale {
 
-// Joins the match and its mission scripts to the screens above them: the popups a script opens
-// (IScriptPopup).
+// Joins the match and its mission scripts to the screens above them (MatchLinks, IScriptPopup):
+// the result screens, the loading scenes and menus a match leads to, the popups a script opens.
 // Done when the program's objects are made, in every program linking this file; the application
 // calls it too, which links it.
 class MatchWiring {

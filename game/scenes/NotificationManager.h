@@ -73,13 +73,15 @@ public:
 
     // True when the key was used (or swallowed) by what the layer shows; false leaves it to
     // the scene.
-    bool handleBackKey();
+    bool handleBackKey() override;
     // The back key when no scene takes it. A scene that takes the key itself and asks
     // handleBackKey first names itself here while it is registered, so one press is not spent
     // twice (a popup's inner page, then the popup).
     void keyBackClicked() override;
-    void setBackKeyScene(kite::KTKeypadDelegate* scene) { backKeyScene = scene; }
-    kite::KTKeypadDelegate* getBackKeyScene() const { return backKeyScene; }
+    void setBackKeyScene(kite::KTKeypadDelegate* scene) override { backKeyScene = scene; }
+    kite::KTKeypadDelegate* getBackKeyScene() const override { return backKeyScene; }
+    void dismissTopPopup() override;
+    kite::KTNode* getLayerNode() override { return this; }
 
     // The controller help in a popup of its own, offered once: the profile stops asking for it.
     void showControllerPopup();
