@@ -24,8 +24,6 @@
 #include "game/match/Player.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptMission.h"
-#include "game/ui/MenuButtonSprite.h"
-#include "game/ui/Popup.h"
 
 namespace ashvale {
 
@@ -140,22 +138,15 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
                                                       float(LanguageConfig::getFontSize(2)), kite::KTSize(220.0f, 0.0f),
                                                       kite::kKTTextAlignmentCenter);
     // The popup holds the scene, and with it this handler, until it has closed: not held back.
-    popup = Popup::createWithNode(text);
+    popup = MatchLinks::gameOverPopup != nullptr
+                ? MatchLinks::gameOverPopup(
+                      text, this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerRestartClicked),
+                      static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerQuitClicked), scene)
+                : nullptr;
     if (popup == nullptr) {
         kite::KTLog("Error: GameEndHandler: no game-over popup for level %d", scene->getLevelId());
         return;
     }
-    MenuButtonSprite* restart =
-        popup->addOkButton(this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerRestartClicked));
-    MenuButtonSprite* quit =
-        popup->addCancelButton(this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerQuitClicked));
-    popup->setControlerCallbacks(scene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
-                                 static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
-    popup->setHandleBackKeyLikeCancel(true);
-    if (restart != nullptr && quit != nullptr) {
-        popup->linkOkAndCancel(restart, quit);
-    }
-    popup->show(true);
 
     const int level = scene->getLevelId();
     if (Utility::isSavegameAvailable(level, 0)) {

@@ -58,13 +58,11 @@
 #include "game/model/MatchState.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
+#include "game/match/WindowAnchors.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/TriggerManager.h"
 #include "game/sound/SoundSystem.h"
-#include "game/ui/ControlHandler.h"
-#include "game/ui/MenuButton.h"
-#include "game/ui/WindowAnchors.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
@@ -101,6 +99,27 @@ void pauseRecursively(kite::KTNode* node, bool paused)
             pauseRecursively(dynamic_cast<kite::KTNode*>(children->objectAtIndex(i)), paused);
         }
     }
+}
+
+// The keyboard's keys as the focus handlers hand them out (KeyboardPadKeys::HandOut).
+void listenToKeyboard()
+{
+    const KeyboardPadKeys::HandOut& handOut = KeyboardPadKeys::getHandOut();
+    if (handOut.listenToKeyboard != nullptr) {
+        handOut.listenToKeyboard();
+    }
+}
+
+bool sendPadKey(qvutil::InputTypes::KeyCodes key, bool pressed)
+{
+    const KeyboardPadKeys::HandOut& handOut = KeyboardPadKeys::getHandOut();
+    return handOut.sendPadKey != nullptr && handOut.sendPadKey(key, pressed);
+}
+
+bool isKeyboardKey()
+{
+    const KeyboardPadKeys::HandOut& handOut = KeyboardPadKeys::getHandOut();
+    return handOut.isKeyboardKey != nullptr && handOut.isKeyboardKey();
 }
 
 } // namespace
@@ -1367,7 +1386,7 @@ void GameScene::onEnterTransitionDidFinish()
     }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     // The keyboard plays the match as a pad does, also when no menu has listened to it before.
-    ControlHandler::listenToKeyboard();
+    listenToKeyboard();
     controllerCursor->setControlerStopped(false);
     controllerCursor->setControlerActive(true);
     ControllerManager* manager = ControllerManager::sharedInstance();
@@ -1396,12 +1415,12 @@ void GameScene::onPausePressed(const std::string&, qvutil::InputDevice*)
 
 void GameScene::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonPressed(key, ControlHandler::isKeyboardKey());
+    controllerCursor->onGamepadButtonPressed(key, isKeyboardKey());
 }
 
 void GameScene::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonReleased(key, ControlHandler::isKeyboardKey());
+    controllerCursor->onGamepadButtonReleased(key, isKeyboardKey());
 }
 
 void GameScene::showKeyboardFocus()
@@ -1425,10 +1444,10 @@ void GameScene::ktKeyDown(kite::ktKeypadCode key)
         // The unit's buttons may hold the keys: they give them back first, as their back key
         // does, so that E ends the turn from wherever the keys stand.
         handKeysBackToCursor();
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
         break;
     case kKeyActions:
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, true);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, true);
         break;
     default:
         break;
@@ -1441,9 +1460,9 @@ void GameScene::ktKeyUp(kite::ktKeypadCode key)
         return;
     }
     if (key == kKeyEndTurn) {
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, false);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, false);
     } else if (key == kKeyActions) {
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, false);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, false);
     }
 }
 
@@ -1502,14 +1521,7 @@ void GameScene::resetAxis()
 
 int GameScene::getSpecialAbilityCount()
 {
-    int count = 0;
-    for (int i = 0; globalHud != nullptr && i < 28; ++i) {
-        MenuButton* button = globalHud->getInteractionButtons(i);
-        if (button != nullptr && button->isVisible() && button->getIsEnabled()) {
-            ++count;
-        }
-    }
-    return count;
+    return globalHud != nullptr ? globalHud->countUsableInteractionButtons() : 0;
 }
 
 bool GameScene::holdsThePad() const
@@ -1521,10 +1533,10 @@ bool GameScene::holdsThePad() const
 bool GameScene::handKeysBackToCursor()
 {
     // While the display's buttons hold the pad, its back button gives it back to the cursor.
-    if (holdsThePad() || !ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
+    if (holdsThePad() || !sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
         return false;
     }
-    ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
+    sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
     return true;
 }
 

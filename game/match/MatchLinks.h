@@ -3,8 +3,11 @@
 
 #include <functional>
 
+#include "engine/actions/KTCallFunc.h"
+
 namespace kite {
 class KTNode;
+class KTObject;
 class KTScene;
 } // namespace kite
 
@@ -37,6 +40,12 @@ struct MatchLinks {
     static inline kite::KTScene* (*localLevelSelection)() = nullptr;
     // The main menu with its two flags.
     static inline kite::KTScene* (*mainMenu)(bool fromGame, bool skipIntro) = nullptr;
+    // The pass-and-play game-over popup, shown at once over `content`: OK runs `restart` and
+    // cancel (the back key too) runs `quit` on `target`; `scene` takes the controller back when it
+    // has closed. Null when it cannot be made.
+    static inline kite::KTNode* (*gameOverPopup)(kite::KTNode* content, kite::KTObject* target,
+                                                 kite::SEL_CallFunc restart, kite::SEL_CallFunc quit,
+                                                 GameScene* scene) = nullptr;
     // Paints the menu backdrop into a node: tank, logo type, clouds, fog.
     static inline void (*menuBackground)(kite::KTNode* node, bool withTank, int logo, bool withClouds,
                                          bool withFog) = nullptr;

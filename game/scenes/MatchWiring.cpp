@@ -1,6 +1,8 @@
 #include "game/scenes/MatchWiring.h"
 
 #include "game/core/IScriptPopup.h"
+#include "game/match/GameScene.h"
+#include "game/match/IMatchOverlay.h"
 #include "game/match/MatchLinks.h"
 #include "game/model/StartSettings.h"
 #include "game/scenes/EndScene.h"
@@ -8,6 +10,9 @@
 #include "game/scenes/LoadingSceneGame.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerEndScene.h"
+#include "game/ui/MatchOverlay.h"
+#include "game/ui/MenuButtonSprite.h"
+#include "game/ui/Popup.h"
 #include "game/ui/ScriptPopup.h"
 
 namespace ashvale {
@@ -18,6 +23,10 @@ void MatchWiring::install()
                               kite::SEL_CallFunc onCancel, const std::string& acceptFunction,
                               const std::string& cancelFunction) -> IScriptPopup* {
         return ScriptPopup::createWithText(text, target, onAccept, onCancel, acceptFunction, cancelFunction);
+    });
+    IMatchOverlay::setMaker([](kite::KTObject* target, kite::SEL_CallFunc clicked, kite::SEL_CallFunc focusGained,
+                               kite::SEL_CallFunc focusLost) -> IMatchOverlay* {
+        return MatchOverlay::createWithMenuBackground(target, clicked, focusGained, focusLost);
     });
     MatchLinks::endScene = [](GameScene* scene, bool lost) -> kite::KTScene* { return EndScene::create(scene, lost); };
     MatchLinks::onlineResult = [](qvutil::TurnbasedMatch* match, bool won, Player* local, int levelId,
@@ -31,6 +40,23 @@ void MatchWiring::install()
     MatchLinks::localLevelSelection = []() -> kite::KTScene* { return LevelSelectionSceneLocalMP::create(false); };
     MatchLinks::mainMenu = [](bool fromGame, bool skipIntro) -> kite::KTScene* {
         return MainMenu::create(fromGame, skipIntro);
+    };
+    MatchLinks::gameOverPopup = [](kite::KTNode* content, kite::KTObject* target, kite::SEL_CallFunc restart,
+                                   kite::SEL_CallFunc quit, GameScene* scene) -> kite::KTNode* {
+        Popup* popup = Popup::createWithNode(content);
+        if (popup == nullptr) {
+            return nullptr;
+        }
+        MenuButtonSprite* ok = popup->addOkButton(target, restart);
+        MenuButtonSprite* cancel = popup->addCancelButton(target, quit);
+        popup->setControlerCallbacks(scene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+                                     static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
+        popup->setHandleBackKeyLikeCancel(true);
+        if (ok != nullptr && cancel != nullptr) {
+            popup->linkOkAndCancel(ok, cancel);
+        }
+        popup->show(true);
+        return popup;
     };
     MatchLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
         MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);

@@ -3,8 +3,9 @@
 
 namespace ashvale {
 
-// Joins the match and its mission scripts to the screens above them (MatchLinks, IScriptPopup):
-// the result screens, the loading scenes and menus a match leads to, the popups a script opens.
+// Joins the match and its mission scripts to the screens above them (MatchLinks, IMatchOverlay,
+// IScriptPopup): the result screens, the loading scenes and menus a match leads to, its
+// game-over popup and player-switch overlay, the popups a script opens.
 // Done when the program's objects are made, in every program linking this file; the application
 // calls it too, which links it.
 class MatchWiring {
