@@ -11,6 +11,7 @@
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/platform/LocalMatchFolder.h"
 #include "game/cloud/CloudWiring.h"
+#include "game/scenes/MatchWiring.h"
 #include "game/scenes/ShellApplication.h"
 
 #include <algorithm>
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     }
     // The shell reaches the cloud saves through the links this fills in.
     ashvale::CloudWiring::install();
+    // The match and its scripts reach the screens above them through the links this fills in.
+    ashvale::MatchWiring::install();
     std::vector<const char*> gameArguments;
     for (const std::string& argument : arguments) {
         gameArguments.push_back(argument.c_str());

@@ -62,6 +62,8 @@ public:
     virtual void resetInteractionButtonStates(bool) = 0;
     // The interaction buttons, indexes 0 to 27; null where there is none.
     virtual MenuButton* getInteractionButtons(int index) = 0;
+    // The interaction buttons shown and enabled; none on a display without them.
+    virtual int countUsableInteractionButtons() { return 0; }
     virtual void update(float dt) = 0;
     // Subtitles of the mission script; a duration of -1 keeps one until dismissed. A display
     // without subtitles ignores them.

@@ -2,8 +2,10 @@
 #define ASHVALE_CORE_INOTIFICATIONLAYER_H
 
 namespace kite {
+class KTKeypadDelegate;
 class KTNode;
-}
+class KTObject;
+} // namespace kite
 
 namespace ashvale {
 
@@ -43,9 +45,26 @@ public:
     // The pause screen over everything, while the application is away.
     virtual void setPauseOverlayNode(PauseOverlay* overlay) = 0;
     virtual void removePauseOverlayNode() = 0;
+    // What the match asks of the layer, so that it names no scene.
+    // The scene that takes the back key itself while it is registered; null for none.
+    virtual void setBackKeyScene(kite::KTKeypadDelegate* scene) = 0;
+    virtual kite::KTKeypadDelegate* getBackKeyScene() const = 0;
+    // Dismisses the topmost popup while a popup or overlay is up.
+    virtual void dismissTopPopup() = 0;
+    // The layer's popups forget their controller callbacks to `target`, which leaves the stage;
+    // nothing when there is no layer, and none is made for it.
+    using TargetDropper = void (*)(kite::KTObject* target);
+    static void setTargetDropper(TargetDropper given) { targetDropper = given; }
+    static void dropControlerTarget(kite::KTObject* target)
+    {
+        if (targetDropper != nullptr) {
+            targetDropper(target);
+        }
+    }
 
 private:
     static inline Getter getter = nullptr;
+    static inline TargetDropper targetDropper = nullptr;
 };
 
 } // namespace ashvale

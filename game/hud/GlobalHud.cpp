@@ -517,6 +517,18 @@ MenuButton* GlobalHud::getInteractionButtons(int index)
     return interactionButtons[static_cast<size_t>(index)];
 }
 
+int GlobalHud::countUsableInteractionButtons()
+{
+    int count = 0;
+    for (int i = 0; i < kInteractionButtonCount; ++i) {
+        MenuButton* button = getInteractionButtons(i);
+        if (button != nullptr && button->isVisible() && button->getIsEnabled()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 Player* GlobalHud::activePlayer()
 {
     return dynamic_cast<Player*>(getContext()->get("active.player"));

@@ -114,6 +114,7 @@ public:
     bool isSkipCutsceneButtonEnabled() override;
     bool isControllerActive();
     MenuButton* getInteractionButtons(int index) override;
+    int countUsableInteractionButtons() override;
 
     void zoomIn(float step) override;
     void zoomOut(float step) override;

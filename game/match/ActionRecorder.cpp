@@ -26,6 +26,7 @@
 #include "game/core/TwoPlayerMessage.h"
 #include "game/core/UnitInteractionTaskData.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/Message.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TargetedUnitInteractionMessage.h"
@@ -40,8 +41,6 @@
 #include "game/model/MatchState.h"
 #include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
-#include "game/profile/PlayerProfile.h"
-#include "game/profile/GameServiceReports.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/SupplyComponent.h"
 #include "game/units/BuyComponent.h"
@@ -59,14 +58,15 @@ ActionRecorder* sInstance = nullptr;
 // The map of the scene that holds the recorder.
 HexMap* matchMap(kite::KTNode* recorder);
 
-// The recorder that answers GameServiceReports' question whether a turn is being replayed.
+// The recorder that answers the question whether a turn is being replayed, and the answer.
 ActionRecorder* sAnswering = nullptr;
+std::function<bool()> sReplayQuery;
 
 void stopAnswering(ActionRecorder* recorder)
 {
     if (sAnswering == recorder) {
         sAnswering = nullptr;
-        GameServiceReports::setReplayQuery(nullptr);
+        ActionRecorder::setReplayQuery(nullptr);
     }
 }
 
@@ -257,6 +257,16 @@ void ActionRecorder::noteSquadTarget(Unit* leader)
     }
 }
 
+bool ActionRecorder::isTurnReplaying()
+{
+    return sReplayQuery && sReplayQuery();
+}
+
+void ActionRecorder::setReplayQuery(std::function<bool()> query)
+{
+    sReplayQuery = std::move(query);
+}
+
 ActionRecorder::ActionRecorder()
     : recordingEnabled(false), replaying(false), skipping(false), recordedPlayer(nullptr), watcher(nullptr),
       previousPlayer(nullptr), currentUnit(nullptr), currentOtherUnit(nullptr), replayStartScale(1.0f),
@@ -296,7 +306,7 @@ bool ActionRecorder::init()
     // After the turn's own handlers, before the turn's end is looked at or saved.
     dispatcher->registerEventReceiver(this, kGameEventTurnEnded, 100);
     sAnswering = this;
-    GameServiceReports::setReplayQuery([this]() { return replaying; });
+    setReplayQuery([this]() { return replaying; });
     return true;
 }
 
@@ -1164,7 +1174,7 @@ bool ActionRecorder::replayStep()
         cameraStep = false;
         setCurrentUnits(nullptr, nullptr);
         context->modify("animation.speed",
-                        Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
+                        Float::createWithValue(1.0f - IPlayerProfile::shared()->getAnimationSpeed()));
         if (progress) {
             progress(replayTotal, replayTotal);
         }

@@ -45,6 +45,11 @@ public:
     // A computer squad's target changed outside the recorded actions (a script or an order of the
     // side's own): recorded as script state of its leader, so that a replay ends on the same target.
     static void noteSquadTarget(Unit* leader);
+    // Whether a recorded turn is being replayed, as the game service's reports ask it: the
+    // recorder of the running match answers it while it lives, and a test may put its own
+    // answer in place (null: none, false).
+    static bool isTurnReplaying();
+    static void setReplayQuery(std::function<bool()> query);
 
     ActionRecorder();
     ~ActionRecorder() override;

@@ -7,6 +7,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
 #include "game/core/IAttackStats.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/LevelData.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
@@ -20,7 +21,6 @@
 #include "game/match/SquadLeader.h"
 #include "game/match/StateAttack.h"
 #include "game/match/StateScouting.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
 
 namespace ashvale {
@@ -334,7 +334,7 @@ void AiPlayer::onAiCalculationFinished(float)
 {
     dropCallback(this, static_cast<kite::SEL_SCHEDULE>(&AiPlayer::onAiCalculationFinished));
     Utility::getApplicationContext()->set("animation.speed",
-                                          Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
+                                          Float::createWithValue(1.0f - IPlayerProfile::shared()->getAnimationSpeed()));
     GameEventDispatcher::sharedInstance()->sendMessage(PlayerMessage(kGameEventEndTurnRequested, 0, 0, this));
 }
 

@@ -13,13 +13,13 @@
 #include "game/core/UnitMessage.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/map/MapControlComponent.h"
 #include "game/map/HexMap.h"
 #include "game/map/HexTile.h"
 #include "game/match/ActionRecorder.h"
 #include "game/match/GameScene.h"
 #include "game/units/Player.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitTransporter.h"
 
@@ -45,8 +45,7 @@ const float kTriggerReleasePoint = 0.3f;
 
 float stickSensitivity()
 {
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
-    return profile != nullptr ? profile->getGamepadStickSensitivity() : 0.0f;
+    return IPlayerProfile::shared()->getGamepadStickSensitivity();
 }
 
 bool isCursorKey(KeyCodes key)
@@ -313,9 +312,7 @@ void ControllerCursor::onDeviceConnected()
 {
     kite::KTLog("Device Connected!");
     controllerPresent = true;
-    if (PlayerProfile* profile = PlayerProfile::sharedInstance()) {
-        profile->disableControllerPopup();
-    }
+    IPlayerProfile::shared()->disableControllerPopup();
 }
 
 void ControllerCursor::onDeviceDisconnected()

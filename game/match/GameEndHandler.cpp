@@ -13,21 +13,16 @@
 #include "game/core/Context.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/INotificationLayer.h"
+#include "game/core/LanguageConfig.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
 #include "game/match/GameScene.h"
 #include "game/match/IMissionScript.h"
+#include "game/match/KTEmptyTransition.h"
+#include "game/match/MatchLinks.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/units/Player.h"
-#include "game/scenes/EndScene.h"
-#include "game/scenes/KTEmptyTransition.h"
-#include "game/core/LanguageConfig.h"
-#include "game/scenes/LevelSelectionSceneLocalMP.h"
-#include "game/scenes/LoadingSceneGame.h"
-#include "game/scenes/MultiplayerEndScene.h"
-#include "game/scenes/NotificationManager.h"
-#include "game/ui/MenuButtonSprite.h"
-#include "game/ui/Popup.h"
 
 namespace ashvale {
 
@@ -102,16 +97,16 @@ void GameEndHandler::gameOverSingleplayer(bool lost)
     if (GameScene::isAutoplay()) {
         return;
     }
-    if (EndScene* end = EndScene::create(scene, lost)) {
+    kite::KTScene* end = MatchLinks::endScene != nullptr ? MatchLinks::endScene(scene, lost) : nullptr;
+    if (end != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(KTEmptyTransition::transitionWithDuration(0.5f, end));
     }
 }
 
 void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
 {
-    NotificationManager* notifications = NotificationManager::sharedInstance();
-    if (notifications->isActive() && notifications->getTopPopup() != nullptr) {
-        notifications->getTopPopup()->dismiss();
+    if (INotificationLayer* notifications = INotificationLayer::shared()) {
+        notifications->dismissTopPopup();
     }
     if (scene->getGameMode() == GAME_MODE_ONLINE) {
         // The online autoplay's copies have no player, purse or service to end the match for.
@@ -141,22 +136,15 @@ void GameEndHandler::gameOverMultiplayer(Player* winner, bool)
                                                       float(LanguageConfig::getFontSize(2)), kite::KTSize(220.0f, 0.0f),
                                                       kite::kKTTextAlignmentCenter);
     // The popup holds the scene, and with it this handler, until it has closed: not held back.
-    popup = Popup::createWithNode(text);
+    popup = MatchLinks::gameOverPopup != nullptr
+                ? MatchLinks::gameOverPopup(
+                      text, this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerRestartClicked),
+                      static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerQuitClicked), scene)
+                : nullptr;
     if (popup == nullptr) {
         kite::KTLog("Error: GameEndHandler: no game-over popup for level %d", scene->getLevelId());
         return;
     }
-    MenuButtonSprite* restart =
-        popup->addOkButton(this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerRestartClicked));
-    MenuButtonSprite* quit =
-        popup->addCancelButton(this, static_cast<kite::SEL_CallFunc>(&GameEndHandler::onMultiplayerQuitClicked));
-    popup->setControlerCallbacks(scene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
-                                 static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
-    popup->setHandleBackKeyLikeCancel(true);
-    if (restart != nullptr && quit != nullptr) {
-        popup->linkOkAndCancel(restart, quit);
-    }
-    popup->show(true);
 
     const int level = scene->getLevelId();
     if (Utility::isSavegameAvailable(level, 0)) {
@@ -175,9 +163,11 @@ void GameEndHandler::showOnlineResult(Player* winner)
     }
     scene->savePlayerStats(true);
     const bool won = winner != nullptr && winner == local;
-    MultiplayerEndScene* result =
-        MultiplayerEndScene::create(match, won, local, scene->getLevelId(), scene->getStartSettings(),
-                                    scene->getPrizePool(), scene->isPrizePoolClaimed());
+    kite::KTScene* result = MatchLinks::onlineResult != nullptr
+                                ? MatchLinks::onlineResult(match, won, local, scene->getLevelId(),
+                                                           scene->getStartSettings(), scene->getPrizePool(),
+                                                           scene->isPrizePoolClaimed())
+                                : nullptr;
     if (won) {
         // The match's state file remembers the paid pot, so the next end screen pays nothing.
         scene->setPrizePoolClaimed();
@@ -236,7 +226,10 @@ void GameEndHandler::onMultiplayerRestartClicked()
     popup = nullptr;
     // The loading scene builds the new match only once this one is gone, since a match owns the
     // application context.
-    if (LoadingSceneGame* loading = LoadingSceneGame::create(scene->getLevelId(), scene->getStartSettings(), false)) {
+    kite::KTScene* loading = MatchLinks::loadingGame != nullptr
+                                 ? MatchLinks::loadingGame(scene->getLevelId(), scene->getStartSettings(), false)
+                                 : nullptr;
+    if (loading != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, loading));
     }
 }
@@ -247,7 +240,8 @@ void GameEndHandler::onMultiplayerQuitClicked()
     if (scene->getGameMode() != GAME_MODE_PASS_AND_PLAY) {
         return;
     }
-    if (kite::KTScene* selection = LevelSelectionSceneLocalMP::create(false)) {
+    kite::KTScene* selection = MatchLinks::localLevelSelection != nullptr ? MatchLinks::localLevelSelection() : nullptr;
+    if (selection != nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(selection);
     }
 }

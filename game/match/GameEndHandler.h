@@ -6,6 +6,7 @@
 
 namespace kite {
 class KTArray;
+class KTNode;
 }
 
 namespace qvutil {
@@ -16,7 +17,6 @@ namespace ashvale {
 
 class GameScene;
 class Player;
-class Popup;
 
 // Turns game over (event 31) into the end of the match for its game mode.
 class GameEndHandler : public kite::KTObject, public IGameEventReceiver {
@@ -39,12 +39,12 @@ public:
     void onIntroFinished() {}
 
     // The pass-and-play game-over popup until one of its buttons is chosen, else null.
-    Popup* getPopup() const { return popup; }
+    kite::KTNode* getPopup() const { return popup; }
 
 private:
     kite::KTArray* players;
     GameScene* scene;
-    Popup* popup;
+    kite::KTNode* popup;
 };
 
 } // namespace ashvale

@@ -47,6 +47,8 @@
 #include "game/match/HumanPlayer.h"
 #include "game/match/IMissionScript.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/INotificationLayer.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/NeutralHandler.h"
 #include "game/match/OnlineParticipants.h"
@@ -57,13 +59,8 @@
 #include "game/model/MatchState.h"
 #include "game/match/TurnCheck.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/Achievements.h"
-#include "game/profile/PlayerProfile.h"
-#include "game/scenes/NotificationManager.h"
+#include "game/match/WindowAnchors.h"
 #include "game/sound/SoundSystem.h"
-#include "game/ui/ControlHandler.h"
-#include "game/ui/MenuButton.h"
-#include "game/ui/WindowAnchors.h"
 #include "game/units/TransportComponent.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitFactory.h"
@@ -100,6 +97,27 @@ void pauseRecursively(kite::KTNode* node, bool paused)
             pauseRecursively(dynamic_cast<kite::KTNode*>(children->objectAtIndex(i)), paused);
         }
     }
+}
+
+// The keyboard's keys as the focus handlers hand them out (KeyboardPadKeys::HandOut).
+void listenToKeyboard()
+{
+    const KeyboardPadKeys::HandOut& handOut = KeyboardPadKeys::getHandOut();
+    if (handOut.listenToKeyboard != nullptr) {
+        handOut.listenToKeyboard();
+    }
+}
+
+bool sendPadKey(qvutil::InputTypes::KeyCodes key, bool pressed)
+{
+    const KeyboardPadKeys::HandOut& handOut = KeyboardPadKeys::getHandOut();
+    return handOut.sendPadKey != nullptr && handOut.sendPadKey(key, pressed);
+}
+
+bool isKeyboardKey()
+{
+    const KeyboardPadKeys::HandOut& handOut = KeyboardPadKeys::getHandOut();
+    return handOut.isKeyboardKey != nullptr && handOut.isKeyboardKey();
 }
 
 } // namespace
@@ -274,7 +292,7 @@ bool GameScene::initWithLevelId(int level, const StartSettings& settings, qvutil
                 player->setTBMPParticipantId(id);
             }
         } else {
-            player->setName(index == 0 ? PlayerProfile::sharedInstance()->getName() : std::string("CPU"));
+            player->setName(index == 0 ? IPlayerProfile::shared()->getName() : std::string("CPU"));
         }
         players->addObject(player);
     }
@@ -451,12 +469,12 @@ int GameScene::getLocalGold() const
 
 int GameScene::loadXp() const
 {
-    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : PlayerProfile::sharedInstance()->getXp();
+    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : IPlayerProfile::shared()->getXp();
 }
 
 int GameScene::loadGold() const
 {
-    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : PlayerProfile::sharedInstance()->getGold();
+    return getGameMode() == GAME_MODE_PASS_AND_PLAY ? 0 : IPlayerProfile::shared()->getGold();
 }
 
 void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
@@ -464,8 +482,8 @@ void GameScene::saveNewXPAndGold(int newXp, int gold, bool)
     if (getGameMode() == GAME_MODE_PASS_AND_PLAY) {
         return;
     }
-    Achievements::onIncreaseXP(newXp);
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    IPlayerProfile* profile = IPlayerProfile::shared();
+    profile->onIncreaseXP(newXp);
     profile->setGold(gold);
     profile->setXp(newXp);
     profile->save();
@@ -581,16 +599,16 @@ void GameScene::saveGame()
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
         if (stream == nullptr) {
             kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
         writeSaveGameData(stream, kSaveVersion);
         if (!stream->close()) {
             kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
-        PlayerProfile::noteSaveResult(true);
+        IPlayerProfile::shared()->noteSaveResult(true);
         const std::string key = "level.save." + std::to_string(levelId) + "-" + std::to_string(nextSaveSpot);
         kite::KTUserDefault* defaults = kite::KTUserDefault::sharedUserDefault();
         defaults->setIntegerForKey(key.c_str(), turnHandler != nullptr ? turnHandler->getTurnCount() : 0);
@@ -611,14 +629,14 @@ void GameScene::saveGame()
         DataOutputStream* stream = DataOutputStream::createWithFileName(path);
         if (stream == nullptr) {
             kite::KTLog("Error: GameScene::saveGame: cannot open %s", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
         writeSaveGameData(stream, version);
         written = stream->getPosition();
         if (!stream->close()) {
             kite::KTLog("Error: GameScene::saveGame: writing %s failed", path.c_str());
-            PlayerProfile::noteSaveResult(false);
+            IPlayerProfile::shared()->noteSaveResult(false);
             return;
         }
         // Older states stay in their version while they are small enough for it.
@@ -626,7 +644,7 @@ void GameScene::saveGame()
             break;
         }
     }
-    PlayerProfile::noteSaveResult(true);
+    IPlayerProfile::shared()->noteSaveResult(true);
 }
 
 int GameScene::calculateNextSaveSpot(int spot)
@@ -773,7 +791,7 @@ bool GameScene::initWithTBMPSavegame(qvutil::TurnbasedMatch* match)
     watching = match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN;
     if (!watching && !OnlineParticipants::isLocal(matchId, active)) {
         kite::KTLog("### WARNING! Logged-in participant (%s) != active participant (%s) ###",
-                    PlayerProfile::sharedInstance()->getOnlineParticipantId().c_str(), active.c_str());
+                    IPlayerProfile::shared()->getOnlineParticipantId().c_str(), active.c_str());
     }
     setTBMPMatch(match);
     // A refused match id gives no path, and so no stream.
@@ -1108,7 +1126,7 @@ void GameScene::savePlayerStats(bool)
     if (tutorial || player == nullptr) {
         return;
     }
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    IPlayerProfile* profile = IPlayerProfile::shared();
     profile->setGold(player->getGold());
     profile->setXp(player->getXp());
     profile->save();
@@ -1123,7 +1141,9 @@ void GameScene::onEnter()
     // A finished online match only shows its end: there is nothing left to pause or skip.
     if (!isCompletedTBMPMatch()) {
         kite::KTDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
-        NotificationManager::sharedInstance()->setBackKeyScene(this);
+        if (INotificationLayer* notifications = INotificationLayer::shared()) {
+            notifications->setBackKeyScene(this);
+        }
     }
     SoundSystem* sound = SoundSystem::sharedInstance();
     sound->stopBackgroundLoop();
@@ -1152,8 +1172,9 @@ void GameScene::onExit()
     uiBlockSuspended = true;
     kite::KTScene::onExit();
     kite::KTDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
-    if (NotificationManager::sharedInstance()->getBackKeyScene() == this) {
-        NotificationManager::sharedInstance()->setBackKeyScene(nullptr);
+    INotificationLayer* notifications = INotificationLayer::shared();
+    if (notifications != nullptr && notifications->getBackKeyScene() == this) {
+        notifications->setBackKeyScene(nullptr);
     }
     if (IMissionScript* mission = IMissionScript::shared()) {
         mission->exit();
@@ -1166,7 +1187,7 @@ void GameScene::onExit()
     controllerCursor->setControlerStopped(true);
     // Stopped, the scene ignores a popup's resume call. A popup still closing would keep it, and
     // with it the teardown that purges the match singletons, alive into the next match.
-    NotificationManager::dropControlerTarget(this);
+    INotificationLayer::dropControlerTarget(this);
     unscheduleUpdate();
 }
 
@@ -1307,7 +1328,9 @@ void GameScene::followWindowShape()
         skipped.push_back(map);
     }
     WindowAnchors::follow(this, from, to, skipped);
-    WindowAnchors::follow(NotificationManager::sharedInstance(), from, to);
+    if (INotificationLayer* notifications = INotificationLayer::shared()) {
+        WindowAnchors::follow(notifications->getLayerNode(), from, to);
+    }
     if (getGlobalHud() != nullptr) {
         getGlobalHud()->windowResized(from, to);
     }
@@ -1347,7 +1370,7 @@ void GameScene::onEnterTransitionDidFinish()
     }
     qvutil::InputManager::sharedInstance()->addDelegate(this, "");
     // The keyboard plays the match as a pad does, also when no menu has listened to it before.
-    ControlHandler::listenToKeyboard();
+    listenToKeyboard();
     controllerCursor->setControlerStopped(false);
     controllerCursor->setControlerActive(true);
     ControllerManager* manager = ControllerManager::sharedInstance();
@@ -1376,12 +1399,12 @@ void GameScene::onPausePressed(const std::string&, qvutil::InputDevice*)
 
 void GameScene::onGamepadButtonPressed(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonPressed(key, ControlHandler::isKeyboardKey());
+    controllerCursor->onGamepadButtonPressed(key, isKeyboardKey());
 }
 
 void GameScene::onGamepadButtonReleased(const std::string&, qvutil::InputDevice*, qvutil::InputTypes::KeyCodes key)
 {
-    controllerCursor->onGamepadButtonReleased(key, ControlHandler::isKeyboardKey());
+    controllerCursor->onGamepadButtonReleased(key, isKeyboardKey());
 }
 
 void GameScene::showKeyboardFocus()
@@ -1405,10 +1428,10 @@ void GameScene::ktKeyDown(kite::ktKeypadCode key)
         // The unit's buttons may hold the keys: they give them back first, as their back key
         // does, so that E ends the turn from wherever the keys stand.
         handKeysBackToCursor();
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, true);
         break;
     case kKeyActions:
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, true);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, true);
         break;
     default:
         break;
@@ -1421,9 +1444,9 @@ void GameScene::ktKeyUp(kite::ktKeypadCode key)
         return;
     }
     if (key == kKeyEndTurn) {
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, false);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_Y, false);
     } else if (key == kKeyActions) {
-        ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, false);
+        sendPadKey(qvutil::InputTypes::KEY_BUTTON_X, false);
     }
 }
 
@@ -1482,14 +1505,7 @@ void GameScene::resetAxis()
 
 int GameScene::getSpecialAbilityCount()
 {
-    int count = 0;
-    for (int i = 0; getGlobalHud() != nullptr && i < 28; ++i) {
-        MenuButton* button = getGlobalHud()->getInteractionButtons(i);
-        if (button != nullptr && button->isVisible() && button->getIsEnabled()) {
-            ++count;
-        }
-    }
-    return count;
+    return getGlobalHud() != nullptr ? getGlobalHud()->countUsableInteractionButtons() : 0;
 }
 
 bool GameScene::holdsThePad() const
@@ -1501,16 +1517,17 @@ bool GameScene::holdsThePad() const
 bool GameScene::handKeysBackToCursor()
 {
     // While the display's buttons hold the pad, its back button gives it back to the cursor.
-    if (holdsThePad() || !ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
+    if (holdsThePad() || !sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, true)) {
         return false;
     }
-    ControlHandler::sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
+    sendPadKey(qvutil::InputTypes::KEY_BUTTON_B, false);
     return true;
 }
 
 void GameScene::keyBackClicked()
 {
-    if (!isRunning() || NotificationManager::sharedInstance()->handleBackKey() || getGlobalHud() == nullptr) {
+    if (!isRunning() || (INotificationLayer::shared() != nullptr && INotificationLayer::shared()->handleBackKey()) ||
+        getGlobalHud() == nullptr) {
         return;
     }
     if (!Utility::isUIBlocked()) {

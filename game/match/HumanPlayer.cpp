@@ -3,9 +3,9 @@
 #include "game/core/Context.h"
 #include "game/core/Float.h"
 #include "game/core/GameEvent.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/Utility.h"
-#include "game/profile/PlayerProfile.h"
 
 namespace ashvale {
 
@@ -18,7 +18,7 @@ void HumanPlayer::handleEvent(const Message& message)
     }
     // The setting is how much faster the person wants it: animation delays scale by what is left.
     Utility::getApplicationContext()->set("animation.speed",
-                                          Float::createWithValue(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed()));
+                                          Float::createWithValue(1.0f - IPlayerProfile::shared()->getAnimationSpeed()));
 }
 
 } // namespace ashvale

@@ -2,7 +2,7 @@
 
 #include "framework/services/multiplayer/MultiplayerManager.h"
 #include "framework/services/multiplayer/MultiplayerParticipant.h"
-#include "game/profile/PlayerProfile.h"
+#include "game/core/IPlayerProfile.h"
 
 namespace ashvale {
 
@@ -18,7 +18,7 @@ bool OnlineParticipants::isLocal(const std::string& matchId, const std::string& 
 {
     const qvutil::MultiplayerParticipant* participant = find(matchId, participantId);
     return participant != nullptr &&
-           participant->getPlayerIdentifier() == PlayerProfile::sharedInstance()->getOnlineParticipantId();
+           participant->getPlayerIdentifier() == IPlayerProfile::shared()->getOnlineParticipantId();
 }
 
 std::string OnlineParticipants::nameOf(const std::string& matchId, const std::string& participantId)

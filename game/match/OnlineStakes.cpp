@@ -10,9 +10,9 @@
 
 #include "engine/platform/KTFileUtils.h"
 #include "framework/core/Log.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/LevelData.h"
 #include "game/core/Utility.h"
-#include "game/profile/PlayerProfile.h"
 
 namespace ashvale {
 
@@ -23,7 +23,7 @@ int OnlineStakes::stakeOf(int levelId)
 
 bool OnlineStakes::canCover(int levelId)
 {
-    return PlayerProfile::sharedInstance()->getGold() >= stakeOf(levelId);
+    return IPlayerProfile::shared()->getGold() >= stakeOf(levelId);
 }
 
 std::string OnlineStakes::markPath(const std::string& matchId, const std::string& participantId, const char* kind)
@@ -81,7 +81,7 @@ int OnlineStakes::payStake(const std::string& matchId, const std::string& partic
     if (path.empty() || markedAmount(path) >= 0) {
         return 0;
     }
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    IPlayerProfile* profile = IPlayerProfile::shared();
     const int amount = std::min(stakeOf(levelId), std::max(0, profile->getGold()));
     // The mark first: a stake marked but not taken costs the player nothing, the other way round
     // it would be taken twice.
@@ -106,7 +106,7 @@ int OnlineStakes::refundStake(const std::string& matchId, const std::string& par
         !mark(refunded, paid, matchId)) {
         return 0;
     }
-    PlayerProfile* profile = PlayerProfile::sharedInstance();
+    IPlayerProfile* profile = IPlayerProfile::shared();
     profile->addGold(paid);
     profile->save();
     return paid;

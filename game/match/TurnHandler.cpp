@@ -20,6 +20,7 @@
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTScheduler.h"
 #include "engine/menus/KTMenuItemSprite.h"
+#include "engine/scene/KTLayerColor.h"
 #include "engine/scene/KTTransition.h"
 #include "engine/platform/KTFileUtils.h"
 #include "engine/base/KTLog.h"
@@ -32,6 +33,7 @@
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/LambdaDelayedAction.h"
 #include "game/core/PlayerMessage.h"
 #include "game/core/TaskData.h"
@@ -40,12 +42,10 @@
 #include "game/map/HexMap.h"
 #include "game/match/GameScene.h"
 #include "game/model/MatchLimits.h"
-#include "game/match/MatchOverlay.h"
+#include "game/match/MatchLinks.h"
+#include "game/match/IMatchOverlay.h"
 #include "game/match/OnlineParticipants.h"
 #include "game/units/Player.h"
-#include "game/profile/PlayerProfile.h"
-#include "game/scenes/MainMenu.h"
-#include "game/scenes/SceneLinks.h"
 #include "game/units/Unit.h"
 #include "game/util/MatchFolder.h"
 
@@ -89,7 +89,7 @@ kite::KTFiniteTimeAction* callLater(std::function<void()> function)
 } // namespace
 
 TurnHandler::TurnHandler()
-    : round(0), turnCount(0), currentIndex(0), sendTime(0), turnOrder(nullptr), overlay(nullptr),
+    : round(0), turnCount(0), currentIndex(0), sendTime(0), turnOrder(nullptr), overlay(nullptr), overlayNode(nullptr),
       playButton(nullptr), headline(nullptr), roundLine(nullptr), scene(nullptr), overlayShowing(false),
       playButtonActive(false), interstitialPending(false), overlayReady(false), endTurnHandled(false),
       watchLeft(false), turnHandedOn(false)
@@ -113,9 +113,14 @@ TurnHandler::~TurnHandler()
     if (roundLine != nullptr) {
         roundLine->release();
     }
-    if (overlay != nullptr) {
-        overlay->release();
+    if (overlayNode != nullptr) {
+        overlayNode->release();
     }
+}
+
+kite::KTLabelTTF* TurnHandler::addOverlayLine(const std::string& text, float y)
+{
+    return overlay != nullptr ? overlay->addLine(text, y, 14.0f, 0.0f) : nullptr;
 }
 
 TurnHandler* TurnHandler::createWithPlayers(GameScene* scene, kite::KTArray* players)
@@ -138,24 +143,27 @@ bool TurnHandler::initWithPlayers(GameScene* gameScene, kite::KTArray* players)
         qvutil::MultiplayerManager::sharedInstance()->addDelegate(this, "");
     }
 
-    overlay = MatchOverlay::createWithMenuBackground(
-        this, static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerClicked),
-        static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerFocusGained),
-        static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerFocusLost));
-    overlay->retain();
-    overlay->setOpacity(0);
-    const kite::KTSize size = overlay->getContentSize();
-    headline = overlay->addLine(Utility::getLanguageString("T_SUBTITLE_NEXTROUND"), size.height * 0.175f, 14.0f, 0.0f);
-    roundLine = overlay->addLine(Utility::getLanguageString("T_ROUND"), size.height * 0.075f, 14.0f, 0.0f);
+    overlay = IMatchOverlay::create(this, static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerClicked),
+                                    static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerFocusGained),
+                                    static_cast<kite::SEL_CallFunc>(&TurnHandler::onSwitchPlayerLayerFocusLost));
+    // A program without the screens switches sides behind a bare layer, without text or button.
+    overlayNode = overlay != nullptr ? overlay->getOverlayLayer() : kite::KTLayerColor::create();
+    overlayNode->retain();
+    overlayNode->setOpacity(0);
+    const kite::KTSize size = overlayNode->getContentSize();
+    headline = addOverlayLine(Utility::getLanguageString("T_SUBTITLE_NEXTROUND"), size.height * 0.175f);
+    roundLine = addOverlayLine(Utility::getLanguageString("T_ROUND"), size.height * 0.075f);
     for (kite::KTLabelTTF* line : {headline, roundLine}) {
         if (line != nullptr) {
             line->retain();
         }
     }
     const kite::KTSize window = kite::KTDirector::sharedDirector()->getWinSize();
-    playButton = overlay->addButton("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", this,
-                                    static_cast<kite::SEL_MenuHandler>(&TurnHandler::onSwitchPlayerButtonClicked),
-                                    kite::KTPoint(window.width * 0.5f, window.height * 0.35f));
+    if (overlay != nullptr) {
+        playButton = overlay->addButton("ButtonLSPlay", "ButtonLSPlayPressed", "ButtonLSPlaySelect", "IconPlay", this,
+                                        static_cast<kite::SEL_MenuHandler>(&TurnHandler::onSwitchPlayerButtonClicked),
+                                        kite::KTPoint(window.width * 0.5f, window.height * 0.35f));
+    }
     if (playButton != nullptr) {
         playButton->retain();
         playButton->setOpacity(0);
@@ -293,10 +301,10 @@ void TurnHandler::schedulePlayerSwitch(float)
         playButton->stopAllActions();
         playButton->setVisible(false);
     }
-    overlay->stopAllActions();
+    overlayNode->stopAllActions();
     if (!overlayShowing) {
-        overlay->setOpacity(0);
-        scene->addChild(overlay, kOverlayZOrder);
+        overlayNode->setOpacity(0);
+        scene->addChild(overlayNode, kOverlayZOrder);
     }
     overlayShowing = true;
 
@@ -304,9 +312,9 @@ void TurnHandler::schedulePlayerSwitch(float)
         // The computer plays behind the overlay.
         setText(headline, Utility::getLanguageString("T_AI_CALUCLATION"));
         setText(roundLine, Utility::getLanguageString("T_AI_WAIT"));
-        overlay->setOpacity(0);
-        overlay->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 255),
-                                                                   callLater([this]() { switchPlayer(); })));
+        overlayNode->setOpacity(0);
+        overlayNode->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.25f, 255),
+                                                                      callLater([this]() { switchPlayer(); })));
         hideMap(0.3f);
         return;
     }
@@ -327,8 +335,8 @@ void TurnHandler::schedulePlayerSwitch(float)
         }
         setText(roundLine, Utility::getLanguageString("T_ROUND") + std::to_string(roundToShow()));
     }
-    if (overlay->getOpacity() != 255) {
-        overlay->runAction(kite::KTFadeTo::create(0.25f, 255));
+    if (overlayNode->getOpacity() != 255) {
+        overlayNode->runAction(kite::KTFadeTo::create(0.25f, 255));
         hideMap(0.3f);
     } else {
         hideMap(0.0f);
@@ -488,15 +496,15 @@ void TurnHandler::onFailedToSendTurnData(const std::string&, const std::string&)
         }
     }
     enablePlayButton();
-    const kite::KTSize size = overlay->getContentSize();
+    const kite::KTSize size = overlayNode->getContentSize();
     // A turn the folder did not take is kept and goes by itself later; any other failure is the
     // player's to try again.
     std::shared_ptr<qvplatform::MultiplayerBackendLocal> service = MatchFolder::service();
     qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
     const bool kept = service && match != nullptr && service->hasUnsentTurn(match->getMatchIdentifier());
-    if (kite::KTLabelTTF* warning = overlay->addLine(
+    if (kite::KTLabelTTF* warning = addOverlayLine(
             Utility::getLanguageString(kept ? "T_MULTIPLAYER_TURNDATA_KEPT" : "T_MULTIPLAYER_TURNDATA_FAILURE"),
-            size.height * 0.125f, 14.0f, 0.0f)) {
+            size.height * 0.125f)) {
         warning->setOpacity(0);
         warning->runAction(kite::KTFadeTo::create(0.3f, 255));
         if (kept) {
@@ -556,10 +564,10 @@ void TurnHandler::followWatchedMatch()
     qvutil::TurnbasedMatch* match = scene->getTBMPMatchData();
     // A scene still on its way in is followed once it is there.
     if (watchLeft || !(scene->isWatchingTBMPMatch() || turnHandedOn) || match == nullptr || !scene->isRunning() ||
-        match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !SceneLinks::loadingOnlineMatch) {
+        match->getGameState() == qvutil::MultiplayerTypes::GAME_STATE_REMOTE_TURN || !MatchLinks::loadingOnlineMatch) {
         return;
     }
-    if (kite::KTScene* next = SceneLinks::loadingOnlineMatch(match)) {
+    if (kite::KTScene* next = MatchLinks::loadingOnlineMatch(match)) {
         watchLeft = true;
         kite::KTDirector::sharedDirector()->replaceScene(next);
     }
@@ -570,10 +578,12 @@ void TurnHandler::returnToMainMenu()
     auto* backdrop = kite::KTNode::create();
     backdrop->setPosition(kite::KTPoint(0.0f, 0.0f));
     backdrop->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
-    MainMenu::addMenuBackground(backdrop, true, PlayerProfile::sharedInstance()->hasAds() ? 2 : 1, false, false);
+    if (MatchLinks::menuBackground != nullptr) {
+        MatchLinks::menuBackground(backdrop, true, IPlayerProfile::shared()->hasAds() ? 2 : 1, false, false);
+    }
     scene->addChild(backdrop, 15000);
     removeSwitchPlayerLayer();
-    if (kite::KTScene* menu = MainMenu::create(true, false)) {
+    if (kite::KTScene* menu = MatchLinks::mainMenu != nullptr ? MatchLinks::mainMenu(true, false) : nullptr) {
         kite::KTDirector::sharedDirector()->replaceScene(kite::KTTransitionFade::create(1.0f, menu));
     }
 }
@@ -622,15 +632,15 @@ void TurnHandler::switchPlayer()
         map->stopActionByTag(kHideMapTag);
         map->setVisible(true);
     }
-    overlay->stopAllActions();
-    overlay->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.75f, 0),
-                                                               callLater([this]() { removeSwitchPlayerLayer(); })));
+    overlayNode->stopAllActions();
+    overlayNode->runAction(kite::KTSequence::createWithTwoActions(kite::KTFadeTo::create(0.75f, 0),
+                                                                  callLater([this]() { removeSwitchPlayerLayer(); })));
 }
 
 void TurnHandler::removeSwitchPlayerLayer()
 {
-    if (overlay->getParent() != nullptr) {
-        overlay->removeFromParentAndCleanup(true);
+    if (overlayNode->getParent() != nullptr) {
+        overlayNode->removeFromParentAndCleanup(true);
     }
     overlayShowing = false;
     playButtonActive = false;

@@ -12,6 +12,7 @@
 namespace kite {
 class KTArray;
 class KTLabelTTF;
+class KTLayerColor;
 class KTMenuItemSprite;
 }
 
@@ -20,7 +21,7 @@ namespace ashvale {
 class DataInputStream;
 class DataOutputStream;
 class GameScene;
-class MatchOverlay;
+class IMatchOverlay;
 class Player;
 
 // Keeps the order of play: who moves, the turn count and the round. An ended turn (event 9) is
@@ -92,13 +93,15 @@ public:
     // match hands the turn on (it schedules the hand-over again as a loaded match does). Empty: none.
     static void setAutoplayHandOver(std::function<bool(GameScene*)> handOver);
 
-    MatchOverlay* getOverlay() const { return overlay; }
+    IMatchOverlay* getOverlay() const { return overlay; }
     kite::KTMenuItemSprite* getPlayButton() const { return playButton; }
     kite::KTLabelTTF* getHeadline() const { return headline; }
     kite::KTLabelTTF* getRoundLine() const { return roundLine; }
     bool isPlayButtonActive() const { return playButtonActive; }
 
 private:
+    // A line of 14-point text across the player-switch overlay at height y; null without one.
+    kite::KTLabelTTF* addOverlayLine(const std::string& text, float y);
     // The round the overlay announces: the next one when the last side of a round has ended.
     int roundToShow() const;
     // In a campaign the human side, player 0, is on turn; the turn order may put the computer first.
@@ -114,7 +117,9 @@ private:
     int32_t currentIndex;
     int64_t sendTime;
     kite::KTArray* turnOrder;
-    MatchOverlay* overlay;
+    IMatchOverlay* overlay;
+    // The overlay's layer, retained.
+    kite::KTLayerColor* overlayNode;
     kite::KTMenuItemSprite* playButton;
     kite::KTLabelTTF* headline;
     kite::KTLabelTTF* roundLine;

@@ -1,13 +1,13 @@
 #include "game/profile/GameServiceReports.h"
 
 #include "framework/services/socialgaming/SocialGamingManager.h"
+#include "game/match/ActionRecorder.h"
 
 namespace ashvale {
 
 namespace {
 
 GameServiceReports* sInstalled = nullptr;
-std::function<bool()> sReplayQuery;
 
 } // namespace
 
@@ -44,12 +44,12 @@ void GameServiceReports::install(GameServiceReports* reports)
 
 bool GameServiceReports::isReplaying()
 {
-    return sReplayQuery && sReplayQuery();
+    return ActionRecorder::isTurnReplaying();
 }
 
 void GameServiceReports::setReplayQuery(std::function<bool()> query)
 {
-    sReplayQuery = std::move(query);
+    ActionRecorder::setReplayQuery(std::move(query));
 }
 
 } // namespace ashvale

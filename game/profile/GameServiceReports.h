@@ -23,7 +23,8 @@ public:
     // Not owned; null restores the manager's.
     static void install(GameServiceReports* reports);
 
-    // Whether a recorded turn is being replayed; false until the action recorder answers it.
+    // Whether a recorded turn is being replayed, as the action recorder answers it
+    // (ActionRecorder::isTurnReplaying); false until a recorder or a test answers it.
     static bool isReplaying();
     static void setReplayQuery(std::function<bool()> query);
 };

@@ -11,8 +11,10 @@
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/ICombatUnit.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/UnitCategory.h"
 #include "game/model/MatchLimits.h"
+#include "game/profile/Achievements.h"
 #include "game/profile/IProfileServices.h"
 #include "game/profile/IOSUtils.h"
 #include "game/sound/SoundSystem.h"
@@ -104,6 +106,41 @@ struct MusicVolumeSource {
     }
     ~MusicVolumeSource() { SoundSystem::setMusicVolumeSource(nullptr); }
 } musicVolumeSource;
+
+// The match and the scripts read and pay the profile through the core's profile; each call makes
+// the profile on first use.
+class ProfileForMatch : public IPlayerProfile {
+public:
+    std::string getName() const override { return profile()->getName(); }
+    int getXp() const override { return profile()->getXp(); }
+    void setXp(int value) override { profile()->setXp(value); }
+    int getGold() const override { return profile()->getGold(); }
+    void setGold(int value) override { profile()->setGold(value); }
+    void addGold(int amount) override { profile()->addGold(amount); }
+    bool save() override { return profile()->save(); }
+    void noteSaveResult(bool written) override { PlayerProfile::noteSaveResult(written); }
+    void onIncreaseXP(int xp) override { Achievements::onIncreaseXP(xp); }
+    float getAnimationSpeed() const override { return profile()->getAnimationSpeed(); }
+    float getGamepadStickSensitivity() const override { return profile()->getGamepadStickSensitivity(); }
+    void disableControllerPopup() override { profile()->disableControllerPopup(); }
+    float getButtonBorderUD() const override { return profile()->getButtonBorderUD(); }
+    bool hasAds() const override { return profile()->hasAds(); }
+    std::string getOnlineParticipantId() const override { return profile()->getOnlineParticipantId(); }
+
+private:
+    static PlayerProfile* profile() { return PlayerProfile::sharedInstance(); }
+};
+
+struct ProfileForMatchInstaller {
+    ProfileForMatchInstaller()
+    {
+        IPlayerProfile::setGetter([]() -> IPlayerProfile* {
+            static ProfileForMatch answer;
+            return &answer;
+        });
+    }
+    ~ProfileForMatchInstaller() { IPlayerProfile::setGetter(nullptr); }
+} profileForMatchInstaller;
 
 } // namespace
 

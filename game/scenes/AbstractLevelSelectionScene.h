@@ -10,8 +10,8 @@
 #include "engine/scene/KTScene.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/GameMode.h"
+#include "game/core/KeyboardPadKeys.h"
 #include "game/ui/EdgeShade.h"
-#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuScreen.h"
 
 namespace kite {

@@ -11,8 +11,8 @@
 #include "game/match/MyMultiplayerDelegate.h"
 #include "game/model/StartSettings.h"
 #include "game/core/GameMode.h"
+#include "game/core/KeyboardPadKeys.h"
 #include "game/scenes/LoadingScene.h"
-#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {

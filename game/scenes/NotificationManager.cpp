@@ -48,11 +48,13 @@ struct LayerGetter {
     LayerGetter()
     {
         INotificationLayer::setGetter([]() -> INotificationLayer* { return NotificationManager::sharedInstance(); });
+        INotificationLayer::setTargetDropper(&NotificationManager::dropControlerTarget);
         DailyRewardNode::setNotificationSender(&NotificationManager::sendDailyRewardNotifications);
     }
     ~LayerGetter()
     {
         INotificationLayer::setGetter(nullptr);
+        INotificationLayer::setTargetDropper(nullptr);
         DailyRewardNode::setNotificationSender(nullptr);
     }
 } layerGetter;
@@ -308,6 +310,13 @@ Popup* NotificationManager::getActiveControllerPopup()
         }
     }
     return nullptr;
+}
+
+void NotificationManager::dismissTopPopup()
+{
+    if (isActive() && getTopPopup() != nullptr) {
+        getTopPopup()->dismiss();
+    }
 }
 
 Popup* NotificationManager::getTopPopup()

@@ -79,8 +79,9 @@ public:
     // handleBackKey first names itself here while it is registered, so one press is not spent
     // twice (a popup's inner page, then the popup).
     void keyBackClicked() override;
-    void setBackKeyScene(kite::KTKeypadDelegate* scene) { backKeyScene = scene; }
-    kite::KTKeypadDelegate* getBackKeyScene() const { return backKeyScene; }
+    void setBackKeyScene(kite::KTKeypadDelegate* scene) override { backKeyScene = scene; }
+    kite::KTKeypadDelegate* getBackKeyScene() const override { return backKeyScene; }
+    void dismissTopPopup() override;
 
     // The controller help in a popup of its own, offered once: the profile stops asking for it.
     void showControllerPopup();

@@ -1,5 +1,7 @@
 #include "game/scenes/SceneLinks.h"
 
+#include "game/match/MatchLinks.h"
+
 namespace ashvale {
 
 std::function<kite::KTScene*(bool, bool)> SceneLinks::mainMenu;
@@ -9,7 +11,7 @@ std::function<kite::KTScene*(int, int, GameMode, bool, bool)> SceneLinks::loadin
 std::function<void(kite::KTNode*, bool, int, bool, bool)> SceneLinks::menuBackground;
 std::function<LevelPopupBase*(int, GameMode, CampaignBox*)> SceneLinks::levelPopup;
 std::function<kite::KTScene*(GameMode, int, int, int)> SceneLinks::loadingMenu;
-std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> SceneLinks::loadingOnlineMatch;
+std::function<kite::KTScene*(qvutil::TurnbasedMatch*)>& SceneLinks::loadingOnlineMatch = MatchLinks::loadingOnlineMatch;
 std::function<kite::KTScene*()> SceneLinks::loadingTBMPLobby;
 std::function<kite::KTScene*()> SceneLinks::onlineLevelSelection;
 

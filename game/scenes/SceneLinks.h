@@ -37,8 +37,9 @@ struct SceneLinks {
     static std::function<LevelPopupBase*(int levelId, GameMode, CampaignBox*)> levelPopup;
     // The menu loading scene: game mode, side, campaign and level the selection points at.
     static std::function<kite::KTScene*(GameMode, int faction, int campaignId, int levelId)> loadingMenu;
-    // The match loading scene of an online match the multiplayer service holds pending.
-    static std::function<kite::KTScene*(qvutil::TurnbasedMatch*)> loadingOnlineMatch;
+    // The match loading scene of an online match the multiplayer service holds pending; the same
+    // link as the match's (MatchLinks), which follows a watched match into it.
+    static std::function<kite::KTScene*(qvutil::TurnbasedMatch*)>& loadingOnlineMatch;
     // The online lobby: the list of this player's matches.
     static std::function<kite::KTScene*()> loadingTBMPLobby;
     // The online level selection, where a new match starts.

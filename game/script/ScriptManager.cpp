@@ -53,8 +53,8 @@
 #include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/core/INotificationLayer.h"
+#include "game/core/IScriptPopup.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptBindings.h"
 #include "game/script/ScriptAttackUnit.h"
@@ -62,7 +62,6 @@
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
-#include "game/script/ScriptPopup.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
@@ -74,7 +73,7 @@
 #include "game/script/TriggerRules.h"
 #include "game/script/TutorialController.h"
 #include "game/sound/SoundSystem.h"
-#include "game/ui/PopupManager.h"
+#include "game/script/PopupManager.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
@@ -155,7 +154,7 @@ ScriptManager::~ScriptManager()
         map->release();
     }
     if (currentPopup != nullptr) {
-        currentPopup->release();
+        currentPopup->getPopupObject()->release();
     }
     dropHints();
 }
@@ -825,7 +824,7 @@ public:
     void acceptPopup() override
     {
         ScriptManager* script = ScriptManager::sharedInstance();
-        if (ScriptPopup* popup = script != nullptr ? script->getCurrentPopup() : nullptr) {
+        if (IScriptPopup* popup = script != nullptr ? script->getCurrentPopup() : nullptr) {
             popup->accept();
         }
     }

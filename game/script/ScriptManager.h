@@ -30,7 +30,7 @@ class HexMap;
 class HexTile;
 class LevelDataTrigger;
 class Player;
-class ScriptPopup;
+class IScriptPopup;
 class TutorialController;
 class Unit;
 
@@ -91,7 +91,7 @@ public:
     void resumeHudControls();
     void suspendHudControls();
     // The popup open for the script, or null.
-    ScriptPopup* getCurrentPopup() const { return currentPopup; }
+    IScriptPopup* getCurrentPopup() const { return currentPopup; }
     void preparePopupText();
     void addPopupTextParameter(const std::string& key, const std::string& value);
 
@@ -246,7 +246,7 @@ private:
     bool skipping;
     bool updateRunning;
     HexMap* map;
-    ScriptPopup* currentPopup;
+    IScriptPopup* currentPopup;
     kite::KTSprite* finger;
     kite::KTSprite* fingerShadow;
     TutorialController* controllerHint;

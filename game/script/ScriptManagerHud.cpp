@@ -46,17 +46,16 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/IScriptPopup.h"
 #include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptAttackUnit.h"
 #include "game/script/ScriptCaptureUnit.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
-#include "game/script/ScriptPopup.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
@@ -69,7 +68,7 @@
 #include "game/script/TutorialController.h"
 #include "game/script/ScriptBindings.h"
 #include "game/sound/SoundSystem.h"
-#include "game/ui/PopupManager.h"
+#include "game/script/PopupManager.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
@@ -127,16 +126,16 @@ void ScriptManager::displayPopup(const std::string& textKey, const std::string& 
     if (currentPopup == nullptr) {
         return;
     }
-    currentPopup->retain();
+    currentPopup->getPopupObject()->retain();
     if (gameScene != nullptr && gameScene->getControlerActive()) {
-        currentPopup->setControlerCallbacks(gameScene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
+        currentPopup->setControllerHandover(gameScene, static_cast<kite::SEL_CallFunc>(&GameScene::startControler),
                                             static_cast<kite::SEL_CallFunc>(&GameScene::stopControler));
     } else if (IGlobalHud* hud = GameScene::getGlobalHud(); hud != nullptr && hud->getHudObject() != nullptr) {
         // The match's display takes the controller back when the popup closes.
-        currentPopup->setControlerCallbacks(this, static_cast<kite::SEL_CallFunc>(&ScriptManager::resumeHudControls),
+        currentPopup->setControllerHandover(this, static_cast<kite::SEL_CallFunc>(&ScriptManager::resumeHudControls),
                                             static_cast<kite::SEL_CallFunc>(&ScriptManager::suspendHudControls));
     }
-    currentPopup->show(false);
+    currentPopup->showPopup();
 }
 
 void ScriptManager::resumeHudControls()
@@ -170,7 +169,7 @@ void ScriptManager::closePopup(bool accepted)
     }
     const std::string function =
         accepted ? currentPopup->getScriptAcceptFuncname() : currentPopup->getScriptCancelFuncname();
-    currentPopup->release();
+    currentPopup->getPopupObject()->release();
     currentPopup = nullptr;
     if (!function.empty()) {
         scriptEngine->executeFunction(function);

@@ -46,17 +46,16 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/GameScene.h"
 #include "game/core/IGlobalHud.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/units/Player.h"
 #include "game/match/SquadLeader.h"
 #include "game/match/TurnHandler.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptAttackUnit.h"
 #include "game/script/ScriptCaptureUnit.h"
 #include "game/script/ScriptMission.h"
 #include "game/script/ScriptMoveCamera.h"
 #include "game/script/ScriptMoveUnit.h"
-#include "game/script/ScriptPopup.h"
 #include "game/script/ScriptRemoveUnit.h"
 #include "game/script/ScriptSleep.h"
 #include "game/script/ScriptSupplyUnit.h"
@@ -69,7 +68,7 @@
 #include "game/script/TutorialController.h"
 #include "game/script/ScriptBindings.h"
 #include "game/sound/SoundSystem.h"
-#include "game/ui/PopupManager.h"
+#include "game/script/PopupManager.h"
 #include "game/units/AbstractAttack.h"
 #include "game/units/AirplaneComponent.h"
 #include "game/units/SupplyComponent.h"
@@ -85,7 +84,7 @@ void ScriptManager::setAnimationSpeed(float speed)
 
 void ScriptManager::restoreAnimationSpeed()
 {
-    setAnimationSpeed(1.0f - PlayerProfile::sharedInstance()->getAnimationSpeed());
+    setAnimationSpeed(1.0f - IPlayerProfile::shared()->getAnimationSpeed());
 }
 
 void ScriptManager::startCutscene()

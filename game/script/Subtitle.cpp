@@ -7,9 +7,9 @@
 #include "engine/base/KTLog.h"
 #include "engine/render/KTSprite.h"
 #include "engine/text/KTLabelTTF.h"
-#include "game/profile/PlayerProfile.h"
 #include "game/core/LanguageConfig.h"
 #include "game/core/INotificationLayer.h"
+#include "game/core/IPlayerProfile.h"
 
 namespace ashvale {
 
@@ -169,7 +169,7 @@ void Subtitle::placeOnScreen()
     const kite::KTSize win = kite::KTDirector::sharedDirector()->getWinSize();
     setAnchorPoint(kite::KTPoint(0.5f, 0.1f));
     setPosition(kite::KTPoint(win.width * 0.5f,
-                              win.height * 0.21f + PlayerProfile::sharedInstance()->getButtonBorderUD() + 5.0f));
+                              win.height * 0.21f + IPlayerProfile::shared()->getButtonBorderUD() + 5.0f));
 }
 
 void Subtitle::updateSize()

@@ -10,9 +10,9 @@
 #include "game/core/Message.h"
 #include "game/core/Utility.h"
 #include "game/core/ControllerManager.h"
+#include "game/core/KeyboardPadKeys.h"
 #include "game/ui/ControlHandlerCallback.h"
 #include "game/ui/ControlWatcherComponent.h"
-#include "game/ui/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace ashvale {
@@ -83,6 +83,19 @@ public:
     void ktKeyDown(kite::ktKeypadCode code) override { ControlHandler::onKeyboardKey(code, true); }
     void ktKeyUp(kite::ktKeypadCode code) override { ControlHandler::onKeyboardKey(code, false); }
 };
+
+// The match hands the keyboard's keys out through the core's hand-out.
+struct KeyboardHandOut {
+    KeyboardHandOut()
+    {
+        KeyboardPadKeys::HandOut handOut{};
+        handOut.listenToKeyboard = &ControlHandler::listenToKeyboard;
+        handOut.sendPadKey = &ControlHandler::sendPadKey;
+        handOut.isKeyboardKey = &ControlHandler::isKeyboardKey;
+        KeyboardPadKeys::setHandOut(handOut);
+    }
+    ~KeyboardHandOut() { KeyboardPadKeys::setHandOut(KeyboardPadKeys::HandOut()); }
+} keyboardHandOut;
 
 } // namespace
 

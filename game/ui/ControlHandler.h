@@ -9,7 +9,7 @@
 #include "engine/base/KTNode.h"
 #include "framework/services/input/InputDelegate.h"
 #include "game/core/IGameEventReceiver.h"
-#include "game/ui/KeyboardPadKeys.h"
+#include "game/core/KeyboardPadKeys.h"
 
 namespace ashvale {
 

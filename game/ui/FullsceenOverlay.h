@@ -4,7 +4,7 @@
 #include "engine/actions/KTCallFunc.h"
 #include "engine/scene/KTLayerColor.h"
 #include "framework/services/input/InputDelegate.h"
-#include "game/ui/KeyboardPadKeys.h"
+#include "game/core/KeyboardPadKeys.h"
 
 namespace ashvale {
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/KTKeypadDelegate.h"
 #include "framework/services/input/InputDelegate.h"
-#include "game/ui/KeyboardPadKeys.h"
+#include "game/core/KeyboardPadKeys.h"
 #include "game/ui/MenuButton.h"
 
 namespace kite {

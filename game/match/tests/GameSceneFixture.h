@@ -143,7 +143,7 @@ protected:
     // The game-over popup holds its match: it closes before the match goes.
     void closeGameOverPopup()
     {
-        if (Popup* popup = scene->getGameEndHandler()->getPopup()) {
+        if (auto* popup = dynamic_cast<Popup*>(scene->getGameEndHandler()->getPopup())) {
             popup->dismiss();
             frames(30);
         }

@@ -28,12 +28,12 @@
 #include "game/match/GameScene.h"
 #include "game/match/MPDestroyAllHandler.h"
 #include "game/match/MatchLauncher.h"
-#include "game/match/MatchOverlay.h"
 #include "game/match/TurnHandler.h"
 #include "game/match/tests/GameSceneFixture.h"
 #include "game/match/tests/MatchTestSupport.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
+#include "game/ui/MatchOverlay.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/Popup.h"
 #include "game/ui/tests/BundleSheets.h"
@@ -141,7 +141,7 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
     EXPECT_TRUE(turns->isCurrentlyVisible());
     // A second press behind the overlay ends nothing more.
     hud()->onEndTurnClicked();
-    EXPECT_EQ(turns->getOverlay()->getParent(), scene);
+    EXPECT_EQ(turns->getOverlay()->getOverlayLayer()->getParent(), scene);
     EXPECT_EQ(text(turns->getHeadline()), "T_MULTIPLAYER_WAITING_FOR_TURN");
     EXPECT_EQ(text(turns->getRoundLine()), "T_ROUND1");
     frames(30);
@@ -149,7 +149,7 @@ TEST_F(GameSceneTest, TurnsAndRoundsPassBehindThePlayerSwitchOverlay)
     pressPlay();
     EXPECT_EQ(activePlayer(), side(1));
     EXPECT_FALSE(turns->isCurrentlyVisible());
-    EXPECT_EQ(turns->getOverlay()->getParent(), nullptr);
+    EXPECT_EQ(turns->getOverlay()->getOverlayLayer()->getParent(), nullptr);
     EXPECT_TRUE(scene->getMap()->isVisible());
     EXPECT_EQ(turns->getTurnCount(), 1);
     EXPECT_EQ(turns->getRound(), 0);
@@ -237,15 +237,17 @@ TEST_F(GameSceneTest, ThePlayButtonWaitsForTheEndOfTurnInterstitial)
     endTurn(side(0), false);
     frames(60);
     EXPECT_FALSE(turns->isPlayButtonActive());
+    auto* overlay = dynamic_cast<MatchOverlay*>(turns->getOverlay());
+    ASSERT_NE(overlay, nullptr);
     // A tap on the overlay before the button shows hands nothing on.
-    ASSERT_TRUE(turns->getOverlay()->ktTouchBegan(nullptr, nullptr));
-    turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
+    ASSERT_TRUE(overlay->ktTouchBegan(nullptr, nullptr));
+    overlay->ktTouchEnded(nullptr, nullptr);
     EXPECT_EQ(activePlayer(), side(0));
     GameEventDispatcher::sharedInstance()->sendMessage(Message(kGameEventEndTurnAdvertisementDone, 0, 0));
     EXPECT_TRUE(turns->isPlayButtonActive());
 
     // Once it shows, a tap anywhere on the overlay presses it.
-    turns->getOverlay()->ktTouchEnded(nullptr, nullptr);
+    overlay->ktTouchEnded(nullptr, nullptr);
     EXPECT_EQ(activePlayer(), side(1));
 }
 

@@ -19,7 +19,7 @@
 #include "game/profile/IOSUtils.h"
 #include "framework/services/ad/AdManager.h"
 #include "game/scenes/InterstitialScene.h"
-#include "game/scenes/KTEmptyTransition.h"
+#include "game/match/KTEmptyTransition.h"
 #include "game/core/LanguageConfig.h"
 #include "game/profile/MySocialgamingDelegate.h"
 #include "game/scenes/PlatformUtils.h"

@@ -22,7 +22,7 @@
 #include "game/script/MissionManager.h"
 #include "game/script/ScriptManager.h"
 #include "game/script/ScriptMission.h"
-#include "game/script/ScriptPopup.h"
+#include "game/ui/ScriptPopup.h"
 #include "game/script/Subtitle.h"
 #include "game/script/tests/SubtitleTestFrames.h"
 #include "game/hud/GlobalHud.h"
@@ -262,7 +262,7 @@ TEST_F(MissionLibraryTest, AScriptPopupHandsTheControllerBackToTheMatchsDisplay)
     ASSERT_NE(hud(), nullptr);
     scene->setControlerActive(false);
     ASSERT_EQ(run("missionlib.popup('T_MISSION_BASE', '')"), "");
-    ScriptPopup* popup = manager->getCurrentPopup();
+    auto* popup = dynamic_cast<ScriptPopup*>(manager->getCurrentPopup());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getControlerTarget(), manager);
     ControlHandler* buttons = hud()->getControlHandler();
@@ -373,7 +373,7 @@ TEST_F(MissionLibraryTest, ALineUnderThePopupThatFollowsItLeavesAfterItsReadingT
     };
     frames(60);
     ASSERT_EQ(run("missionlib.subtitle('T_ROUND_ONE') missionlib.popup('T_MISSION_BASE', '')"), "");
-    ScriptPopup* popup = manager->getCurrentPopup();
+    auto* popup = dynamic_cast<ScriptPopup*>(manager->getCurrentPopup());
     ASSERT_NE(popup, nullptr);
     // Half a minute over the popup, in whole seconds.
     for (int second = 0; second < 30; ++second) {
@@ -398,7 +398,7 @@ TEST_F(MissionLibraryTest, TheNextMatchKeepsItsMissionWhenThePopupOfTheLastOneCl
 {
     test::PopupTestFrames popupFrames;
     ASSERT_EQ(run("missionlib.popup('T_MISSION_BASE', '')"), "");
-    ScriptPopup* popup = manager->getCurrentPopup();
+    auto* popup = dynamic_cast<ScriptPopup*>(manager->getCurrentPopup());
     ASSERT_NE(popup, nullptr);
     frames(20);
     popup->onOkClicked(popup->getOkButton());

@@ -27,7 +27,7 @@
 #include "game/model/StartSettings.h"
 #include "game/scenes/NotificationManager.h"
 #include "game/script/ScriptManager.h"
-#include "game/script/ScriptPopup.h"
+#include "game/ui/ScriptPopup.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/script/Subtitle.h"
 #include "game/units/Unit.h"
@@ -70,7 +70,7 @@ protected:
         frames(30);
         manager->skipCutscene();
         frames(30);
-        ScriptPopup* popup = manager->getCurrentPopup();
+        auto* popup = dynamic_cast<ScriptPopup*>(manager->getCurrentPopup());
         ASSERT_NE(popup, nullptr);
         popup->onOkClicked(popup->getOkButton());
         frames(60);

@@ -1,15 +1,16 @@
-#include "game/ui/WindowAnchors.h"
+#include "game/match/WindowAnchors.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/base/KTNode.h"
+#include "engine/render/tests/DrawingFixture.h"
 #include "engine/scene/KTLayerColor.h"
-#include "game/ui/tests/UiSceneTest.h"
+#include "engine/scene/KTScene.h"
 
 namespace ashvale {
 namespace {
 
-class WindowAnchorsTest : public test::UiSceneTest {
+class WindowAnchorsTest : public kite::test::DrawingTest {
 protected:
     kite::KTNode* place(kite::KTNode* parent, float x, float y, float width, float height)
     {
@@ -31,7 +32,7 @@ TEST_F(WindowAnchorsTest, EachPieceKeepsItsDistanceFromItsEdgeOrTheMiddle)
     const kite::KTSize to(450.0f, 100.0f);
     kite::KTNode* root = kite::KTNode::create();
     root->setContentSize(from);
-    scene->addChild(root);
+    kite::KTScene::create()->addChild(root);
     kite::KTNode* topLeft = place(root, 20.0f, 180.0f, 30.0f, 30.0f);
     kite::KTNode* topRight = place(root, 280.0f, 180.0f, 30.0f, 30.0f);
     kite::KTNode* middle = place(root, 150.0f, 100.0f, 60.0f, 20.0f);

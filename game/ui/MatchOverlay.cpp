@@ -1,4 +1,4 @@
-#include "game/match/MatchOverlay.h"
+#include "game/ui/MatchOverlay.h"
 
 #include "engine/menus/KTMenu.h"
 #include "engine/menus/KTMenuItemSprite.h"

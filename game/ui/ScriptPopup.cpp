@@ -1,4 +1,4 @@
-#include "game/script/ScriptPopup.h"
+#include "game/ui/ScriptPopup.h"
 
 #include "engine/text/KTLabelTTF.h"
 #include "game/core/LanguageConfig.h"
@@ -39,9 +39,19 @@ bool ScriptPopup::initWithText(const std::string& text, kite::KTObject* target, 
     return true;
 }
 
+void ScriptPopup::setControllerHandover(kite::KTObject* target, kite::SEL_CallFunc resume, kite::SEL_CallFunc suspend)
+{
+    setControlerCallbacks(target, resume, suspend);
+}
+
+void ScriptPopup::showPopup()
+{
+    show(false);
+}
+
 void ScriptPopup::accept()
 {
-    onOkClicked(okButton);
+    onOkClicked(getOkButton());
 }
 
 } // namespace ashvale

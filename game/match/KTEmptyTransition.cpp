@@ -1,4 +1,4 @@
-#include "game/scenes/KTEmptyTransition.h"
+#include "game/match/KTEmptyTransition.h"
 
 #include "engine/actions/KTCallFunc.h"
 #include "engine/actions/KTDelayTime.h"

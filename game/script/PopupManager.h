@@ -1,5 +1,5 @@
-#ifndef ASHVALE_UI_POPUPMANAGER_H
-#define ASHVALE_UI_POPUPMANAGER_H
+#ifndef ASHVALE_SCRIPT_POPUPMANAGER_H
+#define ASHVALE_SCRIPT_POPUPMANAGER_H
 
 #include <map>
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace ashvale {
 
-class ScriptPopup;
+class IScriptPopup;
 
 // Named text parameters for mission popups and subtitles. Callers clear them, add their own, then
 // build a popup or subtitle from a text key; "PLAYERNAME" and "PLAYERRANK" are always filled, and
@@ -24,10 +24,11 @@ public:
     // The player's name and rank text (of "T_RANK_<rank>") from the profile.
     void addDefaultParameter();
 
-    // The caller shows the popup; `okCallback` and `cancelCallback` run on `target`.
-    ScriptPopup* createPopup(const std::string& textKey, kite::KTObject* target, kite::SEL_CallFunc okCallback,
-                             kite::SEL_CallFunc cancelCallback, const std::string& acceptFunction,
-                             const std::string& cancelFunction);
+    // The caller shows the popup; `okCallback` and `cancelCallback` run on `target`. Null in a
+    // program without the popups (IScriptPopup).
+    IScriptPopup* createPopup(const std::string& textKey, kite::KTObject* target, kite::SEL_CallFunc okCallback,
+                              kite::SEL_CallFunc cancelCallback, const std::string& acceptFunction,
+                              const std::string& cancelFunction);
     Subtitle* createSubtitle(const std::string& textKey, SubtitleType type);
 
     const std::map<std::string, std::string>& getTextParameters() const { return textParameters; }

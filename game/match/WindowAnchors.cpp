@@ -1,4 +1,4 @@
-#include "game/ui/WindowAnchors.h"
+#include "game/match/WindowAnchors.h"
 
 #include <algorithm>
 #include <cmath>

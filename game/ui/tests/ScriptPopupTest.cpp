@@ -1,4 +1,4 @@
-#include "game/script/ScriptPopup.h"
+#include "game/ui/ScriptPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace ashvale {
 namespace {
 
-class Answers : public kite::KTObject {
+class ScriptPopupAnswers : public kite::KTObject {
 public:
     void onAccept() { ++accepted; }
     void onCancel() { ++cancelled; }
@@ -43,8 +43,8 @@ protected:
     ScriptPopup* create()
     {
         return ScriptPopup::createWithText("Attack the bridge now?", &answers,
-                                           static_cast<kite::SEL_CallFunc>(&Answers::onAccept),
-                                           static_cast<kite::SEL_CallFunc>(&Answers::onCancel), "onAttack",
+                                           static_cast<kite::SEL_CallFunc>(&ScriptPopupAnswers::onAccept),
+                                           static_cast<kite::SEL_CallFunc>(&ScriptPopupAnswers::onCancel), "onAttack",
                                            "onWait");
     }
 
@@ -56,7 +56,7 @@ protected:
     }
 
     test::PopupTestFrames* frames = nullptr;
-    Answers answers;
+    ScriptPopupAnswers answers;
 };
 
 TEST_F(ScriptPopupTest, ItShowsTheTextAndRemembersTheScriptFunctions)

@@ -1,4 +1,4 @@
-#include "game/ui/PopupManager.h"
+#include "game/script/PopupManager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "game/core/Utility.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/scenes/NotificationManager.h"
-#include "game/script/ScriptPopup.h"
+#include "game/ui/ScriptPopup.h"
 #include "game/script/tests/SubtitleTestFrames.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/tests/PopupTestFrames.h"
@@ -54,9 +54,9 @@ protected:
     // The text of a popup built from `key` and shown, as the player reads it.
     std::string popupText(const std::string& key)
     {
-        ScriptPopup* popup =
+        auto* popup = dynamic_cast<ScriptPopup*>(
             manager->createPopup(key, &answers, static_cast<kite::SEL_CallFunc>(&PopupAnswers::onAccept),
-                                 static_cast<kite::SEL_CallFunc>(&PopupAnswers::onCancel), "onYes", "onNo");
+                                 static_cast<kite::SEL_CallFunc>(&PopupAnswers::onCancel), "onYes", "onNo"));
         EXPECT_NE(nullptr, popup);
         if (popup == nullptr) {
             return "";
