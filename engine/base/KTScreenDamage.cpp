@@ -11,8 +11,12 @@ namespace {
 // Boxes are gathered on a grid of cells (KTScreenDamage::kCell pixels wide): hundreds of small
 // boxes (a marker's parts, a label's letters) become a few rectangles in one pass.
 constexpr int kCell = KTScreenDamage::kCell;
-// When the boxes cover more than this share of the surface, it is drawn whole.
-constexpr double kWholeShare = 0.8;
+// When the boxes cover more than this share of the surface, it is drawn whole. A frame that
+// changes most of the screen but not all (the main menu's lightning over its sky, with the
+// smoke and fog drifting) is cheaper drawn by its boxes: at 960 x 640 with a software renderer
+// its frames that changed 85 % of the surface took about 7 % less drawn by their boxes than drawn
+// whole, the extra draw calls included.
+constexpr double kWholeShare = KTScreenDamage::kWholeShare;
 // Where draws came or went, this many draws ahead are searched for the next pair of equal ones.
 constexpr size_t kLookAhead = 32;
 

@@ -57,6 +57,8 @@ public:
     static constexpr int kMaxBoxes = 32;
     // The grid the changed shapes are marked on, in window pixels.
     static constexpr int kCell = 16;
+    // A frame whose boxes cover more than this share of the surface is drawn whole.
+    static constexpr double kWholeShare = 0.97;
 
     // True while a draw bound for the screen is to be noted instead of made.
     bool isNoting() const { return listing && offscreenDepth == 0; }

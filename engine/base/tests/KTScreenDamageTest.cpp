@@ -126,6 +126,43 @@ TEST(ScreenDamageTest, DrawsOnlyWhereTheListsDiffer)
     EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
 }
 
+// A frame that changed most of the screen is drawn by its boxes; only one that changed nearly
+// all of it is drawn whole.
+TEST(ScreenDamageTest, OnlyAFrameChangedNearlyAllOverIsDrawnWhole)
+{
+    struct Case {
+        const char* what;
+        int changedRows;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"a tenth of the rows", 64, false},
+        {"85 % of the rows, as a flash over the sky", 544, false},
+        {"95 % of the rows", 608, false},
+        {"99 % of the rows", 634, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        KTScreenDamage damage;
+        std::vector<Box> boxes;
+        const std::vector<Listed> still = {{1, {0, 0, 960, 640}}, {2, {0, 640 - test.changedRows, 960, 640}}};
+        listFrame(damage, still, boxes);
+        const std::vector<Listed> lit = {{1, {0, 0, 960, 640}}, {3, {0, 640 - test.changedRows, 960, 640}}};
+        ASSERT_TRUE(listFrame(damage, lit, boxes));
+        long area = 0;
+        for (const Box& box : boxes) {
+            area += box.area();
+        }
+        if (test.whole) {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ((Box{0, 0, 960, 640}), boxes[0]);
+        } else {
+            EXPECT_EQ(960L * test.changedRows, area) << "the changed rows alone";
+            EXPECT_FALSE(covers(boxes, 480, 0));
+        }
+    }
+}
+
 // A quad square to the window covers the pixels whose centres it holds, cut by the clip; any
 // other quad covers nothing, and so the box under it is cleared as before.
 TEST(ScreenDamageTest, AQuadCoversThePixelsWhoseCentresItHolds)

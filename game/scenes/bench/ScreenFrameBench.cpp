@@ -452,7 +452,13 @@ void BM_MainMenuFrameAsDrawn(benchmark::State& state)
 BENCHMARK(BM_MainMenuFrameAsDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The main menu left alone: its rest frames (the clouds, the smoke and the fog banks drifting),
-// drawn as the game draws them, with what they show beside what they cost.
+// drawn as the game draws them, with what they show beside what they cost. Where the time goes
+// (Release, offscreen 960 x 640, LP_NUM_THREADS=0): a flash of lightning, at each shot of the tank
+// and each explosion, changes the sky behind the hills in about four frames in a row, and each
+// of them redraws about 85 % of the window, every layer over the sky again (15-20 ms a frame):
+// such frames are about a sixth to a third of the rest frames and half or more of their time. The
+// other frames redraw a tenth to a third of the window (4-8 ms), most of it for the 25 turned
+// smoke puffs, which move every frame (about 200,000 blended pixels a frame).
 void BM_MainMenuRestFrame(benchmark::State& state)
 {
     tour::TourDriver* app = applicationOrSkip(state);
