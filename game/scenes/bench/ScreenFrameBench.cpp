@@ -714,6 +714,22 @@ BENCHMARK(BM_LargestMatchFrameWithout)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The nodes under `node` (itself included), and of them those a listing walk reaches: through
+// visible nodes only, and not into the ground's pieces while it is copied from its still picture.
+void countNodes(kite::KTNode* node, const CachedTerrain* terrain, bool reached, double& all, double& walked)
+{
+    all += 1.0;
+    reached = reached && node->isVisible();
+    walked += reached ? 1.0 : 0.0;
+    if (node == terrain && terrain->wasLastFrameCached()) {
+        reached = false;
+    }
+    kite::KTArray* children = node->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        countNodes(static_cast<kite::KTNode*>(children->objectAtIndex(i)), terrain, reached, all, walked);
+    }
+}
+
 // The largest map in play, the player's turn left alone, drawn as the game draws it: only what
 // changed (the bobbing markers).
 void BM_LargestMatchFrameAsDrawn(benchmark::State& state)
@@ -767,6 +783,12 @@ void BM_LargestMatchRestFrame(benchmark::State& state)
     drawRestFrames(state, app, watch);
     state.counters["baked"] = drawn > 0 ? static_cast<double>(baked) / drawn : 0.0;
     state.counters["holes"] = baked > 0 ? static_cast<double>(holes) / baked : 0.0;
+    // How many of the map's nodes the last rest frame's listing walked.
+    double mapNodes = 0.0;
+    double walkedNodes = 0.0;
+    countNodes(match->getMap(), terrain, true, mapNodes, walkedNodes);
+    state.counters["map_nodes"] = mapNodes;
+    state.counters["map_nodes_walked"] = walkedNodes;
     terrain->setOverlay(match->getMap()->getFogOfWarLayer());
 }
 BENCHMARK(BM_LargestMatchRestFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("fog_baked")->Arg(0)->Arg(1);
