@@ -213,27 +213,126 @@ void BackdropCache::showLit(int opacity)
         ++redraws;
         measureLitBox();
     }
-    if (litBox.size.width <= 0.0f || litBox.size.height <= 0.0f) {
+    if (litRects.empty()) {
         return;
     }
-    // The box in window pixels, outward to whole pixels.
+    const std::vector<kite::KTScreenBox>& rects = texelsOnPixels() ? litRects : litRectsNear;
+    kite::ktGLBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
+    // One quad per rectangle, all in one draw call; a quad's texels are the ones the whole
+    // picture's quad shows at its place, so the pixels are those the whole blend leaves there.
+    kite::KTSprite* sprite = litTarget->getSprite();
+    kite::KTTexture2D* texture = sprite->getTexture();
+    const kite::KTSize size = getContentSize();
+    const kite::KTSize pixels = texture->getContentSizeInPixels();
+    const float toS = texture->getMaxS() / pixels.width;
+    const float toT = texture->getMaxT() / pixels.height;
+    const float pointsX = size.width / pixels.width;
+    const float pointsY = size.height / pixels.height;
+    const kite::ktBlendFunc blend = sprite->getBlendFunc();
+    for (const kite::KTScreenBox& rect : rects) {
+        kite::ktV3F_C4B_T2F_Quad quad{};
+        auto corner = [&](kite::ktV3F_C4B_T2F& vertex, int x, int y) {
+            vertex.vertices = kite::ktVertex3F{static_cast<float>(x) * pointsX, static_cast<float>(y) * pointsY, 0.0f};
+            vertex.colors = kite::ktColor4B{255, 255, 255, 255};
+            // Rows from the bottom, as the layers were drawn.
+            vertex.texCoords = kite::ktTex2F{static_cast<float>(x) * toS, static_cast<float>(y) * toT};
+        };
+        corner(quad.bl, rect.x0, rect.y0);
+        corner(quad.br, rect.x1, rect.y0);
+        corner(quad.tl, rect.x0, rect.y1);
+        corner(quad.tr, rect.x1, rect.y1);
+        if (!kite::KTSpriteRun::append(quad, texture, sprite->getShaderProgram(), blend)) {
+            drawLitRectAlone(rect);
+        }
+    }
+}
+
+bool BackdropCache::texelsOnPixels()
+{
+    kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView();
+    if (view == nullptr || litTarget == nullptr) {
+        return false;
+    }
+    const kite::KTSize size = getContentSize();
+    const kite::KTSize pixels = litTarget->getSprite()->getTexture()->getContentSizeInPixels();
+    const kite::KTAffineTransform world = nodeToWorldTransform();
+    const kite::KTRect& port = view->getViewPortRect();
+    const float across = world.a * view->getScaleX() * size.width / pixels.width;
+    const float up = world.d * view->getScaleY() * size.height / pixels.height;
+    const float x = world.tx * view->getScaleX() + port.origin.x;
+    const float y = world.ty * view->getScaleY() + port.origin.y;
+    constexpr float kTolerance = 1e-3f;
+    return world.b == 0.0f && world.c == 0.0f && std::fabs(across - 1.0f) < kTolerance &&
+           std::fabs(up - 1.0f) < kTolerance && std::fabs(x - std::round(x)) < kTolerance &&
+           std::fabs(y - std::round(y)) < kTolerance;
+}
+
+void BackdropCache::drawLitRectAlone(const kite::KTScreenBox& rect)
+{
+    // The rectangle in window pixels, outward to whole pixels; the whole picture is drawn under
+    // its scissor.
     kite::KTDirector* director = kite::KTDirector::sharedDirector();
     kite::KTEGLViewProtocol* view = director->getOpenGLView();
     if (view == nullptr) {
         return;
     }
-    const kite::KTRect world = kite::KTRectApplyAffineTransform(litBox, nodeToWorldTransform());
+    const kite::KTSize size = getContentSize();
+    const kite::KTSize pixels = litTarget->getSprite()->getTexture()->getContentSizeInPixels();
+    const float pointsX = size.width / pixels.width;
+    const float pointsY = size.height / pixels.height;
+    const kite::KTRect local(static_cast<float>(rect.x0) * pointsX, static_cast<float>(rect.y0) * pointsY,
+                             static_cast<float>(rect.x1 - rect.x0) * pointsX,
+                             static_cast<float>(rect.y1 - rect.y0) * pointsY);
+    const kite::KTRect world = kite::KTRectApplyAffineTransform(local, nodeToWorldTransform());
     const kite::KTRect& port = view->getViewPortRect();
     const kite::KTScreenBox box{
         static_cast<int>(std::floor(world.getMinX() * view->getScaleX() + port.origin.x)),
         static_cast<int>(std::floor(world.getMinY() * view->getScaleY() + port.origin.y)),
         static_cast<int>(std::ceil(world.getMaxX() * view->getScaleX() + port.origin.x)),
         static_cast<int>(std::ceil(world.getMaxY() * view->getScaleY() + port.origin.y))};
-    kite::ktGLBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
     kite::KTClippedDrawing clip;
     clip.begin(box);
     litTarget->visit();
     clip.end();
+}
+
+void BackdropCache::rectsOfCells(const std::vector<uint8_t>& cells, int columns, int bands, int cell, int wide,
+                                 int high, std::vector<kite::KTScreenBox>& rects)
+{
+    // Runs of marked cells in each row of cells; a run with the same ends as one in the row below
+    // lengthens its rectangle.
+    rects.clear();
+    std::vector<size_t> open;
+    std::vector<size_t> nowOpen;
+    for (int band = 0; band < bands; ++band) {
+        const int y0 = band * cell;
+        const int y1 = std::min(y0 + cell, high);
+        const uint8_t* row = &cells[static_cast<size_t>(band) * static_cast<size_t>(columns)];
+        nowOpen.clear();
+        for (int column = 0; column < columns;) {
+            if (row[column] == 0) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < columns && row[end] != 0) {
+                ++end;
+            }
+            const int x0 = column * cell;
+            const int x1 = std::min(end * cell, wide);
+            auto below = std::find_if(open.begin(), open.end(),
+                                      [&](size_t i) { return rects[i].x0 == x0 && rects[i].x1 == x1; });
+            if (below != open.end()) {
+                rects[*below].y1 = y1;
+                nowOpen.push_back(*below);
+            } else {
+                rects.push_back(kite::KTScreenBox{x0, y0, x1, y1});
+                nowOpen.push_back(rects.size() - 1);
+            }
+            column = end;
+        }
+        open.swap(nowOpen);
+    }
 }
 
 void BackdropCache::measureLitBox()
@@ -243,6 +342,8 @@ void BackdropCache::measureLitBox()
     const kite::KTSize pixels = target->getSprite()->getTexture()->getContentSizeInPixels();
     const int wide = static_cast<int>(pixels.width);
     const int high = static_cast<int>(pixels.height);
+    litRects.assign(1, kite::KTScreenBox{0, 0, std::max(wide, 0), std::max(high, 0)});
+    litRectsNear = litRects;
     if (wide <= 0 || high <= 0 || !litTarget->getSprite()->getTexture()->getContentSizeInPixels().equals(pixels)) {
         return;
     }
@@ -261,34 +362,63 @@ void BackdropCache::measureLitBox()
         qvutil::logError("BackdropCache: the pictures could not be read back; a light is blended over all of them");
         return;
     }
-    int left = wide;
-    int right = -1;
-    int bottom = high;
-    int top = -1;
+    // The grid's cells where the pictures differ, row of cells by row of cells; a cell is about
+    // kLitCell window pixels on a side. Where the texels do not fall on the window's pixels one
+    // to one, a pixel's filtering reads the texels next to it too: there the cells next to a
+    // differing texel count as well.
+    kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView();
+    const float pixelsPerPoint = view != nullptr && view->getScaleX() > 0.0f ? view->getScaleX() : 1.0f;
+    const int cell = std::max(1, static_cast<int>(std::lround(static_cast<float>(kLitCell) * pixels.width /
+                                                              (size.width * pixelsPerPoint))));
+    const int columns = (wide + cell - 1) / cell;
+    const int bands = (high + cell - 1) / cell;
+    std::vector<uint8_t> changed(static_cast<size_t>(columns) * static_cast<size_t>(bands), 0);
+    std::vector<uint8_t> near(changed.size(), 0);
+    auto mark = [&](std::vector<uint8_t>& cells, int column, int band) {
+        if (column >= 0 && band >= 0 && column < columns && band < bands) {
+            cells[static_cast<size_t>(band) * static_cast<size_t>(columns) + static_cast<size_t>(column)] = 1;
+        }
+    };
     for (int y = 0; y < high; ++y) {
         const uint32_t* a = &still[static_cast<size_t>(y) * static_cast<size_t>(wide)];
         const uint32_t* b = &lit[static_cast<size_t>(y) * static_cast<size_t>(wide)];
+        const int band = y / cell;
         for (int x = 0; x < wide; ++x) {
-            if (a[x] != b[x]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                bottom = std::min(bottom, y);
-                top = std::max(top, y);
+            if (a[x] == b[x]) {
+                continue;
+            }
+            mark(changed, x / cell, band);
+            mark(near, x / cell, band);
+            const int inX = x % cell;
+            const int inY = y % cell;
+            if (inX != 0 && inX != cell - 1 && inY != 0 && inY != cell - 1) {
+                continue;
+            }
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    mark(near, (x + dx) / cell, (y + dy) / cell);
+                }
             }
         }
     }
-    if (right < 0) {
+    rectsOfCells(changed, columns, bands, cell, wide, high, litRects);
+    rectsOfCells(near, columns, bands, cell, wide, high, litRectsNear);
+    if (litRects.empty()) {
         litBox = kite::KTRect();
         return;
     }
-    // A pixel more on each side for the filtering of the copy.
+    kite::KTScreenBox around = litRects.front();
+    for (const kite::KTScreenBox& rect : litRects) {
+        around.x0 = std::min(around.x0, rect.x0);
+        around.y0 = std::min(around.y0, rect.y0);
+        around.x1 = std::max(around.x1, rect.x1);
+        around.y1 = std::max(around.y1, rect.y1);
+    }
     const float pointsX = size.width / pixels.width;
     const float pointsY = size.height / pixels.height;
-    const float x0 = static_cast<float>(std::max(left - 1, 0)) * pointsX;
-    const float y0 = static_cast<float>(std::max(bottom - 1, 0)) * pointsY;
-    const float x1 = static_cast<float>(std::min(right + 2, wide)) * pointsX;
-    const float y1 = static_cast<float>(std::min(top + 2, high)) * pointsY;
-    litBox = kite::KTRect(x0, y0, x1 - x0, y1 - y0);
+    litBox = kite::KTRect(static_cast<float>(around.x0) * pointsX, static_cast<float>(around.y0) * pointsY,
+                          static_cast<float>(around.x1 - around.x0) * pointsX,
+                          static_cast<float>(around.y1 - around.y0) * pointsY);
 }
 
 void BackdropCache::drawStill()

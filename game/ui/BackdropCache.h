@@ -1,9 +1,11 @@
 #ifndef ASHVALE_UI_BACKDROPCACHE_H
 #define ASHVALE_UI_BACKDROPCACHE_H
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/KTNode.h"
+#include "engine/base/KTScreenDamage.h"
 
 namespace kite {
 class KTLayerColor;
@@ -25,9 +27,10 @@ namespace ashvale {
 // the light at full opacity by a. Both are kept as textures: a flickering light costs one blended
 // fill instead of drawing every layer again. Lights at once share colour and depth (their combined
 // opacity is 1 - (1 - a1)(1 - a2)...), and they may take themselves away like any layer. The lit
-// picture is blended only inside the box where it differs from the still one (a flash over the
-// sky behind opaque hills changes the sky alone): elsewhere the blend would leave the pixels as
-// they are, and a frame drawn by its changes redraws only that box while a light flickers.
+// picture is blended only over the cells of a grid where it differs from the still one (a flash
+// over the sky behind opaque hills changes the sky between and above them alone), one quad per
+// rectangle of such cells: elsewhere the blend would leave the pixels as they are, and a frame
+// drawn by its changes redraws only those cells while a light flickers.
 class BackdropCache : public kite::KTNode {
 public:
     static BackdropCache* create(const kite::KTSize& size);
@@ -40,9 +43,15 @@ public:
     void addLight(kite::KTLayerColor* light, int z);
     // Frames in which the layers were drawn into the texture, for tests and measurements.
     unsigned int getRedrawCount() const { return redraws; }
-    // Where a light changes the picture, in the backdrop's points (empty when nowhere), as last
-    // found when the lit picture was drawn.
+    // The box around where a light changes the picture, in the backdrop's points (empty when
+    // nowhere), as last found when the lit picture was drawn.
     const kite::KTRect& getLitBox() const { return litBox; }
+    // Where it changes it: rectangles of the texture's pixels (rows from the bottom) made of
+    // whole cells of about kLitCell window pixels, not overlapping; with the cells next to a
+    // changed texel as well, for a picture whose texels do not fall on the window's pixels.
+    const std::vector<kite::KTScreenBox>& getLitRects() const { return litRects; }
+    const std::vector<kite::KTScreenBox>& getLitRectsNear() const { return litRectsNear; }
+    static constexpr int kLitCell = kite::KTScreenDamage::kCell;
 
 private:
     bool needsRedraw();
@@ -55,8 +64,15 @@ private:
     // The lights' combined opacity, 0..255.
     int lightOpacity() const;
     void showLit(int opacity);
-    // Finds litBox by comparing the two pictures' pixels.
+    // Finds litRects and litBox by comparing the two pictures' pixels.
     void measureLitBox();
+    // Blends a rectangle of the lit picture by drawing all of it under a scissor, for when its
+    // quad cannot be queued.
+    void drawLitRectAlone(const kite::KTScreenBox& rect);
+    // Whether the texture's texels fall on the window's pixels one to one.
+    bool texelsOnPixels();
+    static void rectsOfCells(const std::vector<uint8_t>& cells, int columns, int bands, int cell, int wide, int high,
+                             std::vector<kite::KTScreenBox>& rects);
     // Copies the still picture onto the screen at the backdrop's place.
     void drawStill();
 
@@ -66,6 +82,8 @@ private:
     std::vector<kite::KTLayerColor*> lights;
     bool litDirty = true;
     kite::KTRect litBox;
+    std::vector<kite::KTScreenBox> litRects;
+    std::vector<kite::KTScreenBox> litRectsNear;
     kite::KTSize targetPixels;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;

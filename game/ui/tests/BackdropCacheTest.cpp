@@ -278,5 +278,127 @@ TEST_F(BackdropCacheTest, ALightBehindOpaqueHillsRedrawsOnlyTheSkyAboveThem)
     }
 }
 
+// Opaque hills of two heights with a valley between: a flickering light changes the cells of sky
+// above each hill and in the valley, not the box around them. Frames drawn by those cells show
+// what frames drawn whole show, pixel for pixel, and what the layers drawn with the light show.
+TEST_F(BackdropCacheTest, ALightOverAValleyRedrawsTheSkyCellsAndDrawsAsAWholeFrame)
+{
+    // In points: a hill 200 high at the left, a valley floor 40 high, a hill 120 high at the right.
+    auto addHills = [](kite::KTNode* node) {
+        node->addChild(solid(test::kRedPixel, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+        node->addChild(solid(test::kGreenPixel, 0.0f, 0.0f, 200.0f, 200.0f), 1);
+        node->addChild(solid(test::kGreenPixel, 200.0f, 0.0f, 60.0f, 40.0f), 1);
+        node->addChild(solid(test::kGreenPixel, 260.0f, 0.0f, 220.0f, 120.0f), 1);
+    };
+    // The sky's window pixels: above the left hill, over the valley, above the right hill.
+    const long sky = 400L * 240L + 120L * 560L + 440L * 400L;
+    const std::vector<Point> probes = {{100.0f, 250.0f}, {100.0f, 150.0f}, {230.0f, 60.0f},
+                                       {230.0f, 20.0f},  {400.0f, 200.0f}, {400.0f, 100.0f}};
+    auto seen = [&] {
+        std::vector<Pixel> pixels;
+        for (const Point& p : probes) {
+            pixels.push_back(at(p.x, p.y));
+        }
+        return pixels;
+    };
+    auto wholeWindow = [] { return test::UiSceneTest::readPixels(0, 0, 960, 640); };
+    // A window whose back buffer keeps its pixels, drawn by its changes.
+    class KeepingView : public kite::test::RecordingView {
+    public:
+        using RecordingView::RecordingView;
+        bool keepsBackBuffer() const override { return true; }
+    };
+    KeepingView keeping(&log);
+    director->setOpenGLView(&keeping);
+    director->setProjection(kite::kKTDirectorProjection2D);
+    director->setDrawsChangesOnly(true);
+
+    BackdropCache* cache = addCache(scene);
+    addHills(cache);
+    kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+    flash->setOpacity(0);
+    cache->addLight(flash, 0);
+    kite::KTScreenDamage& damage = director->getScreenDamage();
+    const int viewport[4] = {0, 0, 960, 640};
+    const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<kite::KTScreenBox> boxes;
+    frame();
+    frame();
+    for (GLubyte opacity : {150, 60, 255, 0, 100}) {
+        const std::string when = "light at " + std::to_string(opacity);
+        flash->setOpacity(opacity);
+        // Listed as the director lists it, to see what the frame draws again.
+        damage.beginListing(viewport, 960, 640, clearColour);
+        cache->visit();
+        kite::KTSpriteRun::flush();
+        const bool changed = damage.endListing(true, boxes);
+        damage.commit();
+        ASSERT_TRUE(changed) << when;
+        long area = 0;
+        for (const kite::KTScreenBox& box : boxes) {
+            area += box.area();
+        }
+        // The sky's cells and a row of them along its edges, not the box around them.
+        EXPECT_LE(area, sky + 40000L) << when;
+        EXPECT_LT(area, 960L * 560L * 3L / 4L) << when;
+        EXPECT_GE(area, sky) << when;
+
+        damage.invalidate();
+        frame();
+        frame(0.0);
+        frame(0.0);
+        flash->setOpacity(static_cast<GLubyte>(opacity / 2 + 40));
+        frame(0.0);
+        flash->setOpacity(opacity);
+        const unsigned int partialBefore = director->getPartialFrames();
+        frame(0.0);
+        EXPECT_EQ(partialBefore + 1, director->getPartialFrames()) << when << ": drawn by its changes";
+        const std::vector<Pixel> drawnByChanges = wholeWindow();
+        const std::vector<Pixel> litSeen = seen();
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<Pixel> drawnWhole = wholeWindow();
+        ASSERT_EQ(drawnWhole.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t i = 0; i < drawnWhole.size(); ++i) {
+            const Pixel& a = drawnWhole[i];
+            const Pixel& b = drawnByChanges[i];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        EXPECT_EQ(0, differing) << when;
+
+        // The layers drawn with the light at this opacity.
+        kite::KTNode* plain = kite::KTNode::create();
+        addHills(plain);
+        kite::KTLayerColor* directFlash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+        directFlash->setOpacity(opacity);
+        plain->addChild(directFlash, 0);
+        cache->setVisible(false);
+        scene->addChild(plain, 5);
+        frame(0.0);
+        const std::vector<Pixel> direct = seen();
+        scene->removeChild(plain, true);
+        cache->setVisible(true);
+        for (size_t i = 0; i < probes.size(); ++i) {
+            Pixel colour = direct[i];
+            colour.a = litSeen[i].a;
+            EXPECT_TRUE(pixelNear(litSeen[i], colour, 2)) << when << " at (" << probes[i].x << ", " << probes[i].y
+                                                          << "): " << litSeen[i] << " not " << direct[i];
+        }
+        frame(0.0);
+    }
+    director->setDrawsChangesOnly(false);
+    director->setOpenGLView(view);
+    // The picture's texels are the design's points (drawn at twice their size): no rectangle
+    // reaches more than a cell (8 texels) into a hill.
+    for (const kite::KTScreenBox& rect : cache->getLitRectsNear()) {
+        const bool overLeft = rect.x0 < 192 && rect.y0 < 192;
+        const bool overValley = rect.x0 < 252 && rect.x1 > 208 && rect.y0 < 32;
+        const bool overRight = rect.x1 > 268 && rect.y0 < 112;
+        EXPECT_FALSE(overLeft || overValley || overRight)
+            << rect.x0 << ", " << rect.y0 << " - " << rect.x1 << ", " << rect.y1;
+    }
+}
+
 } // namespace
 } // namespace ashvale
