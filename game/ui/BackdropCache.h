@@ -51,6 +51,11 @@ public:
     // changed texel as well, for a picture whose texels do not fall on the window's pixels.
     const std::vector<kite::KTScreenBox>& getLitRects() const { return litRects; }
     const std::vector<kite::KTScreenBox>& getLitRectsNear() const { return litRectsNear; }
+    // Rectangles of cells whose lit texels are all one colour are blended as plain quads of it
+    // (on by default; off draws them from the texture, for tests and measurements). Only where
+    // the texels fall on the window's pixels one to one.
+    void setFlatLightFill(bool on) { flatLightFill = on; }
+    const std::vector<kite::KTScreenBox>& getLitFlatRects() const { return litFlatRects; }
     static constexpr int kLitCell = kite::KTScreenDamage::kCell;
 
 private:
@@ -84,6 +89,10 @@ private:
     kite::KTRect litBox;
     std::vector<kite::KTScreenBox> litRects;
     std::vector<kite::KTScreenBox> litRectsNear;
+    std::vector<kite::KTScreenBox> litFlatRects;
+    std::vector<kite::KTScreenBox> litTexturedRects;
+    uint32_t litColour = 0;
+    bool flatLightFill = true;
     kite::KTSize targetPixels;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;
