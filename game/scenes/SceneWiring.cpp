@@ -52,9 +52,6 @@ void SceneWiring::install()
         }
         return LevelSelectionSceneOnlineMP::create(false);
     };
-    shop.menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
-        MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);
-    };
     ShopScene::setLinks(std::move(shop));
     SceneLinks::menuBackground = [](kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog) {
         MainMenu::addMenuBackground(node, withTank, logo, withClouds, withFog);

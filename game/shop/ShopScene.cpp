@@ -34,6 +34,7 @@
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ClipNode.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/MenuBackdrop.h"
 #include "game/ui/MenuButtonSprite.h"
 #include "game/ui/MenuScreen.h"
 #include "game/ui/MenuStatusBarTop.h"
@@ -122,9 +123,7 @@ bool ShopScene::initScene(GameMode mode, bool fromMatch)
     background->setContentSize(w);
     background->setAnchorPoint(kite::KTPoint(0.0f, 0.0f));
     background->setPosition(kite::KTPoint(0.0f, 0.0f));
-    if (links.menuBackground) {
-        links.menuBackground(background, true, 0, false, false);
-    }
+    MenuBackdrop::paint(background, true, 0, false, false);
     addChild(background, kZBackground);
 
     scrollLayer = ShopScrollLayer::createWithHeight(w.height - kHeaderHeight, this);

@@ -33,12 +33,11 @@ public:
     static constexpr float kArrowFadeTime = 0.3f;
     static constexpr float kTransitionTime = 0.3f;
 
-    // Where the shop leads back to and what it paints under itself, set by the shell's wiring
-    // (game/scenes/SceneWiring.cpp): the level selection of a game mode and the menu backdrop.
-    // Unset, leaving makes no scene and the backdrop stays empty.
+    // Where the shop leads back to, set by the shell's wiring (game/scenes/SceneWiring.cpp): the
+    // level selection of a game mode. Unset, leaving makes no scene. The backdrop under the shop is
+    // the menus' (MenuBackdrop).
     struct Links {
         std::function<kite::KTScene*(GameMode)> levelSelection;
-        std::function<void(kite::KTNode*, bool withTank, int logo, bool withClouds, bool withFog)> menuBackground;
     };
     static void setLinks(Links given);
 

@@ -15,6 +15,7 @@ class MenuBackdrop {
 public:
     using Painter = void (*)(kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog);
     static void setPainter(Painter given) { painter = given; }
+    static Painter getPainter() { return painter; }
 
     static void paint(kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog)
     {

@@ -39,6 +39,7 @@
 #include "game/shop/ShopScrollLayer.h"
 #include "game/sound/SoundSystem.h"
 #include "game/ui/ControlHandler.h"
+#include "game/ui/MenuBackdrop.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/NumberLabel.h"
 #include "game/ui/Popup.h"
@@ -685,8 +686,23 @@ TEST_F(ShopSceneTest, OverAMatchTheShopClosesThePopupAndBackReturnsThroughAFade)
     EXPECT_EQ(match, director->getRunningScene());
 }
 
+// Counts the menu backdrops painted through MenuBackdrop while a test installs it.
+int backdropsPainted = 0;
+
+void countBackdrop(kite::KTNode* node, bool withTank, int logo, bool withClouds, bool withFog)
+{
+    EXPECT_NE(nullptr, node);
+    EXPECT_TRUE(withTank);
+    EXPECT_EQ(0, logo);
+    EXPECT_FALSE(withClouds);
+    EXPECT_FALSE(withFog);
+    ++backdropsPainted;
+}
+
 TEST_F(ShopSceneTest, FromTheMenusBackLeadsToTheLevelSelectionItsLinksMakeForItsMode)
 {
+    const MenuBackdrop::Painter installed = MenuBackdrop::getPainter();
+    MenuBackdrop::setPainter(countBackdrop);
     struct Case {
         const char* name;
         bool linked;
@@ -695,7 +711,7 @@ TEST_F(ShopSceneTest, FromTheMenusBackLeadsToTheLevelSelectionItsLinksMakeForIts
         SCOPED_TRACE(c.name);
         std::vector<GameMode> asked;
         std::vector<kite::KTScene*> made;
-        int painted = 0;
+        backdropsPainted = 0;
         ShopScene::Links links;
         if (c.linked) {
             links.levelSelection = [&asked, &made](GameMode mode) -> kite::KTScene* {
@@ -703,22 +719,13 @@ TEST_F(ShopSceneTest, FromTheMenusBackLeadsToTheLevelSelectionItsLinksMakeForIts
                 made.push_back(kite::KTScene::create());
                 return made.back();
             };
-            links.menuBackground = [&painted](kite::KTNode* node, bool withTank, int logo, bool withClouds,
-                                              bool withFog) {
-                EXPECT_NE(nullptr, node);
-                EXPECT_TRUE(withTank);
-                EXPECT_EQ(0, logo);
-                EXPECT_FALSE(withClouds);
-                EXPECT_FALSE(withFog);
-                ++painted;
-            };
         }
         ShopScene::setLinks(links);
         ShopScene* shop = ShopScene::create(GAME_MODE_PASS_AND_PLAY, false);
         ASSERT_NE(nullptr, shop);
         director->replaceScene(shop);
         seconds(1.5f);
-        EXPECT_EQ(c.linked ? 1 : 0, painted) << "the backdrop is painted under the shop";
+        EXPECT_EQ(1, backdropsPainted) << "the backdrop is painted under the shop, links or not";
         shop->keyBackClicked();
         seconds(1.5f);
         ShopScene::setLinks({});
@@ -730,6 +737,7 @@ TEST_F(ShopSceneTest, FromTheMenusBackLeadsToTheLevelSelectionItsLinksMakeForIts
             EXPECT_EQ(shop, director->getRunningScene()) << "without a level selection the shop stays";
         }
     }
+    MenuBackdrop::setPainter(installed);
 }
 
 } // namespace
