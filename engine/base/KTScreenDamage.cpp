@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kite {
@@ -122,7 +123,7 @@ void KTScreenDamage::add(uint64_t hash, const Box& box)
 }
 
 void KTScreenDamage::addQuad(uint64_t hash, const Box& box, const float corners[8], const float* texels,
-                             const std::shared_ptr<const KTTexelFootprint>* footprint)
+                             const std::shared_ptr<const KTTexelFootprint>* footprint, bool covers)
 {
     const Box shownBox = intersect(box, intersect(viewportBox(), surface));
     if (shownBox.isEmpty()) {
@@ -138,7 +139,8 @@ void KTScreenDamage::addQuad(uint64_t hash, const Box& box, const float corners[
         }
         listed.texelFootprint.push_back(static_cast<int32_t>(listed.footprints.size()) - 1);
     }
-    listed.notes.push_back({hash, shownBox, static_cast<int32_t>(listed.corners.size()), texelsAt});
+    listed.notes.push_back({hash, shownBox, static_cast<int32_t>(listed.corners.size()), texelsAt,
+                            covers && texelsAt >= 0 && (*footprint)->hasOpaque()});
     listed.corners.insert(listed.corners.end(), corners, corners + 8);
 }
 
@@ -260,7 +262,8 @@ void KTScreenDamage::noteVertices(uint64_t content, const void* positions, size_
 
 void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride,
                                size_t vertexStride, const kmMat4& modelView, const kmMat4& projection,
-                               const std::shared_ptr<const KTTexelFootprint>& footprint, size_t texCoordOffset)
+                               const std::shared_ptr<const KTTexelFootprint>& footprint, size_t texCoordOffset,
+                               bool opaqueCover)
 {
     kmMat4 mvp;
     multiply(mvp, projection, modelView);
@@ -279,7 +282,7 @@ void KTScreenDamage::noteQuads(uint64_t content, const void* quads, size_t count
             for (size_t v = 0; v < 4; ++v) {
                 std::memcpy(&texels[2 * v], quad + v * vertexStride + texCoordOffset, 2 * sizeof(float));
             }
-            addQuad(hash, clipped(cornersBox(corners)), corners, texels, &footprint);
+            addQuad(hash, clipped(cornersBox(corners)), corners, texels, &footprint, opaqueCover);
         } else {
             addQuad(hash, clipped(cornersBox(corners)), corners);
         }
@@ -492,9 +495,11 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
         return false;
     }
     std::vector<Shape> changed;
-    auto shapeOf = [](const Note& note, const Listing& list) {
+    auto shapeOf = [](const Note& note, const Listing& list, size_t order, bool old) {
         Shape shape;
         shape.box = note.box;
+        shape.order = static_cast<int32_t>(order);
+        shape.old = old;
         if (note.corners >= 0) {
             shape.quad = true;
             std::copy(list.corners.begin() + note.corners, list.corners.begin() + note.corners + 8, shape.corners);
@@ -507,13 +512,35 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
         }
         return shape;
     };
+    // The equal notes paired in both lists that cover, and whether every pair lies in the same
+    // box in both (a draw cut by another clip changes pixels its hash does not know of: nothing
+    // is then taken as hidden).
+    std::vector<std::pair<uint32_t, uint32_t>> covering;
+    bool pairsAgree = true;
+    auto pair = [&](size_t next, size_t old) {
+        const Note& now = listed.notes[next];
+        const Note& before = shownList.notes[old];
+        if (!(now.box == before.box)) {
+            pairsAgree = false;
+        } else if (now.covers && before.covers) {
+            covering.emplace_back(static_cast<uint32_t>(next), static_cast<uint32_t>(old));
+        }
+    };
+    for (size_t i = 0; i < prefix; ++i) {
+        pair(i, i);
+    }
+    for (size_t i = 0; i < suffix; ++i) {
+        pair(newCount - 1 - i, oldCount - 1 - i);
+    }
     if (newMiddle == oldMiddle) {
         // The same draws in the same places: each that differs changes its old and new pixels.
         for (size_t i = prefix; i < prefix + newMiddle; ++i) {
             if (listed.notes[i].hash != shownList.notes[i].hash) {
-                changed.push_back(shapeOf(listed.notes[i], listed));
-                changed.push_back(shapeOf(shownList.notes[i], shownList));
+                changed.push_back(shapeOf(listed.notes[i], listed, i, false));
+                changed.push_back(shapeOf(shownList.notes[i], shownList, i, true));
                 ++changedNotes;
+            } else {
+                pair(i, i);
             }
         }
     } else {
@@ -525,14 +552,16 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
         const size_t nextEnd = newCount - suffix;
         const size_t oldEnd = oldCount - suffix;
         auto redraw = [&](const std::vector<Note>& list, size_t from, size_t to) {
-            const Listing& whole = &list == &listed.notes ? listed : shownList;
+            const bool shown = &list != &listed.notes;
+            const Listing& whole = shown ? shownList : listed;
             for (size_t i = from; i < to; ++i) {
-                changed.push_back(shapeOf(list[i], whole));
+                changed.push_back(shapeOf(list[i], whole, i, shown));
                 ++changedNotes;
             }
         };
         while (next < nextEnd && old < oldEnd) {
             if (listed.notes[next].hash == shownList.notes[old].hash) {
+                pair(next, old);
                 ++next;
                 ++old;
                 continue;
@@ -564,7 +593,16 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
         boxes.push_back(surface);
         return true;
     }
-    gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes);
+    // The first changed draw of each list: a covering draw before both hides nothing.
+    int32_t firstNewer = INT32_MAX;
+    int32_t firstOlder = INT32_MAX;
+    for (const Shape& shape : changed) {
+        int32_t& first = shape.old ? firstOlder : firstNewer;
+        first = std::min(first, shape.order);
+    }
+    Hidden hidden;
+    const bool hides = pairsAgree && !covering.empty() && findHidden(covering, firstNewer, firstOlder, hidden);
+    gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes, hides ? &hidden : nullptr);
     long area = 0;
     for (const Box& box : boxes) {
         area += box.area();
@@ -668,6 +706,142 @@ bool KTScreenDamage::isQuadOutsideFrameBox(const void* quad, size_t vertexStride
     Box box;
     return frame != nullptr && boundsOf(projection, static_cast<const float*>(quad), 4, 3, vertexStride, box) &&
            intersect(box, *frame).isEmpty();
+}
+
+void KTScreenDamage::coverCells(const Note& note, const Listing& list, std::vector<int32_t>& cells) const
+{
+    cells.clear();
+    if (note.corners < 0 || note.texels < 0) {
+        return;
+    }
+    const float* c = &list.corners[static_cast<size_t>(note.corners)];
+    const auto at = static_cast<size_t>(note.texels);
+    const float* t = &list.texels[at * 8];
+    const KTTexelFootprint& footprint = *list.footprints[static_cast<size_t>(list.texelFootprint[at])];
+    // Corners 0 to 3 are the top left, bottom left, top right and bottom right: a quad square to
+    // the window, its texels laid by one mapping (the fourth corner's where the other three put it).
+    constexpr float kSame = 1.0e-3f;
+    if (std::fabs(c[0] - c[2]) > kSame || std::fabs(c[4] - c[6]) > kSame || std::fabs(c[1] - c[5]) > kSame ||
+        std::fabs(c[3] - c[7]) > kSame || std::fabs(t[6] - (t[2] + t[4] - t[0])) > 1.0e-4f ||
+        std::fabs(t[7] - (t[3] + t[5] - t[1])) > 1.0e-4f) {
+        return;
+    }
+    const float across = c[4] - c[0];
+    const float down = c[3] - c[1];
+    if (!(std::fabs(across) >= 1.0f) || !(std::fabs(down) >= 1.0f)) {
+        return;
+    }
+    const float width = static_cast<float>(footprint.getWidth());
+    const float height = static_cast<float>(footprint.getHeight());
+    // Texel coordinates (in texels) at window point (x, y).
+    auto texelAt = [&](float x, float y, float& u, float& v) {
+        const float a = (x - c[0]) / across;
+        const float b = (y - c[1]) / down;
+        u = (t[0] + a * (t[4] - t[0]) + b * (t[2] - t[0])) * width;
+        v = (t[1] + a * (t[5] - t[1]) + b * (t[3] - t[1])) * height;
+    };
+    const float left = std::min(c[0], c[4]);
+    const float right = std::max(c[0], c[4]);
+    const float bottom = std::min(c[1], c[3]);
+    const float top = std::max(c[1], c[3]);
+    // A pixel is filled where its centre lies inside the quad; a hundredth of a pixel is kept off
+    // its edges for rounding.
+    constexpr float kInside = 0.01f;
+    const Box reach = intersect(note.box, surface);
+    const int columns = (surface.x1 - surface.x0 + kCell - 1) / kCell;
+    const int c0 = std::max(0, (reach.x0 - surface.x0) / kCell);
+    const int c1 = std::min(columns - 1, (reach.x1 - 1 - surface.x0) / kCell);
+    const int r0 = std::max(0, (reach.y0 - surface.y0) / kCell);
+    const int r1 = (reach.y1 - 1 - surface.y0) / kCell;
+    const float block = static_cast<float>(KTTexelFootprint::kBlock);
+    for (int r = r0; r <= r1; ++r) {
+        for (int col = c0; col <= c1; ++col) {
+            const Box cell = intersect(Box{surface.x0 + col * kCell, surface.y0 + r * kCell,
+                                           surface.x0 + (col + 1) * kCell, surface.y0 + (r + 1) * kCell},
+                                       surface);
+            if (!(intersect(cell, reach) == cell)) {
+                continue;
+            }
+            const float x0 = static_cast<float>(cell.x0) + 0.5f;
+            const float x1 = static_cast<float>(cell.x1) - 0.5f;
+            const float y0 = static_cast<float>(cell.y0) + 0.5f;
+            const float y1 = static_cast<float>(cell.y1) - 0.5f;
+            if (x0 < left + kInside || x1 > right - kInside || y0 < bottom + kInside || y1 > top - kInside) {
+                continue;
+            }
+            float us[4];
+            float vs[4];
+            texelAt(x0, y0, us[0], vs[0]);
+            texelAt(x1, y0, us[1], vs[1]);
+            texelAt(x0, y1, us[2], vs[2]);
+            texelAt(x1, y1, us[3], vs[3]);
+            const float uLow = *std::min_element(us, us + 4);
+            const float uHigh = *std::max_element(us, us + 4);
+            const float vLow = *std::min_element(vs, vs + 4);
+            const float vHigh = *std::max_element(vs, vs + 4);
+            if (!(uLow >= 0.0f) || !(vLow >= 0.0f) || !(uHigh < width) || !(vHigh < height)) {
+                continue;
+            }
+            // The blocks the cell's pixels sample; an opaque block holds its texels' neighbours too.
+            bool opaque = true;
+            for (int br = static_cast<int>(vLow / block); opaque && br <= static_cast<int>(vHigh / block); ++br) {
+                for (int bc = static_cast<int>(uLow / block); bc <= static_cast<int>(uHigh / block); ++bc) {
+                    if (!footprint.isOpaque(bc, br)) {
+                        opaque = false;
+                        break;
+                    }
+                }
+            }
+            if (opaque) {
+                cells.push_back(r * columns + col);
+            }
+        }
+    }
+}
+
+bool KTScreenDamage::findHidden(const std::vector<std::pair<uint32_t, uint32_t>>& covering, int32_t firstNewer,
+                                int32_t firstOlder, Hidden& hidden)
+{
+    hidden.columns = (surface.x1 - surface.x0 + kCell - 1) / kCell;
+    hidden.rows = (surface.y1 - surface.y0 + kCell - 1) / kCell;
+    if (hidden.columns <= 0 || hidden.rows <= 0 || static_cast<long>(hidden.columns) * hidden.rows > 1L << 20) {
+        return false;
+    }
+    // A cache of boxes no longer drawn would grow without end.
+    if (coverCache.size() > 4096) {
+        coverCache.clear();
+    }
+    const size_t count = static_cast<size_t>(hidden.columns) * static_cast<size_t>(hidden.rows);
+    bool any = false;
+    for (const auto& entry : covering) {
+        const auto newer = static_cast<int32_t>(entry.first);
+        const auto older = static_cast<int32_t>(entry.second);
+        if (newer <= firstNewer && older <= firstOlder) {
+            continue;
+        }
+        const Note& note = listed.notes[entry.first];
+        const uint64_t key = combine(note.hash, hashBytes(&note.box, sizeof(note.box)));
+        auto found = coverCache.find(key);
+        if (found == coverCache.end()) {
+            std::vector<int32_t> cells;
+            coverCells(note, listed, cells);
+            found = coverCache.emplace(key, std::move(cells)).first;
+        }
+        if (found->second.empty()) {
+            continue;
+        }
+        if (!any) {
+            hidden.newer.assign(count, -1);
+            hidden.older.assign(count, -1);
+            any = true;
+        }
+        for (const int32_t cell : found->second) {
+            const auto at = static_cast<size_t>(cell);
+            hidden.newer[at] = std::max(hidden.newer[at], newer);
+            hidden.older[at] = std::max(hidden.older[at], older);
+        }
+    }
+    return any;
 }
 
 void KTScreenDamage::mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost)
@@ -775,7 +949,7 @@ bool KTScreenDamage::markFootprint(const Shape& shape, const Box& within, const 
 }
 
 void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
-                                  std::vector<Box>& boxes)
+                                  std::vector<Box>& boxes, const Hidden* hidden)
 {
     boxes.clear();
     // The cells lie on a grid from `within`'s corner.
@@ -810,6 +984,12 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
         y0 = std::max(box.y0, within.y0 + row * kCell);
         y1 = std::min(box.y1, within.y0 + (row + 1) * kCell);
     };
+    if (hidden != nullptr && (hidden->columns != columns || hidden->rows != rows)) {
+        hidden = nullptr;
+    }
+    // The cells hidden from the shape being marked: those a draw after it in its list hides.
+    const std::vector<int32_t>* hiddenFrom = nullptr;
+    int32_t order = 0;
     auto mark = [&](int row, int x0, int x1, int y0, int y1) {
         // Pixels [x0, x1) x [y0, y1) of the row's band.
         if (x1 <= x0 || y1 <= y0) {
@@ -819,6 +999,9 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
         const int c1 = (x1 - 1 - within.x0) / kCell;
         for (int c = c0; c <= c1; ++c) {
             const size_t at = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+            if (hiddenFrom != nullptr && (*hiddenFrom)[at] > order) {
+                continue;
+            }
             const Box part{std::max(x0, within.x0 + c * kCell), y0, std::min(x1, within.x0 + (c + 1) * kCell), y1};
             marked[at] = cells[at] != 0 ? unite(marked[at], part) : part;
             cells[at] = 1;
@@ -843,6 +1026,8 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
         if (box.isEmpty()) {
             continue;
         }
+        hiddenFrom = hidden != nullptr && shape.order >= 0 ? (shape.old ? &hidden->older : &hidden->newer) : nullptr;
+        order = shape.order;
         if (shape.quad && shape.footprint != nullptr &&
             markFootprint(shape, box, [&](const Box& area) { markBox(intersect(area, box)); })) {
             continue;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/KTTexelFootprint.h"
@@ -85,10 +87,14 @@ public:
     // With a texture's `footprint` (the caller knows that the program and the blending leave the
     // pixels under its unmarked texels as they were; texture coordinates, two floats, lie
     // `texCoordOffset` bytes into each vertex) a changed quad changes only the cells under its
-    // marked blocks.
+    // marked blocks. With `opaqueCover` as well (the caller knows that the program, the blending and
+    // the colours' full alpha make a fragment of an opaque texel replace the pixel under it), the
+    // quads hide their opaque blocks' cells: while such a quad stays as it was, a change drawn
+    // before it changes no pixel under them.
     void noteQuads(uint64_t content, const void* quads, size_t count, size_t quadStride, size_t vertexStride,
                    const kmMat4& modelView, const kmMat4& projection,
-                   const std::shared_ptr<const KTTexelFootprint>& footprint = nullptr, size_t texCoordOffset = 0);
+                   const std::shared_ptr<const KTTexelFootprint>& footprint = nullptr, size_t texCoordOffset = 0,
+                   bool opaqueCover = false);
     // Notes a draw that may cover the whole viewport, e.g. one whose vertices are not known here.
     void noteViewport(uint64_t content);
     // Notes that a draw replaces every pixel under the quad whose corners (x, y floats, two apart,
@@ -203,6 +209,19 @@ private:
         // The texture's footprint and the quad's texture coordinates at its corners, or null.
         const KTTexelFootprint* footprint = nullptr;
         float texels[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        // The draw's place in its list (-1 when not from a list), and whether that is the list of
+        // the frame on the screen.
+        int32_t order = -1;
+        bool old = false;
+    };
+    // The cells an unchanged draw hides whole: per cell of the grid, the place in the frame's list
+    // (`newer`) and in the shown frame's (`older`) of the last such draw over it, or -1. A changed
+    // draw placed before it in its list changes no pixel of the cell.
+    struct Hidden {
+        int columns = 0;
+        int rows = 0;
+        std::vector<int32_t> newer;
+        std::vector<int32_t> older;
     };
     struct Note {
         uint64_t hash;
@@ -213,6 +232,8 @@ private:
         // Where its texture coordinates begin in the list's texel store (eight floats, then the
         // footprint's place in the list's footprints), or -1.
         int32_t texels;
+        // Whether the quad replaces the pixels under its texture's opaque blocks.
+        bool covers = false;
     };
     // A list of notes with the stores its quads' notes point into.
     struct Listing {
@@ -227,13 +248,20 @@ private:
 
     void add(uint64_t hash, const Box& box);
     void addQuad(uint64_t hash, const Box& box, const float corners[8], const float* texels = nullptr,
-                 const std::shared_ptr<const KTTexelFootprint>* footprint = nullptr);
+                 const std::shared_ptr<const KTTexelFootprint>* footprint = nullptr, bool covers = false);
+    // The cells of the surface's grid every pixel of which a covering quad's note replaces.
+    void coverCells(const Note& note, const Listing& list, std::vector<int32_t>& cells) const;
+    // Fills `hidden` from the pairs of equal notes (the frame's place, the shown frame's) that
+    // cover; false when none hides anything.
+    bool findHidden(const std::vector<std::pair<uint32_t, uint32_t>>& covering, int32_t firstNewer,
+                    int32_t firstOlder, Hidden& hidden);
     // Marks the cells under a quad's marked blocks; false when the quad is not the parallelogram
     // its texture coordinates need.
     static bool markFootprint(const Shape& shape, const Box& within, const std::function<void(const Box&)>& mark);
     // The rectangles that hold every cell the shapes reach, joined as mergeBoxes joins them.
+    // With `hidden`, a shape leaves out the cells a draw after it in its list hides.
     static void gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
-                             std::vector<Box>& boxes);
+                             std::vector<Box>& boxes, const Hidden* hidden = nullptr);
     // The corners of a quad's four vertices in window pixels, in order around it; false when one
     // lies at or behind the eye.
     bool quadCorners(const kmMat4& mvp, const float* first, int components, size_t vertexStride,
@@ -263,6 +291,8 @@ private:
     // What draws of the frame listed replace whole.
     std::vector<Box> covers;
     std::vector<Box> frameRects;
+    // The cells covering notes hide, by their hash and box: an unchanged draw's stay the same.
+    std::unordered_map<uint64_t, std::vector<int32_t>> coverCache;
     uint64_t drawRects = ~0ull;
     size_t changedNotes = 0;
     uint64_t uniqueCounter = 0;

@@ -26,29 +26,39 @@ std::shared_ptr<const KTTexelFootprint> KTTexelFootprint::fromPixels(const unsig
     footprint->height = height;
     footprint->columns = static_cast<int>((width + kBlock - 1) / kBlock);
     footprint->rows = static_cast<int>((height + kBlock - 1) / kBlock);
-    footprint->blocks.assign(static_cast<size_t>(footprint->columns) * static_cast<size_t>(footprint->rows), 0);
+    const size_t count = static_cast<size_t>(footprint->columns) * static_cast<size_t>(footprint->rows);
+    footprint->blocks.assign(count, 0);
+    // A single channel may be alpha or luminance: no block of it is known to be opaque.
+    footprint->opaque.assign(count, channels == 4 ? 1 : 0);
     const size_t stride = static_cast<size_t>(channels);
+    // Sets `value` in the blocks of the texel (x, y) and of its neighbours, which filtering reaches
+    // from it.
+    auto spread = [&](std::vector<uint8_t>& blocks, unsigned x, unsigned y, uint8_t value) {
+        const int c0 = static_cast<int>(x == 0 ? 0 : x - 1) / kBlock;
+        const int c1 = static_cast<int>(std::min(x + 1, width - 1)) / kBlock;
+        const int r0 = static_cast<int>(y == 0 ? 0 : y - 1) / kBlock;
+        const int r1 = static_cast<int>(std::min(y + 1, height - 1)) / kBlock;
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                blocks[static_cast<size_t>(r) * static_cast<size_t>(footprint->columns) + static_cast<size_t>(c)] =
+                    value;
+            }
+        }
+    };
     for (unsigned y = 0; y < height; ++y) {
         const unsigned char* row = pixels + static_cast<size_t>(y) * width * stride;
         for (unsigned x = 0; x < width; ++x) {
             const unsigned char* texel = row + static_cast<size_t>(x) * stride;
             const bool shows = channels == 1 ? texel[0] != 0 : (texel[0] | texel[1] | texel[2] | texel[3]) != 0;
-            if (!shows) {
-                continue;
+            if (shows) {
+                spread(footprint->blocks, x, y, 1);
             }
-            // The texel and its neighbours, which filtering reaches from it.
-            const int c0 = static_cast<int>(x == 0 ? 0 : x - 1) / kBlock;
-            const int c1 = static_cast<int>(std::min(x + 1, width - 1)) / kBlock;
-            const int r0 = static_cast<int>(y == 0 ? 0 : y - 1) / kBlock;
-            const int r1 = static_cast<int>(std::min(y + 1, height - 1)) / kBlock;
-            for (int r = r0; r <= r1; ++r) {
-                for (int c = c0; c <= c1; ++c) {
-                    footprint->blocks[static_cast<size_t>(r) * static_cast<size_t>(footprint->columns) +
-                                      static_cast<size_t>(c)] = 1;
-                }
+            if (channels == 4 && texel[3] != 255) {
+                spread(footprint->opaque, x, y, 0);
             }
         }
     }
+    footprint->anyOpaque = std::find(footprint->opaque.begin(), footprint->opaque.end(), 1) != footprint->opaque.end();
     return footprint;
 }
 

@@ -14,6 +14,10 @@ namespace kite {
 // screen's change tracking marks the changed cells of a large translucent layer by them (see
 // KTScreenDamage::noteQuads). The textures register theirs by GL name when their pixels are
 // known, and a texture whose pixels change by other hands (drawn into, mipmapped) has none.
+//
+// It also knows which blocks are opaque: every texel in the block and next to it has full alpha
+// (four channels only). A quad drawn there by such a program with a colour of full alpha, blended
+// by the source's alpha, replaces the pixels under those blocks whatever lay there.
 class KTTexelFootprint {
 public:
     static constexpr int kBlock = 8;
@@ -37,6 +41,13 @@ public:
         return column >= 0 && row >= 0 && column < columns && row < rows &&
                blocks[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
     }
+    bool isOpaque(int column, int row) const
+    {
+        return column >= 0 && row >= 0 && column < columns && row < rows &&
+               opaque[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
+    }
+    // Whether any block is opaque.
+    bool hasOpaque() const { return anyOpaque; }
 
 private:
     unsigned width = 0;
@@ -44,6 +55,8 @@ private:
     int columns = 0;
     int rows = 0;
     std::vector<uint8_t> blocks;
+    std::vector<uint8_t> opaque;
+    bool anyOpaque = false;
 };
 
 } // namespace kite

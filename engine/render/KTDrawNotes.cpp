@@ -50,6 +50,31 @@ std::shared_ptr<const KTTexelFootprint> ktDrawnFootprint(const KTGLProgram* prog
     return nullptr;
 }
 
+bool ktProgramReplacesUnderOpaqueTexels(const KTGLProgram* program)
+{
+    if (program == nullptr) {
+        return false;
+    }
+    KTShaderCache* shaders = KTShaderCache::sharedShaderCache();
+    for (const char* key : {kKTShader_PositionTextureColor, kKTShader_PositionTextureColorAlphaTest,
+                            kKTShader_PositionTexture}) {
+        if (shaders->programForKey(key) == program) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ktDrawsReplaceWhatTheyFill()
+{
+    if (glIsEnabled(GL_STENCIL_TEST) != GL_FALSE || glIsEnabled(GL_DEPTH_TEST) != GL_FALSE) {
+        return false;
+    }
+    GLboolean channels[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, channels);
+    return channels[0] != GL_FALSE && channels[1] != GL_FALSE && channels[2] != GL_FALSE && channels[3] != GL_FALSE;
+}
+
 bool ktSkipDraw(const KTGLProgram* program, int textureUnits, const void* positions, size_t count, int components,
                 size_t stride, std::initializer_list<KTDrawnBytes> bytes)
 {
@@ -214,13 +239,8 @@ bool ktNoteChangingViewport()
 void ktNoteCover(const float corners[8])
 {
     KTScreenDamage& damage = screenDamage();
-    if (!damage.isNoting() || damage.isMeasuring() || glIsEnabled(GL_BLEND) != GL_FALSE || glIsEnabled(GL_STENCIL_TEST) != GL_FALSE ||
-        glIsEnabled(GL_DEPTH_TEST) != GL_FALSE) {
-        return;
-    }
-    GLboolean channels[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, channels);
-    if (channels[0] == GL_FALSE || channels[1] == GL_FALSE || channels[2] == GL_FALSE || channels[3] == GL_FALSE) {
+    if (!damage.isNoting() || damage.isMeasuring() || glIsEnabled(GL_BLEND) != GL_FALSE ||
+        !ktDrawsReplaceWhatTheyFill()) {
         return;
     }
     kmMat4 modelView;

@@ -50,6 +50,12 @@ void ktNoteCover(const float corners[8]);
 // texture's empty texels (see KTTexelFootprint); else null.
 std::shared_ptr<const KTTexelFootprint> ktDrawnFootprint(const KTGLProgram* program, unsigned texture,
                                                          bool blendLeavesZero);
+// Whether `program`'s fragment is the texel times the vertex colour (or the texel alone), kept
+// whole where the texel is opaque: of full alpha where both are.
+bool ktProgramReplacesUnderOpaqueTexels(const KTGLProgram* program);
+// Whether GL's state lets a fragment of full alpha, blended by its alpha, replace its pixel: no
+// stencil or depth test, every colour channel written.
+bool ktDrawsReplaceWhatTheyFill();
 
 // GL draw calls the program has made (a draw made in several of a frame's rectangles counts each).
 unsigned long ktGLDrawCalls();

@@ -215,10 +215,18 @@ bool KTSpriteRun::append(const ktV3F_C4B_T2F_Quad& quad, KTTexture2D* texture, K
         if (name != 0) {
             footprint = ktDrawnFootprint(program, name, keepsUnderZero);
         }
-        damage.noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull),
-                         shading ? static_cast<const void*>(shaded) : static_cast<const void*>(&placed), count,
+        const ktV3F_C4B_T2F_Quad* quads = shading ? shaded : &placed;
+        // Blended by the source's alpha at full alpha, an opaque texel replaces the pixel.
+        bool covers = footprint != nullptr && footprint->hasOpaque() && blendFunc.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                      ktProgramReplacesUnderOpaqueTexels(program);
+        for (unsigned i = 0; covers && i < count; ++i) {
+            covers = quads[i].tl.colors.a == 255 && quads[i].bl.colors.a == 255 && quads[i].tr.colors.a == 255 &&
+                     quads[i].br.colors.a == 255;
+        }
+        covers = covers && ktDrawsReplaceWhatTheyFill();
+        damage.noteQuads(KTScreenDamage::hashBytes(words, sizeof(words), 0x72756eull), quads, count,
                          sizeof(ktV3F_C4B_T2F_Quad), sizeof(ktV3F_C4B_T2F), identity, projection, footprint,
-                         offsetof(ktV3F_C4B_T2F, texCoords));
+                         offsetof(ktV3F_C4B_T2F, texCoords), covers);
         return true;
     }
     for (unsigned i = 0; i < count; ++i) {

@@ -510,6 +510,25 @@ protected:
         return texture;
     }
 
+    // 32 x 32 texels, opaque but for a transparent frame three texels wide (a title's plate).
+    static KTTexture2D* plateTexture()
+    {
+        std::vector<unsigned char> pixels(32 * 32 * 4, 0);
+        for (int y = 3; y < 29; ++y) {
+            for (int x = 3; x < 29; ++x) {
+                unsigned char* p = &pixels[static_cast<size_t>(y * 32 + x) * 4];
+                p[0] = static_cast<unsigned char>(40 + 5 * x);
+                p[1] = static_cast<unsigned char>(200 - 4 * y);
+                p[2] = 70;
+                p[3] = 255;
+            }
+        }
+        auto* texture = new KTTexture2D();
+        texture->initWithData(pixels.data(), kKTTexture2DPixelFormat_RGBA8888, 32, 32, KTSize(32.0f, 32.0f));
+        texture->autorelease();
+        return texture;
+    }
+
     static std::vector<testing::Pixel> wholeWindow()
     {
         return readPixels(0, 0, testing::kTestFrameWidth, testing::kTestFrameHeight);
@@ -883,6 +902,72 @@ TEST_F(ScreenDamageDrawingTest, ASpriteMovingUnderAStillClipRedrawsOnlyTheClip)
         ASSERT_TRUE(std::equal(drawnWhole.begin(), drawnWhole.end(), drawnByChanges.begin(), drawnByChanges.end(),
                                [](const auto& a, const auto& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
             << "frame " << i;
+    }
+}
+
+// A translucent layer drifting under an opaque plate that stays as it was changes no pixel under
+// the plate's opaque texels: a frame leaves them as they are. Only a plate drawn after the layer,
+// unchanged and of full alpha hides it; every frame shows what a frame drawn whole shows.
+TEST_F(ScreenDamageDrawingTest, AChangeUnderAStillOpaquePlateLeavesThePixelsThePlateHides)
+{
+    struct Case {
+        const char* what;
+        int plateZ;
+        uint8_t plateOpacity;
+        bool plateMoves;
+        bool hidden;
+    };
+    const std::vector<Case> cases = {
+        {"a plate over the layer", 2, 255, false, true},
+        {"a plate of less than full alpha", 2, 254, false, false},
+        {"a plate under the layer", 0, 255, false, false},
+        {"a plate that moves too", 2, 255, true, false},
+    };
+    const float scale = static_cast<float>(testing::kTestFrameHeight) / static_cast<float>(testing::kTestDesignHeight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTScene* scene = KTScene::create();
+        scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}), -1);
+        KTSprite* plate = KTSprite::createWithTexture(plateTexture());
+        plate->setPosition(KTPoint(240.0f, 160.0f));
+        plate->setScale(3.0f);
+        plate->setOpacity(c.plateOpacity);
+        scene->addChild(plate, c.plateZ);
+        KTSprite* layer = KTSprite::createWithTexture(patternTexture(2));
+        layer->setPosition(KTPoint(230.0f, 150.0f));
+        layer->setScale(4.0f);
+        layer->setRotation(10.0f);
+        layer->setOpacity(170);
+        scene->addChild(layer, 1);
+        director->runWithScene(scene);
+        frame();
+        frame();
+
+        // The plate's middle, in window pixels (rows from the bottom), well inside its opaque texels.
+        const int middleX = static_cast<int>(240.0f * scale);
+        const int middleY = static_cast<int>(160.0f * scale);
+        for (int i = 0; i < 6; ++i) {
+            layer->setPosition(KTPoint(layer->getPositionX() + 1.5f, layer->getPositionY() + 0.5f));
+            if (c.plateMoves) {
+                plate->setPositionX(plate->getPositionX() + (i % 2 == 0 ? 0.5f : -0.5f));
+            }
+            keepingView->presented.clear();
+            frame();
+            const std::vector<Box> presented = keepingView->presented;
+            ASSERT_FALSE(presented.empty()) << "frame " << i;
+            EXPECT_EQ(!c.hidden, covers(presented, middleX, middleY)) << "frame " << i;
+            // The layer's corner outside the plate is drawn again either way.
+            EXPECT_TRUE(covers(presented, static_cast<int>((layer->getPositionX() - 55.0f) * scale), middleY))
+                << "frame " << i;
+            const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+            director->invalidateScreen();
+            frame(0.0);
+            const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+            ASSERT_TRUE(std::equal(drawnWhole.begin(), drawnWhole.end(), drawnByChanges.begin(),
+                                   drawnByChanges.end(),
+                                   [](const auto& a, const auto& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+                << "frame " << i;
+        }
     }
 }
 

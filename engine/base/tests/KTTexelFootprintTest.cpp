@@ -55,6 +55,52 @@ TEST(KTTexelFootprintTest, MarksTheBlocksAShownTexelOrItsNeighbourLiesIn)
     EXPECT_EQ(nullptr, KTTexelFootprint::fromPixels(nullptr, kWidth, kHeight, 4));
 }
 
+// A block is opaque while every texel in it and next to it has full alpha: one texel of less
+// clears its own block and those its neighbours lie in; one channel says nothing of alpha.
+TEST(KTTexelFootprintTest, ABlockIsOpaqueOnlyWhereItAndTheTexelsNextToItHaveFullAlpha)
+{
+    constexpr unsigned kWidth = 40;
+    constexpr unsigned kHeight = 24;
+    struct Case {
+        const char* what;
+        unsigned x, y;
+        unsigned char alpha;
+        std::vector<std::pair<int, int>> cleared;
+    };
+    const std::vector<Case> cases = {
+        {"all opaque", 0, 0, 255, {}},
+        {"inside a block", 12, 12, 254, {{1, 1}}},
+        {"transparent, on a block's left edge", 16, 12, 0, {{1, 1}, {2, 1}}},
+        {"on a block's corner", 23, 15, 100, {{2, 1}, {3, 1}, {2, 2}, {3, 2}}},
+        {"at the texture's first texel", 0, 0, 0, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> pixels(kWidth * kHeight * 4, 255);
+        pixels[(c.y * kWidth + c.x) * 4 + 3] = c.alpha;
+        const auto footprint = KTTexelFootprint::fromPixels(pixels.data(), kWidth, kHeight, 4);
+        ASSERT_NE(nullptr, footprint);
+        EXPECT_TRUE(footprint->hasOpaque());
+        for (int r = 0; r < footprint->getRows(); ++r) {
+            for (int col = 0; col < footprint->getColumns(); ++col) {
+                const bool cleared =
+                    std::find(c.cleared.begin(), c.cleared.end(), std::make_pair(col, r)) != c.cleared.end();
+                EXPECT_EQ(!cleared, footprint->isOpaque(col, r)) << col << ", " << r;
+            }
+        }
+        EXPECT_FALSE(footprint->isOpaque(5, 0));
+    }
+
+    std::vector<unsigned char> veil(kWidth * kHeight * 4, 255);
+    for (size_t i = 3; i < veil.size(); i += 4 * 7) {
+        veil[i] = 200;
+    }
+    EXPECT_FALSE(KTTexelFootprint::fromPixels(veil.data(), kWidth, kHeight, 4)->hasOpaque())
+        << "a texel of less alpha in every block";
+    const std::vector<unsigned char> single(kWidth * kHeight, 255);
+    EXPECT_FALSE(KTTexelFootprint::fromPixels(single.data(), kWidth, kHeight, 1)->hasOpaque());
+}
+
 TEST(KTTexelFootprintTest, TheRegistryHoldsAFootprintByTextureUntilItIsForgotten)
 {
     const std::vector<unsigned char> pixels(8 * 8 * 4, 255);
