@@ -861,7 +861,8 @@ void KTScreenDamage::mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long join
     boxes.swap(rectangles);
 }
 
-bool KTScreenDamage::markFootprint(const Shape& shape, const Box& within, const std::function<void(const Box&)>& mark)
+template <typename Mark>
+bool KTScreenDamage::markFootprint(const Shape& shape, const Box& within, Mark&& mark)
 {
     const KTTexelFootprint& footprint = *shape.footprint;
     const float* c = shape.corners;

@@ -257,7 +257,8 @@ private:
                     int32_t firstOlder, Hidden& hidden);
     // Marks the cells under a quad's marked blocks; false when the quad is not the parallelogram
     // its texture coordinates need.
-    static bool markFootprint(const Shape& shape, const Box& within, const std::function<void(const Box&)>& mark);
+    template <typename Mark>
+    static bool markFootprint(const Shape& shape, const Box& within, Mark&& mark);
     // The rectangles that hold every cell the shapes reach, joined as mergeBoxes joins them.
     // With `hidden`, a shape leaves out the cells a draw after it in its list hides.
     static void gatherShapes(const std::vector<Shape>& shapes, const Box& within, int maxBoxes, long joinCost,
