@@ -226,6 +226,50 @@ TEST_F(MainMenuTest, FogClippedAboveTheForegroundLeavesThePictureAsItWas)
     EXPECT_EQ(0, differing);
 }
 
+// Left alone, the menu draws only what changed: every frame (drifting clouds, fog and smoke, the
+// tank's shots and the explosions lighting the sky behind the title and buttons) shows what the
+// same frame drawn whole shows.
+TEST_F(MainMenuTest, ItsRestFramesDrawnByTheirChangesShowTheFramesDrawnWhole)
+{
+    // A window whose back buffer keeps its pixels, drawn by its changes.
+    class KeepingView : public kite::test::RecordingView {
+    public:
+        using RecordingView::RecordingView;
+        bool keepsBackBuffer() const override { return true; }
+    };
+    KeepingView keeping(&log);
+    director->setOpenGLView(&keeping);
+    director->setProjection(kite::kKTDirectorProjection2D);
+    show(true);
+    advance(2.5f);
+    director->setDrawsChangesOnly(true);
+    frame();
+    const unsigned int partialBefore = director->getPartialFrames();
+    int differingFrames = 0;
+    // Eight seconds at the resting rate: shots at three and at five seconds, explosions between.
+    for (int i = 0; i < 96; ++i) {
+        frame(1.0 / 12);
+        const std::vector<Pixel> drawnByChanges = readPixels(0, 0, 960, 640);
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<Pixel> drawnWhole = readPixels(0, 0, 960, 640);
+        int differing = 0;
+        for (size_t p = 0; p < drawnWhole.size(); ++p) {
+            const Pixel& a = drawnWhole[p];
+            const Pixel& b = drawnByChanges[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        EXPECT_EQ(0, differing) << "frame " << i;
+        differingFrames += differing > 0 ? 1 : 0;
+        if (differingFrames > 3) {
+            break;
+        }
+    }
+    EXPECT_GT(director->getPartialFrames() - partialBefore, 40u) << "the frames drew only their changes";
+    director->setDrawsChangesOnly(false);
+    director->setOpenGLView(view);
+}
+
 TEST_F(MainMenuTest, TheTankFiresAtThreeSecondsThenByTheTable)
 {
     MainMenu* menu = MainMenu::create(false, false);
