@@ -72,6 +72,14 @@ public:
     SceneLog* log;
 };
 
+// A recording view whose back buffer keeps its pixels over a swap: a director drawing only what
+// changed draws each frame by its changes.
+class KeepingView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    bool keepsBackBuffer() const override { return true; }
+};
+
 // The manual clock of the director's time steps, in seconds.
 inline double& manualSeconds()
 {

@@ -232,12 +232,7 @@ TEST_F(MainMenuTest, FogClippedAboveTheForegroundLeavesThePictureAsItWas)
 TEST_F(MainMenuTest, ItsRestFramesDrawnByTheirChangesShowTheFramesDrawnWhole)
 {
     // A window whose back buffer keeps its pixels, drawn by its changes.
-    class KeepingView : public kite::test::RecordingView {
-    public:
-        using RecordingView::RecordingView;
-        bool keepsBackBuffer() const override { return true; }
-    };
-    KeepingView keeping(&log);
+    kite::test::KeepingView keeping(&log);
     director->setOpenGLView(&keeping);
     director->setProjection(kite::kKTDirectorProjection2D);
     show(true);

@@ -303,12 +303,7 @@ TEST_F(BackdropCacheTest, ALightOverAValleyRedrawsTheSkyCellsAndDrawsAsAWholeFra
     };
     auto wholeWindow = [] { return test::UiSceneTest::readPixels(0, 0, 960, 640); };
     // A window whose back buffer keeps its pixels, drawn by its changes.
-    class KeepingView : public kite::test::RecordingView {
-    public:
-        using RecordingView::RecordingView;
-        bool keepsBackBuffer() const override { return true; }
-    };
-    KeepingView keeping(&log);
+    kite::test::KeepingView keeping(&log);
     director->setOpenGLView(&keeping);
     director->setProjection(kite::kKTDirectorProjection2D);
     director->setDrawsChangesOnly(true);
