@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -299,15 +300,46 @@ void KTSDLView::presentChanges(const std::vector<KTScreenBox>& boxes)
     if (swappedInsteadOfCopying()) {
         return;
     }
+    for (const KTScreenBox& region : copyRegions(boxes, width_, height_)) {
+        regionCopier_(region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
+    }
+}
+
+std::vector<KTScreenBox> KTSDLView::copyRegions(const std::vector<KTScreenBox>& boxes, int width, int height)
+{
+    std::vector<KTScreenBox> regions;
     for (const KTScreenBox& box : boxes) {
-        const int x0 = std::max(box.x0, 0);
-        const int y0 = std::max(box.y0, 0);
-        const int x1 = std::min(box.x1, width_);
-        const int y1 = std::min(box.y1, height_);
-        if (x1 > x0 && y1 > y0) {
-            regionCopier_(x0, y0, x1 - x0, y1 - y0);
+        const KTScreenBox inside{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width),
+                                 std::min(box.y1, height)};
+        if (!inside.isEmpty()) {
+            regions.push_back(inside);
         }
     }
+    auto around = [](const KTScreenBox& a, const KTScreenBox& b) {
+        return KTScreenBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    while (regions.size() > 1) {
+        size_t bestA = 0;
+        size_t bestB = 0;
+        long bestAdded = kCopyJoinPixels;
+        for (size_t a = 0; a < regions.size(); ++a) {
+            for (size_t b = a + 1; b < regions.size(); ++b) {
+                // Negative where the two overlap: their shared pixels are copied once.
+                const long added = around(regions[a], regions[b]).area() - regions[a].area() - regions[b].area();
+                if (added < bestAdded) {
+                    bestAdded = added;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        if (bestA == bestB) {
+            break;
+        }
+        regions[bestA] = around(regions[bestA], regions[bestB]);
+        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+    return regions;
 }
 
 KTPresentPath KTSDLView::choosePresentPath(bool canCopyRegions, bool swapKeepsBackBuffer)

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,11 +157,11 @@ TEST_F(KTSDLViewTest, ACopyingViewSendsOnlyTheChangedRegionsInsideTheSurface)
     EXPECT_FALSE(damage.knowsScreen()) << "a new way of presenting starts from a whole frame";
 
     // Rows count from the bottom, as the boxes and the copy both count them; what lies outside
-    // the surface or covers nothing is not sent.
+    // the surface or covers nothing is not sent; boxes near each other go in one copy.
     const std::vector<KTScreenBox> boxes = {
         {10, 20, 110, 70}, {-5, -5, 3, 3}, {950, 630, 1000, 700}, {5, 5, 5, 9}, {980, 10, 990, 20}};
     view_->presentChanges(boxes);
-    const std::vector<Region> expected = {{10, 20, 100, 50}, {0, 0, 3, 3}, {950, 630, 10, 10}};
+    const std::vector<Region> expected = {{0, 0, 110, 70}, {950, 630, 10, 10}};
     EXPECT_EQ(expected, copied);
 
     // The engine's facade passes the boxes through; a whole frame is one region, the surface.
@@ -177,6 +178,44 @@ TEST_F(KTSDLViewTest, ACopyingViewSendsOnlyTheChangedRegionsInsideTheSurface)
     EXPECT_TRUE(copied.empty());
     EXPECT_EQ(KTPresentPath::KeptSwap, view_->presentPath());
     view_->setScreenDamage(nullptr);
+}
+
+TEST(KTSDLViewCopyTest, CopiesJoinBoxesOnlyWhereTheBoxAroundThemAddsFewPixels)
+{
+    struct Case {
+        const char* what;
+        std::vector<KTScreenBox> boxes;
+        std::vector<KTScreenBox> regions;
+    };
+    std::vector<KTScreenBox> row;
+    for (int i = 0; i < 32; ++i) {
+        row.push_back({20 * i, 300, 20 * i + 16, 316});
+    }
+    const std::vector<Case> cases = {
+        {"far apart", {{0, 0, 100, 100}, {860, 540, 960, 640}}, {{0, 0, 100, 100}, {860, 540, 960, 640}}},
+        {"a narrow gap", {{100, 100, 300, 200}, {310, 100, 500, 200}}, {{100, 100, 500, 200}}},
+        {"overlapping", {{100, 100, 300, 300}, {200, 200, 400, 400}}, {{100, 100, 400, 400}}},
+        {"diagonal, the corners too large", {{0, 0, 200, 200}, {200, 200, 400, 400}},
+         {{0, 0, 200, 200}, {200, 200, 400, 400}}},
+        {"a row of cells", row, {{0, 300, 636, 316}}},
+        {"outside the surface", {{-50, -50, -10, -10}, {900, 600, 1000, 700}}, {{900, 600, 960, 640}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<KTScreenBox> regions = KTSDLView::copyRegions(c.boxes, 960, 640);
+        EXPECT_EQ(c.regions, regions) << c.what;
+        // Every pixel of a box inside the surface is copied.
+        for (const KTScreenBox& box : c.boxes) {
+            const KTScreenBox inside{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, 960),
+                                     std::min(box.y1, 640)};
+            if (inside.isEmpty()) {
+                continue;
+            }
+            const bool held = std::any_of(regions.begin(), regions.end(), [&](const KTScreenBox& r) {
+                return r.x0 <= inside.x0 && r.y0 <= inside.y0 && r.x1 >= inside.x1 && r.y1 >= inside.y1;
+            });
+            EXPECT_TRUE(held) << c.what;
+        }
+    }
 }
 
 struct RecordedInput {
