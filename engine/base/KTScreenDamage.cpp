@@ -151,6 +151,7 @@ void KTScreenDamage::Listing::clear()
     texels.clear();
     texelFootprint.clear();
     footprints.clear();
+    areas.clear();
 }
 
 void KTScreenDamage::Listing::swap(Listing& other)
@@ -160,6 +161,7 @@ void KTScreenDamage::Listing::swap(Listing& other)
     texels.swap(other.texels);
     texelFootprint.swap(other.texelFootprint);
     footprints.swap(other.footprints);
+    areas.swap(other.areas);
 }
 
 bool KTScreenDamage::quadCorners(const kmMat4& mvp, const float* first, int components, size_t vertexStride,
@@ -459,6 +461,7 @@ void KTScreenDamage::beginListing(const int frameViewport[4], int surfaceWidth, 
     surface = whole;
     listed.notes.clear();
     listed.corners.clear();
+    listed.areas.clear();
     covers.clear();
     listing = true;
     // A frame begins unclipped.
@@ -602,6 +605,7 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
     }
     Hidden hidden;
     const bool hides = pairsAgree && !covering.empty() && findHidden(covering, firstNewer, firstOlder, hidden);
+    findAreas(changed);
     gatherShapes(changed, surface, kMaxBoxes, kJoinCostPixels, boxes, hides ? &hidden : nullptr);
     long area = 0;
     for (const Box& box : boxes) {
@@ -612,6 +616,44 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
     }
     // Draws that differ but fill no pixel of the surface change nothing.
     return !boxes.empty();
+}
+
+void KTScreenDamage::findAreas(std::vector<Shape>& changed)
+{
+    for (Shape& shape : changed) {
+        if (!shape.quad || shape.footprint == nullptr || shape.order < 0) {
+            continue;
+        }
+        if (shape.old) {
+            const Note& note = shownList.notes[static_cast<size_t>(shape.order)];
+            if (note.areas >= 0) {
+                shape.areasKnown = true;
+                shape.areaCount = note.areaCount;
+            }
+            continue;
+        }
+        const Box box = intersect(shape.box, surface);
+        if (box.isEmpty()) {
+            continue;
+        }
+        const size_t first = listed.areas.size();
+        if (markFootprint(shape, box, [&](const Box& area) { listed.areas.push_back(intersect(area, box)); })) {
+            Note& note = listed.notes[static_cast<size_t>(shape.order)];
+            note.areas = static_cast<int32_t>(first);
+            note.areaCount = static_cast<int32_t>(listed.areas.size() - first);
+            shape.areasKnown = true;
+            shape.areaCount = note.areaCount;
+        } else {
+            listed.areas.resize(first);
+        }
+    }
+    // The stores no longer grow: the shapes point into them.
+    for (Shape& shape : changed) {
+        if (shape.areasKnown) {
+            const Listing& list = shape.old ? shownList : listed;
+            shape.areas = list.areas.data() + list.notes[static_cast<size_t>(shape.order)].areas;
+        }
+    }
 }
 
 void KTScreenDamage::commit()
@@ -1029,6 +1071,12 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
         }
         hiddenFrom = hidden != nullptr && shape.order >= 0 ? (shape.old ? &hidden->older : &hidden->newer) : nullptr;
         order = shape.order;
+        if (shape.areasKnown) {
+            for (int32_t i = 0; i < shape.areaCount; ++i) {
+                markBox(intersect(shape.areas[i], box));
+            }
+            continue;
+        }
         if (shape.quad && shape.footprint != nullptr &&
             markFootprint(shape, box, [&](const Box& area) { markBox(intersect(area, box)); })) {
             continue;

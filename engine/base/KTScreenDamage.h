@@ -213,6 +213,10 @@ private:
         // the frame on the screen.
         int32_t order = -1;
         bool old = false;
+        // The boxes its footprint marks, when already worked out (`areasKnown`).
+        bool areasKnown = false;
+        const Box* areas = nullptr;
+        int32_t areaCount = 0;
     };
     // The cells an unchanged draw hides whole: per cell of the grid, the place in the frame's list
     // (`newer`) and in the shown frame's (`older`) of the last such draw over it, or -1. A changed
@@ -234,6 +238,10 @@ private:
         int32_t texels;
         // Whether the quad replaces the pixels under its texture's opaque blocks.
         bool covers = false;
+        // Where the boxes its footprint marks begin in the list's store of them, and how many,
+        // once worked out (-1 before): a draw that moves on is marked where it was from them.
+        int32_t areas = -1;
+        int32_t areaCount = 0;
     };
     // A list of notes with the stores its quads' notes point into.
     struct Listing {
@@ -242,6 +250,7 @@ private:
         std::vector<float> texels;
         std::vector<int32_t> texelFootprint;
         std::vector<std::shared_ptr<const KTTexelFootprint>> footprints;
+        std::vector<Box> areas;
         void clear();
         void swap(Listing& other);
     };
@@ -255,6 +264,10 @@ private:
     // cover; false when none hides anything.
     bool findHidden(const std::vector<std::pair<uint32_t, uint32_t>>& covering, int32_t firstNewer,
                     int32_t firstOlder, Hidden& hidden);
+    // Gives the changed quads with a footprint the boxes it marks: those of the shown frame's
+    // from their notes where the frame before worked them out, those of the frame's worked out
+    // now and kept in its notes for the frame after.
+    void findAreas(std::vector<Shape>& changed);
     // Marks the cells under a quad's marked blocks; false when the quad is not the parallelogram
     // its texture coordinates need.
     template <typename Mark>

@@ -871,6 +871,68 @@ TEST_F(ScreenDamageDrawingTest, ADriftingLayerRedrawsOnlyTheCellsUnderTheTexelsT
     }
 }
 
+// Turned layers with mostly empty textures drift for many frames in a row, each drawn by its
+// changes alone: where a layer was is marked from what the frame before worked out, and no trail
+// is left behind - the last frame shows what a frame drawn whole shows.
+TEST_F(ScreenDamageDrawingTest, LayersDriftingFrameAfterFrameLeaveNoTrail)
+{
+    KTScene* scene = KTScene::create();
+    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+    KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
+    ground->setPosition(KTPoint(240.0f, 160.0f));
+    ground->setScale(9.0f);
+    scene->addChild(ground);
+    std::vector<KTSprite*> clouds;
+    for (const KTPoint& at : {KTPoint(120.0f, 200.0f), KTPoint(300.0f, 110.0f)}) {
+        KTSprite* cloud = KTSprite::createWithTexture(sparseTexture());
+        cloud->setPosition(at);
+        cloud->setScale(2.5f);
+        cloud->setRotation(at.x > 200.0f ? -25.0f : 15.0f);
+        scene->addChild(cloud, 1);
+        clouds.push_back(cloud);
+    }
+    KTSpriteBatchNode* batch = KTSpriteBatchNode::createWithTexture(sparseTexture(), 2);
+    for (float x : {80.0f, 400.0f}) {
+        KTSprite* puff = KTSprite::createWithTexture(batch->getTexture());
+        puff->setPosition(KTPoint(x, 60.0f));
+        puff->setRotation(40.0f);
+        puff->setScale(1.5f);
+        batch->addChild(puff);
+        clouds.push_back(puff);
+    }
+    scene->addChild(batch, 2);
+    director->runWithScene(scene);
+    frame();
+    frame();
+
+    const unsigned long long window =
+        static_cast<unsigned long long>(testing::kTestFrameWidth) * static_cast<unsigned long long>(testing::kTestFrameHeight);
+    for (int i = 0; i < 20; ++i) {
+        for (size_t k = 0; k < clouds.size(); ++k) {
+            KTSprite* cloud = clouds[k];
+            // Every third frame several cells on, so that cells are left as well as entered.
+            const float step = i % 3 == 0 ? 7.0f : 0.4f;
+            cloud->setPosition(KTPoint(cloud->getPositionX() + (k % 2 == 0 ? step : -step),
+                                       cloud->getPositionY() + 0.3f * step));
+            cloud->setRotation(cloud->getRotation() + (i % 4 == 0 ? 3.0f : 0.0f));
+        }
+        const unsigned long long drawnBefore = director->getDrawnPixels();
+        frame();
+        EXPECT_LT(director->getDrawnPixels() - drawnBefore, window / 2) << "frame " << i << " is drawn in part";
+    }
+    const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+    director->invalidateScreen();
+    frame(0.0);
+    const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+    int differing = 0;
+    for (size_t p = 0; p < drawnWhole.size(); ++p) {
+        const testing::Pixel& a = drawnWhole[p];
+        const testing::Pixel& b = drawnByChanges[p];
+        differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+    }
+    EXPECT_EQ(0, differing);
+}
+
 // A draw under a clip changes only the pixels the clip lets through: a large sprite moving under a
 // small still clip costs the clip's pixels, and the frame shows what a whole one shows.
 TEST_F(ScreenDamageDrawingTest, ASpriteMovingUnderAStillClipRedrawsOnlyTheClip)
