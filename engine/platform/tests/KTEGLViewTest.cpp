@@ -206,9 +206,8 @@ TEST_F(KTEGLViewTest, AChangeBesideABandIsSentWithItsStretchOfTheBand)
     EXPECT_EQ((std::vector<std::vector<int>>{{300, 100, 100, 100}}), copied);
     copied.clear();
     glView_->presentChanges({{160, 100, 260, 150}, {700, 300, 800, 340}});
-    EXPECT_EQ((std::vector<std::vector<int>>{
-                  {160, 100, 100, 50}, {700, 300, 100, 40}, {0, 100, 160, 50}, {800, 300, 160, 40}}),
-              copied);
+    // Each box and the stretch of band beside it touch: they go in one copy.
+    EXPECT_EQ((std::vector<std::vector<int>>{{0, 100, 260, 50}, {700, 300, 260, 40}}), copied);
 
     view_->setRegionCopier(nullptr);
     KTViewBands::set(previousDraw, previousPurge);
