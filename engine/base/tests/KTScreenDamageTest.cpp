@@ -534,6 +534,36 @@ protected:
         return readPixels(0, 0, testing::kTestFrameWidth, testing::kTestFrameHeight);
     }
 
+    // A plain sky with a patterned ground over all of it.
+    static KTScene* groundScene()
+    {
+        KTScene* scene = KTScene::create();
+        scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
+        KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
+        ground->setPosition(KTPoint(240.0f, 160.0f));
+        ground->setScale(9.0f);
+        scene->addChild(ground);
+        return scene;
+    }
+
+    // The pixels of the window in which the frame on it differs from the same frame drawn whole,
+    // which is drawn then.
+    int pixelsDifferingFromTheFrameDrawnWhole()
+    {
+        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
+        EXPECT_EQ(drawnWhole.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t p = 0; p < std::min(drawnWhole.size(), drawnByChanges.size()); ++p) {
+            const testing::Pixel& a = drawnWhole[p];
+            const testing::Pixel& b = drawnByChanges[p];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        return differing;
+    }
+
     KeepingView* keepingView = nullptr;
 };
 
@@ -594,18 +624,7 @@ TEST_F(ScreenDamageDrawingTest, FramesDrawnByTheirChangesShowTheFramesDrawnWhole
             still->setTexture(patternTexture(3));
         }
         frame();
-        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
-        director->invalidateScreen();
-        frame(0.0);
-        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
-        ASSERT_EQ(drawnWhole.size(), drawnByChanges.size());
-        int differing = 0;
-        for (size_t p = 0; p < drawnWhole.size(); ++p) {
-            const testing::Pixel& a = drawnWhole[p];
-            const testing::Pixel& b = drawnByChanges[p];
-            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
-        }
-        ASSERT_EQ(0, differing) << "frame " << i;
+        ASSERT_EQ(0, pixelsDifferingFromTheFrameDrawnWhole()) << "frame " << i;
     }
     EXPECT_GT(director->getPartialFrames() - partialBefore, 30u) << "most frames draw only their changes";
 
@@ -644,19 +663,8 @@ TEST_F(ScreenDamageDrawingTest, ABoxUnderAnOpaquePictureShowsWhatAClearedOneShow
     const unsigned int partialBefore = director->getPartialFrames();
     for (int i = 0; i < 24; ++i) {
         frame();
-        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
         // Drawn whole, the frame is cleared all over: the picture covers only part of it.
-        director->invalidateScreen();
-        frame(0.0);
-        const std::vector<testing::Pixel> cleared = wholeWindow();
-        ASSERT_EQ(cleared.size(), drawnByChanges.size());
-        int differing = 0;
-        for (size_t p = 0; p < cleared.size(); ++p) {
-            const testing::Pixel& a = cleared[p];
-            const testing::Pixel& b = drawnByChanges[p];
-            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
-        }
-        ASSERT_EQ(0, differing) << "frame " << i;
+        ASSERT_EQ(0, pixelsDifferingFromTheFrameDrawnWhole()) << "frame " << i;
     }
     EXPECT_GT(director->getPartialFrames() - partialBefore, 20u) << "the frames draw only their changes";
 }
@@ -739,12 +747,7 @@ TEST_F(ScreenDamageDrawingTest, AFrameDrawnInPartIsPresentedAsTheBoxesItDrew)
 // whole shows, pixel for pixel.
 TEST_F(ScreenDamageDrawingTest, AFrameDrawnByTheCellsItChangedShowsTheFrameDrawnWhole)
 {
-    KTScene* scene = KTScene::create();
-    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
-    KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
-    ground->setPosition(KTPoint(240.0f, 160.0f));
-    ground->setScale(9.0f);
-    scene->addChild(ground);
+    KTScene* scene = groundScene();
     // Drifting layers, far apart, each turned a different way.
     std::vector<KTSprite*> drifting;
     const struct {
@@ -794,19 +797,8 @@ TEST_F(ScreenDamageDrawingTest, AFrameDrawnByTheCellsItChangedShowsTheFrameDrawn
                                         sprite->getPositionY() + (k % 2 == 0 ? 0.2f : -0.15f)));
         }
         frame();
-        const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
         const std::vector<Box> presented = keepingView->presented;
-        director->invalidateScreen();
-        frame(0.0);
-        const std::vector<testing::Pixel> drawnWhole = wholeWindow();
-        ASSERT_EQ(drawnWhole.size(), drawnByChanges.size());
-        int differing = 0;
-        for (size_t p = 0; p < drawnWhole.size(); ++p) {
-            const testing::Pixel& a = drawnWhole[p];
-            const testing::Pixel& b = drawnByChanges[p];
-            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
-        }
-        ASSERT_EQ(0, differing) << "frame " << i;
+        ASSERT_EQ(0, pixelsDifferingFromTheFrameDrawnWhole()) << "frame " << i;
         if (presented.size() > 1) {
             ++framesOfSeveralBoxes;
             long area = 0;
@@ -828,12 +820,7 @@ TEST_F(ScreenDamageDrawingTest, AFrameDrawnByTheCellsItChangedShowsTheFrameDrawn
 // frame drawn whole shows.
 TEST_F(ScreenDamageDrawingTest, ADriftingLayerRedrawsOnlyTheCellsUnderTheTexelsThatShow)
 {
-    KTScene* scene = KTScene::create();
-    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
-    KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
-    ground->setPosition(KTPoint(240.0f, 160.0f));
-    ground->setScale(9.0f);
-    scene->addChild(ground);
+    KTScene* scene = groundScene();
     KTSprite* cloud = KTSprite::createWithTexture(sparseTexture());
     cloud->setPosition(KTPoint(240.0f, 160.0f));
     cloud->setScale(3.0f);
@@ -876,12 +863,7 @@ TEST_F(ScreenDamageDrawingTest, ADriftingLayerRedrawsOnlyTheCellsUnderTheTexelsT
 // is left behind - the last frame shows what a frame drawn whole shows.
 TEST_F(ScreenDamageDrawingTest, LayersDriftingFrameAfterFrameLeaveNoTrail)
 {
-    KTScene* scene = KTScene::create();
-    scene->addChild(KTLayerColor::create(ktColor4B{30, 60, 90, 255}));
-    KTSprite* ground = KTSprite::createWithTexture(patternTexture(4));
-    ground->setPosition(KTPoint(240.0f, 160.0f));
-    ground->setScale(9.0f);
-    scene->addChild(ground);
+    KTScene* scene = groundScene();
     std::vector<KTSprite*> clouds;
     for (const KTPoint& at : {KTPoint(120.0f, 200.0f), KTPoint(300.0f, 110.0f)}) {
         KTSprite* cloud = KTSprite::createWithTexture(sparseTexture());
@@ -920,17 +902,7 @@ TEST_F(ScreenDamageDrawingTest, LayersDriftingFrameAfterFrameLeaveNoTrail)
         frame();
         EXPECT_LT(director->getDrawnPixels() - drawnBefore, window / 2) << "frame " << i << " is drawn in part";
     }
-    const std::vector<testing::Pixel> drawnByChanges = wholeWindow();
-    director->invalidateScreen();
-    frame(0.0);
-    const std::vector<testing::Pixel> drawnWhole = wholeWindow();
-    int differing = 0;
-    for (size_t p = 0; p < drawnWhole.size(); ++p) {
-        const testing::Pixel& a = drawnWhole[p];
-        const testing::Pixel& b = drawnByChanges[p];
-        differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
-    }
-    EXPECT_EQ(0, differing);
+    EXPECT_EQ(0, pixelsDifferingFromTheFrameDrawnWhole());
 }
 
 // A draw under a clip changes only the pixels the clip lets through: a large sprite moving under a
