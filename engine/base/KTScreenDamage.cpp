@@ -620,15 +620,14 @@ bool KTScreenDamage::endListing(bool partial, std::vector<Box>& boxes)
 
 void KTScreenDamage::findAreas(std::vector<Shape>& changed)
 {
+    std::vector<Shape*> known;
     for (Shape& shape : changed) {
         if (!shape.quad || shape.footprint == nullptr || shape.order < 0) {
             continue;
         }
         if (shape.old) {
-            const Note& note = shownList.notes[static_cast<size_t>(shape.order)];
-            if (note.areas >= 0) {
-                shape.areasKnown = true;
-                shape.areaCount = note.areaCount;
+            if (shownList.notes[static_cast<size_t>(shape.order)].areas >= 0) {
+                known.push_back(&shape);
             }
             continue;
         }
@@ -641,18 +640,17 @@ void KTScreenDamage::findAreas(std::vector<Shape>& changed)
             Note& note = listed.notes[static_cast<size_t>(shape.order)];
             note.areas = static_cast<int32_t>(first);
             note.areaCount = static_cast<int32_t>(listed.areas.size() - first);
-            shape.areasKnown = true;
-            shape.areaCount = note.areaCount;
+            known.push_back(&shape);
         } else {
             listed.areas.resize(first);
         }
     }
     // The stores no longer grow: the shapes point into them.
-    for (Shape& shape : changed) {
-        if (shape.areasKnown) {
-            const Listing& list = shape.old ? shownList : listed;
-            shape.areas = list.areas.data() + list.notes[static_cast<size_t>(shape.order)].areas;
-        }
+    for (Shape* shape : known) {
+        const Listing& list = shape->old ? shownList : listed;
+        const Note& note = list.notes[static_cast<size_t>(shape->order)];
+        shape->areas = list.areas.data() + note.areas;
+        shape->areaCount = note.areaCount;
     }
 }
 
@@ -1071,7 +1069,7 @@ void KTScreenDamage::gatherShapes(const std::vector<Shape>& shapes, const Box& w
         }
         hiddenFrom = hidden != nullptr && shape.order >= 0 ? (shape.old ? &hidden->older : &hidden->newer) : nullptr;
         order = shape.order;
-        if (shape.areasKnown) {
+        if (shape.areas != nullptr) {
             for (int32_t i = 0; i < shape.areaCount; ++i) {
                 markBox(intersect(shape.areas[i], box));
             }

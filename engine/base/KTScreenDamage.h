@@ -192,8 +192,9 @@ public:
     // The scissor box the screen's draws are cut to now (see setClip), or null.
     const Box* getClip() const { return clipSet ? &clip : nullptr; }
 
-    // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (exposed for
-    // tests). Two rectangles are joined while joining adds fewer than `joinCost` pixels.
+    // Merges boxes into at most `maxBoxes` that do not overlap, covering them all (for tests, and
+    // for the view's copies to the window). Two rectangles are joined while joining adds no more
+    // than `joinCost` pixels.
     static void mergeBoxes(std::vector<Box>& boxes, int maxBoxes, long joinCost = kJoinCostPixels);
     // Another rectangle costs about as much as filling this many pixels (a draw call's setup
     // against the layers each joined pixel is filled with).
@@ -213,8 +214,7 @@ private:
         // the frame on the screen.
         int32_t order = -1;
         bool old = false;
-        // The boxes its footprint marks, when already worked out (`areasKnown`).
-        bool areasKnown = false;
+        // The boxes its footprint marks, when already worked out (else null).
         const Box* areas = nullptr;
         int32_t areaCount = 0;
     };

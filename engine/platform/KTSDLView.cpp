@@ -12,7 +12,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -315,30 +314,7 @@ std::vector<KTScreenBox> KTSDLView::copyRegions(const std::vector<KTScreenBox>& 
             regions.push_back(inside);
         }
     }
-    auto around = [](const KTScreenBox& a, const KTScreenBox& b) {
-        return KTScreenBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-    };
-    while (regions.size() > 1) {
-        size_t bestA = 0;
-        size_t bestB = 0;
-        long bestAdded = kCopyJoinPixels;
-        for (size_t a = 0; a < regions.size(); ++a) {
-            for (size_t b = a + 1; b < regions.size(); ++b) {
-                // Negative where the two overlap: their shared pixels are copied once.
-                const long added = around(regions[a], regions[b]).area() - regions[a].area() - regions[b].area();
-                if (added < bestAdded) {
-                    bestAdded = added;
-                    bestA = a;
-                    bestB = b;
-                }
-            }
-        }
-        if (bestA == bestB) {
-            break;
-        }
-        regions[bestA] = around(regions[bestA], regions[bestB]);
-        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bestB));
-    }
+    KTScreenDamage::mergeBoxes(regions, KTScreenDamage::kMaxBoxes, kCopyJoinPixels);
     return regions;
 }
 

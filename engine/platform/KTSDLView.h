@@ -103,10 +103,9 @@ public:
     // else the whole frame.
     void presentChanges(const std::vector<KTScreenBox>& boxes);
     // The regions `presentChanges` copies for `boxes` on a surface of `width` x `height` pixels:
-    // the boxes inside it, those whose box around them adds fewer than kCopyJoinPixels joined.
-    // Each copy is a round trip to the display server, which costs the game's process as much
-    // as many thousands of pixels cost the server to copy; regions may overlap, the back buffer
-    // holding the whole frame.
+    // the boxes inside it, merged as `KTScreenDamage::mergeBoxes` merges them with a join cost of
+    // kCopyJoinPixels. Each copy is a round trip to the display server, which costs the game's
+    // process as much as many thousands of pixels cost the server to copy.
     static std::vector<KTScreenBox> copyRegions(const std::vector<KTScreenBox>& boxes, int width, int height);
     static constexpr long kCopyJoinPixels = 16384;
     // The path chosen: copying regions where a copier exists, else a swap that keeps the back
