@@ -325,7 +325,21 @@ uint64_t drawRects()
 
 } // namespace
 
+extern "C" void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+
 namespace kite {
+
+void ktDrawArraysInFrameRects(unsigned mode, int first, int count)
+{
+    kite::KTDirector* director = kite::KTDirector::existingDirector();
+    if (director == nullptr || !director->getScreenDamage().drawsByFrameRects()) {
+        glDrawArrays(mode, first, count);
+        return;
+    }
+    checkNotListing("glDrawArrays");
+    ++s_glDrawCalls;
+    __real_glDrawArrays(mode, first, count);
+}
 
 unsigned long ktGLDrawCalls()
 {

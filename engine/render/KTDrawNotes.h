@@ -57,6 +57,12 @@ bool ktProgramReplacesUnderOpaqueTexels(const KTGLProgram* program);
 // stencil or depth test, every colour channel written.
 bool ktDrawsReplaceWhatTheyFill();
 
+// Draws `count` vertices from `first` once under the scissor set now, while a frame draws its
+// changed rectangles in one walk too: for vertices the caller laid inside the frame's
+// rectangles (cut to the clip) already, which one call then fills instead of one call per
+// rectangle. Outside such a frame, glDrawArrays.
+void ktDrawArraysInFrameRects(unsigned mode, int first, int count);
+
 // GL draw calls the program has made (a draw made in several of a frame's rectangles counts each).
 unsigned long ktGLDrawCalls();
 

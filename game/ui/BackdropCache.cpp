@@ -19,7 +19,9 @@
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTDrawNotes.h"
 #include "engine/render/KTDrawingPrimitives.h"
+#include "engine/render/KTGLProgram.h"
 #include "engine/render/KTRenderTexture.h"
+#include "engine/render/KTShaderCache.h"
 #include "engine/render/KTSprite.h"
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
@@ -266,22 +268,34 @@ void BackdropCache::showLit(int opacity)
 
 bool BackdropCache::texelsOnPixels()
 {
+    int x = 0;
+    int y = 0;
+    return litTarget != nullptr && texelsOnPixels(litTarget, x, y);
+}
+
+bool BackdropCache::texelsOnPixels(kite::KTRenderTexture* picture, int& x, int& y)
+{
     kite::KTEGLViewProtocol* view = kite::KTDirector::sharedDirector()->getOpenGLView();
-    if (view == nullptr || litTarget == nullptr) {
+    if (view == nullptr || picture == nullptr) {
         return false;
     }
     const kite::KTSize size = getContentSize();
-    const kite::KTSize pixels = litTarget->getSprite()->getTexture()->getContentSizeInPixels();
+    const kite::KTSize pixels = picture->getSprite()->getTexture()->getContentSizeInPixels();
     const kite::KTAffineTransform world = nodeToWorldTransform();
     const kite::KTRect& port = view->getViewPortRect();
     const float across = world.a * view->getScaleX() * size.width / pixels.width;
     const float up = world.d * view->getScaleY() * size.height / pixels.height;
-    const float x = world.tx * view->getScaleX() + port.origin.x;
-    const float y = world.ty * view->getScaleY() + port.origin.y;
+    const float left = world.tx * view->getScaleX() + port.origin.x;
+    const float bottom = world.ty * view->getScaleY() + port.origin.y;
     constexpr float kTolerance = 1e-3f;
-    return world.b == 0.0f && world.c == 0.0f && std::fabs(across - 1.0f) < kTolerance &&
-           std::fabs(up - 1.0f) < kTolerance && std::fabs(x - std::round(x)) < kTolerance &&
-           std::fabs(y - std::round(y)) < kTolerance;
+    if (world.b != 0.0f || world.c != 0.0f || std::fabs(across - 1.0f) >= kTolerance ||
+        std::fabs(up - 1.0f) >= kTolerance || std::fabs(left - std::round(left)) >= kTolerance ||
+        std::fabs(bottom - std::round(bottom)) >= kTolerance) {
+        return false;
+    }
+    x = static_cast<int>(std::lround(left));
+    y = static_cast<int>(std::lround(bottom));
+    return true;
 }
 
 void BackdropCache::drawLitRectAlone(const kite::KTScreenBox& rect)
@@ -482,9 +496,85 @@ void BackdropCache::drawStill()
     // than a sprite's quad; upside down, as a framebuffer's rows are.
     kite::KTSpriteRun::flush();
     kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
-    const kite::KTSize size = getContentSize();
-    target->getSprite()->getTexture()->drawInRect(kite::KTRect(0.0f, size.height, size.width, -size.height));
+    kite::KTTexture2D* texture = target->getSprite()->getTexture();
+    int x = 0;
+    int y = 0;
+    const bool onPixels = texelsOnPixels(target, x, y);
+    // Where each texel lies on one pixel, the nearest texel is the one a pixel shows: a quad cut
+    // from the picture's then shows the same pixels as the whole quad.
+    if (onPixels != stillNearest) {
+        if (onPixels) {
+            texture->setAliasTexParameters();
+        } else {
+            texture->setAntiAliasTexParameters();
+        }
+        stillNearest = onPixels;
+    }
+    if (!(onPixels && drawStillInFrameRects(texture, x, y))) {
+        const kite::KTSize size = getContentSize();
+        texture->drawInRect(kite::KTRect(0.0f, size.height, size.width, -size.height));
+    }
     ++kite::g_uNumberOfDraws;
+}
+
+bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y)
+{
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    if (!damage.drawsByFrameRects()) {
+        return false;
+    }
+    kite::KTGLProgram* program =
+        kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTexture);
+    if (program == nullptr) {
+        return false;
+    }
+    // A frame drawn by its changed rectangles: the picture's part in each, cut to the clip, as
+    // one quad of one draw call, instead of the whole quad drawn once under each rectangle's
+    // scissor.
+    const kite::KTSize size = getContentSize();
+    const kite::KTSize pixels = texture->getContentSizeInPixels();
+    const float toS = texture->getMaxS() / pixels.width;
+    const float toT = texture->getMaxT() / pixels.height;
+    const float pointsX = size.width / pixels.width;
+    const float pointsY = size.height / pixels.height;
+    const kite::KTScreenBox* clip = damage.getClip();
+    const kite::KTScreenBox picture{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
+    stillVertices.clear();
+    for (const kite::KTScreenBox& rect : damage.getFrameRects()) {
+        kite::KTScreenBox part{std::max(rect.x0, picture.x0), std::max(rect.y0, picture.y0),
+                               std::min(rect.x1, picture.x1), std::min(rect.y1, picture.y1)};
+        if (clip != nullptr) {
+            part = kite::KTScreenBox{std::max(part.x0, clip->x0), std::max(part.y0, clip->y0),
+                                     std::min(part.x1, clip->x1), std::min(part.y1, clip->y1)};
+        }
+        if (part.isEmpty()) {
+            continue;
+        }
+        // Position (points) and texture coordinates of a corner, in the picture's texels.
+        auto corner = [&](int px, int py) {
+            const float tx = static_cast<float>(px - x);
+            const float ty = static_cast<float>(py - y);
+            stillVertices.insert(stillVertices.end(), {tx * pointsX, ty * pointsY, tx * toS, ty * toT});
+        };
+        corner(part.x0, part.y0);
+        corner(part.x1, part.y0);
+        corner(part.x0, part.y1);
+        corner(part.x1, part.y0);
+        corner(part.x1, part.y1);
+        corner(part.x0, part.y1);
+    }
+    if (stillVertices.empty()) {
+        return true;
+    }
+    kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_TexCoords);
+    program->use();
+    program->setUniformsForBuiltins();
+    kite::ktGLBindTexture2D(texture->getName());
+    constexpr GLsizei kStride = 4 * sizeof(float);
+    glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kStride, stillVertices.data());
+    glVertexAttribPointer(kite::kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kStride, stillVertices.data() + 2);
+    kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(stillVertices.size() / 4));
+    return true;
 }
 
 void BackdropCache::visit()

@@ -10,6 +10,7 @@
 namespace kite {
 class KTLayerColor;
 class KTRenderTexture;
+class KTTexture2D;
 }
 
 namespace ashvale {
@@ -74,12 +75,17 @@ private:
     // Blends a rectangle of the lit picture by drawing all of it under a scissor, for when its
     // quad cannot be queued.
     void drawLitRectAlone(const kite::KTScreenBox& rect);
-    // Whether the texture's texels fall on the window's pixels one to one.
+    // Whether the lit picture's texels fall on the window's pixels one to one.
     bool texelsOnPixels();
+    // Whether `picture`'s texels do, and then the window pixel of its first (`x`, `y`).
+    bool texelsOnPixels(kite::KTRenderTexture* picture, int& x, int& y);
     static void rectsOfCells(const std::vector<uint8_t>& cells, int columns, int bands, int cell, int wide, int high,
                              std::vector<kite::KTScreenBox>& rects);
     // Copies the still picture onto the screen at the backdrop's place.
     void drawStill();
+    // Copies its parts under the frame's changed rectangles in one draw call; false when the
+    // frame is not drawn by rectangles.
+    bool drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y);
 
     kite::KTRenderTexture* target = nullptr;
     // The picture with a light at full opacity; made when a light first shows.
@@ -94,6 +100,9 @@ private:
     uint32_t litColour = 0;
     bool flatLightFill = true;
     kite::KTSize targetPixels;
+    // Corners of the still picture's parts (x, y, s, t), and whether it is sampled nearest.
+    std::vector<float> stillVertices;
+    bool stillNearest = false;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;
     bool dirty = true;

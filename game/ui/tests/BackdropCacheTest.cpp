@@ -443,5 +443,56 @@ TEST_F(BackdropCacheTest, ALightOverOpenSkyBlendsAPlainColourAsTheTextureWould)
     EXPECT_GT(flatArea, 960L * 440L / 2L) << "most of the sky is one colour lit";
 }
 
+// With the picture's texels on the window's pixels, a frame drawn by its changed rectangles
+// copies the picture's part under each of them and shows what the frame drawn whole shows, for
+// a picture that differs from one pixel to the next.
+TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFrame)
+{
+    director->setContentScaleFactor(2.0f);
+    kite::test::KeepingView keeping(&log);
+    director->setOpenGLView(&keeping);
+    director->setProjection(kite::kKTDirectorProjection2D);
+    director->setDrawsChangesOnly(true);
+    BackdropCache* cache = addCache(scene);
+    cache->addChild(solid(test::kRedPixel, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+    // Stripes a window pixel wide across both axes, a few pixels apart.
+    for (int i = 0; i < 60; ++i) {
+        kite::KTLayerColor* across = solid(kBlue, 0.5f + 3.5f * static_cast<float>(i), 0.0f, 0.5f, 320.0f);
+        across->setOpacity(static_cast<GLubyte>(60 + 3 * i));
+        cache->addChild(across, 1);
+        kite::KTLayerColor* down = solid(test::kGreenPixel, 0.0f, 1.5f + 2.5f * static_cast<float>(i), 480.0f, 0.5f);
+        down->setOpacity(static_cast<GLubyte>(200 - 2 * i));
+        cache->addChild(down, 2);
+    }
+    // Two markers far apart: each frame draws again where they were and are.
+    kite::KTLayerColor* left = solid(kWhite, 20.0f, 30.0f, 24.0f, 18.0f);
+    kite::KTLayerColor* right = solid(kWhite, 380.0f, 240.0f, 30.0f, 22.0f);
+    scene->addChild(left, 5);
+    scene->addChild(right, 5);
+    frame();
+    frame();
+    const unsigned int partialBefore = director->getPartialFrames();
+    for (int step = 1; step <= 4; ++step) {
+        left->setPosition(kite::KTPoint(20.0f + 7.5f * static_cast<float>(step), 30.0f + 3.0f * static_cast<float>(step)));
+        right->setPosition(kite::KTPoint(380.0f - 5.5f * static_cast<float>(step), 240.0f - 4.5f * static_cast<float>(step)));
+        frame(0.0);
+        const std::vector<Pixel> drawnByChanges = readPixels(0, 0, 960, 640);
+        director->invalidateScreen();
+        frame(0.0);
+        const std::vector<Pixel> drawnWhole = readPixels(0, 0, 960, 640);
+        ASSERT_EQ(drawnWhole.size(), drawnByChanges.size());
+        int differing = 0;
+        for (size_t i = 0; i < drawnWhole.size(); ++i) {
+            const Pixel& a = drawnWhole[i];
+            const Pixel& b = drawnByChanges[i];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+        EXPECT_EQ(0, differing) << "step " << step;
+    }
+    EXPECT_EQ(partialBefore + 4, director->getPartialFrames()) << "the frames drew only their changes";
+    director->setDrawsChangesOnly(false);
+    director->setOpenGLView(view);
+}
+
 } // namespace
 } // namespace ashvale
