@@ -44,6 +44,21 @@ bool subtreeRunsActions(kite::KTNode* node)
     return false;
 }
 
+// Where each texel of a picture lies on one pixel, the nearest texel is the one a pixel shows:
+// a quad cut from the picture's then shows the same pixels as the whole quad.
+void sampleNearest(kite::KTTexture2D* texture, bool nearest, bool& now)
+{
+    if (nearest == now) {
+        return;
+    }
+    if (nearest) {
+        texture->setAliasTexParameters();
+    } else {
+        texture->setAntiAliasTexParameters();
+    }
+    now = nearest;
+}
+
 kite::KTRenderTexture* createTarget(const kite::KTSize& size)
 {
     kite::KTRenderTexture* target = kite::KTRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
@@ -220,21 +235,53 @@ void BackdropCache::showLit(int opacity)
     if (litRects.empty()) {
         return;
     }
-    const bool onPixels = texelsOnPixels();
+    int x = 0;
+    int y = 0;
+    const bool onPixels = texelsOnPixels(litTarget, x, y);
     const bool flatFill = onPixels && flatLightFill && !litFlatRects.empty();
     const std::vector<kite::KTScreenBox>& rects = !onPixels ? litRectsNear : flatFill ? litTexturedRects : litRects;
     kite::ktGLBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
-    // One quad per rectangle, all in one draw call; a quad's texels are the ones the whole
-    // picture's quad shows at its place, so the pixels are those the whole blend leaves there.
     kite::KTSprite* sprite = litTarget->getSprite();
     kite::KTTexture2D* texture = sprite->getTexture();
+    const kite::ktBlendFunc blend = sprite->getBlendFunc();
+    sampleNearest(texture, onPixels, litNearest);
+    if (onPixels && kite::KTDirector::sharedDirector()->getScreenDamage().drawsByFrameRects()) {
+        kite::KTSpriteRun::flush();
+        kite::ktGLBlendFunc(blend.src, blend.dst);
+        drawPartsInFrameRects(texture, &rects, x, y);
+    } else {
+        drawLitRects(rects, texture, sprite, blend);
+    }
+    if (flatFill) {
+        kite::KTSpriteRun::flush();
+        kite::ktGLBlendFunc(blend.src, blend.dst);
+        // The texel's bytes in memory order: red, green, blue, alpha.
+        uint8_t bytes[4];
+        std::memcpy(bytes, &litColour, sizeof(bytes));
+        const kite::ktColor4F colour{bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+        const kite::KTSize size = getContentSize();
+        const kite::KTSize pixels = texture->getContentSizeInPixels();
+        const float pointsX = size.width / pixels.width;
+        const float pointsY = size.height / pixels.height;
+        for (const kite::KTScreenBox& rect : litFlatRects) {
+            kite::ktDrawSolidRect(kite::KTPoint(static_cast<float>(rect.x0) * pointsX, static_cast<float>(rect.y0) * pointsY),
+                                  kite::KTPoint(static_cast<float>(rect.x1) * pointsX, static_cast<float>(rect.y1) * pointsY),
+                                  colour);
+        }
+    }
+}
+
+void BackdropCache::drawLitRects(const std::vector<kite::KTScreenBox>& rects, kite::KTTexture2D* texture,
+                                 kite::KTSprite* sprite, const kite::ktBlendFunc& blend)
+{
+    // One quad per rectangle, all in one draw call; a quad's texels are the ones the whole
+    // picture's quad shows at its place, so the pixels are those the whole blend leaves there.
     const kite::KTSize size = getContentSize();
     const kite::KTSize pixels = texture->getContentSizeInPixels();
     const float toS = texture->getMaxS() / pixels.width;
     const float toT = texture->getMaxT() / pixels.height;
     const float pointsX = size.width / pixels.width;
     const float pointsY = size.height / pixels.height;
-    const kite::ktBlendFunc blend = sprite->getBlendFunc();
     for (const kite::KTScreenBox& rect : rects) {
         kite::ktV3F_C4B_T2F_Quad quad{};
         auto corner = [&](kite::ktV3F_C4B_T2F& vertex, int x, int y) {
@@ -249,19 +296,6 @@ void BackdropCache::showLit(int opacity)
         corner(quad.tr, rect.x1, rect.y1);
         if (!kite::KTSpriteRun::append(quad, texture, sprite->getShaderProgram(), blend)) {
             drawLitRectAlone(rect);
-        }
-    }
-    if (flatFill) {
-        kite::KTSpriteRun::flush();
-        kite::ktGLBlendFunc(blend.src, blend.dst);
-        // The texel's bytes in memory order: red, green, blue, alpha.
-        uint8_t bytes[4];
-        std::memcpy(bytes, &litColour, sizeof(bytes));
-        const kite::ktColor4F colour{bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
-        for (const kite::KTScreenBox& rect : litFlatRects) {
-            kite::ktDrawSolidRect(kite::KTPoint(static_cast<float>(rect.x0) * pointsX, static_cast<float>(rect.y0) * pointsY),
-                                  kite::KTPoint(static_cast<float>(rect.x1) * pointsX, static_cast<float>(rect.y1) * pointsY),
-                                  colour);
         }
     }
 }
@@ -500,24 +534,16 @@ void BackdropCache::drawStill()
     int x = 0;
     int y = 0;
     const bool onPixels = texelsOnPixels(target, x, y);
-    // Where each texel lies on one pixel, the nearest texel is the one a pixel shows: a quad cut
-    // from the picture's then shows the same pixels as the whole quad.
-    if (onPixels != stillNearest) {
-        if (onPixels) {
-            texture->setAliasTexParameters();
-        } else {
-            texture->setAntiAliasTexParameters();
-        }
-        stillNearest = onPixels;
-    }
-    if (!(onPixels && drawStillInFrameRects(texture, x, y))) {
+    sampleNearest(texture, onPixels, stillNearest);
+    if (!(onPixels && drawPartsInFrameRects(texture, nullptr, x, y))) {
         const kite::KTSize size = getContentSize();
         texture->drawInRect(kite::KTRect(0.0f, size.height, size.width, -size.height));
     }
     ++kite::g_uNumberOfDraws;
 }
 
-bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y)
+bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas,
+                                          int x, int y)
 {
     kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
     if (!damage.drawsByFrameRects()) {
@@ -539,22 +565,19 @@ bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int
     const float pointsY = size.height / pixels.height;
     const kite::KTScreenBox* clip = damage.getClip();
     const kite::KTScreenBox picture{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
-    stillVertices.clear();
-    for (const kite::KTScreenBox& rect : damage.getFrameRects()) {
-        kite::KTScreenBox part{std::max(rect.x0, picture.x0), std::max(rect.y0, picture.y0),
-                               std::min(rect.x1, picture.x1), std::min(rect.y1, picture.y1)};
-        if (clip != nullptr) {
-            part = kite::KTScreenBox{std::max(part.x0, clip->x0), std::max(part.y0, clip->y0),
-                                     std::min(part.x1, clip->x1), std::min(part.y1, clip->y1)};
-        }
+    auto cut = [](const kite::KTScreenBox& a, const kite::KTScreenBox& b) {
+        return kite::KTScreenBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    };
+    partVertices.clear();
+    auto addPart = [&](const kite::KTScreenBox& part) {
         if (part.isEmpty()) {
-            continue;
+            return;
         }
         // Position (points) and texture coordinates of a corner, in the picture's texels.
         auto corner = [&](int px, int py) {
             const float tx = static_cast<float>(px - x);
             const float ty = static_cast<float>(py - y);
-            stillVertices.insert(stillVertices.end(), {tx * pointsX, ty * pointsY, tx * toS, ty * toT});
+            partVertices.insert(partVertices.end(), {tx * pointsX, ty * pointsY, tx * toS, ty * toT});
         };
         corner(part.x0, part.y0);
         corner(part.x1, part.y0);
@@ -562,8 +585,24 @@ bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int
         corner(part.x1, part.y0);
         corner(part.x1, part.y1);
         corner(part.x0, part.y1);
+    };
+    for (const kite::KTScreenBox& rect : damage.getFrameRects()) {
+        kite::KTScreenBox within = cut(rect, picture);
+        if (clip != nullptr) {
+            within = cut(within, *clip);
+        }
+        if (within.isEmpty()) {
+            continue;
+        }
+        if (areas == nullptr) {
+            addPart(within);
+            continue;
+        }
+        for (const kite::KTScreenBox& area : *areas) {
+            addPart(cut(within, kite::KTScreenBox{area.x0 + x, area.y0 + y, area.x1 + x, area.y1 + y}));
+        }
     }
-    if (stillVertices.empty()) {
+    if (partVertices.empty()) {
         return true;
     }
     kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_TexCoords);
@@ -571,9 +610,9 @@ bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int
     program->setUniformsForBuiltins();
     kite::ktGLBindTexture2D(texture->getName());
     constexpr GLsizei kStride = 4 * sizeof(float);
-    glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kStride, stillVertices.data());
-    glVertexAttribPointer(kite::kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kStride, stillVertices.data() + 2);
-    kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(stillVertices.size() / 4));
+    glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kStride, partVertices.data());
+    glVertexAttribPointer(kite::kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kStride, partVertices.data() + 2);
+    kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(partVertices.size() / 4));
     return true;
 }
 

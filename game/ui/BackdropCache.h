@@ -6,11 +6,13 @@
 
 #include "engine/base/KTNode.h"
 #include "engine/base/KTScreenDamage.h"
+#include "engine/base/KTTypes.h"
 
 namespace kite {
 class KTLayerColor;
 class KTRenderTexture;
 class KTTexture2D;
+class KTSprite;
 }
 
 namespace ashvale {
@@ -83,9 +85,14 @@ private:
                              std::vector<kite::KTScreenBox>& rects);
     // Copies the still picture onto the screen at the backdrop's place.
     void drawStill();
-    // Copies its parts under the frame's changed rectangles in one draw call; false when the
-    // frame is not drawn by rectangles.
-    bool drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y);
+    // Draws the parts of a picture of the backdrop (`texture`, its first texel at window pixel
+    // (`x`, `y`)) under `areas` (rectangles of its texels; all of it when null) that the frame's
+    // changed rectangles and the clip hold, in one draw call of the plain texture program under
+    // the blending set now; false when the frame is not drawn by rectangles.
+    bool drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas, int x, int y);
+    // Blends the lit picture over `rects` as quads of a sprite run.
+    void drawLitRects(const std::vector<kite::KTScreenBox>& rects, kite::KTTexture2D* texture, kite::KTSprite* sprite,
+                      const kite::ktBlendFunc& blend);
 
     kite::KTRenderTexture* target = nullptr;
     // The picture with a light at full opacity; made when a light first shows.
@@ -100,9 +107,10 @@ private:
     uint32_t litColour = 0;
     bool flatLightFill = true;
     kite::KTSize targetPixels;
-    // Corners of the still picture's parts (x, y, s, t), and whether it is sampled nearest.
-    std::vector<float> stillVertices;
+    // Corners of a picture's parts (x, y, s, t), and whether each picture is sampled nearest.
+    std::vector<float> partVertices;
     bool stillNearest = false;
+    bool litNearest = false;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;
     bool dirty = true;

@@ -444,8 +444,8 @@ TEST_F(BackdropCacheTest, ALightOverOpenSkyBlendsAPlainColourAsTheTextureWould)
 }
 
 // With the picture's texels on the window's pixels, a frame drawn by its changed rectangles
-// copies the picture's part under each of them and shows what the frame drawn whole shows, for
-// a picture that differs from one pixel to the next.
+// copies the picture's part under each of them, and blends the lit picture's, and shows what the
+// frame drawn whole shows, for a picture that differs from one pixel to the next.
 TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFrame)
 {
     director->setContentScaleFactor(2.0f);
@@ -464,6 +464,15 @@ TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFra
         down->setOpacity(static_cast<GLubyte>(200 - 2 * i));
         cache->addChild(down, 2);
     }
+    // A light over the sky above an opaque hill with stripes of its own.
+    cache->addChild(solid(test::kGreenPixel, 0.0f, 0.0f, 480.0f, 180.0f), 3);
+    for (int i = 0; i < 30; ++i) {
+        kite::KTLayerColor* stripe = solid(kBlue, 1.5f + 6.5f * static_cast<float>(i), 0.0f, 1.0f, 180.0f);
+        stripe->setOpacity(static_cast<GLubyte>(50 + 5 * i));
+        cache->addChild(stripe, 4);
+    }
+    kite::KTLayerColor* flash = kite::KTLayerColor::create(kite::ktColor4B{230, 240, 255, 0}, 480.0f, 320.0f);
+    cache->addLight(flash, 0);
     // Two markers far apart: each frame draws again where they were and are.
     kite::KTLayerColor* left = solid(kWhite, 20.0f, 30.0f, 24.0f, 18.0f);
     kite::KTLayerColor* right = solid(kWhite, 380.0f, 240.0f, 30.0f, 22.0f);
@@ -472,7 +481,9 @@ TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFra
     frame();
     frame();
     const unsigned int partialBefore = director->getPartialFrames();
-    for (int step = 1; step <= 4; ++step) {
+    const GLubyte opacities[] = {0, 150, 60, 255, 100, 0};
+    for (int step = 1; step <= 6; ++step) {
+        flash->setOpacity(opacities[step - 1]);
         left->setPosition(kite::KTPoint(20.0f + 7.5f * static_cast<float>(step), 30.0f + 3.0f * static_cast<float>(step)));
         right->setPosition(kite::KTPoint(380.0f - 5.5f * static_cast<float>(step), 240.0f - 4.5f * static_cast<float>(step)));
         frame(0.0);
@@ -489,7 +500,7 @@ TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFra
         }
         EXPECT_EQ(0, differing) << "step " << step;
     }
-    EXPECT_EQ(partialBefore + 4, director->getPartialFrames()) << "the frames drew only their changes";
+    EXPECT_EQ(partialBefore + 6, director->getPartialFrames()) << "the frames drew only their changes";
     director->setDrawsChangesOnly(false);
     director->setOpenGLView(view);
 }
