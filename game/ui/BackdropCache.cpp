@@ -26,6 +26,7 @@
 #include "engine/render/KTSpriteRun.h"
 #include "engine/render/KTTexture2D.h"
 #include "engine/render/ktGLStateCache.h"
+#include "engine/render/ktShaders.h"
 #include "framework/core/Log.h"
 
 namespace ashvale {
@@ -89,6 +90,7 @@ BackdropCache::~BackdropCache()
 {
     kite::ktReleaseAndNull(target);
     kite::ktReleaseAndNull(litTarget);
+    kite::ktReleaseAndNull(mixProgram);
     for (kite::KTLayerColor* light : lights) {
         light->release();
     }
@@ -214,12 +216,12 @@ void BackdropCache::redraw()
     ++redraws;
 }
 
-void BackdropCache::showLit(int opacity)
+bool BackdropCache::prepareLit()
 {
     if (litTarget == nullptr) {
         litTarget = createTarget(getContentSize());
         if (litTarget == nullptr) {
-            return;
+            return false;
         }
         // Blends the lit picture over the still one by the lights' opacity, whatever alpha the
         // layers left in the texture.
@@ -232,7 +234,12 @@ void BackdropCache::showLit(int opacity)
         ++redraws;
         measureLitBox();
     }
-    if (litRects.empty()) {
+    return true;
+}
+
+void BackdropCache::showLit(int opacity)
+{
+    if (!prepareLit() || litRects.empty()) {
         return;
     }
     int x = 0;
@@ -542,21 +549,72 @@ void BackdropCache::drawStill()
     ++kite::g_uNumberOfDraws;
 }
 
-bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas,
-                                          int x, int y)
+namespace {
+
+kite::KTScreenBox cut(const kite::KTScreenBox& a, const kite::KTScreenBox& b)
+{
+    return kite::KTScreenBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The parts of `box` outside every one of `areas` (which do not overlap), band by band.
+void subtract(const kite::KTScreenBox& box, const std::vector<kite::KTScreenBox>& areas,
+              std::vector<kite::KTScreenBox>& parts)
+{
+    std::vector<int> edges{box.y0, box.y1};
+    for (const kite::KTScreenBox& area : areas) {
+        if (!cut(area, box).isEmpty()) {
+            edges.push_back(std::max(area.y0, box.y0));
+            edges.push_back(std::min(area.y1, box.y1));
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<int, int>> spans;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int y0 = edges[i];
+        const int y1 = edges[i + 1];
+        spans.clear();
+        for (const kite::KTScreenBox& area : areas) {
+            if (area.y0 <= y0 && area.y1 >= y1 && area.x0 < box.x1 && area.x1 > box.x0) {
+                spans.emplace_back(std::max(area.x0, box.x0), std::min(area.x1, box.x1));
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        int x = box.x0;
+        for (const auto& span : spans) {
+            if (span.first > x) {
+                parts.push_back(kite::KTScreenBox{x, y0, span.first, y1});
+            }
+            x = std::max(x, span.second);
+        }
+        if (x < box.x1) {
+            parts.push_back(kite::KTScreenBox{x, y0, box.x1, y1});
+        }
+    }
+}
+
+// Two pictures mixed by an amount: what blending the second over the first by a constant
+// alpha leaves, in one pass.
+const char* const kMixFragmentShader = R"(
+precision lowp float;
+
+varying mediump vec2 v_texCoord;
+uniform sampler2D KT_Texture0;
+uniform sampler2D u_lit;
+uniform float u_amount;
+
+void main()
+{
+    gl_FragColor = mix(texture2D(KT_Texture0, v_texCoord), texture2D(u_lit, v_texCoord), u_amount);
+}
+)";
+
+} // namespace
+
+void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std::vector<kite::KTScreenBox>* areas,
+                             bool outside)
 {
     kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
-    if (!damage.drawsByFrameRects()) {
-        return false;
-    }
-    kite::KTGLProgram* program =
-        kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTexture);
-    if (program == nullptr) {
-        return false;
-    }
-    // A frame drawn by its changed rectangles: the picture's part in each, cut to the clip, as
-    // one quad of one draw call, instead of the whole quad drawn once under each rectangle's
-    // scissor.
     const kite::KTSize size = getContentSize();
     const kite::KTSize pixels = texture->getContentSizeInPixels();
     const float toS = texture->getMaxS() / pixels.width;
@@ -565,9 +623,6 @@ bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std:
     const float pointsY = size.height / pixels.height;
     const kite::KTScreenBox* clip = damage.getClip();
     const kite::KTScreenBox picture{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
-    auto cut = [](const kite::KTScreenBox& a, const kite::KTScreenBox& b) {
-        return kite::KTScreenBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-    };
     partVertices.clear();
     auto addPart = [&](const kite::KTScreenBox& part) {
         if (part.isEmpty()) {
@@ -586,8 +641,17 @@ bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std:
         corner(part.x1, part.y1);
         corner(part.x0, part.y1);
     };
-    for (const kite::KTScreenBox& rect : damage.getFrameRects()) {
-        kite::KTScreenBox within = cut(rect, picture);
+    // The areas in window pixels.
+    std::vector<kite::KTScreenBox> placed;
+    if (areas != nullptr) {
+        for (const kite::KTScreenBox& area : *areas) {
+            placed.push_back(kite::KTScreenBox{area.x0 + x, area.y0 + y, area.x1 + x, area.y1 + y});
+        }
+    }
+    const std::vector<kite::KTScreenBox>& rects = damage.getFrameRects();
+    std::vector<kite::KTScreenBox> outsideParts;
+    for (size_t i = 0; i < std::max<size_t>(rects.size(), 1); ++i) {
+        kite::KTScreenBox within = rects.empty() ? picture : cut(rects[i], picture);
         if (clip != nullptr) {
             within = cut(within, *clip);
         }
@@ -596,14 +660,24 @@ bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std:
         }
         if (areas == nullptr) {
             addPart(within);
-            continue;
-        }
-        for (const kite::KTScreenBox& area : *areas) {
-            addPart(cut(within, kite::KTScreenBox{area.x0 + x, area.y0 + y, area.x1 + x, area.y1 + y}));
+        } else if (outside) {
+            outsideParts.clear();
+            subtract(within, placed, outsideParts);
+            for (const kite::KTScreenBox& part : outsideParts) {
+                addPart(part);
+            }
+        } else {
+            for (const kite::KTScreenBox& area : placed) {
+                addPart(cut(within, area));
+            }
         }
     }
+}
+
+void BackdropCache::drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture)
+{
     if (partVertices.empty()) {
-        return true;
+        return;
     }
     kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_TexCoords);
     program->use();
@@ -613,6 +687,88 @@ bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std:
     glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kStride, partVertices.data());
     glVertexAttribPointer(kite::kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kStride, partVertices.data() + 2);
     kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(partVertices.size() / 4));
+}
+
+bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas,
+                                          int x, int y)
+{
+    if (!kite::KTDirector::sharedDirector()->getScreenDamage().drawsByFrameRects()) {
+        return false;
+    }
+    kite::KTGLProgram* program =
+        kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTexture);
+    if (program == nullptr) {
+        return false;
+    }
+    // A frame drawn by its changed rectangles: the picture's part in each, cut to the clip, as
+    // one quad of one draw call, instead of the whole quad drawn once under each rectangle's
+    // scissor.
+    layParts(texture, x, y, areas, false);
+    drawParts(program, texture);
+    return true;
+}
+
+bool BackdropCache::prepareMixProgram()
+{
+    if (mixProgram != nullptr) {
+        return true;
+    }
+    auto* made = new kite::KTGLProgram();
+    if (!made->initWithVertexShaderByteArray(kite::ktPositionTexture_vert, kMixFragmentShader)) {
+        made->release();
+        return false;
+    }
+    made->addAttribute(kite::kKTAttributeNamePosition, kite::kKTVertexAttrib_Position);
+    made->addAttribute(kite::kKTAttributeNameTexCoord, kite::kKTVertexAttrib_TexCoords);
+    if (!made->link()) {
+        made->release();
+        return false;
+    }
+    made->updateUniforms();
+    made->use();
+    made->setUniformLocationWith1i(made->getUniformLocationForName("u_lit"), 1);
+    mixAmount = made->getUniformLocationForName("u_amount");
+    mixProgram = made;
+    return true;
+}
+
+bool BackdropCache::drawStillLit(int opacity)
+{
+    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    kite::KTGLProgram* plain =
+        kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTexture);
+    // A frame being listed notes the copy and the blend as they are drawn otherwise.
+    if (damage.isNoting() || damage.isMeasuring() || plain == nullptr || !prepareLit() || !prepareMixProgram()) {
+        return false;
+    }
+    kite::KTTexture2D* still = target->getSprite()->getTexture();
+    kite::KTTexture2D* lit = litTarget->getSprite()->getTexture();
+    int x = 0;
+    int y = 0;
+    const kite::KTSize pixels = still->getContentSizeInPixels();
+    const kite::KTSize litPixels = lit->getContentSizeInPixels();
+    if (!texelsOnPixels(target, x, y) || pixels.width != litPixels.width || pixels.height != litPixels.height ||
+        still->getMaxS() != lit->getMaxS() || still->getMaxT() != lit->getMaxT()) {
+        return false;
+    }
+    sampleNearest(still, true, stillNearest);
+    sampleNearest(lit, true, litNearest);
+    // The still picture where the light changes nothing, the two mixed by the light's opacity
+    // where it does: each pixel filled once, without blending, instead of the copy and then the
+    // blend over the lit cells.
+    kite::KTSpriteRun::flush();
+    kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
+    layParts(still, x, y, &litRects, true);
+    drawParts(plain, still);
+    layParts(still, x, y, &litRects, false);
+    if (!partVertices.empty()) {
+        kite::ktGLBindTexture2DN(1, lit->getName());
+        glActiveTexture(GL_TEXTURE0);
+        mixProgram->use();
+        mixProgram->setUniformLocationWith1f(mixAmount, static_cast<float>(opacity) / 255.0f);
+        drawParts(mixProgram, still);
+    }
+    ++kite::g_uNumberOfDraws;
     return true;
 }
 
@@ -631,10 +787,12 @@ void BackdropCache::visit()
     }
     kmGLPushMatrix();
     transform();
-    drawStill();
     const int opacity = lightOpacity();
-    if (opacity > 0) {
-        showLit(opacity);
+    if (opacity <= 0 || !drawStillLit(opacity)) {
+        drawStill();
+        if (opacity > 0) {
+            showLit(opacity);
+        }
     }
     kmGLPopMatrix();
 }

@@ -13,6 +13,7 @@ class KTLayerColor;
 class KTRenderTexture;
 class KTTexture2D;
 class KTSprite;
+class KTGLProgram;
 }
 
 namespace ashvale {
@@ -90,6 +91,20 @@ private:
     // changed rectangles and the clip hold, in one draw call of the plain texture program under
     // the blending set now; false when the frame is not drawn by rectangles.
     bool drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas, int x, int y);
+    // Lays two triangles for each part of the picture (first texel at window pixel (`x`, `y`))
+    // that the frame draws (its changed rectangles, or all of it), cut to the clip; with `areas`
+    // (rectangles of texels) only their parts inside them, or outside them with `outside`.
+    void layParts(kite::KTTexture2D* texture, int x, int y, const std::vector<kite::KTScreenBox>* areas, bool outside);
+    // Draws the parts laid with `program`, `texture` on the first unit.
+    void drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture);
+    // The still picture and, over the cells a light changes, the lit one mixed with it by the
+    // light's opacity, each pixel filled once; false when the pictures' texels do not lie on the
+    // window's pixels or the frame is being listed (the copy and the blend are then drawn
+    // one after the other).
+    bool drawStillLit(int opacity);
+    bool prepareMixProgram();
+    // Makes the lit picture and finds where it differs, when due; false without one.
+    bool prepareLit();
     // Blends the lit picture over `rects` as quads of a sprite run.
     void drawLitRects(const std::vector<kite::KTScreenBox>& rects, kite::KTTexture2D* texture, kite::KTSprite* sprite,
                       const kite::ktBlendFunc& blend);
@@ -111,6 +126,8 @@ private:
     std::vector<float> partVertices;
     bool stillNearest = false;
     bool litNearest = false;
+    kite::KTGLProgram* mixProgram = nullptr;
+    int mixAmount = -1;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;
     bool dirty = true;

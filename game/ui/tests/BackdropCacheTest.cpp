@@ -145,47 +145,54 @@ TEST_F(BackdropCacheTest, ALightShowsAsDrawnAmongTheLayersWithoutRedrawing)
         GLubyte second;
     };
     const Case cases[] = {{0, 0}, {150, 0}, {75, 0}, {255, 0}, {100, 120}};
-    for (const Case& c : cases) {
-        scene->removeAllChildrenWithCleanup(true);
-        kite::KTNode* plain = kite::KTNode::create();
-        addLayers(plain);
-        for (GLubyte opacity : {c.first, c.second}) {
-            kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
-            flash->setOpacity(opacity);
-            plain->addChild(flash, 0);
-        }
-        scene->addChild(plain);
-        frame();
-        const std::vector<Pixel> direct = probe();
-        scene->removeChild(plain, true);
+    // Drawn at the design's size, and with each texel of the pictures on a window pixel (where
+    // the still and the lit picture are mixed in one pass).
+    for (float scale : {1.0f, 2.0f}) {
+        director->setContentScaleFactor(scale);
+        for (const Case& c : cases) {
+            scene->removeAllChildrenWithCleanup(true);
+            kite::KTNode* plain = kite::KTNode::create();
+            addLayers(plain);
+            for (GLubyte opacity : {c.first, c.second}) {
+                kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+                flash->setOpacity(opacity);
+                plain->addChild(flash, 0);
+            }
+            scene->addChild(plain);
+            frame();
+            const std::vector<Pixel> direct = probe();
+            scene->removeChild(plain, true);
 
-        BackdropCache* cache = addCache(scene);
-        addLayers(cache);
-        kite::KTLayerColor* lights[2] = {solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f),
-                                         solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f)};
-        lights[0]->setOpacity(0);
-        lights[1]->setOpacity(0);
-        cache->addLight(lights[0], 0);
-        cache->addLight(lights[1], 0);
-        frame();
-        frame();
-        const unsigned int drawn = cache->getRedrawCount();
-        lights[0]->setOpacity(c.first);
-        lights[1]->setOpacity(c.second);
-        frame();
-        frame();
-        const std::string when = "lights at " + std::to_string(c.first) + " and " + std::to_string(c.second);
-        // The colours a window shows; the surface's alpha is not shown, and a light drawn
-        // directly lowers it where the texture keeps the still picture's.
-        const std::vector<Pixel> seen = probe();
-        for (size_t i = 0; i < kProbes.size(); ++i) {
-            Pixel colour = direct[i];
-            colour.a = seen[i].a;
-            EXPECT_TRUE(pixelNear(seen[i], colour, 2)) << when << " at (" << kProbes[i].x << ", " << kProbes[i].y
-                                                       << "): " << seen[i] << " not " << direct[i];
+            BackdropCache* cache = addCache(scene);
+            addLayers(cache);
+            kite::KTLayerColor* lights[2] = {solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f),
+                                             solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f)};
+            lights[0]->setOpacity(0);
+            lights[1]->setOpacity(0);
+            cache->addLight(lights[0], 0);
+            cache->addLight(lights[1], 0);
+            frame();
+            frame();
+            const unsigned int drawn = cache->getRedrawCount();
+            lights[0]->setOpacity(c.first);
+            lights[1]->setOpacity(c.second);
+            frame();
+            frame();
+            const std::string when = "scale " + std::to_string(scale) + ", lights at " + std::to_string(c.first) +
+                                     " and " + std::to_string(c.second);
+            // The colours a window shows; the surface's alpha is not shown, and a light drawn
+            // directly lowers it where the texture keeps the still picture's.
+            const std::vector<Pixel> seen = probe();
+            for (size_t i = 0; i < kProbes.size(); ++i) {
+                Pixel colour = direct[i];
+                colour.a = seen[i].a;
+                EXPECT_TRUE(pixelNear(seen[i], colour, 2)) << when << " at (" << kProbes[i].x << ", " << kProbes[i].y
+                                                           << "): " << seen[i] << " not " << direct[i];
+            }
+            EXPECT_LE(cache->getRedrawCount(), drawn + 1) << when << ": the layers are drawn at most once more, lit";
         }
-        EXPECT_LE(cache->getRedrawCount(), drawn + 1) << when << ": the layers are drawn at most once more, lit";
     }
+    director->setContentScaleFactor(1.0f);
 
     BackdropCache* cache = addCache(scene);
     addLayers(cache);
