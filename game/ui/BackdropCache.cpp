@@ -252,13 +252,7 @@ void BackdropCache::showLit(int opacity)
     kite::KTTexture2D* texture = sprite->getTexture();
     const kite::ktBlendFunc blend = sprite->getBlendFunc();
     sampleNearest(texture, onPixels, litNearest);
-    if (onPixels && kite::KTDirector::sharedDirector()->getScreenDamage().drawsByFrameRects()) {
-        kite::KTSpriteRun::flush();
-        kite::ktGLBlendFunc(blend.src, blend.dst);
-        drawPartsInFrameRects(texture, &rects, x, y);
-    } else {
-        drawLitRects(rects, texture, sprite, blend);
-    }
+    drawLitRects(rects, texture, sprite, blend);
     if (flatFill) {
         kite::KTSpriteRun::flush();
         kite::ktGLBlendFunc(blend.src, blend.dst);
@@ -542,7 +536,7 @@ void BackdropCache::drawStill()
     int y = 0;
     const bool onPixels = texelsOnPixels(target, x, y);
     sampleNearest(texture, onPixels, stillNearest);
-    if (!(onPixels && drawPartsInFrameRects(texture, nullptr, x, y))) {
+    if (!(onPixels && drawStillInFrameRects(texture, x, y))) {
         const kite::KTSize size = getContentSize();
         texture->drawInRect(kite::KTRect(0.0f, size.height, size.width, -size.height));
     }
@@ -689,8 +683,7 @@ void BackdropCache::drawParts(kite::KTGLProgram* program, kite::KTTexture2D* tex
     kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(partVertices.size() / 4));
 }
 
-bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas,
-                                          int x, int y)
+bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y)
 {
     if (!kite::KTDirector::sharedDirector()->getScreenDamage().drawsByFrameRects()) {
         return false;
@@ -703,7 +696,7 @@ bool BackdropCache::drawPartsInFrameRects(kite::KTTexture2D* texture, const std:
     // A frame drawn by its changed rectangles: the picture's part in each, cut to the clip, as
     // one quad of one draw call, instead of the whole quad drawn once under each rectangle's
     // scissor.
-    layParts(texture, x, y, areas, false);
+    layParts(texture, x, y, nullptr, false);
     drawParts(program, texture);
     return true;
 }

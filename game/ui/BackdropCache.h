@@ -34,7 +34,9 @@ namespace ashvale {
 // picture is blended only over the cells of a grid where it differs from the still one (a flash
 // over the sky behind opaque hills changes the sky between and above them alone), one quad per
 // rectangle of such cells: elsewhere the blend would leave the pixels as they are, and a frame
-// drawn by its changes redraws only those cells while a light flickers.
+// drawn by its changes redraws only those cells while a light flickers. Where the pictures'
+// texels lie on the window's pixels, the frame fills each pixel once instead: the still picture
+// outside those cells, the two pictures mixed by the lights' opacity inside them.
 class BackdropCache : public kite::KTNode {
 public:
     static BackdropCache* create(const kite::KTSize& size);
@@ -86,11 +88,10 @@ private:
                              std::vector<kite::KTScreenBox>& rects);
     // Copies the still picture onto the screen at the backdrop's place.
     void drawStill();
-    // Draws the parts of a picture of the backdrop (`texture`, its first texel at window pixel
-    // (`x`, `y`)) under `areas` (rectangles of its texels; all of it when null) that the frame's
-    // changed rectangles and the clip hold, in one draw call of the plain texture program under
-    // the blending set now; false when the frame is not drawn by rectangles.
-    bool drawPartsInFrameRects(kite::KTTexture2D* texture, const std::vector<kite::KTScreenBox>* areas, int x, int y);
+    // Copies the still picture (`texture`, its first texel at window pixel (`x`, `y`)) under
+    // the frame's changed rectangles, cut to the clip, in one draw call; false when the frame is
+    // not drawn by rectangles.
+    bool drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y);
     // Lays two triangles for each part of the picture (first texel at window pixel (`x`, `y`))
     // that the frame draws (its changed rectangles, or all of it), cut to the clip; with `areas`
     // (rectangles of texels) only their parts inside them, or outside them with `outside`.
