@@ -16,12 +16,14 @@
 
 #include "engine/base/KTArray.h"
 #include "engine/base/KTLog.h"
+#include "engine/base/KTLogFilter.h"
 #include "game/core/CampaignData.h"
 #include "game/core/Context.h"
 #include "game/core/DataInputStream.h"
 #include "game/core/DataOutputStream.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventDispatcher.h"
+#include "game/core/IPlayerProfile.h"
 #include "game/core/IAirplaneState.h"
 #include "game/core/IAttackStats.h"
 #include "game/core/LevelData.h"
@@ -95,7 +97,7 @@ const int kMaxFramesPerSideTurn = 18000;
 const int kHandOverFrames = 2;
 const char* const kUsage =
     "usage: ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] "
-    "[--direct-planning] [--mission-player] [--online]";
+    "[--direct-planning] [--mission-player [--plan-rollouts P]] [--online]";
 
 bool readUnsigned(const char* text, unsigned long maximum, unsigned long& value)
 {
@@ -175,6 +177,10 @@ bool Autoplay::parseArguments(int argc, const char* const* argv, Options& option
             options.directPlanning = true;
         } else if (option == "--mission-player") {
             options.missionPlayer = true;
+        } else if (option == "--plan-rollouts" && i + 1 < argc &&
+                   readUnsigned(argv[i + 1], static_cast<unsigned long>(kMaxPlanRollouts), value)) {
+            options.planRollouts = static_cast<int>(value);
+            ++i;
         } else if (option == "--online") {
             options.online = true;
         } else {
@@ -193,7 +199,7 @@ Autoplay::Autoplay(const Options& chosen, FILE* stream)
     : options(chosen), results(stream), scene(nullptr), levelId(-1), sideTurns(0), endingSide(-1), checks(0), failed(0),
       repeatedDecisions(0), winner(-1), turnEnded(false), replayTarget(0), aiFrameNext(false), aiMilliseconds(0.0), reason(Reason::kNone),
       campaign(false), primaryAccomplished(false), popupFrames(0), popupsAccepted(0), sideTimes(2), personRecords(false),
-      passHandOver(false), onlineChecked(0), onlineRefused(0)
+      passHandOver(false), onlineChecked(0), onlineRefused(0), planning(false)
 {
 }
 
@@ -338,6 +344,9 @@ void Autoplay::handleEvent(const Message& message)
         aiFrameNext = true;
         break;
     case kGameEventReplayEnded: {
+        if (planning) {
+            break;
+        }
         const uint64_t reached = scene->currentState().hash(false);
         char text[96];
         std::snprintf(text, sizeof(text), "the replay ends on %016" PRIx64 ", the turn on %016" PRIx64, reached,
@@ -858,7 +867,14 @@ int Autoplay::run()
     dispatcher->registerEventReceiver(this, kGameEventReplayEnded, 200);
     dispatcher->registerEventReceiver(this, kGameEventGameOver, 200);
     if (options.missionPlayer) {
-        missionPlayer = std::make_unique<MissionPlayer>(0);
+        // The rollouts are played, not checked: no replay is shown there.
+        GameScene::setAutoplayReplays(false);
+        const int way = planWay();
+        GameScene::setAutoplayReplays(options.checkReplay);
+        // The match itself starts as though no rollout had been played.
+        Utility::setRandomSeed(options.seed);
+        repeatedDecisions = AiState::getRepeatedDecisionCount();
+        missionPlayer = std::make_unique<MissionPlayer>(0, static_cast<MissionPlayer::Way>(way));
     }
     if (!startMatch([this]() { return createMatch(); })) {
         kite::KTLog("Error: ashvale: the match of level %s cannot be made", options.level.c_str());
@@ -932,6 +948,106 @@ int Autoplay::run()
         return kExitSignalBase + signalNumber;
     }
     return failed == 0 ? kExitEnded : kExitCheckFailed;
+}
+
+unsigned long Autoplay::rolloutSeed(unsigned long seed, int index)
+{
+    // A mix of the two (splitmix64's finish), so that neighbouring seeds share no rollout.
+    uint64_t mixed = (static_cast<uint64_t>(seed) << 16) ^ static_cast<uint64_t>(index + 1);
+    mixed += 0x9e3779b97f4a7c15ULL;
+    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebULL;
+    mixed ^= mixed >> 31;
+    const unsigned long drawn = static_cast<unsigned long>(mixed & 0xffffffffULL);
+    return drawn == seed ? drawn ^ 1UL : drawn;
+}
+
+bool Autoplay::rollout(int way, unsigned long seed)
+{
+    Utility::setRandomSeed(seed);
+    missionPlayer = std::make_unique<MissionPlayer>(0, static_cast<MissionPlayer::Way>(way));
+    reason = Reason::kNone;
+    winner = -1;
+    primaryAccomplished = false;
+    turnEnded = false;
+    popupFrames = 0;
+    if (!startMatch([this]() { return createMatch(); })) {
+        missionPlayer.reset();
+        return false;
+    }
+    int framesOfTurn = 0;
+    int turns = 0;
+    while (reason == Reason::kNone && stopSignal == 0) {
+        runner->frame();
+        ++framesOfTurn;
+        answerScript();
+        if (reason != Reason::kNone) {
+            break;
+        }
+        if (turnEnded) {
+            turnEnded = false;
+            framesOfTurn = 0;
+            ++turns;
+            MPDestroyAllHandler* rules = scene->getDestroyAllHandler();
+            if (rules != nullptr && rules->hasTriggeredGameOver()) {
+                reason = Reason::kDestroyed;
+            } else if (scene->getTurnHandler()->getRound() + 1 >= options.maxRounds && turns % 2 == 0) {
+                reason = Reason::kLimit;
+            }
+        } else if (framesOfTurn > kMaxFramesPerSideTurn) {
+            reason = Reason::kStuck;
+        }
+    }
+    const bool won = reason == Reason::kScripted && primaryAccomplished;
+    stopMatch();
+    missionPlayer.reset();
+    reason = Reason::kNone;
+    winner = -1;
+    primaryAccomplished = false;
+    turnEnded = false;
+    aiFrameNext = false;
+    popupFrames = 0;
+    popupsAccepted = 0;
+    return won;
+}
+
+int Autoplay::planWay()
+{
+    const int rollouts = options.planRollouts;
+    if (rollouts <= 0) {
+        return 0;
+    }
+    // A campaign match pays its purse and experience into the profile: the rollouts' are given back.
+    IPlayerProfile* profile = IPlayerProfile::shared();
+    const int gold = profile->getGold();
+    const int xp = profile->getXp();
+    int chosen = 0;
+    int chosenWins = 0;
+    std::string tried;
+    planning = true;
+    for (int way = 0; way < MissionPlayer::kWays && stopSignal == 0; ++way) {
+        int wins = 0;
+        for (int index = 0; index < rollouts && stopSignal == 0; ++index) {
+            wins += rollout(way, rolloutSeed(options.seed, index)) ? 1 : 0;
+        }
+        tried += " " + std::to_string(way) + ":" + std::to_string(wins);
+        if (way == 0) {
+            chosenWins = wins;
+            // A mission that does not look hard is played the way it always is.
+            if (wins * kPlanKeptOf >= rollouts * kPlanKeptWins) {
+                break;
+            }
+        } else if (wins > chosenWins + (chosen == 0 ? kPlanMargin - 1 : 0)) {
+            chosen = way;
+            chosenWins = wins;
+        }
+    }
+    planning = false;
+    profile->setGold(gold);
+    profile->setXp(xp);
+    kite::KTLogFilter::notice("Autoplay: the plan's ways won%s of %d rollouts each; way %d is played",
+                              tried.c_str(), rollouts, chosen);
+    return chosen;
 }
 
 void Autoplay::catchStopSignals()

@@ -22,7 +22,7 @@ class MissionPlayer;
 class Player;
 
 // `ashvale --autoplay LEVEL --seed N [--max-rounds R] [--check-save] [--check-replay] [--direct-planning]
-// [--mission-player] [--online]`: a
+// [--mission-player [--plan-rollouts P]] [--online]`: a
 // pass-and-play match in which every side is a computer player, played without drawing at 1/60 s
 // a frame until the rules end it or R rounds have passed. A level with a mission script is played
 // as a campaign match with its script instead: its cutscenes are skipped and its popups accepted as
@@ -30,7 +30,13 @@ class Player;
 // the living units and a hash of the match state, and is checked; the same binary, level and seed
 // print the same lines, the `time` lines aside, also with --direct-planning (the computer's
 // planning costs each from its own path searches). With --mission-player the person's side of a
-// campaign level plays for its mission's objectives (MissionPlayer) instead.
+// campaign level plays for its mission's objectives (MissionPlayer) instead. Before the match it
+// plans as a careful player replays a hard mission in his head: it plays the match P times (default
+// kPlanRollouts, 0 plans nothing) with each way the mission player can move its squads, on seeds
+// made from the match's seed and the rollout's number (never the match's own draws), and plays the
+// match with the way that won most; the way it plays by default keeps the match unless another wins
+// kPlanMargin more of its rollouts, and is not weighed against the others when it wins at least
+// three quarters of its rollouts (the mission does not look hard then).
 //
 // With --online (multiplayer maps only) the match is an online match played as its two copies
 // play it. Where an online copy writes its state as its player ends the turn (the hand-over), the
@@ -53,6 +59,15 @@ class Player;
 // leaves a side no unit, and no written state claims a loss.
 class Autoplay : public IGameEventReceiver {
 public:
+    // The rollouts of each way the mission player plans with, and the wins by which another way
+    // must beat the default one.
+    static constexpr int kPlanRollouts = 8;
+    static constexpr int kPlanMargin = 2;
+    // The share of its rollouts (kPlanKeptWins of kPlanKeptOf) the default way keeps the match with.
+    static constexpr int kPlanKeptWins = 3;
+    static constexpr int kPlanKeptOf = 4;
+    static constexpr int kMaxPlanRollouts = 100;
+
     struct Options {
         std::string level;
         unsigned long seed = 0;
@@ -61,6 +76,7 @@ public:
         bool checkReplay = false;
         bool directPlanning = false;
         bool missionPlayer = false;
+        int planRollouts = kPlanRollouts;
         bool online = false;
     };
 
@@ -128,6 +144,13 @@ private:
     bool writeHandOver(std::string& person, std::string& whole);
     // Shows or hides the computer's plans in what the match writes and records.
     void showPersonRecords(bool shown);
+    // The way of the mission player that won most of its rollouts (see the class comment).
+    int planWay();
+    // Plays the match to its end on the seed with the mission player's way, writing nothing;
+    // answers whether the mission was won.
+    bool rollout(int way, unsigned long seed);
+    // The seed of the planner's rollout number `index`, made from the match's seed.
+    static unsigned long rolloutSeed(unsigned long seed, int index);
     Player* player(int index) const;
     std::string unitCounts() const;
 
@@ -170,6 +193,8 @@ private:
     int onlineChecked;
     int onlineRefused;
     std::unique_ptr<MissionPlayer> missionPlayer;
+    // While the planner's rollouts play: they write no line and check nothing.
+    bool planning;
     // The matches run on it; made when the match is.
     std::unique_ptr<HeadlessRunner> runner;
 };

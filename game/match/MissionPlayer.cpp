@@ -28,6 +28,7 @@
 #include "game/match/AiPlayer.h"
 #include "game/match/AiState.h"
 #include "game/match/IMissionScript.h"
+#include "game/match/SquadLeader.h"
 #include "game/units/BuyComponent.h"
 #include "game/model/UnitUtils.h"
 #include "game/units/Unit.h"
@@ -60,6 +61,8 @@ const size_t kEscortSize = 1;
 const int kFightRounds = 1;
 // A gun that cannot fire at a unit this close (artillery, rocket launchers, mortars).
 const int kGunMinReach = 2;
+// How near its squad's leader a reserve is kept.
+const int kReserveRadius = 2;
 
 int distance(HexTile* a, HexTile* b)
 {
@@ -156,7 +159,7 @@ bool isFoe(Player* side, Unit* other, const std::vector<Unit*>& spared)
 
 } // namespace
 
-MissionPlayer::MissionPlayer(int playedSide) : side(playedSide)
+MissionPlayer::MissionPlayer(int playedSide, Way chosen) : side(playedSide), way(chosen)
 {
     GameEventDispatcher::sharedInstance()->registerEventReceiver(this, kGameEventStartAiCalculation, 150);
 }
@@ -346,6 +349,12 @@ void MissionPlayer::playTurn(AiPlayer* player)
             stations.push_back({escort, nullptr, 1, 0, unit});
         }
     }
+    if (way == Way::kReserve) {
+        for (Unit* unit : chooseReserve(player, guarded)) {
+            guarded.push_back(unit);
+            stations.push_back({unit, nullptr, kReserveRadius, 0, unit->getSquadLeader()});
+        }
+    }
     // Only a place to reach or a group to destroy is won by getting there: a base to take or a
     // place to hold needs its defenders beaten first, and a unit to bring moves.
     const Goal* aim = nullptr;
@@ -361,6 +370,9 @@ void MissionPlayer::playTurn(AiPlayer* player)
                 target != nullptr ? target->getMapPositionX() : -1, target != nullptr ? target->getMapPositionY() : -1,
                 left);
     directSquads(player, target, guarded, left, objective);
+    if (this->way == Way::kNearestFirst) {
+        orderByTarget(player, target);
+    }
     // A unit at its target under a fire it cannot answer from there steps to where it can, and fires.
     std::vector<Unit*> sparedUnits;
     for (int id : spared) {
@@ -901,9 +913,22 @@ void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::v
         bool threatened = false;
         // A foe of the objective near the squad is fought whatever the clock says.
         bool objectiveNear = false;
+        // The squad meets the enemy at its leader, or played so at any of its units.
+        std::vector<HexTile*> posts{here};
+        auto* component = dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp());
+        if (way == Way::kNearestFirst && component != nullptr) {
+            for (Unit* member : component->getSquadMembers()) {
+                if (member->getTile() != nullptr && !contains(guarded, member)) {
+                    posts.push_back(member->getTile());
+                }
+            }
+        }
         for (Unit* enemy : enemies) {
             HexTile* there = enemy->getTile();
-            const bool near = there != nullptr && !enemy->isBase() && distance(here, there) <= kEngageDistance;
+            bool near = false;
+            for (HexTile* post : posts) {
+                near = near || (there != nullptr && !enemy->isBase() && distance(post, there) <= kEngageDistance);
+            }
             threatened = threatened || near;
             objectiveNear = objectiveNear || (near && std::find(objective.begin(), objective.end(), enemy->getID()) !=
                                                           objective.end());
@@ -917,6 +942,55 @@ void MissionPlayer::directSquads(AiPlayer* player, HexTile* target, const std::v
             player->changeSquadState(entry.first, state);
         }
         player->setTargetTile(entry.first, target);
+    }
+}
+
+std::vector<Unit*> MissionPlayer::chooseReserve(AiPlayer* player, const std::vector<Unit*>& taken) const
+{
+    std::vector<Unit*> reserve;
+    const std::map<int, Unit*>& squads = player->getAiData()->getSquads();
+    Unit* leader = squads.empty() ? nullptr : squads.begin()->second;
+    auto* component = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr;
+    HexTile* here = leader != nullptr ? leader->getTile() : nullptr;
+    if (component == nullptr || here == nullptr || component->getSquadMembers().size() + 1 <= kReserveAfter) {
+        return reserve;
+    }
+    for (Unit* enemy : player->getVisibleEnemyUnits()) {
+        if (enemy->getTile() != nullptr && !enemy->isBase() && distance(here, enemy->getTile()) <= kEngageDistance) {
+            return reserve;
+        }
+    }
+    // The squad's units in unit order: those beyond the first ones wait behind the leader.
+    std::vector<Unit*> squad;
+    for (Unit* unit : unitsOnMap(player)) {
+        if (unit == leader || unit->getSquadLeader() == leader) {
+            squad.push_back(unit);
+        }
+    }
+    for (size_t i = kReserveAfter; i < squad.size(); ++i) {
+        if (squad[i] != leader && !contains(taken, squad[i])) {
+            reserve.push_back(squad[i]);
+        }
+    }
+    return reserve;
+}
+
+void MissionPlayer::orderByTarget(AiPlayer* player, HexTile* target)
+{
+    if (target == nullptr) {
+        return;
+    }
+    for (const auto& entry : player->getAiData()->getSquads()) {
+        Unit* leader = entry.second;
+        auto* component = leader != nullptr ? dynamic_cast<SquadLeader*>(leader->getSquadLeaderComp()) : nullptr;
+        if (component == nullptr) {
+            continue;
+        }
+        std::vector<Unit*>& members = component->getSquadMembers();
+        auto near = [target](Unit* unit) {
+            return unit->getTile() != nullptr ? distance(unit->getTile(), target) : INT_MAX;
+        };
+        std::stable_sort(members.begin(), members.end(), [&near](Unit* a, Unit* b) { return near(a) < near(b); });
     }
 }
 

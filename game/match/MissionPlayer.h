@@ -36,7 +36,20 @@ public:
         Unit* unit = nullptr;
     };
 
-    explicit MissionPlayer(int side);
+    // The ways of moving the side's squads the player can play a match with; a planner tries them
+    // ahead (Autoplay) and plays on with the one that won most.
+    enum class Way {
+        // Each squad moves as the computer orders its units and meets the enemy at its leader.
+        kAsLed = 0,
+        // Each squad meets the enemy at any of its units, and its units nearest the target move first.
+        kNearestFirst = 1,
+        // The units of the side's first squad beyond the first kReserveAfter are held behind its
+        // leader and fire from where they stand, until an enemy comes near the leader.
+        kReserve = 2,
+    };
+    static constexpr int kWays = 3;
+
+    explicit MissionPlayer(int side, Way way = Way::kAsLed);
     ~MissionPlayer() override;
     MissionPlayer(const MissionPlayer&) = delete;
     MissionPlayer& operator=(const MissionPlayer&) = delete;
@@ -129,7 +142,16 @@ private:
     void directSquads(AiPlayer* side, HexTile* target, const std::vector<Unit*>& guarded, int left,
                       const std::vector<int>& objective);
 
+    // The units of the first squad beyond this many (in unit order) that the reserve holds back.
+    static constexpr size_t kReserveAfter = 13;
+    // The reserve of the first squad for this turn: the units held behind its leader, empty while
+    // an enemy is near the leader or the squad is no larger than the reserve's threshold.
+    std::vector<Unit*> chooseReserve(AiPlayer* side, const std::vector<Unit*>& taken) const;
+    // Lets the units nearest the target decide first in each squad's pass (the leader leads).
+    static void orderByTarget(AiPlayer* side, HexTile* target);
+
     int side;
+    Way way;
     // Where each squad's leader (by id) stood on the first turn it was sent at a place that the
     // clock counts for: the round and its way to the place.
     struct Pace {

@@ -55,6 +55,10 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
          true},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--direct-planning"}, true},
         {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player"}, true},
+        {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player", "--plan-rollouts", "0"}, true},
+        {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player", "--plan-rollouts", "100"}, true},
+        {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player", "--plan-rollouts", "101"}, false},
+        {{"ashvale", "--autoplay", "1111", "--seed", "3", "--mission-player", "--plan-rollouts"}, false},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--online", "--max-rounds", "4"}, true},
         {{"ashvale", "--autoplay", "17700", "--seed", "3", "--online=yes"}, false},
         {{"ashvale", "--autoplay", "17700"}, false},
@@ -78,6 +82,12 @@ TEST_F(AutoplayTest, ArgumentsAreReadOrRefused)
     EXPECT_TRUE(options.checkSave);
     EXPECT_TRUE(options.checkReplay);
     EXPECT_FALSE(options.online);
+    // The mission player plans with the default rollouts unless told how many.
+    EXPECT_EQ(options.planRollouts, Autoplay::kPlanRollouts);
+    Autoplay::Options planned;
+    const std::vector<const char*>& rollouts = cases[5].arguments;
+    ASSERT_TRUE(Autoplay::parseArguments(static_cast<int>(rollouts.size()), rollouts.data(), planned));
+    EXPECT_EQ(planned.planRollouts, 100);
 }
 
 TEST_F(AutoplayTest, GeneratedLevelHasTwoEqualArmiesJoinedByARoad)

@@ -72,7 +72,9 @@ protected:
     }
 
     // Autoplays the fixture level with the mission player, saved, loaded and replayed after every
-    // side-turn: what steers the player must come back with the save and the recorded turn.
+    // side-turn: what steers the player must come back with the save and the recorded turn. It
+    // plans with one rollout of each way first, which leaves the match to the way it always plays
+    // (no way wins more), but the match is played after the planner's.
     // Answers the result line.
     std::string play(int maxRounds, int expectedExit = Autoplay::kExitEnded)
     {
@@ -81,6 +83,7 @@ protected:
         options.seed = 1;
         options.maxRounds = maxRounds;
         options.missionPlayer = true;
+        options.planRollouts = 1;
         options.checkSave = true;
         options.checkReplay = true;
         FILE* file = std::tmpfile();
@@ -400,8 +403,27 @@ protected:
         units.push_back(unit);
     }
 
-    // Whether the mission player wins the level on the seed, from a fresh profile.
-    bool wins(int levelId, unsigned long seed)
+    // The level's units made anew, as an army line of the campaign file places them: each row
+    // {unit id, type, side, x, y, squad id}.
+    static void setUnits(int levelId, const std::vector<std::vector<int>>& rows)
+    {
+        std::vector<LevelDataUnit>& units = LevelData::getLevelDataById(levelId)->getUnitData();
+        units.clear();
+        for (const std::vector<int>& row : rows) {
+            LevelDataUnit unit;
+            unit.unitId = row[0];
+            unit.unitType = row[1];
+            unit.player = row[2];
+            unit.x = row[3];
+            unit.y = row[4];
+            unit.squadId = row[5];
+            units.push_back(unit);
+        }
+    }
+
+    // Whether the mission player wins the level on the seed, from a fresh profile, planning with
+    // so many rollouts of each way (0: it plays the way it always plays).
+    bool wins(int levelId, unsigned long seed, int rollouts = 0)
     {
         const std::string data = root + "/match-" + std::to_string(++matches);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -410,6 +432,7 @@ protected:
         options.level = std::to_string(levelId);
         options.seed = seed;
         options.missionPlayer = true;
+        options.planRollouts = rollouts;
         FILE* file = std::tmpfile();
         {
             Autoplay autoplay(options, file);
@@ -450,6 +473,48 @@ TEST_F(ShippedMissionTest, OneMoreUnitWinsAtLeastAsOften)
     EXPECT_GE(with, without);
     // The mission is no lost cause either way.
     EXPECT_GE(without, 4);
+}
+
+// "Silence the Guns" with the ZiS-3 the Soviet battle group once had, and with a fourth Tiger
+// besides, as the level's army lines place them (the Tiger changes the whole start of the German
+// column). Played its one way, the squad came a round late with four Tigers and lost nearly every
+// seed that the ZiS-3 alone won; the player that plays the mission ahead in its head finds the
+// way that wins with them.
+TEST_F(ShippedMissionTest, OneMoreUnitWinsAtLeastAsOftenWhenItPlansAhead)
+{
+    const int level = 1141;
+    // Each row {unit id, type, side, x, y, squad id}: the German column, the neutral bridge and
+    // the Soviet battle group with its ZiS-3 (type 30).
+    const std::vector<std::vector<int>> zis = {
+        {1, 4, 0, 0, 3, 1}, {2, 14, 0, 1, 1, 1}, {3, 14, 0, 1, 2, 1}, {4, 2, 0, 1, 3, 1},
+        {5, 7, 0, 1, 4, 1}, {6, 7, 0, 1, 5, 1}, {7, 3, 0, 2, 1, 1}, {8, 2, 0, 2, 2, 1},
+        {9, 2, 0, 2, 3, 1}, {10, 55, 0, 2, 4, 1}, {11, 55, 0, 3, 2, 1}, {12, 4, 0, 3, 3, 1},
+        {13, 4, 0, 3, 4, 1}, {14, 34, -1, 12, 6, 0}, {15, 17, 1, 21, 5, 2}, {16, 57, 1, 22, 4, 2},
+        {17, 17, 1, 22, 5, 2}, {18, 19, 1, 22, 6, 2}, {19, 25, 1, 23, 4, 2}, {20, 30, 1, 23, 5, 2},
+        {21, 28, 1, 23, 7, 0}};
+    const std::vector<std::vector<int>> zisAndTiger = {
+        {1, 4, 0, 0, 3, 1}, {2, 4, 0, 1, 1, 1}, {3, 14, 0, 1, 2, 1}, {4, 2, 0, 1, 3, 1},
+        {5, 14, 0, 1, 4, 1}, {6, 7, 0, 1, 5, 1}, {7, 7, 0, 2, 1, 1}, {8, 2, 0, 2, 2, 1},
+        {9, 2, 0, 2, 3, 1}, {10, 55, 0, 2, 4, 1}, {11, 3, 0, 2, 5, 1}, {12, 55, 0, 3, 2, 1},
+        {13, 4, 0, 3, 3, 1}, {14, 4, 0, 3, 4, 1}, {15, 34, -1, 12, 6, 0}, {16, 17, 1, 21, 5, 2},
+        {17, 57, 1, 22, 4, 2}, {18, 17, 1, 22, 5, 2}, {19, 19, 1, 22, 6, 2}, {20, 25, 1, 23, 4, 2},
+        {21, 30, 1, 23, 5, 2}, {22, 28, 1, 23, 7, 0}};
+    // Quick: a few rollouts of each way and a few seeds, on which the way it always played lost
+    // with the fourth Tiger what it won without.
+    const int rollouts = 2;
+    const unsigned long seeds[] = {1, 2};
+    int without = 0;
+    ASSERT_NO_FATAL_FAILURE(setUnits(level, zis));
+    for (unsigned long seed : seeds) {
+        without += wins(level, seed, rollouts) ? 1 : 0;
+    }
+    ASSERT_NO_FATAL_FAILURE(setUnits(level, zisAndTiger));
+    int with = 0;
+    for (unsigned long seed : seeds) {
+        with += wins(level, seed, rollouts) ? 1 : 0;
+    }
+    EXPECT_GE(with, without);
+    EXPECT_GE(without, 2);
 }
 
 } // namespace test
