@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "engine/base/ktRetained.h"
 #include "engine/base/kmGLMatrixStack.h"
 #include "engine/render/KTDrawNotes.h"
-#include "engine/render/KTDrawingPrimitives.h"
 #include "engine/render/KTGLProgram.h"
 #include "engine/render/KTRenderTexture.h"
 #include "engine/render/KTShaderCache.h"
@@ -242,39 +240,13 @@ void BackdropCache::showLit(int opacity)
     if (!prepareLit() || litRects.empty()) {
         return;
     }
-    int x = 0;
-    int y = 0;
-    const bool onPixels = texelsOnPixels(litTarget, x, y);
-    const bool flatFill = onPixels && flatLightFill && !litFlatRects.empty();
-    const std::vector<kite::KTScreenBox>& rects = !onPixels ? litRectsNear : flatFill ? litTexturedRects : litRects;
+    const bool onPixels = texelsOnPixels();
+    const std::vector<kite::KTScreenBox>& rects = onPixels ? litRects : litRectsNear;
     kite::ktGLBlendColor(0.0f, 0.0f, 0.0f, static_cast<float>(opacity) / 255.0f);
     kite::KTSprite* sprite = litTarget->getSprite();
     kite::KTTexture2D* texture = sprite->getTexture();
     const kite::ktBlendFunc blend = sprite->getBlendFunc();
     sampleNearest(texture, onPixels, litNearest);
-    drawLitRects(rects, texture, sprite, blend);
-    if (flatFill) {
-        kite::KTSpriteRun::flush();
-        kite::ktGLBlendFunc(blend.src, blend.dst);
-        // The texel's bytes in memory order: red, green, blue, alpha.
-        uint8_t bytes[4];
-        std::memcpy(bytes, &litColour, sizeof(bytes));
-        const kite::ktColor4F colour{bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
-        const kite::KTSize size = getContentSize();
-        const kite::KTSize pixels = texture->getContentSizeInPixels();
-        const float pointsX = size.width / pixels.width;
-        const float pointsY = size.height / pixels.height;
-        for (const kite::KTScreenBox& rect : litFlatRects) {
-            kite::ktDrawSolidRect(kite::KTPoint(static_cast<float>(rect.x0) * pointsX, static_cast<float>(rect.y0) * pointsY),
-                                  kite::KTPoint(static_cast<float>(rect.x1) * pointsX, static_cast<float>(rect.y1) * pointsY),
-                                  colour);
-        }
-    }
-}
-
-void BackdropCache::drawLitRects(const std::vector<kite::KTScreenBox>& rects, kite::KTTexture2D* texture,
-                                 kite::KTSprite* sprite, const kite::ktBlendFunc& blend)
-{
     // One quad per rectangle, all in one draw call; a quad's texels are the ones the whole
     // picture's quad shows at its place, so the pixels are those the whole blend leaves there.
     const kite::KTSize size = getContentSize();
@@ -439,7 +411,6 @@ void BackdropCache::measureLitBox()
     const int columns = (wide + cell - 1) / cell;
     const int bands = (high + cell - 1) / cell;
     std::vector<uint8_t> changed(static_cast<size_t>(columns) * static_cast<size_t>(bands), 0);
-    bool colourKnown = false;
     std::vector<uint8_t> near(changed.size(), 0);
     auto mark = [&](std::vector<uint8_t>& cells, int column, int band) {
         if (column >= 0 && band >= 0 && column < columns && band < bands) {
@@ -453,11 +424,6 @@ void BackdropCache::measureLitBox()
         for (int x = 0; x < wide; ++x) {
             if (a[x] == b[x]) {
                 continue;
-            }
-            if (!colourKnown) {
-                // The light's colour where nothing lies over it, as likely as any.
-                litColour = b[x];
-                colourKnown = true;
             }
             mark(changed, x / cell, band);
             mark(near, x / cell, band);
@@ -475,37 +441,6 @@ void BackdropCache::measureLitBox()
     }
     rectsOfCells(changed, columns, bands, cell, wide, high, litRects);
     rectsOfCells(near, columns, bands, cell, wide, high, litRectsNear);
-    // The changed cells whose lit texels are all of one colour (the light's, over open sky): a
-    // plain quad of that colour blends them as the texture would, without sampling it.
-    litFlatRects.clear();
-    litTexturedRects = litRects;
-    std::vector<uint8_t> flat(changed.size(), 0);
-    std::vector<uint8_t> textured = changed;
-    for (int band = 0; band < bands; ++band) {
-        for (int column = 0; column < columns; ++column) {
-            const size_t index = static_cast<size_t>(band) * static_cast<size_t>(columns) + static_cast<size_t>(column);
-            if (changed[index] == 0) {
-                continue;
-            }
-            const int x0 = column * cell;
-            const int x1 = std::min(x0 + cell, wide);
-            const int y0 = band * cell;
-            const int y1 = std::min(y0 + cell, high);
-            bool one = true;
-            for (int y = y0; y < y1 && one; ++y) {
-                const uint32_t* b = &lit[static_cast<size_t>(y) * static_cast<size_t>(wide)];
-                for (int x = x0; x < x1 && one; ++x) {
-                    one = b[x] == litColour;
-                }
-            }
-            if (one) {
-                flat[index] = 1;
-                textured[index] = 0;
-            }
-        }
-    }
-    rectsOfCells(flat, columns, bands, cell, wide, high, litFlatRects);
-    rectsOfCells(textured, columns, bands, cell, wide, high, litTexturedRects);
     if (litRects.empty()) {
         litBox = kite::KTRect();
         return;

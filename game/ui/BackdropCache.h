@@ -57,11 +57,6 @@ public:
     // changed texel as well, for a picture whose texels do not fall on the window's pixels.
     const std::vector<kite::KTScreenBox>& getLitRects() const { return litRects; }
     const std::vector<kite::KTScreenBox>& getLitRectsNear() const { return litRectsNear; }
-    // Rectangles of cells whose lit texels are all one colour are blended as plain quads of it
-    // (on by default; off draws them from the texture, for tests and measurements). Only where
-    // the texels fall on the window's pixels one to one.
-    void setFlatLightFill(bool on) { flatLightFill = on; }
-    const std::vector<kite::KTScreenBox>& getLitFlatRects() const { return litFlatRects; }
     static constexpr int kLitCell = kite::KTScreenDamage::kCell;
 
 private:
@@ -106,9 +101,6 @@ private:
     bool prepareMixProgram();
     // Makes the lit picture and finds where it differs, when due; false without one.
     bool prepareLit();
-    // Blends the lit picture over `rects` as quads of a sprite run.
-    void drawLitRects(const std::vector<kite::KTScreenBox>& rects, kite::KTTexture2D* texture, kite::KTSprite* sprite,
-                      const kite::ktBlendFunc& blend);
 
     kite::KTRenderTexture* target = nullptr;
     // The picture with a light at full opacity; made when a light first shows.
@@ -118,10 +110,6 @@ private:
     kite::KTRect litBox;
     std::vector<kite::KTScreenBox> litRects;
     std::vector<kite::KTScreenBox> litRectsNear;
-    std::vector<kite::KTScreenBox> litFlatRects;
-    std::vector<kite::KTScreenBox> litTexturedRects;
-    uint32_t litColour = 0;
-    bool flatLightFill = true;
     kite::KTSize targetPixels;
     // Corners of a picture's parts (x, y, s, t), and whether each picture is sampled nearest.
     std::vector<float> partVertices;

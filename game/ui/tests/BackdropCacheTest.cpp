@@ -402,54 +402,6 @@ TEST_F(BackdropCacheTest, ALightOverAValleyRedrawsTheSkyCellsAndDrawsAsAWholeFra
     }
 }
 
-// With the picture's texels on the window's pixels, the cells of open sky that a light turns to
-// its one colour are blended as plain quads of it, and the frame is the one the lit texture
-// blended over them gives, in every channel.
-TEST_F(BackdropCacheTest, ALightOverOpenSkyBlendsAPlainColourAsTheTextureWould)
-{
-    director->setContentScaleFactor(2.0f);
-    BackdropCache* cache = addCache(scene);
-    cache->addChild(solid(test::kRedPixel, 0.0f, 0.0f, 480.0f, 320.0f), 0);
-    cache->addChild(solid(test::kGreenPixel, 0.0f, 0.0f, 480.0f, 100.0f), 1);
-    // A veil over the light: the lit picture is not one colour under it.
-    kite::KTLayerColor* veil = solid(kBlue, 100.0f, 200.0f, 150.0f, 60.0f);
-    veil->setOpacity(100);
-    cache->addChild(veil, 2);
-    kite::KTLayerColor* flash = kite::KTLayerColor::create(kite::ktColor4B{230, 240, 255, 0}, 480.0f, 320.0f);
-    cache->addLight(flash, 0);
-    frame();
-    for (GLubyte opacity : {255, 150, 37, 1}) {
-        const std::string when = "light at " + std::to_string(opacity);
-        flash->setOpacity(opacity);
-        cache->setFlatLightFill(true);
-        director->invalidateScreen();
-        frame(0.0);
-        EXPECT_FALSE(cache->getLitFlatRects().empty()) << when;
-        const std::vector<Pixel> flat = readPixels(0, 0, 960, 640);
-        cache->setFlatLightFill(false);
-        director->invalidateScreen();
-        frame(0.0);
-        const std::vector<Pixel> sampled = readPixels(0, 0, 960, 640);
-        ASSERT_EQ(sampled.size(), flat.size());
-        int differing = 0;
-        for (size_t i = 0; i < flat.size(); ++i) {
-            const Pixel& a = flat[i];
-            const Pixel& b = sampled[i];
-            differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a ? 1 : 0;
-        }
-        EXPECT_EQ(0, differing) << when;
-        EXPECT_NE(flat[640 * 960 - 1].r, 0) << when;
-    }
-    long flatArea = 0;
-    for (const kite::KTScreenBox& rect : cache->getLitFlatRects()) {
-        flatArea += rect.area();
-        // Clear of the veil (200..500 x 400..520 texels).
-        EXPECT_FALSE(rect.x0 < 500 && rect.x1 > 200 && rect.y0 < 520 && rect.y1 > 400)
-            << rect.x0 << ", " << rect.y0 << " - " << rect.x1 << ", " << rect.y1;
-    }
-    EXPECT_GT(flatArea, 960L * 440L / 2L) << "most of the sky is one colour lit";
-}
-
 // With the picture's texels on the window's pixels, a frame drawn by its changed rectangles
 // copies the picture's part under each of them, and blends the lit picture's, and shows what the
 // frame drawn whole shows, for a picture that differs from one pixel to the next.
