@@ -665,8 +665,10 @@ bool BackdropCache::drawStillLit(int opacity)
     kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
     kite::KTGLProgram* plain =
         kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTexture);
-    // A frame being listed notes the copy and the blend as they are drawn otherwise.
-    if (damage.isNoting() || damage.isMeasuring() || plain == nullptr || !prepareLit() || !prepareMixProgram()) {
+    // A frame being listed notes the copy and the blend as they are drawn otherwise; drawn into a
+    // texture (a transition's picture of the screen), the backdrop is drawn whole the usual way.
+    if (damage.isNoting() || damage.isMeasuring() || damage.isOffscreen() || plain == nullptr || !prepareLit() ||
+        !prepareMixProgram()) {
         return false;
     }
     kite::KTTexture2D* still = target->getSprite()->getTexture();
@@ -690,11 +692,14 @@ bool BackdropCache::drawStillLit(int opacity)
     drawParts(plain, still);
     layParts(still, x, y, &litRects, false);
     if (!partVertices.empty()) {
+        // The lit picture on the second unit while the mix draws; the first stays the active one.
         kite::ktGLBindTexture2DN(1, lit->getName());
         glActiveTexture(GL_TEXTURE0);
         mixProgram->use();
         mixProgram->setUniformLocationWith1f(mixAmount, static_cast<float>(opacity) / 255.0f);
         drawParts(mixProgram, still);
+        kite::ktGLBindTexture2DN(1, 0);
+        glActiveTexture(GL_TEXTURE0);
     }
     ++kite::g_uNumberOfDraws;
     return true;
