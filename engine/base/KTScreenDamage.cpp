@@ -38,7 +38,7 @@ KTScreenDamage::Box unite(const KTScreenDamage::Box& a, const KTScreenDamage::Bo
 
 KTScreenDamage::Box intersect(const KTScreenDamage::Box& a, const KTScreenDamage::Box& b)
 {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return a.cutTo(b);
 }
 
 void multiply(kmMat4& out, const kmMat4& a, const kmMat4& b)

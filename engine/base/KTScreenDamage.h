@@ -22,6 +22,12 @@ struct KTScreenBox {
     int y1 = 0;
     bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
     long area() const { return isEmpty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+    // The pixels it shares with `other` (empty when none).
+    KTScreenBox cutTo(const KTScreenBox& other) const
+    {
+        return {x0 > other.x0 ? x0 : other.x0, y0 > other.y0 ? y0 : other.y0, x1 < other.x1 ? x1 : other.x1,
+                y1 < other.y1 ? y1 : other.y1};
+    }
     bool operator==(const KTScreenBox& other) const
     {
         return x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1;

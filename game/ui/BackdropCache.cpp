@@ -480,18 +480,13 @@ void BackdropCache::drawStill()
 
 namespace {
 
-kite::KTScreenBox cut(const kite::KTScreenBox& a, const kite::KTScreenBox& b)
-{
-    return kite::KTScreenBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 // The parts of `box` outside every one of `areas` (which do not overlap), band by band.
 void subtract(const kite::KTScreenBox& box, const std::vector<kite::KTScreenBox>& areas,
               std::vector<kite::KTScreenBox>& parts)
 {
     std::vector<int> edges{box.y0, box.y1};
     for (const kite::KTScreenBox& area : areas) {
-        if (!cut(area, box).isEmpty()) {
+        if (!area.cutTo(box).isEmpty()) {
             edges.push_back(std::max(area.y0, box.y0));
             edges.push_back(std::min(area.y1, box.y1));
         }
@@ -580,9 +575,9 @@ void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std
     const std::vector<kite::KTScreenBox>& rects = damage.getFrameRects();
     std::vector<kite::KTScreenBox> outsideParts;
     for (size_t i = 0; i < std::max<size_t>(rects.size(), 1); ++i) {
-        kite::KTScreenBox within = rects.empty() ? picture : cut(rects[i], picture);
+        kite::KTScreenBox within = rects.empty() ? picture : rects[i].cutTo(picture);
         if (clip != nullptr) {
-            within = cut(within, *clip);
+            within = within.cutTo(*clip);
         }
         if (within.isEmpty()) {
             continue;
@@ -597,7 +592,7 @@ void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std
             }
         } else {
             for (const kite::KTScreenBox& area : placed) {
-                addPart(cut(within, area));
+                addPart(within.cutTo(area));
             }
         }
     }

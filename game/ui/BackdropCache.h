@@ -6,13 +6,11 @@
 
 #include "engine/base/KTNode.h"
 #include "engine/base/KTScreenDamage.h"
-#include "engine/base/KTTypes.h"
 
 namespace kite {
 class KTLayerColor;
 class KTRenderTexture;
 class KTTexture2D;
-class KTSprite;
 class KTGLProgram;
 }
 
