@@ -10,6 +10,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstring>
+
 namespace kite {
 
 namespace {
@@ -27,6 +29,25 @@ const char* glString(GLenum name)
 }
 
 }  // namespace
+
+int KTConfiguration::esMajorVersion(const char* version)
+{
+    static const char kPrefix[] = "OpenGL ES ";
+    if (version == nullptr) {
+        return 0;
+    }
+    const char* at = std::strstr(version, kPrefix);
+    if (at == nullptr) {
+        return 0;
+    }
+    at += sizeof(kPrefix) - 1;
+    int major = 0;
+    while (*at >= '0' && *at <= '9' && major < 100) {
+        major = major * 10 + (*at - '0');
+        ++at;
+    }
+    return *at == '.' ? major : 0;
+}
 
 KTConfiguration::KTConfiguration() = default;
 
@@ -100,6 +121,8 @@ void KTConfiguration::gatherGPUInfo()
     setObject("gl.supports_discard_framebuffer", KTBool::create(supportsDiscardFramebuffer_));
     supportsShareableVAO_ = checkForGLExtension("vertex_array_object");
     setObject("gl.supports_vertex_array_object", KTBool::create(supportsShareableVAO_));
+    supportsFramebufferBlit_ = esMajorVersion(glString(GL_VERSION)) >= 3;
+    setObject("gl.supports_framebuffer_blit", KTBool::create(supportsFramebufferBlit_));
 }
 
 std::string KTConfiguration::dumpInfo() const

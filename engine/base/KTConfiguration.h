@@ -39,6 +39,10 @@ public:
     bool supportsBGRA8888() const { return supportsBGRA8888_; }
     bool supportsDiscardFramebuffer() const { return supportsDiscardFramebuffer_; }
     bool supportsShareableVAO() const { return supportsShareableVAO_; }
+    // glBlitFramebuffer between framebuffers (OpenGL ES 3.0 and later).
+    bool supportsFramebufferBlit() const { return supportsFramebufferBlit_; }
+    // The major version in an OpenGL ES version string ("OpenGL ES 3.2 Mesa ..." gives 3), or 0.
+    static int esMajorVersion(const char* version);
 
     // Readers: the value when it has the reader's type, else the default.
     const char* getCString(const char* key, const char* defaultValue = nullptr) const;
@@ -59,6 +63,7 @@ private:
     bool supportsBGRA8888_ = false;
     bool supportsDiscardFramebuffer_ = false;
     bool supportsShareableVAO_ = false;
+    bool supportsFramebufferBlit_ = false;
     int maxSamplesAllowed_ = 0;
     int maxTextureUnits_ = 0;
     std::string glExtensions_;

@@ -64,6 +64,8 @@ public:
     int getClearStencil() const { return clearStencilValue; }
     void setClearStencil(float value) { clearStencilValue = static_cast<int>(value); }
     bool isAutoDraw() const { return autoDraw; }
+    // The framebuffer the target draws into (to read from it, e.g. with a blit).
+    uint32_t getFramebufferName() const { return fbo; }
     void setAutoDraw(bool value) { autoDraw = value; }
 
     void listenToBackground(KTObject*) {}

@@ -1,6 +1,8 @@
 #include "game/ui/BackdropCache.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include "engine/actions/KTActionManager.h"
 #include "engine/base/KTArray.h"
+#include "engine/base/KTConfiguration.h"
 #include "engine/base/KTDirector.h"
 #include "engine/base/KTEGLViewProtocol.h"
 #include "engine/base/KTScreenDamage.h"
@@ -89,6 +92,7 @@ BackdropCache::~BackdropCache()
     kite::ktReleaseAndNull(target);
     kite::ktReleaseAndNull(litTarget);
     kite::ktReleaseAndNull(mixProgram);
+    dropFlipped();
     for (kite::KTLayerColor* light : lights) {
         light->release();
     }
@@ -179,6 +183,7 @@ bool BackdropCache::prepareTarget()
     target->getSprite()->setBlendFunc(kite::ktBlendFunc{GL_ONE, GL_ZERO});
     targetPixels = pixels;
     dirty = true;
+    flippedStale = true;
     return true;
 }
 
@@ -208,6 +213,7 @@ void BackdropCache::drawLayers(kite::KTRenderTexture* into, kite::KTLayerColor* 
 void BackdropCache::redraw()
 {
     drawLayers(target, nullptr);
+    flippedStale = true;
     drawnChildren = layerCount();
     dirty = false;
     litDirty = true;
@@ -470,6 +476,13 @@ void BackdropCache::drawStill()
     int x = 0;
     int y = 0;
     const bool onPixels = texelsOnPixels(target, x, y);
+    if (onPixels && copiesByBlit && !blitsRefused) {
+        layParts(texture, x, y, nullptr, false);
+        if (blitParts(x, y)) {
+            ++kite::g_uNumberOfDraws;
+            return;
+        }
+    }
     sampleNearest(texture, onPixels, stillNearest);
     if (!(onPixels && drawStillInFrameRects(texture, x, y))) {
         const kite::KTSize size = getContentSize();
@@ -548,10 +561,12 @@ void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std
     const kite::KTScreenBox* clip = damage.getClip();
     const kite::KTScreenBox picture{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
     partVertices.clear();
+    partBoxes.clear();
     auto addPart = [&](const kite::KTScreenBox& part) {
         if (part.isEmpty()) {
             return;
         }
+        partBoxes.push_back(part);
         // Position (points) and texture coordinates of a corner, in the picture's texels.
         auto corner = [&](int px, int py) {
             const float tx = static_cast<float>(px - x);
@@ -611,6 +626,127 @@ void BackdropCache::drawParts(kite::KTGLProgram* program, kite::KTTexture2D* tex
     glVertexAttribPointer(kite::kKTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kStride, partVertices.data());
     glVertexAttribPointer(kite::kKTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kStride, partVertices.data() + 2);
     kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(partVertices.size() / 4));
+}
+
+bool BackdropCache::blitParts(int x, int y)
+{
+    const kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
+    if (!copiesByBlit || damage.isNoting() || damage.isMeasuring() || damage.isOffscreen() || !prepareFlipped()) {
+        return false;
+    }
+    // A blit obeys the scissor test, and a software renderer copies rows as they are only
+    // without one: the scissor cuts the parts here instead.
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    kite::KTScreenBox scissor;
+    if (scissored) {
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        scissor = kite::KTScreenBox{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, flippedFramebuffer);
+    for (const kite::KTScreenBox& laid : partBoxes) {
+        const kite::KTScreenBox part = scissored ? laid.cutTo(scissor) : laid;
+        if (part.isEmpty()) {
+            continue;
+        }
+        // The copy's rows count from the picture's top: the blit turns them over.
+        glBlitFramebuffer(part.x0 - x, flippedHeight - (part.y0 - y), part.x1 - x, flippedHeight - (part.y1 - y),
+                          part.x0, part.y0, part.x1, part.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    if (scissored) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    ++blitFrames;
+    return true;
+}
+
+bool BackdropCache::prepareFlipped()
+{
+    if (blitsRefused || target == nullptr) {
+        return false;
+    }
+    const kite::KTSize pixels = target->getSprite()->getTexture()->getContentSizeInPixels();
+    const int wide = static_cast<int>(pixels.width);
+    const int high = static_cast<int>(pixels.height);
+    if (flippedFramebuffer != 0 && (wide != flippedWidth || high != flippedHeight)) {
+        dropFlipped();
+    }
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    kite::KTConfiguration* configuration = kite::KTConfiguration::sharedConfiguration();
+    if (flippedFramebuffer == 0) {
+        if (!configuration->supportsFramebufferBlit() || wide <= 0 || high <= 0) {
+            blitsRefused = true;
+            return false;
+        }
+        // In the window's byte order where the driver offers it, so that the blit is a copy of
+        // rows rather than a conversion.
+        std::vector<GLenum> formats{GL_RGBA};
+        if (configuration->checkForGLExtension("GL_EXT_texture_format_BGRA8888")) {
+            formats.insert(formats.begin(), GL_BGRA_EXT);
+        }
+        for (GLenum format : formats) {
+            glGenTextures(1, &flippedTexture);
+            kite::ktGLBindTexture2D(flippedTexture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), wide, high, 0, format, GL_UNSIGNED_BYTE, nullptr);
+            glGenFramebuffers(1, &flippedFramebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, flippedFramebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, flippedTexture, 0);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+            if (complete) {
+                break;
+            }
+            dropFlipped();
+        }
+        // A format refused leaves its error behind.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (flippedFramebuffer == 0) {
+            qvutil::logError("BackdropCache: no framebuffer for the still picture's copy; it is drawn as a quad");
+            blitsRefused = true;
+            return false;
+        }
+        flippedWidth = wide;
+        flippedHeight = high;
+        flippedStale = true;
+    }
+    if (flippedStale) {
+        const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        if (scissored) {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->getFramebufferName());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flippedFramebuffer);
+        glBlitFramebuffer(0, 0, wide, high, 0, high, wide, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+        if (scissored) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+        flippedStale = false;
+    }
+    return true;
+}
+
+void BackdropCache::dropFlipped()
+{
+    if (flippedFramebuffer != 0) {
+        glDeleteFramebuffers(1, &flippedFramebuffer);
+        flippedFramebuffer = 0;
+    }
+    if (flippedTexture != 0) {
+        kite::ktGLDeleteTexture(flippedTexture);
+        flippedTexture = 0;
+    }
+    flippedStale = true;
 }
 
 bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y)
@@ -684,7 +820,9 @@ bool BackdropCache::drawStillLit(int opacity)
     kite::KTSpriteRun::flush();
     kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
     layParts(still, x, y, &litRects, true);
-    drawParts(plain, still);
+    if (!blitParts(x, y)) {
+        drawParts(plain, still);
+    }
     layParts(still, x, y, &litRects, false);
     if (!partVertices.empty()) {
         // The lit picture on the second unit while the mix draws; the first stays the active one.

@@ -35,6 +35,13 @@ namespace ashvale {
 // drawn by its changes redraws only those cells while a light flickers. Where the pictures'
 // texels lie on the window's pixels, the frame fills each pixel once instead: the still picture
 // outside those cells, the two pictures mixed by the lights' opacity inside them.
+//
+// Where the texels lie on the window's pixels and GL blits between framebuffers, the still
+// picture reaches the screen by blits of the parts the frame draws rather than by a textured quad.
+// A software renderer copies the rows of a blit as they are (no shading) only between pictures
+// of one byte order whose rows run the same way, and it keeps a window's rows from the top, a
+// texture's from the bottom: the blits read a copy of the picture made upside down (in the
+// window's byte order where GL offers it) each time the picture is drawn, and turn it over.
 class BackdropCache : public kite::KTNode {
 public:
     static BackdropCache* create(const kite::KTSize& size);
@@ -47,6 +54,10 @@ public:
     void addLight(kite::KTLayerColor* light, int z);
     // Frames in which the layers were drawn into the texture, for tests and measurements.
     unsigned int getRedrawCount() const { return redraws; }
+    // Frames in which the still picture reached the screen by blits, and whether it may (on by
+    // default; off, it is drawn as a quad), for tests and measurements.
+    unsigned int getBlitFrames() const { return blitFrames; }
+    void setCopiesByBlit(bool value) { copiesByBlit = value; }
     // The box around where a light changes the picture, in the backdrop's points (empty when
     // nowhere), as last found when the lit picture was drawn.
     const kite::KTRect& getLitBox() const { return litBox; }
@@ -91,6 +102,13 @@ private:
     void layParts(kite::KTTexture2D* texture, int x, int y, const std::vector<kite::KTScreenBox>* areas, bool outside);
     // Draws the parts laid with `program`, `texture` on the first unit.
     void drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture);
+    // Copies the still picture's parts laid (its first texel at window pixel (`x`, `y`)) to the
+    // screen with framebuffer blits, cut to the scissor; false (nothing copied) when GL has no
+    // blits or the upside-down copy cannot be made.
+    bool blitParts(int x, int y);
+    // Makes the still picture's upside-down copy the blits read, again after the picture changed.
+    bool prepareFlipped();
+    void dropFlipped();
     // The still picture and, over the cells a light changes, the lit one mixed with it by the
     // light's opacity, each pixel filled once; false when the pictures' texels do not lie on the
     // window's pixels or the frame is being listed (the copy and the blend are then drawn
@@ -109,14 +127,27 @@ private:
     std::vector<kite::KTScreenBox> litRects;
     std::vector<kite::KTScreenBox> litRectsNear;
     kite::KTSize targetPixels;
-    // Corners of a picture's parts (x, y, s, t), and whether each picture is sampled nearest.
+    // Corners of a picture's parts (x, y, s, t), the parts in window pixels, and whether each
+    // picture is sampled nearest.
     std::vector<float> partVertices;
+    std::vector<kite::KTScreenBox> partBoxes;
     bool stillNearest = false;
     bool litNearest = false;
     kite::KTGLProgram* mixProgram = nullptr;
     int mixAmount = -1;
     unsigned int drawnChildren = 0;
     unsigned int redraws = 0;
+    // The still picture upside down, in the window's byte order where GL has it (a texture and
+    // the framebuffer it is drawn through), and its size; stale after the picture was redrawn.
+    unsigned int flippedTexture = 0;
+    unsigned int flippedFramebuffer = 0;
+    int flippedWidth = 0;
+    int flippedHeight = 0;
+    bool flippedStale = true;
+    // Set once blits or the copy turn out not to be there.
+    bool blitsRefused = false;
+    bool copiesByBlit = true;
+    unsigned int blitFrames = 0;
     bool dirty = true;
     bool wasMoving = false;
 };

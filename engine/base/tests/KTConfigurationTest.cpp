@@ -97,6 +97,17 @@ TEST_F(KTConfigurationTest, ProbeReadsTheGLLimitsAndExtensions)
     EXPECT_EQ(configuration->supportsShareableVAO(), configuration->getBool("gl.supports_vertex_array_object"));
     EXPECT_TRUE(configuration->checkForGLExtension(extensions.substr(0, extensions.find(' '))));
     EXPECT_FALSE(configuration->checkForGLExtension("GL_NO_SUCH_EXTENSION"));
+    // The test machines' Mesa contexts are OpenGL ES 3.x: blits between framebuffers are there.
+    EXPECT_TRUE(configuration->supportsFramebufferBlit()) << configuration->getCString("gl.version");
+    EXPECT_TRUE(configuration->getBool("gl.supports_framebuffer_blit", false));
+    const struct {
+        const char* version;
+        int major;
+    } versions[] = {{"OpenGL ES 3.2 Mesa 22.3.6", 3}, {"OpenGL ES 2.0 (ANGLE 2.1)", 2}, {"OpenGL ES-CM 1.1", 0},
+                    {"4.6 (Core Profile) Mesa", 0}, {"OpenGL ES 10.0", 10}, {"OpenGL ES 3", 0}, {"", 0}, {nullptr, 0}};
+    for (const auto& v : versions) {
+        EXPECT_EQ(v.major, KTConfiguration::esMajorVersion(v.version)) << (v.version != nullptr ? v.version : "null");
+    }
 
     std::string dump = configuration->dumpInfo();
     EXPECT_NE(std::string::npos, dump.find("gl.max_texture_size"));

@@ -72,31 +72,36 @@ protected:
     }
 };
 
-// The texture shows what the layers drew, blended as they were, wherever its parent puts it.
+// The texture shows what the layers drew, blended as they were, wherever its parent puts it; with
+// each texel on a window pixel it reaches the screen by blits.
 TEST_F(BackdropCacheTest, ShowsTheSamePictureAsItsLayersDrawnDirectly)
 {
-    for (float shift : {0.0f, 60.0f}) {
-        scene->removeAllChildrenWithCleanup(true);
-        scene->addChild(solid(kBlue, 0.0f, 0.0f, 480.0f, 320.0f), 0);
-        kite::KTNode* holder = kite::KTNode::create();
-        holder->setPosition(kite::KTPoint(shift, 0.0f));
-        scene->addChild(holder, 1);
-        kite::KTNode* plain = kite::KTNode::create();
-        addLayers(plain);
-        holder->addChild(plain);
-        frame();
-        const std::vector<Pixel> direct = probe();
-        EXPECT_TRUE(pixelNear(direct[3], shift > 0.0f ? kBlue : kHill, 3)) << direct[3];
+    for (float scale : {1.0f, 2.0f}) {
+        director->setContentScaleFactor(scale);
+        for (float shift : {0.0f, 60.0f}) {
+            scene->removeAllChildrenWithCleanup(true);
+            scene->addChild(solid(kBlue, 0.0f, 0.0f, 480.0f, 320.0f), 0);
+            kite::KTNode* holder = kite::KTNode::create();
+            holder->setPosition(kite::KTPoint(shift, 0.0f));
+            scene->addChild(holder, 1);
+            kite::KTNode* plain = kite::KTNode::create();
+            addLayers(plain);
+            holder->addChild(plain);
+            frame();
+            const std::vector<Pixel> direct = probe();
+            EXPECT_TRUE(pixelNear(direct[3], shift > 0.0f ? kBlue : kHill, 3)) << direct[3];
 
-        holder->removeChild(plain, true);
-        BackdropCache* cache = addCache(holder);
-        addLayers(cache);
-        frame();
-        expectPicture(direct, shift > 0.0f ? "moved" : "in place");
-        frame();
-        frame();
-        expectPicture(direct, "from the texture");
-        EXPECT_EQ(1u, cache->getRedrawCount()) << "still layers are drawn once";
+            holder->removeChild(plain, true);
+            BackdropCache* cache = addCache(holder);
+            addLayers(cache);
+            frame();
+            expectPicture(direct, shift > 0.0f ? "moved" : "in place");
+            frame();
+            frame();
+            expectPicture(direct, "from the texture");
+            EXPECT_EQ(1u, cache->getRedrawCount()) << "still layers are drawn once";
+            EXPECT_EQ(scale > 1.0f ? 3u : 0u, cache->getBlitFrames()) << "scale " << scale << " shift " << shift;
+        }
     }
 }
 
@@ -104,35 +109,40 @@ TEST_F(BackdropCacheTest, ShowsTheSamePictureAsItsLayersDrawnDirectly)
 // A layer taken away leaves the picture at once.
 TEST_F(BackdropCacheTest, ALayerThatRunsAnActionOrLeavesIsDrawnAgain)
 {
-    BackdropCache* cache = addCache(scene);
-    addLayers(cache);
-    kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
-    flash->setOpacity(0);
-    cache->addChild(flash, 5);
-    frame();
-    const unsigned int still = cache->getRedrawCount();
-    frame();
-    EXPECT_EQ(still, cache->getRedrawCount());
+    // As a quad, and by blits with each texel on a window pixel: a picture drawn again is copied anew.
+    for (float scale : {1.0f, 2.0f}) {
+        director->setContentScaleFactor(scale);
+        scene->removeAllChildrenWithCleanup(true);
+        BackdropCache* cache = addCache(scene);
+        addLayers(cache);
+        kite::KTLayerColor* flash = solid(kWhite, 0.0f, 0.0f, 480.0f, 320.0f);
+        flash->setOpacity(0);
+        cache->addChild(flash, 5);
+        frame();
+        const unsigned int still = cache->getRedrawCount();
+        frame();
+        EXPECT_EQ(still, cache->getRedrawCount());
 
-    flash->runAction(kite::KTSequence::create(kite::KTFadeTo::create(0.1f, 255), kite::KTFadeTo::create(0.1f, 0),
-                                              kite::KTRemoveSelf::create(true), nullptr));
-    frame();
-    frame(0.1);
-    EXPECT_TRUE(pixelNear(at(240.0f, 300.0f), kWhite, 3)) << at(240.0f, 300.0f);
-    frame(0.05);
-    const Pixel half = at(240.0f, 300.0f);
-    EXPECT_GT(half.g, 60) << half;
-    EXPECT_LT(half.g, 200) << half;
-    for (int i = 0; i < 4; ++i) {
+        flash->runAction(kite::KTSequence::create(kite::KTFadeTo::create(0.1f, 255), kite::KTFadeTo::create(0.1f, 0),
+                                                  kite::KTRemoveSelf::create(true), nullptr));
+        frame();
+        frame(0.1);
+        EXPECT_TRUE(pixelNear(at(240.0f, 300.0f), kWhite, 3)) << at(240.0f, 300.0f);
         frame(0.05);
+        const Pixel half = at(240.0f, 300.0f);
+        EXPECT_GT(half.g, 60) << half;
+        EXPECT_LT(half.g, 200) << half;
+        for (int i = 0; i < 4; ++i) {
+            frame(0.05);
+        }
+        EXPECT_EQ(1u, cache->getChildrenCount() - 2u) << "the flash took itself away";
+        expectPicture({test::kRedPixel, kHill, kWhite, kHill, kHill},
+                      "after the flash");
+        const unsigned int after = cache->getRedrawCount();
+        frame();
+        frame();
+        EXPECT_EQ(after, cache->getRedrawCount()) << "still again";
     }
-    EXPECT_EQ(1u, cache->getChildrenCount() - 2u) << "the flash took itself away";
-    expectPicture({test::kRedPixel, kHill, kWhite, kHill, kHill},
-                  "after the flash");
-    const unsigned int after = cache->getRedrawCount();
-    frame();
-    frame();
-    EXPECT_EQ(after, cache->getRedrawCount()) << "still again";
 }
 
 // A light over the sky, behind the hill, shows as it would drawn among the layers, alone or with a
@@ -403,8 +413,9 @@ TEST_F(BackdropCacheTest, ALightOverAValleyRedrawsTheSkyCellsAndDrawsAsAWholeFra
 }
 
 // With the picture's texels on the window's pixels, a frame drawn by its changed rectangles
-// copies the picture's part under each of them, and blends the lit picture's, and shows what the
-// frame drawn whole shows, for a picture that differs from one pixel to the next.
+// copies the picture's part under each of them, by blits or as quads, and blends the lit
+// picture's, and shows what the frame drawn whole as one quad shows, for a picture that differs
+// from one pixel to the next.
 TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFrame)
 {
     director->setContentScaleFactor(2.0f);
@@ -441,12 +452,17 @@ TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFra
     frame();
     const unsigned int partialBefore = director->getPartialFrames();
     const GLubyte opacities[] = {0, 150, 60, 255, 100, 0};
-    for (int step = 1; step <= 6; ++step) {
-        flash->setOpacity(opacities[step - 1]);
+    for (int step = 1; step <= 12; ++step) {
+        const bool blits = step <= 6;
+        cache->setCopiesByBlit(blits);
+        const unsigned int blitFrames = cache->getBlitFrames();
+        flash->setOpacity(opacities[(step - 1) % 6]);
         left->setPosition(kite::KTPoint(20.0f + 7.5f * static_cast<float>(step), 30.0f + 3.0f * static_cast<float>(step)));
         right->setPosition(kite::KTPoint(380.0f - 5.5f * static_cast<float>(step), 240.0f - 4.5f * static_cast<float>(step)));
         frame(0.0);
         const std::vector<Pixel> drawnByChanges = readPixels(0, 0, 960, 640);
+        EXPECT_EQ(blitFrames + (blits ? 1 : 0), cache->getBlitFrames()) << "step " << step;
+        cache->setCopiesByBlit(false);
         director->invalidateScreen();
         frame(0.0);
         const std::vector<Pixel> drawnWhole = readPixels(0, 0, 960, 640);
@@ -459,7 +475,7 @@ TEST_F(BackdropCacheTest, AFrameDrawnByItsRectanglesShowsThePictureAsTheWholeFra
         }
         EXPECT_EQ(0, differing) << "step " << step;
     }
-    EXPECT_EQ(partialBefore + 6, director->getPartialFrames()) << "the frames drew only their changes";
+    EXPECT_EQ(partialBefore + 12, director->getPartialFrames()) << "the frames drew only their changes";
     director->setDrawsChangesOnly(false);
     director->setOpenGLView(view);
 }
