@@ -634,6 +634,12 @@ bool BackdropCache::blitParts(int x, int y)
     if (!copiesByBlit || damage.isNoting() || damage.isMeasuring() || damage.isOffscreen() || !prepareFlipped()) {
         return false;
     }
+    // GL blits into a multisampled framebuffer only from one of its own kind.
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers > 0) {
+        return false;
+    }
     // A blit obeys the scissor test, and a software renderer copies rows as they are only
     // without one: the scissor cuts the parts here instead.
     GLint screen = 0;
