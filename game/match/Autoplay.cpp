@@ -966,11 +966,7 @@ bool Autoplay::rollout(int way, unsigned long seed)
 {
     Utility::setRandomSeed(seed);
     missionPlayer = std::make_unique<MissionPlayer>(0, static_cast<MissionPlayer::Way>(way));
-    reason = Reason::kNone;
-    winner = -1;
-    primaryAccomplished = false;
-    turnEnded = false;
-    popupFrames = 0;
+    clearMatchEnd();
     if (!startMatch([this]() { return createMatch(); })) {
         missionPlayer.reset();
         return false;
@@ -1001,6 +997,12 @@ bool Autoplay::rollout(int way, unsigned long seed)
     const bool won = reason == Reason::kScripted && primaryAccomplished;
     stopMatch();
     missionPlayer.reset();
+    clearMatchEnd();
+    return won;
+}
+
+void Autoplay::clearMatchEnd()
+{
     reason = Reason::kNone;
     winner = -1;
     primaryAccomplished = false;
@@ -1008,7 +1010,6 @@ bool Autoplay::rollout(int way, unsigned long seed)
     aiFrameNext = false;
     popupFrames = 0;
     popupsAccepted = 0;
-    return won;
 }
 
 int Autoplay::planWay()

@@ -151,6 +151,9 @@ private:
     bool rollout(int way, unsigned long seed);
     // The seed of the planner's rollout number `index`, made from the match's seed.
     static unsigned long rolloutSeed(unsigned long seed, int index);
+    // Forgets how the last match ended, its popups and its pending AI frame: a rollout starts
+    // and leaves the counters as a fresh match finds them.
+    void clearMatchEnd();
     Player* player(int index) const;
     std::string unitCounts() const;
 

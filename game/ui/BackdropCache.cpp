@@ -476,7 +476,7 @@ void BackdropCache::drawStill()
     int x = 0;
     int y = 0;
     const bool onPixels = texelsOnPixels(target, x, y);
-    if (onPixels && copiesByBlit && !blitsRefused) {
+    if (onPixels && copiesByBlit && !blitsRefused && drawsOnScreen()) {
         layParts(texture, x, y, nullptr, false);
         if (blitParts(x, y)) {
             ++kite::g_uNumberOfDraws;
@@ -552,33 +552,14 @@ void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std
                              bool outside)
 {
     kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
-    const kite::KTSize size = getContentSize();
     const kite::KTSize pixels = texture->getContentSizeInPixels();
-    const float toS = texture->getMaxS() / pixels.width;
-    const float toT = texture->getMaxT() / pixels.height;
-    const float pointsX = size.width / pixels.width;
-    const float pointsY = size.height / pixels.height;
     const kite::KTScreenBox* clip = damage.getClip();
     const kite::KTScreenBox picture{x, y, x + static_cast<int>(pixels.width), y + static_cast<int>(pixels.height)};
-    partVertices.clear();
     partBoxes.clear();
     auto addPart = [&](const kite::KTScreenBox& part) {
-        if (part.isEmpty()) {
-            return;
+        if (!part.isEmpty()) {
+            partBoxes.push_back(part);
         }
-        partBoxes.push_back(part);
-        // Position (points) and texture coordinates of a corner, in the picture's texels.
-        auto corner = [&](int px, int py) {
-            const float tx = static_cast<float>(px - x);
-            const float ty = static_cast<float>(py - y);
-            partVertices.insert(partVertices.end(), {tx * pointsX, ty * pointsY, tx * toS, ty * toT});
-        };
-        corner(part.x0, part.y0);
-        corner(part.x1, part.y0);
-        corner(part.x0, part.y1);
-        corner(part.x1, part.y0);
-        corner(part.x1, part.y1);
-        corner(part.x0, part.y1);
     };
     // The areas in window pixels.
     std::vector<kite::KTScreenBox> placed;
@@ -613,10 +594,31 @@ void BackdropCache::layParts(kite::KTTexture2D* texture, int x, int y, const std
     }
 }
 
-void BackdropCache::drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture)
+void BackdropCache::drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture, int x, int y)
 {
-    if (partVertices.empty()) {
+    if (partBoxes.empty()) {
         return;
+    }
+    const kite::KTSize size = getContentSize();
+    const kite::KTSize pixels = texture->getContentSizeInPixels();
+    const float toS = texture->getMaxS() / pixels.width;
+    const float toT = texture->getMaxT() / pixels.height;
+    const float pointsX = size.width / pixels.width;
+    const float pointsY = size.height / pixels.height;
+    partVertices.clear();
+    for (const kite::KTScreenBox& part : partBoxes) {
+        // Position (points) and texture coordinates of a corner, in the picture's texels.
+        auto corner = [&](int px, int py) {
+            const float tx = static_cast<float>(px - x);
+            const float ty = static_cast<float>(py - y);
+            partVertices.insert(partVertices.end(), {tx * pointsX, ty * pointsY, tx * toS, ty * toT});
+        };
+        corner(part.x0, part.y0);
+        corner(part.x1, part.y0);
+        corner(part.x0, part.y1);
+        corner(part.x1, part.y0);
+        corner(part.x1, part.y1);
+        corner(part.x0, part.y1);
     }
     kite::ktGLEnableVertexAttribs(kite::kKTVertexAttribFlag_Position | kite::kKTVertexAttribFlag_TexCoords);
     program->use();
@@ -628,10 +630,15 @@ void BackdropCache::drawParts(kite::KTGLProgram* program, kite::KTTexture2D* tex
     kite::ktDrawArraysInFrameRects(GL_TRIANGLES, 0, static_cast<int>(partVertices.size() / 4));
 }
 
-bool BackdropCache::blitParts(int x, int y)
+bool BackdropCache::drawsOnScreen()
 {
     const kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
-    if (!copiesByBlit || damage.isNoting() || damage.isMeasuring() || damage.isOffscreen() || !prepareFlipped()) {
+    return !damage.isNoting() && !damage.isMeasuring() && !damage.isOffscreen();
+}
+
+bool BackdropCache::blitParts(int x, int y)
+{
+    if (!copiesByBlit || !drawsOnScreen() || !prepareFlipped()) {
         return false;
     }
     // GL blits into a multisampled framebuffer only from one of its own kind.
@@ -680,6 +687,9 @@ bool BackdropCache::prepareFlipped()
     const int high = static_cast<int>(pixels.height);
     if (flippedFramebuffer != 0 && (wide != flippedWidth || high != flippedHeight)) {
         dropFlipped();
+    }
+    if (flippedFramebuffer != 0 && !flippedStale) {
+        return true;
     }
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
@@ -769,7 +779,7 @@ bool BackdropCache::drawStillInFrameRects(kite::KTTexture2D* texture, int x, int
     // one quad of one draw call, instead of the whole quad drawn once under each rectangle's
     // scissor.
     layParts(texture, x, y, nullptr, false);
-    drawParts(program, texture);
+    drawParts(program, texture, x, y);
     return true;
 }
 
@@ -799,12 +809,11 @@ bool BackdropCache::prepareMixProgram()
 
 bool BackdropCache::drawStillLit(int opacity)
 {
-    kite::KTScreenDamage& damage = kite::KTDirector::sharedDirector()->getScreenDamage();
     kite::KTGLProgram* plain =
         kite::KTShaderCache::sharedShaderCache()->programForKey(kite::kKTShader_PositionTexture);
     // A frame being listed notes the copy and the blend as they are drawn otherwise; drawn into a
     // texture (a transition's picture of the screen), the backdrop is drawn whole the usual way.
-    if (damage.isNoting() || damage.isMeasuring() || damage.isOffscreen() || plain == nullptr || !prepareLit() ||
+    if (!drawsOnScreen() || plain == nullptr || !prepareLit() ||
         !prepareMixProgram()) {
         return false;
     }
@@ -827,16 +836,16 @@ bool BackdropCache::drawStillLit(int opacity)
     kite::ktGLBlendFunc(GL_ONE, GL_ZERO);
     layParts(still, x, y, &litRects, true);
     if (!blitParts(x, y)) {
-        drawParts(plain, still);
+        drawParts(plain, still, x, y);
     }
     layParts(still, x, y, &litRects, false);
-    if (!partVertices.empty()) {
+    if (!partBoxes.empty()) {
         // The lit picture on the second unit while the mix draws; the first stays the active one.
         kite::ktGLBindTexture2DN(1, lit->getName());
         glActiveTexture(GL_TEXTURE0);
         mixProgram->use();
         mixProgram->setUniformLocationWith1f(mixAmount, static_cast<float>(opacity) / 255.0f);
-        drawParts(mixProgram, still);
+        drawParts(mixProgram, still, x, y);
         kite::ktGLBindTexture2DN(1, 0);
         glActiveTexture(GL_TEXTURE0);
     }

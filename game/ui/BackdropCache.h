@@ -96,12 +96,16 @@ private:
     // the frame's changed rectangles, cut to the clip, in one draw call; false when the frame is
     // not drawn by rectangles.
     bool drawStillInFrameRects(kite::KTTexture2D* texture, int x, int y);
-    // Lays two triangles for each part of the picture (first texel at window pixel (`x`, `y`))
-    // that the frame draws (its changed rectangles, or all of it), cut to the clip; with `areas`
-    // (rectangles of texels) only their parts inside them, or outside them with `outside`.
+    // Lays the boxes of window pixels of the picture's parts (first texel at window pixel (`x`,
+    // `y`)) that the frame draws (its changed rectangles, or all of it), cut to the clip; with
+    // `areas` (rectangles of texels) only their parts inside them, or outside them with `outside`.
     void layParts(kite::KTTexture2D* texture, int x, int y, const std::vector<kite::KTScreenBox>* areas, bool outside);
-    // Draws the parts laid with `program`, `texture` on the first unit.
-    void drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture);
+    // Draws the parts laid as two triangles each with `program`, `texture` (its first texel at
+    // window pixel (`x`, `y`)) on the first unit.
+    void drawParts(kite::KTGLProgram* program, kite::KTTexture2D* texture, int x, int y);
+    // Whether draws now reach the screen: not a frame being listed or measured, nor a drawing
+    // into a texture.
+    static bool drawsOnScreen();
     // Copies the still picture's parts laid (its first texel at window pixel (`x`, `y`)) to the
     // screen with framebuffer blits, cut to the scissor; false (nothing copied) when GL has no
     // blits or the upside-down copy cannot be made.
@@ -127,10 +131,10 @@ private:
     std::vector<kite::KTScreenBox> litRects;
     std::vector<kite::KTScreenBox> litRectsNear;
     kite::KTSize targetPixels;
-    // Corners of a picture's parts (x, y, s, t), the parts in window pixels, and whether each
-    // picture is sampled nearest.
-    std::vector<float> partVertices;
+    // The parts laid, in window pixels; their corners (x, y, s, t) as last drawn, kept for their
+    // storage; and whether each picture is sampled nearest.
     std::vector<kite::KTScreenBox> partBoxes;
+    std::vector<float> partVertices;
     bool stillNearest = false;
     bool litNearest = false;
     kite::KTGLProgram* mixProgram = nullptr;
